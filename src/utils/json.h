@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+/*
+ * Reads one JSON object out of a text. Every getter that reads a key takes the
+ * key out of the held object, so a second read of the same key yields the
+ * getter's default; only contains() and toHash() leave the object as it is.
+ * A plain value for one thread at a time: even reading changes it.
+ */
+class Json
+{
+public:
+    explicit Json(const QString &text);
+
+    QString getString(const QString &key);
+    int getInt(const QString &key, int defaultValue = 0);
+    qint64 getInt64(const QString &key, qint64 defaultValue = 0);
+    double getDouble(const QString &key, double defaultValue = 0);
+    quint32 getUint(const QString &key);
+    QDateTime getDateTime(const QString &key);
+    QList<QVariant> getArray(const QString &key);
+    QVariant getVariant(const QString &key);
+    QString getObjectAsString(const QString &key);
+
+    QHash<QString, QString> toHash() const;
+    bool contains(const QString &key) const;
+
+    // The text form of one value, as getString() gives it.
+    static QString getValueString(const QJsonValue &value);
+
+private:
+    bool take(const QString &key, QJsonValue *value);
+
+    QJsonObject m_object;
+};
+
+/*
+ * Builds one JSON object and prints it compact, keys in sorted order.
+ * Records that contribute keys take the builder by reference.
+ */
+class JsonStrBuilder
+{
+public:
+    void reset();
+    void addIntNode(const QString &key, int value);
+    void addStrNode(const QString &key, const QString &value);
+    void addBoolNode(const QString &key, bool value);
+    void addObjectNode(const QString &key, const QMap<QString, QVariant> &value);
+    void addObjectNode(const QString &key, const QJsonObject &value);
+    void addArrayNode(const QString &key, const QList<QVariant> &value);
+
+    QString toString() const;
+
+private:
+    QMap<QString, QVariant> m_nodes;
+};
+
+namespace ns_json {
+// Whole-number conversions shared with the other readers of JSON numbers:
+// out-of-range values give the type's minimum, as the protocol expects.
+int truncateToInt(double value);
+qint64 truncateToInt64(double value);
+} // namespace ns_json

@@ -1,0 +1,49 @@
+#include "logcapture.h"
+
+#include <QMutexLocker>
+
+namespace {
+LogCapture *g_current = nullptr;
+}
+
+LogCapture::LogCapture()
+{
+    Q_ASSERT(!g_current);
+    g_current = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    g_current = nullptr;
+}
+
+void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (!g_current)
+        return;
+    QMutexLocker locker(&g_current->m_mutex);
+    g_current->m_messages.append(message);
+}
+
+QStringList LogCapture::messages() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_messages;
+}
+
+int LogCapture::count(const QString &fragment) const
+{
+    QMutexLocker locker(&m_mutex);
+    int found = 0;
+    for (const QString &message : m_messages)
+        found += message.contains(fragment) ? 1 : 0;
+    return found;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    m_messages.clear();
+}

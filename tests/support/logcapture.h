@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMutex>
+#include <QStringList>
+#include <QtGlobal>
+
+/*
+ * Captures every Qt log message while it lives, from any thread, and hands
+ * the earlier handler back when it goes. One at a time.
+ */
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+
+    QStringList messages() const;
+    int count(const QString &fragment) const;
+    bool contains(const QString &fragment) const { return count(fragment) > 0; }
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "testenvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace TestEnvironment {
+
+QString root()
+{
+    const QString fromCtest = qEnvironmentVariable("CLASSDESK_TEST_ROOT");
+    if (!fromCtest.isEmpty())
+        return fromCtest;
+    static QTemporaryDir fallback;
+    return fallback.path();
+}
+
+QString resourcesDir()
+{
+    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString freshDir(const QString &name)
+{
+    QDir dir(root() + QLatin1Char('/') + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+QString writeResource(const QString &name, const QByteArray &content)
+{
+    return writeFile(resourcesDir() + QLatin1Char('/') + name, content);
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("CLASSDESK_SOURCE_DIR");
+}
+
+} // namespace TestEnvironment

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/*
+ * The folders of one test program. CTest gives each test its own root (bin/,
+ * Resources/ and home/ beneath it), so fixtures never race under ctest -j.
+ */
+namespace TestEnvironment {
+
+// The test's own root folder; a temporary one when run outside CTest.
+QString root();
+// "<exe folder>/../Resources", created when missing.
+QString resourcesDir();
+// An empty folder under the root, emptied first when it exists.
+QString freshDir(const QString &name);
+// Writes a file (folders created), returning its path.
+QString writeFile(const QString &path, const QByteArray &content);
+QString writeResource(const QString &name, const QByteArray &content);
+// The source tree, for fixture files kept beside the tests.
+QString sourceDir();
+
+} // namespace TestEnvironment

@@ -1,0 +1,115 @@
+#include "utils/safesingleton.h"
+
+#include <QtConcurrent>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<int> g_raceConstructions{0};
+
+class Raced : public ns_utils::SafeSingleton<Raced>
+{
+public:
+    Raced()
+        : SafeSingleton(false)
+    {
+        ++g_raceConstructions;
+        QThread::msleep(20); // widen the window in which other threads arrive
+    }
+};
+
+// For the child process: Outer asks for Inner while being built.
+class Inner : public ns_utils::SafeSingleton<Inner>
+{
+public:
+    Inner()
+        : SafeSingleton(true)
+    {}
+    ~Inner() { std::fputs("inner-deleted\n", stdout); }
+};
+
+class Outer : public ns_utils::SafeSingleton<Outer>
+{
+public:
+    Outer()
+        : SafeSingleton(true)
+    {
+        Inner::instance();
+    }
+    ~Outer() { std::fputs("outer-deleted\n", stdout); }
+};
+
+int g_explicitDeletes = 0;
+
+class Explicit : public ns_utils::SafeSingletonEx<Explicit>
+{
+public:
+    ~Explicit() override { ++g_explicitDeletes; }
+};
+
+const char kExitOrderSwitch[] = "--exit-order-child";
+
+} // namespace
+
+class tst_SafeSingleton : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void racingThreadsShareOneInstance();
+    void releaseFollowsReverseCreationOrder();
+    void explicitLifecycle();
+};
+
+void tst_SafeSingleton::racingThreadsShareOneInstance()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(16);
+    QVector<QFuture<Raced *>> futures;
+    for (int i = 0; i < 16; ++i)
+        futures.append(QtConcurrent::run(&pool, [] { return Raced::instance(); }));
+    QSet<Raced *> pointers;
+    for (auto &future : futures)
+        pointers.insert(future.result());
+    QCOMPARE(pointers.size(), 1);
+    QCOMPARE(g_raceConstructions.load(), 1);
+}
+
+void tst_SafeSingleton::releaseFollowsReverseCreationOrder()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {kExitOrderSwitch});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             QString("inner-deleted\nouter-deleted\n"));
+}
+
+void tst_SafeSingleton::explicitLifecycle()
+{
+    QVERIFY(!Explicit::instance());
+    Explicit::createInstance();
+    Explicit *first = Explicit::instance();
+    Explicit::createInstance();
+    QCOMPARE(Explicit::instance(), first);
+    Explicit::destroyInstance();
+    Explicit::destroyInstance();
+    QCOMPARE(g_explicitDeletes, 1);
+    QVERIFY(!Explicit::instance());
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], kExitOrderSwitch) == 0) {
+        Outer::instance();
+        return 0; // the exit-time release runs after this
+    }
+    QCoreApplication app(argc, argv);
+    tst_SafeSingleton test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_safesingleton.moc"
