@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
@@ -265,4 +268,70 @@ void syncWait(int milliseconds)
     timer.start();
     while (timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds - timer.elapsed()));
+}
+
+bool gShowDetailLog = false;
+
+bool isTestEvniornment()
+{
+    return gShowDetailLog;
+}
+
+bool CheckAndMakeDir(const QString &path)
+{
+    QDir dir(path);
+    return dir.exists() || dir.mkdir(path);
+}
+
+bool isFileExist(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool copyFileToPath(const QString &from, const QString &to, bool overwrite)
+{
+    QString target = to;
+    target.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (from == target)
+        return true;
+    if (!QFileInfo::exists(from))
+        return false;
+    if (overwrite && QFileInfo::exists(target))
+        QFile::remove(target);
+    return QFile::copy(from, target);
+}
+
+bool isDirEmpty(const QString &path, bool ignoreSubDir)
+{
+    const QDir dir(path);
+    if (path.isEmpty() || !dir.exists())
+        return true;
+    const QDir::Filters filters
+            = ignoreSubDir ? QDir::Files : QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
+    return dir.entryList(filters).isEmpty();
+}
+
+bool deleteDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries
+            = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir())
+            deleteDir(entry.absoluteFilePath());
+        else
+            entry.dir().remove(entry.fileName());
+    }
+    return dir.rmdir(dir.absolutePath());
+}
+
+QString getAppExeName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath())
+            .fileName()
+            .remove(QStringLiteral(".exe"));
 }

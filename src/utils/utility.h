@@ -45,3 +45,19 @@ QDateTime getDateTimeFromStr(const QString &text);
 QString generateRequestTag();
 // Processes pending events for the given time without sleeping; re-entrant.
 void syncWait(int milliseconds);
+
+// Process flags. gShowDetailLog is set once by start-up; while it is on, the
+// client log keeps information lines and the links log their traffic.
+extern bool gShowDetailLog;
+bool isTestEvniornment();
+
+// Files and folders.
+bool CheckAndMakeDir(const QString &path);
+bool isFileExist(const QString &path);
+// Never overwrites an existing target unless asked to.
+bool copyFileToPath(const QString &from, const QString &to, bool overwrite);
+// With ignoreSubDir, a folder holding only folders counts as empty.
+bool isDirEmpty(const QString &path, bool ignoreSubDir);
+bool deleteDir(const QString &path);
+// The running executable's file name without ".exe".
+QString getAppExeName();

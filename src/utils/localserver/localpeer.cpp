@@ -1,0 +1,35 @@
+#include "localpeer.h"
+
+#include <QLocalSocket>
+#include <QLoggingCategory>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcLocalPeer, "classdesk.localsocket")
+
+namespace ns_localpeer {
+
+qint64 peerUid(const QLocalSocket &socket)
+{
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return -1;
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return credentials.uid;
+}
+
+bool isPeerSameUser(const QLocalSocket &socket)
+{
+    const qint64 uid = peerUid(socket);
+    if (uid == qint64(::getuid()))
+        return true;
+    qCWarning(lcLocalPeer).noquote()
+            << "refusing local peer of another user:" << socket.fullServerName() << "uid" << uid;
+    return false;
+}
+
+} // namespace ns_localpeer

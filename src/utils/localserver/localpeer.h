@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QLocalSocket;
+
+/*
+ * Who is at the other end of a local socket. Socket names live in a folder
+ * every local user can write to, so a client confirms that the server it
+ * reached runs as the same user before it hands over anything.
+ */
+namespace ns_localpeer {
+
+// The user id of the peer process of a connected socket; -1 when unknown.
+qint64 peerUid(const QLocalSocket &socket);
+
+// True when the peer of a connected socket runs as this process's user.
+bool isPeerSameUser(const QLocalSocket &socket);
+
+} // namespace ns_localpeer
