@@ -1,13 +1,20 @@
 #include "clientcontext.h"
 
+#include "model/classentry.h"
+#include "model/runtimestate.h"
+#include "model/user.h"
+
 ClientContext *ClientContext::clientContext = nullptr;
 
 ClientContext::ClientContext(QObject *parent)
     : QObject(parent)
+    , runTimeState(new RunTimeState)
 {}
 
 ClientContext::~ClientContext()
 {
+    delete currentClass;
+    delete runTimeState;
     if (clientContext == this)
         clientContext = nullptr;
 }
@@ -26,4 +33,9 @@ QString ClientContext::getLanguage() const
 {
     const QString language = getParameter(QStringLiteral("language"));
     return language.isEmpty() ? QStringLiteral("ch") : language;
+}
+
+QString ClientContext::getClientType() const
+{
+    return getParameter(QStringLiteral("clienttype"));
 }

@@ -2,7 +2,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class ClassEntry;
+class RunTimeState;
+class User;
 
 /*
  * The application-wide context. Reached through the static clientContext,
@@ -23,6 +28,20 @@ public:
 
     // The interface language: local data, then the parameter table, else "ch".
     QString getLanguage() const;
+    // The client role ("teacher", "student", "assistant"); empty when unset.
+    QString getClientType() const;
+
+    // Read and written directly by other subsystems.
+    QPointer<User> currentUser;                 // belongs to the user registry
+    ClassEntry *currentClass = nullptr;         // owned
+    RunTimeState *runTimeState;                 // owned, made by the constructor
+    QString clientVersion = QStringLiteral("1.6.4");
+    int institutionId = 0;
+    QString productTn;                          // set by the log upload
+    QString productName;                        // set by the log upload
+
+Q_SIGNALS:
+    void signal_currentClassSet();
 
 private:
     QHash<QString, QString> m_parameters;

@@ -184,3 +184,5 @@ bool UserInfoResult::parse(const QString &reply)
     parseReply(reply, &map);
     return isOk();
 }
+
+ClassEntry::ClassEntry(const QString &) {}

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,4 +145,20 @@ class UserInfoResult : public ResultStatus
 public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
+};
+
+/*
+ * The record of one class. Least form for the log upload; the class data
+ * model builds the record out.
+ */
+class ClassEntry : public QObject
+{
+public:
+    explicit ClassEntry(const QString &json);
+
+    // The room id as it was when the record was made.
+    QString getInitRoomId() const { return m_initRoomId; }
+
+private:
+    QString m_initRoomId;
 };

@@ -1,0 +1,243 @@
+#include "reporter.h"
+
+#include "utils/filecollector/reportersettings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QNetworkReply>
+#include <QStandardPaths>
+
+namespace {
+
+const int kDefaultIdleMs = 60000;
+const int kBatchKeepDays = 7;
+
+QString g_logFile;
+
+// Logs go to "<datapath>/crashreporter/reporter.log" with "--writelog" "1",
+// nowhere otherwise: the program shares the client's terminal.
+void writeLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (g_logFile.isEmpty())
+        return;
+    QFile file(g_logFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + message.toUtf8() + '\n');
+}
+
+// Fields of the upload form, by the command-line flag they come from.
+const QPair<const char *, const char *> kDetailFields[] = {
+    {"guid", "--mg"},
+    {"user", "--user"},
+    {"version", "--mv"},
+    {"institution", "--inst"},
+    {"description", "--desc"},
+    {"master", "--mn"},
+    {"product", "--pn"},
+    {"productTn", "--tn"},
+    {"userType", "--utype"},
+    {"server", "--url"},
+};
+
+// A file name safe inside a quoted form-data header.
+QString headerSafe(QString name)
+{
+    name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return name.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
+} // namespace
+
+Reporter::Reporter(const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+{
+    for (int i = 0; i + 1 < arguments.size(); i += 2)
+        m_options.insert(arguments.at(i), arguments.at(i + 1));
+    for (const auto &field : kDetailFields)
+        m_details.insert(QLatin1String(field.first), option(field.second));
+
+    m_dataPath = option("--datapath");
+    if (m_dataPath.isEmpty()) // started without arguments: the client's data folder
+        m_dataPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/classdesk");
+    if (option("--writelog") == QLatin1String("1"))
+        g_logFile = recordsDir() + QLatin1String("/reporter.log");
+    qInstallMessageHandler(writeLog);
+
+    bool ok = false;
+    const int idleMs = qEnvironmentVariableIntValue("CLASSDESK_REPORTER_IDLE_MS", &ok);
+    m_idleTimer.setInterval(ok && idleMs > 0 ? idleMs : kDefaultIdleMs);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &Reporter::quitWhenIdle);
+    connect(&m_server, &QLocalServer::newConnection, this, &Reporter::onNewConnection);
+}
+
+bool Reporter::start()
+{
+    QJsonObject start{{"pid", QCoreApplication::applicationPid()},
+                      {"program", QCoreApplication::applicationFilePath()},
+                      {"argv", QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
+    appendRecord(QStringLiteral("starts.jsonl"), QJsonDocument(start).toJson(QJsonDocument::Compact));
+
+    const QString mode = qEnvironmentVariable("CLASSDESK_REPORTER_MODE");
+    if (mode == QLatin1String("exit"))
+        return false;
+    if (mode != QLatin1String("noserver"))
+        listenUnlessServed();
+    queueUploads();
+    m_idleTimer.start();
+    QMetaObject::invokeMethod(this, &Reporter::uploadNext, Qt::QueuedConnection);
+    return true;
+}
+
+QString Reporter::recordsDir() const
+{
+    const QString path = m_dataPath + QLatin1String("/crashreporter");
+    QDir().mkpath(path);
+    return path;
+}
+
+void Reporter::appendRecord(const QString &fileName, const QByteArray &line) const
+{
+    QFile file(recordsDir() + QLatin1Char('/') + fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line + '\n');
+}
+
+void Reporter::listenUnlessServed()
+{
+    const QString name = ns_reporter::reporterServerName();
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server.listen(name))
+        return;
+    if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(1000)) {
+            qDebug() << "another copy serves" << name;
+            m_servedElsewhere = true;
+            return;
+        }
+        QLocalServer::removeServer(name); // left by a copy that died
+        if (m_server.listen(name))
+            return;
+    }
+    qWarning() << "cannot listen:" << m_server.errorString();
+}
+
+void Reporter::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
+    }
+}
+
+void Reporter::readFrame(QLocalSocket *socket)
+{
+    // One frame per connection: UTF-8 up to the first NUL byte.
+    const QByteArray received = socket->readAll();
+    const QByteArray frame = received.left(received.indexOf('\0') < 0 ? received.size() : received.indexOf('\0'));
+    appendRecord(QStringLiteral("frames.txt"), frame);
+    m_idleTimer.start();
+
+    const QJsonObject object = QJsonDocument::fromJson(frame).object();
+    if (object.value(QLatin1String("needAck")).toInt() == 1) {
+        socket->write(frame);
+        socket->flush();
+    }
+    socket->disconnectFromServer();
+}
+
+void Reporter::queueUploads()
+{
+    const QString given = option("--dir");
+    if (!given.isEmpty() && option("--noupload") != QLatin1String("1"))
+        m_pendingUploads.append(QDir::cleanPath(given));
+
+    QDir zip(m_dataPath + QLatin1String("/logs/zip"));
+    const QFileInfoList batches = zip.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QDateTime oldest = QDateTime::currentDateTime().addDays(-kBatchKeepDays);
+    for (const QFileInfo &batch : batches) {
+        const QString path = QDir::cleanPath(batch.absoluteFilePath());
+        if (batch.lastModified() < oldest)
+            QDir(path).removeRecursively(); // never going to be wanted
+        else if (option("--searchlog") == QLatin1String("1") && !m_pendingUploads.contains(path))
+            m_pendingUploads.append(path);
+    }
+}
+
+void Reporter::uploadNext()
+{
+    if (m_uploading)
+        return;
+    if (m_pendingUploads.isEmpty()) {
+        if (m_servedElsewhere) // the serving copy answers the client
+            QCoreApplication::quit();
+        return;
+    }
+    const QString batchDir = m_pendingUploads.takeFirst();
+    const QUrl url(option("--reporturl") + ns_reporter::uploadPath());
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
+        qWarning() << "no report server to upload to:" << url;
+        m_pendingUploads.clear();
+        uploadNext();
+        return;
+    }
+
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (auto detail = m_details.cbegin(); detail != m_details.cend(); ++detail) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(detail.key()));
+        part.setBody(detail.value().toUtf8());
+        form->append(part);
+    }
+    const QFileInfoList files = QDir(batchDir).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &info : files) {
+        auto *file = new QFile(info.absoluteFilePath(), form);
+        if (!file->open(QIODevice::ReadOnly))
+            continue;
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(headerSafe(info.fileName())));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        part.setBodyDevice(file);
+        form->append(part);
+    }
+
+    m_uploading = true;
+    QNetworkReply *reply = m_network.post(QNetworkRequest(url), form);
+    form->setParent(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, batchDir] { onUploadFinished(reply, batchDir); });
+}
+
+void Reporter::onUploadFinished(QNetworkReply *reply, const QString &batchDir)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    const QJsonObject upload{{"dir", batchDir}, {"status", status}};
+    appendRecord(QStringLiteral("uploads.jsonl"), QJsonDocument(upload).toJson(QJsonDocument::Compact));
+    if (status >= 200 && status < 300)
+        QDir(batchDir).removeRecursively();
+    else
+        qWarning() << "upload failed:" << batchDir << status << reply->errorString();
+    m_uploading = false;
+    uploadNext();
+}
+
+void Reporter::quitWhenIdle()
+{
+    if (m_uploading) {
+        m_idleTimer.start();
+        return;
+    }
+    qDebug() << "no frame for" << m_idleTimer.interval() << "ms; ending";
+    QCoreApplication::quit();
+}

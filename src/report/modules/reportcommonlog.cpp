@@ -1,0 +1,3 @@
+#include "reportcommonlog.h"
+
+void ReportCommonLog::info(const QString &) {}

@@ -1,0 +1,10 @@
+#include "systeminfomanager.h"
+
+SystemInfoManager::SystemInfoManager()
+    : SafeSingleton(true)
+{}
+
+QString SystemInfoManager::getGuid()
+{
+    return QString();
+}
