@@ -32,13 +32,13 @@ public:
     QString getClientType() const;
 
     // Read and written directly by other subsystems.
-    QPointer<User> currentUser;                 // belongs to the user registry
-    ClassEntry *currentClass = nullptr;         // owned
-    RunTimeState *runTimeState;                 // owned, made by the constructor
+    QPointer<User> currentUser;         // belongs to the user registry
+    ClassEntry *currentClass = nullptr; // owned
+    RunTimeState *runTimeState;         // owned, made by the constructor
     QString clientVersion = QStringLiteral("1.6.4");
     int institutionId = 0;
-    QString productTn;                          // set by the log upload
-    QString productName;                        // set by the log upload
+    QString productTn;   // set by the log upload
+    QString productName; // set by the log upload
 
 Q_SIGNALS:
     void signal_currentClassSet();

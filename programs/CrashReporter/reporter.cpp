@@ -18,6 +18,8 @@ namespace {
 
 const int kDefaultIdleMs = 60000;
 const int kBatchKeepDays = 7;
+const int kLeftoverAgeSeconds = 60;
+const char kClaimMarker[] = ".claimed"; // hidden: never uploaded itself
 
 QString g_logFile;
 
@@ -29,28 +31,30 @@ void writeLog(QtMsgType, const QMessageLogContext &, const QString &message)
         return;
     QFile file(g_logFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + message.toUtf8() + '\n');
+        file.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' '
+                   + message.toUtf8() + '\n');
 }
 
 // Fields of the upload form, by the command-line flag they come from.
 const QPair<const char *, const char *> kDetailFields[] = {
-    {"guid", "--mg"},
-    {"user", "--user"},
-    {"version", "--mv"},
-    {"institution", "--inst"},
-    {"description", "--desc"},
-    {"master", "--mn"},
-    {"product", "--pn"},
-    {"productTn", "--tn"},
-    {"userType", "--utype"},
-    {"server", "--url"},
+        {"guid", "--mg"},
+        {"user", "--user"},
+        {"version", "--mv"},
+        {"institution", "--inst"},
+        {"description", "--desc"},
+        {"master", "--mn"},
+        {"product", "--pn"},
+        {"productTn", "--tn"},
+        {"userType", "--utype"},
+        {"server", "--url"},
 };
 
 // A file name safe inside a quoted form-data header.
 QString headerSafe(QString name)
 {
     name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    return name.replace(QLatin1Char('"'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name.replace(QLatin1Char('"'), QLatin1Char('_'))
+            .replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 
 } // namespace
@@ -65,7 +69,8 @@ Reporter::Reporter(const QStringList &arguments, QObject *parent)
 
     m_dataPath = option("--datapath");
     if (m_dataPath.isEmpty()) // started without arguments: the client's data folder
-        m_dataPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/classdesk");
+        m_dataPath = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                     + QLatin1String("/classdesk");
     if (option("--writelog") == QLatin1String("1"))
         g_logFile = recordsDir() + QLatin1String("/reporter.log");
     qInstallMessageHandler(writeLog);
@@ -83,7 +88,8 @@ bool Reporter::start()
     QJsonObject start{{"pid", QCoreApplication::applicationPid()},
                       {"program", QCoreApplication::applicationFilePath()},
                       {"argv", QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
-    appendRecord(QStringLiteral("starts.jsonl"), QJsonDocument(start).toJson(QJsonDocument::Compact));
+    appendRecord(QStringLiteral("starts.jsonl"),
+                 QJsonDocument(start).toJson(QJsonDocument::Compact));
 
     const QString mode = qEnvironmentVariable("CLASSDESK_REPORTER_MODE");
     if (mode == QLatin1String("exit"))
@@ -112,23 +118,20 @@ void Reporter::appendRecord(const QString &fileName, const QByteArray &line) con
 
 void Reporter::listenUnlessServed()
 {
+    // Listening for the owner only replaces the socket file even while a live
+    // copy serves under it, so ask first.
     const QString name = ns_reporter::reporterServerName();
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server.listen(name))
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+        qDebug() << "another copy serves" << name;
+        m_servedElsewhere = true;
         return;
-    if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(1000)) {
-            qDebug() << "another copy serves" << name;
-            m_servedElsewhere = true;
-            return;
-        }
-        QLocalServer::removeServer(name); // left by a copy that died
-        if (m_server.listen(name))
-            return;
     }
-    qWarning() << "cannot listen:" << m_server.errorString();
+    QLocalServer::removeServer(name); // left by a copy that died
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(name))
+        qWarning() << "cannot listen:" << m_server.errorString();
 }
 
 void Reporter::onNewConnection()
@@ -143,7 +146,8 @@ void Reporter::readFrame(QLocalSocket *socket)
 {
     // One frame per connection: UTF-8 up to the first NUL byte.
     const QByteArray received = socket->readAll();
-    const QByteArray frame = received.left(received.indexOf('\0') < 0 ? received.size() : received.indexOf('\0'));
+    const QByteArray frame
+            = received.left(received.indexOf('\0') < 0 ? received.size() : received.indexOf('\0'));
     appendRecord(QStringLiteral("frames.txt"), frame);
     m_idleTimer.start();
 
@@ -158,19 +162,39 @@ void Reporter::readFrame(QLocalSocket *socket)
 void Reporter::queueUploads()
 {
     const QString given = option("--dir");
-    if (!given.isEmpty() && option("--noupload") != QLatin1String("1"))
+    if (!given.isEmpty() && option("--noupload") != QLatin1String("1") && claim(given))
         m_pendingUploads.append(QDir::cleanPath(given));
 
+    // Left behind: made well before this start, so no client is filling it
+    // and no reporter of its own is on its way.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime leftBefore = now.addSecs(-kLeftoverAgeSeconds);
+    const QDateTime oldest = now.addDays(-kBatchKeepDays);
     QDir zip(m_dataPath + QLatin1String("/logs/zip"));
     const QFileInfoList batches = zip.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    const QDateTime oldest = QDateTime::currentDateTime().addDays(-kBatchKeepDays);
     for (const QFileInfo &batch : batches) {
         const QString path = QDir::cleanPath(batch.absoluteFilePath());
-        if (batch.lastModified() < oldest)
+        const QDateTime made = batchTime(batch);
+        if (made < oldest)
             QDir(path).removeRecursively(); // never going to be wanted
-        else if (option("--searchlog") == QLatin1String("1") && !m_pendingUploads.contains(path))
+        else if (made < leftBefore && option("--searchlog") == QLatin1String("1") && claim(path))
             m_pendingUploads.append(path);
     }
+}
+
+QDateTime Reporter::batchTime(const QFileInfo &batch)
+{
+    // Batches are named "yyyyMMddhhmmss_<n>" after the time they were made.
+    const QDateTime named = QDateTime::fromString(batch.fileName().section(QLatin1Char('_'), 0, 0),
+                                                  QStringLiteral("yyyyMMddhhmmss"));
+    return named.isValid() ? named : batch.lastModified();
+}
+
+bool Reporter::claim(const QString &batchDir)
+{
+    // Several copies may run at once: each batch goes up with one of them.
+    QFile marker(batchDir + QLatin1Char('/') + QLatin1String(kClaimMarker));
+    return marker.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 void Reporter::uploadNext()
@@ -206,8 +230,10 @@ void Reporter::uploadNext()
             continue;
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(headerSafe(info.fileName())));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"")
+                               .arg(headerSafe(info.fileName())));
+        part.setHeader(QNetworkRequest::ContentTypeHeader,
+                       QStringLiteral("application/octet-stream"));
         part.setBodyDevice(file);
         form->append(part);
     }
@@ -215,7 +241,9 @@ void Reporter::uploadNext()
     m_uploading = true;
     QNetworkReply *reply = m_network.post(QNetworkRequest(url), form);
     form->setParent(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, batchDir] { onUploadFinished(reply, batchDir); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, batchDir] {
+        onUploadFinished(reply, batchDir);
+    });
 }
 
 void Reporter::onUploadFinished(QNetworkReply *reply, const QString &batchDir)
@@ -223,11 +251,15 @@ void Reporter::onUploadFinished(QNetworkReply *reply, const QString &batchDir)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     const QJsonObject upload{{"dir", batchDir}, {"status", status}};
-    appendRecord(QStringLiteral("uploads.jsonl"), QJsonDocument(upload).toJson(QJsonDocument::Compact));
-    if (status >= 200 && status < 300)
+    appendRecord(QStringLiteral("uploads.jsonl"),
+                 QJsonDocument(upload).toJson(QJsonDocument::Compact));
+    if (status >= 200 && status < 300) {
         QDir(batchDir).removeRecursively();
-    else
+    } else {
         qWarning() << "upload failed:" << batchDir << status << reply->errorString();
+        QFile::remove(batchDir + QLatin1Char('/')
+                      + QLatin1String(kClaimMarker)); // a later copy may retry
+    }
     m_uploading = false;
     uploadNext();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocalServer>
 #include <QNetworkAccessManager>
@@ -13,10 +15,9 @@ class QLocalSocket;
  * The reporter program. Started by the client with 17 flag and value pairs,
  * it uploads the batch folder it is given (and, with "--searchlog" "1", the
  * batches earlier runs left behind) as multipart HTTP POSTs to the report
- * server, and serves the client's keep-alive frames on a local socket of its
- * user ("ping" and "updateinfo" are recorded; the upload details are those
- * of the command line). A copy started while another one serves only
- * uploads and ends.
+ * server, removing each once uploaded and any older than 7 days, and serves the client's keep-alive
+ * frames on a local socket of its user ("ping" and "updateinfo" are recorded; the upload details
+ * are those of the command line). A copy started while another one serves only uploads and ends.
  *
  * It keeps records under "<datapath>/crashreporter/": starts.jsonl (one line
  * per start: pid, program, arguments), frames.txt (each frame received, as
@@ -48,6 +49,9 @@ private:
     void readFrame(QLocalSocket *socket);
 
     void queueUploads();
+    // True for the one copy that may upload the batch.
+    bool claim(const QString &batchDir);
+    static QDateTime batchTime(const QFileInfo &batch);
     void uploadNext();
     void onUploadFinished(QNetworkReply *reply, const QString &batchDir);
     void quitWhenIdle();

@@ -18,10 +18,14 @@ void tst_HostUrlCenter::selectedHost_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("main-host") << "businessServerUrl" << "http://main";
-    QTest::newRow("backup-not-selected") << "reportServerUrl" << "http://report";
-    QTest::newRow("absent") << "imserverUrl" << "";
-    QTest::newRow("empty-key") << "" << "";
+    QTest::newRow("main-host") << "businessServerUrl"
+                               << "http://main";
+    QTest::newRow("backup-not-selected") << "reportServerUrl"
+                                         << "http://report";
+    QTest::newRow("absent") << "imserverUrl"
+                            << "";
+    QTest::newRow("empty-key") << ""
+                               << "";
 }
 
 void tst_HostUrlCenter::selectedHost()
@@ -30,17 +34,20 @@ void tst_HostUrlCenter::selectedHost()
     ClientContext::clientContext = &context;
     context.setParameter(QStringLiteral("businessServerUrl"), QStringLiteral("http://main"));
     context.setParameter(QStringLiteral("reportServerUrl"), QStringLiteral("http://report"));
-    context.setParameter(QStringLiteral("reportServerUrlbackup"), QStringLiteral("http://report-backup"));
+    context.setParameter(QStringLiteral("reportServerUrlbackup"),
+                         QStringLiteral("http://report-backup"));
 
     QFETCH(QString, key);
     QTEST(HostUrlCenter::instance()->getCurSelectHostUrl(key), "expected");
-    QCOMPARE(HostUrlCenter::formatBackUpKey(QStringLiteral("reportServerUrl")), QStringLiteral("reportServerUrlbackup"));
+    QCOMPARE(HostUrlCenter::formatBackUpKey(QStringLiteral("reportServerUrl")),
+             QStringLiteral("reportServerUrlbackup"));
 }
 
 void tst_HostUrlCenter::noContextNoHost()
 {
     ClientContext::clientContext = nullptr;
-    QCOMPARE(HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("businessServerUrl")), QString());
+    QCOMPARE(HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("businessServerUrl")),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(tst_HostUrlCenter)

@@ -29,28 +29,64 @@ struct CollectionStep
 const QList<CollectionStep> &collectionSteps()
 {
     static const QList<CollectionStep> steps = {
-        {"/logs/", {{"ovc_*.txt"}}, "", false, "", "move-main-log-file-failed"},
-        {"/zegolog/", {{"zego*.txt"}}, "", false,
-         "upload logfile error:move zego log file failed", "move-zego-log-file-failed"},
-        {"/OBS/logs/", {{"*.log"}}, "_obs_", false,
-         "upload logfile error:move obs log file failed", "move-obs-log-file-failed"},
-        {"/agoralog/", {{"*log*.txt"}}, "_agora_", false,
-         "upload logfile error:move agora log file failed", "move-agora-log-file-failed"},
-        {"/qxlog/", {{"*log*"}}, "_qx_", false, "", "move-qx-log-file-failed"},
-        {"/vekrtclog/", {{"*log*"}}, "_rtc_", false,
-         "upload logfile error:move rtc log file failed", "move-rtc-log-file-failed"},
-        // The recorder's own logs are removed on every occasion.
-        {"/qxreclog/", {{"*.txt"}, {"*log"}}, "_qxrec", true,
-         "upload logfile error:move qx rec log file failed", "move-qx-rec-log-file-failed"},
-        {"/zegoreclog/", {{"*.txt"}}, "_zegorec_", false, "", "move-zegorec-log-file-failed"},
-        {"/trtclog/", {{"*.xlog"}}, "_trtc_", false,
-         "upload logfile error:move trtc log file failed", "move-trtc-log-file-failed"},
-        {"/trtcreclog/", {{"*.txt"}}, "_trtc_rec_", false,
-         "upload logfile error:move trtc-rec log file failed", "move-trtc-rec-log-file-failed"},
-        {"/trtcreclog/", {{"*.xlog"}}, "_trtc_rec_", false,
-         "upload logfile error:move trtc-rec-sdk log file failed", "move-trtc-rec-sdk-log-file-failed"},
-        {"/sdklog/", {{"*.log"}}, "_sdk_", false,
-         "upload logfile error:move sdk log file failed", "move-sdk-log-file-failed"},
+            {"/logs/", {{"ovc_*.txt"}}, "", false, "", "move-main-log-file-failed"},
+            {"/zegolog/",
+             {{"zego*.txt"}},
+             "",
+             false,
+             "upload logfile error:move zego log file failed",
+             "move-zego-log-file-failed"},
+            {"/OBS/logs/",
+             {{"*.log"}},
+             "_obs_",
+             false,
+             "upload logfile error:move obs log file failed",
+             "move-obs-log-file-failed"},
+            {"/agoralog/",
+             {{"*log*.txt"}},
+             "_agora_",
+             false,
+             "upload logfile error:move agora log file failed",
+             "move-agora-log-file-failed"},
+            {"/qxlog/", {{"*log*"}}, "_qx_", false, "", "move-qx-log-file-failed"},
+            {"/vekrtclog/",
+             {{"*log*"}},
+             "_rtc_",
+             false,
+             "upload logfile error:move rtc log file failed",
+             "move-rtc-log-file-failed"},
+            // The recorder's own logs are removed on every occasion.
+            {"/qxreclog/",
+             {{"*.txt"}, {"*log"}},
+             "_qxrec",
+             true,
+             "upload logfile error:move qx rec log file failed",
+             "move-qx-rec-log-file-failed"},
+            {"/zegoreclog/", {{"*.txt"}}, "_zegorec_", false, "", "move-zegorec-log-file-failed"},
+            {"/trtclog/",
+             {{"*.xlog"}},
+             "_trtc_",
+             false,
+             "upload logfile error:move trtc log file failed",
+             "move-trtc-log-file-failed"},
+            {"/trtcreclog/",
+             {{"*.txt"}},
+             "_trtc_rec_",
+             false,
+             "upload logfile error:move trtc-rec log file failed",
+             "move-trtc-rec-log-file-failed"},
+            {"/trtcreclog/",
+             {{"*.xlog"}},
+             "_trtc_rec_",
+             false,
+             "upload logfile error:move trtc-rec-sdk log file failed",
+             "move-trtc-rec-sdk-log-file-failed"},
+            {"/sdklog/",
+             {{"*.log"}},
+             "_sdk_",
+             false,
+             "upload logfile error:move sdk log file failed",
+             "move-sdk-log-file-failed"},
     };
     return steps;
 }
@@ -83,11 +119,15 @@ int g_batchCounter = 1;
 
 } // namespace
 
-bool AppFileCollector::moveLogFilesToUploadPath(eLogReportTime, QString &batchDir, const QString &root, bool isExit)
+bool AppFileCollector::moveLogFilesToUploadPath(eLogReportTime,
+                                                QString &batchDir,
+                                                const QString &root,
+                                                bool isExit)
 {
     const QString base = dataFolderOr(root);
     // The client log makes "logs/" at start; a first collection makes it too.
-    if (!CheckAndMakeDir(base + QLatin1String("/logs/")) || !CheckAndMakeDir(base + QLatin1String("/logs/zip/"))) {
+    if (!CheckAndMakeDir(base + QLatin1String("/logs/"))
+        || !CheckAndMakeDir(base + QLatin1String("/logs/zip/"))) {
         reportFailure(QStringLiteral("log-upload-logfile-error:make-zip-dir-failed"));
         return false;
     }

@@ -26,14 +26,20 @@ public:
     // Makes a batch folder (batchDir, ending in "/") and fills it; root is
     // the data folder when empty. False only when a folder cannot be made.
     // A batch left empty is deleted again, and batchDir still names it.
-    static bool moveLogFilesToUploadPath(eLogReportTime time, QString &batchDir, const QString &root, bool isExit);
+    static bool moveLogFilesToUploadPath(eLogReportTime time,
+                                         QString &batchDir,
+                                         const QString &root,
+                                         bool isExit);
     // The local time as "yyyyMMddhhmmss", "_" and a process-wide counter
     // from 1, so two batches made in one second still differ.
     static QString generateSubDirName();
     // Copies each file to destDir + prefix + its name, never overwriting;
     // removes a source only after its copy succeeded and when asked to.
     // True when every copy succeeded.
-    static bool moveFileInner(const QString &destDir, QList<QFileInfo> &files, const QString &prefix, bool deleteSource);
+    static bool moveFileInner(const QString &destDir,
+                              QList<QFileInfo> &files,
+                              const QString &prefix,
+                              bool deleteSource);
     // root (the data folder when empty) + "/logs/" + the upload-info file name.
     static QString getLogInfoFilePath(const QString &root, bool withPrefix);
     // "ovc_uploadinfo.txt", or its name inside a batch, "log_ovc_uploadinfo.txt".

@@ -18,7 +18,8 @@ Q_LOGGING_CATEGORY(lcUploadPara, "classdesk.logupload")
 
 bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
 {
-    const QString serverUrl = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("businessServerUrl"));
+    const QString serverUrl
+            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("businessServerUrl"));
     if (serverUrl.isEmpty()) {
         qCCritical(lcUploadPara) << "LogReporterProxy::startProxy:apiServerUrl is empty";
         return false;
@@ -50,20 +51,20 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
 
     qCDebug(lcUploadPara) << "LogReporterProxy::generateUploadPara:params:";
     const QPair<const char *, QString> lines[] = {
-        {"--url", para.serverUrl},
-        {"--mg", para.guid},
-        {"--pn", para.productName},
-        {"--tn", para.productTn},
-        {"--utype", para.userType},
-        {"--mn", para.masterName},
-        {"--mv", para.version},
-        {"--inst", para.institutionId},
-        {"--user", para.userId},
-        {"--desc", para.description},
-        {"--mode", para.uploadMode},
-        {"--noupload", para.noUpload},
-        {"--dir", para.fileDir},
-        {"--classid", para.classId},
+            {"--url", para.serverUrl},
+            {"--mg", para.guid},
+            {"--pn", para.productName},
+            {"--tn", para.productTn},
+            {"--utype", para.userType},
+            {"--mn", para.masterName},
+            {"--mv", para.version},
+            {"--inst", para.institutionId},
+            {"--user", para.userId},
+            {"--desc", para.description},
+            {"--mode", para.uploadMode},
+            {"--noupload", para.noUpload},
+            {"--dir", para.fileDir},
+            {"--classid", para.classId},
     };
     for (const auto &line : lines)
         qCDebug(lcUploadPara).noquote() << line.first << line.second;

@@ -1,7 +1,7 @@
 #include "logreporterproxy.h"
 
-#include "loginforecorder.h"
 #include "logfileinfogenerator.h"
+#include "loginforecorder.h"
 #include "reportersettings.h"
 #include "reportfilepara.h"
 
@@ -80,7 +80,10 @@ LogReporterProxy::LogReporterProxy()
     , m_localClient(new NonBlockLocalClient)
     , m_reporterServerName(ns_reporter::reporterServerName())
 {
-    connect(m_localClient, &NonBlockLocalClient::signal_sendresult, this, &LogReporterProxy::slot_OnSendResult);
+    connect(m_localClient,
+            &NonBlockLocalClient::signal_sendresult,
+            this,
+            &LogReporterProxy::slot_OnSendResult);
 }
 
 LogReporterProxy::~LogReporterProxy()
@@ -102,13 +105,15 @@ QStringList LogReporterProxy::updateReportFilePara(eLogReportTime time)
 
     // A record valid here holds the previous run's values: they are kept.
     if (!para.isValide() && !LogFileInfoGenerator::generateUploadPara(para)) {
-        ReportCommonLog::info(QStringLiteral("LogReporterProxy::startProxy-generateUploadPara-failed"));
+        ReportCommonLog::info(
+                QStringLiteral("LogReporterProxy::startProxy-generateUploadPara-failed"));
         return QStringList();
     }
 
     QString batchDir;
     if (collect && para.noUpload != QLatin1String("1")
-        && !AppFileCollector::moveLogFilesToUploadPath(time, batchDir, QString(), time == eLogReportTime_Exit)) {
+        && !AppFileCollector::moveLogFilesToUploadPath(
+                time, batchDir, QString(), time == eLogReportTime_Exit)) {
         ReportCommonLog::info(QStringLiteral("LogReporterProxy::startProxy-movelogfiles-failed"));
         return QStringList();
     }
@@ -137,13 +142,16 @@ void LogReporterProxy::startCrashReport(const QStringList &args)
 {
     if (isSimulateStudent())
         return;
-    m_crashReporterExeName = QCoreApplication::applicationDirPath() + QLatin1String("/CrashReporter");
+    m_crashReporterExeName
+            = QCoreApplication::applicationDirPath() + QLatin1String("/CrashReporter");
     qCDebug(lcReporterProxy).noquote() << "CrashReportPath:" << m_crashReporterExeName;
 
     // Reporters that have ended since need no ending later.
     m_reporterPids.erase(std::remove_if(m_reporterPids.begin(),
                                         m_reporterPids.end(),
-                                        [this](qint64 pid) { return !isOwnReporter(pid, m_crashReporterExeName); }),
+                                        [this](qint64 pid) {
+                                            return !isOwnReporter(pid, m_crashReporterExeName);
+                                        }),
                          m_reporterPids.end());
     qint64 pid = 0;
     if (QProcess::startDetached(m_crashReporterExeName, args, QString(), &pid))
@@ -159,7 +167,8 @@ void LogReporterProxy::updateLogsInfo()
         return;
     ReportFilePara para;
     if (!LogFileInfoGenerator::generateUploadPara(para)) {
-        ReportCommonLog::info(QStringLiteral("LogReporterProxy-startProxy-generateUploadPara-failed"));
+        ReportCommonLog::info(
+                QStringLiteral("LogReporterProxy-startProxy-generateUploadPara-failed"));
         return;
     }
     para.cmdType = QStringLiteral("updateinfo");
@@ -217,12 +226,14 @@ void LogReporterProxy::addExtraDescriptionInfo(eLogReportTime time, ReportFilePa
 
 QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
 {
-    QString reportUrl = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
+    QString reportUrl
+            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
     if (reportUrl.isEmpty())
         reportUrl = ns_reporter::defaultReportServerUrl();
     QString dataFolder;
     StandardPath::getAppDataDir(dataFolder);
 
+    // clang-format off
     const QStringList args = {
         QStringLiteral("--url"),       para.serverUrl,
         QStringLiteral("--mg"),        para.guid,
@@ -242,6 +253,7 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         QStringLiteral("--writelog"),  isTestEvniornment() ? QStringLiteral("1") : QStringLiteral("0"),
         QStringLiteral("--datapath"),  dataFolder,
     };
+    // clang-format on
     if (isTestEvniornment())
         qCDebug(lcReporterProxy).noquote() << "LogReporterProxy::startProxyToUpload:" << args;
     return args;
@@ -254,13 +266,17 @@ void LogReporterProxy::slot_onUpdateReportFilePara()
 
 void LogReporterProxy::slot_OnSendResult(const QString &, int result)
 {
+    // A result still queued when reset() stopped the link restarts nothing.
+    if (!m_localClient)
+        return;
     if (result == NonBlockLocalClient::Sent) {
         m_sendFailCount = 0;
         return;
     }
     if (++m_sendFailCount < kFailuresBeforeRestart)
         return;
-    qCCritical(lcReporterProxy) << "LogReporterProxy-slot_OnSendResult-send-failed-exced-6-times-restart-proxy";
+    qCCritical(lcReporterProxy)
+            << "LogReporterProxy-slot_OnSendResult-send-failed-exced-6-times-restart-proxy";
     endOwnReporters();
     startCrashReport(updateReportFilePara(eLogReportTime_ReporterCrash));
     m_sendFailCount = 0;

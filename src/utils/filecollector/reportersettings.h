@@ -13,7 +13,8 @@ namespace ns_reporter {
 inline QString reporterServerName()
 {
     const QString configured = qEnvironmentVariable("CLASSDESK_REPORTER_SERVER");
-    return configured.isEmpty() ? QStringLiteral("4d7b2f0e-93c1-4a6e-b8d5-2c61f0e9a7b3") : configured;
+    return configured.isEmpty() ? QStringLiteral("4d7b2f0e-93c1-4a6e-b8d5-2c61f0e9a7b3")
+                                : configured;
 }
 
 // The report server used when the address table has none.

@@ -14,19 +14,19 @@ struct KeyedField
 
 // The JSON keys in the order they are read.
 const KeyedField kKeyedFields[] = {
-    {"serverUrl", &ReportFilePara::serverUrl},
-    {"fileType", &ReportFilePara::fileType},
-    {"guid", &ReportFilePara::guid},
-    {"masterName", &ReportFilePara::masterName},
-    {"version", &ReportFilePara::version},
-    {"institutionId", &ReportFilePara::institutionId},
-    {"userId", &ReportFilePara::userId},
-    {"description", &ReportFilePara::description},
-    {"uploadMode", &ReportFilePara::uploadMode},
-    {"noUpload", &ReportFilePara::noUpload},
-    {"fileDir", &ReportFilePara::fileDir},
-    {"searchLog", &ReportFilePara::searchLog},
-    {"classId", &ReportFilePara::classId},
+        {"serverUrl", &ReportFilePara::serverUrl},
+        {"fileType", &ReportFilePara::fileType},
+        {"guid", &ReportFilePara::guid},
+        {"masterName", &ReportFilePara::masterName},
+        {"version", &ReportFilePara::version},
+        {"institutionId", &ReportFilePara::institutionId},
+        {"userId", &ReportFilePara::userId},
+        {"description", &ReportFilePara::description},
+        {"uploadMode", &ReportFilePara::uploadMode},
+        {"noUpload", &ReportFilePara::noUpload},
+        {"fileDir", &ReportFilePara::fileDir},
+        {"searchLog", &ReportFilePara::searchLog},
+        {"classId", &ReportFilePara::classId},
 };
 
 } // namespace

@@ -14,7 +14,8 @@ namespace {
 QString readText(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QStringLiteral("<missing>");
 }
 
 QStringList batchFiles(const QString &batchDir)
@@ -57,7 +58,8 @@ void tst_AppFileCollector::twoBatchesInOneSecondDiffer()
     for (int i = 0; i < 2; ++i) {
         TestEnvironment::writeFile(m_root + QStringLiteral("/logs/ovc_%1.txt").arg(i), "line");
         QString batchDir;
-        QVERIFY(AppFileCollector::moveLogFilesToUploadPath(eLogReportTime_Help, batchDir, m_root, true));
+        QVERIFY(AppFileCollector::moveLogFilesToUploadPath(
+                eLogReportTime_Help, batchDir, m_root, true));
         batches << batchDir;
     }
     const QRegularExpression name(QStringLiteral("/logs/zip/(\\d{14})_(\\d+)/$"));
@@ -77,23 +79,40 @@ void tst_AppFileCollector::collectsByTable_data()
     QTest::addColumn<QString>("collected"); // empty: not collected
     QTest::addColumn<bool>("removedWithoutExit");
 
-    QTest::newRow("client-log") << "logs/ovc_20201020153012.txt" << "log_ovc_20201020153012.txt" << false;
-    QTest::newRow("upload-info") << "logs/ovc_uploadinfo.txt" << "log_ovc_uploadinfo.txt" << false;
-    QTest::newRow("other-in-logs") << "logs/crash.txt" << "" << false;
-    QTest::newRow("zego") << "zegolog/zego_1.txt" << "log_zego_1.txt" << false;
-    QTest::newRow("obs") << "OBS/logs/obs.log" << "log__obs_obs.log" << false;
-    QTest::newRow("agora") << "agoralog/agora_sdk.log.txt" << "log__agora_agora_sdk.log.txt" << false;
-    QTest::newRow("agora-no-log") << "agoralog/agora.txt" << "" << false;
-    QTest::newRow("qx") << "qxlog/qxlog_1" << "log__qx_qxlog_1" << false;
-    QTest::newRow("vek") << "vekrtclog/rtclog.txt" << "log__rtc_rtclog.txt" << false;
-    QTest::newRow("qx-recorder-text") << "qxreclog/rec.txt" << "log__qxrecrec.txt" << true;
-    QTest::newRow("qx-recorder-log") << "qxreclog/reclog" << "log__qxrecreclog" << true;
-    QTest::newRow("zego-recorder") << "zegoreclog/rec.txt" << "log__zegorec_rec.txt" << false;
-    QTest::newRow("trtc") << "trtclog/trtc.xlog" << "log__trtc_trtc.xlog" << false;
-    QTest::newRow("trtc-recorder-text") << "trtcreclog/a.txt" << "log__trtc_rec_a.txt" << false;
-    QTest::newRow("trtc-recorder-kit") << "trtcreclog/a.xlog" << "log__trtc_rec_a.xlog" << false;
-    QTest::newRow("media-engine") << "sdklog/x.log" << "log__sdk_x.log" << false;
-    QTest::newRow("hidden") << "sdklog/.x.log" << "" << false;
+    QTest::newRow("client-log") << "logs/ovc_20201020153012.txt"
+                                << "log_ovc_20201020153012.txt" << false;
+    QTest::newRow("upload-info") << "logs/ovc_uploadinfo.txt"
+                                 << "log_ovc_uploadinfo.txt" << false;
+    QTest::newRow("other-in-logs") << "logs/crash.txt"
+                                   << "" << false;
+    QTest::newRow("zego") << "zegolog/zego_1.txt"
+                          << "log_zego_1.txt" << false;
+    QTest::newRow("obs") << "OBS/logs/obs.log"
+                         << "log__obs_obs.log" << false;
+    QTest::newRow("agora") << "agoralog/agora_sdk.log.txt"
+                           << "log__agora_agora_sdk.log.txt" << false;
+    QTest::newRow("agora-no-log") << "agoralog/agora.txt"
+                                  << "" << false;
+    QTest::newRow("qx") << "qxlog/qxlog_1"
+                        << "log__qx_qxlog_1" << false;
+    QTest::newRow("vek") << "vekrtclog/rtclog.txt"
+                         << "log__rtc_rtclog.txt" << false;
+    QTest::newRow("qx-recorder-text") << "qxreclog/rec.txt"
+                                      << "log__qxrecrec.txt" << true;
+    QTest::newRow("qx-recorder-log") << "qxreclog/reclog"
+                                     << "log__qxrecreclog" << true;
+    QTest::newRow("zego-recorder") << "zegoreclog/rec.txt"
+                                   << "log__zegorec_rec.txt" << false;
+    QTest::newRow("trtc") << "trtclog/trtc.xlog"
+                          << "log__trtc_trtc.xlog" << false;
+    QTest::newRow("trtc-recorder-text") << "trtcreclog/a.txt"
+                                        << "log__trtc_rec_a.txt" << false;
+    QTest::newRow("trtc-recorder-kit") << "trtcreclog/a.xlog"
+                                       << "log__trtc_rec_a.xlog" << false;
+    QTest::newRow("media-engine") << "sdklog/x.log"
+                                  << "log__sdk_x.log" << false;
+    QTest::newRow("hidden") << "sdklog/.x.log"
+                            << "" << false;
 }
 
 void tst_AppFileCollector::collectsByTable()
@@ -101,10 +120,12 @@ void tst_AppFileCollector::collectsByTable()
     QFETCH(QString, source);
     QFETCH(QString, collected);
     QFETCH(bool, removedWithoutExit);
-    const QString sourcePath = TestEnvironment::writeFile(m_root + QLatin1Char('/') + source, source.toUtf8());
+    const QString sourcePath
+            = TestEnvironment::writeFile(m_root + QLatin1Char('/') + source, source.toUtf8());
 
     QString batchDir;
-    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(eLogReportTime_LeaveRoom, batchDir, m_root, false));
+    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(
+            eLogReportTime_LeaveRoom, batchDir, m_root, false));
     QCOMPARE(batchFiles(batchDir), collected.isEmpty() ? QStringList() : QStringList(collected));
     if (!collected.isEmpty())
         QCOMPARE(readText(batchDir + collected), source);
@@ -112,7 +133,8 @@ void tst_AppFileCollector::collectsByTable()
     if (removedWithoutExit)
         return;
 
-    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(eLogReportTime_Exit, batchDir, m_root, true));
+    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(
+            eLogReportTime_Exit, batchDir, m_root, true));
     QCOMPARE(batchFiles(batchDir), collected.isEmpty() ? QStringList() : QStringList(collected));
     QCOMPARE(QFile::exists(sourcePath), collected.isEmpty());
 }
@@ -120,7 +142,8 @@ void tst_AppFileCollector::collectsByTable()
 void tst_AppFileCollector::emptyBatchIsDeletedAndStillSucceeds()
 {
     QString batchDir;
-    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(eLogReportTime_Start, batchDir, m_root, false));
+    QVERIFY(AppFileCollector::moveLogFilesToUploadPath(
+            eLogReportTime_Start, batchDir, m_root, false));
     QVERIFY(batchDir.startsWith(m_root + QLatin1String("/logs/zip/")));
     QVERIFY(!QFileInfo::exists(batchDir));
     QVERIFY(QFileInfo(m_root + QLatin1String("/logs/zip")).isDir());
@@ -129,8 +152,10 @@ void tst_AppFileCollector::emptyBatchIsDeletedAndStillSucceeds()
 void tst_AppFileCollector::failedCopyKeepsSource()
 {
     const QString batchDir = TestEnvironment::freshDir(QStringLiteral("batch")) + QLatin1Char('/');
-    const QString first = TestEnvironment::writeFile(m_root + QLatin1String("/logs/ovc_1.txt"), "one");
-    const QString second = TestEnvironment::writeFile(m_root + QLatin1String("/logs/ovc_2.txt"), "two");
+    const QString first
+            = TestEnvironment::writeFile(m_root + QLatin1String("/logs/ovc_1.txt"), "one");
+    const QString second
+            = TestEnvironment::writeFile(m_root + QLatin1String("/logs/ovc_2.txt"), "two");
     TestEnvironment::writeFile(batchDir + QLatin1String("log_ovc_1.txt"), "already there");
 
     QList<QFileInfo> files = {QFileInfo(first), QFileInfo(second)};
@@ -150,7 +175,8 @@ void tst_AppFileCollector::zipFolderThatCannotBeMade()
     const QString notAFolder = TestEnvironment::writeFile(m_root + QLatin1String("/file"), "x");
     LogCapture log;
     QString batchDir = QStringLiteral("unchanged");
-    QVERIFY(!AppFileCollector::moveLogFilesToUploadPath(eLogReportTime_Help, batchDir, notAFolder, false));
+    QVERIFY(!AppFileCollector::moveLogFilesToUploadPath(
+            eLogReportTime_Help, batchDir, notAFolder, false));
     QCOMPARE(batchDir, QStringLiteral("unchanged"));
     QVERIFY(log.contains(QStringLiteral("log-upload-logfile-error:make-zip-dir-failed")));
 }
@@ -178,7 +204,8 @@ void tst_AppFileCollector::uploadInfoPath()
 void tst_AppFileCollector::uploadInfoRecorder()
 {
     LogInfoRecorder *recorder = LogInfoRecorder::instance();
-    const QString path = TestEnvironment::writeFile(m_root + QLatin1String("/logs/ovc_uploadinfo.txt"), "old run");
+    const QString path = TestEnvironment::writeFile(
+            m_root + QLatin1String("/logs/ovc_uploadinfo.txt"), "old run");
     const QString other = m_root + QLatin1String("/logs/other.txt");
 
     QVERIFY(!recorder->saveInfo(QStringLiteral("before init")));

@@ -13,9 +13,20 @@
 
 namespace {
 
-const QStringList kJsonKeys = {"classId",   "cmdType",     "description", "fileDir",  "fileType",
-                               "guid",      "institutionId", "masterName", "noUpload", "searchLog",
-                               "serverUrl", "uploadMode",  "userId",      "version"};
+const QStringList kJsonKeys = {"classId",
+                               "cmdType",
+                               "description",
+                               "fileDir",
+                               "fileType",
+                               "guid",
+                               "institutionId",
+                               "masterName",
+                               "noUpload",
+                               "searchLog",
+                               "serverUrl",
+                               "uploadMode",
+                               "userId",
+                               "version"};
 
 QJsonObject objectOf(const QString &json)
 {
@@ -79,7 +90,8 @@ void tst_ReportFilePara::init()
 {
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
-    m_context->setParameter(QStringLiteral("businessServerUrl"), QStringLiteral("http://127.0.0.1:9/api"));
+    m_context->setParameter(QStringLiteral("businessServerUrl"),
+                            QStringLiteral("http://127.0.0.1:9/api"));
 }
 
 void tst_ReportFilePara::cleanup()
@@ -108,7 +120,8 @@ void tst_ReportFilePara::freshRecordHoldsFourteenKeys()
     QCOMPARE(object.keys(), kJsonKeys);
     for (const QString &key : kJsonKeys) {
         QVERIFY2(object.value(key).isString(), qPrintable(key));
-        QCOMPARE(object.value(key).toString(), key == QLatin1String("searchLog") ? QStringLiteral("0") : QString());
+        QCOMPARE(object.value(key).toString(),
+                 key == QLatin1String("searchLog") ? QStringLiteral("0") : QString());
     }
     QVERIFY(!ReportFilePara().isValide());
 }
@@ -134,10 +147,20 @@ void tst_ReportFilePara::fromJsonReadsWhatIsThere_data()
     QTest::addColumn<QString>("institutionId");
     QTest::addColumn<QString>("userId");
 
-    QTest::newRow("no-searchLog") << R"({"userId":"u"})" << "" << "" << "u";
-    QTest::newRow("number-as-text") << R"({"institutionId":123,"searchLog":"1"})" << "1" << "123" << "";
-    QTest::newRow("no-json") << "{broken" << "" << "" << "";
-    QTest::newRow("chinese") << QStringLiteral(R"({"userId":"张老师"})") << "" << "" << QStringLiteral("张老师");
+    QTest::newRow("no-searchLog") << R"({"userId":"u"})"
+                                  << ""
+                                  << ""
+                                  << "u";
+    QTest::newRow("number-as-text") << R"({"institutionId":123,"searchLog":"1"})"
+                                    << "1"
+                                    << "123"
+                                    << "";
+    QTest::newRow("no-json") << "{broken"
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("chinese") << QStringLiteral(R"({"userId":"张老师"})") << ""
+                             << "" << QStringLiteral("张老师");
 }
 
 void tst_ReportFilePara::fromJsonReadsWhatIsThere()
@@ -154,7 +177,8 @@ void tst_ReportFilePara::fromJsonReadsWhatIsThere()
 
 void tst_ReportFilePara::fileRoundTripForcesSwitches()
 {
-    const QString path = TestEnvironment::freshDir(QStringLiteral("para")) + QLatin1String("/info.txt");
+    const QString path
+            = TestEnvironment::freshDir(QStringLiteral("para")) + QLatin1String("/info.txt");
     const ReportFilePara written = filledRecord();
     QVERIFY(written.toFile(path));
 
@@ -187,10 +211,18 @@ void tst_ReportFilePara::validity_data()
     QTest::addColumn<QString>("guid");
     QTest::addColumn<bool>("valid");
 
-    QTest::newRow("all") << "http://a" << "classdesk" << "g" << true;
-    QTest::newRow("no-server") << "" << "classdesk" << "g" << false;
-    QTest::newRow("no-name") << "http://a" << "" << "g" << false;
-    QTest::newRow("no-guid") << "http://a" << "classdesk" << "" << false;
+    QTest::newRow("all") << "http://a"
+                         << "classdesk"
+                         << "g" << true;
+    QTest::newRow("no-server") << ""
+                               << "classdesk"
+                               << "g" << false;
+    QTest::newRow("no-name") << "http://a"
+                             << ""
+                             << "g" << false;
+    QTest::newRow("no-guid") << "http://a"
+                             << "classdesk"
+                             << "" << false;
 }
 
 void tst_ReportFilePara::validity()
@@ -241,11 +273,26 @@ void tst_ReportFilePara::generateFromRunningClient_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("userType");
 
-    QTest::newRow("no-user") << "" << "" << "0" << "undef" << "1";
-    QTest::newRow("teacher-with-mobile") << R"({"id":"t-1","mobile":"13800000000"})" << "teacher" << "t-1"
-                                         << "undef,13800000000" << "0";
-    QTest::newRow("student-without-mobile") << R"({"id":"s-1"})" << "student" << "s-1" << "undef" << "1";
-    QTest::newRow("teacher-in-other-case") << R"({"id":"t-2"})" << "Teacher" << "t-2" << "undef" << "1";
+    QTest::newRow("no-user") << ""
+                             << ""
+                             << "0"
+                             << "undef"
+                             << "1";
+    QTest::newRow("teacher-with-mobile") << R"({"id":"t-1","mobile":"13800000000"})"
+                                         << "teacher"
+                                         << "t-1"
+                                         << "undef,13800000000"
+                                         << "0";
+    QTest::newRow("student-without-mobile") << R"({"id":"s-1"})"
+                                            << "student"
+                                            << "s-1"
+                                            << "undef"
+                                            << "1";
+    QTest::newRow("teacher-in-other-case") << R"({"id":"t-2"})"
+                                           << "Teacher"
+                                           << "t-2"
+                                           << "undef"
+                                           << "1";
 }
 
 void tst_ReportFilePara::generateFromRunningClient()
@@ -285,13 +332,15 @@ void tst_ReportFilePara::generateFromRunningClient()
 
     QVERIFY(log.contains(QStringLiteral("LogReporterProxy::generateUploadPara:params:")));
     QVERIFY(log.contains(QStringLiteral("--user ") + para.userId));
-    QCOMPARE(log.contains(QStringLiteral("LogReporterProxy::startProxy: curuser in null")), userJson.isEmpty());
+    QCOMPARE(log.contains(QStringLiteral("LogReporterProxy::startProxy: curuser in null")),
+             userJson.isEmpty());
 }
 
 void tst_ReportFilePara::productFactsFromUpdateSettings()
 {
-    TestEnvironment::writeFile(QCoreApplication::applicationDirPath() + QLatin1String("/ovupdate.ini"),
-                               QStringLiteral("[product]\nProductName=课堂助手\nProductTn=TN-9\n").toUtf8());
+    TestEnvironment::writeFile(
+            QCoreApplication::applicationDirPath() + QLatin1String("/ovupdate.ini"),
+            QStringLiteral("[product]\nProductName=课堂助手\nProductTn=TN-9\n").toUtf8());
     ReportFilePara para;
     QVERIFY(LogFileInfoGenerator::generateUploadPara(para));
     QCOMPARE(para.productName, QStringLiteral("课堂助手"));
