@@ -16,6 +16,7 @@ const char kCollectedPrefix[] = "log_";
 
 // One step of the collection: a folder below the root, its name filters
 // (each a listing of its own, appended in order) and what to do with it.
+// The Qx recorder's own logs (deleted always) are removed on every occasion.
 struct CollectionStep
 {
     const char *folder;
@@ -28,66 +29,37 @@ struct CollectionStep
 
 const QList<CollectionStep> &collectionSteps()
 {
+    // clang-format off
     static const QList<CollectionStep> steps = {
-            {"/logs/", {{"ovc_*.txt"}}, "", false, "", "move-main-log-file-failed"},
-            {"/zegolog/",
-             {{"zego*.txt"}},
-             "",
-             false,
-             "upload logfile error:move zego log file failed",
-             "move-zego-log-file-failed"},
-            {"/OBS/logs/",
-             {{"*.log"}},
-             "_obs_",
-             false,
-             "upload logfile error:move obs log file failed",
-             "move-obs-log-file-failed"},
-            {"/agoralog/",
-             {{"*log*.txt"}},
-             "_agora_",
-             false,
-             "upload logfile error:move agora log file failed",
-             "move-agora-log-file-failed"},
-            {"/qxlog/", {{"*log*"}}, "_qx_", false, "", "move-qx-log-file-failed"},
-            {"/vekrtclog/",
-             {{"*log*"}},
-             "_rtc_",
-             false,
-             "upload logfile error:move rtc log file failed",
-             "move-rtc-log-file-failed"},
-            // The recorder's own logs are removed on every occasion.
-            {"/qxreclog/",
-             {{"*.txt"}, {"*log"}},
-             "_qxrec",
-             true,
-             "upload logfile error:move qx rec log file failed",
-             "move-qx-rec-log-file-failed"},
-            {"/zegoreclog/", {{"*.txt"}}, "_zegorec_", false, "", "move-zegorec-log-file-failed"},
-            {"/trtclog/",
-             {{"*.xlog"}},
-             "_trtc_",
-             false,
-             "upload logfile error:move trtc log file failed",
-             "move-trtc-log-file-failed"},
-            {"/trtcreclog/",
-             {{"*.txt"}},
-             "_trtc_rec_",
-             false,
-             "upload logfile error:move trtc-rec log file failed",
-             "move-trtc-rec-log-file-failed"},
-            {"/trtcreclog/",
-             {{"*.xlog"}},
-             "_trtc_rec_",
-             false,
+        // folder        name filters             tag           delete always
+        //     debug text on failure, report text on failure
+        {"/logs/",       {{"ovc_*.txt"}},         "",           false,
+             "", "move-main-log-file-failed"},
+        {"/zegolog/",    {{"zego*.txt"}},         "",           false,
+             "upload logfile error:move zego log file failed", "move-zego-log-file-failed"},
+        {"/OBS/logs/",   {{"*.log"}},             "_obs_",      false,
+             "upload logfile error:move obs log file failed", "move-obs-log-file-failed"},
+        {"/agoralog/",   {{"*log*.txt"}},         "_agora_",    false,
+             "upload logfile error:move agora log file failed", "move-agora-log-file-failed"},
+        {"/qxlog/",      {{"*log*"}},             "_qx_",       false,
+             "", "move-qx-log-file-failed"},
+        {"/vekrtclog/",  {{"*log*"}},             "_rtc_",      false,
+             "upload logfile error:move rtc log file failed", "move-rtc-log-file-failed"},
+        {"/qxreclog/",   {{"*.txt"}, {"*log"}},   "_qxrec",     true,
+             "upload logfile error:move qx rec log file failed", "move-qx-rec-log-file-failed"},
+        {"/zegoreclog/", {{"*.txt"}},             "_zegorec_",  false,
+             "", "move-zegorec-log-file-failed"},
+        {"/trtclog/",    {{"*.xlog"}},            "_trtc_",     false,
+             "upload logfile error:move trtc log file failed", "move-trtc-log-file-failed"},
+        {"/trtcreclog/", {{"*.txt"}},             "_trtc_rec_", false,
+             "upload logfile error:move trtc-rec log file failed", "move-trtc-rec-log-file-failed"},
+        {"/trtcreclog/", {{"*.xlog"}},            "_trtc_rec_", false,
              "upload logfile error:move trtc-rec-sdk log file failed",
              "move-trtc-rec-sdk-log-file-failed"},
-            {"/sdklog/",
-             {{"*.log"}},
-             "_sdk_",
-             false,
-             "upload logfile error:move sdk log file failed",
-             "move-sdk-log-file-failed"},
+        {"/sdklog/",     {{"*.log"}},             "_sdk_",      false,
+             "upload logfile error:move sdk log file failed", "move-sdk-log-file-failed"},
     };
+    // clang-format on
     return steps;
 }
 

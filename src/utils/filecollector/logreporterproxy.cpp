@@ -232,6 +232,7 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         reportUrl = ns_reporter::defaultReportServerUrl();
     QString dataFolder;
     StandardPath::getAppDataDir(dataFolder);
+    const QString writeLog = isTestEvniornment() ? QStringLiteral("1") : QStringLiteral("0");
 
     // clang-format off
     const QStringList args = {
@@ -250,7 +251,7 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
         QStringLiteral("--dir"),       para.fileDir,
         QStringLiteral("--searchlog"), para.searchLog,
         QStringLiteral("--reporturl"), reportUrl,
-        QStringLiteral("--writelog"),  isTestEvniornment() ? QStringLiteral("1") : QStringLiteral("0"),
+        QStringLiteral("--writelog"),  writeLog,
         QStringLiteral("--datapath"),  dataFolder,
     };
     // clang-format on
