@@ -266,3 +266,15 @@ void syncWait(int milliseconds)
     while (timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds - timer.elapsed()));
 }
+
+bool gShowDetailLog = false;
+
+QString getEnvStr()
+{
+    return QStringLiteral("evniornment");
+}
+
+QString getFileLevelStr()
+{
+    return QStringLiteral("filelevel");
+}

@@ -45,3 +45,10 @@ QDateTime getDateTimeFromStr(const QString &text);
 QString generateRequestTag();
 // Processes pending events for the given time without sleeping; re-entrant.
 void syncWait(int milliseconds);
+
+// Detail-log flag: set once at start-up in a test installation, read from any
+// thread afterwards.
+extern bool gShowDetailLog;
+// The names of the "app.ini" keys that mark a test installation.
+QString getEnvStr();
+QString getFileLevelStr();

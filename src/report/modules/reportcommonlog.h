@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+/*
+ * The common error and information reports. Callers on any thread hand over a
+ * few texts and rely on no result.
+ */
+class ReportCommonLog
+{
+public:
+    static void error(const QString &module,
+                      const QString &code,
+                      const QString &message,
+                      const QString &sdkType);
+};
