@@ -272,6 +272,16 @@ void syncWait(int milliseconds)
 
 bool gShowDetailLog = false;
 
+QString getEnvStr()
+{
+    return QStringLiteral("evniornment");
+}
+
+QString getFileLevelStr()
+{
+    return QStringLiteral("filelevel");
+}
+
 bool isTestEvniornment()
 {
     return gShowDetailLog;

@@ -46,9 +46,14 @@ QString generateRequestTag();
 // Processes pending events for the given time without sleeping; re-entrant.
 void syncWait(int milliseconds);
 
-// Process flags. gShowDetailLog is set once by start-up; while it is on, the
-// client log keeps information lines and the links log their traffic.
+// Detail-log flag: set once at start-up in a test installation, read from any
+// thread afterwards.
 extern bool gShowDetailLog;
+// The names of the "app.ini" keys that mark a test installation.
+QString getEnvStr();
+QString getFileLevelStr();
+
+// The detail-log flag: while it is on, the links log their traffic.
 bool isTestEvniornment();
 
 // Files and folders.

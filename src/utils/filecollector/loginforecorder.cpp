@@ -1,6 +1,6 @@
 #include "loginforecorder.h"
 
-#include "utils/FileWriter.h"
+#include "utils/clientlog/FileWriter.h"
 
 LogInfoRecorder::LogInfoRecorder()
     : SafeSingleton(true)

@@ -1,0 +1,7 @@
+#include "notificationcenter.h"
+
+NotificationCenter *NotificationCenter::instance()
+{
+    static NotificationCenter *const center = new NotificationCenter;
+    return center;
+}

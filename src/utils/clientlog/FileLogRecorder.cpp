@@ -1,0 +1,101 @@
+#include "FileLogRecorder.h"
+
+#include "utils/clientlog/FileWriter.h"
+#include "utils/json.h"
+#include "utils/standardpath/standardpath.h"
+#include "utils/utility.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+FileLogRecorder::FileLogRecorder()
+    : m_writer(std::make_unique<FileWriter>())
+{}
+
+FileLogRecorder::~FileLogRecorder()
+{
+    uninit();
+}
+
+bool FileLogRecorder::init(const QString &fileName)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_open)
+        return true;
+    if (!m_writer)
+        return false;
+    QString dataDir;
+    StandardPath::getAppDataDir(dataDir);
+    const QString logDir = dataDir + QStringLiteral("/logs/");
+    if (!CheckAndCreateLogDir(logDir))
+        return false;
+    // The upload collector gathers batches there; it copes when it is missing.
+    CheckAndCreateLogDir(logDir + QStringLiteral("zip/"));
+    m_open = m_writer->init(logDir + fileName, needEncrypt());
+    return m_open;
+}
+
+bool FileLogRecorder::needEncrypt()
+{
+    QFile file(StandardPath::getResourcePath() + QStringLiteral("/app.ini"));
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(content.constData()), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject config = document.object();
+    const bool testInstallation
+            = Json::getValueString(config.value(getEnvStr())) == QLatin1String("test")
+              && Json::getValueString(config.value(getFileLevelStr())) == QLatin1String("1");
+    return !testInstallation;
+}
+
+bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
+{
+    return QDir(path).exists() || QDir().mkpath(path);
+}
+
+void FileLogRecorder::record(const QString &level, const QString &message, const QString &prefix)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_open)
+        return;
+    const QString &time = timeText();
+    QString line;
+    line.reserve(level.size() + time.size() + prefix.size() + message.size() + 4);
+    line.append(QLatin1Char('[')).append(level).append(QStringLiteral("]["));
+    line.append(time).append(QLatin1Char(']')).append(prefix).append(message);
+    m_writer->writeToFile(line);
+}
+
+void FileLogRecorder::flush()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_writer)
+        m_writer->flush();
+}
+
+void FileLogRecorder::uninit()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_open)
+        return;
+    m_writer->uninit();
+    m_writer.reset();
+    m_open = false;
+}
+
+// Formatting the time is the dearest part of a line: redo it once a second.
+const QString &FileLogRecorder::timeText()
+{
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    if (nowSecs != m_timeTextSecs) {
+        m_timeTextSecs = nowSecs;
+        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate);
+    }
+    return m_timeText;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <memory>
+
+class FileWriter;
+
+/*
+ * The client log file of one run, in "logs/" under the application data
+ * folder. Whether it is encrypted is decided once, when it opens, from
+ * "app.ini". Each line is "[LEVEL][local ISO time]" + prefix + message.
+ *
+ * record() runs on the log thread; init() and uninit() on the threads that
+ * start and stop the log. Never logs through Qt.
+ */
+class FileLogRecorder
+{
+public:
+    FileLogRecorder();
+    ~FileLogRecorder();
+
+    // True when the file is open (at once when it already was).
+    bool init(const QString &fileName);
+    // False (plain text) only for a test installation with file level "1" or
+    // an "app.ini" that is not a JSON object.
+    static bool needEncrypt();
+    static bool CheckAndCreateLogDir(const QString &path);
+    void record(const QString &level, const QString &message, const QString &prefix);
+    void flush();
+    void uninit();
+
+private:
+    const QString &timeText();
+
+    QRecursiveMutex m_lock;
+    bool m_open = false;
+    std::unique_ptr<FileWriter> m_writer;
+    qint64 m_timeTextSecs = -1;
+    QString m_timeText;
+};

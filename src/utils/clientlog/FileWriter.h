@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QFile;
+
+/*
+ * Writes one file: UTF-8 text lines, or length-prefixed records encrypted by
+ * the process's Encryptor (a 4-byte big-endian length, then the cipher text).
+ * Every written text ends with a line feed.
+ *
+ * No lock of its own: each owner serialises its calls. Never logs through Qt,
+ * since the client log writes through it.
+ */
+class FileWriter
+{
+public:
+    // Longest text (UTF-16 units) and longest cipher text (bytes) of a record.
+    static constexpr int MaxRecordLength = 0x100000;
+
+    FileWriter();
+    ~FileWriter();
+
+    // Opens the path write-only, emptying it. On an open writer: true, and
+    // the first file stays.
+    bool init(const QString &path, bool binary);
+    void writeToFile(const QString &line);
+    bool flush();
+    // Empties the file; later writes start at its beginning.
+    void clearAll();
+    void uninit();
+
+private:
+    bool openFile(QIODevice::OpenMode extraMode = {});
+    bool flushFile();
+    void writeText(const QString &line);
+    void writeRecord(const QString &text);
+    void countWrite();
+    void cutBackToLastWholeRecord();
+
+    bool m_open = false;
+    bool m_binary = false;
+    int m_writeCount = 0;
+    std::unique_ptr<QFile> m_file;
+    // Record boundaries since the last flush that reached the disk; a failed
+    // write cuts the file back to the last of them that is wholly on disk.
+    QVector<qint64> m_boundaries;
+};

@@ -1,0 +1,40 @@
+#include "LogRecorder.h"
+
+#include "utils/clientlog/FileLogRecorder.h"
+
+LogRecorder::LogRecorder() = default;
+
+LogRecorder::~LogRecorder()
+{
+    uninit();
+}
+
+void LogRecorder::init(const QString &fileName)
+{
+    if (m_initialised)
+        return;
+    m_fileRecorder = std::make_unique<FileLogRecorder>();
+    m_fileRecorder->init(fileName);
+    m_initialised = true;
+}
+
+void LogRecorder::record(const QString &level, const QString &message, const QString &prefix)
+{
+    if (m_initialised)
+        m_fileRecorder->record(level, message, prefix);
+}
+
+void LogRecorder::flush()
+{
+    if (m_initialised)
+        m_fileRecorder->flush();
+}
+
+void LogRecorder::uninit()
+{
+    if (!m_initialised)
+        return;
+    m_fileRecorder->uninit();
+    m_fileRecorder.reset();
+    m_initialised = false;
+}

@@ -1,0 +1,187 @@
+#include "logbridge.h"
+
+#include "report/modules/reportcommonlog.h"
+#include "utils/clientlog/LogRecorder.h"
+#include "utils/utility.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QScopedValueRollback>
+#include <QThread>
+
+namespace {
+
+// uninit() waits this long for the log thread; the destructor waits for good.
+constexpr unsigned long kThreadStopWaitMs = 2000;
+
+// The log writer's own sources, recognised by their file names.
+const QLatin1String kRecorderSources[] = {QLatin1String("FileLogRecorder.cpp"),
+                                          QLatin1String("FileWriter.cpp"),
+                                          QLatin1String("LogRecorder.cpp")};
+
+} // namespace
+
+std::atomic<int> LogBridge::s_deliveriesInside{0};
+
+LogBridge::LogBridge()
+    : m_reportError(&ReportCommonLog::error)
+{}
+
+LogBridge::~LogBridge()
+{
+    uninit();
+    // Never delete a running thread: a stuck one is waited for here.
+    if (m_logThread)
+        m_logThread->wait();
+    while (s_deliveriesInside.load() != 0)
+        QThread::yieldCurrentThread();
+}
+
+void LogBridge::init()
+{
+    if (m_initialised || m_logThread)
+        return;
+    auto recorder = std::make_unique<LogRecorder>();
+    recorder->init(logFileName(QLocale::system(), QDateTime::currentDateTime()));
+    {
+        QMutexLocker locker(&m_lock);
+        m_recorder = std::move(recorder);
+    }
+    m_logThread = std::make_unique<QThread>();
+    m_logThread->setObjectName(QStringLiteral("classdesk.log"));
+    moveToThread(m_logThread.get());
+    // Automatic: queued from other threads, at once on the log thread itself.
+    connect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
+    m_logThread->start(QThread::InheritPriority);
+    m_initialised = true;
+}
+
+void LogBridge::uninit()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_recorder) {
+            m_recorder->uninit();
+            m_recorder.reset();
+        }
+        m_initialised = false;
+        disconnect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
+    }
+    if (m_logThread && m_logThread->isRunning()) {
+        m_logThread->quit();
+        m_logThread->wait(kThreadStopWaitMs);
+    }
+}
+
+void LogBridge::dealLogMessage(QtMsgType type,
+                               const QMessageLogContext &context,
+                               const QString &message)
+{
+    if (!m_initialised)
+        return;
+    const QString file = fromUtf8Str(context.file);
+    if (isExclude(file))
+        return;
+    emit signal_logmsg(type, message, makePrefix(file, context.line));
+}
+
+bool LogBridge::isExclude(const QString &file)
+{
+    if (!gShowDetailLog)
+        return false;
+    for (const QLatin1String &source : kRecorderSources) {
+        if (file.contains(source)) {
+            reportErrorNextEvent(QStringLiteral("can-not-use-qdebug-in-record-module"));
+            return true;
+        }
+    }
+    return false;
+}
+
+void LogBridge::reportErrorNextEvent(const QString &text)
+{
+    QMetaObject::invokeMethod(
+            this, [this, text] { reportError(text); }, Qt::QueuedConnection);
+}
+
+void LogBridge::deliver(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_deliveriesInside.fetch_add(1);
+    // Pairs with the destroyer clearing the instance before its destructor
+    // counts the calls inside: either this call sees no instance, or the
+    // destructor sees this call.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (LogBridge *bridge = instance())
+        bridge->dealLogMessage(type, context, message);
+    s_deliveriesInside.fetch_sub(1);
+}
+
+QString LogBridge::logFileName(const QLocale &locale, const QDateTime &startTime)
+{
+    const bool readable
+            = locale.language() == QLocale::English || locale.language() == QLocale::Chinese;
+    const QString time
+            = readable ? QLocale::c().toString(startTime, QStringLiteral("yyyy_MM_dd_hh_mm_ss"))
+                       : QString::number(startTime.toMSecsSinceEpoch());
+    return QStringLiteral("ovc_") + time + QStringLiteral(".txt");
+}
+
+QString LogBridge::makePrefix(const QString &file, int line)
+{
+    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    return QStringLiteral("[%1 %2][%3]")
+            .arg(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1),
+                 QString::number(line),
+                 QString::number(threadId));
+}
+
+void LogBridge::setErrorReporter(ErrorReporter reporter)
+{
+    m_reportError = reporter;
+}
+
+void LogBridge::slot_onLogmsg(int type, QString message, const QString &prefix)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_recorder || !m_initialised)
+        return;
+    static const QString debug = QStringLiteral("DEBUG");
+    static const QString warning = QStringLiteral("WARNING");
+    static const QString critical = QStringLiteral("CRITICAL");
+    static const QString fatal = QStringLiteral("FATAL");
+    static const QString info = QStringLiteral("INFO");
+    const QString *level = nullptr;
+    switch (type) {
+    case QtDebugMsg:
+        level = &debug;
+        break;
+    case QtWarningMsg:
+        level = &warning;
+        break;
+    case QtCriticalMsg:
+        if (!m_reporting)
+            reportErrorNextEvent(message);
+        level = &critical;
+        break;
+    case QtFatalMsg:
+        level = &fatal;
+        break;
+    case QtInfoMsg:
+        if (!gShowDetailLog)
+            return;
+        level = &info;
+        break;
+    default:
+        return;
+    }
+    m_recorder->record(*level, message, prefix);
+}
+
+// On the log thread. A report that itself logs a critical line must not start
+// another report: that would loop for as long as the program runs.
+void LogBridge::reportError(const QString &text)
+{
+    const QScopedValueRollback<bool> reporting(m_reporting, true);
+    m_reportError(QStringLiteral("common"), QStringLiteral("1"), text, QString());
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "utils/safesingleton.h"
+
+#include <QRecursiveMutex>
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+
+class LogRecorder;
+class QDateTime;
+class QLocale;
+class QThread;
+
+/*
+ * The client log's entry. The message handler hands every Qt message to
+ * dealLogMessage on whichever thread logged; the bridge builds the line's
+ * prefix there and queues the message to its own thread, where the recorder
+ * adds level and time and writes the run's "ovc_" file. The thread that logs
+ * never waits on the disk.
+ *
+ * Critical messages, and messages the log writer's own files try to log while
+ * the detail log is on, raise an error report at the next turn of the log
+ * thread's event loop, outside the handler and the lock.
+ *
+ * One run per instance: init() starts it, uninit() stops it for good. init()
+ * and uninit() belong to the thread that created the bridge.
+ */
+class LogBridge : public ns_utils::SafeSingletonEx<LogBridge>
+{
+    Q_OBJECT
+
+public:
+    using ErrorReporter = void (*)(const QString &module,
+                                   const QString &code,
+                                   const QString &message,
+                                   const QString &extra);
+
+    LogBridge();
+    // Stops a bridge still running, and waits for handler calls still inside.
+    ~LogBridge() override;
+
+    void init();
+    void uninit();
+
+    // Any thread.
+    void dealLogMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    bool isExclude(const QString &file);
+    void reportErrorNextEvent(const QString &text);
+
+    // For the message handler: passes the message on while an instance exists.
+    // Deleting the instance waits for calls that are still inside.
+    static void deliver(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    // "ovc_" + start time + ".txt": a readable time in English and Chinese,
+    // else milliseconds since the epoch.
+    static QString logFileName(const QLocale &locale, const QDateTime &startTime);
+    // "[file line][thread id]" for the calling thread; the file name only.
+    static QString makePrefix(const QString &file, int line);
+
+    // Where error reports go; the common error report unless replaced. Set it
+    // before init().
+    void setErrorReporter(ErrorReporter reporter);
+
+signals:
+    void signal_logmsg(int type, QString message, const QString &prefix);
+
+public slots:
+    void slot_onLogmsg(int type, QString message, const QString &prefix);
+
+private:
+    void reportError(const QString &text);
+
+    static std::atomic<int> s_deliveriesInside;
+
+    std::atomic<bool> m_initialised{false};
+    std::unique_ptr<QThread> m_logThread;
+    std::unique_ptr<LogRecorder> m_recorder;
+    // Guards the recorder and the initialised flag between the log thread and uninit().
+    QRecursiveMutex m_lock;
+    ErrorReporter m_reportError;
+    // Log thread only: a report in progress, whose own critical lines are
+    // written but not reported again.
+    bool m_reporting = false;
+};
