@@ -105,8 +105,6 @@ HttpServer::HttpServer(QObject *parent)
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }
 
-HttpServer::~HttpServer() = default;
-
 bool HttpServer::listen()
 {
     return m_server->listen(QHostAddress::LocalHost, 0);
@@ -187,10 +185,12 @@ HttpServer::TlsIdentity HttpServer::makeSelfSignedIdentity(const QString &folder
     const QString keyPath = folder + "/key.pem";
     const QString certificatePath = folder + "/cert.pem";
     QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                   "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out", certificatePath});
+    const QStringList arguments = QStringLiteral("req -x509 -newkey ec -pkeyopt "
+                                                 "ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                                                 "-subj /CN=127.0.0.1 -addext "
+                                                 "subjectAltName=IP:127.0.0.1")
+                                          .split(' ');
+    openssl.start("openssl", arguments + QStringList{"-keyout", keyPath, "-out", certificatePath});
     TlsIdentity identity;
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
         qWarning("openssl failed: %s", openssl.readAllStandardError().constData());
@@ -284,13 +284,14 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
 void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-            + reasonPhrase(response.status) + "\r\n";
+                      + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (response.chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else
-        head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat)
+                + "\r\n";
     head += "\r\n";
     const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
     if (!streamed) {
@@ -327,9 +328,9 @@ void HttpServer::feedStream(QTcpSocket *socket)
             });
             return;
         }
-        socket->write(stream.chunked
-                              ? QByteArray::number(stream.copy.size(), 16) + "\r\n" + stream.copy + "\r\n"
-                              : stream.copy);
+        socket->write(stream.chunked ? QByteArray::number(stream.copy.size(), 16) + "\r\n"
+                                               + stream.copy + "\r\n"
+                                     : stream.copy);
         --stream.remaining;
         stream.due = false;
     }

@@ -45,8 +45,8 @@ public:
         // The body is sent this many times over, one copy at a time as the
         // client takes it, so that a large body never sits whole in memory.
         qint64 repeat = 1;
-        int chunkDelayMs = 0;  // pause before each copy, for slow bodies
-        bool chunked = false;  // Transfer-Encoding: chunked, no Content-Length
+        int chunkDelayMs = 0; // pause before each copy, for slow bodies
+        bool chunked = false; // Transfer-Encoding: chunked, no Content-Length
     };
 
     // One part of a multipart/form-data body.
@@ -65,7 +65,6 @@ public:
     using Handler = std::function<Response(const Request &)>;
 
     explicit HttpServer(QObject *parent = nullptr);
-    ~HttpServer() override;
 
     bool listen();
     // HTTPS with the given identity.
@@ -75,7 +74,9 @@ public:
     QUrl url(const QString &path = QString()) const;
 
     void route(const QString &path, Handler handler);
-    void route(const QString &path, int status, const QByteArray &body,
+    void route(const QString &path,
+               int status,
+               const QByteArray &body,
                const QByteArray &contentType = "application/json");
     // Answers with a 302 to the target (a path of this server or a whole URL).
     void redirect(const QString &path, const QString &target);

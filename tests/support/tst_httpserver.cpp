@@ -58,7 +58,8 @@ void tst_HttpServer::answersAndRecords()
     QCOMPARE(missing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
     QCOMPARE(server.requests("/echo").size(), 2);
     QCOMPARE(server.requests("/echo").first().query.queryItemValue("x"), QString("1"));
-    QCOMPARE(server.requests("/echo").first().headers.value("content-type"), QByteArray("text/plain"));
+    QCOMPARE(server.requests("/echo").first().headers.value("content-type"),
+             QByteArray("text/plain"));
 }
 
 void tst_HttpServer::streamedBodies_data()
@@ -95,8 +96,8 @@ void tst_HttpServer::streamedBodies()
 
 void tst_HttpServer::tlsAndRedirect()
 {
-    const HttpServer::TlsIdentity identity = HttpServer::makeSelfSignedIdentity(
-            TestEnvironment::freshDir("tls"));
+    const HttpServer::TlsIdentity identity
+            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
     HttpServer server;
     QVERIFY(server.listenTls(identity));
     QCOMPARE(server.url("/a").scheme(), QString("https"));
@@ -142,7 +143,8 @@ void tst_HttpServer::formParts()
 
     const QList<HttpServer::FormPart> parts = HttpServer::formParts(server.requests().first());
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts.at(0).headers.value("content-disposition"), QByteArray(R"(form-data; name="a")"));
+    QCOMPARE(parts.at(0).headers.value("content-disposition"),
+             QByteArray(R"(form-data; name="a")"));
     QCOMPARE(parts.at(0).body, QByteArray("one"));
     QCOMPARE(parts.at(1).headers.value("content-type"), QByteArray("application/octet-stream"));
     QCOMPARE(parts.at(1).body, QByteArray("\r\n--binary\0", 13));

@@ -20,7 +20,7 @@ bool isZero(qreal value)
 bool isZero(const QMarginsF &margins)
 {
     return isZero(margins.left()) && isZero(margins.top()) && isZero(margins.right())
-            && isZero(margins.bottom());
+           && isZero(margins.bottom());
 }
 
 QLatin1String boolText(bool value)
@@ -40,8 +40,7 @@ qreal alignedOffset(qreal room, qreal length, bool toEnd, bool toCentre)
 
 PDFImageWriter::PDFImageWriter(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 PDFImageWriter::~PDFImageWriter()
 {
@@ -78,11 +77,13 @@ void PDFImageWriter::setPageSize(int width, int height)
         return;
     if (!isZero(m_margins))
         m_writer->setPageMargins(m_margins, QPageLayout::Point);
-    const bool accepted = m_writer->setPageSize(
-            QPageSize(QSizeF(width, height), QPageSize::Point, QStringLiteral("custom"),
-                      QPageSize::ExactMatch));
+    const bool accepted = m_writer->setPageSize(QPageSize(QSizeF(width, height),
+                                                          QPageSize::Point,
+                                                          QStringLiteral("custom"),
+                                                          QPageSize::ExactMatch));
     qCInfo(lcPdf).noquote() << QStringLiteral("PDFImageWriter::setPageSize:w:%1 ,h:%2 ,rest:%3")
-                                       .arg(QString::number(width), QString::number(height),
+                                       .arg(QString::number(width),
+                                            QString::number(height),
                                             boolText(accepted));
 }
 
@@ -181,9 +182,13 @@ void PDFImageWriter::fixScale(const QRect &viewport, int imageWidth)
 
 QRectF PDFImageWriter::placement(const QRect &viewport, const QSizeF &size) const
 {
-    const qreal x = alignedOffset(viewport.width(), size.width(),
-                                  m_alignment & Qt::AlignRight, m_alignment & Qt::AlignHCenter);
-    const qreal y = alignedOffset(viewport.height(), size.height(),
-                                  m_alignment & Qt::AlignBottom, m_alignment & Qt::AlignVCenter);
+    const qreal x = alignedOffset(viewport.width(),
+                                  size.width(),
+                                  m_alignment & Qt::AlignRight,
+                                  m_alignment & Qt::AlignHCenter);
+    const qreal y = alignedOffset(viewport.height(),
+                                  size.height(),
+                                  m_alignment & Qt::AlignBottom,
+                                  m_alignment & Qt::AlignVCenter);
     return QRectF(QPointF(x, y), size);
 }

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcUpload, "classdesk.upload")
 
 namespace {
 
@@ -25,8 +28,7 @@ BasicFileUploader::BasicFileUploader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_multiPart(new QHttpMultiPart(QHttpMultiPart::FormDataType, this))
-{
-}
+{}
 
 void BasicFileUploader::init(QString url,
                              QMap<QString, QString> fields,
@@ -34,6 +36,12 @@ void BasicFileUploader::init(QString url,
                              QString filePath,
                              QString token)
 {
+    // The body and its parts belong to the one request they were made for.
+    if (m_initialized) {
+        qCWarning(lcUpload) << "BasicFileUploader::init:already used";
+        return;
+    }
+    m_initialized = true;
     m_url = std::move(url);
     m_fields = std::move(fields);
     m_contentType = std::move(contentType);
@@ -56,12 +64,14 @@ void BasicFileUploader::init(QString url,
     connect(m_reply, &QNetworkReply::errorOccurred, this, &BasicFileUploader::error);
 }
 
-void BasicFileUploader::addPostPara(QHttpMultiPart *multiPart, const QString &name,
+void BasicFileUploader::addPostPara(QHttpMultiPart *multiPart,
+                                    const QString &name,
                                     const QString &value)
 {
     QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-                      QStringLiteral("form-data; name=\"%1\"").arg(quotedParameterValue(name)).toUtf8());
+    part.setRawHeader(
+            "Content-Disposition",
+            QStringLiteral("form-data; name=\"%1\"").arg(quotedParameterValue(name)).toUtf8());
     part.setBody(value.toUtf8());
     multiPart->append(part);
 }
@@ -75,8 +85,9 @@ bool BasicFileUploader::setMimeParam()
     const QString fileName = quotedParameterValue(QFileInfo(m_filePath).fileName());
     QHttpPart part;
     part.setRawHeader("Content-Type", m_contentType.toUtf8());
-    part.setRawHeader("Content-Disposition",
-                      QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName).toUtf8());
+    part.setRawHeader(
+            "Content-Disposition",
+            QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName).toUtf8());
     part.setBodyDevice(file.release());
     m_multiPart->append(part);
     return true;

@@ -21,7 +21,7 @@ class BasicFileUploader : public QObject
 public:
     explicit BasicFileUploader(QObject *parent = nullptr);
 
-    // An empty token sends no Authorization header at all.
+    // Called once. An empty token sends no Authorization header at all.
     void init(QString url,
               QMap<QString, QString> fields,
               QString contentType,
@@ -49,4 +49,5 @@ private:
     QNetworkAccessManager *m_network;
     QHttpMultiPart *m_multiPart; // ours until sent, then the reply's
     QNetworkReply *m_reply = nullptr;
+    bool m_initialized = false;
 };

@@ -22,7 +22,7 @@ const char insecureRedirectText[] = "redirect to a less secure address refused";
 bool isHttpUrl(const QString &url)
 {
     return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-            || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+           || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 // https may lead anywhere on http(s) but never down to plain http; no
@@ -31,7 +31,7 @@ bool isSafeRedirect(const QUrl &from, const QUrl &to)
 {
     const QString target = to.scheme().toLower();
     return target == QLatin1String("https")
-            || (target == QLatin1String("http") && from.scheme().toLower() == QLatin1String("http"));
+           || (target == QLatin1String("http") && from.scheme().toLower() == QLatin1String("http"));
 }
 
 bool isSuccess(const QNetworkReply *reply)
@@ -42,13 +42,13 @@ bool isSuccess(const QNetworkReply *reply)
 
 } // namespace
 
-BigFileDownloader::BigFileDownloader(const QString &url, const QString &localFilePath,
+BigFileDownloader::BigFileDownloader(const QString &url,
+                                     const QString &localFilePath,
                                      QObject *parent)
     : QObject(parent)
     , m_url(url)
     , m_localFilePath(localFilePath)
-{
-}
+{}
 
 BigFileDownloader::~BigFileDownloader()
 {
@@ -89,12 +89,21 @@ void BigFileDownloader::start()
     m_runner = runner.get();
     m_thread = new BigFileDownloadThread(std::move(runner), this);
     m_runner->moveToThread(m_thread);
-    connect(this, &BigFileDownloader::signal_download, m_runner,
-            &BigFileDownloadThreadRunner::downloadFile, Qt::QueuedConnection);
-    connect(m_runner, &BigFileDownloadThreadRunner::downloaded, this,
-            &BigFileDownloader::signal_downloaded, Qt::QueuedConnection);
-    connect(m_runner, &BigFileDownloadThreadRunner::downloadError, this,
-            &BigFileDownloader::signal_downloadError, Qt::QueuedConnection);
+    connect(this,
+            &BigFileDownloader::signal_download,
+            m_runner,
+            &BigFileDownloadThreadRunner::downloadFile,
+            Qt::QueuedConnection);
+    connect(m_runner,
+            &BigFileDownloadThreadRunner::downloaded,
+            this,
+            &BigFileDownloader::signal_downloaded,
+            Qt::QueuedConnection);
+    connect(m_runner,
+            &BigFileDownloadThreadRunner::downloadError,
+            this,
+            &BigFileDownloader::signal_downloadError,
+            Qt::QueuedConnection);
     m_thread->start(QThread::InheritPriority);
     Q_EMIT signal_download();
 }
@@ -129,8 +138,7 @@ BigFileDownloadThreadRunner::BigFileDownloadThreadRunner(const QString &url,
                                                          const QString &localFilePath)
     : m_urlText(url)
     , m_localFilePath(localFilePath)
-{
-}
+{}
 
 BigFileDownloadThreadRunner::~BigFileDownloadThreadRunner() = default;
 
@@ -171,7 +179,9 @@ void BigFileDownloadThreadRunner::startRequest(const QUrl &url)
     // fast server never fills memory with the file.
     m_reply->setReadBufferSize(readBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &BigFileDownloadThreadRunner::onReadReady);
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
+    connect(m_reply,
+            &QNetworkReply::downloadProgress,
+            this,
             &BigFileDownloadThreadRunner::onDownloadProgess);
     connect(m_reply, &QNetworkReply::finished, this, &BigFileDownloadThreadRunner::onReadFinished);
 }
@@ -192,9 +202,7 @@ bool BigFileDownloadThreadRunner::writeAvailable(QNetworkReply *reply)
     return !isSuccess(reply) || m_file->write(chunk) == chunk.size();
 }
 
-void BigFileDownloadThreadRunner::onDownloadProgess(qint64, qint64)
-{
-}
+void BigFileDownloadThreadRunner::onDownloadProgess(qint64, qint64) {}
 
 void BigFileDownloadThreadRunner::onReadFinished()
 {

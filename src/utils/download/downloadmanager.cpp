@@ -138,7 +138,8 @@ void DownloadManager::downloadFinished(QNetworkReply *reply)
     }
     const QString filename = getFileName(path);
     if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcDownload).noquote() << "DownloadManager:Download failed" << reply->errorString();
+        qCWarning(lcDownload).noquote()
+                << "DownloadManager:Download failed" << reply->errorString();
         Q_EMIT finished(filename, false);
         return;
     }
@@ -155,8 +156,10 @@ void DownloadManager::handleSslErrors(QNetworkReply *, const QList<QSslError> &e
     // Certificates are verified as usual: the reply then fails with its TLS
     // error and ends as a failed download.
     qCWarning(lcDownload).noquote() << "DownloadManager::handleSslErrors: ";
+    QStringList texts;
     for (const QSslError &error : errors)
-        qCWarning(lcDownload).noquote() << "ssl error: " + error.errorString();
+        texts.append(error.errorString());
+    qCWarning(lcDownload).noquote() << "ssl error: " + texts.join(QLatin1String("; "));
 }
 
 void DownloadManager::sslErrors(const QList<QSslError> &errors)

@@ -18,7 +18,10 @@ int s_spanUnitMs = 1000;
 PingThreadTask::PingThreadTask(QObject *parent)
     : QObject(parent)
 {
-    connect(this, &PingThreadTask::signal_stop, this, &PingThreadTask::slot_stop,
+    connect(this,
+            &PingThreadTask::signal_stop,
+            this,
+            &PingThreadTask::slot_stop,
             Qt::DirectConnection);
 }
 
@@ -31,7 +34,9 @@ void PingThreadTask::slot_onExcutePing(const QStringList &arguments)
 {
     slot_stop();
     m_process = new QProcess(this);
-    connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(m_process,
+            qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+            this,
             &PingThreadTask::slot_finished);
     connect(m_process, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -60,8 +65,7 @@ void PingThreadTask::slot_stop()
 PingChecker::PingChecker(QObject *parent)
     : QObject(parent)
     , m_host(defaultHost())
-{
-}
+{}
 
 PingChecker::~PingChecker()
 {
@@ -149,7 +153,7 @@ void PingChecker::startOneRoundPing()
     if (m_arguments.isEmpty())
         buildArguments();
     if (m_arguments.isEmpty()) {
-        qCWarning(lcPing) << "PingChecker::startOneRoundPing:host refused";
+        qCWarning(lcPing).noquote() << "PingChecker::startOneRoundPing:host refused:" << m_host;
         return;
     }
     Q_EMIT signal_excuteping(m_arguments);
@@ -186,6 +190,9 @@ void PingChecker::buildArguments()
         m_arguments.clear();
         return;
     }
-    m_arguments = QStringList{QStringLiteral("-c"), QString::number(m_pingTimes),
-                              QStringLiteral("-s"), QString::number(m_packageSize), m_host};
+    m_arguments = QStringList{QStringLiteral("-c"),
+                              QString::number(m_pingTimes),
+                              QStringLiteral("-s"),
+                              QString::number(m_packageSize),
+                              m_host};
 }

@@ -22,8 +22,7 @@ constexpr int linesPerLaterEntry = 4;
 
 PingLogerThreadTask::PingLogerThreadTask(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 PingLogerThreadTask::~PingLogerThreadTask()
 {
@@ -40,7 +39,8 @@ bool PingLogerThreadTask::initFile(const QString &fileName)
     StandardPath::getAppDataDir(dataFolder);
     const QString folder = dataFolder + QLatin1String("/logs/");
     if (!CheckAndCreateLogDir(folder)) {
-        qCWarning(lcPingLog).noquote() << "PingLogerThreadTask::initFile:create dir failed:" << folder;
+        qCWarning(lcPingLog).noquote()
+                << "PingLogerThreadTask::initFile:create dir failed:" << folder;
         return false;
     }
     m_initialized = m_writer.init(folder + fileName, false);
@@ -73,7 +73,8 @@ QString PingLogerThreadTask::formatPingData(const QString &pingData)
     }
     if (summary.isEmpty())
         return QString();
-    return QStringLiteral("[%1]%2").arg(QDateTime::currentDateTime().toString(Qt::ISODate), summary);
+    return QStringLiteral("[%1]%2").arg(QDateTime::currentDateTime().toString(Qt::ISODate),
+                                        summary);
 }
 
 bool PingLogerThreadTask::CheckAndCreateLogDir(const QString &path)
@@ -92,8 +93,7 @@ void PingLogerThreadTask::slot_onRecordPingData(const QString &pingData)
 
 PingDataLoger::PingDataLoger(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 PingDataLoger::~PingDataLoger()
 {
@@ -112,7 +112,9 @@ void PingDataLoger::init(const QString &fileName, const QString &hostName)
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_task = new PingLogerThreadTask;
     m_checker = new PingChecker(this);
-    connect(m_checker, &PingChecker::signal_pingResult, m_task,
+    connect(m_checker,
+            &PingChecker::signal_pingResult,
+            m_task,
             &PingLogerThreadTask::slot_onRecordPingData);
     m_task->initFile(fileName);
     m_thread->start(QThread::LowPriority);

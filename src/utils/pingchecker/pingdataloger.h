@@ -52,9 +52,9 @@ public:
     void uninit();
 
 private:
-    QPointer<QThread> m_thread;            // deletes itself once finished
-    QPointer<PingLogerThreadTask> m_task;  // on m_thread, deleted there
-    QPointer<PingChecker> m_checker;       // a child
+    QPointer<QThread> m_thread;           // deletes itself once finished
+    QPointer<PingLogerThreadTask> m_task; // on m_thread, deleted there
+    QPointer<PingChecker> m_checker;      // a child
     bool m_initialized = false;
 };
 

@@ -54,8 +54,17 @@ QRect inkBox(const QString &pdf, int page)
 {
     const QString prefix = QFileInfo(pdf).absolutePath() + "/page";
     QProcess process;
-    process.start("pdftoppm", {"-r", "72", "-gray", "-singlefile", "-f", QString::number(page),
-                               "-l", QString::number(page), pdf, prefix});
+    process.start("pdftoppm",
+                  {"-r",
+                   "72",
+                   "-gray",
+                   "-singlefile",
+                   "-f",
+                   QString::number(page),
+                   "-l",
+                   QString::number(page),
+                   pdf,
+                   prefix});
     process.waitForFinished();
     const QImage image(prefix + ".pgm");
     QRect box;

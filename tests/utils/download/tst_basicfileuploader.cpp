@@ -20,8 +20,8 @@ private Q_SLOTS:
     void serverErrorKeepsBody();
 
 private:
-    HttpServer::Request upload(const QMap<QString, QString> &fields, const QString &filePath,
-                               const QString &token);
+    HttpServer::Request
+    upload(const QMap<QString, QString> &fields, const QString &filePath, const QString &token);
 
     HttpServer m_server;
     QString m_dir;
@@ -46,7 +46,8 @@ void tst_BasicFileUploader::init()
 }
 
 HttpServer::Request tst_BasicFileUploader::upload(const QMap<QString, QString> &fields,
-                                                  const QString &filePath, const QString &token)
+                                                  const QString &filePath,
+                                                  const QString &token)
 {
     BasicFileUploader uploader;
     QSignalSpy finished(&uploader, &BasicFileUploader::finished);
@@ -88,7 +89,8 @@ void tst_BasicFileUploader::formParts_data()
     QTest::newRow("picture") << "pic.jpg" << QByteArray("pic.jpg");
     QTest::newRow("quote") << "a\"b.jpg" << QByteArray("a%22b.jpg");
     QTest::newRow("line breaks") << "a\r\nX-Injected: 1.jpg" << QByteArray("aX-Injected: 1.jpg");
-    QTest::newRow("non-ascii") << QString::fromUtf8("板书.jpg") << QString::fromUtf8("板书.jpg").toUtf8();
+    QTest::newRow("non-ascii") << QString::fromUtf8("板书.jpg")
+                               << QString::fromUtf8("板书.jpg").toUtf8();
 }
 
 void tst_BasicFileUploader::formParts()
@@ -105,10 +107,12 @@ void tst_BasicFileUploader::formParts()
 
     const QList<HttpServer::FormPart> parts = HttpServer::formParts(request);
     QCOMPARE(parts.size(), 3);
-    QCOMPARE(parts.at(0).headers.value("content-disposition"), QByteArray(R"(form-data; name="a")"));
+    QCOMPARE(parts.at(0).headers.value("content-disposition"),
+             QByteArray(R"(form-data; name="a")"));
     QCOMPARE(parts.at(0).body, QString::fromUtf8("第一").toUtf8());
     QVERIFY(!parts.at(0).headers.contains("content-type"));
-    QCOMPARE(parts.at(1).headers.value("content-disposition"), QByteArray(R"(form-data; name="z")"));
+    QCOMPARE(parts.at(1).headers.value("content-disposition"),
+             QByteArray(R"(form-data; name="z")"));
     QCOMPARE(parts.at(1).body, QByteArray("last"));
     QCOMPARE(parts.at(2).headers.value("content-disposition"),
              R"(form-data; name="file"; filename=")" + sentName + '"');
@@ -121,8 +125,11 @@ void tst_BasicFileUploader::missingFileSendsNothing()
     BasicFileUploader uploader;
     QSignalSpy openFailed(&uploader, &BasicFileUploader::openFileFailed);
     QSignalSpy finished(&uploader, &BasicFileUploader::finished);
-    uploader.init(m_server.url("/upload").toString(), {{"a", "1"}}, "image/jpeg",
-                  m_dir + "/none.jpg", "t");
+    uploader.init(m_server.url("/upload").toString(),
+                  {{"a", "1"}},
+                  "image/jpeg",
+                  m_dir + "/none.jpg",
+                  "t");
     QCOMPARE(openFailed.size(), 1);
 
     // A request sent after it is the first the server sees.
@@ -144,8 +151,9 @@ void tst_BasicFileUploader::serverErrorKeepsBody()
     connect(&uploader, &BasicFileUploader::finished, this, [&] { order << "finished"; });
     uploader.init(m_server.url("/broken").toString(), {}, "image/jpeg", file, QString());
     QTRY_COMPARE(order.size(), 2);
-    QCOMPARE(order, QStringList({QString("error %1").arg(QNetworkReply::InternalServerError),
-                                 "finished"}));
+    QCOMPARE(
+            order,
+            QStringList({QString("error %1").arg(QNetworkReply::InternalServerError), "finished"}));
     QCOMPARE(uploader.getResultAfterFinish(), QString(R"({"status":"fail"})"));
 }
 

@@ -58,8 +58,8 @@ qint64 residentBytes()
 
 void tst_BigFileDownloader::initTestCase()
 {
-    const HttpServer::TlsIdentity identity = HttpServer::makeSelfSignedIdentity(
-            TestEnvironment::freshDir("tls"));
+    const HttpServer::TlsIdentity identity
+            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
     QVERIFY(m_https.listenTls(identity));
     QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
     trusting.addCaCertificate(identity.certificate);
@@ -84,7 +84,8 @@ void tst_BigFileDownloader::init()
 
 QString tst_BigFileDownloader::expand(QString url) const
 {
-    return url.replace("{http}", m_http.url().toString()).replace("{https}", m_https.url().toString());
+    return url.replace("{http}", m_http.url().toString())
+            .replace("{https}", m_https.url().toString());
 }
 
 void tst_BigFileDownloader::download_data()
@@ -96,17 +97,27 @@ void tst_BigFileDownloader::download_data()
     QTest::addColumn<QString>("countedPath"); // on the plain server
     QTest::addColumn<int>("requests");
 
-    QTest::newRow("plain") << "{http}/file" << "f.bin" << 0 << "" << "/file" << 1;
-    QTest::newRow("two redirects") << "{http}/first" << "f.bin" << 0 << "" << "/file" << 1;
-    QTest::newRow("https in capitals")
-            << "HTTPS://127.0.0.1:{port}/file" << "f.bin" << 0 << "" << "/file" << 0;
-    QTest::newRow("not found") << "{http}/nothing" << "f.bin" << 1 << "Not Found" << "/nothing" << 1;
-    QTest::newRow("redirect loop")
-            << "{http}/loop" << "f.bin" << 1 << "too many redirects" << "/loop" << 11;
-    QTest::newRow("https to http")
-            << "{https}/downgrade" << "f.bin" << 1 << "less secure" << "/file" << 0;
-    QTest::newRow("missing folder")
-            << "{http}/file" << "none/f.bin" << 2 << "failed to open local file" << "/file" << 0;
+    QTest::newRow("plain") << "{http}/file"
+                           << "f.bin" << 0 << ""
+                           << "/file" << 1;
+    QTest::newRow("two redirects") << "{http}/first"
+                                   << "f.bin" << 0 << ""
+                                   << "/file" << 1;
+    QTest::newRow("https in capitals") << "HTTPS://127.0.0.1:{port}/file"
+                                       << "f.bin" << 0 << ""
+                                       << "/file" << 0;
+    QTest::newRow("not found") << "{http}/nothing"
+                               << "f.bin" << 1 << "Not Found"
+                               << "/nothing" << 1;
+    QTest::newRow("redirect loop") << "{http}/loop"
+                                   << "f.bin" << 1 << "too many redirects"
+                                   << "/loop" << 11;
+    QTest::newRow("https to http") << "{https}/downgrade"
+                                   << "f.bin" << 1 << "less secure"
+                                   << "/file" << 0;
+    QTest::newRow("missing folder") << "{http}/file"
+                                    << "none/f.bin" << 2 << "failed to open local file"
+                                    << "/file" << 0;
 }
 
 void tst_BigFileDownloader::download()
@@ -147,9 +158,12 @@ void tst_BigFileDownloader::refusedAtStart_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("errorText");
 
-    QTest::newRow("ftp") << "ftp://x" << "f.bin" << 3 << "ftp://x";
-    QTest::newRow("no scheme") << "127.0.0.1/file" << "f.bin" << 3 << "127.0.0.1/file";
-    QTest::newRow("empty path") << "http://127.0.0.1/file" << "" << 2 << "";
+    QTest::newRow("ftp") << "ftp://x"
+                         << "f.bin" << 3 << "ftp://x";
+    QTest::newRow("no scheme") << "127.0.0.1/file"
+                               << "f.bin" << 3 << "127.0.0.1/file";
+    QTest::newRow("empty path") << "http://127.0.0.1/file"
+                                << "" << 2 << "";
 }
 
 void tst_BigFileDownloader::refusedAtStart()
@@ -239,7 +253,8 @@ void tst_BigFileDownloader::largeBodyStreamsToDisk()
 
     const qint64 growth = peak - baseline;
     qInfo("200 MiB download: resident memory grew by %lld KiB at most; longest timer gap %lld ms",
-          growth / 1024, longestGapMs);
+          growth / 1024,
+          longestGapMs);
     QCOMPARE(QFileInfo(target).size(), copyBytes * copies);
     QVERIFY2(growth < 32 * 1024 * 1024, qPrintable(QString::number(growth)));
     QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void fallbackName_data();
     void fallbackName();
     void downloadWithoutNamedPath();
+    void destroyedWhileDownloading();
 
 private:
     QString m_dir;
@@ -35,11 +36,18 @@ void tst_DownloadManager::initTestCase()
 {
     QCoreApplication::setApplicationName("classdesk");
     QVERIFY(m_http.listen());
-    QVERIFY(m_https.listenTls(HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"))));
+    QVERIFY(m_https.listenTls(
+            HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"))));
     for (HttpServer *server : {&m_http, &m_https})
         server->route("/pic.jpg", 200, picture, "image/jpeg");
     m_http.route("/missing.jpg", 404, "no such picture", "text/plain");
     m_http.redirect("/moved.jpg", "/pic.jpg");
+    m_http.route("/late.jpg", [](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.body = picture;
+        response.delayMs = 300;
+        return response;
+    });
 }
 
 void tst_DownloadManager::init()
@@ -54,11 +62,16 @@ void tst_DownloadManager::download_data()
     QTest::addColumn<QString>("localPath"); // below the test's folder
     QTest::addColumn<bool>("success");
 
-    QTest::newRow("picture") << false << "/pic.jpg" << "pic.jpg" << true;
-    QTest::newRow("redirected") << false << "/moved.jpg" << "pic.jpg" << true;
-    QTest::newRow("not found") << false << "/missing.jpg" << "pic.jpg" << false;
-    QTest::newRow("missing folder") << false << "/pic.jpg" << "nofolder/pic.jpg" << false;
-    QTest::newRow("self-signed certificate") << true << "/pic.jpg" << "pic.jpg" << false;
+    QTest::newRow("picture") << false << "/pic.jpg"
+                             << "pic.jpg" << true;
+    QTest::newRow("redirected") << false << "/moved.jpg"
+                                << "pic.jpg" << true;
+    QTest::newRow("not found") << false << "/missing.jpg"
+                               << "pic.jpg" << false;
+    QTest::newRow("missing folder") << false << "/pic.jpg"
+                                    << "nofolder/pic.jpg" << false;
+    QTest::newRow("self-signed certificate") << true << "/pic.jpg"
+                                             << "pic.jpg" << false;
 }
 
 void tst_DownloadManager::download()
@@ -130,12 +143,18 @@ void tst_DownloadManager::fallbackName_data()
     QTest::addColumn<QString>("urlPath");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("file") << "/a/b/pic.jpg" << "pic.jpg";
-    QTest::newRow("folder") << "/a/b/" << "download";
-    QTest::newRow("empty") << "" << "download";
-    QTest::newRow("dot") << "/a/." << "download";
-    QTest::newRow("dot dot") << "/a/.." << "download";
-    QTest::newRow("decoded slash") << "/a/..%2F../etc/passwd" << "passwd";
+    QTest::newRow("file") << "/a/b/pic.jpg"
+                          << "pic.jpg";
+    QTest::newRow("folder") << "/a/b/"
+                            << "download";
+    QTest::newRow("empty") << ""
+                           << "download";
+    QTest::newRow("dot") << "/a/."
+                         << "download";
+    QTest::newRow("dot dot") << "/a/.."
+                             << "download";
+    QTest::newRow("decoded slash") << "/a/..%2F../etc/passwd"
+                                   << "passwd";
 }
 
 void tst_DownloadManager::fallbackName()
@@ -162,6 +181,18 @@ void tst_DownloadManager::downloadWithoutNamedPath()
     QCOMPARE(finished.at(1), QVariantList({"pic.jpg.0", true}));
     QCOMPARE(finished.at(2), QVariantList({"pic.jpg.1", true}));
     QCOMPARE(QFileInfo(DownloadManager::downloadFolder() + "/pic.jpg.1").size(), picture.size());
+}
+
+void tst_DownloadManager::destroyedWhileDownloading()
+{
+    // Transfers end with the manager: nothing is written, nothing reported.
+    auto manager = std::make_unique<DownloadManager>();
+    QSignalSpy finished(manager.get(), &DownloadManager::finished);
+    manager->downloadfile(m_http.url("/late.jpg").toString(), m_dir + "/late.jpg");
+    QTRY_COMPARE(m_http.requests("/late.jpg").size(), 1);
+    manager.reset();
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadManager)

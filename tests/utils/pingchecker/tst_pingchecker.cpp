@@ -94,7 +94,8 @@ void tst_PingChecker::arguments_data()
     const QString defaultHost = PingChecker::defaultHost();
     QTest::newRow("defaults") << QString() << 0 << 0
                               << QStringList{"-c", "4", "-s", "20", defaultHost};
-    QTest::newRow("address") << "127.0.0.1" << 2 << 56 << QStringList{"-c", "2", "-s", "56", "127.0.0.1"};
+    QTest::newRow("address") << "127.0.0.1" << 2 << 56
+                             << QStringList{"-c", "2", "-s", "56", "127.0.0.1"};
     QTest::newRow("name") << "ping-host.example" << 4 << 20
                           << QStringList{"-c", "4", "-s", "20", "ping-host.example"};
     QTest::newRow("ipv6") << "::1" << 4 << 20 << QStringList{"-c", "4", "-s", "20", "::1"};
@@ -189,8 +190,10 @@ void tst_PingChecker::logNeedsNameAndHost_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("host");
 
-    QTest::newRow("no file name") << "" << "127.0.0.1";
-    QTest::newRow("no host") << "nohost.log" << "";
+    QTest::newRow("no file name") << ""
+                                  << "127.0.0.1";
+    QTest::newRow("no host") << "nohost.log"
+                             << "";
 }
 
 void tst_PingChecker::logNeedsNameAndHost()
