@@ -96,9 +96,27 @@ bool ThreadHelper::wait()
     return pthread_join(m_thread, nullptr) == 0;
 }
 
+namespace {
+
+// Asked for on every line: the system call costs more than all the rest of a
+// line's header, so each thread asks once.
+thread_local uint32_t t_threadId = 0;
+
+void forgetThreadIdInChild()
+{
+    t_threadId = 0; // the child's one thread has an id of its own
+}
+
+[[maybe_unused]] const bool g_forkHandlerInstalled
+        = pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild) == 0;
+
+} // namespace
+
 uint32_t currentThreadId()
 {
-    return static_cast<uint32_t>(gettid());
+    if (t_threadId == 0)
+        t_threadId = static_cast<uint32_t>(gettid());
+    return t_threadId;
 }
 
 std::string currentProcessName()
