@@ -104,10 +104,10 @@ bool isDirectory(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates every missing folder along path, stopping at the first that fails.
+// Creates every missing folder along path (slashes only), stopping at the
+// first that fails.
 void createFolders(std::string path)
 {
-    std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty() || path.back() != '/')
         path += '/';
     for (std::size_t slash = path.find('/'); slash != std::string::npos;
@@ -757,7 +757,10 @@ bool LogerManager::openLogger(LogData *record)
     entry.fileSize = 0;
     entry.dayStart = localMidnight(time, nullptr);
 
+    // A backslash separates folders here as a slash does, for the folders
+    // created and for the file opened in them alike.
     std::string folder = entry.path;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
     if (entry.monthdir) {
         char month[32];
         std::snprintf(month, sizeof month, "%04d_%02d/", local.tm_year + 1900, local.tm_mon + 1);

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void rollOver();
     void reserveTime_data();
     void reserveTime();
+    void monthFolder();
     void queuedChanges_data();
     void queuedChanges();
     void lastChangeWins_data();
@@ -530,6 +532,26 @@ void tst_Log4zManager::reserveTime()
         expected << fileName("Keep", first.addDays(day - 1).toString("yyyyMMdd") + "1200", 0);
     expected.sort();
     QCOMPARE(logFiles(folder), expected);
+}
+
+void tst_Log4zManager::monthFolder()
+{
+    const QString folder = TestEnvironment::freshDir("month");
+    auto manager = quietManager(folder + "/engine\\logs"); // a backslash counts as a slash
+    manager->setLoggerMonthdir(LOG4Z_MAIN_LOGGER_ID, true);
+    QVERIFY(startAndWait(*manager));
+    QVERIFY(manager->stop());
+
+    const QString month = folder + "/engine/logs/2026_12";
+    QCOMPARE(logFiles(month), QStringList{fileName("Main", "202612151720", 0)});
+    // Created level by level, readable by others but writable by us alone.
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const QString &created : {folder + "/engine", folder + "/engine/logs", month}) {
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(created).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0755 & ~mask);
+    }
 }
 
 void tst_Log4zManager::queuedChanges_data()
