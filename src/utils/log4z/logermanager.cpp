@@ -296,11 +296,7 @@ bool LogerManager::pushLog(LogData *record, const char *file, int line)
     end[1] = '\n';
     end[2] = '\0';
     record->contentLen += 2;
-
-    AutoLock lock(m_queueLock);
-    m_queue.push_back(record);
-    m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
-    m_pushedRecords.fetch_add(1, std::memory_order_relaxed);
+    enqueue(record);
     return true;
 }
 
@@ -309,6 +305,8 @@ void LogerManager::enqueue(LogData *record)
     AutoLock lock(m_queueLock);
     m_queue.push_back(record);
     m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
+    if (record->type == GeneralLog) // attribute changes are not counted
+        m_pushedRecords.fetch_add(1, std::memory_order_relaxed);
 }
 
 void LogerManager::discardQueued()
