@@ -74,8 +74,8 @@ CpuSample startSample()
     return sample;
 }
 
-// The load is a rate over the time since the previous call: the last sample
-// and the rate it gave are the one piece of state the helpers keep.
+// The load is a rate over the time since the previous call, so the last sample
+// and the rate it gave are kept.
 QMutex g_cpuLock;
 CpuSample g_lastCpuSample = startSample();
 double g_lastCpuRate = 0.0;

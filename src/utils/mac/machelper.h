@@ -33,7 +33,7 @@ public:
     static bool GetGuidA(char *buffer, int length);
     static QString getCpuName();
     // This process's processor load since the previous call (the first call:
-    // since the program started), in percent of one core.
+    // since start-up), in percent of one core summed over its threads.
     static double GetCpuRate();
     // Resident memory of this process in MiB; 0 when unknown.
     static int GetMemeoryOccupy();
