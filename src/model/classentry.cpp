@@ -184,3 +184,13 @@ bool UserInfoResult::parse(const QString &reply)
     parseReply(reply, &map);
     return isOk();
 }
+
+ClassEntry::ClassEntry(const QString &)
+{
+    // The class JSON is not read yet: every field keeps its default.
+}
+
+QString ClassEntry::getLessonType() const
+{
+    return QString::number(lessonType);
+}

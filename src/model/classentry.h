@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,4 +145,19 @@ class UserInfoResult : public ResultStatus
 public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
+};
+
+/*
+ * The record of one class, built from the class JSON.
+ */
+class ClassEntry : public QObject
+{
+public:
+    explicit ClassEntry(const QString &json);
+
+    // The lesson type in decimal; "2" is an experience lesson.
+    QString getLessonType() const;
+
+private:
+    int lessonType = 0;
 };
