@@ -2,7 +2,6 @@
 
 #include "model/classentry.h"
 #include "model/runtimestate.h"
-#include "model/user.h"
 
 ClientContext *ClientContext::clientContext = nullptr;
 

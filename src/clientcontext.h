@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/user.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -7,7 +9,6 @@
 
 class ClassEntry;
 class RunTimeState;
-class User;
 
 /*
  * The application-wide context. Reached through the static clientContext,
@@ -31,10 +32,13 @@ public:
     // The client role ("teacher", "student", "assistant"); empty when unset.
     QString getClientType() const;
 
+    // The signed-in user (the user registry owns it) and the current class
+    // (owned here); null while none is set.
+    QPointer<User> currentUser;
+    ClassEntry *currentClass = nullptr;
+
     // Read and written directly by other subsystems.
-    QPointer<User> currentUser;         // belongs to the user registry
-    ClassEntry *currentClass = nullptr; // owned
-    RunTimeState *runTimeState;         // owned, made by the constructor
+    RunTimeState *runTimeState; // owned, made by the constructor
     QString clientVersion = QStringLiteral("1.6.4");
     int institutionId = 0;
     QString productTn;   // set by the log upload

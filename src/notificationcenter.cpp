@@ -1,7 +1,11 @@
 #include "notificationcenter.h"
 
+NotificationCenter *NotificationCenter::center = nullptr;
+
 NotificationCenter *NotificationCenter::instance()
 {
-    static NotificationCenter *const center = new NotificationCenter;
+    // Lives for the whole run, as the context object of many connections.
+    if (!center)
+        center = new NotificationCenter;
     return center;
 }

@@ -185,4 +185,12 @@ bool UserInfoResult::parse(const QString &reply)
     return isOk();
 }
 
-ClassEntry::ClassEntry(const QString &) {}
+ClassEntry::ClassEntry(const QString &)
+{
+    // The class JSON is not read yet: every field keeps its default.
+}
+
+QString ClassEntry::getLessonType() const
+{
+    return QString::number(lessonType);
+}

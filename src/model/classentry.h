@@ -148,17 +148,19 @@ public:
 };
 
 /*
- * The record of one class. Least form for the log upload; the class data
- * model builds the record out.
+ * The record of one class, built from the class JSON.
  */
 class ClassEntry : public QObject
 {
 public:
     explicit ClassEntry(const QString &json);
 
+    // The lesson type in decimal; "2" is an experience lesson.
+    QString getLessonType() const;
     // The room id as it was when the record was made.
     QString getInitRoomId() const { return m_initRoomId; }
 
 private:
+    int lessonType = 0;
     QString m_initRoomId;
 };

@@ -10,6 +10,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/localserver/noblocklocalclient.h"
+#include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
@@ -20,9 +21,6 @@
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcReporterProxy, "classdesk.logupload")
 
@@ -61,15 +59,11 @@ QDateTime creationTime(const QFileInfo &file)
     return changed.isValid() ? changed : file.lastModified();
 }
 
-// A process is ended only when it still is the reporter we started: ours by
-// user, and running our application folder's CrashReporter.
-bool isOwnReporter(qint64 pid, const QString &executable)
+// Whether pid still runs our application folder's reporter: a pid of a
+// reporter that has ended may belong to another program by now.
+bool runsReporter(qint64 pid, const QString &executable)
 {
-    const QString procEntry = QStringLiteral("/proc/%1").arg(pid);
-    const QFileInfo process(procEntry);
-    if (!process.exists() || process.ownerId() != uint(::getuid()))
-        return false;
-    const QString running = QFileInfo(procEntry + QLatin1String("/exe")).symLinkTarget();
+    const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
     return !running.isEmpty() && running == QFileInfo(executable).canonicalFilePath();
 }
 
@@ -150,7 +144,7 @@ void LogReporterProxy::startCrashReport(const QStringList &args)
     m_reporterPids.erase(std::remove_if(m_reporterPids.begin(),
                                         m_reporterPids.end(),
                                         [this](qint64 pid) {
-                                            return !isOwnReporter(pid, m_crashReporterExeName);
+                                            return !runsReporter(pid, m_crashReporterExeName);
                                         }),
                          m_reporterPids.end());
     qint64 pid = 0;
@@ -294,9 +288,11 @@ void LogReporterProxy::timerEvent(QTimerEvent *event)
 
 void LogReporterProxy::endOwnReporters()
 {
+    // Only the reporters this proxy started; machelper also refuses
+    // processes of other users.
     for (const qint64 pid : qAsConst(m_reporterPids)) {
-        if (isOwnReporter(pid, m_crashReporterExeName))
-            ::kill(pid_t(pid), SIGKILL);
+        if (runsReporter(pid, m_crashReporterExeName))
+            machelper::KillProcess(int(pid));
     }
     m_reporterPids.clear();
 }

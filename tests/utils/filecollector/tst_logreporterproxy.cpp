@@ -10,6 +10,7 @@
 #include "utils/filecollector/logreporterproxy.h"
 #include "utils/filecollector/reportersettings.h"
 #include "utils/filecollector/reportfilepara.h"
+#include "utils/sysinfo/systeminfomanager.h"
 #include "utils/utility.h"
 
 #include <QDir>
@@ -158,8 +159,9 @@ void tst_LogReporterProxy::firstStart()
              QCoreApplication::applicationDirPath() + QLatin1String("/CrashReporter"));
     QCOMPARE(start.argv.size(), 34);
     QCOMPARE(flagsOf(start.argv), kFlagOrder);
+    const QString guid = SystemInfoManager::instance()->getGuid();
     const QStringList expected = {kBusinessUrl,
-                                  "",
+                                  guid,
                                   "1",
                                   "",
                                   "",

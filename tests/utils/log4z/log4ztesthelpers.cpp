@@ -1,5 +1,6 @@
 #include "log4ztesthelpers.h"
 
+#include "testenvironment.h"
 #include "utils/log4z/logermanager.h"
 
 #include <QCoreApplication>
@@ -124,16 +125,10 @@ QString fileName(const QString &logger, const QString &stamp, int index)
                  QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0')));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QList<QByteArray> readLines(const QString &path)
 {
     QList<QByteArray> lines;
-    const QByteArray content = readFile(path);
+    const QByteArray content = TestEnvironment::readFile(path);
     int begin = 0;
     for (int end = content.indexOf("\r\n"); end >= 0; end = content.indexOf("\r\n", begin)) {
         lines.append(content.mid(begin, end + 2 - begin));

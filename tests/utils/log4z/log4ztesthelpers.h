@@ -56,7 +56,6 @@ QString pidText();
 // "<process>_<logger>_<yyyyMMddhhmm>_<pid>_<index>.log"
 QString fileName(const QString &logger, const QString &stamp, int index);
 
-QByteArray readFile(const QString &path);
 // The file's lines, each still ending in "\r\n".
 QList<QByteArray> readLines(const QString &path);
 QStringList logFiles(const QString &folder);
