@@ -51,6 +51,17 @@ bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
 
 } // namespace
 
+QByteArray HttpServer::Request::formField(const QByteArray &name) const
+{
+    const QByteArray disposition = "name=\"" + name + '"';
+    const int header = body.indexOf(disposition);
+    if (header < 0)
+        return QByteArray();
+    const int start = body.indexOf("\r\n\r\n", header);
+    const int end = body.indexOf("\r\n--", start);
+    return start < 0 || end < 0 ? QByteArray() : body.mid(start + 4, end - start - 4);
+}
+
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
 {
