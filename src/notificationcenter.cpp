@@ -4,8 +4,18 @@ NotificationCenter *NotificationCenter::center = nullptr;
 
 NotificationCenter *NotificationCenter::instance()
 {
-    // Lives for the whole run, as the context object of many connections.
-    if (!center)
+    if (!center) {
         center = new NotificationCenter;
+        // Deletes the hub when the process exits, after everything that
+        // connected to it during the run.
+        static const struct Garbo
+        {
+            ~Garbo()
+            {
+                delete center;
+                center = nullptr;
+            }
+        } garbo;
+    }
     return center;
 }

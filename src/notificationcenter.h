@@ -2,14 +2,17 @@
 
 #include "view/classboard/leavereason.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 class ClassEntry;
 class QWidget;
 
 /*
- * The application-wide signal hub: views hear of class, user and device events
- * here without knowing each other. Created on first use, on the GUI thread.
+ * The application-wide signal hub: parts that have news emit here, parts that
+ * care connect here, and neither knows the other. Signals only. Created on
+ * first use on the GUI thread, deleted at process exit.
  */
 class NotificationCenter : public QObject
 {
@@ -17,16 +20,28 @@ class NotificationCenter : public QObject
 
 public:
     static NotificationCenter *instance();
+    static NotificationCenter *center;
 
 Q_SIGNALS:
-    // Emitted by the client log writer on the log thread.
     void signal_abnormal_log_report(const QString &text);
-    // A pop-up dialog opens (true) or closes (false).
     void signal_showPopWindow(QWidget *dialog, bool shown);
-    // Asks the application to leave the class room of entry for the reason.
     void signal_leaveRoom(const ClassEntry *entry, eLeaveFrom reason);
+    void signal_classStarted(const ClassEntry *classEntry);
+    void signal_classEnd(const ClassEntry *classEntry);
+    void signal_startClassFailed(const ClassEntry *classEntry, QString message);
+    void signal_endClassFailed(const ClassEntry *classEntry, QString message);
+    void signal_classStatusUpdated(const ClassEntry *classEntry);
+    void signal_startClassReq(const ClassEntry *classEntry);
+    void signal_endClassReq(const ClassEntry *classEntry);
+    void signal_lightweight_startClassResponse(const QString &classId, bool ok, QString message);
+    void sinnal_lightweight_endClassResponse(const QString &classId, bool ok, QString message);
+
+    void signal_updateStudentsInfo(QList<QString> userIds);
+    void signal_TeacherOffLine();
+    void signal_TeacherLeave();
+    void signal_TeacherJoin();
+    void signal_studentRankUpdatedScore(QString userId, int score);
 
 private:
     NotificationCenter() = default;
-    static NotificationCenter *center;
 };

@@ -1,5 +1,16 @@
 #include "reportcommonlog.h"
 
-// Reports are dropped until the report sender exists. Nothing is logged here:
-// the client log reports its critical lines through this call.
-void ReportCommonLog::error(const QString &, const QString &, const QString &, const QString &) {}
+#include "report/reporttap.h"
+
+void ReportCommonLog::error(const QString &module,
+                            const QString &code,
+                            const QString &message,
+                            const QString &sdkType)
+{
+    ReportTap::notify(QStringLiteral("ReportCommonLog::error"), {module, code, message, sdkType});
+}
+
+void ReportCommonLog::info(const QString &text)
+{
+    ReportTap::notify(QStringLiteral("ReportCommonLog::info"), {text});
+}

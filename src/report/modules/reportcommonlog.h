@@ -2,10 +2,8 @@
 
 #include <QString>
 
-/*
- * The common error and information reports. Callers on any thread hand over a
- * few texts and rely on no result.
- */
+// Entry points for error and information reports. The beacon sender is not
+// part of the client yet: calls reach the report tap and are dropped.
 class ReportCommonLog
 {
 public:
@@ -13,4 +11,5 @@ public:
                       const QString &code,
                       const QString &message,
                       const QString &sdkType);
+    static void info(const QString &text);
 };
