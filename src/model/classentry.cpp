@@ -1,5 +1,9 @@
 #include "classentry.h"
 
+#include "clientcontext.h"
+#include "utils/json.h"
+
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -183,4 +187,58 @@ bool UserInfoResult::parse(const QString &reply)
     QVariantMap map;
     parseReply(reply, &map);
     return isOk();
+}
+
+const int Constants::smallclassMaxStudents = 49;
+
+ClassEntry::ClassEntry(const QString &classJson)
+{
+    Json reader(classJson);
+    id = reader.getString(QStringLiteral("id"));
+    roomId = reader.getString(QStringLiteral("roomid"));
+    scenario = reader.getString(QStringLiteral("category"));
+    lessonType = reader.getInt(QStringLiteral("lessonType"));
+    institutionId = reader.getInt(QStringLiteral("institutionId"));
+    status = reader.getInt(QStringLiteral("status"));
+    if (institutionId <= 0 && lessonType != 2)
+        status = translateStatus(status);
+    if (scenario.isEmpty())
+        scenario = reader.getString(QStringLiteral("scenario"));
+    if (ClientContext::clientContext)
+        ClientContext::clientContext->setAppModeByScenario(scenario);
+    teacherId = reader.getString(QStringLiteral("teacher_id"));
+    if (teacherId.isEmpty())
+        teacherId = reader.getString(QStringLiteral("teacherId"));
+    command = reader.getString(QStringLiteral("command"));
+}
+
+QString ClassEntry::getClassId() const
+{
+    if (institutionId <= 0 || lessonType == 2)
+        return id;
+    return QStringLiteral("%1_%2").arg(id, QString::number(institutionId));
+}
+
+int ClassEntry::getClassMode() const
+{
+    static const QHash<QString, int> modes = {{"1vs1", 0},
+                                              {"1vsN", 3},
+                                              {"largeClass", 1},
+                                              {"interactiveLargeClass", 5},
+                                              {"IBL", 1000},
+                                              {"smallClass", 7},
+                                              {"largeGroupClass", 9},
+                                              {"9", 9}};
+    const auto known = modes.constFind(scenario);
+    if (known != modes.constEnd())
+        return known.value();
+    bool number = false;
+    const int mode = scenario.toInt(&number, 10);
+    return number && mode >= 0 ? mode : 3;
+}
+
+int ClassEntry::getExperienceLessonClassMode() const
+{
+    return scenario.compare(QLatin1String("smallClass"), Qt::CaseInsensitive) == 0 ? 7
+                                                                                   : getClassMode();
 }

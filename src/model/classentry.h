@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,4 +145,40 @@ class UserInfoResult : public ResultStatus
 public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
+};
+
+/*
+ * The record of one class (lesson). The context builds the current one from
+ * the class JSON and owns it; everything else reads it through a
+ * const ClassEntry*. Status: 1 waiting, 2 ongoing, 3 finished, 4 expired.
+ */
+class ClassEntry : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ClassEntry(const QString &classJson);
+
+    bool isValid() const { return !id.isEmpty(); }
+    bool isLiteWeightClassEntry() const { return institutionId > 0; }
+    // The id as the business server and the message channel know the class.
+    QString getClassId() const;
+    QString getScenario() const { return scenario; }
+    int getClassMode() const;
+    int getExperienceLessonClassMode() const;
+
+    QString id;
+    QString roomId;
+    int status = 0;
+    QString scenario;
+    QString teacherId;
+    int institutionId = 0;
+    int lessonType = 0;
+    QString command;
+};
+
+class Constants
+{
+public:
+    static const int smallclassMaxStudents;
 };

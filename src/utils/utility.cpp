@@ -266,3 +266,8 @@ void syncWait(int milliseconds)
     while (timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds - timer.elapsed()));
 }
+
+QString getMyVersion()
+{
+    return QLatin1String(CLASSDESK_VERSION);
+}

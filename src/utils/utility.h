@@ -45,3 +45,6 @@ QDateTime getDateTimeFromStr(const QString &text);
 QString generateRequestTag();
 // Processes pending events for the given time without sleeping; re-entrant.
 void syncWait(int milliseconds);
+
+// The client version the build declares.
+QString getMyVersion();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "adapter/imsession/imsession.h"
+
+class DefaultImSession : public ImSession
+{};

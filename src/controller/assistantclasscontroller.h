@@ -1,0 +1,6 @@
+#pragma once
+
+#include "controller/studentclasscontroller.h"
+
+class AssistantClassController : public StudentClassController
+{};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "controller/classcontroller.h"
+
+class TeacherClassController : public ClassController
+{};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "plugins/lightweight/plugincontext.h"
+
+class LightWeightPluginContext : public PluginContext
+{};

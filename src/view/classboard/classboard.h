@@ -1,0 +1,4 @@
+#pragma once
+
+// Why the class room is being left.
+enum eLeaveFrom : int {};
