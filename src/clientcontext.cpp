@@ -173,7 +173,8 @@ void ClientContext::initializeServices()
     DefaultTimerSession::initialize();
     UserManager::soleInstance->intialize();
     if (!LargeClassLineManager::soleInstance)
-        LargeClassLineManager::soleInstance = new LargeClassLineManager(QCoreApplication::instance());
+        LargeClassLineManager::soleInstance
+                = new LargeClassLineManager(QCoreApplication::instance());
 }
 
 void ClientContext::uninitialize()
@@ -237,7 +238,8 @@ bool ClientContext::loadLocalData()
     const QByteArray bytes = file.readAll();
     file.close();
     Encryptor *cipher = Encryptor::instance();
-    const QString text = cipher ? cipher->aesDecryptByteArray(bytes) : fromUtf8Str(bytes.constData());
+    const QString text
+            = cipher ? cipher->aesDecryptByteArray(bytes) : fromUtf8Str(bytes.constData());
     if (text.isEmpty())
         return true;
 
@@ -302,17 +304,19 @@ void ClientContext::saveLocalData()
     // The file holds the user's token and password: never in clear.
     Encryptor *cipher = Encryptor::instance();
     if (!cipher || !cipher->isInitialized()) {
-        qCWarning(lcContext) << "ClientContext::saveLocalData: the cipher is not ready, local data not written";
+        qCWarning(lcContext)
+                << "ClientContext::saveLocalData: the cipher is not ready, local data not written";
         return;
     }
     QStringList members;
     for (auto it = localData.constBegin(); it != localData.constEnd(); ++it)
-        members << quotedJsonString(it.key()) + QLatin1String(":\"") + encodeQStringToBase64(it.value())
-                           + QLatin1Char('"');
+        members << quotedJsonString(it.key()) + QLatin1String(":\"")
+                           + encodeQStringToBase64(it.value()) + QLatin1Char('"');
     const QString json = QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
     QString error;
     if (!writeFileAtomically(path, cipher->aesEncryptQString(json), &error)) {
-        qCWarning(lcContext).noquote() << "ClientContext::saveLocalData: writing local data failed:" << error;
+        qCWarning(lcContext).noquote()
+                << "ClientContext::saveLocalData: writing local data failed:" << error;
         return;
     }
     qCDebug(lcContext) << "write local data successed";
@@ -482,7 +486,8 @@ User *ClientContext::createUserForTokenLargeClass(const QString &classJson)
     const QString name = reader.getString(QStringLiteral("userName"));
     if (id.isEmpty())
         return nullptr;
-    return UserManager::soleInstance->addSelf(id, name, QStringLiteral("student"), {}, {}, {}, {}, {});
+    return UserManager::soleInstance->addSelf(
+            id, name, QStringLiteral("student"), {}, {}, {}, {}, {});
 }
 
 void ClientContext::setCurrentClass(const QString &classJson)
@@ -503,8 +508,9 @@ void ClientContext::setCurrentClass(const QString &classJson)
     if (!currentUser && entry->getScenario() == QLatin1String("1")) {
         User *user = createUserForTokenLargeClass(classJson);
         if (!user) {
-            qCDebug(lcContext).noquote() << "error:ClientContext::setCurrentClass:user info is empty:"
-                                                    + maskCredentialValues(classJson);
+            qCDebug(lcContext).noquote()
+                    << "error:ClientContext::setCurrentClass:user info is empty:"
+                               + maskCredentialValues(classJson);
             clearCurentClass();
             return;
         }
@@ -535,7 +541,8 @@ void ClientContext::setCurrentClass(const QString &classJson)
     if (classController)
         classController->bindClassEntry(entry);
     else
-        qCCritical(lcContext) << "ClientContext::setCurrentClass: no class controller to bind the class to";
+        qCCritical(lcContext)
+                << "ClientContext::setCurrentClass: no class controller to bind the class to";
     delete std::exchange(pluginContext, nullptr);
     if (appMode != AppModeIBL) {
         if (entry->isLiteWeightClassEntry()) {
@@ -594,7 +601,8 @@ void ClientContext::setupSmallClassMode()
 {
     StreamContext::maxStreamNum = getSmallClassMaxStudentNumber();
     const QString scenario = currentClass ? currentClass->getScenario() : QString();
-    const bool largeGroup = scenario == QLatin1String(kLargeGroupClass) || scenario == QLatin1String("9");
+    const bool largeGroup
+            = scenario == QLatin1String(kLargeGroupClass) || scenario == QLatin1String("9");
     parameters.insert(QLatin1String(kSmallClassModeKey),
                       largeGroup ? QLatin1String(kLargeGroupClass) : QLatin1String("all"));
     smallClassMode = getParameter(QLatin1String(kSmallClassModeKey));
@@ -603,7 +611,9 @@ void ClientContext::setupSmallClassMode()
 int ClientContext::getSmallClassMaxStudentNumber() const
 {
     const int fromProfile
-            = Profile::instance()->getString(QStringLiteral("test.maxstudentnumber"), QStringLiteral("0")).toInt();
+            = Profile::instance()
+                      ->getString(QStringLiteral("test.maxstudentnumber"), QStringLiteral("0"))
+                      .toInt();
     if (fromProfile > 0)
         return fromProfile;
     if (getParameter(QLatin1String(kSmallClassModeKey)) != QLatin1String(kLargeGroupClass))
@@ -617,7 +627,8 @@ bool ClientContext::reJoinCurrentClassRoom()
     qCDebug(lcContext) << "ClientContext::reJoinCurrentClassRoom";
     const QPointer<ClassEntry> cls = currentClass;
     if (cls && currentUser && businessService && cls->lessonType == 2) {
-        const QStringList ids = businessService->requestInnerInstId(currentUser->token, kInnerInstIdTimeoutSeconds);
+        const QStringList ids = businessService->requestInnerInstId(currentUser->token,
+                                                                    kInnerInstIdTimeoutSeconds);
         parameters.insert(QStringLiteral("innerInstId"), firstUsableInstitutionId(ids));
     }
     if (fetchCurrentClassConfigParams())
@@ -629,7 +640,8 @@ bool ClientContext::reJoinCurrentClassRoom()
 
 bool ClientContext::isCompleted() const
 {
-    return !appId.isEmpty() && currentUser && currentUser->isValid() && currentClass && currentClass->isValid();
+    return !appId.isEmpty() && currentUser && currentUser->isValid() && currentClass
+           && currentClass->isValid();
 }
 
 bool ClientContext::needRecordPodiumOrMikeNumber() const
@@ -653,8 +665,8 @@ void ClientContext::updateServerTime(const QDateTime &serverTime)
     if (!serverTime.isValid())
         return;
     serverTimeOffset = int(QDateTime::currentDateTime().secsTo(serverTime));
-    qCDebug(lcContext).noquote()
-            << QStringLiteral("ClientContext::updateServerTime:time span:%1 s").arg(serverTimeOffset);
+    qCDebug(lcContext).noquote() << QStringLiteral("ClientContext::updateServerTime:time span:%1 s")
+                                            .arg(serverTimeOffset);
 }
 
 QDateTime ClientContext::getServerTime() const
@@ -677,15 +689,18 @@ bool ClientContext::fetchCurrentUserConfigParams()
 
     const QString businessServer = QStringLiteral("businessServerUrl");
     if (!reply.contains(businessServer)) {
-        qCCritical(lcContext) << "ClientContext::fetchCurrentUserConfigParams: businessServerUrl lost";
+        qCCritical(lcContext)
+                << "ClientContext::fetchCurrentUserConfigParams: businessServerUrl lost";
         return false;
     }
     parameters.insert(businessServer, reply.value(businessServer));
-    for (const QString &key : {QStringLiteral("reportServerUrl"), QStringLiteral("uploadVideoServerUrl")}) {
+    for (const QString &key :
+         {QStringLiteral("reportServerUrl"), QStringLiteral("uploadVideoServerUrl")}) {
         if (reply.contains(key))
             parameters.insert(key, reply.value(key));
         else
-            qCDebug(lcContext).noquote() << "ClientContext::fetchCurrentUserConfigParams: " + key + " lost";
+            qCDebug(lcContext).noquote()
+                    << "ClientContext::fetchCurrentUserConfigParams: " + key + " lost";
     }
     return true;
 }
@@ -715,8 +730,14 @@ bool ClientContext::fetchCurrentClassConfigParams()
     QString rawText;
     QHash<QString, QString> reply;
     if (appMode == AppModeLargeClass) {
-        rawText = businessService->getLargeClassConfigParams(
-                appIdArgument, cls->getClassId(), user->id, user->type, language, user->token, roomType, cls->teacherId);
+        rawText = businessService->getLargeClassConfigParams(appIdArgument,
+                                                             cls->getClassId(),
+                                                             user->id,
+                                                             user->type,
+                                                             language,
+                                                             user->token,
+                                                             roomType,
+                                                             cls->teacherId);
         reply = textsOf(parseObjectQuietly(rawText));
         if (LargeClassLineManager::soleInstance)
             LargeClassLineManager::soleInstance->parseBackupLines(rawText);
@@ -778,7 +799,8 @@ void ClientContext::mergeRecordServerUrls()
 void ClientContext::updateStreamSdkOptions()
 {
     QString options = getParameter(QStringLiteral("streamSdkOptions"));
-    if (appMode != AppModeLargeClass && RecordAdapter::isPrivacyRecord() && options.contains(QLatin1String("trtc")))
+    if (appMode != AppModeLargeClass && RecordAdapter::isPrivacyRecord()
+        && options.contains(QLatin1String("trtc")))
         options = QStringLiteral("trtc");
     streamSdkOptionList = options.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
@@ -786,8 +808,10 @@ void ClientContext::updateStreamSdkOptions()
 void ClientContext::updateMirrorMode()
 {
     const SetupManager *setup = SetupManager::instance();
-    const bool mirrored = currentUser && currentUser->isStudent() ? setup->getMirrorStudent() : setup->getMirror();
-    parameters.insert(QStringLiteral("videomirrormode"), mirrored ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool mirrored = currentUser && currentUser->isStudent() ? setup->getMirrorStudent()
+                                                                  : setup->getMirror();
+    parameters.insert(QStringLiteral("videomirrormode"),
+                      mirrored ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString ClientContext::getClientType() const
@@ -879,7 +903,9 @@ QString ClientContext::getInstitutionIdOfExperienceLesson()
 
 bool ClientContext::useNewScribble() const
 {
-    return getParameter(QStringLiteral("newScribble")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return getParameter(QStringLiteral("newScribble"))
+                   .compare(QLatin1String("true"), Qt::CaseInsensitive)
+           == 0;
 }
 
 bool ClientContext::useNewScribble(QString &serverUrl, QString &bucketName) const
@@ -904,14 +930,22 @@ void ClientContext::getWatermarkInfo(QString &text, int &interval) const
         return;
     }
     if (!currentUser) {
-        qCDebug(lcContext) << "getWatermarkInfo" << "no user";
+        qCDebug(lcContext) << "getWatermarkInfo"
+                           << "no user";
         return;
     }
     switch (type) {
-    case 2: text = joinNonEmpty(currentUser->name, currentUser->mobile); break;
-    case 3: text = currentUser->id; break;
-    case 4: text = joinNonEmpty(currentUser->name, currentUser->id); break;
-    default: break;
+    case 2:
+        text = joinNonEmpty(currentUser->name, currentUser->mobile);
+        break;
+    case 3:
+        text = currentUser->id;
+        break;
+    case 4:
+        text = joinNonEmpty(currentUser->name, currentUser->id);
+        break;
+    default:
+        break;
     }
 }
 
@@ -993,7 +1027,8 @@ QList<QVariantMap> ClientContext::loadTestStudents(const QString &fileName)
     qCDebug(lcContext).noquote() << "--" + maskCredentialValues(text);
     Json reader(text);
     int id = reader.getInt(QStringLiteral("studentIdbase"));
-    const QStringList names = reader.getString(QStringLiteral("studentNames")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList names = reader.getString(QStringLiteral("studentNames"))
+                                      .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &name : names)
         students.append({{QStringLiteral("id"), id++}, {QStringLiteral("name"), name}});
     return students;

@@ -21,12 +21,18 @@ QString classModePrefix()
     if (!context || !context->currentClass)
         return QLatin1String(kDefaultPrefix);
     switch (context->appMode) {
-    case AppMode1vs1: return QStringLiteral("1vs1.");
-    case AppMode1vsN: return QStringLiteral("1vsN.");
-    case AppModeLargeClass: return QStringLiteral("largeClass.");
-    case AppModeSmallClass: return QStringLiteral("smallClass.");
-    case AppModeIBL: return QStringLiteral("IBL.");
-    default: return QLatin1String(kDefaultPrefix);
+    case AppMode1vs1:
+        return QStringLiteral("1vs1.");
+    case AppMode1vsN:
+        return QStringLiteral("1vsN.");
+    case AppModeLargeClass:
+        return QStringLiteral("largeClass.");
+    case AppModeSmallClass:
+        return QStringLiteral("smallClass.");
+    case AppModeIBL:
+        return QStringLiteral("IBL.");
+    default:
+        return QLatin1String(kDefaultPrefix);
     }
 }
 
@@ -45,10 +51,14 @@ bool isDefaultKey(const QString &key)
 QString textOf(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return QString();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
     }
 }
 
@@ -105,7 +115,8 @@ QStringList Profile::getStringArray(const QString &key)
 
 QString Profile::_adjustKey(const QString &key) const
 {
-    static const char *const prefixes[] = {"default.", "1vs1.", "1vsN.", "smallClass.", "largeClass.", "IBL."};
+    static const char *const prefixes[]
+            = {"default.", "1vs1.", "1vsN.", "smallClass.", "largeClass.", "IBL."};
     if (key.startsWith(QLatin1String("global")))
         return key;
     for (const char *prefix : prefixes) {

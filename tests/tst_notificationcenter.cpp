@@ -167,15 +167,21 @@ void tst_NotificationCenter::reachesGuiThreadFromWorker()
     const ClassEntry *leftClass = nullptr;
     int leftReason = -1;
     QString report;
-    connect(hub, &NotificationCenter::signal_leaveRoom, &receiver, [&](const ClassEntry *cls, eLeaveFrom from) {
-        threads << QThread::currentThread();
-        leftClass = cls;
-        leftReason = from;
-    });
-    connect(hub, &NotificationCenter::signal_abnormal_log_report, &receiver, [&](const QString &text) {
-        threads << QThread::currentThread();
-        report = text;
-    });
+    connect(hub,
+            &NotificationCenter::signal_leaveRoom,
+            &receiver,
+            [&](const ClassEntry *cls, eLeaveFrom from) {
+                threads << QThread::currentThread();
+                leftClass = cls;
+                leftReason = from;
+            });
+    connect(hub,
+            &NotificationCenter::signal_abnormal_log_report,
+            &receiver,
+            [&](const QString &text) {
+                threads << QThread::currentThread();
+                report = text;
+            });
 
     QThread *worker = QThread::create([&] {
         emit hub->signal_leaveRoom(&entry, eLeaveFrom(11));

@@ -39,8 +39,9 @@ using Fields = QList<QPair<QString, QString>>;
 
 QString contextParameter(const char *key)
 {
-    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(QLatin1String(key))
-                                        : QString();
+    return ClientContext::clientContext
+                   ? ClientContext::clientContext->getParameter(QLatin1String(key))
+                   : QString();
 }
 
 QString clientVersion()
@@ -118,12 +119,14 @@ QNetworkAccessManager *DefaultBusinessService::networkManager()
     return m_manager;
 }
 
-QNetworkRequest DefaultBusinessService::createRequest(const QString &path, const QString &token) const
+QNetworkRequest DefaultBusinessService::createRequest(const QString &path,
+                                                      const QString &token) const
 {
-    const QUrl url(HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey)) + path,
+    const QUrl url(HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey))
+                           + path,
                    QUrl::TolerantMode);
     qCDebug(lcBusiness).noquote() << "DefaultBusinessService::createRequest:"
-                                         + url.toString(QUrl::RemoveQuery);
+                                             + url.toString(QUrl::RemoveQuery);
     QNetworkRequest request(url);
     if (!token.isEmpty())
         addTokenToHeader(&request, token);
@@ -135,7 +138,9 @@ void DefaultBusinessService::addTokenToHeader(QNetworkRequest *request, const QS
     request->setRawHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
-void DefaultBusinessService::addPostPara(QHttpMultiPart *multiPart, const QString &name, const QString &value)
+void DefaultBusinessService::addPostPara(QHttpMultiPart *multiPart,
+                                         const QString &name,
+                                         const QString &value)
 {
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -228,7 +233,8 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParams(const QStrin
                                                                     const QString &token)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QHash<QString, QString> params = getUserConfigParamsInner(appId, userId, userType, lang, token);
+        const QHash<QString, QString> params
+                = getUserConfigParamsInner(appId, userId, userType, lang, token);
         if (!params.isEmpty())
             return params;
         dealApiNetFailure();
@@ -254,12 +260,12 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
                      {"lang", lang},
                      {"version", clientVersion()}};
     fields.append(qMakePair(QStringLiteral("sign"),
-                   buildRequestSign(signedParams({{"app_id", appId},
-                                                  {"client_type", kClientType},
-                                                  {"lang", lang},
-                                                  {"user_id", userId},
-                                                  {"user_type", userType},
-                                                  {"version", clientVersion()}}))));
+                            buildRequestSign(signedParams({{"app_id", appId},
+                                                           {"client_type", kClientType},
+                                                           {"lang", lang},
+                                                           {"user_id", userId},
+                                                           {"user_type", userType},
+                                                           {"version", clientVersion()}}))));
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
     const int result = getReplyResult(reply.get(), text);
@@ -268,7 +274,8 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
         return {};
     }
     if (result != 0) {
-        qCCritical(lcBusiness).noquote() << QStringLiteral("getUserConfigParams-neterror:%1").arg(result);
+        qCCritical(lcBusiness).noquote()
+                << QStringLiteral("getUserConfigParams-neterror:%1").arg(result);
         return {};
     }
     Json reader(text);
@@ -291,8 +298,9 @@ QHash<QString, QString> DefaultBusinessService::getClassConfigParams(const QStri
 {
     if (isTestIsolated())
         return loadConfigParamsFromAppLocalFile(QStringLiteral("class_config.ini"));
-    rawData = fetchClassConfigText({appId, roomId, userId, userType, lang, token, roomType, teacherId},
-                                   QStringLiteral("/service/ini/class"));
+    rawData = fetchClassConfigText(
+            {appId, roomId, userId, userType, lang, token, roomType, teacherId},
+            QStringLiteral("/service/ini/class"));
     return rawData.isEmpty() ? QHash<QString, QString>() : Json(rawData).toHash();
 }
 
@@ -309,7 +317,8 @@ QString DefaultBusinessService::getLargeClassConfigParams(const QString &appId,
                                 QStringLiteral("/service/large/lines"));
 }
 
-QString DefaultBusinessService::fetchClassConfigText(const ClassConfigRequest &request, const QString &path)
+QString DefaultBusinessService::fetchClassConfigText(const ClassConfigRequest &request,
+                                                     const QString &path)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QString text = getClassConfigParamsInner(request, path);
@@ -320,7 +329,8 @@ QString DefaultBusinessService::fetchClassConfigText(const ClassConfigRequest &r
     return {};
 }
 
-QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigRequest &config, const QString &path)
+QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigRequest &config,
+                                                          const QString &path)
 {
     QNetworkRequest request = createRequest(path, QString());
     addTokenToHeader(&request, config.token);
@@ -334,18 +344,19 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
                      {"teacher_id", config.teacherId},
                      {"version", clientVersion()}};
     if (ClientContext::clientContext && ClientContext::clientContext->appMode == AppModeLargeClass)
-        fields.append(qMakePair(QStringLiteral("supportStreamServices"), QStringLiteral("trtc;zego;rtc;qx")));
+        fields.append(qMakePair(QStringLiteral("supportStreamServices"),
+                                QStringLiteral("trtc;zego;rtc;qx")));
     fields.append(qMakePair(QStringLiteral("main"), QStringLiteral("1")));
     fields.append(qMakePair(QStringLiteral("sign"),
-                   buildRequestSign(signedParams({{"app_id", config.appId},
-                                                  {"client_type", kClientType},
-                                                  {"lang", config.lang},
-                                                  {"room_id", config.roomId},
-                                                  {"room_type", config.roomType},
-                                                  {"teacher_id", config.teacherId},
-                                                  {"user_id", config.userId},
-                                                  {"user_type", config.userType},
-                                                  {"version", clientVersion()}}))));
+                            buildRequestSign(signedParams({{"app_id", config.appId},
+                                                           {"client_type", kClientType},
+                                                           {"lang", config.lang},
+                                                           {"room_id", config.roomId},
+                                                           {"room_type", config.roomType},
+                                                           {"teacher_id", config.teacherId},
+                                                           {"user_id", config.userId},
+                                                           {"user_type", config.userType},
+                                                           {"version", clientVersion()}}))));
     fields.append(qMakePair(QStringLiteral("agora_upgrade"), QStringLiteral("1")));
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
@@ -356,7 +367,8 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
         qCCritical(lcBusiness) << "getClassConfigParams-timeout";
     } else if (result != 0) {
         reason = QStringLiteral("net error,code-%1").arg(result);
-        qCCritical(lcBusiness).noquote() << QStringLiteral("getClassConfigParams-neterror:%1").arg(result);
+        qCCritical(lcBusiness).noquote()
+                << QStringLiteral("getClassConfigParams-neterror:%1").arg(result);
     } else {
         reason = text;
         Json reader(text);
@@ -370,7 +382,8 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
     return data;
 }
 
-QHash<QString, QString> DefaultBusinessService::loadConfigParamsFromAppLocalFile(const QString &fileName) const
+QHash<QString, QString>
+DefaultBusinessService::loadConfigParamsFromAppLocalFile(const QString &fileName) const
 {
     const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
     qCDebug(lcBusiness).noquote() << "ini: " + path;
@@ -384,8 +397,9 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
 {
     qCDebug(lcBusiness) << "DefaultBusinessService::requestInnerInstId:";
     // The token travels in the query: encoded, so it cannot add parameters.
-    const QString path = QStringLiteral("/user/iniinfo?token=%1&trace_id=%2")
-                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)), generateTraceId());
+    const QString path
+            = QStringLiteral("/user/iniinfo?token=%1&trace_id=%2")
+                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)), generateTraceId());
     QNetworkRequest request = createRequest(path, QString());
     const ReplyPtr reply(syncGet(request, timeoutSeconds));
     QString text;
@@ -417,7 +431,8 @@ bool DefaultBusinessService::updateToken(QString &token)
 {
     qCDebug(lcBusiness) << "DefaultBusinessService::updateToken: ";
     QNetworkRequest request = createRequest(QStringLiteral("/user/refreshtoken"), token);
-    const ReplyPtr reply(syncPost(request, formOf({{"version", clientVersion()}}), kConfigTimeoutSeconds));
+    const ReplyPtr reply(
+            syncPost(request, formOf({{"version", clientVersion()}}), kConfigTimeoutSeconds));
     QString text;
     const int result = getReplyResult(reply.get(), text);
     if (result == kNoReply)
@@ -432,7 +447,10 @@ bool DefaultBusinessService::updateToken(QString &token)
         qCDebug(lcBusiness) << "-- ret failed:";
         return false;
     }
-    token = reader.getVariant(QStringLiteral("data")).toMap().value(QStringLiteral("token")).toString();
+    token = reader.getVariant(QStringLiteral("data"))
+                    .toMap()
+                    .value(QStringLiteral("token"))
+                    .toString();
     return true;
 }
 
@@ -440,10 +458,12 @@ QStringList DefaultBusinessService::getVirtualDeviceNames(int &nameSetVersion, c
 {
     if (isTestIsolated())
         return {};
-    QNetworkRequest request = createRequest(QStringLiteral("/service/ini/virtualDeviceNames"), QString());
+    QNetworkRequest request
+            = createRequest(QStringLiteral("/service/ini/virtualDeviceNames"), QString());
     addTokenToHeader(&request, token);
     const QString version = QString::number(nameSetVersion);
-    Fields fields = {{"client_type", kClientType}, {"name_version", version}, {"version", clientVersion()}};
+    Fields fields = {
+            {"client_type", kClientType}, {"name_version", version}, {"version", clientVersion()}};
     fields.append(qMakePair(QStringLiteral("sign"), buildRequestSign(signedParams(fields))));
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
@@ -465,8 +485,8 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId,
                                                   const QString &institutionId)
 {
     qCDebug(lcBusiness).noquote() << "DefaultBusinessService::getDeviceTestData: appId=" + appId
-                                         + ", userId=" + userId + ", userType=" + userType
-                                         + ", lang=" + lang;
+                                             + ", userId=" + userId + ", userType=" + userType
+                                             + ", lang=" + lang;
     QNetworkRequest request(
             QUrl(HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey))
                  + QLatin1String("/service/check/equipment")));

@@ -60,7 +60,8 @@ public:
     QString generateTraceId() const;
     // The finished reply (the caller deletes it later), or null when none came
     // in time; a time-out of 0 or below waits 1000 s.
-    QNetworkReply *syncPost(QNetworkRequest &request, QHttpMultiPart *multiPart, int timeoutSeconds);
+    QNetworkReply *
+    syncPost(QNetworkRequest &request, QHttpMultiPart *multiPart, int timeoutSeconds);
     QNetworkReply *syncGet(QNetworkRequest &request, int timeoutSeconds);
     bool waitReplyUntilTimeOut(QNetworkReply *reply, int seconds);
     void forceNewNetworkManager();

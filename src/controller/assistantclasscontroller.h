@@ -3,4 +3,5 @@
 #include "controller/studentclasscontroller.h"
 
 class AssistantClassController : public StudentClassController
-{};
+{
+};

@@ -10,7 +10,8 @@ namespace {
 
 QString parameter(const QString &key)
 {
-    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key) : QString();
+    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
+                                        : QString();
 }
 
 } // namespace
@@ -20,8 +21,8 @@ QString HostUrlCenter::getCurSelectHostUrl(const QString &key)
     if (key.isEmpty())
         return {};
     QMutexLocker locker(&m_lock);
-    const QString backup = m_backupSelected.value(key) ? parameter(key + QLatin1String("backup"))
-                                                       : QString();
+    const QString backup
+            = m_backupSelected.value(key) ? parameter(key + QLatin1String("backup")) : QString();
     return backup.isEmpty() ? parameter(key) : backup;
 }
 
@@ -33,8 +34,8 @@ void HostUrlCenter::changeLine(const QString &key)
         QMutexLocker locker(&m_lock);
         m_backupSelected[key] = !m_backupSelected.value(key);
     }
-    qCDebug(lcHostUrl).noquote() << "HostUrlCenter::changeLine:" + key + ":change to:"
-                                        + getCurSelectHostUrl(key);
+    qCDebug(lcHostUrl).noquote() << "HostUrlCenter::changeLine:" + key
+                                            + ":change to:" + getCurSelectHostUrl(key);
 }
 
 void HostUrlCenter::changeLinesByApiLineSelect() {}

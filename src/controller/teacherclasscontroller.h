@@ -3,4 +3,5 @@
 #include "controller/classcontroller.h"
 
 class TeacherClassController : public ClassController
-{};
+{
+};

@@ -16,9 +16,10 @@ bool isCredentialKey(const QString &key)
 
 QString maskCredentialValues(const QString &jsonText)
 {
-    // A quoted key, its colon, then a quoted string or a bare scalar.
-    static const QRegularExpression member(
-            QStringLiteral(R"re("((?:[^"\\]|\\.)*)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^\s,}\]]+))re"));
+    // A quoted key, its colon, then a quoted string or a bare scalar; an object
+    // or array value is stepped into, so its own members are seen.
+    static const QRegularExpression member(QStringLiteral(
+            R"re("((?:[^"\\]|\\.)*)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^\s,}\]{\["][^\s,}\]]*))re"));
     QString masked;
     int copied = 0;
     auto it = member.globalMatch(jsonText);

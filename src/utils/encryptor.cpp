@@ -34,7 +34,9 @@ QByteArray runCipher(const QByteArray &key, const QByteArray &blocks, bool encry
     int written = 0;
     const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
     if (!context
-        || EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0) != 1
+        || EVP_CipherInit_ex(
+                   context.get(), EVP_aes_128_ecb(), nullptr, keyBytes, nullptr, encrypt ? 1 : 0)
+                   != 1
         || EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1
         || EVP_CipherUpdate(context.get(),
                             reinterpret_cast<unsigned char *>(output.data()),

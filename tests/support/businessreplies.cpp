@@ -12,7 +12,8 @@ QByteArray ok(const QJsonObject &data)
 
 QByteArray failed(const QString &message)
 {
-    return QJsonDocument(QJsonObject{{"status", 0}, {"msg", message}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"status", 0}, {"msg", message}})
+            .toJson(QJsonDocument::Compact);
 }
 
 Fields formFields(const HttpServer::Request &request)
@@ -28,10 +29,12 @@ Fields formFields(const HttpServer::Request &request)
         const int next = request.body.indexOf(boundary, headersStart);
         if (next < 0)
             break;
-        const QByteArray part = request.body.mid(headersStart, next - headersStart - 2); // minus CRLF
+        const QByteArray part
+                = request.body.mid(headersStart, next - headersStart - 2); // minus CRLF
         const int headerEnd = part.indexOf("\r\n\r\n");
         if (headerEnd >= 0) {
-            const QString name = namePattern.match(QString::fromUtf8(part.left(headerEnd))).captured(1);
+            const QString name
+                    = namePattern.match(QString::fromUtf8(part.left(headerEnd))).captured(1);
             fields.append({name, QString::fromUtf8(part.mid(headerEnd + 4))});
         }
         start = next;

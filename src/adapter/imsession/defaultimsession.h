@@ -3,4 +3,5 @@
 #include "adapter/imsession/imsession.h"
 
 class DefaultImSession : public ImSession
-{};
+{
+};

@@ -3,4 +3,5 @@
 #include "plugins/lightweight/plugincontext.h"
 
 class LightWeightPluginContext : public PluginContext
-{};
+{
+};

@@ -4,4 +4,5 @@
 
 // The plug-in context of a class; owned by the application context.
 class PluginContext : public QObject
-{};
+{
+};
