@@ -115,6 +115,19 @@ PerformanceCenter *performanceCenter()
     return PerformanceCenter::center;
 }
 
+// The policy of the user's role; none for an unknown role.
+ClassController *controllerForRole(const User &user)
+{
+    if (user.isTeacher())
+        return new TeacherClassController;
+    if (user.isStudent())
+        return new StudentClassController;
+    if (user.isAssistant())
+        return new AssistantClassController;
+    qCCritical(lcContext) << "setCurrentUser-not-set-classController";
+    return nullptr;
+}
+
 void createInClassSession()
 {
     // Frees the session held at program exit; registered by the first session.
@@ -424,7 +437,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
         return;
     }
 
-    makeClassController(user);
+    setClassController(controllerForRole(*user));
     getSerializationCenter()->setIsTeacher(user->isTeacher());
     StreamContext::userId = user->id;
     emit signal_currentUserSet();
@@ -433,17 +446,9 @@ void ClientContext::setCurrentUser(const QString &userJson)
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Start"));
 }
 
-void ClientContext::makeClassController(const User *user)
+void ClientContext::setClassController(ClassController *controller)
 {
-    delete std::exchange(classController, nullptr);
-    if (user->isTeacher())
-        classController = new TeacherClassController;
-    else if (user->isStudent())
-        classController = new StudentClassController;
-    else if (user->isAssistant())
-        classController = new AssistantClassController;
-    else
-        qCCritical(lcContext) << "setCurrentUser-not-set-classController";
+    delete std::exchange(classController, controller);
     if (classController)
         classController->setParent(this);
 }
@@ -481,9 +486,9 @@ void ClientContext::updateAndSaveUserInfo()
 
 User *ClientContext::createUserForTokenLargeClass(const QString &classJson)
 {
-    Json reader(classJson);
-    const QString id = reader.getString(QStringLiteral("userID"));
-    const QString name = reader.getString(QStringLiteral("userName"));
+    const QJsonObject record = parseObjectQuietly(classJson);
+    const QString id = Json::getValueString(record.value(QLatin1String("userID")));
+    const QString name = Json::getValueString(record.value(QLatin1String("userName")));
     if (id.isEmpty())
         return nullptr;
     return UserManager::soleInstance->addSelf(
@@ -511,22 +516,20 @@ void ClientContext::setCurrentClass(const QString &classJson)
             qCDebug(lcContext).noquote()
                     << "error:ClientContext::setCurrentClass:user info is empty:"
                                + maskCredentialValues(classJson);
-            clearCurentClass();
+            delete std::exchange(currentClass, nullptr);
             return;
         }
         currentUser = user;
         StreamContext::userId = user->id;
         // The user made from the class record is a student: give it the
         // student's policy whatever an earlier user left behind.
-        delete std::exchange(classController, new StudentClassController);
-        classController->setParent(this);
+        setClassController(new StudentClassController);
     }
     if (currentUser && currentUser->token.isEmpty() && !entry->command.isEmpty()) {
         entry->lessonType = 4;
         if (entry->status == 0)
             entry->status = 1;
-        delete std::exchange(classController, new StudentClassController);
-        classController->setParent(this);
+        setClassController(new StudentClassController);
     }
 
     const bool configured = fetchCurrentClassConfigParams();
@@ -681,9 +684,7 @@ bool ClientContext::fetchCurrentUserConfigParams()
         return false;
     const QHash<QString, QString> reply = businessService->getUserConfigParams(
             appId, user->id, user->type, getParameter(QStringLiteral("language")), user->token);
-    for (const QString &key : qAsConst(userConfigKeys))
-        parameters.remove(key);
-    userConfigKeys = reply.keys();
+    takeReplyKeys(userConfigKeys, reply);
     if (reply.isEmpty())
         return false;
 
@@ -757,9 +758,7 @@ bool ClientContext::fetchCurrentClassConfigParams()
         return false;
 
     HostUrlCenter::instance()->changeLinesByApiLineSelect();
-    for (const QString &key : qAsConst(classConfigKeys))
-        parameters.remove(key);
-    classConfigKeys = reply.keys();
+    takeReplyKeys(classConfigKeys, reply);
     for (auto it = reply.constBegin(); it != reply.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
     loadLocalTestConfig(QStringLiteral("class_config.ini"));
@@ -777,6 +776,13 @@ bool ClientContext::fetchCurrentClassConfigParams()
     updateMirrorMode();
     performanceCenter()->initPerformanceParams();
     return true;
+}
+
+void ClientContext::takeReplyKeys(QStringList &keys, const QHash<QString, QString> &reply)
+{
+    for (const QString &key : qAsConst(keys))
+        parameters.remove(key);
+    keys = reply.keys();
 }
 
 void ClientContext::mergeRecordServerUrls()

@@ -174,13 +174,14 @@ Q_SIGNALS:
 
 private:
     void initializeServices();
-    void makeClassController(const User *user);
+    // Takes the controller (or none) in place of the current one.
+    void setClassController(ClassController *controller);
     void restoreUserFromLocalData();
-    void replaceParameters(QStringList &keys, const QHash<QString, QString> &reply);
+    // Removes the keys of the previous reply of a kind; records the new reply's.
+    void takeReplyKeys(QStringList &keys, const QHash<QString, QString> &reply);
     void mergeRecordServerUrls();
     void updateStreamSdkOptions();
     void updateMirrorMode();
-    void startPerformanceWatch();
 };
 
 // The class cloud configuration's mirroring switch ("mirroring_status").
