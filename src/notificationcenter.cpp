@@ -1,21 +1,29 @@
 #include "notificationcenter.h"
 
+#include "model/classentry.h"
+
+#include <utility>
+
 NotificationCenter *NotificationCenter::center = nullptr;
 
 NotificationCenter *NotificationCenter::instance()
 {
-    if (!center) {
+    if (!center)
         center = new NotificationCenter;
-        // Deletes the hub when the process exits, after everything that
-        // connected to it during the run.
-        static const struct Garbo
-        {
-            ~Garbo()
-            {
-                delete center;
-                center = nullptr;
-            }
-        } garbo;
-    }
     return center;
+}
+
+NotificationCenter::NotificationCenter()
+{
+    // Deletes the hub at process exit; made once, by the first hub.
+    static struct Garbo
+    {
+        ~Garbo() { delete std::exchange(NotificationCenter::center, nullptr); }
+    } garbo;
+
+    // The hub's own parameter types, so its signals may cross threads queued.
+    qRegisterMetaType<const ClassEntry *>("const ClassEntry*");
+    qRegisterMetaType<StreamType>("StreamType");
+    qRegisterMetaType<eLeaveFrom>("eLeaveFrom");
+    qRegisterMetaType<eJoinStateResult>("eJoinStateResult");
 }

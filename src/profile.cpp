@@ -1,51 +1,62 @@
 #include "profile.h"
 
 #include "clientcontext.h"
+#include "utils/standardpath/standardpath.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfile, "classdesk.profile")
 
 namespace {
+
+const char kDefaultPrefix[] = "default.";
 
 QString classModePrefix()
 {
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentClass)
-        return QStringLiteral("default.");
+        return QLatin1String(kDefaultPrefix);
     switch (context->appMode) {
-    case 1:
+    case AppMode1vs1:
         return QStringLiteral("1vs1.");
-    case 2:
+    case AppMode1vsN:
         return QStringLiteral("1vsN.");
-    case 3:
+    case AppModeLargeClass:
         return QStringLiteral("largeClass.");
-    case 4:
+    case AppModeSmallClass:
         return QStringLiteral("smallClass.");
-    case 1000:
+    case AppModeIBL:
         return QStringLiteral("IBL.");
     default:
-        return QStringLiteral("default.");
+        return QLatin1String(kDefaultPrefix);
     }
 }
 
-QString withDefaultSection(const QString &key)
+// The same key under "default.": its first segment replaced.
+QString defaultKeyOf(const QString &prefixedKey)
 {
-    const int dot = key.indexOf(QLatin1Char('.'));
-    return dot < 0 ? key : QStringLiteral("default.") + key.mid(dot + 1);
+    const int dot = prefixedKey.indexOf(QLatin1Char('.'));
+    return dot < 0 ? prefixedKey : QLatin1String(kDefaultPrefix) + prefixedKey.mid(dot + 1);
 }
 
-QString valueText(const QVariant &value)
+bool isDefaultKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("default"));
+}
+
+QString textOf(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QVariant::String:
-    case QVariant::Bool:
-    case QVariant::Double:
-    case QVariant::Int:
-    case QVariant::LongLong:
+    case QJsonValue::String:
         return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
         return QString();
     }
@@ -55,91 +66,95 @@ QString valueText(const QVariant &value)
 
 Profile *Profile::instance()
 {
-    static Profile *const profile = new Profile;
-    profile->load();
-    return profile;
+    static Profile profile;
+    profile.load();
+    return &profile;
 }
 
 void Profile::load()
 {
     if (m_loaded)
         return;
-    QString name = ClientContext::clientContext
-                           ? ClientContext::clientContext->getParameter(QStringLiteral("profile"))
-                           : QString();
-    if (name.isEmpty())
-        name = QStringLiteral("profile.ini");
-    QFile file(QDir::cleanPath(QCoreApplication::applicationDirPath()
-                               + QStringLiteral("/../Resources/"))
-               + '/' + name);
-    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QString fileName = QStringLiteral("profile.ini");
+    if (ClientContext::clientContext) {
+        const QString named = ClientContext::clientContext->getParameter(QStringLiteral("profile"));
+        if (!named.isEmpty())
+            fileName = named;
+    }
+    m_filePath = StandardPath::getResourcePath() + QLatin1Char('/') + fileName;
+    QFile file(m_filePath);
+    m_content = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(m_content.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return;
-    m_data = document.toVariant();
+    m_data = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     m_loaded = true;
+    qCDebug(lcProfile).noquote() << "Profile loaded:" << m_filePath;
+}
+
+QString Profile::getString(const QString &key, const QString &defaultValue)
+{
+    const QString prefixed = _adjustKey(key);
+    const QString value = _getString(prefixed, QString());
+    if (!value.isEmpty())
+        return value;
+    if (isDefaultKey(key))
+        return defaultValue;
+    return _getString(defaultKeyOf(prefixed), defaultValue);
+}
+
+QStringList Profile::getStringArray(const QString &key)
+{
+    const QString prefixed = _adjustKey(key);
+    const QStringList values = _getStringArray(prefixed);
+    if (!values.isEmpty() || isDefaultKey(key))
+        return values;
+    return _getStringArray(defaultKeyOf(prefixed));
 }
 
 QString Profile::_adjustKey(const QString &key) const
 {
+    static const char *const prefixes[]
+            = {"default.", "1vs1.", "1vsN.", "smallClass.", "largeClass.", "IBL."};
     if (key.startsWith(QLatin1String("global")))
         return key;
-    for (const char *prefix :
-         {"default.", "1vs1.", "1vsN.", "smallClass.", "largeClass.", "IBL."}) {
+    for (const char *prefix : prefixes) {
         if (key.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
             return key;
     }
     return classModePrefix() + key;
 }
 
-QVariant Profile::lookup(const QString &key, bool *pathBroken) const
-{
-    *pathBroken = !m_loaded;
-    QVariant current = m_data;
-    for (const QString &piece : key.split(QLatin1Char('.'))) {
-        if (current.type() != QVariant::Map) {
-            *pathBroken = true;
-            return QVariant();
-        }
-        current = current.toMap().value(piece);
-    }
-    return current;
-}
-
 QString Profile::_getString(const QString &key, const QString &defaultValue) const
 {
-    bool broken = false;
-    const QVariant value = lookup(key, &broken);
-    return broken ? defaultValue : valueText(value);
+    QJsonValue value;
+    return lookup(key, &value) ? textOf(value) : defaultValue;
 }
 
 QStringList Profile::_getStringArray(const QString &key) const
 {
-    bool broken = false;
-    const QVariant value = lookup(key, &broken);
+    QJsonValue value;
     QStringList texts;
-    if (broken || value.type() != QVariant::List)
+    if (!lookup(key, &value))
         return texts;
-    for (const QVariant &element : value.toList())
-        texts.append(valueText(element));
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array)
+        texts << textOf(element);
     return texts;
 }
 
-QString Profile::getString(const QString &key, const QString &defaultValue)
+bool Profile::lookup(const QString &key, QJsonValue *value) const
 {
-    const QString adjusted = _adjustKey(key);
-    const QString value = _getString(adjusted, QString());
-    if (!value.isEmpty() || key.startsWith(QLatin1String("default")))
-        return value.isEmpty() ? defaultValue : value;
-    return _getString(withDefaultSection(adjusted), defaultValue);
-}
-
-QStringList Profile::getStringArray(const QString &key)
-{
-    const QString adjusted = _adjustKey(key);
-    const QStringList values = _getStringArray(adjusted);
-    if (!values.isEmpty() || key.startsWith(QLatin1String("default")))
-        return values;
-    return _getStringArray(withDefaultSection(adjusted));
+    if (!m_loaded)
+        return false;
+    QJsonValue current = m_data;
+    const QStringList pieces = key.split(QLatin1Char('.'));
+    for (const QString &piece : pieces) {
+        if (!current.isObject())
+            return false;
+        current = current.toObject().value(piece);
+    }
+    *value = current;
+    return true;
 }

@@ -1,36 +1,41 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 /*
- * The feature profile: a JSON document in the resources folder whose keys are
- * looked up under the current class mode's section, falling back to the
- * "default" section. Read on first use until a read succeeds; GUI thread.
+ * The feature profile: per class mode switches read from "profile.ini" (JSON;
+ * the parameter "profile" names another file) in the resources folder. A key
+ * is looked up under the prefix of the current class's app mode ("1vsN." ...),
+ * then under "default.", then the caller's default applies. Keys beginning
+ * with "global" are shared by all class modes. GUI thread.
  */
 class Profile : public QObject
 {
-    Q_OBJECT
-
 public:
+    // The program's one profile, created on first use; every call retries the
+    // file until one read succeeds.
     static Profile *instance();
+
+    Profile() = default;
+
+    // Reads the file unless a read already succeeded.
+    void load();
 
     QString getString(const QString &key, const QString &defaultValue);
     QStringList getStringArray(const QString &key);
 
 private:
-    Profile() = default;
-
-    void load();
     QString _adjustKey(const QString &key) const;
     QString _getString(const QString &key, const QString &defaultValue) const;
     QStringList _getStringArray(const QString &key) const;
-    // The value a dotted key names, or an invalid value when the path breaks
-    // before its last piece.
-    QVariant lookup(const QString &key, bool *pathBroken) const;
+    // The value a dotted key names; false when the path breaks before its last piece.
+    bool lookup(const QString &key, QJsonValue *value) const;
 
-    QVariant m_data;
+    QString m_filePath;
+    QString m_content;
+    QJsonValue m_data;
     bool m_loaded = false;
 };

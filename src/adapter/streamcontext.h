@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The stream vocabulary shared by the engines, the seats and the class data.
 
 // Bit flags of what a stream carries.
@@ -32,4 +34,12 @@ enum StreamVolumeLevel {
     StreamVolumeLevel_6,
     StreamVolumeLevel_7,
     StreamVolumeLevel_8,
+};
+
+// The engine-neutral media interface; only its shared static values so far.
+class StreamContext
+{
+public:
+    static inline QString userId;
+    static inline int maxStreamNum = 0;
 };

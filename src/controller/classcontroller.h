@@ -2,9 +2,11 @@
 
 #include <QObject>
 
+class ClassEntry;
+
 /*
- * The class policy of the current user's role. Abstract: each role's
- * controller answers for itself.
+ * The class policy of the current user's role; owned by the context. Each
+ * role's controller answers for itself.
  */
 class ClassController : public QObject
 {
@@ -22,5 +24,6 @@ public:
     using QObject::QObject;
 
     // How this role's class is recorded; sent with the class start request.
-    virtual RecordMode getRecordMode() = 0;
+    virtual RecordMode getRecordMode() { return RecordNone; }
+    virtual void bindClassEntry(ClassEntry *) {}
 };

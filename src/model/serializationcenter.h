@@ -1,23 +1,30 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
-#include <QString>
 
 /*
- * The class-state store. Its experience-lesson records are kept nowhere:
- * those operations do nothing by design.
+ * The class-state store. Only the teacher flag exists so far; the document and
+ * whiteboard operations it guards arrive with the store itself.
  */
 class serializationCenter : public QObject
 {
 public:
-    void insertExperienceLesson(const QString &, const QString &, const QString &, const QString &)
-    {}
-    void setLastExperienceLessonScenario(const QString &, const QString &) {}
+    void setIsTeacher(bool teacher)
+    {
+        QMutexLocker locker(&m_lock);
+        m_teacher = teacher;
+    }
+    bool isTeacher() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_teacher;
+    }
+
+private:
+    mutable QMutex m_lock;
+    bool m_teacher = true;
 };
 
-// The one store, made on first use and never deleted.
-inline serializationCenter *getSerializationCenter()
-{
-    static serializationCenter *const center = new serializationCenter;
-    return center;
-}
+// The one store, created on first use and never deleted.
+serializationCenter *getSerializationCenter();

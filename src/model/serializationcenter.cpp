@@ -1,0 +1,7 @@
+#include "serializationcenter.h"
+
+serializationCenter *getSerializationCenter()
+{
+    static serializationCenter *const store = new serializationCenter;
+    return store;
+}
