@@ -1,5 +1,7 @@
 #include "clientcontext.h"
 
+#include "model/classentry.h"
+
 ClientContext *ClientContext::clientContext = nullptr;
 
 ClientContext::ClientContext(QObject *parent)
@@ -8,6 +10,7 @@ ClientContext::ClientContext(QObject *parent)
 
 ClientContext::~ClientContext()
 {
+    delete currentClass;
     if (clientContext == this)
         clientContext = nullptr;
 }

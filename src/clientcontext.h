@@ -1,8 +1,13 @@
 #pragma once
 
+#include "model/user.h"
+
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class ClassEntry;
 
 /*
  * The application-wide context. Reached through the static clientContext,
@@ -23,6 +28,11 @@ public:
 
     // The interface language: local data, then the parameter table, else "ch".
     QString getLanguage() const;
+
+    // The signed-in user; the object belongs to the user registry.
+    QPointer<User> currentUser;
+    // The current class record, owned by the context.
+    ClassEntry *currentClass = nullptr;
 
 private:
     QHash<QString, QString> m_parameters;

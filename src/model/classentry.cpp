@@ -1,5 +1,7 @@
 #include "classentry.h"
 
+#include "utils/json.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -183,4 +185,19 @@ bool UserInfoResult::parse(const QString &reply)
     QVariantMap map;
     parseReply(reply, &map);
     return isOk();
+}
+
+ClassEntry::ClassEntry(const QString &json)
+{
+    Json reader(json);
+    id = reader.getString(QStringLiteral("id"));
+    lessonType = reader.getInt(QStringLiteral("lessonType"));
+    institutionId = reader.getInt(QStringLiteral("institutionId"));
+}
+
+QString ClassEntry::getClassId() const
+{
+    if (institutionId <= 0 || lessonType == 2)
+        return id;
+    return QStringLiteral("%1_%2").arg(id, QString::number(institutionId));
 }

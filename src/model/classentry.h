@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,4 +145,22 @@ class UserInfoResult : public ResultStatus
 public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
+};
+
+/*
+ * One class (lesson), made from the class record's JSON text.
+ */
+class ClassEntry : public QObject
+{
+public:
+    explicit ClassEntry(const QString &json);
+
+    bool isValid() const { return !id.isEmpty(); }
+    // The room id used in messages, logs and requests: "<id>_<institution id>"
+    // for a light-weight class that is not an experience lesson, else the id.
+    QString getClassId() const;
+
+    QString id;
+    int lessonType = 0;
+    int institutionId = 0;
 };
