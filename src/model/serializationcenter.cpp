@@ -125,7 +125,11 @@ void serializationCenter::connectSignals()
     connect(this, &S::signal_inner_initcommondata, this, &S::slot_inner_initCommonData, type);
     connect(this, &S::signal_inner_initclassdata, this, &S::slot_inner_initClassData, type);
     connect(this, &S::signal_inner_initdocinfo, this, &S::slot_inner_initDocInfo, type);
-    connect(this, &S::signal_inner_saveCurrentDocInfo, this, &S::slot_inner_saveCurrentDocInfo, type);
+    connect(this,
+            &S::signal_inner_saveCurrentDocInfo,
+            this,
+            &S::slot_inner_saveCurrentDocInfo,
+            type);
     connect(this, &S::signal_inner_savePageId, this, &S::slot_inner_savePageId, type);
     connect(this, &S::signal_inner_removeDoc, this, &S::slot_inner_removeDoc, type);
     connect(this, &S::signal_inner_saveScribbleData, this, &S::slot_inner_saveScribbleData, type);
@@ -163,9 +167,18 @@ void serializationCenter::disconnectSignals()
     disconnect(this, &S::signal_inner_saveScribbleData, this, &S::slot_inner_saveScribbleData);
     disconnect(this, &S::signal_inner_setDocSnapShot, this, &S::slot_inner_setDocSnapShot);
     disconnect(this, &S::signal_inner_setDocsList, this, &S::slot_inner_setDocsList);
-    disconnect(this, &S::signal_inner_setWhiteBoardStartIndex, this, &S::slot_inner_setWhiteBoardStartIndex);
-    disconnect(this, &S::signal_inner_saveCommonDataForUser, this, &S::slot_inner_saveCommonDataForUser);
-    disconnect(this, &S::signal_inner_saveCommonDataForClass, this, &S::slot_inner_saveCommonDataForClass);
+    disconnect(this,
+               &S::signal_inner_setWhiteBoardStartIndex,
+               this,
+               &S::slot_inner_setWhiteBoardStartIndex);
+    disconnect(this,
+               &S::signal_inner_saveCommonDataForUser,
+               this,
+               &S::slot_inner_saveCommonDataForUser);
+    disconnect(this,
+               &S::signal_inner_saveCommonDataForClass,
+               this,
+               &S::slot_inner_saveCommonDataForClass);
     disconnect(this, &S::signal_inner_readScribbleData, this, &S::slot_inner_readScribbleData);
 }
 
@@ -209,8 +222,8 @@ const DocInfoSqlData *serializationCenter::firstDocWithUrl(const QString &docUrl
 }
 
 const DocInfoSqlData *serializationCenter::firstDocOfClass(const QString &docUrl,
-                                                            const QString &classId,
-                                                            const QString &instId) const
+                                                           const QString &classId,
+                                                           const QString &instId) const
 {
     for (const DocInfoSqlData &doc : m_docs) {
         if (doc.docUrl == docUrl && doc.classId == classId && doc.institutionId == instId)
@@ -473,7 +486,7 @@ void serializationCenter::setDocSnapShot(const QByteArray &snapshot,
 }
 
 void serializationCenter::slot_inner_setDocSnapShot(
-    QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id)
+        QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id)
 {
     zSqliteManager *manager = getSqliteMgr();
     WriteBracket bracket(manager);
@@ -575,7 +588,9 @@ void serializationCenter::setWhiteBoardStartIndex(int index)
     emit signal_inner_setWhiteBoardStartIndex(index, classId, instId);
 }
 
-void serializationCenter::slot_inner_setWhiteBoardStartIndex(int idx, QString cls_id, QString insti_id)
+void serializationCenter::slot_inner_setWhiteBoardStartIndex(int idx,
+                                                             QString cls_id,
+                                                             QString insti_id)
 {
     zSqliteManager *manager = getSqliteMgr();
     WriteBracket bracket(manager);
@@ -608,15 +623,20 @@ void serializationCenter::saveScribbleData(const QByteArray &data,
     emit signal_inner_saveScribbleData(data, pageId, docName, docUrl, classId, instId);
 }
 
-void serializationCenter::slot_inner_saveScribbleData(
-    QByteArray raw, QString page_id, QString doc_name, QString doc_url, QString cls_id, QString insti_id)
+void serializationCenter::slot_inner_saveScribbleData(QByteArray raw,
+                                                      QString page_id,
+                                                      QString doc_name,
+                                                      QString doc_url,
+                                                      QString cls_id,
+                                                      QString insti_id)
 {
     zSqliteManager *manager = getSqliteMgr();
     WriteBracket bracket(manager);
     manager->setScribbleData(raw, page_id, doc_name, doc_url, cls_id, insti_id);
 }
 
-QByteArray serializationCenter::getSsvedScribbleData(const QString &pageId, const QString &docUrl) const
+QByteArray serializationCenter::getSsvedScribbleData(const QString &pageId,
+                                                     const QString &docUrl) const
 {
     if (!isGateOpen() || pageId.isEmpty() || docUrl.isEmpty())
         return {};
@@ -635,7 +655,8 @@ void serializationCenter::clearSavedScribbleData(const QString &pageId, const QS
         doc->pageData[pageId] = QByteArray();
 }
 
-void serializationCenter::getScribbleDataWithCompleteNotify(const QString &pageId, const QString &docUrl)
+void serializationCenter::getScribbleDataWithCompleteNotify(const QString &pageId,
+                                                            const QString &docUrl)
 {
     if (docUrl.isEmpty() || pageId.isEmpty() || getClassId().isEmpty())
         return;
@@ -650,7 +671,8 @@ void serializationCenter::slot_inner_readScribbleData(QString docUrl, QString pa
         classId = m_classId;
         instId = m_institutionId;
     }
-    const QByteArray data = getSqliteMgr()->getScribbleData(pageId, QString(), docUrl, classId, instId);
+    const QByteArray data
+            = getSqliteMgr()->getScribbleData(pageId, QString(), docUrl, classId, instId);
     emit signal_read_scribbledata_finished(pageId, docUrl, data);
 }
 
@@ -675,10 +697,8 @@ void serializationCenter::slot_inner_initDocInfo(QString instId, QString classId
     // Only the default document's pages come back: it is the one reopened.
     for (DocInfoSqlData &doc : docs) {
         if (doc.docUrl == classRecord.defaultDocUrl) {
-            doc.pageData = manager->getEntireDocScribbleData(classRecord.defaultDocName,
-                                                             classRecord.defaultDocUrl,
-                                                             classId,
-                                                             instId);
+            doc.pageData = manager->getEntireDocScribbleData(
+                    classRecord.defaultDocName, classRecord.defaultDocUrl, classId, instId);
             break;
         }
     }
@@ -859,7 +879,8 @@ void serializationCenter::slot_inner_initClassData(QString classId)
     finishCommonLoad(m_classData, classId, loaded);
     qCDebug(lcStore,
             "initClassSaveData:serializationCenter:slot_inner_initClassData:current thread:%llu",
-            static_cast<unsigned long long>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+            static_cast<unsigned long long>(
+                    reinterpret_cast<quintptr>(QThread::currentThreadId())));
     emit signal_classdata_read_finished();
 }
 

@@ -70,7 +70,8 @@ public:
                             const QString &instId) const;
     QString getDefaultDocName(const QString &classId, const QString &instId) const;
     // Not gated: the document to reopen first; page id "0" when unknown.
-    void getLastOpenDoc(QString &docUrl, QString &docName, QString &pageId, QString &backupUrl) const;
+    void
+    getLastOpenDoc(QString &docUrl, QString &docName, QString &pageId, QString &backupUrl) const;
     // Without lock; backupUrl is left as given when no row has the url.
     void getDocInfoByDocUrl(const QString &docUrl, QString &pageId, QString &backupUrl) const;
     // Without lock.
@@ -138,18 +139,20 @@ public:
 
     // --- Experience lessons, notices, message permissions and time stamps are
     // not kept: these do nothing and give their defaults.
-    void startExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
+    void startExperienceLesson(const QString &, const QString &, const QString &, const QString &)
+    {}
     void endExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
     void insertExperienceLesson(const QString &, const QString &, const QString &, const QString &)
     {}
     bool getExperienceLessonByUserID(
-        const QString &, QString &, QString &, QString &, int &, QDateTime &, QDateTime &)
+            const QString &, QString &, QString &, QString &, int &, QDateTime &, QDateTime &)
     {
         return false;
     }
     QString getLastExperienceLessonScenario(const QString &) { return {}; }
     void setLastExperienceLessonScenario(const QString &, const QString &) {}
-    void saveExperienceLessonChatLog(const QString &, const QString &, const QString &, const QString &)
+    void
+    saveExperienceLessonChatLog(const QString &, const QString &, const QString &, const QString &)
     {}
     QString getExperienceLessonChatLog(const QString &, const QString &, const QString &)
     {
@@ -157,12 +160,15 @@ public:
     }
     void setPublishMessage(const QString &, const QString &, const QString &, const QString &) {}
     QString getPublishMessage(const QString &, const QString &, const QString &) { return {}; }
-    bool isEnableAllSendMsessage(const QString &, const QString &, const QString &) { return false; }
+    bool isEnableAllSendMsessage(const QString &, const QString &, const QString &)
+    {
+        return false;
+    }
     void enableAllSendMsessage(const QString &, const QString &, const QString &, bool) {}
     QString getTimeOfJoin(const QString &, const QString &) { return {}; }
     void setTimeOfJoin(const QString &, const QString &, const QString &) {}
     QString getTimeOfLastUnserialize(
-        const QString &, const QString &, const QString &, const QString &, const QString &)
+            const QString &, const QString &, const QString &, const QString &, const QString &)
     {
         return {};
     }
@@ -189,7 +195,8 @@ signals:
     void signal_inner_initdocinfo(QString instId, QString classId);
     void signal_inner_saveCurrentDocInfo();
     void signal_inner_savePageId(QString docUrl, QString pageId);
-    void signal_inner_removeDoc(QString doc_name, QString doc_url, QString cls_id, QString insti_id);
+    void
+    signal_inner_removeDoc(QString doc_name, QString doc_url, QString cls_id, QString insti_id);
     void signal_inner_saveScribbleData(QByteArray raw,
                                        QString page_id,
                                        QString doc_name,
@@ -197,11 +204,17 @@ signals:
                                        QString cls_id,
                                        QString insti_id);
     void signal_inner_setDocSnapShot(
-        QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id);
+            QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id);
     void signal_inner_setDocsList(QByteArray ba, QString cls_id, QString insti_id);
     void signal_inner_setWhiteBoardStartIndex(int idx, QString cls_id, QString insti_id);
-    void signal_inner_saveCommonDataForUser(QString userid, QString key, QString value, bool neverExpire);
-    void signal_inner_saveCommonDataForClass(QString classid, QString key, QString value, bool neverExpire);
+    void signal_inner_saveCommonDataForUser(QString userid,
+                                            QString key,
+                                            QString value,
+                                            bool neverExpire);
+    void signal_inner_saveCommonDataForClass(QString classid,
+                                             QString key,
+                                             QString value,
+                                             bool neverExpire);
     void signal_inner_readScribbleData(QString docUrl, QString pageId);
 
 private slots:
@@ -221,11 +234,15 @@ private slots:
                                      QString cls_id,
                                      QString insti_id);
     void slot_inner_setDocSnapShot(
-        QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id);
+            QByteArray raw, QString doc_name, QString doc_url, QString cls_id, QString insti_id);
     void slot_inner_setDocsList(QByteArray ba, QString cls_id, QString insti_id);
     void slot_inner_setWhiteBoardStartIndex(int idx, QString cls_id, QString insti_id);
-    void slot_inner_saveCommonDataForUser(QString userid, QString key, QString value, bool neverExpire);
-    void slot_inner_saveCommonDataForClass(QString classid, QString key, QString value, bool neverExpire);
+    void
+    slot_inner_saveCommonDataForUser(QString userid, QString key, QString value, bool neverExpire);
+    void slot_inner_saveCommonDataForClass(QString classid,
+                                           QString key,
+                                           QString value,
+                                           bool neverExpire);
     void slot_inner_readScribbleData(QString docUrl, QString pageId);
 
 private:
@@ -245,12 +262,12 @@ private:
     bool isGateOpen() const;
     DocInfoSqlData *firstDocWithUrl(const QString &docUrl);
     const DocInfoSqlData *firstDocWithUrl(const QString &docUrl) const;
-    const DocInfoSqlData *firstDocOfClass(const QString &docUrl,
-                                          const QString &classId,
-                                          const QString &instId) const;
+    const DocInfoSqlData *
+    firstDocOfClass(const QString &docUrl, const QString &classId, const QString &instId) const;
 
     void requestCommonLoad(CommonData &data, const QString &ownerId);
-    bool saveCommon(CommonData &data, const QString &ownerId, const QString &key, const QString &value);
+    bool
+    saveCommon(CommonData &data, const QString &ownerId, const QString &key, const QString &value);
     QString commonValue(const CommonData &data, const QString &ownerId, const QString &key) const;
     void finishCommonLoad(CommonData &data,
                           const QString &ownerId,

@@ -51,7 +51,8 @@ void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value,
     const User *user = currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:saveDataBindUser but user is null:") + key);
-        ReportClientLog(QStringLiteral("error"), QStringLiteral("saveDataBindUser-but-user-is-null-") + key);
+        ReportClientLog(QStringLiteral("error"),
+                        QStringLiteral("saveDataBindUser-but-user-is-null-") + key);
         return;
     }
     getSerializationCenter()->saveCommonDataForUser(user->id, key, value, neverExpire);
@@ -66,7 +67,8 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
     const User *user = currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:getDataBindUser but user is null:") + key);
-        ReportClientLog(QStringLiteral("error"), QStringLiteral("getDataBindUser-but-user-is-null-") + key);
+        ReportClientLog(QStringLiteral("error"),
+                        QStringLiteral("getDataBindUser-but-user-is-null-") + key);
         return {};
     }
     return getSerializationCenter()->getCommonDataForUser(user->id, key);
@@ -77,7 +79,8 @@ void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &valu
     const ClassEntry *entry = currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:saveDataBindCourse but classentry is null"));
-        ReportClientLog(QStringLiteral("error"), QStringLiteral("saveDataBindCourse-but-user-is-null-") + key);
+        ReportClientLog(QStringLiteral("error"),
+                        QStringLiteral("saveDataBindCourse-but-user-is-null-") + key);
         return;
     }
     getSerializationCenter()->saveCommonDataForClass(entry->getClassId(), key, value, neverExpire);
@@ -88,7 +91,8 @@ QString StateLocalSaver::getDataBindCourse(const QString &key)
     const ClassEntry *entry = currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:getDataBindCourse but classentry is null:") + key);
-        ReportClientLog(QStringLiteral("error"), QStringLiteral("getDataBindCourse-but-user-is-null-") + key);
+        ReportClientLog(QStringLiteral("error"),
+                        QStringLiteral("getDataBindCourse-but-user-is-null-") + key);
         return {};
     }
     return getSerializationCenter()->getCommonDataForClass(entry->getClassId(), key);
@@ -149,36 +153,38 @@ void StateLocalSaver::init()
 {
     mUserDataInit = false;
     serializationCenter *store = getSerializationCenter();
-    if (const User *user = currentUser())
-        store->initCommonData(user->id);
     NotificationCenter *hub = NotificationCenter::instance();
     m_connections = {
-        connect(hub,
-                &NotificationCenter::signal_userLogin,
-                this,
-                &StateLocalSaver::slot_onUserLogIn,
-                Qt::QueuedConnection),
-        connect(hub,
-                &NotificationCenter::signal_userLogOut,
-                this,
-                &StateLocalSaver::slot_onUserLogOut,
-                Qt::QueuedConnection),
-        connect(store,
-                &serializationCenter::signal_commondata_read_finished,
-                this,
-                &StateLocalSaver::slot_onCommondata_read_finished,
-                Qt::QueuedConnection),
-        connect(store,
-                &serializationCenter::signal_classdata_read_finished,
-                this,
-                &StateLocalSaver::slot_onClassCommonData_read_finished,
-                Qt::QueuedConnection),
-        connect(store,
-                &serializationCenter::signal_docinfo_read_finished,
-                this,
-                &StateLocalSaver::slot_onClassDocData_read_finished,
-                Qt::QueuedConnection),
+            connect(hub,
+                    &NotificationCenter::signal_userLogin,
+                    this,
+                    &StateLocalSaver::slot_onUserLogIn,
+                    Qt::QueuedConnection),
+            connect(hub,
+                    &NotificationCenter::signal_userLogOut,
+                    this,
+                    &StateLocalSaver::slot_onUserLogOut,
+                    Qt::QueuedConnection),
+            connect(store,
+                    &serializationCenter::signal_commondata_read_finished,
+                    this,
+                    &StateLocalSaver::slot_onCommondata_read_finished,
+                    Qt::QueuedConnection),
+            connect(store,
+                    &serializationCenter::signal_classdata_read_finished,
+                    this,
+                    &StateLocalSaver::slot_onClassCommonData_read_finished,
+                    Qt::QueuedConnection),
+            connect(store,
+                    &serializationCenter::signal_docinfo_read_finished,
+                    this,
+                    &StateLocalSaver::slot_onClassDocData_read_finished,
+                    Qt::QueuedConnection),
     };
+    // Only now: a load that finished before the connections were made would
+    // leave the user's data marked as not loaded for the whole run.
+    if (const User *user = currentUser())
+        store->initCommonData(user->id);
 }
 
 void StateLocalSaver::uninit()
@@ -231,7 +237,7 @@ void StateLocalSaver::slot_onCommondata_read_finished()
 void StateLocalSaver::slot_onClassCommonData_read_finished()
 {
     logDebug(QStringLiteral("initClassSaveData:StateLocalSaver:start initDocInfoForClass:%1,%2")
-                 .arg(m_institutionId, m_classId));
+                     .arg(m_institutionId, m_classId));
     getSerializationCenter()->initDocInfoForClass(m_institutionId, m_classId);
 }
 

@@ -139,7 +139,6 @@ void dropConnection(QSqlDatabase &db)
     QSqlDatabase::removeDatabase(name);
 }
 
-
 // The two key/value tables differ only in names and log texts.
 struct KeyValueTable
 {
@@ -178,7 +177,9 @@ bool readKeyValues(const QSqlDatabase &db,
         return false;
     values.clear();
     QSqlQuery query(db);
-    if (!run(query, sql("SELECT %1,%2 FROM %3 WHERE %4=?;", {C_K, C_V, table.table, table.owner}), {ownerId})) {
+    if (!run(query,
+             sql("SELECT %1,%2 FROM %3 WHERE %4=?;", {C_K, C_V, table.table, table.owner}),
+             {ownerId})) {
         if (table.readFailed)
             qCDebug(lcSqlite, "%s", table.readFailed);
         return false;
@@ -188,7 +189,10 @@ bool readKeyValues(const QSqlDatabase &db,
     return true;
 }
 
-bool keyValueExists(const QSqlDatabase &db, const KeyValueTable &table, const QString &ownerId, const QString &key)
+bool keyValueExists(const QSqlDatabase &db,
+                    const KeyValueTable &table,
+                    const QString &ownerId,
+                    const QString &key)
 {
     if (ownerId.isEmpty() || key.isEmpty())
         return false;
@@ -222,7 +226,13 @@ void writeKeyValue(const QSqlDatabase &db,
     } else {
         ok = run(query,
                  sql("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7) VALUES (?, ?, ?, ?, ?, ?);",
-                     {table.table, table.mainKey, table.owner, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL}),
+                     {table.table,
+                      table.mainKey,
+                      table.owner,
+                      C_K,
+                      C_V,
+                      C_EXPIRE,
+                      C_TIME_LAST_SERIAL}),
                  {mainKey, text(ownerId), key, text(value), expire, now});
     }
     if (!ok)
@@ -235,7 +245,8 @@ bool classRowExists(const QSqlDatabase &db, const QString &instId, const QString
 {
     QSqlQuery query(db);
     return run(query,
-               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=?;", {C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID}),
+               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=?;",
+                   {C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID}),
                {text(instId), text(classId)})
            && query.next();
 }
@@ -249,20 +260,26 @@ void setClassField(const QSqlDatabase &db,
     QSqlQuery query(db);
     if (classRowExists(db, instId, classId)) {
         run(query,
-            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;", {TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID}),
+            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;",
+                {TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID}),
             {value, text(instId), text(classId)});
     } else {
         run(query,
-            sql("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);", {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column}),
+            sql("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);",
+                {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column}),
             {text(instId), text(classId), value});
     }
 }
 
-QVariant classField(const QSqlDatabase &db, const char *column, const QString &classId, const QString &instId)
+QVariant classField(const QSqlDatabase &db,
+                    const char *column,
+                    const QString &classId,
+                    const QString &instId)
 {
     QSqlQuery query(db);
     if (run(query,
-            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=?;", {column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
+            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=?;",
+                {column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
             {text(instId), text(classId)})
         && query.next()) {
         return query.value(0);
@@ -270,7 +287,10 @@ QVariant classField(const QSqlDatabase &db, const char *column, const QString &c
     return {};
 }
 
-bool docRowExists(const QSqlDatabase &db, const QString &instId, const QString &classId, const QString &docUrl)
+bool docRowExists(const QSqlDatabase &db,
+                  const QString &instId,
+                  const QString &classId,
+                  const QString &docUrl)
 {
     if (docUrl.isEmpty())
         return false;
@@ -384,15 +404,22 @@ void zSqliteManager::resetState(Config::SERIA_STATE state)
 void zSqliteManager::initConfig(const QString &folder)
 {
     m_config.init(folder + QLatin1String(kStateFile));
-    const int state = m_config.getValue(QLatin1String(kStateGroup), QLatin1String(kStateKey)).toInt();
+    const int state
+            = m_config.getValue(QLatin1String(kStateGroup), QLatin1String(kStateKey)).toInt();
     if (state == -1 || state == Config::SERIA_DONE)
         return;
     // A write did not finish: the page file may be damaged. Its rows are
     // dropped; the common file is kept.
-    qCWarning(lcSqlite, "zSqliteManager::initConfig:unfinished write (state %d), page file emptied", state);
+    qCWarning(lcSqlite,
+              "zSqliteManager::initConfig:unfinished write (state %d), page file emptied",
+              state);
     const QString pageFile = folder + QLatin1String(kScribbleFile);
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(pageFile + QLatin1String(suffix));
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString path = pageFile + QLatin1String(suffix);
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(
+                    lcSqlite, "zSqliteManager::initConfig:cannot remove %s", qUtf8Printable(path));
+    }
 }
 
 void zSqliteManager::checkTables()
@@ -402,68 +429,90 @@ void zSqliteManager::checkTables()
         QSqlDatabase &db;
         QString statement;
     } steps[] = {
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
-             "%5 INTERGER DEFAULT 0, %6 TEXT, %7 TEXT, %8 TEXT, PRIMARY KEY (%2 ASC, %3 ASC));",
-             {TB_CLASS,
-              C_INSTITUTION_ID,
-              C_CLASS_ID,
-              C_DOC_LIST,
-              C_WHITEBOARD_MAX_INDEX,
-              C_DEFAULT_DOC_URL,
-              C_DEFAULT_DOC_NAME,
-              C_TIME_JOIN})},
-        {m_dbScribble,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT NULL, "
-             "%5 TEXT NOT NULL, %6 TEXT NOT NULL DEFAULT 0, %7 TEXT, %8 TEXT, %9 TEXT, %10 BLOB, "
-             "PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC, %6 ASC));",
-             {TB_PAGE,
-              C_INSTITUTION_ID,
-              C_CLASS_ID,
-              C_DOC_URL,
-              C_DOC_NAME,
-              C_PAGE_ID,
-              C_TIME_LAST_SERIAL,
-              C_TIME_LAST_UNSERIAL,
-              C_TIME_CLASS_START,
-              C_SCRIBBLE_RAW})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT NULL, "
-             "%5 TEXT NOT NULL, %6 TEXT, %7 BLOB, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC));",
-             {TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_DOC_NAME, C_PAGE_ID_LAST, C_DOC_SNAPSHOT})},
-        // Fails without effect once the column exists.
-        {m_dbCommon, sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
-             "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT \"\", "
-             "%8 CHAR(25) DEFAULT \"\", %9 TEXT DEFAULT \"\", %10 int DEFAULT 0, "
-             "PRIMARY KEY (%2 ASC, %3 ASC));",
-             {TB_TEMP_LESSON,
-              C_CLASS_ID,
-              C_CLASS_SCENARIO,
-              C_USER_ID,
-              C_CLASS_TYPE,
-              C_CLASS_STATUS,
-              C_CLASS_START_TIME,
-              C_CLASS_END_TIME,
-              C_CLASS_PUBLISH_MESSAGE,
-              C_CLASS_IS_DISABLE_ALL_MESSAGE})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
-             "PRIMARY KEY (%2 ASC));",
-             {TB_TEMP_LESSON_SETTING, C_USER_ID, C_CLASS_SCENARIO})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 CHAR(30) NOT NULL, %3 TEXT NOT NULL, "
-             "%4 CHAR(100) NOT NULL, %5 TEXT NOT NULL, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC));",
-             {TB_TEMP_LESSON_CHAT_LOG, C_LESSON_ID, C_USER_ID, C_CLASS_SCENARIO, C_CLASS_CHAT_TEXT})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT NULL, "
-             "%5 TEXT NOT NULL, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
-             {TB_COMMON, C_USER_MAINKEY, C_USER, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL})},
-        {m_dbCommon,
-         sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT NULL, "
-             "%5 TEXT, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
-             {TB_COMMON_CLASS, C_CLASS_MAINKEY, C_CLASS, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
+                 "%5 INTERGER DEFAULT 0, %6 TEXT, %7 TEXT, %8 TEXT, PRIMARY KEY (%2 ASC, %3 ASC));",
+                 {TB_CLASS,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_LIST,
+                  C_WHITEBOARD_MAX_INDEX,
+                  C_DEFAULT_DOC_URL,
+                  C_DEFAULT_DOC_NAME,
+                  C_TIME_JOIN})},
+            {m_dbScribble,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 TEXT NOT NULL DEFAULT 0, %7 TEXT, %8 TEXT, %9 TEXT, %10 "
+                 "BLOB, "
+                 "PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC, %6 ASC));",
+                 {TB_PAGE,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_URL,
+                  C_DOC_NAME,
+                  C_PAGE_ID,
+                  C_TIME_LAST_SERIAL,
+                  C_TIME_LAST_UNSERIAL,
+                  C_TIME_CLASS_START,
+                  C_SCRIBBLE_RAW})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 TEXT, %7 BLOB, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 "
+                 "ASC));",
+                 {TB_DOC,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_URL,
+                  C_DOC_NAME,
+                  C_PAGE_ID_LAST,
+                  C_DOC_SNAPSHOT})},
+            // Fails without effect once the column exists.
+            {m_dbCommon, sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                 "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT \"\", "
+                 "%8 CHAR(25) DEFAULT \"\", %9 TEXT DEFAULT \"\", %10 int DEFAULT 0, "
+                 "PRIMARY KEY (%2 ASC, %3 ASC));",
+                 {TB_TEMP_LESSON,
+                  C_CLASS_ID,
+                  C_CLASS_SCENARIO,
+                  C_USER_ID,
+                  C_CLASS_TYPE,
+                  C_CLASS_STATUS,
+                  C_CLASS_START_TIME,
+                  C_CLASS_END_TIME,
+                  C_CLASS_PUBLISH_MESSAGE,
+                  C_CLASS_IS_DISABLE_ALL_MESSAGE})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                 "PRIMARY KEY (%2 ASC));",
+                 {TB_TEMP_LESSON_SETTING, C_USER_ID, C_CLASS_SCENARIO})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 CHAR(30) NOT NULL, %3 TEXT NOT NULL, "
+                 "%4 CHAR(100) NOT NULL, %5 TEXT NOT NULL, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC));",
+                 {TB_TEMP_LESSON_CHAT_LOG,
+                  C_LESSON_ID,
+                  C_USER_ID,
+                  C_CLASS_SCENARIO,
+                  C_CLASS_CHAT_TEXT})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
+                 {TB_COMMON, C_USER_MAINKEY, C_USER, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
+                 {TB_COMMON_CLASS,
+                  C_CLASS_MAINKEY,
+                  C_CLASS,
+                  C_K,
+                  C_V,
+                  C_EXPIRE,
+                  C_TIME_LAST_SERIAL})},
     };
     bool lastOk = false;
     for (const auto &step : steps) {
@@ -487,7 +536,8 @@ void zSqliteManager::deleteAllOverdueRecord()
                     {C_INSTITUTION_ID, C_CLASS_ID, TB_PAGE, C_TIME_LAST_SERIAL}),
                 {cutoff})) {
             while (query.next()) {
-                const QPair<QString, QString> ids(query.value(0).toString(), query.value(1).toString());
+                const QPair<QString, QString> ids(query.value(0).toString(),
+                                                  query.value(1).toString());
                 if (!classes.contains(ids))
                     classes.append(ids);
             }
@@ -503,7 +553,8 @@ void zSqliteManager::deleteAllOverdueRecord()
         for (const auto &ids : classes) {
             QSqlQuery query(target.db);
             run(query,
-                sql("DELETE FROM %1 WHERE %2=? AND %3=?;", {target.table, C_INSTITUTION_ID, C_CLASS_ID}),
+                sql("DELETE FROM %1 WHERE %2=? AND %3=?;",
+                    {target.table, C_INSTITUTION_ID, C_CLASS_ID}),
                 {ids.first, ids.second});
         }
     }
@@ -529,11 +580,13 @@ void zSqliteManager::setCommonData(QString userId, QString key, QString value, b
     if (key.isEmpty() || value.isEmpty()) {
         qCDebug(lcSqlite,
                 "%s",
-                qUtf8Printable(QStringLiteral("setCommonStrData fail,param is invalid,key=%1,value=%2")
-                                   .arg(key, value)));
+                qUtf8Printable(
+                        QStringLiteral("setCommonStrData fail,param is invalid,key=%1,value=%2")
+                                .arg(key, value)));
         return;
     }
-    writeKeyValue(m_dbCommon, kUserValues, userId, key, value, neverExpire, QString::number(_now()));
+    writeKeyValue(
+            m_dbCommon, kUserValues, userId, key, value, neverExpire, QString::number(_now()));
 }
 
 bool zSqliteManager::_exist_user_key(QString userId, QString key)
@@ -546,18 +599,24 @@ bool zSqliteManager::getCommonDataForClass(QString classId, QMap<QString, QStrin
     return readKeyValues(m_dbCommon, kClassValues, classId, values);
 }
 
-void zSqliteManager::setCommonDataForClass(QString classId, QString key, QString value, bool neverExpire)
+void zSqliteManager::setCommonDataForClass(QString classId,
+                                           QString key,
+                                           QString value,
+                                           bool neverExpire)
 {
     if (!m_opened || classId.isEmpty())
         return;
     if (key.isEmpty()) {
         qCDebug(lcSqlite,
                 "%s",
-                qUtf8Printable(QStringLiteral("setCommonDataForClass fail,param is invalid,key=%1,value=%2")
-                                   .arg(key, value)));
+                qUtf8Printable(
+                        QStringLiteral(
+                                "setCommonDataForClass fail,param is invalid,key=%1,value=%2")
+                                .arg(key, value)));
         return;
     }
-    writeKeyValue(m_dbCommon, kClassValues, classId, key, value, neverExpire, QString::number(_now()));
+    writeKeyValue(
+            m_dbCommon, kClassValues, classId, key, value, neverExpire, QString::number(_now()));
 }
 
 bool zSqliteManager::_exist_class_key(QString classId, QString key)
@@ -567,7 +626,9 @@ bool zSqliteManager::_exist_class_key(QString classId, QString key)
 
 // --- class rows and document rows ---------------------------------------------
 
-bool zSqliteManager::getDocListForClass(QString instId, QString classId, ClassDocListSqlData &record)
+bool zSqliteManager::getDocListForClass(QString instId,
+                                        QString classId,
+                                        ClassDocListSqlData &record)
 {
     if (!m_opened || instId.isEmpty() || classId.isEmpty())
         return false;
@@ -588,7 +649,9 @@ bool zSqliteManager::getDocListForClass(QString instId, QString classId, ClassDo
     return true;
 }
 
-bool zSqliteManager::getDocsInfoForClass(QString instId, QString classId, QVector<DocInfoSqlData> &records)
+bool zSqliteManager::getDocsInfoForClass(QString instId,
+                                         QString classId,
+                                         QVector<DocInfoSqlData> &records)
 {
     if (!m_opened || instId.isEmpty() || classId.isEmpty())
         return false;
@@ -630,7 +693,8 @@ void zSqliteManager::setDocsList(const QByteArray &docList, QString classId, QSt
 
 QByteArray zSqliteManager::getDocsList(QString classId, QString instId)
 {
-    return m_opened ? classField(m_dbCommon, C_DOC_LIST, classId, instId).toByteArray() : QByteArray();
+    return m_opened ? classField(m_dbCommon, C_DOC_LIST, classId, instId).toByteArray()
+                    : QByteArray();
 }
 
 void zSqliteManager::setWhiteBoardStartIndex(int index, QString classId, QString instId)
@@ -652,7 +716,8 @@ void zSqliteManager::setDefaultDocUrl(QString url, QString classId, QString inst
 
 QString zSqliteManager::getDefaultDocUrl(QString classId, QString instId)
 {
-    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_URL, classId, instId).toString() : QString();
+    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_URL, classId, instId).toString()
+                    : QString();
 }
 
 void zSqliteManager::setDefaultDocName(QString name, QString classId, QString instId)
@@ -663,11 +728,15 @@ void zSqliteManager::setDefaultDocName(QString name, QString classId, QString in
 
 QString zSqliteManager::getDefaultDocName(QString classId, QString instId)
 {
-    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_NAME, classId, instId).toString() : QString();
+    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_NAME, classId, instId).toString()
+                    : QString();
 }
 
-void zSqliteManager::setDocSnapShot(
-    const QByteArray &snapshot, QString docName, QString docUrl, QString classId, QString instId)
+void zSqliteManager::setDocSnapShot(const QByteArray &snapshot,
+                                    QString docName,
+                                    QString docUrl,
+                                    QString classId,
+                                    QString instId)
 {
     if (m_opened && !docUrl.isEmpty())
         setDocField(m_dbCommon, C_DOC_SNAPSHOT, snapshot, docName, docUrl, classId, instId);
@@ -681,10 +750,11 @@ QByteArray zSqliteManager::getDocSnapShot(QString, QString docUrl, QString class
 }
 
 void zSqliteManager::setDocBackupUrl(
-    const QString &backupUrl, QString docName, QString docUrl, QString classId, QString instId)
+        const QString &backupUrl, QString docName, QString docUrl, QString classId, QString instId)
 {
     if (m_opened && !docUrl.isEmpty())
-        setDocField(m_dbCommon, C_DOC_BACKUP_URL, text(backupUrl), docName, docUrl, classId, instId);
+        setDocField(
+                m_dbCommon, C_DOC_BACKUP_URL, text(backupUrl), docName, docUrl, classId, instId);
 }
 
 QString zSqliteManager::getDocBackupUrl(QString, QString docUrl, QString classId, QString instId)
@@ -695,7 +765,7 @@ QString zSqliteManager::getDocBackupUrl(QString, QString docUrl, QString classId
 }
 
 void zSqliteManager::setDocLastPageId(
-    QString pageId, QString docName, QString docUrl, QString classId, QString instId)
+        QString pageId, QString docName, QString docUrl, QString classId, QString instId)
 {
     if (m_opened && !docUrl.isEmpty())
         setDocField(m_dbCommon, C_PAGE_ID_LAST, text(pageId), docName, docUrl, classId, instId);
@@ -711,15 +781,19 @@ QString zSqliteManager::getDocLastPageId(QString, QString docUrl, QString classI
 // --- whiteboard page rows -------------------------------------------------------
 
 QByteArray zSqliteManager::getScribbleData(
-    QString pageId, QString docName, QString docUrl, QString classId, QString instId)
+        QString pageId, QString docName, QString docUrl, QString classId, QString instId)
 {
     if (!m_opened)
         return {};
     return _getThePageData(instId, classId, docUrl, docNameOrPlaceholder(docName), pageId);
 }
 
-void zSqliteManager::setScribbleData(
-    QByteArray data, QString pageId, QString docName, QString docUrl, QString classId, QString instId)
+void zSqliteManager::setScribbleData(QByteArray data,
+                                     QString pageId,
+                                     QString docName,
+                                     QString docUrl,
+                                     QString classId,
+                                     QString instId)
 {
     if (!m_opened || docUrl.isEmpty())
         return;
@@ -729,7 +803,13 @@ void zSqliteManager::setScribbleData(
     if (_exist_page(instId, classId, docUrl, docName, pageId)) {
         run(query,
             sql("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=? AND %6=? AND %7=?;",
-                {TB_PAGE, C_SCRIBBLE_RAW, C_TIME_LAST_SERIAL, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+                {TB_PAGE,
+                 C_SCRIBBLE_RAW,
+                 C_TIME_LAST_SERIAL,
+                 C_INSTITUTION_ID,
+                 C_CLASS_ID,
+                 C_DOC_URL,
+                 C_PAGE_ID}),
             {data, now, text(instId), text(classId), docUrl, text(pageId)});
     } else {
         run(query,
@@ -764,10 +844,8 @@ void zSqliteManager::deleteDocScribbleData(QString, QString docUrl, QString clas
     }
 }
 
-QMap<QString, QByteArray> zSqliteManager::getEntireDocScribbleData(QString,
-                                                                   QString docUrl,
-                                                                   QString classId,
-                                                                   QString instId)
+QMap<QString, QByteArray>
+zSqliteManager::getEntireDocScribbleData(QString, QString docUrl, QString classId, QString instId)
 {
     QMap<QString, QByteArray> pages;
     if (!m_opened)
@@ -783,7 +861,8 @@ QMap<QString, QByteArray> zSqliteManager::getEntireDocScribbleData(QString,
     return pages;
 }
 
-int zSqliteManager::_getThePageCount(QString instId, QString classId, QString docUrl, QString, QString pageId)
+int zSqliteManager::_getThePageCount(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
 {
     QSqlQuery query(m_dbScribble);
     if (!run(query,
@@ -796,7 +875,8 @@ int zSqliteManager::_getThePageCount(QString instId, QString classId, QString do
     return query.value(0).toInt();
 }
 
-void zSqliteManager::_deleteThePage(QString instId, QString classId, QString docUrl, QString, QString pageId)
+void zSqliteManager::_deleteThePage(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
 {
     if (docUrl.isEmpty())
         return;
@@ -852,7 +932,8 @@ bool zSqliteManager::_updateThePage(QString instId,
                {data, text(instId), text(classId), docUrl, text(pageId)});
 }
 
-QByteArray zSqliteManager::_getThePageData(QString instId, QString classId, QString docUrl, QString, QString pageId)
+QByteArray zSqliteManager::_getThePageData(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
 {
     QSqlQuery query(m_dbScribble);
     if (run(query,
@@ -865,7 +946,8 @@ QByteArray zSqliteManager::_getThePageData(QString instId, QString classId, QStr
     return {};
 }
 
-bool zSqliteManager::_exist_page(QString instId, QString classId, QString docUrl, QString, QString pageId)
+bool zSqliteManager::_exist_page(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
 {
     if (docUrl.isEmpty())
         return false;

@@ -78,20 +78,14 @@ public:
                          QString classId,
                          QString instId);
     QString getDocBackupUrl(QString docName, QString docUrl, QString classId, QString instId);
-    void setDocLastPageId(QString pageId,
-                          QString docName,
-                          QString docUrl,
-                          QString classId,
-                          QString instId);
+    void setDocLastPageId(
+            QString pageId, QString docName, QString docUrl, QString classId, QString instId);
     QString getDocLastPageId(QString docName, QString docUrl, QString classId, QString instId);
 
     // Whiteboard page rows, keyed from the page (or document name) up to the
     // institution id.
-    QByteArray getScribbleData(QString pageId,
-                               QString docName,
-                               QString docUrl,
-                               QString classId,
-                               QString instId);
+    QByteArray getScribbleData(
+            QString pageId, QString docName, QString docUrl, QString classId, QString instId);
     void setScribbleData(QByteArray data,
                          QString pageId,
                          QString docName,
@@ -101,14 +95,14 @@ public:
     // Removes the document's page rows and its document row.
     void deleteDocScribbleData(QString docName, QString docUrl, QString classId, QString instId);
     // Page id -> page data of every page of the document, in page id text order.
-    QMap<QString, QByteArray> getEntireDocScribbleData(QString docName,
-                                                       QString docUrl,
-                                                       QString classId,
-                                                       QString instId);
+    QMap<QString, QByteArray>
+    getEntireDocScribbleData(QString docName, QString docUrl, QString classId, QString instId);
 
     // Single page rows, keyed in column order.
-    int _getThePageCount(QString instId, QString classId, QString docUrl, QString docName, QString pageId);
-    void _deleteThePage(QString instId, QString classId, QString docUrl, QString docName, QString pageId);
+    int _getThePageCount(
+            QString instId, QString classId, QString docUrl, QString docName, QString pageId);
+    void _deleteThePage(
+            QString instId, QString classId, QString docUrl, QString docName, QString pageId);
     bool _insertThePage(QString instId,
                         QString classId,
                         QString docUrl,
@@ -130,7 +124,7 @@ public:
     QString getTimeOfJoin(QString, QString) { return {}; }
     void setTimeOfJoin(QString, QString, QString) {}
     int getExperienceLessonByUserID(
-        const QString &, QString &, QString &, QString &, int &, QDateTime &, QDateTime &)
+            const QString &, QString &, QString &, QString &, int &, QDateTime &, QDateTime &)
     {
         return -1;
     }
@@ -142,13 +136,18 @@ public:
         return {};
     }
     void removeExperienceLessonChatLog(const QString &, const QString &, const QString &) {}
-    void saveExperienceLessonChatLog(const QString &, const QString &, const QString &, const QString &)
+    void
+    saveExperienceLessonChatLog(const QString &, const QString &, const QString &, const QString &)
     {}
     void setPublishMessage(const QString &, const QString &, const QString &, const QString &) {}
     QString getPublishMessage(const QString &, const QString &, const QString &) { return {}; }
-    bool isEnableAllSendMsessage(const QString &, const QString &, const QString &) { return false; }
+    bool isEnableAllSendMsessage(const QString &, const QString &, const QString &)
+    {
+        return false;
+    }
     void enableAllSendMsessage(const QString &, const QString &, const QString &, bool) {}
-    void startExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
+    void startExperienceLesson(const QString &, const QString &, const QString &, const QString &)
+    {}
     void endExperienceLesson(const QString &, const QString &, const QString &, const QString &) {}
     void insertExperienceLesson(const QString &, const QString &, const QString &, const QString &)
     {}
@@ -158,8 +157,10 @@ private:
     void checkTables();
     void deleteAllOverdueRecord();
 
-    QByteArray _getThePageData(QString instId, QString classId, QString docUrl, QString docName, QString pageId);
-    bool _exist_page(QString instId, QString classId, QString docUrl, QString docName, QString pageId);
+    QByteArray _getThePageData(
+            QString instId, QString classId, QString docUrl, QString docName, QString pageId);
+    bool
+    _exist_page(QString instId, QString classId, QString docUrl, QString docName, QString pageId);
     static quint64 _now();
 
     bool m_opened = false;
