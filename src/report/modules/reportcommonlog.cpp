@@ -14,3 +14,8 @@ void ReportCommonLog::info(const QString &text)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::info"), {text});
 }
+
+void ReportClientLog(const QString &type, const QString &text)
+{
+    ReportTap::notify(QStringLiteral("ReportClientLog"), {type, text});
+}
