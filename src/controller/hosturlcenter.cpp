@@ -2,7 +2,10 @@
 
 #include "clientcontext.h"
 
+#include <QLoggingCategory>
 #include <QMutexLocker>
+
+Q_LOGGING_CATEGORY(lcHostUrl, "classdesk.hosturl")
 
 HostUrlCenter::HostUrlCenter()
     : SafeSingleton(true)
@@ -16,6 +19,20 @@ QString HostUrlCenter::getCurSelectHostUrl(const QString &key)
     QMutexLocker locker(m_lock.get());
     return getHostUrlInner(key, m_backupSelected.value(key, false));
 }
+
+void HostUrlCenter::changeLine(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    {
+        QMutexLocker locker(m_lock.get());
+        m_backupSelected[key] = !m_backupSelected.value(key, false);
+    }
+    qCDebug(lcHostUrl).noquote() << "HostUrlCenter::changeLine:" + key
+                                            + ":change to:" + getCurSelectHostUrl(key);
+}
+
+void HostUrlCenter::changeLinesByApiLineSelect() {}
 
 QString HostUrlCenter::formatBackUpKey(const QString &key)
 {

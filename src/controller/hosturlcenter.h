@@ -10,8 +10,8 @@
 
 /*
  * Chooses, per service key, between the main host (the parameter named by
- * the key) and the backup host (the parameter key + "backup"). Callable from
- * any thread.
+ * the key) and the backup host (the parameter key + "backup"). Any thread may
+ * ask.
  */
 class HostUrlCenter : public ns_utils::SafeSingleton<HostUrlCenter>
 {
@@ -22,6 +22,11 @@ public:
     // The selected host: the backup when selected and not empty, else the
     // main host; empty for an empty or unknown key.
     QString getCurSelectHostUrl(const QString &key);
+    // Switches the service to its other host.
+    void changeLine(const QString &key);
+    // Aligns the dependent services with the business server's line; not
+    // built yet (every service stays where it is).
+    void changeLinesByApiLineSelect();
     static QString formatBackUpKey(const QString &key);
 
 private:

@@ -1,6 +1,7 @@
 #include "utility.h"
 
 #include "clientcontext.h"
+#include "model/user.h"
 #include "model/classentry.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"

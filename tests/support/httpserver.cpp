@@ -1,5 +1,7 @@
 #include "httpserver.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -97,6 +99,17 @@ protected:
         socket->startServerEncryption();
     }
 };
+
+QByteArray HttpServer::Request::formField(const QByteArray &name) const
+{
+    static const QRegularExpression fieldName(QStringLiteral(";\\s*name=\"([^\"]*)\""));
+    for (const FormPart &part : formParts(*this)) {
+        const QString disposition = QString::fromUtf8(part.headers.value("content-disposition"));
+        if (fieldName.match(disposition).captured(1).toUtf8() == name)
+            return part.body;
+    }
+    return QByteArray();
+}
 
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)

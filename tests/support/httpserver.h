@@ -34,6 +34,9 @@ public:
         QUrlQuery query;
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
+
+        // The value of one field of a multipart form body; empty when absent.
+        QByteArray formField(const QByteArray &name) const;
     };
 
     struct Response

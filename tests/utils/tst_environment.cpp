@@ -1,4 +1,5 @@
 #include "clientcontext.h"
+#include "model/user.h"
 #include "logcapture.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"

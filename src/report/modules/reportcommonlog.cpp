@@ -1,7 +1,21 @@
 #include "reportcommonlog.h"
 
-// Reports are dropped until the report sender exists. Nothing is logged here:
-// the client log reports its critical lines through this call.
-void ReportCommonLog::error(const QString &, const QString &, const QString &, const QString &) {}
+#include "report/reporttap.h"
 
-void ReportCommonLog::info(const QString &) {}
+void ReportCommonLog::error(const QString &module,
+                            const QString &code,
+                            const QString &message,
+                            const QString &sdkType)
+{
+    ReportTap::notify(QStringLiteral("ReportCommonLog::error"), {module, code, message, sdkType});
+}
+
+void ReportCommonLog::info(const QString &text)
+{
+    ReportTap::notify(QStringLiteral("ReportCommonLog::info"), {text});
+}
+
+void ReportClientLog(const QString &type, const QString &text)
+{
+    ReportTap::notify(QStringLiteral("ReportClientLog"), {type, text});
+}

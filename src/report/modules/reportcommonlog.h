@@ -2,10 +2,8 @@
 
 #include <QString>
 
-/*
- * The common error and information reports. Callers on any thread hand over a
- * few texts and rely on no result.
- */
+// Entry points for error and information reports. The beacon sender is not
+// part of the client yet: calls reach the report tap and are dropped.
 class ReportCommonLog
 {
 public:
@@ -13,6 +11,9 @@ public:
                       const QString &code,
                       const QString &message,
                       const QString &sdkType);
-    // An information line, sent when the rate filter lets it pass.
     static void info(const QString &text);
 };
+
+// One client log line of the given type ("error", "info") for the report
+// server. Callable from any thread; no caller relies on a result.
+void ReportClientLog(const QString &type, const QString &text);

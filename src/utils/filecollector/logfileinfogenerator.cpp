@@ -45,7 +45,7 @@ bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
     para.noUpload = QStringLiteral("0");
     // The application name start-up keeps: the executable's name.
     para.masterName = getAppExeName();
-    para.classId = context->currentClass ? context->currentClass->getInitRoomId() : QString();
+    para.classId = context->currentClass ? context->currentClass->initialRoomId : QString();
     para.userType = userTypeOf(context->getClientType());
     readProductFacts(para.productName, para.productTn);
 

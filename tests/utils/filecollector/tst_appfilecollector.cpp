@@ -1,4 +1,5 @@
 #include "logcapture.h"
+#include "reportrecorder.h"
 #include "testenvironment.h"
 
 #include "utils/filecollector/appfilecollector.h"
@@ -174,11 +175,15 @@ void tst_AppFileCollector::zipFolderThatCannotBeMade()
 {
     const QString notAFolder = TestEnvironment::writeFile(m_root + QLatin1String("/file"), "x");
     LogCapture log;
+    ReportRecorder reports;
     QString batchDir = QStringLiteral("unchanged");
     QVERIFY(!AppFileCollector::moveLogFilesToUploadPath(
             eLogReportTime_Help, batchDir, notAFolder, false));
     QCOMPARE(batchDir, QStringLiteral("unchanged"));
     QVERIFY(log.contains(QStringLiteral("log-upload-logfile-error:make-zip-dir-failed")));
+    QCOMPARE(reports.arguments(QStringLiteral("ReportCommonLog::info")),
+             QList<QVariantList>(
+                     {{QStringLiteral("log-upload-logfile-error:make-zip-dir-failed")}}));
 }
 
 void tst_AppFileCollector::uploadInfoPath_data()

@@ -2,6 +2,7 @@
 #include "localsocketpeers.h"
 #include "logcapture.h"
 #include "reporterrecords.h"
+#include "reportrecorder.h"
 #include "testenvironment.h"
 
 #include "clientcontext.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void parameterUpdateCollectsWithoutReporter();
     void simulatedStudentStartsNothing();
     void noBusinessServerStillStartsReporter();
+    void collectionFailureGivesNoArguments();
 
 private:
     ReporterRecords records() const { return ReporterRecords(m_dataDir); }
@@ -457,13 +459,33 @@ void tst_LogReporterProxy::noBusinessServerStillStartsReporter()
 {
     m_context->setParameter(QStringLiteral("businessServerUrl"), QString());
     LogCapture log;
+    ReportRecorder reports;
     m_proxy->startProxyToUpload(eLogReportTime_Start);
+    m_proxy->updateLogsInfo();
+    // The two texts differ on purpose: "::" from the collection, "-" from the refresh.
+    QCOMPARE(reports.arguments(QStringLiteral("ReportCommonLog::info")),
+             QList<QVariantList>(
+                     {{QStringLiteral("LogReporterProxy::startProxy-generateUploadPara-failed")},
+                      {QStringLiteral("LogReporterProxy-startProxy-generateUploadPara-failed")}}));
 
     QVERIFY(log.contains(QStringLiteral("LogReporterProxy::startProxy:apiServerUrl is empty")));
     QTRY_COMPARE(records().starts().size(), 1);
     QCOMPARE(records().starts().at(0).argv, QStringList());
     QVERIFY(m_proxy->isCheckTimerRunning());
     QVERIFY(!QFile::exists(uploadInfoPath()));
+}
+
+void tst_LogReporterProxy::collectionFailureGivesNoArguments()
+{
+    // A file where the logs folder belongs: no batch folder can be made.
+    QDir(m_dataDir + QLatin1String("/logs")).removeRecursively();
+    TestEnvironment::writeFile(m_dataDir + QLatin1String("/logs"), "not a folder");
+    ReportRecorder reports;
+
+    QCOMPARE(m_proxy->updateReportFilePara(eLogReportTime_Help), QStringList());
+    QVERIFY(reports.arguments(QStringLiteral("ReportCommonLog::info"))
+                    .contains(
+                            {QStringLiteral("LogReporterProxy::startProxy-movelogfiles-failed")}));
 }
 
 QTEST_GUILESS_MAIN(tst_LogReporterProxy)
