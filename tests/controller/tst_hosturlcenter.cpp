@@ -10,6 +10,7 @@ class tst_HostUrlCenter : public QObject
 private Q_SLOTS:
     void selectedHost_data();
     void selectedHost();
+    void changeLineSwitchesBackAndForth();
     void noContextNoHost();
 };
 
@@ -41,6 +42,27 @@ void tst_HostUrlCenter::selectedHost()
     QTEST(HostUrlCenter::instance()->getCurSelectHostUrl(key), "expected");
     QCOMPARE(HostUrlCenter::formatBackUpKey(QStringLiteral("reportServerUrl")),
              QStringLiteral("reportServerUrlbackup"));
+}
+
+void tst_HostUrlCenter::changeLineSwitchesBackAndForth()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter(QStringLiteral("imserverUrl"), QStringLiteral("http://im"));
+    context.setParameter(QStringLiteral("imserverUrlbackup"), QStringLiteral("http://im-backup"));
+    context.setParameter(QStringLiteral("cloudboxUrl"), QStringLiteral("http://box"));
+    HostUrlCenter *center = HostUrlCenter::instance();
+
+    center->changeLine(QStringLiteral("imserverUrl"));
+    QCOMPARE(center->getCurSelectHostUrl(QStringLiteral("imserverUrl")),
+             QStringLiteral("http://im-backup"));
+    center->changeLine(QStringLiteral("imserverUrl"));
+    QCOMPARE(center->getCurSelectHostUrl(QStringLiteral("imserverUrl")),
+             QStringLiteral("http://im"));
+    // Without a backup host the switch still happens, and the main host answers.
+    center->changeLine(QStringLiteral("cloudboxUrl"));
+    QCOMPARE(center->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")),
+             QStringLiteral("http://box"));
 }
 
 void tst_HostUrlCenter::noContextNoHost()
