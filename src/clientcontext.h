@@ -1,8 +1,13 @@
 #pragma once
 
+#include "model/user.h"
+
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class ClassEntry;
 
 /*
  * The application-wide context. Reached through the static clientContext,
@@ -23,6 +28,12 @@ public:
 
     // The interface language: local data, then the parameter table, else "ch".
     QString getLanguage() const;
+
+    // The signed-in user (owned by the user registry) and the current class.
+    QPointer<User> currentUser;
+    ClassEntry *currentClass = nullptr;
+    int institutionId = 0;
+    QString clientVersion;
 
 private:
     QHash<QString, QString> m_parameters;

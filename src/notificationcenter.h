@@ -17,6 +17,8 @@ public:
 signals:
     // Emitted by the client log writer on the log thread.
     void signal_abnormal_log_report(const QString &text);
+    // The system's online state changed.
+    void signal_networkStateChanged(bool online);
 
 private:
     NotificationCenter() = default;

@@ -1,5 +1,9 @@
 #include "classentry.h"
 
+#include "utils/json.h"
+
+#include <QHash>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -183,4 +187,40 @@ bool UserInfoResult::parse(const QString &reply)
     QVariantMap map;
     parseReply(reply, &map);
     return isOk();
+}
+
+ClassEntry::ClassEntry(const QString &classJson)
+{
+    Json reader(classJson);
+    id = reader.getString(QStringLiteral("id"));
+    roomId = reader.getString(QStringLiteral("roomid"));
+    status = reader.getInt(QStringLiteral("status"), 0);
+    scenario = reader.getString(QStringLiteral("scenario"));
+    institutionId = reader.getInt(QStringLiteral("institutionId"), 0);
+    lessonType = reader.getInt(QStringLiteral("lessonType"), 0);
+}
+
+QString ClassEntry::getClassId() const
+{
+    if (institutionId <= 0 || lessonType == 2)
+        return id;
+    return QStringLiteral("%1_%2").arg(id, QString::number(institutionId));
+}
+
+int ClassEntry::getClassMode() const
+{
+    static const QHash<QString, int> modes = {{QStringLiteral("1vs1"), 0},
+                                              {QStringLiteral("largeClass"), 1},
+                                              {QStringLiteral("1vsN"), 3},
+                                              {QStringLiteral("interactiveLargeClass"), 5},
+                                              {QStringLiteral("smallClass"), 7},
+                                              {QStringLiteral("largeGroupClass"), 9},
+                                              {QStringLiteral("9"), 9},
+                                              {QStringLiteral("IBL"), 1000}};
+    const auto known = modes.constFind(scenario);
+    if (known != modes.constEnd())
+        return known.value();
+    bool isNumber = false;
+    const int mode = scenario.toInt(&isNumber, 10);
+    return isNumber && mode >= 0 ? mode : 3;
 }

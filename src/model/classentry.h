@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,4 +145,29 @@ class UserInfoResult : public ResultStatus
 public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
+};
+
+/*
+ * The class record. Only the fields the reports read so far; the rest of the
+ * record comes with its own builder.
+ */
+class ClassEntry : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ClassEntry(const QString &classJson);
+
+    // The id, or "id_institution" for a lightweight lesson that is no
+    // experience lesson (lesson type 2).
+    QString getClassId() const;
+    // The class-mode number of the scenario.
+    int getClassMode() const;
+
+    QString id;
+    QString roomId;
+    int status = 0;
+    QString scenario;
+    int institutionId = 0;
+    int lessonType = 0;
 };

@@ -1,5 +1,339 @@
 #include "reportcommonlog.h"
 
-// Reports are dropped until the report sender exists. Nothing is logged here:
-// the client log reports its critical lines through this call.
-void ReportCommonLog::error(const QString &, const QString &, const QString &, const QString &) {}
+#include "report/reportmanager/keyeventmsg.h"
+#include "report/reportmanager/reportmanager.h"
+#include "report/reportmanager/reportstatemanager.h"
+#include "report/reportutils.h"
+#include "report/reportvocabulary.h"
+#include "report/utils/frequencyfileter/frequencyfilter.h"
+#include "utils/utility.h"
+
+namespace {
+
+bool passesFilter(const QString &key)
+{
+    return FrequencyFilter::instance()->isPassCheck(key);
+}
+
+QString currentSdkType()
+{
+    return ReportStateManager::instance()->curSdkType();
+}
+
+void send(ReportMsgBase *msg)
+{
+    ReportManager::instance()->reportMessage(msg, true);
+}
+
+// The common steps of the key-tip reports; the caller sets the engine type.
+void fillKeyTip(keyTipmsg *msg,
+                const QString &operation,
+                const QString &module,
+                const QString &code,
+                const QString &message)
+{
+    fillReportKeyevent(msg);
+    msg->app = QStringLiteral("window_client");
+    msg->setOperation(operation);
+    msg->module = module;
+    msg->code = code;
+    msg->setExtraMsg(encodeUrl(message));
+}
+
+QString orDefault(const QString &code, const QString &defaultCode)
+{
+    return code.isEmpty() ? defaultCode : code;
+}
+
+} // namespace
+
+void ReportCommonLog::fataerror(const QString &module, const QString &code, const QString &message)
+{
+    if (!passesFilter(module + code + message))
+        return;
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new keyTipmsg;
+        fillKeyTip(msg, ReportOperation::fatal_error_happen, module, code, message);
+        send(msg);
+    });
+}
+
+void ReportCommonLog::error(const QString &module,
+                            const QString &code,
+                            const QString &message,
+                            const QString &sdkType)
+{
+    if (!passesFilter(module + code + message))
+        return;
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new keyTipmsg;
+        fillKeyTip(msg, ReportOperation::error, module, code, message);
+        msg->sdkType = sdkType;
+        send(msg);
+    });
+}
+
+void ReportCommonLog::mediaError(const QString &code,
+                                 const QString &message,
+                                 const QString &sdkType,
+                                 const QString &rawCode)
+{
+    if (!passesFilter(QStringLiteral("media-") + code + message))
+        return;
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new mediaTipmsg;
+        fillKeyTip(msg, ReportOperation::error, ReportModule::media, code, message);
+        msg->sdkType = sdkType;
+        msg->origCode = rawCode;
+        send(msg);
+    });
+}
+
+void ReportCommonLog::keyInfo(const QString &module, const QString &code, const QString &message)
+{
+    if (!passesFilter(module + code + message))
+        return;
+    const QString sdkType = currentSdkType();
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new keyTipmsg;
+        fillKeyTip(msg, ReportOperation::key_tip, module, code, message);
+        msg->sdkType = sdkType;
+        send(msg);
+    });
+}
+
+void ReportCommonLog::keyEventWithParas(const QString &module,
+                                        const QString &operation,
+                                        const QString &code,
+                                        const QString &subOperation,
+                                        const QMap<QString, QString> &params,
+                                        const QString &extra,
+                                        int status,
+                                        const QString &sdkType)
+{
+    const QString engine = sdkType.isEmpty() ? currentSdkType() : sdkType;
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new keyTipExtraParamMsg;
+        fillKeyTip(msg, operation, module, code, extra);
+        msg->setSubOperation(subOperation);
+        msg->sdkType = engine;
+        msg->setParamMap(params);
+        msg->status = status;
+        send(msg);
+    });
+}
+
+void ReportCommonLog::keyInfoWithParas(const QString &module,
+                                       const QString &code,
+                                       const QString &subOperation,
+                                       const QMap<QString, QString> &params,
+                                       int status,
+                                       const QString &extra,
+                                       const QString &sdkType)
+{
+    keyEventWithParas(
+            module, ReportOperation::key_tip, code, subOperation, params, extra, status, sdkType);
+}
+
+void ReportCommonLog::errorWithParas(const QString &module,
+                                     const QString &code,
+                                     const QString &subOperation,
+                                     const QMap<QString, QString> &params,
+                                     const QString &extra,
+                                     const QString &sdkType,
+                                     int status)
+{
+    keyEventWithParas(
+            module, ReportOperation::error, code, subOperation, params, extra, status, sdkType);
+}
+
+void ReportCommonLog::useOptWithParas(const QString &module,
+                                      const QString &code,
+                                      const QString &subOperation,
+                                      const QMap<QString, QString> &params,
+                                      const QString &extra,
+                                      int status)
+{
+    keyEventWithParas(
+            module, ReportOperation::useropt, code, subOperation, params, extra, status, QString());
+}
+
+void ReportCommonLog::reportmsg(const QString &type, const QString &text)
+{
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new commonTipmsg;
+        fillReportBase(msg);
+        msg->setGifChannel(QStringLiteral("common.gif"));
+        msg->setType(type);
+        msg->setExtraMsg(encodeUrl(text));
+        send(msg);
+    });
+}
+
+void ReportCommonLog::info(const QString &text)
+{
+    if (passesFilter(text))
+        reportmsg(ReportOperation::info, text);
+}
+
+void ReportCommonLog::infoWithType(const QString &type, const QString &text)
+{
+    if (passesFilter(text))
+        reportmsg(type, text);
+}
+
+void ReportCommonLog::reportKeyEvent(const QString &operation,
+                                     const QString &subOperation,
+                                     const QString &extra)
+{
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new KeyEventMsg;
+        fillReportKeyevent(msg);
+        msg->setOperation(operation);
+        msg->setSubOperation(subOperation);
+        msg->setExtraMsg(encodeUrl(extra));
+        send(msg);
+    });
+}
+
+void ReportCommonLog::reportKeyEventRet(const QString &operation,
+                                        const QString &subOperation,
+                                        const QString &extra,
+                                        int status)
+{
+    ns_report::runOnGuiThread([=] {
+        auto *msg = new KeyEventRetMsg;
+        fillReportKeyevent(msg);
+        msg->setOperation(operation);
+        msg->setSubOperation(subOperation);
+        msg->setExtraMsg(encodeUrl(extra));
+        msg->status = status;
+        send(msg);
+    });
+}
+
+void error(const QString &module,
+           const QString &code,
+           const QString &message,
+           const QString &sdkType)
+{
+    ReportCommonLog::error(module, code, message, sdkType);
+}
+
+void mediaError(const QString &code,
+                const QString &message,
+                const QString &sdkType,
+                const QString &rawCode)
+{
+    ReportCommonLog::mediaError(code, message, sdkType, rawCode);
+}
+
+void keyInfo(const QString &module, const QString &code, const QString &message)
+{
+    ReportCommonLog::keyInfo(module, code, message);
+}
+
+void ReportClientLog(const QString &type, const QString &text)
+{
+    ReportCommonLog::infoWithType(type, text);
+}
+
+void ReportErrorWithParas(const QString &module,
+                          const QString &code,
+                          const QString &subOperation,
+                          const QMap<QString, QString> &params,
+                          const QString &extra,
+                          const QString &sdkType,
+                          int status)
+{
+    ReportCommonLog::errorWithParas(module, code, subOperation, params, extra, sdkType, status);
+}
+
+void ReportKeyInfoWithParas(const QString &module,
+                            const QString &code,
+                            const QString &subOperation,
+                            const QMap<QString, QString> &params,
+                            int status,
+                            const QString &extra,
+                            const QString &sdkType)
+{
+    ReportCommonLog::keyInfoWithParas(module, code, subOperation, params, status, extra, sdkType);
+}
+
+void ReportUserOptWithParas(const QString &module,
+                            const QString &code,
+                            const QString &subOperation,
+                            QMap<QString, QString> params,
+                            const QString &extra,
+                            int status)
+{
+    ReportCommonLog::useOptWithParas(module, code, subOperation, params, extra, status);
+}
+
+void keyInfoWithResult(const QString &module,
+                       const QString &subOperation,
+                       const QString &code,
+                       int status,
+                       const QString &extra)
+{
+    ReportKeyInfoWithParas(module, code, subOperation, {}, status, extra, QString());
+}
+
+void reportChannelError(const QString &message, const QString &code)
+{
+    ReportCommonLog::error(ReportModule::channel,
+                           orDefault(code, ReportErrorCode::channelDefault),
+                           message,
+                           QString());
+}
+
+void reportScribbleError(const QString &message, const QString &code)
+{
+    ReportCommonLog::error(ReportModule::scribble,
+                           orDefault(code, ReportErrorCode::scribbleDefault),
+                           message,
+                           QString());
+}
+
+void reportDocError(const QString &message, const QString &code)
+{
+    ReportCommonLog::error(
+            ReportModule::doc, orDefault(code, ReportErrorCode::docDefault), message, QString());
+}
+
+void reportReplayError(const QString &message, const QString &code)
+{
+    ReportCommonLog::error(ReportModule::replay,
+                           orDefault(code, ReportErrorCode::replayDefault),
+                           message,
+                           QString());
+}
+
+void reportChannelTip(const QString &message, const QString &code)
+{
+    ReportCommonLog::keyInfo(
+            ReportModule::channel, orDefault(code, ReportKeyInfoCode::channelDefault), message);
+}
+
+void reportScribbleTip(const QString &message, const QString &code)
+{
+    ReportCommonLog::keyInfo(
+            ReportModule::scribble, orDefault(code, ReportKeyInfoCode::scribbleDefault), message);
+}
+
+void reportDocTip(const QString &message, const QString &code)
+{
+    ReportCommonLog::keyInfo(
+            ReportModule::doc, orDefault(code, ReportKeyInfoCode::docDefault), message);
+}
+
+void reportReplayTip(const QString &message, const QString &code)
+{
+    ReportCommonLog::keyInfo(
+            ReportModule::replay, orDefault(code, ReportKeyInfoCode::replayDefault), message);
+}
+
+void reportNetworkOffline(const QString &message)
+{
+    ReportCommonLog::keyInfo(ReportModule::common, ReportKeyInfoCode::networkOffline, message);
+}

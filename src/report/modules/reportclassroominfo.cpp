@@ -1,0 +1,25 @@
+#include "reportclassroominfo.h"
+
+#include "report/reportmanager/reportmanager.h"
+#include "report/reportvocabulary.h"
+
+void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
+{
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(start ? ReportOperation::start_class : ReportOperation::end_class);
+    msg->setExtraMsg(extra);
+    ReportManager::instance()->reportMessage(msg, true);
+}
+
+void ReportClassRoomInfo::reportClassOperateResult(bool start,
+                                                   REPORT_CLASSOP_STATUS status,
+                                                   const QString &extra)
+{
+    auto *msg = new ClassOperateRetMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(start ? ReportOperation::start_class_ret : ReportOperation::end_class_ret);
+    msg->setStatus(status);
+    msg->setExtraMsg(extra);
+    ReportManager::instance()->reportMessage(msg, true);
+}
