@@ -3,7 +3,6 @@
 #include "utils/json.h"
 
 #include <QHash>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>

@@ -38,7 +38,8 @@ void ReportExcutor::uninit()
 {
     m_ready = false;
     disconnect(this, &ReportExcutor::signal_asyncSend, this, &ReportExcutor::slot_onAsyncSend);
-    QMetaObject::invokeMethod(this, &ReportExcutor::releaseHttpClient, Qt::AutoConnection);
+    if (m_http)
+        m_http->deleteLater();
 }
 
 bool ReportExcutor::asyncReportMsg(int key, const QString &url)
@@ -132,14 +133,6 @@ void ReportExcutor::createHttpClient()
             [this](QNetworkAccessManager::NetworkAccessibility accessible) {
                 slot_OnnetworkAccessibleChanged(accessible);
             });
-}
-
-// Deleting the client deletes its replies, and with them their pending handlers.
-void ReportExcutor::releaseHttpClient()
-{
-    m_replies.clear();
-    delete m_http;
-    m_http = nullptr;
 }
 
 QT_WARNING_POP

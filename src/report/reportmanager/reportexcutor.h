@@ -4,6 +4,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -21,8 +22,9 @@ public:
     explicit ReportExcutor(QObject *parent = nullptr);
 
     void init();
-    // Any thread: stops taking requests at once and releases the HTTP client on
-    // the executor's own thread.
+    // Any thread: stops taking requests at once; the HTTP client, with its
+    // replies, is deleted on the executor's thread, at the latest when that
+    // thread ends.
     void uninit();
     // Worker thread. False when the executor cannot take the URL (not ready, or
     // 2000 characters and more): no result will follow.
@@ -45,9 +47,8 @@ private:
     void onReportFinished(QNetworkReply *reply);
     void onReportError(QNetworkReply *reply, QNetworkReply::NetworkError code);
     void createHttpClient();
-    void releaseHttpClient();
 
-    QNetworkAccessManager *m_http = nullptr;
+    QPointer<QNetworkAccessManager> m_http;
     QMap<QNetworkReply *, int> m_replies;
     std::atomic<bool> m_ready{false};
 };

@@ -51,7 +51,7 @@ ReportManager::ReportManager()
 }
 
 // At program exit, after the application object is gone: the worker must end
-// before the thread object goes, and the HTTP client is released on it.
+// before the thread object goes (the HTTP client is deleted on it as it ends).
 ReportManager::~ReportManager()
 {
     destroy();
@@ -141,9 +141,7 @@ void ReportManager::destroy()
         m_failed.clear();
         m_sendCounter.storeRelease(0);
     }
-    // Queued behind the executor's release of its HTTP client.
-    QMetaObject::invokeMethod(
-            this, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+    m_thread->quit();
     if (QThread::currentThread() != m_thread.get())
         m_thread->wait(kThreadStopWaitMs);
 }
