@@ -36,6 +36,7 @@ void Metricpost_report::Private::post()
     QNetworkReply *reply = inFlight;
     QObject::connect(reply, &QNetworkReply::finished, http.get(), [this, reply] {
         reply->deleteLater();
+        inFlight = nullptr;
         post();
     });
 }

@@ -107,13 +107,19 @@ void MetricpostManager::unInit()
     m_thread->wait(kThreadStopWaitMs);
 }
 
+bool MetricpostManager::dropsEvent(const QString &event) const
+{
+    if (m_initialised)
+        return false;
+    qCDebug(lcMetricpost).noquote()
+            << "MetricpostManager::metricpost:not int yet,drop event:" + event;
+    return true;
+}
+
 void MetricpostManager::metricpost(const QString &event)
 {
-    if (!m_initialised) {
-        qCDebug(lcMetricpost).noquote()
-                << "MetricpostManager::metricpost:not int yet,drop event:" + event;
+    if (dropsEvent(event))
         return;
-    }
     ns_report::runOnGuiThread([this, event] {
         takeContextSnapshot();
         emit signal_inner_metricpost(event);
@@ -122,11 +128,8 @@ void MetricpostManager::metricpost(const QString &event)
 
 void MetricpostManager::metricpost(const QString &event, QMap<QString, QString> &properties)
 {
-    if (!m_initialised) {
-        qCDebug(lcMetricpost).noquote()
-                << "MetricpostManager::metricpost:not int yet,drop event:" + event;
+    if (dropsEvent(event))
         return;
-    }
     ns_report::runOnGuiThread([this, event, properties] {
         takeContextSnapshot();
         emit signal_inner_metricpostWithMap(event, properties);

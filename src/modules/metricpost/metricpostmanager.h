@@ -64,6 +64,8 @@ private:
     MetricpostManager();
 
     void connectRelays();
+    // Logs an event sent while the reporter is not running.
+    bool dropsEvent(const QString &event) const;
     // GUI thread: the user, class and version properties of this moment.
     void takeContextSnapshot();
     // Worker thread: the machine properties, the snapshot of the event and the time.

@@ -17,10 +17,10 @@ void readLevel(const char *key, int lowerBound, int &level)
 
 } // namespace
 
-void PerformanceCenter::initialize()
+void PerformanceCenter::initialize(int networkPeriodMs)
 {
     // Lives until the process ends, like the center itself.
-    m_networkPolicy = new DefaultNetworkQualityPolicy;
+    m_networkPolicy = new DefaultNetworkQualityPolicy(networkPeriodMs);
     m_cpuWarningLevel = kDefaultCpuWarningLevel;
     m_memoryWarningLevel1 = kDefaultMemoryWarningLevelMb;
     m_memoryWarningLevel2 = kDefaultMemoryWarningLevelMb;

@@ -20,7 +20,8 @@ public:
 
     // Creates the network-quality policy (kept for the whole run) and passes its
     // verdicts on as signal_networkQuality. Levels high enough to never warn.
-    void initialize();
+    // Tests shorten the policy's judging period.
+    void initialize(int networkPeriodMs = 30000);
     // The warning levels from the class's parameters, with lower bounds; then
     // the policy's own reference values.
     void initPerformanceParams();

@@ -82,7 +82,7 @@ void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)
     }
     BeaconSink sink;
     {
-        QMutexLocker locker(m_lock.data());
+        QMutexLocker locker(&m_sinkLock);
         sink = m_sink;
     }
     if (sink)
@@ -148,7 +148,7 @@ void ReportManager::destroy()
 
 void ReportManager::setBeaconSink(BeaconSink sink)
 {
-    QMutexLocker locker(m_lock.data());
+    QMutexLocker locker(&m_sinkLock);
     m_sink = std::move(sink);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
@@ -83,6 +84,8 @@ private:
     QStringList m_failed;
     std::unique_ptr<QThread> m_thread;
     QSharedPointer<QRecursiveMutex> m_lock;
+    // Apart from the worker's lock: callers never wait on the worker.
+    QMutex m_sinkLock;
     BeaconSink m_sink;
     bool m_destroyed = false;
 };
