@@ -2,18 +2,28 @@
 
 #include <QObject>
 
-// The policy object of the current role. Only its recording modes so far.
+class ClassEntry;
+
+/*
+ * The class policy of the current user's role; owned by the context. Each
+ * role's controller answers for itself.
+ */
 class ClassController : public QObject
 {
     Q_OBJECT
 
 public:
     enum RecordMode {
-        NoRecord = 0,
-        LocalRecord = 1,
-        ServerDocumentRecord = 2,
-        CompositeServerRecord = 3,
-        FullScreenServerRecord = 4,
+        RecordNone = 0,
+        RecordLocal = 1,
+        RecordServerDocument = 2,
+        RecordServerComposite = 3,
+        RecordServerFullScreen = 4,
     };
-    Q_ENUM(RecordMode)
+
+    using QObject::QObject;
+
+    // How this role's class is recorded; sent with the class start request.
+    virtual RecordMode getRecordMode() { return RecordNone; }
+    virtual void bindClassEntry(ClassEntry *) {}
 };

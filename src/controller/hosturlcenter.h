@@ -27,6 +27,9 @@ public:
     QString getOppositeHostUrl(const QString &key);
     // Switches the key to its other host, whether or not a backup exists.
     void changeLine(const QString &key);
+    // Aligns the dependent services' lines with the business server's after a
+    // class configuration; aligns nothing yet.
+    void changeLinesByApiLineSelect() {}
 
     QString getBackupHostUrl(const QString &key) const;
     bool hasBackUpUrl(const QString &key) const;

@@ -60,6 +60,8 @@ public:
     QString appId;
     QString roomId;
     int status = 0;
+    // Whether the reply's data carried a status at all (status is 1 without one).
+    bool hasStatus = false;
 };
 
 class ClassStatusResult : public ResultStatus
@@ -147,27 +149,126 @@ public:
     bool parse(const QString &reply) override;
 };
 
+class Json;
+
 /*
- * The class record. Only the fields the reports read so far; the rest of the
- * record comes with its own builder.
+ * The current class (lesson): ids, title, kind, status, times, teacher and
+ * per-class switches, read from the class JSON. The application context owns
+ * it; everyone else reads it. start() and end() run the class's life on the
+ * GUI thread and tell the signal hub. Status: 1 waiting, 2 ongoing,
+ * 3 finished, 4 expired, 0 unknown.
  */
 class ClassEntry : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ClassEntry(const QString &classJson);
+    explicit ClassEntry(const QString &json);
 
-    // The id, or "id_institution" for a lightweight lesson that is no
-    // experience lesson (lesson type 2).
+    void resetData();
+
+    bool isValid() const { return !id.isEmpty(); }
+    // An institution's class, started and ended through the web page.
+    bool isLiteWeightClassEntry() const { return institutionId > 0; }
+    // The id that requests and messages name the class by.
     QString getClassId() const;
-    // The class-mode number of the scenario.
+    QString getLessonType() const { return QString::number(lessonType); }
+
+    QString getScenario() const { return m_scenario; }
+    void setScenario(const QString &scenario);
     int getClassMode() const;
+    int getExperienceLessonClassMode() const;
+    // "2021.3.5 19:00-19:45"
+    QString getClassTime() const;
+    QString getExperienceLessonTitle(const QString &scenario) const;
+
+    void setLocalStartTime(const QDateTime &start, const QDateTime &serverTime);
+    void setLocalEndTime(const QDateTime &end, const QDateTime &serverTime);
+    void setLocalEndTime(const QDateTime &end);
+    void setServerTime(const QString &serverTime);
+    // The part of construction that reads the actual times, the students and
+    // the backup slide urls.
+    void dealLiteWeight(Json &reader);
+
+    // Starts the class: 0 started, handed to the web page or no result; 1
+    // refused or failed; 2 the lesson lies after today. resultCode gets the
+    // server's BusinessResultCode, 1 for the web page, else stays.
+    int start(int &resultCode);
+    // Ends the class: true when ended or handed to the web page.
+    bool end(int &resultCode);
 
     QString id;
     QString roomId;
+    QString initialRoomId; // the room id at construction, for the reports
+    QString type;
+    QString title;
+    QDateTime startTime;
+    QDateTime endTime;
+    QDateTime actualStartTime;
+    QDateTime actualEndTime;
+    int initialStatus = 0;
     int status = 0;
-    QString scenario;
+    int elapsedSeconds = 0; // from the actual start to the server's time
+    int section = 0;
+    QString teacherId;
+    QString teacherName;
+    QDateTime localStartTime;
+    QDateTime localEndTime;
     int institutionId = 0;
-    int lessonType = 0;
+    QString slideUrl;
+    QStringList backupSlideUrls;
+    int lessonType = 0; // 2 experience lesson, 4 entered with a code
+    QString command;    // stands in for a token: never logged
+    bool isSpeedClass = false;
+    bool needLianMai = false; // co-host wanted
+    int recordMode = 0;
+    bool sameCity = false;
+    bool chargingRoom = false;
+
+Q_SIGNALS:
+    // A start or end request failed on the network or timed out.
+    void signal_classActionException(const QString &message);
+
+public Q_SLOTS:
+    void classActionReturned(const ClassStatusResult &result);
+    void classStatusReturned(const ClassStatusResult &result);
+    void onLightWeightStartClassResponse(const QString &classId, bool ok, QString message);
+    void onLightWeightEndClassResponse(const QString &classId, bool ok, QString message);
+
+private:
+    void setUpExperienceLesson();
+    bool isFromThisClass(const ClassStatusResult &result) const;
+    // Applies the server's answer to a start or end request; false when the
+    // answer was "no result".
+    bool applyActionResult(bool starting, const ClassActionResult &result);
+
+    QString m_scenario;
+};
+
+Q_DECLARE_METATYPE(const ClassEntry *)
+
+// Application-wide values and widget sizes.
+class Constants
+{
+public:
+    static const int ratioScale;
+    static const int memberListReqCount;
+    static const double memoryWarningLevel1;
+    static const double memoryWarningLevel2;
+    static const int responderTimeOut;
+    static const int smallclassMaxStudents;
+    static const QDateTime InvalidDateTime;
+
+    static int captureBorderWidth;
+    static int chateditorHeight;
+    static int chateditorWidth;
+    static int connectTipHeight;
+    static int toastTipSpan;
+    static int closeBtnFixedWidth;
+    static int closeBtnRightSpace;
+    static int chatSnapMenuWidth;
+    static int chatSnapMenuHeigh;
+    static int dragHeadBarHeight;
+    static int floatExploerFrameCtrlBarWidth;
+    static int scribbleFrameWidht;
 };

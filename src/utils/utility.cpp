@@ -1,14 +1,30 @@
 #include "utility.h"
 
 #include "clientcontext.h"
+#include "model/user.h"
+#include "model/classentry.h"
 #include "utils/json.h"
+#include "utils/mac/machelper.h"
+#include "utils/standardpath/standardpath.h"
+#include "utils/viewutility/viewutility.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTextStream>
+#include <QUrl>
+#include <QWidget>
 
 #include <cctype>
 #include <limits>
@@ -267,7 +283,303 @@ void syncWait(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds - timer.elapsed()));
 }
 
-bool gShowDetailLog = false;
+// ---- Folders ----
+
+QString getAppDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString getAppCacheDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+// ---- Files and folders ----
+
+namespace {
+
+std::atomic<bool> g_diskSpaceEnough{true};
+
+const qint64 kDefaultDiskFreeSpaceWarningLimitMiB = 2048;
+
+// Visible entries only: hidden ones are left alone by every folder operation.
+QFileInfoList visibleEntries(const QString &path)
+{
+    return QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// Removes the visible contents of a folder; a link is removed itself, never
+// followed into what it points at.
+void removeContents(const QString &path)
+{
+    QDir dir(path);
+    for (const QFileInfo &entry : visibleEntries(path)) {
+        if (entry.isDir() && !entry.isSymLink())
+            deleteDir(entry.absoluteFilePath());
+        else
+            dir.remove(entry.fileName());
+    }
+}
+
+QString readUtf8File(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return fromUtf8Str(file.readAll().constData());
+}
+
+QString parameter(const QString &key)
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
+                                        : QString();
+}
+
+bool endsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
+{
+    for (const char *suffix : suffixes) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString readFile(const QString &path)
+{
+    return QFile::exists(path) ? readUtf8File(path) : QString();
+}
+
+QString loadStyleSheet(const QString &path)
+{
+    return readUtf8File(path);
+}
+
+bool releaseTextResourceFile(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream reader(&source);
+    reader.setCodec("UTF-8");
+    const QString text = reader.readAll();
+
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream writer(&target);
+    writer.setCodec("UTF-8");
+    writer << text;
+    writer.flush();
+    // A full disk must not pass for a written file.
+    return writer.status() == QTextStream::Ok && target.flush();
+}
+
+bool copyFile(const QString &from, const QString &to, bool overwrite)
+{
+    if (!QFile::exists(from))
+        return false;
+    if (overwrite)
+        QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+bool copyFileToPath(const QString &from, QString to, bool overwrite)
+{
+    to.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (from == to)
+        return true;
+    return copyFile(from, to, overwrite);
+}
+
+bool copyDirectoryFiles(const QString &from, const QString &to, bool overwrite)
+{
+    QDir target(to);
+    if (!target.exists() && !target.mkpath(target.absolutePath()))
+        return false;
+    for (const QFileInfo &entry : visibleEntries(from)) {
+        const QString targetPath = target.filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!copyDirectoryFiles(entry.filePath(), targetPath, overwrite))
+                return false;
+            continue;
+        }
+        if (overwrite && target.exists(entry.fileName()))
+            target.remove(entry.fileName());
+        if (!QFile::copy(entry.filePath(), targetPath))
+            return false;
+    }
+    return true;
+}
+
+bool CheckAndMakeDir(const QString &path)
+{
+    return QDir(path).exists() || QDir().mkdir(path);
+}
+
+bool isFileExist(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+QStringList listSubDir(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return QStringList();
+    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+bool isDirEmpty(const QString &path, bool subDirsCountAsEmpty)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return true;
+    for (const QFileInfo &entry : visibleEntries(path)) {
+        if (!entry.isDir() || !subDirsCountAsEmpty)
+            return false;
+    }
+    return true;
+}
+
+bool deleteFile(const QString &path)
+{
+    return !path.isEmpty() && QFile::remove(path);
+}
+
+void removeFileInDir(const QString &path)
+{
+    for (const QFileInfo &entry : visibleEntries(path)) {
+        if (entry.isDir() && !entry.isSymLink())
+            removeFileInDir(entry.absoluteFilePath());
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+bool deleteDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    removeContents(path);
+    return dir.rmdir(dir.absolutePath());
+}
+
+bool removeDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (!QDir(path).exists())
+        return true;
+    removeContents(path);
+    return QDir().rmpath(QDir(path).absolutePath());
+}
+
+DocType::Type getFileType(const QString &pathOrUrl)
+{
+    const QString urlName = QUrl(pathOrUrl, QUrl::TolerantMode).fileName(QUrl::FullyDecoded);
+    const QString fileName = pathOrUrl.mid(pathOrUrl.lastIndexOf(QLatin1Char('/')) + 1);
+    if (urlName.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
+        return DocType::Video;
+    if (urlName.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        return DocType::Audio;
+
+    if (pathOrUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        const QString imageHost = parameter(QStringLiteral("imageHostName"));
+        if (!imageHost.isEmpty() && pathOrUrl.contains(imageHost))
+            return DocType::ImageHostAddress;
+        return endsWithAny(fileName, {".png", ".jpg", ".jpeg"}) ? DocType::WebImage
+                                                                : DocType::WebPage;
+    }
+    if (endsWithAny(fileName, {".jpg", ".png"}))
+        return DocType::LocalImage;
+    if (endsWithAny(fileName, {".ppt", ".pptx"}))
+        return DocType::Slides;
+    if (endsWithAny(fileName, {".blank"}))
+        return DocType::BlankBoard;
+    return DocType::None;
+}
+
+quint64 getDiskFreeSpace(const QString &path)
+{
+    const QStorageInfo storage(path);
+    const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    return available < 0 ? 0 : quint64(available) / (1024 * 1024);
+}
+
+qint64 getDiskFreeSpaceWarningLimit()
+{
+    bool ok = false;
+    const qint64 limit = parameter(QStringLiteral("diskFreeSpaceWarningLimit")).toLongLong(&ok, 10);
+    return ok && limit != 0 ? limit : kDefaultDiskFreeSpaceWarningLimitMiB;
+}
+
+bool checkAppDataDirDiskSpaceEnough()
+{
+    setDiskSpaceEnough(true);
+    QString path;
+    StandardPath::getAppDataDir(path);
+    if (path.isEmpty())
+        return true;
+    const quint64 freeMiB = getDiskFreeSpace(path);
+    qCDebug(lcUtility) << "disk space free(appdata dirpath):" << freeMiB;
+    if (qint64(freeMiB) < getDiskFreeSpaceWarningLimit()) {
+        setDiskSpaceEnough(false);
+        return false;
+    }
+    return true;
+}
+
+void setDiskSpaceEnough(bool enough)
+{
+    g_diskSpaceEnough = enough;
+}
+
+bool isDiskSpaceEnough()
+{
+    return g_diskSpaceEnough;
+}
+
+QString getAppExeName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath())
+            .fileName()
+            .remove(QLatin1String(".exe"), Qt::CaseSensitive);
+}
+
+// ---- Process flags and environment ----
+
+std::atomic<bool> gShowDetailLog{false};
+std::atomic<bool> gDebugLevelLog{false};
+std::atomic<bool> gExit{false};
+std::atomic<bool> g_is_lightweight{false};
+std::atomic<bool> g_is_directstartfromweb{false};
+
+bool caculateIsTestEvniornment()
+{
+    return parameter(getFileLevelStr()) == QLatin1String("1")
+           && parameter(getEnvStr()) == QLatin1String("test");
+}
+
+bool isTestEvniornment()
+{
+    return gShowDetailLog;
+}
+
+bool isDetailLog()
+{
+    return gShowDetailLog;
+}
+
+bool isConfigTestEvniornment()
+{
+    return parameter(getEnvStr()) == QLatin1String("test");
+}
 
 QString getEnvStr()
 {
@@ -276,5 +588,168 @@ QString getEnvStr()
 
 QString getFileLevelStr()
 {
-    return QStringLiteral("filelevel");
+    return QStringLiteral("fileLevel");
+}
+
+bool debugLevelLog()
+{
+    return gDebugLevelLog;
+}
+
+void testEnvDlgAssert(const QString &text)
+{
+    if (gShowDetailLog)
+        popTipDialog(QLatin1String("Abandon function:") + text, true, nullptr);
+}
+
+bool isExitingApp()
+{
+    return gExit;
+}
+
+bool isLightWeightMode()
+{
+    return g_is_lightweight;
+}
+
+void setDirectStartFromWeb(bool fromWeb)
+{
+    g_is_directstartfromweb = fromWeb;
+}
+
+bool isDirectStartFromWeb()
+{
+    return g_is_directstartfromweb;
+}
+
+bool isMeTeacher()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentUser && context->currentUser->isTeacher();
+}
+
+bool isMeStudent()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentUser && context->currentUser->isStudent();
+}
+
+bool isExperienceLesson()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentClass
+           && context->currentClass->getLessonType() == QLatin1String("2");
+}
+
+QString getMyVersion()
+{
+    return machelper::GetMyClinetVersin();
+}
+
+// ---- Screen and text metrics ----
+
+namespace {
+
+const QSize kReferenceScreen(1366, 768);
+
+QSize primaryScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+bool hasAspectRatio(const QSize &screen, double ratio)
+{
+    if (screen.height() <= 0)
+        return false;
+    return qAbs(double(screen.width()) / screen.height() - ratio) <= 0.000001;
+}
+
+} // namespace
+
+int getPrimaryScreenWidth()
+{
+    return primaryScreenSize().width();
+}
+
+int getPrimaryScreenHeight()
+{
+    return primaryScreenSize().height();
+}
+
+bool isScreen16X9()
+{
+    return isScreen16X9(primaryScreenSize());
+}
+
+bool isScreen4X3()
+{
+    return isScreen4X3(primaryScreenSize());
+}
+
+double getScreenScale()
+{
+    return getScreenScale(primaryScreenSize());
+}
+
+bool isScreen16X9(const QSize &screen)
+{
+    return hasAspectRatio(screen, 16.0 / 9.0);
+}
+
+bool isScreen4X3(const QSize &screen)
+{
+    return hasAspectRatio(screen, 4.0 / 3.0);
+}
+
+double getScreenScale(const QSize &screen)
+{
+    return qMin(double(screen.width()) / kReferenceScreen.width(),
+                double(screen.height()) / kReferenceScreen.height());
+}
+
+double getDevicePixelRatio()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+int getDevicePixelRatio(QWidget *widget)
+{
+    if (!widget)
+        return 1;
+    const QRect geometry = widget->geometry();
+    const QPoint centre((geometry.left() + geometry.right()) / 2,
+                        (geometry.top() + geometry.bottom()) / 2);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        if (screen->geometry().contains(centre))
+            return int(screen->devicePixelRatio());
+    }
+    return 1;
+}
+
+int getStringWidth(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void testInMainThread() {}
+
+void startCaculateTime() {}
+
+int endCaculateTime()
+{
+    return 0;
+}
+
+LoopMovie::LoopMovie(QWidget *parent)
+    : QMovie(parent)
+{
+    connect(this, &QMovie::finished, this, &LoopMovie::palyend);
+}
+
+void LoopMovie::palyend()
+{
+    start();
 }

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "docmanager/doctype.h"
+
 #include <QDateTime>
+#include <QMovie>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <atomic>
+
+class QFont;
+class QWidget;
 
 // Text, URL and time helpers for the system's protocols. Text is converted to
 // bytes as UTF-8; bytes are decoded as UTF-8 up to the first NUL unless a
@@ -46,9 +56,130 @@ QString generateRequestTag();
 // Processes pending events for the given time without sleeping; re-entrant.
 void syncWait(int milliseconds);
 
-// Detail-log flag: set once at start-up in a test installation, read from any
-// thread afterwards.
-extern bool gShowDetailLog;
-// The names of the "app.ini" keys that mark a test installation.
+// ---- Folders beside StandardPath's data folder ----
+
+// The per-application configuration folder (not StandardPath's data folder).
+QString getAppDataDir();
+// The per-application cache folder.
+QString getAppCacheDir();
+
+// ---- Files and folders ----
+// Paths use "/" as separator. These run on the calling thread and walk whole
+// trees synchronously: keep them to small folders.
+
+// The file's bytes as UTF-8 text; empty when it is missing or unreadable.
+QString readFile(const QString &path);
+// A style sheet from a file or a ":/" resource; empty when unreadable.
+QString loadStyleSheet(const QString &path);
+// Copies a text file (typically a resource) to disk as UTF-8; false when
+// either path is empty, the source cannot be read or the target not written.
+bool releaseTextResourceFile(const QString &from, const QString &to);
+// Without overwrite an existing target makes the copy fail.
+bool copyFile(const QString &from, const QString &to, bool overwrite);
+// As copyFile, after turning backslashes of the target into "/"; true without
+// copying when source and target are the same.
+bool copyFileToPath(const QString &from, QString to, bool overwrite);
+// Copies a folder tree; the first failed copy ends it with false.
+bool copyDirectoryFiles(const QString &from, const QString &to, bool overwrite);
+// True when the folder exists, else creates it (the parent must exist).
+bool CheckAndMakeDir(const QString &path);
+bool isFileExist(const QString &path);
+// Names of the visible immediate sub-folders, by name ignoring case.
+QStringList listSubDir(const QString &path);
+// True for an empty path, a missing folder, or a folder without visible files
+// (and, unless subDirsCountAsEmpty, without visible sub-folders).
+bool isDirEmpty(const QString &path, bool subDirsCountAsEmpty);
+bool deleteFile(const QString &path);
+// Removes every visible file of the tree, keeping the folders.
+void removeFileInDir(const QString &path);
+// Removes a folder with its visible contents: false for an empty path, true
+// for a missing folder, else whether the folder itself went. Symbolic links
+// are removed, never followed.
+bool deleteDir(const QString &path);
+// As deleteDir, then removes each parent for as long as it is empty.
+bool removeDir(const QString &path);
+
+// The kind of document a local path or web address names.
+DocType::Type getFileType(const QString &pathOrUrl);
+// MiB available to the user on the volume holding path; 0 when unknown.
+quint64 getDiskFreeSpace(const QString &path);
+// The parameter "diskFreeSpaceWarningLimit" in MiB; 2048 when it is missing,
+// not a number or 0.
+qint64 getDiskFreeSpaceWarningLimit();
+// Whether the data folder's volume has at least the warning limit free; sets
+// the disk-space flag.
+bool checkAppDataDirDiskSpaceEnough();
+void setDiskSpaceEnough(bool enough);
+bool isDiskSpaceEnough();
+// The running executable's file name without ".exe".
+QString getAppExeName();
+
+// ---- Process flags and environment ----
+// Plain process-wide flags, each written once by start-up or shut-down on the
+// GUI thread and read from any thread.
+
+extern std::atomic<bool> gShowDetailLog;
+extern std::atomic<bool> gDebugLevelLog;
+extern std::atomic<bool> gExit;
+extern std::atomic<bool> g_is_lightweight;
+extern std::atomic<bool> g_is_directstartfromweb;
+
+// The environment key "test" together with the file-level key "1": the test
+// installation, which writes the detailed client log. Read afresh each call.
+bool caculateIsTestEvniornment();
+bool isTestEvniornment();
+bool isDetailLog();
+// The environment key alone is "test".
+bool isConfigTestEvniornment();
 QString getEnvStr();
 QString getFileLevelStr();
+bool debugLevelLog();
+// In a test installation, shows a tip that an abandoned operation was reached.
+void testEnvDlgAssert(const QString &text);
+
+bool isExitingApp();
+bool isLightWeightMode();
+void setDirectStartFromWeb(bool fromWeb);
+bool isDirectStartFromWeb();
+
+bool isMeTeacher();
+bool isMeStudent();
+bool isExperienceLesson();
+
+QString getMyVersion();
+
+// ---- Screen and text metrics (GUI thread) ----
+
+int getPrimaryScreenWidth();
+int getPrimaryScreenHeight();
+bool isScreen16X9();
+bool isScreen4X3();
+// The layout's scale against its 1366 x 768 reference screen.
+double getScreenScale();
+bool isScreen16X9(const QSize &screen);
+bool isScreen4X3(const QSize &screen);
+double getScreenScale(const QSize &screen);
+double getDevicePixelRatio();
+// The whole pixel ratio of the screen holding the widget's centre; 1 when none.
+int getDevicePixelRatio(QWidget *widget);
+int getStringWidth(const QFont &font, const QString &text);
+
+// Kept for the views that call them; they measure nothing.
+void testInMainThread();
+void startCaculateTime();
+int endCaculateTime();
+
+/*
+ * A movie that starts again whenever it finishes, looping for as long as it
+ * lives.
+ */
+class LoopMovie : public QMovie
+{
+    Q_OBJECT
+
+public:
+    explicit LoopMovie(QWidget *parent);
+
+public Q_SLOTS:
+    void palyend();
+};

@@ -134,8 +134,8 @@ void tst_MetricpostManager::commonPropertiesFollowUserAndClass()
     m_collector.clearRequests();
     auto *entry = new ClassEntry("{}");
     entry->id = "L9";
-    entry->roomId = "R1";
-    entry->scenario = "smallClass";
+    entry->initialRoomId = "R1";
+    entry->setScenario("smallClass");
     entry->institutionId = 5;
     entry->lessonType = 1;
     m_context.currentClass = entry;

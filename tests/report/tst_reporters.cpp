@@ -142,7 +142,7 @@ void tst_Reporters::setClass(const QString &scenario)
     delete m_context.currentClass;
     m_context.currentClass = new ClassEntry(QStringLiteral("{}"));
     m_context.currentClass->id = QStringLiteral("c1");
-    m_context.currentClass->scenario = scenario;
+    m_context.currentClass->setScenario(scenario);
 }
 
 void tst_Reporters::commonReports_data()

@@ -148,8 +148,8 @@ void tst_ReportMsg::classFields()
     if (withClass) {
         auto *entry = new ClassEntry(QStringLiteral("{}"));
         entry->id = QStringLiteral("L9");
-        entry->roomId = QStringLiteral("R1");
-        entry->scenario = QStringLiteral("largeClass");
+        entry->initialRoomId = QStringLiteral("R1");
+        entry->setScenario(QStringLiteral("largeClass"));
         entry->institutionId = 5;
         entry->lessonType = lessonType;
         entry->status = status;
@@ -354,14 +354,14 @@ void tst_ReportMsg::documentExtra()
 
 void tst_ReportMsg::recordModeTexts()
 {
-    QCOMPARE(getRecordModeStr(ClassController::LocalRecord), QString("local-obs-record"));
-    QCOMPARE(getRecordModeStr(ClassController::ServerDocumentRecord),
+    QCOMPARE(getRecordModeStr(ClassController::RecordLocal), QString("local-obs-record"));
+    QCOMPARE(getRecordModeStr(ClassController::RecordServerDocument),
              QString("vek-server-record,only-record-document"));
-    QCOMPARE(getRecordModeStr(ClassController::CompositeServerRecord),
+    QCOMPARE(getRecordModeStr(ClassController::RecordServerComposite),
              QString("composite-server-record"));
-    QCOMPARE(getRecordModeStr(ClassController::FullScreenServerRecord),
+    QCOMPARE(getRecordModeStr(ClassController::RecordServerFullScreen),
              QString("obs-server-record, fullscreen"));
-    QCOMPARE(getRecordModeStr(ClassController::NoRecord), QString("no-record-mode"));
+    QCOMPARE(getRecordModeStr(ClassController::RecordNone), QString("no-record-mode"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportMsg)

@@ -1,11 +1,20 @@
 #include "httpserver.h"
 
+#include <QRegularExpression>
+
+#include <QDir>
+#include <QFile>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace {
+
+// Never more than this much of a streamed body waits in a socket.
+constexpr qint64 streamWindowBytes = 256 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -21,6 +30,17 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+QHash<QByteArray, QByteArray> parseHeaders(const QList<QByteArray> &lines)
+{
+    QHash<QByteArray, QByteArray> headers;
+    for (const QByteArray &line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return headers;
+}
+
 // Parses one whole request from the front of the buffer; false while more
 // bytes are needed.
 bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
@@ -28,14 +48,9 @@ bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
     const int headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
         return false;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    QHash<QByteArray, QByteArray> headers;
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
-    }
+    QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
+    const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
     const int bodyLength = headers.value("content-length").toInt();
     if (buffer.size() < headerEnd + 4 + bodyLength)
         return false;
@@ -49,27 +64,82 @@ bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
     return true;
 }
 
+qint64 unsentBytes(QTcpSocket *socket)
+{
+    const auto *tls = qobject_cast<QSslSocket *>(socket);
+    return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
 } // namespace
+
+// Hands out TLS sockets, already encrypting, when given an identity.
+class HttpServer::Listener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+    TlsIdentity identity;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (identity.certificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(identity.certificate);
+        socket->setPrivateKey(identity.key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
+
+QByteArray HttpServer::Request::formField(const QByteArray &name) const
+{
+    static const QRegularExpression fieldName(QStringLiteral(";\\s*name=\"([^\"]*)\""));
+    for (const FormPart &part : formParts(*this)) {
+        const QString disposition = QString::fromUtf8(part.headers.value("content-disposition"));
+        if (fieldName.match(disposition).captured(1).toUtf8() == name)
+            return part.body;
+    }
+    return QByteArray();
+}
 
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(new Listener(this))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }
 
 bool HttpServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool HttpServer::listenTls(const TlsIdentity &identity)
+{
+    if (identity.certificate.isNull() || identity.key.isNull())
+        return false;
+    m_server->identity = identity;
+    return listen();
 }
 
 quint16 HttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QUrl HttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    const QString scheme = m_server->identity.certificate.isNull() ? "http" : "https";
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port()).arg(path));
 }
 
 void HttpServer::route(const QString &path, Handler handler)
@@ -85,6 +155,17 @@ void HttpServer::route(const QString &path, int status, const QByteArray &body,
         response.status = status;
         response.body = body;
         response.headers.append({"Content-Type", contentType});
+        return response;
+    });
+}
+
+void HttpServer::redirect(const QString &path, const QString &target)
+{
+    route(path, [target](const Request &) {
+        Response response;
+        response.status = 302;
+        response.body = "moved";
+        response.headers.append({"Location", target.toUtf8()});
         return response;
     });
 }
@@ -111,13 +192,71 @@ void HttpServer::clearRequests()
     m_requests.clear();
 }
 
+HttpServer::TlsIdentity HttpServer::makeSelfSignedIdentity(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString keyPath = folder + "/key.pem";
+    const QString certificatePath = folder + "/cert.pem";
+    QProcess openssl;
+    const QStringList arguments = QStringLiteral("req -x509 -newkey ec -pkeyopt "
+                                                 "ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                                                 "-subj /CN=127.0.0.1 -addext "
+                                                 "subjectAltName=IP:127.0.0.1")
+                                          .split(' ');
+    openssl.start("openssl", arguments + QStringList{"-keyout", keyPath, "-out", certificatePath});
+    TlsIdentity identity;
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        qWarning("openssl failed: %s", openssl.readAllStandardError().constData());
+        return identity;
+    }
+    QFile key(keyPath);
+    QFile certificate(certificatePath);
+    if (key.open(QIODevice::ReadOnly) && certificate.open(QIODevice::ReadOnly)) {
+        identity.key = QSslKey(key.readAll(), QSsl::Ec);
+        identity.certificate = QSslCertificate(certificate.readAll());
+    }
+    return identity;
+}
+
+QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
+{
+    const QByteArray contentType = request.headers.value("content-type");
+    const int boundaryAt = contentType.indexOf("boundary=");
+    if (!contentType.startsWith("multipart/form-data") || boundaryAt < 0)
+        return {};
+    QByteArray boundary = contentType.mid(boundaryAt + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    QList<FormPart> parts;
+    int at = request.body.indexOf(delimiter);
+    while (at >= 0) {
+        const int start = at + delimiter.size();
+        if (request.body.mid(start, 2) == "--")
+            break;
+        const int next = request.body.indexOf("\r\n" + delimiter, start);
+        if (next < 0)
+            break;
+        const QByteArray part = request.body.mid(start + 2, next - start - 2);
+        const int headerEnd = part.indexOf("\r\n\r\n");
+        FormPart formPart;
+        formPart.headers = parseHeaders(part.left(headerEnd).split('\n'));
+        formPart.body = part.mid(headerEnd + 4);
+        parts.append(formPart);
+        at = next + 2;
+    }
+    return parts;
+}
+
 void HttpServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedStream(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
+            m_streams.remove(socket);
             socket->deleteLater();
         });
     }
@@ -148,15 +287,69 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
     } else {
         response = (*handler)(request);
     }
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-            + reasonPhrase(response.status) + "\r\n";
-    for (const auto &header : response.headers)
-        bytes += header.first + ": " + header.second + "\r\n";
-    bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
-    bytes += response.body;
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [guarded, bytes] {
+    QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
         if (guarded)
-            guarded->write(bytes);
+            writeResponse(guarded, response);
     });
+}
+
+void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                      + reasonPhrase(response.status) + "\r\n";
+    for (const auto &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat)
+                + "\r\n";
+    head += "\r\n";
+    const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
+    if (!streamed) {
+        socket->write(head + response.body);
+        return;
+    }
+    socket->write(head);
+    Stream stream;
+    stream.copy = response.body;
+    stream.remaining = response.repeat;
+    stream.chunked = response.chunked;
+    stream.chunkDelayMs = response.chunkDelayMs;
+    m_streams.insert(socket, stream);
+    feedStream(socket);
+}
+
+void HttpServer::feedStream(QTcpSocket *socket)
+{
+    const auto found = m_streams.find(socket);
+    if (found == m_streams.end() || found->waiting)
+        return;
+    Stream &stream = *found;
+    while (stream.remaining > 0 && unsentBytes(socket) < streamWindowBytes) {
+        if (stream.chunkDelayMs > 0 && !stream.due) {
+            stream.waiting = true;
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(stream.chunkDelayMs, this, [this, guarded] {
+                const auto delayed = m_streams.find(guarded.data());
+                if (!guarded || delayed == m_streams.end())
+                    return;
+                delayed->waiting = false;
+                delayed->due = true;
+                feedStream(guarded);
+            });
+            return;
+        }
+        socket->write(stream.chunked ? QByteArray::number(stream.copy.size(), 16) + "\r\n"
+                                               + stream.copy + "\r\n"
+                                     : stream.copy);
+        --stream.remaining;
+        stream.due = false;
+    }
+    if (stream.remaining == 0) {
+        if (stream.chunked)
+            socket->write("0\r\n\r\n");
+        m_streams.erase(found);
+    }
 }

@@ -41,6 +41,12 @@ QString writeFile(const QString &path, const QByteArray &content)
     return path;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString writeResource(const QString &name, const QByteArray &content)
 {
     return writeFile(resourcesDir() + QLatin1Char('/') + name, content);

@@ -17,6 +17,8 @@ QString resourcesDir();
 QString freshDir(const QString &name);
 // Writes a file (folders created), returning its path.
 QString writeFile(const QString &path, const QByteArray &content);
+// The whole file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
 QString writeResource(const QString &name, const QByteArray &content);
 // The source tree, for fixture files kept beside the tests.
 QString sourceDir();

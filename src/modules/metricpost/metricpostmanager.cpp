@@ -80,6 +80,12 @@ void MetricpostManager::init()
     m_thread->start(QThread::InheritPriority);
     emit signal_inner_init();
     m_initialised = true;
+    qAddPostRoutine(&MetricpostManager::unInitAtApplicationExit);
+}
+
+void MetricpostManager::unInitAtApplicationExit()
+{
+    instance()->unInit();
 }
 
 void MetricpostManager::unInit()
@@ -195,7 +201,7 @@ void MetricpostManager::takeContextSnapshot()
     }
     if (context && context->currentClass) {
         const ClassEntry &entry = *context->currentClass;
-        snapshot.insert(QStringLiteral("courseid"), entry.roomId);
+        snapshot.insert(QStringLiteral("courseid"), entry.initialRoomId);
         snapshot.insert(QStringLiteral("lid"), entry.getClassId());
         snapshot.insert(QStringLiteral("category"), QString::number(entry.getClassMode()));
     }

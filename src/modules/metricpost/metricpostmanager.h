@@ -63,6 +63,10 @@ private slots:
 private:
     MetricpostManager();
 
+    // A reporter still running when the application object goes is stopped
+    // then, before the libraries it uses are torn down with the process.
+    static void unInitAtApplicationExit();
+
     void connectRelays();
     // Logs an event sent while the reporter is not running.
     bool dropsEvent(const QString &event) const;

@@ -17,6 +17,12 @@ void readLevel(const char *key, int lowerBound, int &level)
 
 } // namespace
 
+PerformanceCenter::~PerformanceCenter()
+{
+    if (center == this)
+        center = nullptr;
+}
+
 void PerformanceCenter::initialize(int networkPeriodMs)
 {
     // Lives until the process ends, like the center itself.

@@ -15,6 +15,7 @@ class PerformanceCenter : public QObject
 
 public:
     using QObject::QObject;
+    ~PerformanceCenter() override;
 
     static inline PerformanceCenter *center = nullptr;
 

@@ -3,6 +3,7 @@
 #include "report/reportmanager/keyeventmsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
+#include "report/reporttap.h"
 #include "report/reportutils.h"
 #include "report/reportvocabulary.h"
 #include "report/utils/frequencyfileter/frequencyfilter.h"
@@ -85,6 +86,8 @@ void ReportAVKeyEvent::reportKeyEventWithPara(const QString &prefix,
                                               const QMap<QString, QString> &params,
                                               const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportKeyEventWithPara"),
+                      {prefix, code, subOperation, sdkType, QVariant::fromValue(params), extra});
     reportKeyEventRetWithPara(prefix, code, subOperation, sdkType, params, 0, extra);
 }
 
@@ -96,6 +99,9 @@ void ReportAVKeyEvent::reportKeyEventRetWithPara(const QString &prefix,
                                                  int status,
                                                  const QString &extra)
 {
+    ReportTap::notify(
+            QStringLiteral("ReportAVKeyEvent::reportKeyEventRetWithPara"),
+            {prefix, code, subOperation, sdkType, QVariant::fromValue(params), status, extra});
     if (!passesFilter(prefix + subOperation + sdkType + extra))
         return;
     MediaEvent event{ReportOperation::av_event,
@@ -114,6 +120,8 @@ void ReportAVKeyEvent::reportKeyEvent(const QString &operation,
                                       const QString &sdkType,
                                       const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportKeyEvent"),
+                      {operation, code, subOperation, sdkType, extra});
     if (!passesFilter(operation + subOperation + sdkType + extra))
         return;
     const QString engine = engineOr(sdkType);
@@ -132,6 +140,8 @@ void ReportAVKeyEvent::reportKeyEventRet(const QString &operation,
                                          const QString &extra,
                                          const QString &sdkType)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportKeyEventRet"),
+                      {operation, code, subOperation, status, extra, sdkType});
     if (!passesFilter(operation + subOperation + extra))
         return;
     const QString engine = engineOr(sdkType);
@@ -149,6 +159,8 @@ void ReportAVKeyEvent::reportChangeDevice(int deviceType,
                                           int previousState,
                                           int newState)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportChangeDevice"),
+                      {deviceType, deviceName, previousState, newState});
     const QString name = encodeUrl(deviceName);
     MediaEvent event;
     event.operation = ReportOperation::key_tip;
@@ -169,6 +181,7 @@ void ReportAVKeyEvent::reportChangeDevice(int deviceType,
 
 void ReportAVKeyEvent::reportChangeLiveLine(const QString &fromLine, const QString &toLine)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportChangeLiveLine"), {fromLine, toLine});
     MediaEvent event;
     event.operation = ReportOperation::useropt;
     event.subOperation = ReportOperation::live_change_line;
@@ -184,6 +197,8 @@ void ReportAVKeyEvent::reportChangeReplayLine(const QString &fromLine,
                                               const QString &fromUrl,
                                               const QString &toUrl)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportChangeReplayLine"),
+                      {fromLine, toLine, fromUrl, toUrl});
     MediaEvent event;
     event.operation = ReportOperation::useropt;
     event.subOperation = ReportOperation::replay_change_line;
@@ -199,6 +214,8 @@ void ReportAVKeyEvent::reportChangeReplayLine(const QString &fromLine,
 
 void ReportAVKeyEvent::reportAutoChangeLiveLine(int fromLine, int toLine, const QString &cause)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportAutoChangeLiveLine"),
+                      {fromLine, toLine, cause});
     const QString from = QString::number(fromLine);
     const QString to = QString::number(toLine);
     MediaEvent event;
@@ -215,6 +232,7 @@ void ReportAVKeyEvent::reportAutoChangeLiveLine(int fromLine, int toLine, const 
 
 void ReportAVKeyEvent::reportInlinePageChange(const QString &fromUrl, const QString &toUrl)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportInlinePageChange"), {fromUrl, toUrl});
     const QString fromHost = encodeUrl(hostOf(fromUrl));
     const QString toHost = encodeUrl(hostOf(toUrl));
     MediaEvent event;
@@ -234,6 +252,8 @@ void ReportAVKeyEvent::reportDeviceTestResult(int deviceType,
                                               int testResult,
                                               int engineResult)
 {
+    ReportTap::notify(QStringLiteral("ReportAVKeyEvent::reportDeviceTestResult"),
+                      {deviceType, deviceId, deviceName, inClassroom, testResult, engineResult});
     const QString name = encodeUrl(deviceName);
     MediaEvent event;
     event.operation = ReportOperation::useropt;
@@ -257,6 +277,8 @@ void ReportAvEventWithParas(const QString &code,
                             const QString &sdkType,
                             const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportAvEventWithParas"),
+                      {code, subOperation, QVariant::fromValue(params), sdkType, extra});
     ReportAVKeyEvent::reportKeyEventWithPara(
             ReportOperation::av_event, code, subOperation, sdkType, params, extra);
 }
@@ -268,6 +290,8 @@ void ReportAvEventRetWithParas(const QString &code,
                                const QString &sdkType,
                                const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportAvEventRetWithParas"),
+                      {code, subOperation, QVariant::fromValue(params), status, sdkType, extra});
     ReportAVKeyEvent::reportKeyEventRetWithPara(
             ReportOperation::av_event, code, subOperation, sdkType, params, status, extra);
 }

@@ -2,6 +2,7 @@
 
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
+#include "report/reporttap.h"
 #include "report/reportvocabulary.h"
 
 namespace {
@@ -17,6 +18,7 @@ void send(ReportMsgBase *msg)
 
 void ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE mode)
 {
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelJoin"), {mode});
     auto *msg = new ChannelJoinMsg;
     fillReportKeyevent(msg);
     msg->setOperation(ReportOperation::channel_join);
@@ -30,6 +32,8 @@ void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
                                                 int connectionDurationMs,
                                                 const QString &reason)
 {
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelJoinResult"),
+                      {mode, status, durationMs, connectionDurationMs, reason});
     auto *msg = new ChannelJoinRetMsg;
     fillReportKeyevent(msg);
     msg->setOperation(ReportOperation::channel_join_ret);
@@ -43,6 +47,7 @@ void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
 
 void ReportChannelInfo::reportChannelDisconnect()
 {
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelDisconnect"), {});
     auto *msg = new KeyEventMsg;
     fillReportKeyevent(msg);
     msg->setOperation(ReportOperation::channel_disconnect);
@@ -53,6 +58,7 @@ void ReportChannelInfo::reportRecvKeyMsg(const QString &type,
                                          const QString &data,
                                          const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportRecvKeyMsg"), {type, data, extra});
     if (ReportStateManager::instance()->isLargeClass())
         return;
     auto *msg = new ChannelRecvKeyMsg;
@@ -69,6 +75,8 @@ void ReportChannelInfo::reportKeyMsg(const QString &type,
                                      const QString &data,
                                      const QString &json)
 {
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportKeyMsg"),
+                      {type, operation, data, json});
     if (ReportStateManager::instance()->isLargeClass())
         return;
     auto *msg = new ChannelKeyMsg;

@@ -1,10 +1,12 @@
 #include "reportclassroominfo.h"
 
 #include "report/reportmanager/reportmanager.h"
+#include "report/reporttap.h"
 #include "report/reportvocabulary.h"
 
 void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportClassOperate"), {start, extra});
     auto *msg = new KeyEventMsg;
     fillReportKeyevent(msg);
     msg->setOperation(start ? ReportOperation::start_class : ReportOperation::end_class);
@@ -16,6 +18,8 @@ void ReportClassRoomInfo::reportClassOperateResult(bool start,
                                                    REPORT_CLASSOP_STATUS status,
                                                    const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportClassOperateResult"),
+                      {start, status, extra});
     auto *msg = new ClassOperateRetMsg;
     fillReportKeyevent(msg);
     msg->setOperation(start ? ReportOperation::start_class_ret : ReportOperation::end_class_ret);

@@ -3,6 +3,7 @@
 #include "report/reportmanager/keyeventmsg.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportstatemanager.h"
+#include "report/reporttap.h"
 #include "report/reportutils.h"
 #include "report/reportvocabulary.h"
 #include "report/utils/frequencyfileter/frequencyfilter.h"
@@ -49,6 +50,7 @@ QString orDefault(const QString &code, const QString &defaultCode)
 
 void ReportCommonLog::fataerror(const QString &module, const QString &code, const QString &message)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::fataerror"), {module, code, message});
     if (!passesFilter(module + code + message))
         return;
     ns_report::runOnGuiThread([=] {
@@ -63,6 +65,7 @@ void ReportCommonLog::error(const QString &module,
                             const QString &message,
                             const QString &sdkType)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::error"), {module, code, message, sdkType});
     if (!passesFilter(module + code + message))
         return;
     ns_report::runOnGuiThread([=] {
@@ -78,6 +81,8 @@ void ReportCommonLog::mediaError(const QString &code,
                                  const QString &sdkType,
                                  const QString &rawCode)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::mediaError"),
+                      {code, message, sdkType, rawCode});
     if (!passesFilter(QStringLiteral("media-") + code + message))
         return;
     ns_report::runOnGuiThread([=] {
@@ -91,6 +96,7 @@ void ReportCommonLog::mediaError(const QString &code,
 
 void ReportCommonLog::keyInfo(const QString &module, const QString &code, const QString &message)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::keyInfo"), {module, code, message});
     if (!passesFilter(module + code + message))
         return;
     const QString sdkType = currentSdkType();
@@ -111,6 +117,15 @@ void ReportCommonLog::keyEventWithParas(const QString &module,
                                         int status,
                                         const QString &sdkType)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::keyEventWithParas"),
+                      {module,
+                       operation,
+                       code,
+                       subOperation,
+                       QVariant::fromValue(params),
+                       extra,
+                       status,
+                       sdkType});
     const QString engine = sdkType.isEmpty() ? currentSdkType() : sdkType;
     ns_report::runOnGuiThread([=] {
         auto *msg = new keyTipExtraParamMsg;
@@ -131,6 +146,9 @@ void ReportCommonLog::keyInfoWithParas(const QString &module,
                                        const QString &extra,
                                        const QString &sdkType)
 {
+    ReportTap::notify(
+            QStringLiteral("ReportCommonLog::keyInfoWithParas"),
+            {module, code, subOperation, QVariant::fromValue(params), status, extra, sdkType});
     keyEventWithParas(
             module, ReportOperation::key_tip, code, subOperation, params, extra, status, sdkType);
 }
@@ -143,6 +161,9 @@ void ReportCommonLog::errorWithParas(const QString &module,
                                      const QString &sdkType,
                                      int status)
 {
+    ReportTap::notify(
+            QStringLiteral("ReportCommonLog::errorWithParas"),
+            {module, code, subOperation, QVariant::fromValue(params), extra, sdkType, status});
     keyEventWithParas(
             module, ReportOperation::error, code, subOperation, params, extra, status, sdkType);
 }
@@ -154,12 +175,15 @@ void ReportCommonLog::useOptWithParas(const QString &module,
                                       const QString &extra,
                                       int status)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::useOptWithParas"),
+                      {module, code, subOperation, QVariant::fromValue(params), extra, status});
     keyEventWithParas(
             module, ReportOperation::useropt, code, subOperation, params, extra, status, QString());
 }
 
 void ReportCommonLog::reportmsg(const QString &type, const QString &text)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::reportmsg"), {type, text});
     ns_report::runOnGuiThread([=] {
         auto *msg = new commonTipmsg;
         fillReportBase(msg);
@@ -172,12 +196,14 @@ void ReportCommonLog::reportmsg(const QString &type, const QString &text)
 
 void ReportCommonLog::info(const QString &text)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::info"), {text});
     if (passesFilter(text))
         reportmsg(ReportOperation::info, text);
 }
 
 void ReportCommonLog::infoWithType(const QString &type, const QString &text)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::infoWithType"), {type, text});
     if (passesFilter(text))
         reportmsg(type, text);
 }
@@ -186,6 +212,8 @@ void ReportCommonLog::reportKeyEvent(const QString &operation,
                                      const QString &subOperation,
                                      const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::reportKeyEvent"),
+                      {operation, subOperation, extra});
     ns_report::runOnGuiThread([=] {
         auto *msg = new KeyEventMsg;
         fillReportKeyevent(msg);
@@ -201,6 +229,8 @@ void ReportCommonLog::reportKeyEventRet(const QString &operation,
                                         const QString &extra,
                                         int status)
 {
+    ReportTap::notify(QStringLiteral("ReportCommonLog::reportKeyEventRet"),
+                      {operation, subOperation, extra, status});
     ns_report::runOnGuiThread([=] {
         auto *msg = new KeyEventRetMsg;
         fillReportKeyevent(msg);
@@ -217,6 +247,7 @@ void error(const QString &module,
            const QString &message,
            const QString &sdkType)
 {
+    ReportTap::notify(QStringLiteral("error"), {module, code, message, sdkType});
     ReportCommonLog::error(module, code, message, sdkType);
 }
 
@@ -225,16 +256,19 @@ void mediaError(const QString &code,
                 const QString &sdkType,
                 const QString &rawCode)
 {
+    ReportTap::notify(QStringLiteral("mediaError"), {code, message, sdkType, rawCode});
     ReportCommonLog::mediaError(code, message, sdkType, rawCode);
 }
 
 void keyInfo(const QString &module, const QString &code, const QString &message)
 {
+    ReportTap::notify(QStringLiteral("keyInfo"), {module, code, message});
     ReportCommonLog::keyInfo(module, code, message);
 }
 
 void ReportClientLog(const QString &type, const QString &text)
 {
+    ReportTap::notify(QStringLiteral("ReportClientLog"), {type, text});
     ReportCommonLog::infoWithType(type, text);
 }
 
@@ -246,6 +280,9 @@ void ReportErrorWithParas(const QString &module,
                           const QString &sdkType,
                           int status)
 {
+    ReportTap::notify(
+            QStringLiteral("ReportErrorWithParas"),
+            {module, code, subOperation, QVariant::fromValue(params), extra, sdkType, status});
     ReportCommonLog::errorWithParas(module, code, subOperation, params, extra, sdkType, status);
 }
 
@@ -257,6 +294,9 @@ void ReportKeyInfoWithParas(const QString &module,
                             const QString &extra,
                             const QString &sdkType)
 {
+    ReportTap::notify(
+            QStringLiteral("ReportKeyInfoWithParas"),
+            {module, code, subOperation, QVariant::fromValue(params), status, extra, sdkType});
     ReportCommonLog::keyInfoWithParas(module, code, subOperation, params, status, extra, sdkType);
 }
 
@@ -267,6 +307,8 @@ void ReportUserOptWithParas(const QString &module,
                             const QString &extra,
                             int status)
 {
+    ReportTap::notify(QStringLiteral("ReportUserOptWithParas"),
+                      {module, code, subOperation, QVariant::fromValue(params), extra, status});
     ReportCommonLog::useOptWithParas(module, code, subOperation, params, extra, status);
 }
 
@@ -276,11 +318,14 @@ void keyInfoWithResult(const QString &module,
                        int status,
                        const QString &extra)
 {
+    ReportTap::notify(QStringLiteral("keyInfoWithResult"),
+                      {module, subOperation, code, status, extra});
     ReportKeyInfoWithParas(module, code, subOperation, {}, status, extra, QString());
 }
 
 void reportChannelError(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportChannelError"), {message, code});
     ReportCommonLog::error(ReportModule::channel,
                            orDefault(code, ReportErrorCode::channelDefault),
                            message,
@@ -289,6 +334,7 @@ void reportChannelError(const QString &message, const QString &code)
 
 void reportScribbleError(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportScribbleError"), {message, code});
     ReportCommonLog::error(ReportModule::scribble,
                            orDefault(code, ReportErrorCode::scribbleDefault),
                            message,
@@ -297,12 +343,14 @@ void reportScribbleError(const QString &message, const QString &code)
 
 void reportDocError(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportDocError"), {message, code});
     ReportCommonLog::error(
             ReportModule::doc, orDefault(code, ReportErrorCode::docDefault), message, QString());
 }
 
 void reportReplayError(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportReplayError"), {message, code});
     ReportCommonLog::error(ReportModule::replay,
                            orDefault(code, ReportErrorCode::replayDefault),
                            message,
@@ -311,29 +359,34 @@ void reportReplayError(const QString &message, const QString &code)
 
 void reportChannelTip(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportChannelTip"), {message, code});
     ReportCommonLog::keyInfo(
             ReportModule::channel, orDefault(code, ReportKeyInfoCode::channelDefault), message);
 }
 
 void reportScribbleTip(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportScribbleTip"), {message, code});
     ReportCommonLog::keyInfo(
             ReportModule::scribble, orDefault(code, ReportKeyInfoCode::scribbleDefault), message);
 }
 
 void reportDocTip(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportDocTip"), {message, code});
     ReportCommonLog::keyInfo(
             ReportModule::doc, orDefault(code, ReportKeyInfoCode::docDefault), message);
 }
 
 void reportReplayTip(const QString &message, const QString &code)
 {
+    ReportTap::notify(QStringLiteral("reportReplayTip"), {message, code});
     ReportCommonLog::keyInfo(
             ReportModule::replay, orDefault(code, ReportKeyInfoCode::replayDefault), message);
 }
 
 void reportNetworkOffline(const QString &message)
 {
+    ReportTap::notify(QStringLiteral("reportNetworkOffline"), {message});
     ReportCommonLog::keyInfo(ReportModule::common, ReportKeyInfoCode::networkOffline, message);
 }

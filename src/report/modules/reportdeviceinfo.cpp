@@ -3,12 +3,14 @@
 #include "clientcontext.h"
 #include "report/reportmanager/reportinfomsg.h"
 #include "report/reportmanager/reportmanager.h"
+#include "report/reporttap.h"
 #include "utils/sysinfo/systeminfomanager.h"
 
 #include <memory>
 
 void ReportDeviceInfo::reportCommonDeviceInfo()
 {
+    ReportTap::notify(QStringLiteral("ReportDeviceInfo::reportCommonDeviceInfo"), {});
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentUser)
         return;

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "report/reportmanager/reportmanager.h"
+#include "report/reporttap.h"
 #include "report/reportvocabulary.h"
 
 namespace {
@@ -17,6 +18,8 @@ QString currentUserId(const QString &fallback)
 
 void ReportScribbleInfo::reportAuthorizeOp(bool authorize, const QString &guestId)
 {
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::reportAuthorizeOp"),
+                      {authorize, guestId});
     auto *msg = new ScribbleAuthMsg;
     fillReportKeyevent(msg);
     msg->setOperation(authorize ? ReportOperation::scribble_auth
@@ -32,6 +35,8 @@ void ReportScribbleInfo::reportAuthorizeOpResult(bool authorize,
                                                  const QString &guestId,
                                                  REPORT_TUYA_AUTH_STATUS status)
 {
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::reportAuthorizeOpResult"),
+                      {authorize, guestId, status});
     if (!waitAuthorizeResult || guestId != ReportScribbleInfo::guestId)
         return;
     waitAuthorizeResult = false;
@@ -48,6 +53,7 @@ void ReportScribbleInfo::reportAuthorizeOpResult(bool authorize,
 
 void ReportScribbleInfo::reportBeAuthorized(bool authorized)
 {
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::reportBeAuthorized"), {authorized});
     auto *msg = new ScribbleAuthMsg;
     fillReportKeyevent(msg);
     msg->setOperation(authorized ? ReportOperation::scribble_authorized

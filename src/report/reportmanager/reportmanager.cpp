@@ -4,6 +4,7 @@
 #include "report/reportmanager/reportexcutor.h"
 #include "report/reportmanager/reportmsgbase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QMutexLocker>
@@ -48,6 +49,8 @@ ReportManager::ReportManager()
             this,
             &ReportManager::slot_resendFailedMsg);
     m_thread->start(QThread::InheritPriority);
+    if (QCoreApplication::instance())
+        qAddPostRoutine(&ReportManager::stopAtApplicationExit);
 }
 
 // At program exit, after the application object is gone: the worker must end
@@ -56,6 +59,13 @@ ReportManager::~ReportManager()
 {
     destroy();
     m_thread->wait();
+}
+
+void ReportManager::stopAtApplicationExit()
+{
+    ReportManager *manager = instance();
+    manager->destroy();
+    manager->m_thread->wait();
 }
 
 void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)

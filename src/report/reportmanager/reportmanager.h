@@ -73,6 +73,10 @@ public slots:
 private:
     ReportManager();
 
+    // Stops the worker when the application object goes, before the
+    // libraries it uses are torn down with the process.
+    static void stopAtApplicationExit();
+
     // Worker thread, under the lock.
     void reportMessageInner(const QString &url, bool keepOnFailure);
     void switchLineForFailure(ReportReqPara &report);

@@ -19,7 +19,7 @@ QString institutionType(int institutionId)
 void fillClassFields(ReportMsgBase *msg, const ClassEntry &entry)
 {
     msg->category = QString::number(entry.getClassMode());
-    msg->courseId = entry.roomId;
+    msg->courseId = entry.initialRoomId;
     msg->lessonId = entry.getClassId();
     msg->lessonType = QString::number(entry.lessonType);
     msg->lessonState = entry.status == 2 ? QStringLiteral("1") : QStringLiteral("0");
@@ -113,13 +113,13 @@ void fillReportKeyevent(KeyEventMsg *msg)
 QString getRecordModeStr(ClassController::RecordMode mode)
 {
     switch (mode) {
-    case ClassController::LocalRecord:
+    case ClassController::RecordLocal:
         return QStringLiteral("local-obs-record");
-    case ClassController::ServerDocumentRecord:
+    case ClassController::RecordServerDocument:
         return QStringLiteral("vek-server-record,only-record-document");
-    case ClassController::CompositeServerRecord:
+    case ClassController::RecordServerComposite:
         return QStringLiteral("composite-server-record");
-    case ClassController::FullScreenServerRecord:
+    case ClassController::RecordServerFullScreen:
         return QStringLiteral("obs-server-record, fullscreen");
     default:
         return QStringLiteral("no-record-mode");

@@ -2,13 +2,32 @@
 
 #include <QString>
 
-// Where the system keeps its files. Stateless; callable from any thread.
+/*
+ * Where the program keeps its files. Stateless; every operation may be called
+ * from any thread. Whether a path ends with "/" differs by operation (callers
+ * append their names directly): the data folder has none, the temporary and
+ * picture folders have one.
+ */
 class StandardPath
 {
 public:
-    // The per-application data folder, without a trailing "/"; created (one
-    // level) when missing. The path is written also when creating fails.
+    StandardPath() = default;
+    ~StandardPath() = default;
+
+    // The per-application data folder, created (one level) when missing.
     static bool getAppDataDir(QString &path);
-    // "Resources" beside the executable's folder, without a trailing "/".
+    // The data folder + "/" + name, created with all missing parents.
+    static bool getAppDataSubDir(const QString &name, QString &path);
+    // The data folder + "/"; empty when it cannot be created.
+    static bool getOurTempPath(QString &path);
+    // The temporary folder + "picture/"; empty when it cannot be created.
+    static bool getCachedPicturePath(QString &path);
+    // The desktop + "/"; true when it exists. Creates nothing.
+    static bool getDesktopPath(QString &path);
+    static QString getDesktopPath();
+    static QString getDesktop();
+    // "<exe folder>/../Resources", spelled without "..".
     static QString getResourcePath();
+    // The shared cache location + "/".
+    static QString getWebCachePath();
 };

@@ -17,12 +17,6 @@ namespace {
 
 const QByteArray kTestKey = QByteArray::fromHex("2b7e151628aed2a6abf7158809cf4f3c");
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray appIni(const QJsonValue &environment, const QJsonValue &fileLevel)
 {
     QJsonObject config{{"language", "ch"}};
@@ -36,7 +30,7 @@ QByteArray appIni(const QJsonValue &environment, const QJsonValue &fileLevel)
 QString decrypted(const QString &path)
 {
     QString text;
-    if (!decryptLogRecords(readFile(path), *Encryptor::instance(), &text))
+    if (!decryptLogRecords(TestEnvironment::readFile(path), *Encryptor::instance(), &text))
         return QStringLiteral("<not whole records>");
     return text;
 }
@@ -131,7 +125,7 @@ void tst_FileWriter::plainLinesReachTheFileAtOnce()
     FileWriter writer;
     QVERIFY(writer.init(path, false));
     writer.writeToFile(line);
-    QCOMPARE(readFile(path), written);
+    QCOMPARE(TestEnvironment::readFile(path), written);
 }
 
 void tst_FileWriter::encryptedRecordsAreLengthPrefixedBlocks_data()
@@ -156,7 +150,7 @@ void tst_FileWriter::encryptedRecordsAreLengthPrefixedBlocks()
     writer.writeToFile("second");
     writer.uninit();
 
-    const QByteArray content = readFile(path);
+    const QByteArray content = TestEnvironment::readFile(path);
     QCOMPARE(qFromBigEndian<qint32>(content.constData()), dataBytes);
     const QString text = line.endsWith('\n') ? line : line + '\n';
     QCOMPARE(content.mid(4, dataBytes), Encryptor::instance()->aesEncryptQString(text));
@@ -187,7 +181,7 @@ void tst_FileWriter::overlongRecordsAreRefused()
     writer.writeToFile(line);
     writer.uninit();
 
-    const QByteArray content = readFile(path);
+    const QByteArray content = TestEnvironment::readFile(path);
     if (report.isEmpty()) {
         QCOMPARE(reports.count(), 0);
         QCOMPARE(qFromBigEndian<qint32>(content.constData()), FileWriter::MaxRecordLength);
@@ -223,7 +217,7 @@ void tst_FileWriter::initKeepsTheFirstFile()
     QVERIFY(writer.init(m_dir + "/first.txt", false));
     QVERIFY(writer.init(m_dir + "/second.txt", true));
     writer.writeToFile("line");
-    QCOMPARE(readFile(m_dir + "/first.txt"), QByteArray("line\n"));
+    QCOMPARE(TestEnvironment::readFile(m_dir + "/first.txt"), QByteArray("line\n"));
     QVERIFY(!QFile::exists(m_dir + "/second.txt"));
 }
 
@@ -234,9 +228,9 @@ void tst_FileWriter::clearAllEmptiesTheFile()
     QVERIFY(writer.init(path, false));
     writer.writeToFile("one");
     writer.clearAll();
-    QCOMPARE(readFile(path), QByteArray());
+    QCOMPARE(TestEnvironment::readFile(path), QByteArray());
     writer.writeToFile("two");
-    QCOMPARE(readFile(path), QByteArray("two\n"));
+    QCOMPARE(TestEnvironment::readFile(path), QByteArray("two\n"));
 }
 
 void tst_FileWriter::shortWriteCutsBackToTheLastWholeRecord()
@@ -259,7 +253,7 @@ void tst_FileWriter::shortWriteCutsBackToTheLastWholeRecord()
     writer.writeToFile("after the disk had room again");
     writer.uninit();
     QString text;
-    QVERIFY(decryptLogRecords(readFile(path), *Encryptor::instance(), &text));
+    QVERIFY(decryptLogRecords(TestEnvironment::readFile(path), *Encryptor::instance(), &text));
     QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 21);
     QCOMPARE(lines.takeLast(), QString("after the disk had room again"));
@@ -312,7 +306,7 @@ void tst_FileWriter::recorderWritesFormattedLines()
     recorder.uninit();
     recorder.record("DEBUG", "after uninit", "[a.cpp 1][2]");
 
-    const QString text = encrypted ? decrypted(path) : QString::fromUtf8(readFile(path));
+    const QString text = encrypted ? decrypted(path) : QString::fromUtf8(TestEnvironment::readFile(path));
     const QString time = R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\])";
     const QRegularExpression expected(QString("^\\[WARNING\\]%1\\[a\\.cpp 12\\]\\[77\\]警告 text\n"
                                               "\\[DEBUG\\]%1\\[b\\.cpp 3\\]\\[77\\]two\nlines\n$")
@@ -328,7 +322,7 @@ void tst_FileWriter::recorderDropsLinesWithoutAFolder()
     recorder.record("DEBUG", "dropped", "[a.cpp 1][2]");
     recorder.flush();
     recorder.uninit();
-    QCOMPARE(readFile(m_dataDir + "/logs"), QByteArray("a file where the folder belongs"));
+    QCOMPARE(TestEnvironment::readFile(m_dataDir + "/logs"), QByteArray("a file where the folder belongs"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileWriter)

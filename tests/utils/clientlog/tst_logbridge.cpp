@@ -26,12 +26,6 @@ QVector<Report> g_reports;
 QString g_logPath;
 bool g_reportLogsCritical = false;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void recordReport(const QString &module,
                   const QString &code,
                   const QString &message,
@@ -40,7 +34,7 @@ void recordReport(const QString &module,
     {
         QMutexLocker locker(&g_reportsLock);
         g_reports.append(
-                {{module, code, message, extra}, QThread::currentThreadId(), readFile(g_logPath)});
+                {{module, code, message, extra}, QThread::currentThreadId(), TestEnvironment::readFile(g_logPath)});
     }
     if (g_reportLogsCritical)
         qCritical("critical from the report");
@@ -158,10 +152,10 @@ QList<Line> tst_LogBridge::stopAndReadLines(bool encrypted)
     LogBridge::instance()->uninit();
     QString text;
     if (encrypted) {
-        if (!decryptLogRecords(readFile(g_logPath), *Encryptor::instance(), &text))
+        if (!decryptLogRecords(TestEnvironment::readFile(g_logPath), *Encryptor::instance(), &text))
             return {};
     } else {
-        text = QString::fromUtf8(readFile(g_logPath));
+        text = QString::fromUtf8(TestEnvironment::readFile(g_logPath));
     }
     static const QRegularExpression format(
             R"(^\[(\w+)\]\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\]\[([^\]]*) \d+\]\[(\d+)\](.*)$)");
@@ -381,7 +375,7 @@ void tst_LogBridge::messagesOutsideTheRunAreDropped()
     qWarning("after a second init");
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().message, QString("inside"));
-    QVERIFY(!readFile(g_logPath).contains("after"));
+    QVERIFY(!TestEnvironment::readFile(g_logPath).contains("after"));
 }
 
 void tst_LogBridge::deletingTheBridgeWhileThreadsLog()
@@ -409,7 +403,7 @@ void tst_LogBridge::deletingTheBridgeWhileThreadsLog()
         worker.join();
 
     QString text;
-    QVERIFY(decryptLogRecords(readFile(g_logPath), *Encryptor::instance(), &text));
+    QVERIFY(decryptLogRecords(TestEnvironment::readFile(g_logPath), *Encryptor::instance(), &text));
     QVERIFY(text.count("busy line") > 0);
 }
 

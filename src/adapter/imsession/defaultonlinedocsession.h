@@ -1,0 +1,7 @@
+#pragma once
+
+class DefaultOnlineDocSession
+{
+public:
+    static void initialize() {}
+};

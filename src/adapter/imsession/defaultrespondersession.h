@@ -1,0 +1,7 @@
+#pragma once
+
+class DefaultResponderSession
+{
+public:
+    static void initialize() {}
+};

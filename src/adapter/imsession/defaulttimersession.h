@@ -1,0 +1,7 @@
+#pragma once
+
+class DefaultTimerSession
+{
+public:
+    static void initialize() {}
+};

@@ -1,0 +1,3 @@
+#include "imsession.h"
+
+ImSession *ImSession::imSession = nullptr;

@@ -1,0 +1,3 @@
+#include "onlinedocsession.h"
+
+OnlineDocSession *OnlineDocSession::docSession = nullptr;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "controller/studentclasscontroller.h"
+
+class AssistantClassController : public StudentClassController
+{
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "controller/classcontroller.h"
+
+class TeacherClassController : public ClassController
+{
+};

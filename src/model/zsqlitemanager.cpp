@@ -1,0 +1,972 @@
+#include "zsqlitemanager.h"
+
+#include "utils/standardpath/standardpath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <initializer_list>
+
+Q_LOGGING_CATEGORY(lcSqlite, "classdesk.store")
+
+namespace {
+
+const char kScribbleConnection[] = "serialization";
+const char kCommonConnection[] = "commonserializetion";
+const char kScribbleFile[] = "serialization.data";
+const char kCommonFile[] = "commonserializetion.data";
+const char kStateFile[] = "serialization_state.ini";
+const char kStateGroup[] = "datastate";
+const char kStateKey[] = "state";
+
+const qint64 kOverdueSecs = 86400;
+
+// Tables.
+const char TB_CLASS[] = "t_scribble_class_1_1";
+const char TB_PAGE[] = "t_scribble_page_1_1";
+const char TB_DOC[] = "t_scribble_doc_1_1";
+const char TB_TEMP_LESSON[] = "t_temp_lesson";
+const char TB_TEMP_LESSON_SETTING[] = "t_temp_lesson_setting";
+const char TB_TEMP_LESSON_CHAT_LOG[] = "t_temp_lesson_chat_log";
+const char TB_COMMON[] = "t_common_ex";
+const char TB_COMMON_CLASS[] = "t_common_class_ex";
+
+// Columns.
+const char C_INSTITUTION_ID[] = "c_institution_id";
+const char C_CLASS_ID[] = "c_class_id";
+const char C_DOC_LIST[] = "c_doc_list";
+const char C_WHITEBOARD_MAX_INDEX[] = "c_whiteboard_max_index";
+const char C_DEFAULT_DOC_URL[] = "c_default_doc_url";
+const char C_DEFAULT_DOC_NAME[] = "c_default_doc_name";
+const char C_TIME_JOIN[] = "c_time_join";
+const char C_DOC_URL[] = "c_doc_url";
+const char C_DOC_NAME[] = "c_doc_name";
+const char C_PAGE_ID[] = "c_page_id";
+const char C_TIME_LAST_SERIAL[] = "c_time_last_serial";
+const char C_TIME_LAST_UNSERIAL[] = "c_time_last_unserial";
+const char C_TIME_CLASS_START[] = "c_time_class_start";
+const char C_SCRIBBLE_RAW[] = "c_scribble_raw";
+const char C_PAGE_ID_LAST[] = "c_page_id_last";
+const char C_DOC_SNAPSHOT[] = "c_doc_snapshot";
+const char C_DOC_BACKUP_URL[] = "c_doc_backup_url";
+const char C_CLASS_SCENARIO[] = "c_class_scenario";
+const char C_USER_ID[] = "c_user_id";
+const char C_CLASS_TYPE[] = "c_class_type";
+const char C_CLASS_STATUS[] = "c_class_status";
+const char C_CLASS_START_TIME[] = "c_class_start_time";
+const char C_CLASS_END_TIME[] = "c_class_end_time";
+const char C_CLASS_PUBLISH_MESSAGE[] = "c_class_publish_message";
+const char C_CLASS_IS_DISABLE_ALL_MESSAGE[] = "c_class_is_disable_all_message";
+const char C_LESSON_ID[] = "c_lesson_id";
+const char C_CLASS_CHAT_TEXT[] = "c_class_chat_text";
+const char C_USER_MAINKEY[] = "c_user_mainkey";
+const char C_USER[] = "c_user";
+const char C_K[] = "c_k";
+const char C_V[] = "c_v";
+const char C_EXPIRE[] = "c_expire";
+const char C_CLASS_MAINKEY[] = "c_class_mainkey";
+const char C_CLASS[] = "c_class";
+
+// Fills the numbered placeholders of a statement template with table and
+// column names, all in one pass. Values never go through here: they are bound.
+QString sql(const char *pattern, std::initializer_list<const char *> names)
+{
+    QString text;
+    for (const char *p = pattern; *p; ++p) {
+        if (*p != '%' || p[1] < '1' || p[1] > '9') {
+            text += QLatin1Char(*p);
+            continue;
+        }
+        size_t number = 0;
+        while (p[1] >= '0' && p[1] <= '9')
+            number = number * 10 + size_t(*++p - '0');
+        Q_ASSERT(number >= 1 && number <= names.size());
+        text += QLatin1String(names.begin()[number - 1]);
+    }
+    return text;
+}
+
+// Prepares the statement on the query's connection, binds the values in order
+// and runs it.
+bool run(QSqlQuery &query, const QString &statement, std::initializer_list<QVariant> values = {})
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// A text for a TEXT column: a null QString would be bound as SQL NULL, which the
+// NOT NULL columns refuse although the caller meant an empty text.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+}
+
+QString docNameOrPlaceholder(const QString &docName)
+{
+    return docName.isEmpty() ? QStringLiteral("_") : docName;
+}
+
+QString dataFolder()
+{
+    QString appData;
+    StandardPath::getAppDataDir(appData);
+    return QStringLiteral("%1/data/").arg(appData);
+}
+
+bool openConnection(QSqlDatabase &db, const char *connection, const QString &path)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connection));
+    db.setDatabaseName(path);
+    return db.open();
+}
+
+// Forgets a connection made by an earlier initialize (the program opens once;
+// tests open again on a new worker thread).
+void dropConnection(QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    if (name.isEmpty())
+        return;
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The two key/value tables differ only in names and log texts.
+struct KeyValueTable
+{
+    const char *table;
+    const char *mainKey;
+    const char *owner;
+    const char *readFailed; // null: a failed read is not logged
+    const char *existFailed;
+    const char *writeFailed;
+};
+
+const KeyValueTable kUserValues{TB_COMMON,
+                                C_USER_MAINKEY,
+                                C_USER,
+                                nullptr,
+                                "zSqliteManager::_exist_user_key:exec failed",
+                                "zSqliteManager::setCommonData:exec failed"};
+const KeyValueTable kClassValues{TB_COMMON_CLASS,
+                                 C_CLASS_MAINKEY,
+                                 C_CLASS,
+                                 "zSqliteManager::getCommonDataForClass:exec failed",
+                                 "zSqliteManager::_exist_class_key:exec failed",
+                                 "zSqliteManager::setCommonDataForClass:exec failed"};
+
+QString mainKeyOf(const QString &ownerId, const QString &key)
+{
+    return ownerId + QLatin1Char('_') + key;
+}
+
+bool readKeyValues(const QSqlDatabase &db,
+                   const KeyValueTable &table,
+                   const QString &ownerId,
+                   QMap<QString, QString> &values)
+{
+    if (ownerId.isEmpty())
+        return false;
+    values.clear();
+    QSqlQuery query(db);
+    if (!run(query,
+             sql("SELECT %1,%2 FROM %3 WHERE %4=?;", {C_K, C_V, table.table, table.owner}),
+             {ownerId})) {
+        if (table.readFailed)
+            qCDebug(lcSqlite, "%s", table.readFailed);
+        return false;
+    }
+    while (query.next())
+        values.insert(query.value(0).toString(), query.value(1).toString());
+    return true;
+}
+
+bool keyValueExists(const QSqlDatabase &db,
+                    const KeyValueTable &table,
+                    const QString &ownerId,
+                    const QString &key)
+{
+    if (ownerId.isEmpty() || key.isEmpty())
+        return false;
+    QSqlQuery query(db);
+    if (!run(query,
+             sql("SELECT %1 FROM %2 WHERE %1=?;", {table.mainKey, table.table}),
+             {mainKeyOf(ownerId, key)})) {
+        qCDebug(lcSqlite, "%s", table.existFailed);
+        return false;
+    }
+    return query.next();
+}
+
+void writeKeyValue(const QSqlDatabase &db,
+                   const KeyValueTable &table,
+                   const QString &ownerId,
+                   const QString &key,
+                   const QString &value,
+                   bool neverExpire,
+                   const QString &now)
+{
+    const QString mainKey = mainKeyOf(ownerId, key);
+    const int expire = neverExpire ? 1 : 0;
+    QSqlQuery query(db);
+    bool ok;
+    if (keyValueExists(db, table, ownerId, key)) {
+        ok = run(query,
+                 sql("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=?;",
+                     {table.table, C_V, C_EXPIRE, C_TIME_LAST_SERIAL, table.mainKey}),
+                 {text(value), expire, now, mainKey});
+    } else {
+        ok = run(query,
+                 sql("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7) VALUES (?, ?, ?, ?, ?, ?);",
+                     {table.table,
+                      table.mainKey,
+                      table.owner,
+                      C_K,
+                      C_V,
+                      C_EXPIRE,
+                      C_TIME_LAST_SERIAL}),
+                 {mainKey, text(ownerId), key, text(value), expire, now});
+    }
+    if (!ok)
+        qCDebug(lcSqlite, "%s", table.writeFailed);
+}
+
+// --- single fields of class rows and document rows ---------------------------
+
+bool classRowExists(const QSqlDatabase &db, const QString &instId, const QString &classId)
+{
+    QSqlQuery query(db);
+    return run(query,
+               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=?;",
+                   {C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID}),
+               {text(instId), text(classId)})
+           && query.next();
+}
+
+void setClassField(const QSqlDatabase &db,
+                   const char *column,
+                   const QVariant &value,
+                   const QString &classId,
+                   const QString &instId)
+{
+    QSqlQuery query(db);
+    if (classRowExists(db, instId, classId)) {
+        run(query,
+            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;",
+                {TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID}),
+            {value, text(instId), text(classId)});
+    } else {
+        run(query,
+            sql("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);",
+                {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column}),
+            {text(instId), text(classId), value});
+    }
+}
+
+QVariant classField(const QSqlDatabase &db,
+                    const char *column,
+                    const QString &classId,
+                    const QString &instId)
+{
+    QSqlQuery query(db);
+    if (run(query,
+            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=?;",
+                {column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
+            {text(instId), text(classId)})
+        && query.next()) {
+        return query.value(0);
+    }
+    return {};
+}
+
+bool docRowExists(const QSqlDatabase &db,
+                  const QString &instId,
+                  const QString &classId,
+                  const QString &docUrl)
+{
+    if (docUrl.isEmpty())
+        return false;
+    QSqlQuery query(db);
+    return run(query,
+               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=? AND %4=?;",
+                   {C_CLASS_ID, TB_DOC, C_INSTITUTION_ID, C_DOC_URL}),
+               {text(instId), text(classId), docUrl})
+           && query.next();
+}
+
+void setDocField(const QSqlDatabase &db,
+                 const char *column,
+                 const QVariant &value,
+                 const QString &docName,
+                 const QString &docUrl,
+                 const QString &classId,
+                 const QString &instId)
+{
+    QSqlQuery query(db);
+    if (docRowExists(db, instId, classId, docUrl)) {
+        run(query,
+            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=?;",
+                {TB_DOC, column, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            {value, text(instId), text(classId), docUrl});
+    } else {
+        run(query,
+            sql("REPLACE INTO %1 (%2,%3,%4,%5,%6) VALUES (?, ?, ?, ?, ?);",
+                {TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_DOC_NAME, column}),
+            {text(instId), text(classId), docUrl, docNameOrPlaceholder(docName), value});
+    }
+}
+
+QVariant docField(const QSqlDatabase &db,
+                  const char *column,
+                  const QString &docUrl,
+                  const QString &classId,
+                  const QString &instId)
+{
+    QSqlQuery query(db);
+    if (run(query,
+            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=? AND %5=?;",
+                {column, TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            {text(instId), text(classId), docUrl})
+        && query.next()) {
+        return query.value(0);
+    }
+    return {};
+}
+
+} // namespace
+
+zSqliteManager::zSqliteManager(QObject *parent)
+    : QObject(parent)
+{}
+
+zSqliteManager::~zSqliteManager()
+{
+    dropConnection(m_dbScribble);
+    dropConnection(m_dbCommon);
+}
+
+bool zSqliteManager::initialize()
+{
+    dropConnection(m_dbScribble);
+    dropConnection(m_dbCommon);
+    m_opened = false;
+
+    const QString folder = dataFolder();
+    QDir().mkpath(folder);
+    // Before the page file is opened: emptying it under an open connection
+    // would let SQLite replay a hot journal of the interrupted write into it.
+    initConfig(folder);
+
+    if (!openConnection(m_dbScribble, kScribbleConnection, folder + QLatin1String(kScribbleFile))) {
+        qCCritical(lcSqlite,
+                   "open-db-failed-dbScribble-%s",
+                   qUtf8Printable(m_dbScribble.lastError().text()));
+        return false;
+    }
+    if (!openConnection(m_dbCommon, kCommonConnection, folder + QLatin1String(kCommonFile))) {
+        qCCritical(lcSqlite,
+                   "open-db-failed-dbCommon-%s",
+                   qUtf8Printable(m_dbCommon.lastError().text()));
+        return false;
+    }
+    m_opened = true;
+    checkTables();
+    deleteAllOverdueRecord();
+    return true;
+}
+
+bool zSqliteManager::uninitialize()
+{
+    if (m_dbScribble.isOpen())
+        m_dbScribble.close();
+    if (m_dbCommon.isOpen())
+        m_dbCommon.close();
+    m_opened = false;
+    return true;
+}
+
+void zSqliteManager::resetState(Config::SERIA_STATE state)
+{
+    m_config.setValue(QLatin1String(kStateGroup), QLatin1String(kStateKey), int(state));
+    // On disk at once: the state guards the write that follows, and a deferred
+    // write would be lost when the program stops or crashes.
+    m_config.sync();
+}
+
+void zSqliteManager::initConfig(const QString &folder)
+{
+    m_config.init(folder + QLatin1String(kStateFile));
+    const int state
+            = m_config.getValue(QLatin1String(kStateGroup), QLatin1String(kStateKey)).toInt();
+    if (state == -1 || state == Config::SERIA_DONE)
+        return;
+    // A write did not finish: the page file may be damaged. Its rows are
+    // dropped; the common file is kept.
+    qCWarning(lcSqlite,
+              "zSqliteManager::initConfig:unfinished write (state %d), page file emptied",
+              state);
+    const QString pageFile = folder + QLatin1String(kScribbleFile);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString path = pageFile + QLatin1String(suffix);
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(
+                    lcSqlite, "zSqliteManager::initConfig:cannot remove %s", qUtf8Printable(path));
+    }
+}
+
+void zSqliteManager::checkTables()
+{
+    const struct
+    {
+        QSqlDatabase &db;
+        QString statement;
+    } steps[] = {
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
+                 "%5 INTERGER DEFAULT 0, %6 TEXT, %7 TEXT, %8 TEXT, PRIMARY KEY (%2 ASC, %3 ASC));",
+                 {TB_CLASS,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_LIST,
+                  C_WHITEBOARD_MAX_INDEX,
+                  C_DEFAULT_DOC_URL,
+                  C_DEFAULT_DOC_NAME,
+                  C_TIME_JOIN})},
+            {m_dbScribble,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 TEXT NOT NULL DEFAULT 0, %7 TEXT, %8 TEXT, %9 TEXT, %10 "
+                 "BLOB, "
+                 "PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC, %6 ASC));",
+                 {TB_PAGE,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_URL,
+                  C_DOC_NAME,
+                  C_PAGE_ID,
+                  C_TIME_LAST_SERIAL,
+                  C_TIME_LAST_UNSERIAL,
+                  C_TIME_CLASS_START,
+                  C_SCRIBBLE_RAW})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 TEXT, %7 BLOB, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 "
+                 "ASC));",
+                 {TB_DOC,
+                  C_INSTITUTION_ID,
+                  C_CLASS_ID,
+                  C_DOC_URL,
+                  C_DOC_NAME,
+                  C_PAGE_ID_LAST,
+                  C_DOC_SNAPSHOT})},
+            // Fails without effect once the column exists.
+            {m_dbCommon, sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                 "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT \"\", "
+                 "%8 CHAR(25) DEFAULT \"\", %9 TEXT DEFAULT \"\", %10 int DEFAULT 0, "
+                 "PRIMARY KEY (%2 ASC, %3 ASC));",
+                 {TB_TEMP_LESSON,
+                  C_CLASS_ID,
+                  C_CLASS_SCENARIO,
+                  C_USER_ID,
+                  C_CLASS_TYPE,
+                  C_CLASS_STATUS,
+                  C_CLASS_START_TIME,
+                  C_CLASS_END_TIME,
+                  C_CLASS_PUBLISH_MESSAGE,
+                  C_CLASS_IS_DISABLE_ALL_MESSAGE})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                 "PRIMARY KEY (%2 ASC));",
+                 {TB_TEMP_LESSON_SETTING, C_USER_ID, C_CLASS_SCENARIO})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 CHAR(30) NOT NULL, %3 TEXT NOT NULL, "
+                 "%4 CHAR(100) NOT NULL, %5 TEXT NOT NULL, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC));",
+                 {TB_TEMP_LESSON_CHAT_LOG,
+                  C_LESSON_ID,
+                  C_USER_ID,
+                  C_CLASS_SCENARIO,
+                  C_CLASS_CHAT_TEXT})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT NOT NULL, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
+                 {TB_COMMON, C_USER_MAINKEY, C_USER, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL})},
+            {m_dbCommon,
+             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
+                 "NULL, "
+                 "%5 TEXT, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
+                 {TB_COMMON_CLASS,
+                  C_CLASS_MAINKEY,
+                  C_CLASS,
+                  C_K,
+                  C_V,
+                  C_EXPIRE,
+                  C_TIME_LAST_SERIAL})},
+    };
+    bool lastOk = false;
+    for (const auto &step : steps) {
+        QSqlQuery query(step.db);
+        lastOk = run(query, step.statement);
+    }
+    if (!lastOk)
+        qCDebug(lcSqlite, "sql-test:create TB_NAME_COMMON_CLASS failed");
+}
+
+void zSqliteManager::deleteAllOverdueRecord()
+{
+    // 64-bit: a 32-bit cutoff would stop every clean-up in 2038.
+    const QString cutoff = QString::number(QDateTime::currentSecsSinceEpoch() - kOverdueSecs);
+
+    QVector<QPair<QString, QString>> classes;
+    {
+        QSqlQuery query(m_dbScribble);
+        if (run(query,
+                sql("SELECT %1,%2 FROM %3 WHERE %4 < ?;",
+                    {C_INSTITUTION_ID, C_CLASS_ID, TB_PAGE, C_TIME_LAST_SERIAL}),
+                {cutoff})) {
+            while (query.next()) {
+                const QPair<QString, QString> ids(query.value(0).toString(),
+                                                  query.value(1).toString());
+                if (!classes.contains(ids))
+                    classes.append(ids);
+            }
+        }
+    }
+    // A class with one day-old page loses all its pages, documents and its row.
+    const struct
+    {
+        QSqlDatabase &db;
+        const char *table;
+    } classTables[] = {{m_dbScribble, TB_PAGE}, {m_dbCommon, TB_DOC}, {m_dbCommon, TB_CLASS}};
+    for (const auto &target : classTables) {
+        for (const auto &ids : classes) {
+            QSqlQuery query(target.db);
+            run(query,
+                sql("DELETE FROM %1 WHERE %2=? AND %3=?;",
+                    {target.table, C_INSTITUTION_ID, C_CLASS_ID}),
+                {ids.first, ids.second});
+        }
+    }
+    for (const char *table : {TB_COMMON, TB_COMMON_CLASS}) {
+        QSqlQuery query(m_dbCommon);
+        run(query,
+            sql("DELETE FROM %1 WHERE %2 < ? AND %3 == 0;", {table, C_TIME_LAST_SERIAL, C_EXPIRE}),
+            {cutoff});
+    }
+}
+
+// --- key/value rows ------------------------------------------------------------
+
+bool zSqliteManager::getCommonData(QString userId, QMap<QString, QString> &values)
+{
+    return readKeyValues(m_dbCommon, kUserValues, userId, values);
+}
+
+void zSqliteManager::setCommonData(QString userId, QString key, QString value, bool neverExpire)
+{
+    if (!m_opened)
+        return;
+    if (key.isEmpty() || value.isEmpty()) {
+        qCDebug(lcSqlite,
+                "%s",
+                qUtf8Printable(
+                        QStringLiteral("setCommonStrData fail,param is invalid,key=%1,value=%2")
+                                .arg(key, value)));
+        return;
+    }
+    writeKeyValue(
+            m_dbCommon, kUserValues, userId, key, value, neverExpire, QString::number(_now()));
+}
+
+bool zSqliteManager::_exist_user_key(QString userId, QString key)
+{
+    return keyValueExists(m_dbCommon, kUserValues, userId, key);
+}
+
+bool zSqliteManager::getCommonDataForClass(QString classId, QMap<QString, QString> &values)
+{
+    return readKeyValues(m_dbCommon, kClassValues, classId, values);
+}
+
+void zSqliteManager::setCommonDataForClass(QString classId,
+                                           QString key,
+                                           QString value,
+                                           bool neverExpire)
+{
+    if (!m_opened || classId.isEmpty())
+        return;
+    if (key.isEmpty()) {
+        qCDebug(lcSqlite,
+                "%s",
+                qUtf8Printable(
+                        QStringLiteral(
+                                "setCommonDataForClass fail,param is invalid,key=%1,value=%2")
+                                .arg(key, value)));
+        return;
+    }
+    writeKeyValue(
+            m_dbCommon, kClassValues, classId, key, value, neverExpire, QString::number(_now()));
+}
+
+bool zSqliteManager::_exist_class_key(QString classId, QString key)
+{
+    return keyValueExists(m_dbCommon, kClassValues, classId, key);
+}
+
+// --- class rows and document rows ---------------------------------------------
+
+bool zSqliteManager::getDocListForClass(QString instId,
+                                        QString classId,
+                                        ClassDocListSqlData &record)
+{
+    if (!m_opened || instId.isEmpty() || classId.isEmpty())
+        return false;
+    QSqlQuery query(m_dbCommon);
+    if (!run(query,
+             sql("SELECT * FROM %1 WHERE %2=? AND %3=?;", {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
+             {instId, classId})) {
+        return false;
+    }
+    while (query.next()) {
+        record.institutionId = instId;
+        record.classId = classId;
+        record.docList = query.value(QLatin1String(C_DOC_LIST)).toByteArray();
+        record.whiteboardStartIndex = query.value(QLatin1String(C_WHITEBOARD_MAX_INDEX)).toInt();
+        record.defaultDocUrl = query.value(QLatin1String(C_DEFAULT_DOC_URL)).toString();
+        record.defaultDocName = query.value(QLatin1String(C_DEFAULT_DOC_NAME)).toString();
+    }
+    return true;
+}
+
+bool zSqliteManager::getDocsInfoForClass(QString instId,
+                                         QString classId,
+                                         QVector<DocInfoSqlData> &records)
+{
+    if (!m_opened || instId.isEmpty() || classId.isEmpty())
+        return false;
+    QSqlQuery query(m_dbCommon);
+    if (!run(query,
+             sql("SELECT * FROM %1 WHERE %2=? AND %3=?;", {TB_DOC, C_INSTITUTION_ID, C_CLASS_ID}),
+             {instId, classId})) {
+        return false;
+    }
+    while (query.next()) {
+        DocInfoSqlData doc;
+        doc.institutionId = instId;
+        doc.classId = classId;
+        doc.docUrl = query.value(QLatin1String(C_DOC_URL)).toString();
+        doc.docName = query.value(QLatin1String(C_DOC_NAME)).toString();
+        doc.lastPageId = query.value(QLatin1String(C_PAGE_ID_LAST)).toString();
+        doc.snapshot = query.value(QLatin1String(C_DOC_SNAPSHOT)).toByteArray();
+        doc.backupUrl = query.value(QLatin1String(C_DOC_BACKUP_URL)).toString();
+        records.append(doc);
+    }
+    return true;
+}
+
+bool zSqliteManager::_exist_class(QString instId, QString classId)
+{
+    return classRowExists(m_dbCommon, instId, classId);
+}
+
+bool zSqliteManager::_exist_doc(QString instId, QString classId, QString docUrl, QString)
+{
+    return docRowExists(m_dbCommon, instId, classId, docUrl);
+}
+
+void zSqliteManager::setDocsList(const QByteArray &docList, QString classId, QString instId)
+{
+    if (m_opened)
+        setClassField(m_dbCommon, C_DOC_LIST, docList, classId, instId);
+}
+
+QByteArray zSqliteManager::getDocsList(QString classId, QString instId)
+{
+    return m_opened ? classField(m_dbCommon, C_DOC_LIST, classId, instId).toByteArray()
+                    : QByteArray();
+}
+
+void zSqliteManager::setWhiteBoardStartIndex(int index, QString classId, QString instId)
+{
+    if (m_opened)
+        setClassField(m_dbCommon, C_WHITEBOARD_MAX_INDEX, index, classId, instId);
+}
+
+int zSqliteManager::getWhiteBoardStartIndex(QString classId, QString instId)
+{
+    return m_opened ? classField(m_dbCommon, C_WHITEBOARD_MAX_INDEX, classId, instId).toInt() : 0;
+}
+
+void zSqliteManager::setDefaultDocUrl(QString url, QString classId, QString instId)
+{
+    if (m_opened && !url.isEmpty())
+        setClassField(m_dbCommon, C_DEFAULT_DOC_URL, url, classId, instId);
+}
+
+QString zSqliteManager::getDefaultDocUrl(QString classId, QString instId)
+{
+    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_URL, classId, instId).toString()
+                    : QString();
+}
+
+void zSqliteManager::setDefaultDocName(QString name, QString classId, QString instId)
+{
+    if (m_opened)
+        setClassField(m_dbCommon, C_DEFAULT_DOC_NAME, text(name), classId, instId);
+}
+
+QString zSqliteManager::getDefaultDocName(QString classId, QString instId)
+{
+    return m_opened ? classField(m_dbCommon, C_DEFAULT_DOC_NAME, classId, instId).toString()
+                    : QString();
+}
+
+void zSqliteManager::setDocSnapShot(const QByteArray &snapshot,
+                                    QString docName,
+                                    QString docUrl,
+                                    QString classId,
+                                    QString instId)
+{
+    if (m_opened && !docUrl.isEmpty())
+        setDocField(m_dbCommon, C_DOC_SNAPSHOT, snapshot, docName, docUrl, classId, instId);
+}
+
+QByteArray zSqliteManager::getDocSnapShot(QString, QString docUrl, QString classId, QString instId)
+{
+    if (!m_opened || docUrl.isEmpty())
+        return {};
+    return docField(m_dbCommon, C_DOC_SNAPSHOT, docUrl, classId, instId).toByteArray();
+}
+
+void zSqliteManager::setDocBackupUrl(
+        const QString &backupUrl, QString docName, QString docUrl, QString classId, QString instId)
+{
+    if (m_opened && !docUrl.isEmpty())
+        setDocField(
+                m_dbCommon, C_DOC_BACKUP_URL, text(backupUrl), docName, docUrl, classId, instId);
+}
+
+QString zSqliteManager::getDocBackupUrl(QString, QString docUrl, QString classId, QString instId)
+{
+    if (!m_opened || docUrl.isEmpty())
+        return {};
+    return docField(m_dbCommon, C_DOC_BACKUP_URL, docUrl, classId, instId).toString();
+}
+
+void zSqliteManager::setDocLastPageId(
+        QString pageId, QString docName, QString docUrl, QString classId, QString instId)
+{
+    if (m_opened && !docUrl.isEmpty())
+        setDocField(m_dbCommon, C_PAGE_ID_LAST, text(pageId), docName, docUrl, classId, instId);
+}
+
+QString zSqliteManager::getDocLastPageId(QString, QString docUrl, QString classId, QString instId)
+{
+    if (!m_opened || docUrl.isEmpty())
+        return {};
+    return docField(m_dbCommon, C_PAGE_ID_LAST, docUrl, classId, instId).toString();
+}
+
+// --- whiteboard page rows -------------------------------------------------------
+
+QByteArray zSqliteManager::getScribbleData(
+        QString pageId, QString docName, QString docUrl, QString classId, QString instId)
+{
+    if (!m_opened)
+        return {};
+    return _getThePageData(instId, classId, docUrl, docNameOrPlaceholder(docName), pageId);
+}
+
+void zSqliteManager::setScribbleData(QByteArray data,
+                                     QString pageId,
+                                     QString docName,
+                                     QString docUrl,
+                                     QString classId,
+                                     QString instId)
+{
+    if (!m_opened || docUrl.isEmpty())
+        return;
+    docName = docNameOrPlaceholder(docName);
+    const QString now = QString::number(_now());
+    QSqlQuery query(m_dbScribble);
+    if (_exist_page(instId, classId, docUrl, docName, pageId)) {
+        run(query,
+            sql("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=? AND %6=? AND %7=?;",
+                {TB_PAGE,
+                 C_SCRIBBLE_RAW,
+                 C_TIME_LAST_SERIAL,
+                 C_INSTITUTION_ID,
+                 C_CLASS_ID,
+                 C_DOC_URL,
+                 C_PAGE_ID}),
+            {data, now, text(instId), text(classId), docUrl, text(pageId)});
+    } else {
+        run(query,
+            sql("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);",
+                {TB_PAGE,
+                 C_INSTITUTION_ID,
+                 C_CLASS_ID,
+                 C_DOC_URL,
+                 C_DOC_NAME,
+                 C_PAGE_ID,
+                 C_SCRIBBLE_RAW,
+                 C_TIME_LAST_SERIAL}),
+            {text(instId), text(classId), docUrl, docName, text(pageId), data, now});
+    }
+}
+
+void zSqliteManager::deleteDocScribbleData(QString, QString docUrl, QString classId, QString instId)
+{
+    if (!m_opened || docUrl.isEmpty())
+        return;
+    const struct
+    {
+        QSqlDatabase &db;
+        const char *table;
+    } targets[] = {{m_dbScribble, TB_PAGE}, {m_dbCommon, TB_DOC}};
+    for (const auto &target : targets) {
+        QSqlQuery query(target.db);
+        run(query,
+            sql("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=?;",
+                {target.table, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            {text(instId), text(classId), docUrl});
+    }
+}
+
+QMap<QString, QByteArray>
+zSqliteManager::getEntireDocScribbleData(QString, QString docUrl, QString classId, QString instId)
+{
+    QMap<QString, QByteArray> pages;
+    if (!m_opened)
+        return pages;
+    QSqlQuery query(m_dbScribble);
+    if (run(query,
+            sql("select %1,%2 from %3 WHERE %4=? AND %5=? AND %6=?;",
+                {C_SCRIBBLE_RAW, C_PAGE_ID, TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            {text(instId), text(classId), text(docUrl)})) {
+        while (query.next())
+            pages.insert(query.value(1).toString(), query.value(0).toByteArray());
+    }
+    return pages;
+}
+
+int zSqliteManager::_getThePageCount(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
+{
+    QSqlQuery query(m_dbScribble);
+    if (!run(query,
+             sql("SELECT COUNT(*) FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;",
+                 {TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+             {text(instId), text(classId), text(docUrl), text(pageId)})
+        || !query.next()) {
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+void zSqliteManager::_deleteThePage(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
+{
+    if (docUrl.isEmpty())
+        return;
+    QSqlQuery query(m_dbScribble);
+    run(query,
+        sql("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;",
+            {TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+        {text(instId), text(classId), docUrl, text(pageId)});
+}
+
+bool zSqliteManager::_insertThePage(QString instId,
+                                    QString classId,
+                                    QString docUrl,
+                                    QString docName,
+                                    QString pageId,
+                                    const QByteArray &data)
+{
+    if (docUrl.isEmpty())
+        return false;
+    QSqlQuery query(m_dbScribble);
+    return run(query,
+               sql("INSERT INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);",
+                   {TB_PAGE,
+                    C_INSTITUTION_ID,
+                    C_CLASS_ID,
+                    C_DOC_URL,
+                    C_DOC_NAME,
+                    C_PAGE_ID,
+                    C_SCRIBBLE_RAW,
+                    C_TIME_LAST_SERIAL}),
+               {text(instId),
+                text(classId),
+                docUrl,
+                docNameOrPlaceholder(docName),
+                text(pageId),
+                data,
+                QString::number(_now())});
+}
+
+bool zSqliteManager::_updateThePage(QString instId,
+                                    QString classId,
+                                    QString docUrl,
+                                    QString,
+                                    QString pageId,
+                                    const QByteArray &data)
+{
+    if (docUrl.isEmpty())
+        return false;
+    QSqlQuery query(m_dbScribble);
+    return run(query,
+               sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=? AND %6=?;",
+                   {TB_PAGE, C_SCRIBBLE_RAW, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+               {data, text(instId), text(classId), docUrl, text(pageId)});
+}
+
+QByteArray zSqliteManager::_getThePageData(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
+{
+    QSqlQuery query(m_dbScribble);
+    if (run(query,
+            sql("select %1 from %2 WHERE %3=? AND %4=? AND %5=? AND %6=?;",
+                {C_SCRIBBLE_RAW, TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+            {text(instId), text(classId), text(docUrl), text(pageId)})
+        && query.next()) {
+        return query.value(0).toByteArray();
+    }
+    return {};
+}
+
+bool zSqliteManager::_exist_page(
+        QString instId, QString classId, QString docUrl, QString, QString pageId)
+{
+    if (docUrl.isEmpty())
+        return false;
+    QSqlQuery query(m_dbScribble);
+    return run(query,
+               sql("select %1 from %2 WHERE %3=? AND %1=? AND %4=? AND %5=?;",
+                   {C_CLASS_ID, TB_PAGE, C_INSTITUTION_ID, C_DOC_URL, C_PAGE_ID}),
+               {text(instId), text(classId), docUrl, text(pageId)})
+           && query.next();
+}
+
+quint64 zSqliteManager::_now()
+{
+    return quint64(QDateTime::currentSecsSinceEpoch());
+}
+
+zSqliteManager *getSqliteMgr()
+{
+    // Never destroyed: the store's worker may still use it while the process ends.
+    static zSqliteManager *const manager = new zSqliteManager;
+    return manager;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "plugins/lightweight/plugincontext.h"
+
+class LightWeightPluginContext : public PluginContext
+{
+};

@@ -1,0 +1,42 @@
+#include "config.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcConfig, "classdesk.config")
+
+Config::~Config()
+{
+    delete m_settings;
+}
+
+void Config::init(const QString &path)
+{
+    m_path = path;
+    delete m_settings;
+    m_settings = new QSettings(path, QSettings::IniFormat);
+    qCDebug(lcConfig, "Config::init:%s", qUtf8Printable(path));
+}
+
+void Config::setValue(const QString &group, const QString &key, const QVariant &value)
+{
+    if (m_settings)
+        m_settings->setValue(settingsKey(group, key), value);
+}
+
+QVariant Config::getValue(const QString &group, const QString &key) const
+{
+    if (!m_settings)
+        return {};
+    return m_settings->value(settingsKey(group, key), -1);
+}
+
+void Config::sync()
+{
+    if (m_settings)
+        m_settings->sync();
+}
+
+QString Config::settingsKey(const QString &group, const QString &key)
+{
+    return QStringLiteral("/%1/%2").arg(group, key);
+}

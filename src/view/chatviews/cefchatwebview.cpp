@@ -1,0 +1,3 @@
+#include "cefchatwebview.h"
+
+void CefChatWebView::experienceLessonStatusChanged(const ClassEntry *) {}

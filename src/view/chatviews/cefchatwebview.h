@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+class ClassEntry;
+
+/*
+ * The chat page of the class room. Only the hook the class record calls
+ * exists so far; the page itself comes with the chat panel.
+ */
+class CefChatWebView : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public Q_SLOTS:
+    // An experience lesson started or ended: the page shows it.
+    virtual void experienceLessonStatusChanged(const ClassEntry *classEntry);
+};

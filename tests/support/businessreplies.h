@@ -1,0 +1,26 @@
+#pragma once
+
+#include "httpserver.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+/*
+ * The business server's side of the tests: reply bodies in its form and the
+ * fields of the multipart forms the client posts.
+ */
+namespace BusinessReplies {
+
+// {"status":1,"data":<data>}
+QByteArray ok(const QJsonObject &data);
+// {"status":0,"msg":<message>}
+QByteArray failed(const QString &message = QStringLiteral("refused"));
+
+using Fields = QList<QPair<QString, QString>>;
+// The form fields of a multipart/form-data request, in the order sent.
+Fields formFields(const HttpServer::Request &request);
+QString field(const HttpServer::Request &request, const QString &name);
+
+} // namespace BusinessReplies
