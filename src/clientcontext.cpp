@@ -21,7 +21,7 @@
 #include "notificationcenter.h"
 #include "plugins/lightweight/lightweightplugincontext.h"
 #include "profile.h"
-#include "report/reportstatemanager.h"
+#include "report/reportmanager/reportstatemanager.h"
 #include "setup/setupmanager.h"
 #include "utils/credentialmask.h"
 #include "utils/clientlog/encryptor.h"

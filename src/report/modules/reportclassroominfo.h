@@ -1,18 +1,15 @@
 #pragma once
 
+#include "report/reportmanager/keyeventmsg.h"
+
 #include <QString>
 
-enum REPORT_CLASSOP_STATUS {
-    REPORT_CLASSOP_SUCCESS = 0,
-    REPORT_CLASSOP_FAILED = 1,
-};
-
-// Key events of the class room. The beacon sender is not part of the client
-// yet: calls reach the report tap and are dropped.
+// Reports the start and end of a class as requested and their results. GUI thread.
 class ReportClassRoomInfo
 {
 public:
     static void reportClassOperate(bool start, const QString &extra);
+    // The class record passes REPORT_CLASSOP_FAILED for a refused request.
     static void
     reportClassOperateResult(bool start, REPORT_CLASSOP_STATUS status, const QString &extra);
 };

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "report/reportmanager/keyeventmsg.h"
+
 #include <QString>
 
-enum REPORT_TUYA_AUTH_STATUS {
-    REPORT_TUYA_AUTH_SUCCESS = 0,
-};
-
-// Whiteboard key events. The beacon sender is not part of the client yet:
-// calls reach the report tap and are dropped.
+/*
+ * Reports whiteboard authorisation: the teacher's requests, their results
+ * (only for the guest of the last request, and only once) and the logged-in
+ * user's own authorisation. GUI thread; the statics live for the whole run.
+ */
 class ReportScribbleInfo
 {
 public:
-    static void reportBeAuthorized(bool authorized);
+    static void reportAuthorizeOp(bool authorize, const QString &guestId);
     static void
     reportAuthorizeOpResult(bool authorize, const QString &guestId, REPORT_TUYA_AUTH_STATUS status);
+    static void reportBeAuthorized(bool authorized);
+
+    static inline bool waitAuthorizeResult = false;
+    static inline QString guestId;
 };

@@ -1,0 +1,229 @@
+#include "metricpostmanager.h"
+
+#include "clientcontext.h"
+#include "mainfunctions.h"
+#include "model/classentry.h"
+#include "report/reportutils.h"
+#include "utils/sysinfo/systeminfomanager.h"
+
+#include <metricpostreport.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcMetricpost, "classdesk.metricpost")
+
+namespace {
+
+constexpr int kUnInitWaitSeconds = 2;
+constexpr unsigned long kThreadStopWaitMs = 200;
+
+void addMachineProperties(SystemInfoManager &systemInfo, QMap<QString, QString> &common)
+{
+    common.insert(QStringLiteral("os"), systemInfo.getOsType());
+    common.insert(QStringLiteral("osv"), systemInfo.getOsVersion());
+    common.insert(QStringLiteral("osv_t"), systemInfo.getOsVersionType());
+    common.insert(QStringLiteral("osv_b"), systemInfo.getOsByte());
+    common.insert(QStringLiteral("res"), systemInfo.getResolutionRatio());
+    common.insert(QStringLiteral("net"), QString::number(systemInfo.getNetType()));
+    common.insert(QStringLiteral("cpu"), systemInfo.getCPUType());
+    common.insert(QStringLiteral("cpu_t"), systemInfo.getCPUTypeShort());
+    common.insert(QStringLiteral("rem"), QString::number(systemInfo.getMemerySize()));
+    common.insert(QStringLiteral("guid"), systemInfo.getGuid());
+}
+
+QString contextParameter(const QString &key)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->getParameter(key) : QString();
+}
+
+} // namespace
+
+MetricpostManager::MetricpostManager()
+    : SafeSingleton(false)
+    , m_reporter(std::make_unique<Metricpost_report>())
+{
+    // init() moves the manager to its worker from the GUI thread, whichever
+    // thread asked for the instance first.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        moveToThread(application->thread());
+}
+
+MetricpostManager::~MetricpostManager() = default;
+
+QString MetricpostManager::defaultServerUrl()
+{
+    return QStringLiteral("https://metricpost.classdesk.invalid:8106/sa?project=nimboroom");
+}
+
+void MetricpostManager::init()
+{
+    if (m_initialised || m_thread) {
+        qCDebug(lcMetricpost) << "MetricpostManager::init:already init";
+        return;
+    }
+    const ClientContext *context = ClientContext::clientContext;
+    const QString userId = context && context->currentUser ? context->currentUser->id : QString();
+    m_distinctId = userId.isEmpty() ? QStringLiteral("12345") : userId;
+    const QString serverUrl = contextParameter(QStringLiteral("metricpostServerUrl"));
+    m_serverUrl = serverUrl.isEmpty() ? defaultServerUrl() : serverUrl;
+
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("classdesk.metricpost"));
+    moveToThread(m_thread.get());
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString, QString>");
+    connectRelays();
+    m_thread->start(QThread::InheritPriority);
+    emit signal_inner_init();
+    m_initialised = true;
+    qAddPostRoutine(&MetricpostManager::unInitAtApplicationExit);
+}
+
+void MetricpostManager::unInitAtApplicationExit()
+{
+    instance()->unInit();
+}
+
+void MetricpostManager::unInit()
+{
+    if (!m_initialised)
+        return;
+    m_initialised = false;
+    disconnect(
+            this, &MetricpostManager::signal_inner_init, this, &MetricpostManager::slot_inner_init);
+    disconnect(this,
+               &MetricpostManager::signal_inner_metricpost,
+               this,
+               &MetricpostManager::slot_inner_metricpost);
+    disconnect(this,
+               &MetricpostManager::signal_inner_metricpostWithMap,
+               this,
+               &MetricpostManager::slot_inner_metricpostWithMap);
+    m_shutDown = false;
+    emit signal_inner_uninit();
+    // Whole seconds of the wall clock, as the library's own shutdown budget.
+    const qint64 startSeconds = QDateTime::currentSecsSinceEpoch();
+    while (!m_shutDown && QDateTime::currentSecsSinceEpoch() - startSeconds < kUnInitWaitSeconds)
+        QThread::msleep(1);
+    m_thread->quit();
+    m_thread->wait(kThreadStopWaitMs);
+}
+
+bool MetricpostManager::dropsEvent(const QString &event) const
+{
+    if (m_initialised)
+        return false;
+    qCDebug(lcMetricpost).noquote()
+            << "MetricpostManager::metricpost:not int yet,drop event:" + event;
+    return true;
+}
+
+void MetricpostManager::metricpost(const QString &event)
+{
+    if (dropsEvent(event))
+        return;
+    ns_report::runOnGuiThread([this, event] {
+        takeContextSnapshot();
+        emit signal_inner_metricpost(event);
+    });
+}
+
+void MetricpostManager::metricpost(const QString &event, QMap<QString, QString> &properties)
+{
+    if (dropsEvent(event))
+        return;
+    ns_report::runOnGuiThread([this, event, properties] {
+        takeContextSnapshot();
+        emit signal_inner_metricpostWithMap(event, properties);
+    });
+}
+
+void MetricpostManager::connectRelays()
+{
+    connect(this, &MetricpostManager::signal_inner_init, this, &MetricpostManager::slot_inner_init);
+    connect(this,
+            &MetricpostManager::signal_inner_uninit,
+            this,
+            &MetricpostManager::slot_inner_uninit);
+    connect(this,
+            &MetricpostManager::signal_inner_metricpost,
+            this,
+            &MetricpostManager::slot_inner_metricpost);
+    connect(this,
+            &MetricpostManager::signal_inner_metricpostWithMap,
+            this,
+            &MetricpostManager::slot_inner_metricpostWithMap);
+}
+
+void MetricpostManager::slot_inner_init()
+{
+    m_reporter->unInit();
+    m_reporter->init(m_serverUrl, m_distinctId);
+}
+
+void MetricpostManager::slot_inner_uninit()
+{
+    m_reporter->unInit();
+    m_shutDown = true;
+}
+
+void MetricpostManager::slot_inner_metricpost(QString event)
+{
+    QMap<QString, QString> common = commonData();
+    m_reporter->metricpostCommon(common);
+    m_reporter->metricpost(event);
+    m_reporter->metricpostFlush();
+}
+
+void MetricpostManager::slot_inner_metricpostWithMap(QString event,
+                                                     QMap<QString, QString> properties)
+{
+    QMap<QString, QString> common = commonData();
+    m_reporter->metricpostCommon(common);
+    m_reporter->metricpost(event, properties);
+    m_reporter->metricpostFlush();
+}
+
+void MetricpostManager::takeContextSnapshot()
+{
+    QMap<QString, QString> snapshot;
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->currentUser) {
+        const User &user = *context->currentUser;
+        snapshot.insert(QStringLiteral("uid"), user.id);
+        snapshot.insert(QStringLiteral("uphone"), user.mobile);
+        snapshot.insert(QStringLiteral("utype"),
+                        user.isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student"));
+    }
+    if (context && context->currentClass) {
+        const ClassEntry &entry = *context->currentClass;
+        snapshot.insert(QStringLiteral("courseid"), entry.initialRoomId);
+        snapshot.insert(QStringLiteral("lid"), entry.getClassId());
+        snapshot.insert(QStringLiteral("category"), QString::number(entry.getClassMode()));
+    }
+    snapshot.insert(QStringLiteral("inistid"), g_inner_inst_id);
+    if (context)
+        snapshot.insert(QStringLiteral("cv"), context->clientVersion);
+    snapshot.insert(QStringLiteral("env"), contextParameter(QStringLiteral("evniornment")));
+    QMutexLocker locker(&m_snapshotLock);
+    m_contextSnapshots.enqueue(snapshot);
+}
+
+QMap<QString, QString> MetricpostManager::commonData()
+{
+    QMap<QString, QString> common;
+    if (SystemInfoManager *systemInfo = SystemInfoManager::instance())
+        addMachineProperties(*systemInfo, common);
+    {
+        QMutexLocker locker(&m_snapshotLock);
+        if (!m_contextSnapshots.isEmpty())
+            common.insert(m_contextSnapshots.dequeue());
+    }
+    common.insert(QStringLiteral("time"),
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz")));
+    return common;
+}
