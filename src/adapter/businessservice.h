@@ -39,6 +39,14 @@ public:
     virtual bool
     recordPodium(const QString &roomId, const QString &token, const QList<QString> &targets)
             = 0;
+    // Rewards the targets; true when the request went out (the result comes
+    // later by signal).
+    virtual bool sendClassReward(const QString &roomId,
+                                 const QString &token,
+                                 const QList<QString> &targetUserIds,
+                                 const int &rewardNumber,
+                                 bool rewardAll)
+            = 0;
     virtual QHash<QString, QString> getUserConfigParams(const QString &appId,
                                                         const QString &userId,
                                                         const QString &userType,

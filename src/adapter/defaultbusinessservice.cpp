@@ -595,3 +595,16 @@ bool DefaultBusinessService::recordPodium(const QString &roomId,
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return true;
 }
+
+bool DefaultBusinessService::sendClassReward(const QString &roomId,
+                                             const QString &,
+                                             const QList<QString> &targetUserIds,
+                                             const int &rewardNumber,
+                                             bool rewardAll)
+{
+    qCDebug(lcBusiness).noquote().nospace()
+            << "DefaultBusinessService::sendClassReward:roomId:" << roomId
+            << ",target_useridList:" << QStringList(targetUserIds).join(QLatin1Char(','))
+            << ",rewardNumber:" << rewardNumber << ",rewardAll:" << (rewardAll ? "true" : "false");
+    return false;
+}

@@ -34,6 +34,12 @@ public:
     bool recordPodium(const QString &roomId,
                       const QString &token,
                       const QList<QString> &targets) override;
+    // Not built yet: logs and sends nothing (false).
+    bool sendClassReward(const QString &roomId,
+                         const QString &token,
+                         const QList<QString> &targetUserIds,
+                         const int &rewardNumber,
+                         bool rewardAll) override;
     QHash<QString, QString> getUserConfigParams(const QString &appId,
                                                 const QString &userId,
                                                 const QString &userType,

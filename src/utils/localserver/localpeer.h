@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+class QLocalServer;
 class QLocalSocket;
+class QString;
 
 /*
  * Who is at the other end of a local socket. Socket names live in a folder
@@ -16,5 +18,10 @@ qint64 peerUid(const QLocalSocket &socket);
 
 // True when the peer of a connected socket runs as this process's user.
 bool isPeerSameUser(const QLocalSocket &socket);
+
+// Listens on the name for this process's user only, after removing a socket
+// file a server of that name left behind. A name another user holds stays
+// theirs: listening then fails.
+bool listenForCurrentUser(QLocalServer &server, const QString &name);
 
 } // namespace ns_localpeer

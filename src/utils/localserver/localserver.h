@@ -1,36 +1,20 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-
-class QLocalServer;
-class QLocalSocket;
+#include "localserverbase.h"
 
 /*
- * Listens for frames of the local-socket link (see LocalSendData), one frame
- * per connection, and confirms the frames that ask for it. Only processes of
- * the same user can connect. Works on the thread it lives on.
+ * Listens for frames of the log reporter's local-socket link (see
+ * LocalSendData), one frame per connection, and confirms the frames that ask
+ * for it. signal_recvdata carries the "data" of each frame received, empty for
+ * text that is no frame.
  */
-class LocalServerWrapper : public QObject
+class LocalServerWrapper : public LocalServerBase
 {
     Q_OBJECT
 
 public:
     explicit LocalServerWrapper(QObject *parent = nullptr);
 
-    // True when listening, also when it already listened (under any name).
-    bool startServer(const QString &name);
-    void stopServer();
-
-Q_SIGNALS:
-    // The "data" of each frame received; empty for text that is no frame.
-    void signal_recvdata(const QString &data);
-
-private:
-    void acceptConnection();
-    void readClientData(QLocalSocket *socket);
-    void disconnectClient(QLocalSocket *socket);
-
-    QLocalServer *m_server = nullptr;
-    QString m_serverName;
+protected:
+    void readClientData(QLocalSocket *socket) override;
 };
