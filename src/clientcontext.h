@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/user.h"
+
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 /*
@@ -23,6 +26,9 @@ public:
 
     // The interface language: local data, then the parameter table, else "ch".
     QString getLanguage() const;
+
+    // The signed-in user; the object belongs to the user registry.
+    QPointer<User> currentUser;
 
 private:
     QHash<QString, QString> m_parameters;

@@ -184,3 +184,7 @@ bool UserInfoResult::parse(const QString &reply)
     parseReply(reply, &map);
     return isOk();
 }
+
+int Constants::dragHeadBarHeight = 35;
+int Constants::connectTipHeight = 36;
+int Constants::toastTipSpan = 8;

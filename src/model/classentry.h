@@ -145,3 +145,12 @@ public:
     using ResultStatus::parse;
     bool parse(const QString &reply) override;
 };
+
+// Sizes shared by many views, in pixels.
+class Constants
+{
+public:
+    static int dragHeadBarHeight;
+    static int connectTipHeight;
+    static int toastTipSpan;
+};

@@ -1,0 +1,20 @@
+#include "mainwindow.h"
+
+MainWindow *MainWindow::mainWindow = nullptr;
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    mainWindow = this;
+}
+
+MainWindow::~MainWindow()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void MainWindow::onDialogShown(QWidget *dialog)
+{
+    m_shownDialog = dialog;
+}

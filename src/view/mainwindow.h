@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+/*
+ * The program's main window. Reached through the static mainWindow, set while
+ * the window exists.
+ */
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow *mainWindow;
+
+    // Tracks the modal dialog the window is showing; null clears the tracking.
+    void onDialogShown(QWidget *dialog);
+    // The tracked dialog while it still exists, else null.
+    QWidget *shownDialog() const { return m_shownDialog; }
+
+private:
+    QPointer<QWidget> m_shownDialog;
+};
