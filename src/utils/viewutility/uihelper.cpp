@@ -63,12 +63,25 @@ void centerWindow(QWidget *window, QWidget *over)
                         halfDown(over->height() - window->height()));
     const QPoint globalTopLeft = over->mapToGlobal(offset);
     if (!window->isWindow()) {
-        window->move(window->parentWidget()->mapFromGlobal(globalTopLeft));
+        moveToGlobal(window, globalTopLeft);
         return;
     }
     const QScreen *screen = over->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(globalTopLeft, window->size());
-    window->move(keptInside(QRect(globalTopLeft, window->size()), area));
+    moveToGlobal(window, keptInside(QRect(globalTopLeft, window->size()), area));
+}
+
+void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft)
+{
+    if (!widget)
+        return;
+    if (!widget->isWindow()) {
+        widget->move(widget->parentWidget()->mapFromGlobal(globalTopLeft));
+        return;
+    }
+    // move() places the window frame; the frame's offset is known once shown.
+    const QPoint frameOffset = widget->mapToGlobal(QPoint(0, 0)) - widget->pos();
+    widget->move(globalTopLeft - frameOffset);
 }
 
 QString makeImageButtonSheetStyle(const QString &iconPath, const QString &hoverColour, int radius)

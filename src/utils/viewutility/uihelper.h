@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QPoint;
 class QWidget;
 
 namespace UiHelper {
@@ -14,6 +15,10 @@ void centerWindow(QWidget *window);
 // down), kept inside the screen that shows `over`; a child window is centred
 // in `over`'s area. A null `over` behaves as the one-argument form.
 void centerWindow(QWidget *window, QWidget *over);
+
+// Moves widget so that its own top-left corner (inside any window frame)
+// lands on a global point.
+void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft);
 
 // The style sheet of an image button whose hover state adds a rounded
 // background of the given colour.

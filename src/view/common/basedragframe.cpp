@@ -143,7 +143,7 @@ void BaseDragFrame::dragTo(const QPoint &globalTopLeft)
         target.setX(qMax(bounds.left(), qMin(target.x(), bounds.x() + bounds.width() - width())));
         target.setY(qMax(bounds.top(), qMin(target.y(), bounds.y() + bounds.height() - height())));
     }
-    move(isWindow() ? target : parentWidget()->mapFromGlobal(target));
+    UiHelper::moveToGlobal(this, target);
 }
 
 void BaseDragFrame::paintEvent(QPaintEvent *event)

@@ -1,5 +1,7 @@
 #include "basepopupview.h"
 
+#include "utils/viewutility/uihelper.h"
+
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -63,7 +65,7 @@ void BasePopupView::showPopUp(const QWidget *anchor, ePopUpPosType pos, int dx, 
     }
     target += QPoint(dx, dy);
     m_closing = false;
-    move(isWindow() ? target : parentWidget()->mapFromGlobal(target));
+    UiHelper::moveToGlobal(this, target);
     show();
     // Focus makes a click elsewhere deactivate the pop-up, which closes it.
     activateWindow();

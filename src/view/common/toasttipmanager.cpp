@@ -51,12 +51,12 @@ public:
         layout->setSpacing(16);
         layout->addWidget(m_label, 1);
         if (action) {
-            auto *button = new QPushButton(action->buttonText(), this);
-            button->setObjectName(QStringLiteral("toastTipButton"));
-            button->setCursor(Qt::PointingHandCursor);
-            button->setFocusPolicy(Qt::NoFocus);
-            layout->addWidget(button, 0, Qt::AlignVCenter);
-            QObject::connect(button, &QPushButton::clicked, action, [action] {
+            m_button = new QPushButton(action->buttonText(), this);
+            m_button->setObjectName(QStringLiteral("toastTipButton"));
+            m_button->setCursor(Qt::PointingHandCursor);
+            m_button->setFocusPolicy(Qt::NoFocus);
+            layout->addWidget(m_button, 0, Qt::AlignVCenter);
+            QObject::connect(m_button, &QPushButton::clicked, action, [action] {
                 emit action->signal_doAction(action);
             });
         }
@@ -65,15 +65,24 @@ public:
     QString text() const { return m_label->text(); }
     void setText(const QString &text) { m_label->setText(text); }
 
+    // One line as wide as the text needs, wrapped only past maxWidth.
     void fitInto(int maxWidth)
     {
-        setMaximumWidth(maxWidth);
+        ensurePolished();
+        m_label->ensurePolished();
+        const QMargins margins = layout()->contentsMargins();
+        int besideText = margins.left() + margins.right();
+        if (m_button)
+            besideText += m_button->sizeHint().width() + layout()->spacing();
+        const int textWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2;
+        m_label->setFixedWidth(qMax(1, qMin(textWidth, maxWidth - besideText)));
         setMinimumHeight(Constants::connectTipHeight);
         adjustSize();
     }
 
 private:
     QLabel *m_label;
+    QPushButton *m_button = nullptr;
 };
 
 ManualToastAction::ManualToastAction(const QString &name,

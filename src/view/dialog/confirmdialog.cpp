@@ -24,6 +24,7 @@ namespace {
 
 const int kShadowMargin = BackgroundDialog::shadowMargin;
 const int kCardWidth = 400;
+const int kCardPadding = 32;
 const int kCardMinimumHeight = 176;
 // A dialog that is not modal floats at the pop-up level above the class room.
 const int kRaisedWindowLevel = 102;
@@ -101,6 +102,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent,
     layout->addSpacing(20);
 
     auto *buttons = new QHBoxLayout;
+    m_buttonRow = buttons;
     buttons->setSpacing(16);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -217,7 +219,7 @@ int ConfirmDialog::exec()
     }
     m_chosen = NoButton;
     m_chosenName.clear();
-    adjustSize();
+    fitToContents();
     UiHelper::centerWindow(this, parentWidget());
 
     mainWindow->onDialogShown(this);
@@ -231,6 +233,14 @@ int ConfirmDialog::exec()
     if (m_callback)
         m_callback(this, m_chosen, m_callbackData);
     return result;
+}
+
+void ConfirmDialog::fitToContents()
+{
+    ensurePolished();
+    const int rowWidth = m_buttonRow->sizeHint().width();
+    setFixedWidth(qMax(kCardWidth, rowWidth + 2 * kCardPadding) + 2 * kShadowMargin);
+    adjustSize();
 }
 
 int ConfirmDialog::runInOwnLoop()

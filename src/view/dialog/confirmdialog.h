@@ -8,6 +8,7 @@
 #include <functional>
 
 class QEventLoop;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -105,12 +106,15 @@ protected:
 
 private:
     QPushButton *addButton(const QString &name, const QString &text, int code, bool primary);
+    // Widens the card for a row of many buttons, then fits the height.
+    void fitToContents();
     void choose(int code, const QString &name);
     int runInOwnLoop();
 
     E_ConfirmDlgType m_type;
     bool m_modal;
     QLabel *m_textLabel = nullptr;
+    QHBoxLayout *m_buttonRow = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     int m_chosen = NoButton;

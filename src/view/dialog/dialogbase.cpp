@@ -1,6 +1,5 @@
 #include "dialogbase.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace {
