@@ -15,6 +15,7 @@ CommonHintBar::CommonHintBar(QWidget *parent)
             "#commonHintBar QLabel {color: #FFFFFF; font-size: 13px; background: transparent;}"
             "#commonHintBarClose {border: none; background: transparent;"
             " image: url(':/icon/images/new_icon_close.png');}"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_closeButton->setObjectName(QStringLiteral("commonHintBarClose"));
     m_closeButton->setFixedSize(16, 16);

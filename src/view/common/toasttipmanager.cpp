@@ -44,6 +44,8 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QString::fromLatin1(kToastStyle));
         m_label->setObjectName(QStringLiteral("toastTipText"));
+        // Texts may come from the server or other clients: never markup.
+        m_label->setTextFormat(Qt::PlainText);
         m_label->setWordWrap(true);
         m_label->setAlignment(Qt::AlignCenter);
         auto *layout = new QHBoxLayout(this);

@@ -64,7 +64,6 @@ ConfirmDialog::ConfirmDialog(QWidget *parent,
                              const QStringList &buttonTexts,
                              const QStringList &hintTexts)
     : DialogBase(parent)
-    , m_type(type)
     , m_modal(modal)
     , m_shadow(BackgroundDialog::cardImage())
 {
@@ -77,49 +76,50 @@ ConfirmDialog::ConfirmDialog(QWidget *parent,
     setMinimumHeight(kCardMinimumHeight + 2 * kShadowMargin);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(
-            kShadowMargin + 32, kShadowMargin + 32, kShadowMargin + 32, kShadowMargin + 28);
+    layout->setContentsMargins(kShadowMargin + kCardPadding,
+                               kShadowMargin + kCardPadding,
+                               kShadowMargin + kCardPadding,
+                               kShadowMargin + 28);
     layout->setSpacing(8);
     layout->addStretch(1);
-
-    m_textLabel = new QLabel(this);
-    m_textLabel->setObjectName(QStringLiteral("confirmDialogText"));
-    m_textLabel->setWordWrap(true);
-    m_textLabel->setAlignment(Qt::AlignCenter);
-    m_textLabel->setTextFormat(Qt::PlainText);
+    m_textLabel = addTextLabel(QStringLiteral("confirmDialogText"), QString());
     layout->addWidget(m_textLabel);
     for (const QString &hint : hintTexts) {
-        if (hint.isEmpty())
-            continue;
-        auto *hintLabel = new QLabel(hint, this);
-        hintLabel->setObjectName(QStringLiteral("confirmDialogHint"));
-        hintLabel->setWordWrap(true);
-        hintLabel->setAlignment(Qt::AlignCenter);
-        hintLabel->setTextFormat(Qt::PlainText);
-        layout->addWidget(hintLabel);
+        if (!hint.isEmpty())
+            layout->addWidget(addTextLabel(QStringLiteral("confirmDialogHint"), hint));
     }
     layout->addStretch(1);
     layout->addSpacing(20);
 
-    auto *buttons = new QHBoxLayout;
-    m_buttonRow = buttons;
-    buttons->setSpacing(16);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    for (int i = 0; i < buttonTexts.size(); ++i)
-        buttons->addWidget(
-                addButton(buttonTexts.at(i), buttonTexts.at(i), FirstExtraButton + i, false));
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setSpacing(16);
+    layout->addLayout(m_buttonRow);
+    m_buttonRow->addStretch(1);
+    for (int i = 0; i < buttonTexts.size(); ++i) {
+        const QString &text = buttonTexts.at(i);
+        m_buttonRow->addWidget(addButton(text, text, FirstExtraButton + i, false));
+    }
     m_cancelButton = addButton(QStringLiteral("cancelButton"),
                                tableText(QStringLiteral("cancel"), "Cancel"),
                                CancelButton,
                                false);
     m_cancelButton->setVisible(type != ConfirmDlg_Tip);
-    buttons->addWidget(m_cancelButton);
+    m_buttonRow->addWidget(m_cancelButton);
     m_okButton = addButton(
             QStringLiteral("okButton"), tableText(QStringLiteral("ok"), "OK"), OkButton, true);
     m_okButton->setDefault(true);
-    buttons->addWidget(m_okButton);
-    buttons->addStretch(1);
+    m_buttonRow->addWidget(m_okButton);
+    m_buttonRow->addStretch(1);
+}
+
+QLabel *ConfirmDialog::addTextLabel(const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 ConfirmDialog *ConfirmDialog::createInst(QWidget *parent,

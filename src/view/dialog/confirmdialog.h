@@ -105,13 +105,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QLabel *addTextLabel(const QString &name, const QString &text);
     QPushButton *addButton(const QString &name, const QString &text, int code, bool primary);
     // Widens the card for a row of many buttons, then fits the height.
     void fitToContents();
     void choose(int code, const QString &name);
     int runInOwnLoop();
 
-    E_ConfirmDlgType m_type;
     bool m_modal;
     QLabel *m_textLabel = nullptr;
     QHBoxLayout *m_buttonRow = nullptr;

@@ -81,6 +81,8 @@ void tst_ToastTipManager::textOfKeyOrTextItself_data()
                                                         << "exercisesminopenfaile";
     QTest::newRow("ready text") << "zego sdk channel recv msg error"
                                 << "zego sdk channel recv msg error";
+    QTest::newRow("markup stays text") << "<b>Tom</b> sent a reward"
+                                       << "<b>Tom</b> sent a reward";
 }
 
 void tst_ToastTipManager::textOfKeyOrTextItself()
@@ -90,6 +92,8 @@ void tst_ToastTipManager::textOfKeyOrTextItself()
     const int id = makeToast(ToastTip_Manual, given, 5000);
     QVERIFY(id > 0);
     QCOMPARE(toastText(id), shown);
+    const auto *label = manager()->toastWidget(id)->findChild<QLabel *>("toastTipText");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(manager()->isToastHasDisplay(given));
     QVERIFY(manager()->isToastHasDisplay(shown));
 }

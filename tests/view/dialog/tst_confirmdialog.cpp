@@ -90,6 +90,8 @@ void tst_ConfirmDialog::buttonsByKind()
     QFETCH(QStringList, buttons);
     ConfirmDialog dialog(nullptr, E_ConfirmDlgType(kind), true, extra, {});
     QCOMPARE(visibleButtons(&dialog), buttons);
+    // Messages may carry a peer's text: shown as it is, never as markup.
+    QCOMPARE(dialog.findChild<QLabel *>("confirmDialogText")->textFormat(), Qt::PlainText);
     QCOMPARE(dialog.findChild<QPushButton *>("okButton")->text(), QString("Ok"));
     QCOMPARE(dialog.findChild<QPushButton *>("cancelButton")->text(), QString("Cancel"));
     dialog.setCancelButtonVisible(false);
