@@ -1,0 +1,18 @@
+#pragma once
+
+#include "adapter/streamcontext.h"
+
+/*
+ * The engine on the maker's media framework. Only its start exists in this
+ * build: the framework is not part of it yet, so every start fails.
+ */
+class QxStreamContext : public StreamContext
+{
+    Q_OBJECT
+
+public:
+    // Starts the engine, which needs no configuration; the outcome arrives as
+    // signal_initializeSuccessed() or signal_initializeFailed(). Does nothing
+    // while an engine runs.
+    static void initialize();
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "adapter/streamcontext.h"
+
+/*
+ * The engine on ZEGO's kit. Only its start exists in this build: the kit
+ * is not part of it yet, so every start fails.
+ */
+class ZegoStreamContext : public StreamContext
+{
+    Q_OBJECT
+
+public:
+    // Starts the engine from its configuration JSON ("appId", "userId",
+    // "appSignature", "businessType", "forLargeClass", "streamServerUrl",
+    // "needRtmpPlayer"); the outcome arrives as signal_initializeSuccessed()
+    // or signal_initializeFailed(). The text carries a credential: never log it.
+    static void initialize(const QString &config);
+};
