@@ -18,4 +18,8 @@ public:
 
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
+
+public slots:
+    // Ends the client.
+    void exitApp();
 };

@@ -1,0 +1,6 @@
+#include "maintest.h"
+
+void maintest()
+{
+    // No test switch exists yet.
+}
