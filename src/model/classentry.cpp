@@ -431,7 +431,7 @@ QString ClassEntry::getClassTime() const
 
 QString ClassEntry::getExperienceLessonTitle(const QString &scenario) const
 {
-    const UISettings *texts = UISettings::instance();
+    const UISettings *texts = UISettings::soleInstance();
     QString experienceTitle = texts->getString(QStringLiteral("ExperienceClassroom"));
     const User *user = currentUser();
     if (user && user->isTeacher())

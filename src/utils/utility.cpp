@@ -559,6 +559,7 @@ std::atomic<bool> gDebugLevelLog{false};
 std::atomic<bool> gExit{false};
 std::atomic<bool> g_is_lightweight{false};
 std::atomic<bool> g_is_directstartfromweb{false};
+QString g_AppName;
 
 bool caculateIsTestEvniornment()
 {

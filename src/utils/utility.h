@@ -124,6 +124,11 @@ extern std::atomic<bool> gExit;
 extern std::atomic<bool> g_is_lightweight;
 extern std::atomic<bool> g_is_directstartfromweb;
 
+// The executable's file name without ".exe", set once by start-up before any
+// other thread runs: names the single-instance server and is an accepted
+// launch-URL scheme.
+extern QString g_AppName;
+
 // The environment key "test" together with the file-level key "1": the test
 // installation, which writes the detailed client log. Read afresh each call.
 bool caculateIsTestEvniornment();

@@ -14,6 +14,11 @@ MainWindow::~MainWindow()
         mainWindow = nullptr;
 }
 
+void MainWindow::onDialogShown(QWidget *dialog)
+{
+    m_shownDialog = dialog;
+}
+
 void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.

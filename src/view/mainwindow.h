@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 /*
- * The program's one class-room window, reached through mainWindow; code that
- * finds it null does nothing.
+ * The program's main window. Reached through the static mainWindow, set while
+ * the window exists.
  */
 class MainWindow : public QMainWindow
 {
@@ -19,7 +20,15 @@ public:
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
 
+    // Tracks the modal dialog the window is showing; null clears the tracking.
+    void onDialogShown(QWidget *dialog);
+    // The tracked dialog while it still exists, else null.
+    QWidget *shownDialog() const { return m_shownDialog; }
+
 public slots:
     // Ends the client.
     void exitApp();
+
+private:
+    QPointer<QWidget> m_shownDialog;
 };

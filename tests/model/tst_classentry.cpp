@@ -74,8 +74,8 @@ private:
 void tst_ClassEntry::initTestCase()
 {
     qRegisterMetaType<const ClassEntry *>();
-    UISettings::instance()->loadStrings(":/json/scripts/string-ch.json", "ch");
-    UISettings::instance()->setLanguage("ch");
+    UISettings::soleInstance()->loadStrings(":/json/scripts/string-ch.json", "ch");
+    UISettings::soleInstance()->setLanguage("ch");
 }
 
 void tst_ClassEntry::init()

@@ -2,21 +2,228 @@
 
 #include "notificationcenter.h"
 #include "utils/democontroller/democontroller.h"
-#include "view/common/confirmdialog.h"
+#include "view/common/uisettings.h"
+#include "view/dialog/confirmdialog.h"
+#include "view/mainwindow.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QToolButton>
 
-Q_LOGGING_CATEGORY(lcViewUtility, "classdesk.viewutility")
+Q_LOGGING_CATEGORY(lcViewUtility, "classdesk.view.utility")
+
+namespace {
+
+QString textOf(const QString &key)
+{
+    return UISettings::soleInstance()->getString(key);
+}
+
+// Runs the dialog announced on the signal hub and deletes it afterwards;
+// true when OK closed it.
+bool runAnnounced(ConfirmDialog *dialog)
+{
+    QPointer<ConfirmDialog> guard(dialog);
+    emit NotificationCenter::instance()->signal_showPopWindow(dialog, true);
+    dialog->exec();
+    if (!guard)
+        return false; // gone with its parent during the run
+    emit NotificationCenter::instance()->signal_showPopWindow(dialog, false);
+    const bool ok = dialog->selectOk();
+    dialog->deleteLater();
+    return ok;
+}
+
+QVector<QRect> connectedScreens()
+{
+    QVector<QRect> screens;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (const QScreen *screen : all)
+        screens.append(screen->geometry());
+    return screens;
+}
+
+// The position that keeps [start, start + length) inside [low, low + room),
+// the near edge winning when it does not fit.
+int clampedInto(int start, int length, int low, int room)
+{
+    return qMax(low, qMin(start, low + room - length));
+}
+
+} // namespace
 
 void popTipDialog(const QString &text, bool modal, QWidget *parent)
 {
     if (isSimulateStudent())
         return;
     qCDebug(lcViewUtility).noquote() << "popTipDialog:" + text;
-    ConfirmDialog *dialog = ConfirmDialog::createInst(parent, ConfirmDlgOk, modal, {}, {});
+    ConfirmDialog *dialog = ConfirmDialog::createInst(parent, ConfirmDlg_Tip, modal, {}, {});
     dialog->setText(text);
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, true);
-    dialog->exec();
-    emit NotificationCenter::instance()->signal_showPopWindow(dialog, false);
-    dialog->deleteLater();
+    runAnnounced(dialog);
+}
+
+void popTipDialogWithKey(const QString &key, bool modal, QWidget *parent)
+{
+    if (isSimulateStudent())
+        return;
+    const QString text = textOf(key);
+    if (text.isEmpty()) {
+        qCDebug(lcViewUtility) << "popTipDialogWithKey: no text for" << key;
+        return;
+    }
+    popTipDialog(text, modal, parent);
+}
+
+bool popInquiryDlg(const QString &text, const QString &hint, QWidget *parent)
+{
+    if (isSimulateStudent())
+        return true;
+    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
+    ConfirmDialog *dialog
+            = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
+    dialog->setText(text);
+    return runAnnounced(dialog);
+}
+
+bool popInquiryDlgWithKey(const QString &textKey,
+                          const QString &hintKey,
+                          const QString &okKey,
+                          const QString &cancelKey,
+                          QWidget *parent)
+{
+    if (isSimulateStudent())
+        return true;
+    const QString text = textOf(textKey);
+    if (text.isEmpty()) {
+        qCDebug(lcViewUtility) << "popInquiryDlgWithKey: no text for" << textKey;
+        return false;
+    }
+    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
+    const QString hint = hintKey.isEmpty() ? QString() : textOf(hintKey);
+    ConfirmDialog *dialog
+            = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
+    dialog->setText(text);
+    if (!okKey.isEmpty())
+        dialog->setOkText(textOf(okKey));
+    if (!cancelKey.isEmpty())
+        dialog->setCancelText(textOf(cancelKey));
+    return runAnnounced(dialog);
+}
+
+bool popInquiryDlgWithKey(const QString &textKey, const QString &hintKey, QWidget *parent)
+{
+    return popInquiryDlgWithKey(textKey, hintKey, QString(), QString(), parent);
+}
+
+void recoverFromMinimized()
+{
+    MainWindow *window = MainWindow::mainWindow;
+    if (isSimulateStudent() || !window || !window->isMinimized())
+        return;
+    // Back to what it was before (full screen in the class room).
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+int makeToast(EToastTipType type, const QString &textOrKey, int ms)
+{
+    return ToastTipManager::instance()->makeToast(type, textOrKey, ms, nullptr);
+}
+
+void closeToast(int id)
+{
+    ToastTipManager::instance()->closeTip(id);
+}
+
+void updateToastText(int id, const QString &textOrKey)
+{
+    ToastTipManager::instance()->updateToastText(id, textOrKey);
+}
+
+QToolButton *createActionButton(
+        QWidget *parent, const QString &objectName, const QString &tipKey, int width, int height)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(width, height);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setToolTip(textOf(tipKey));
+    button->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
+    return button;
+}
+
+int getFixExploreFrameInitWidth()
+{
+    return UISettings::soleInstance()->getDimension(QStringLiteral("exploreFrameWidth"), 240);
+}
+
+bool calcWinStopRectMutiScreen(QRect &rect)
+{
+    return calcWinStopRectMutiScreen(rect, connectedScreens());
+}
+
+bool calcWinStopRectMutiScreen(QRect &rect, const QVector<QRect> &screens)
+{
+    for (QRect screen : screens) {
+        // The top row is the menu bar's edge; a window is not parked on it.
+        screen.setTop(screen.top() + 1);
+        if (screen.contains(rect))
+            return false;
+        if (!screen.contains(rect.center()))
+            continue;
+        const int width = qMin(rect.width(), screen.width());
+        const int height = qMin(rect.height(), screen.height());
+        rect = QRect(clampedInto(rect.x(), width, screen.x(), screen.width()),
+                     clampedInto(rect.y(), height, screen.y(), screen.height()),
+                     width,
+                     height);
+        return true;
+    }
+    return false;
+}
+
+bool isAcceptMoved(int &x, int &y, const QRect &geometry)
+{
+    return isAcceptMoved(x, y, geometry, connectedScreens());
+}
+
+bool isAcceptMoved(int &x, int &y, const QRect &geometry, const QVector<QRect> &screens)
+{
+    const QRect moved(QPoint(x, y), geometry.size());
+    QRegion desktop;
+    for (const QRect &screen : screens) {
+        if (screen.contains(moved))
+            return true;
+        desktop += screen;
+    }
+    if (QRegion(moved).subtracted(desktop).isEmpty())
+        return true;
+    for (const QRect &screen : screens) {
+        if (screen.contains(geometry)) {
+            x = clampedInto(x, geometry.width(), screen.x(), screen.width());
+            y = clampedInto(y, geometry.height(), screen.y(), screen.height());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isMainScreenMoved(int &x, int &y, const QRect &geometry)
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return isMainScreenMoved(x, y, geometry, primary ? primary->geometry() : QRect());
+}
+
+bool isMainScreenMoved(int &x, int &y, const QRect &geometry, const QRect &primaryScreen)
+{
+    if (primaryScreen.isEmpty() || !primaryScreen.contains(geometry))
+        return false;
+    x = clampedInto(x, geometry.width(), primaryScreen.x(), primaryScreen.width());
+    y = clampedInto(y, geometry.height(), primaryScreen.y(), primaryScreen.height());
+    return true;
 }

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Draws the user-interface images of the "images" resource bundle.
+
+Run by hand after changing a look; the PNG files are kept in the tree.
+Nine-patch images carry the one-pixel border of marks: opaque black on the
+top and left edges over the stretching middle.
+"""
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources', 'bundles')
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples, not premultiplied."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data
+                + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+
+    png = b'\x89PNG\r\n\x1a\n'
+    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+    png += chunk(b'IEND', b'')
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
+def rounded_rect_distance(x, y, left, top, right, bottom, radius):
+    """Signed distance from a point to a rounded rectangle (negative inside)."""
+    cx, cy = (left + right) / 2, (top + bottom) / 2
+    hx, hy = (right - left) / 2 - radius, (bottom - top) / 2 - radius
+    qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+    outside = math.hypot(max(qx, 0), max(qy, 0))
+    return outside + min(max(qx, qy), 0) - radius
+
+
+def over(top, bottom):
+    """Porter-Duff over of two (r, g, b, a) colours with float channels 0..1."""
+    ta, ba = top[3], bottom[3]
+    a = ta + ba * (1 - ta)
+    if a == 0:
+        return (0, 0, 0, 0)
+    return tuple((top[i] * ta + bottom[i] * ba * (1 - ta)) / a for i in range(3)) + (a,)
+
+
+def to_bytes(colour):
+    return tuple(int(round(max(0.0, min(1.0, c)) * 255)) for c in colour)
+
+
+def hex_colour(text, alpha=1.0):
+    return (int(text[1:3], 16) / 255, int(text[3:5], 16) / 255, int(text[5:7], 16) / 255, alpha)
+
+
+def card(size, margin, radius, fill, border=None, shadow=None):
+    """A rounded card of fill colour inside margin, with an optional 1 px border
+    and an optional soft shadow (alpha, blur, y offset) in the margin."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            px, py = x + 0.5, y + 0.5
+            d = rounded_rect_distance(px, py, margin, margin, size - margin, size - margin, radius)
+            colour = (0, 0, 0, 0)
+            if shadow:
+                alpha, blur, dy = shadow
+                sd = rounded_rect_distance(px, py - dy, margin, margin, size - margin,
+                                           size - margin, radius)
+                strength = alpha * math.exp(-max(sd, 0) ** 2 / (2 * blur * blur))
+                colour = (0, 0, 0, strength)
+            coverage = max(0.0, min(1.0, 0.5 - d))
+            if coverage > 0:
+                face = fill
+                if border:
+                    inner = max(0.0, min(1.0, -d - 0.5))
+                    face = tuple(border[i] * (1 - inner) + fill[i] * inner for i in range(4))
+                colour = over(face[:3] + (face[3] * coverage,), colour)
+            row.append(to_bytes(colour))
+        rows.append(row)
+    return rows
+
+
+def nine_patch(rows, stretch_from, stretch_to):
+    """Adds the mark border; the marked middle runs from stretch_from to
+    stretch_to (exclusive) in both directions."""
+    size = len(rows)
+    clear, black = (0, 0, 0, 0), (0, 0, 0, 255)
+    marks = [black if stretch_from <= i < stretch_to else clear for i in range(size)]
+    out = [[clear] + marks + [clear]]
+    for i, row in enumerate(rows):
+        out.append([marks[i]] + row + [clear])
+    out.append([clear] * (size + 2))
+    return out
+
+
+def save_nine_patch(name, rows, stretch_from, stretch_to):
+    patched = nine_patch(rows, stretch_from, stretch_to)
+    write_png(os.path.join(OUT, name), len(patched), len(patched), patched)
+
+
+def close_icon(name, colour, size=40, stroke=2.6, inset=12):
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            px, py = x + 0.5, y + 0.5
+            # Distance to the two diagonals, limited to the cross's span.
+            best = 1e9
+            for (ax, ay, bx, by) in ((inset, inset, size - inset, size - inset),
+                                     (size - inset, inset, inset, size - inset)):
+                vx, vy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+                best = min(best, math.hypot(px - (ax + t * vx), py - (ay + t * vy)))
+            coverage = max(0.0, min(1.0, stroke / 2 + 0.5 - best))
+            row.append(to_bytes(colour[:3] + (colour[3] * coverage,)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name), size, size, rows)
+
+
+def main():
+    # Pop-up background: a dark card, as the class room's bars.
+    save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
+                    card(16, 0, 6, hex_colour('#3B3F52', 0.98), hex_colour('#585D75')), 6, 10)
+    # Drag frame: a white card with a light border.
+    save_nine_patch('bkg/images/bg_drag_frame.png',
+                    card(20, 0, 8, hex_colour('#FFFFFF'), hex_colour('#DCDFE6')), 8, 12)
+    # Dialog card with its shadow, 16 px around the card.
+    save_nine_patch('bkg/images/bg_dialog_shadow.png',
+                    card(52, 16, 8, hex_colour('#FFFFFF'), shadow=(0.22, 5.0, 2.0)), 24, 28)
+    close_icon('icon/images/new_icon_close.png', hex_colour('#8C8C8C'))
+    close_icon('icon/images/new_icon_close_hover.png', hex_colour('#262626'))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,103 @@
+#include "uihelper.h"
+
+#include "view/mainwindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// Integer halves rounded down, also for negative differences.
+int halfDown(int value)
+{
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+QScreen *screenOfMainWindow()
+{
+    if (MainWindow::mainWindow && MainWindow::mainWindow->isVisible())
+        return MainWindow::mainWindow->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// Moves rect inside area: left and top win when rect is the larger.
+QPoint keptInside(const QRect &rect, const QRect &area)
+{
+    int x = rect.x();
+    int y = rect.y();
+    if (x + rect.width() > area.x() + area.width())
+        x = area.x() + area.width() - rect.width();
+    if (y + rect.height() > area.y() + area.height())
+        y = area.y() + area.height() - rect.height();
+    return QPoint(qMax(x, area.x()), qMax(y, area.y()));
+}
+
+} // namespace
+
+namespace UiHelper {
+
+void centerWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    const QScreen *screen = screenOfMainWindow();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + halfDown(area.width() - size.width()),
+                 area.y() + halfDown(area.height() - size.height()));
+}
+
+void centerWindow(QWidget *window, QWidget *over)
+{
+    if (!window)
+        return;
+    if (!over) {
+        centerWindow(window);
+        return;
+    }
+    const QPoint offset(halfDown(over->width() - window->width()),
+                        halfDown(over->height() - window->height()));
+    const QPoint globalTopLeft = over->mapToGlobal(offset);
+    if (!window->isWindow()) {
+        moveToGlobal(window, globalTopLeft);
+        return;
+    }
+    const QScreen *screen = over->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(globalTopLeft, window->size());
+    moveToGlobal(window, keptInside(QRect(globalTopLeft, window->size()), area));
+}
+
+void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft)
+{
+    if (!widget)
+        return;
+    if (!widget->isWindow()) {
+        widget->move(widget->parentWidget()->mapFromGlobal(globalTopLeft));
+        return;
+    }
+    // move() places the window frame; the frame's offset is known once shown.
+    const QPoint frameOffset = widget->mapToGlobal(QPoint(0, 0)) - widget->pos();
+    widget->move(globalTopLeft - frameOffset);
+}
+
+QString makeImageButtonSheetStyle(const QString &iconPath, const QString &hoverColour, int radius)
+{
+    return QStringLiteral(
+                   "QPushButton {image: url('%1'); border: none; background-color:transparent;} "
+                   "QPushButton:hover{image: url('%2'); background-color:%3; border-radius:%4px;} "
+                   "QToolTip{background-color:white;color:black;}")
+            .arg(iconPath, iconPath, hoverColour, QString::number(radius));
+}
+
+void setElidedTextToLabel(QLabel *label, const QString &text, int delta)
+{
+    if (!label)
+        return;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() + delta));
+}
+
+} // namespace UiHelper

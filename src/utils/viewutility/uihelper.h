@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPoint;
+class QWidget;
+
+namespace UiHelper {
+
+// Centres window on the screen that shows the main window, else on the
+// primary screen. Nothing for a null window.
+void centerWindow(QWidget *window);
+// Centres a top-level window over `over` (global coordinates, halves rounded
+// down), kept inside the screen that shows `over`; a child window is centred
+// in `over`'s area. A null `over` behaves as the one-argument form.
+void centerWindow(QWidget *window, QWidget *over);
+
+// Moves widget so that its own top-left corner (inside any window frame)
+// lands on a global point.
+void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft);
+
+// The style sheet of an image button whose hover state adds a rounded
+// background of the given colour.
+QString makeImageButtonSheetStyle(const QString &iconPath, const QString &hoverColour, int radius);
+
+// Sets text elided at its right end to fit the label's width plus delta.
+void setElidedTextToLabel(QLabel *label, const QString &text, int delta);
+
+} // namespace UiHelper

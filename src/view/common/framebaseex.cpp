@@ -1,0 +1,5 @@
+#include "framebaseex.h"
+
+FrameBaseEx::FrameBaseEx(QWidget *parent)
+    : QFrame(parent)
+{}

@@ -1,0 +1,5 @@
+#include "labelbase.h"
+
+LabelBase::LabelBase(QWidget *parent)
+    : QLabel(parent)
+{}

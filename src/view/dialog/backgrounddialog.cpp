@@ -1,0 +1,23 @@
+#include "backgrounddialog.h"
+
+#include <QPainter>
+
+BackgroundDialog::BackgroundDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_background(cardImage())
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QString BackgroundDialog::cardImage()
+{
+    return QStringLiteral(":/bkg/images/bg_dialog_shadow.png");
+}
+
+void BackgroundDialog::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    m_background.paint(painter, rect());
+}

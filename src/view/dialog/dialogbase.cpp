@@ -1,0 +1,39 @@
+#include "dialogbase.h"
+
+#include <QTimer>
+
+namespace {
+
+DialogBase::ModalHook &modalHook()
+{
+    static DialogBase::ModalHook hook;
+    return hook;
+}
+
+} // namespace
+
+DialogBase::DialogBase(QWidget *parent)
+    : QDialog(parent)
+{}
+
+void DialogBase::setModalHook(ModalHook hook)
+{
+    modalHook() = std::move(hook);
+}
+
+int DialogBase::exec()
+{
+    announceModalRun();
+    return QDialog::exec();
+}
+
+void DialogBase::announceModalRun()
+{
+    if (!modalHook())
+        return;
+    // A zero timer fires inside the run's event loop, after the show.
+    QTimer::singleShot(0, this, [this] {
+        if (const ModalHook hook = modalHook())
+            hook(this);
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+
+/*
+ * Answers every modal run of the program's dialogs while it lives, so that no
+ * test waits on a user: each dialog is recorded and handed to the answer.
+ * One at a time.
+ */
+class DialogAnswerer
+{
+public:
+    using Answer = std::function<void(QDialog *dialog)>;
+
+    // The default answer presses OK.
+    explicit DialogAnswerer(Answer answer = pressButton(QStringLiteral("okButton")));
+    ~DialogAnswerer();
+
+    void setAnswer(Answer answer) { m_answer = std::move(answer); }
+
+    // One entry per run seen: the text of a ConfirmDialog, empty for others.
+    QStringList texts() const { return m_texts; }
+    int count() const { return m_texts.size(); }
+    // The names of the buttons the last dialog showed, in order.
+    QStringList lastVisibleButtons() const { return m_lastButtons; }
+    QStringList lastHints() const { return m_lastHints; }
+
+    // Clicks the button of that object name (or whose text is name).
+    static Answer pressButton(const QString &name);
+    // Closes the dialog without a button.
+    static Answer closeDialog();
+
+private:
+    void seen(QDialog *dialog);
+
+    Answer m_answer;
+    QStringList m_texts;
+    QStringList m_lastButtons;
+    QStringList m_lastHints;
+};
+
+// Loads the shipped text, background and dimension tables into the single
+// UISettings, with language current.
+void loadShippedUiTables(const QString &language);
