@@ -1,5 +1,6 @@
 #include "localpeer.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
@@ -30,6 +31,13 @@ bool isPeerSameUser(const QLocalSocket &socket)
     qCWarning(lcLocalPeer).noquote()
             << "refusing local peer of another user:" << socket.fullServerName() << "uid" << uid;
     return false;
+}
+
+bool listenForCurrentUser(QLocalServer &server, const QString &name)
+{
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(name);
+    return server.listen(name);
 }
 
 } // namespace ns_localpeer

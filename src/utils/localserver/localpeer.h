@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+class QLocalServer;
 class QLocalSocket;
+class QString;
 
 /*
  * Who is at the other end of a local socket. Socket names live in a folder
@@ -16,5 +18,10 @@ qint64 peerUid(const QLocalSocket &socket);
 
 // True when the peer of a connected socket runs as this process's user.
 bool isPeerSameUser(const QLocalSocket &socket);
+
+// Listens under name for processes of this user only. Whatever socket is left
+// under the name (by a process that ended without closing it) is replaced:
+// callers reach this only after no live server answered there.
+bool listenForCurrentUser(QLocalServer &server, const QString &name);
 
 } // namespace ns_localpeer

@@ -1,6 +1,7 @@
 #include "localserver.h"
 
 #include "localclient.h"
+#include "localpeer.h"
 #include "utils/utility.h"
 
 #include <QLocalServer>
@@ -22,7 +23,6 @@ bool LocalServerWrapper::startServer(const QString &name)
     m_serverName = name;
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server,
                 &QLocalServer::newConnection,
                 this,
@@ -31,8 +31,7 @@ bool LocalServerWrapper::startServer(const QString &name)
     if (m_server->isListening())
         return true;
 
-    QLocalServer::removeServer(name);
-    if (m_server->listen(name))
+    if (ns_localpeer::listenForCurrentUser(*m_server, name))
         return true;
     qCCritical(lcLocalServer).noquote() << "Unable to start the server:" << m_server->errorString();
     return false;
