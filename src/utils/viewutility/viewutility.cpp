@@ -59,7 +59,7 @@ void popTipDialog(const QString &text, bool modal, QWidget *parent)
 {
     if (isSimulateStudent())
         return;
-    qCDebug(lcViewUtility) << "popTipDialog:" << text;
+    qCDebug(lcViewUtility).noquote() << "popTipDialog:" + text;
     ConfirmDialog *dialog = ConfirmDialog::createInst(parent, ConfirmDlg_Tip, modal, {}, {});
     dialog->setText(text);
     runAnnounced(dialog);
@@ -81,7 +81,7 @@ bool popInquiryDlg(const QString &text, const QString &hint, QWidget *parent)
 {
     if (isSimulateStudent())
         return true;
-    qCDebug(lcViewUtility) << "popInquiryDlg:" << text;
+    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
     ConfirmDialog *dialog
             = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
     dialog->setText(text);
@@ -101,7 +101,7 @@ bool popInquiryDlgWithKey(const QString &textKey,
         qCDebug(lcViewUtility) << "popInquiryDlgWithKey: no text for" << textKey;
         return false;
     }
-    qCDebug(lcViewUtility) << "popInquiryDlg:" << text;
+    qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
     const QString hint = hintKey.isEmpty() ? QString() : textOf(hintKey);
     ConfirmDialog *dialog
             = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});

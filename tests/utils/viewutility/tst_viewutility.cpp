@@ -123,7 +123,7 @@ void tst_ViewUtility::tipDialogAnnouncesItself()
     QCOMPARE(announced[0].second, true);
     QCOMPARE(announced[1].second, false);
     QCOMPARE(announced[0].first, announced[1].first);
-    QVERIFY(log.contains("popTipDialog: \"Recording failed\""));
+    QVERIFY(log.contains("popTipDialog:Recording failed"));
     // Deleted later, once the caller is back in the event loop.
     QVERIFY(dialogInRun);
     QTRY_VERIFY(dialogInRun.isNull());
@@ -156,7 +156,7 @@ void tst_ViewUtility::inquiry()
     QCOMPARE(answerer.texts(), QStringList{"Refresh the class room?"});
     QCOMPARE(answerer.lastVisibleButtons(), (QStringList{"cancelButton", "okButton"}));
     QCOMPARE(answerer.lastHints(), hint.isEmpty() ? QStringList() : QStringList{hint});
-    QVERIFY(log.contains("popInquiryDlg: \"Refresh the class room?\""));
+    QVERIFY(log.contains("popInquiryDlg:Refresh the class room?"));
 }
 
 void tst_ViewUtility::inquiryWithKeys_data()
