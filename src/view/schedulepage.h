@@ -14,9 +14,7 @@ class SchedulePage : public QWidget
 public:
     explicit SchedulePage(QWidget *parent = nullptr);
 
-    // A launch URL was parsed and the context holds its user and class.
+    // Leads the user of a launch URL read by the running program into the
+    // start page. Not built yet: logs and does nothing.
     void macDirectCallFromWeb();
-
-Q_SIGNALS:
-    void signal_directCallFromWeb();
 };
