@@ -1,11 +1,6 @@
-#include <QApplication>
-#include <QLabel>
+#include "appmain.h"
 
-int main(int argc, char *argv[])
+int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel window(QStringLiteral("classdesk"));
-    window.resize(480, 320);
-    window.show();
-    return app.exec();
+    return appMain(argc, argv);
 }

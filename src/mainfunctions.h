@@ -3,6 +3,12 @@
 #include <QString>
 #include <QtGlobal>
 
+class QApplication;
+
+// The running executable's full path, which a restart starts again. Set by
+// start-up.
+extern QString applicationFilePath;
+
 // The inner institution id, from the institution update information; empty
 // until the start-up check has read it. GUI thread.
 extern QString g_inner_inst_id;
@@ -10,3 +16,37 @@ extern QString g_inner_inst_id;
 // The program's Qt message handler: every message goes to the client log
 // while the log bridge exists, and is dropped otherwise. Any thread.
 void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Start-up and shut-down services, GUI thread unless said otherwise.
+
+// Creates and starts the client log; the exit listener stops it.
+void initLog();
+// The media-engine log under "<data location>/sdklog/".
+void iniLog4z();
+void unInitLog4z();
+
+// Whether another copy runs; if so, this copy's arguments went to it.
+bool judgeProcessRunning(QApplication *app, int &argc, char **argv);
+
+// Whether a plain argument after the program name ends with text (case
+// matters). Launch URLs never count: a web page chooses their text.
+bool needStartNetworkProxy(int argc, char **argv, const QString &text);
+// Routes all HTTP of the process through the debugging proxy 127.0.0.1:8888.
+void setupFiddlerProxy();
+
+// Installs the crash-report handler writing into "<data location>/Vek_dmp".
+void setExceptionUnhandler();
+// Told by the crash handler, on its own thread, where a report went.
+bool minidumpCB(const char *dumpPath, const char *minidumpId, void *context, bool succeeded);
+
+// Loads the text, dimension and background tables and sets the font for the
+// context's language. Always true.
+bool loadUISettings(QApplication *app);
+void setApplicationFont(bool english);
+
+// Logs the client version and decides the detail and debug-level switches.
+void recordClientVersionToLog();
+// Logs the machine facts.
+void outputSystemInfo();
+// Starts a new, detached copy of the program.
+void restartApplication();

@@ -23,3 +23,9 @@ void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.
 }
+
+void MainWindow::exitApp()
+{
+    // The exit path (leaving the class, closing the windows) comes with the
+    // class room.
+}

@@ -25,6 +25,10 @@ public:
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
 
+public slots:
+    // Ends the client.
+    void exitApp();
+
 private:
     QPointer<QWidget> m_shownDialog;
 };

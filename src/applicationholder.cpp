@@ -1,0 +1,49 @@
+#include "applicationholder.h"
+
+#include "applicationeventfilter.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppHolder, "classdesk.application")
+
+QApplication *ApplicationHolder::getApplication(int &argc, char **argv)
+{
+    if (a)
+        return a;
+    a = new QApplication(argc, argv);
+    eventFilter = new ApplicationEventFilter;
+    a->installEventFilter(eventFilter);
+    return a;
+}
+
+void ApplicationHolder::exec()
+{
+    ++exeCount;
+    if (inEventLoop || !a)
+        return;
+    inEventLoop = true;
+    const int code = QApplication::exec();
+    inEventLoop = false;
+    --exeCount;
+    qCDebug(lcAppHolder) << "ApplicationHolder::exec exit with code:" << code;
+}
+
+void ApplicationHolder::quit()
+{
+    const int before = exeCount--;
+    if (before <= 1 && inEventLoop && a) {
+        inEventLoop = false;
+        QCoreApplication::quit();
+    }
+}
+
+void ApplicationHolder::finalize()
+{
+    if (!eventFilter)
+        return;
+    if (a)
+        a->removeEventFilter(eventFilter);
+    delete eventFilter;
+    eventFilter = nullptr;
+}

@@ -1,0 +1,398 @@
+#include "appmain.h"
+
+#include "adapter/streamcontextmanager.h"
+#include "appeventlistener.h"
+#include "applicationholder.h"
+#include "clientcontext.h"
+#include "commandlineparser.h"
+#include "controller/remotedevicechecksession.h"
+#include "macdirectwebloader.h"
+#include "mainfunctions.h"
+#include "model/serializationcenter.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "record/recordmanager.h"
+#include "report/modules/reportdeviceinfo.h"
+#include "singleapplication.h"
+#include "startupchecks.h"
+#include "utils/clientlog/encryptor.h"
+#include "utils/clientlog/logbridge.h"
+#include "utils/filecollector/logreporterproxy.h"
+#include "utils/log4z/log4z.h"
+#include "utils/mac/machelper.h"
+#include "utils/utility.h"
+#include "view/common/framemanager.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainviewscenter.h"
+#include "view/schedulepage.h"
+#include "view/upgrade/updatemanager.h"
+
+#include <cefmanager.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTextCodec>
+#include <QThread>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcMain, "classdesk.main")
+
+Qt::HANDLE g_MainThreadId = nullptr;
+AppEventListener *aeventlistener = nullptr;
+
+namespace {
+
+// ---- Ending the event loop on the session's termination signals ----
+// A desktop session ends a program with SIGTERM at log-out, and a terminal
+// with SIGINT: both end the run as closing the window does, through the
+// event loop, so that the shut-down below still runs.
+
+int s_signalPipe[2] = {-1, -1};
+
+void writeSignalByte(int)
+{
+    const char byte = 1;
+    // Nothing else is safe inside a signal handler.
+    [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[0], &byte, 1);
+}
+
+// From here on the signals wait in the pipe until the event loop reads them,
+// so that start-up always completes before the run ends.
+void catchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0) {
+        qCWarning(lcMain) << "main: no termination-signal pipe; signals end the program at once";
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = writeSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void quitOnTerminationSignals(QObject *application)
+{
+    if (s_signalPipe[1] < 0)
+        return;
+    auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        qCDebug(lcMain) << "main: termination signal, leaving the event loop";
+        ApplicationHolder::quit();
+    });
+}
+
+/*
+ * One run of the program. Each start-up step records what it started, so that
+ * the shut-down, which a normal run and every early exit share, stops exactly
+ * that, in the fixed order.
+ */
+class AppRun
+{
+public:
+    AppRun(int &argc, char **argv)
+        : m_argc(argc)
+        , m_argv(argv)
+    {}
+
+    int run();
+
+private:
+    bool startProcessServices();
+    void prepareFirstInstance();
+    bool startContext();
+    bool takeLaunchUrl();
+    void startViews();
+    bool checkDevicesForRole();
+    void runEventLoop();
+
+    // Early exit with the given code after the shut-down.
+    int exitEarly(int code);
+    void shutDown();
+    void freeContext();
+    void stopClientLog();
+
+    int &m_argc;
+    char **m_argv;
+    QApplication *m_app = nullptr;
+    MacDirectFromWebLoader *m_loader = nullptr;
+    QPointer<SchedulePage> m_schedulePage;
+    bool m_debuggingProxy = false;
+
+    // What has been started, for the shut-down.
+    bool m_log4zStarted = false;
+    bool m_browserStarted = false;
+    bool m_instanceChecked = false;
+    bool m_storeStarted = false;
+    bool m_contextStarted = false;
+    bool m_modulesStarted = false;
+    bool m_logUploadStarted = false;
+    bool m_viewsStarted = false;
+    bool m_eventLoopRan = false;
+};
+
+int AppRun::run()
+{
+    if (!startProcessServices())
+        return exitEarly(0);
+    prepareFirstInstance();
+    if (!startContext())
+        return exitEarly(1);
+    if (!takeLaunchUrl())
+        return exitEarly(1);
+    startViews();
+    if (!checkDevicesForRole())
+        return exitEarly(0);
+    runEventLoop();
+    shutDown();
+    return 0;
+}
+
+// Steps up to the single-instance check; false when another instance runs.
+bool AppRun::startProcessServices()
+{
+    // Text is UTF-8 whatever the locale says.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    RegisterBrowserApp();
+    qInstallMessageHandler(qDebugMessageOutput);
+    m_app = ApplicationHolder::getApplication(m_argc, m_argv);
+    catchTerminationSignals();
+
+    Encryptor::createInstance();
+    Encryptor::instance()->init();
+    initLog();
+    iniLog4z();
+    m_log4zStarted = true;
+    g_AppName = getAppExeName();
+    CefManager::instance()->Initialize(m_argc, m_argv);
+    m_browserStarted = true;
+    qCDebug(lcMain) << "mac client";
+
+    m_instanceChecked = true;
+    return !judgeProcessRunning(m_app, m_argc, m_argv);
+}
+
+void AppRun::prepareFirstInstance()
+{
+    // Catches a launch URL handed over as a file-open event from now on.
+    m_loader = new MacDirectFromWebLoader(m_app);
+    m_app->installEventFilter(m_loader);
+    m_loader->init();
+
+    g_MainThreadId = QThread::currentThreadId();
+    qCDebug(lcMain).nospace() << "main: threadId=" << g_MainThreadId;
+    const QLocale locale = QLocale::system();
+    qCDebug(lcMain).noquote() << "main: locale name=" + locale.name();
+    qCDebug(lcMain).noquote() << QStringLiteral("main: locale language=")
+                                         + QLatin1String(QMetaEnum::fromType<QLocale::Language>()
+                                                                 .valueToKey(locale.language()));
+
+    deleteStaleCaches(getAppDataDir());
+
+    aeventlistener = new AppEventListener(nullptr);
+    QObject::connect(
+            m_app, &QCoreApplication::aboutToQuit, aeventlistener, &AppEventListener::onAppExit);
+    QObject::connect(m_app,
+                     &QGuiApplication::lastWindowClosed,
+                     aeventlistener,
+                     &AppEventListener::onLastWindowClose);
+    applicationFilePath = QCoreApplication::applicationFilePath();
+
+    const QString version = getMyVersion();
+    qCDebug(lcMain).noquote() << "main: client version=" + version;
+    LOG4Z_FORMAT(zsummer::log4z::LOG4Z_MAIN_LOGGER_ID,
+                 zsummer::log4z::LOG_LEVEL_INFO,
+                 "main version=%s",
+                 version.toUtf8().constData());
+
+    m_debuggingProxy = needStartNetworkProxy(m_argc, m_argv, "fiddler");
+    if (m_debuggingProxy) {
+        qCWarning(lcMain) << "main: setup fiddler proxy";
+        setupFiddlerProxy();
+    }
+    setExceptionUnhandler();
+}
+
+// The store, the context and what follows from it; false when the context
+// cannot be made.
+bool AppRun::startContext()
+{
+    const bool storeStarted = getSerializationCenter()->initialize();
+    m_storeStarted = true;
+    qCDebug(lcMain).noquote() << QStringLiteral("main: serialization center initialize OK:")
+                                         + (storeStarted ? "true" : "false");
+
+    if (!ClientContext::initialize()) {
+        qCCritical(lcMain) << "main: initialize failed";
+        return false;
+    }
+    m_contextStarted = true;
+    ClientContext *context = ClientContext::clientContext;
+    qCDebug(lcMain).noquote() << "scheme=" + context->getParameter(QStringLiteral("scheme"));
+
+    initModulesAfterContext();
+    m_modulesStarted = true;
+    loadUISettings(m_app);
+    recordClientVersionToLog();
+
+    LogReporterProxy *logUpload = LogReporterProxy::instance();
+    logUpload->startProxyToUpload(eLogReportTime_Start);
+    m_logUploadStarted = true;
+    QObject::connect(context,
+                     &ClientContext::signal_currentClassSet,
+                     logUpload,
+                     &LogReporterProxy::slot_onUpdateReportFilePara);
+    return true;
+}
+
+// False when the launch URL cannot be used.
+bool AppRun::takeLaunchUrl()
+{
+    const QString mainStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss"));
+    const QString newUiStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
+
+    if (m_debuggingProxy) {
+        ClientContext::clientContext->setParameter(QStringLiteral("startMode"),
+                                                   QStringLiteral("isolated"));
+    } else if (!CommandLineParser().parse(QCoreApplication::arguments())) {
+        qCCritical(lcMain) << "main: parseCommandLine failed";
+        return false;
+    }
+    m_app->setStyleSheet(mainStyle + QLatin1Char(' ') + newUiStyle);
+    return true;
+}
+
+void AppRun::startViews()
+{
+    StreamContextManager::instance()->initializeStreamContext();
+
+    RemoteDeviceCheckSession::initialize();
+    ReportDeviceInfo::reportCommonDeviceInfo();
+    MainViewsCenter::initialize();
+    m_viewsStarted = true;
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    machelper::addNotificationForUnlockScreen();
+    UpdateManager::instance();
+    if (!ClientContext::clientContext->getParameter(QStringLiteral("scheme")).isEmpty())
+        g_is_lightweight = true;
+
+    m_schedulePage = new SchedulePage(nullptr);
+    m_loader->setSchedulePage(m_schedulePage);
+    // Floating frames and toasts follow the first window until the main
+    // window takes them over.
+    FrameManager::instance()->Initialize(m_schedulePage);
+    ToastTipManager::instance()->init(m_schedulePage);
+    m_schedulePage->show();
+    m_schedulePage->raise();
+    outputSystemInfo();
+}
+
+// False when a teacher's audio drivers are not in place.
+bool AppRun::checkDevicesForRole()
+{
+    const QString clientType = ClientContext::clientContext->getClientType();
+    if (clientType == QLatin1String("teacher") && !installVirtualAudioDriver(m_schedulePage)) {
+        FrameManager::instance()->Deinitialize();
+        return false;
+    }
+    requestDeviceAccessFor(clientType);
+    return true;
+}
+
+void AppRun::runEventLoop()
+{
+    m_loader->loadDirectFromWebIfNeeded();
+    quitOnTerminationSignals(m_app);
+    m_eventLoopRan = true;
+    ApplicationHolder::exec();
+}
+
+int AppRun::exitEarly(int code)
+{
+    // Once the log upload runs, an early exit ends as quitting does.
+    if (m_logUploadStarted)
+        aeventlistener->onAppExit();
+    shutDown();
+    return code;
+}
+
+void AppRun::shutDown()
+{
+    if (m_loader)
+        m_loader->uninit();
+    gExit = true;
+    if (m_eventLoopRan)
+        qCDebug(lcMain) << "main: leave exec";
+    if (m_modulesStarted)
+        uninitModules();
+    if (m_contextStarted)
+        MetricpostManager::instance()->unInit();
+    if (m_instanceChecked)
+        SingleApplication::instance()->uninit();
+    if (m_viewsStarted) {
+        ToastTipManager::instance()->uninit();
+        MainViewsCenter::uninitialize();
+    }
+    if (m_contextStarted)
+        RecordManager::instance()->destroy();
+    freeContext();
+    if (m_browserStarted)
+        CefManager::instance()->Shutdown();
+    if (m_log4zStarted)
+        unInitLog4z();
+    if (m_storeStarted) {
+        getSerializationCenter()->uninitialize();
+        getSerializationCenter()->destory();
+    }
+    if (m_app)
+        ApplicationHolder::finalize();
+    if (SingleApplication::instance()->isRestartRequested())
+        restartApplication();
+    stopClientLog();
+    qInstallMessageHandler(nullptr);
+    if (Encryptor *encryptor = Encryptor::instance()) {
+        encryptor->uninit();
+        Encryptor::destroyInstance();
+    }
+}
+
+void AppRun::freeContext()
+{
+    if (m_contextStarted) {
+        ClientContext::uninitialize();
+        return;
+    }
+    // A context that could not read its configuration holds no local data:
+    // saving it would wipe the user's "local.dat".
+    if (ClientContext::clientContext) {
+        delete ClientContext::clientContext;
+        ClientContext::clientContext = nullptr;
+    }
+}
+
+// The exit listener stops the client log when the application quits; an
+// early exit before that stops it here.
+void AppRun::stopClientLog()
+{
+    if (LogBridge *bridge = LogBridge::instance()) {
+        bridge->uninit();
+        LogBridge::destroyInstance();
+    }
+}
+
+} // namespace
+
+int appMain(int &argc, char **argv)
+{
+    return AppRun(argc, argv).run();
+}

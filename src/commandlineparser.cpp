@@ -1,0 +1,176 @@
+#include "commandlineparser.h"
+
+#include "clientcontext.h"
+#include "utils/credentialmask.h"
+#include "utils/utility.h"
+#include "view/common/uisettings.h"
+#include "view/dialog/dialogbase.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLaunch, "classdesk.launch")
+
+QString g_ChargingClassroomInfo;
+
+namespace {
+
+const char kVezuScheme[] = "vezu";
+
+// The URL as far as it may be logged: the query holds the user's credentials.
+QString withoutQuery(const QString &url)
+{
+    return url.left(url.indexOf(QLatin1Char('?')));
+}
+
+// Pages may write JSON and ids with single quotes.
+QString withDoubleQuotes(QString text)
+{
+    return text.replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+// A record of the query: Base64 of UTF-8 JSON when encoded, else JSON that a
+// page may have written with single quotes.
+QString decodeRecord(const QString &value, bool encoded)
+{
+    if (encoded)
+        return decodeFromBase64(decodeUrl(value));
+    return value.count(QLatin1Char('\'')) > 3 ? withDoubleQuotes(value) : value;
+}
+
+// Tells the user that the page speaks a newer launch protocol; returns when
+// the box has been closed.
+void showVersionRefusal()
+{
+    DialogBase box;
+    box.setWindowTitle(QStringLiteral("waring"));
+    auto *icon = new QLabel(&box);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    auto *text = new QLabel(
+            UISettings::soleInstance()->getString(QStringLiteral("ovc_version_NoSupport")), &box);
+    text->setObjectName(QStringLiteral("warningText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+
+    auto *message = new QHBoxLayout;
+    message->addWidget(icon, 0, Qt::AlignTop);
+    message->addWidget(text, 1);
+    auto *layout = new QVBoxLayout(&box);
+    layout->addLayout(message);
+    layout->addWidget(buttons);
+    box.setMinimumWidth(360);
+    box.exec();
+}
+
+} // namespace
+
+bool CommandLineParser::parse(const QStringList &arguments)
+{
+    ClientContext *context = ClientContext::clientContext;
+    if (!context || context->getParameter(QStringLiteral("startMode")) != QLatin1String("web"))
+        return false;
+    qCDebug(lcLaunch) << "parseCommandLineFromWeb:web mode";
+    if (arguments.size() > 1)
+        return parseCommandLineDirectFromWeb(arguments);
+    context->setParameter(QStringLiteral("startMode"), QStringLiteral("isolated"));
+    qCDebug(lcLaunch) << "change mode to isolated";
+    return true;
+}
+
+bool CommandLineParser::parseCommandLineDirectFromWeb(const QStringList &arguments)
+{
+    qCDebug(lcLaunch) << "arg num: " << arguments.size();
+    if (arguments.size() < 2)
+        return false;
+    return parseInfoFromUrl(arguments.at(1));
+}
+
+bool CommandLineParser::parseInfoFromUrl(const QString &url)
+{
+    qCDebug(lcLaunch).noquote() << "CommandLineFromWeb arg:" << withoutQuery(url);
+    ClientContext *context = ClientContext::clientContext;
+    if (url.isEmpty() || !context)
+        return false;
+
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    const QString schemeConfig = context->getParameter(QStringLiteral("scheme"));
+    qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:url.scheme():" << scheme;
+    qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:appname:" << g_AppName;
+    qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:schemeConfig:" << schemeConfig;
+    if (scheme != g_AppName.toLower() && scheme != QLatin1String(kVezuScheme)
+        && scheme != schemeConfig) {
+        qCDebug(lcLaunch) << "--parseCommandLineFromWeb ovcr fail";
+        qCDebug(lcLaunch).noquote() << "--parseCommandLineFromWeb scheme:" << scheme;
+        qCDebug(lcLaunch).noquote() << "--parseCommandLineFromWeb appname:" << g_AppName;
+        return false;
+    }
+    if (!parsed.hasQuery())
+        return true;
+
+    const QUrlQuery query(parsed);
+    const auto has = [&query](const char *key) {
+        return query.hasQueryItem(QLatin1String(key));
+    };
+    const auto value = [&query](const char *key) {
+        return query.queryItemValue(QLatin1String(key));
+    };
+
+    if (has("version") && value("version").toInt() >= 2) {
+        showVersionRefusal();
+        return false;
+    }
+    if (has("starttype") && value("starttype").toInt() == 1) {
+        g_ChargingClassroomInfo = value("command");
+        return true;
+    }
+    if (has("app")) {
+        QString app = value("app");
+        qCDebug(lcLaunch).noquote() << "--app:" << app;
+        if (app.contains(QLatin1Char('%'))) {
+            app = decodeUrl(app);
+            qCDebug(lcLaunch).noquote() << "--app decode:" << app;
+        }
+        if (app != QLatin1String("''")) {
+            qCDebug(lcLaunch).noquote() << "--app light inst:" << app;
+            context->appId = withDoubleQuotes(app);
+        }
+    }
+    if (has("usign")) {
+        qCDebug(lcLaunch) << "--usign:";
+        context->setUsign(withDoubleQuotes(value("usign")), true);
+    }
+    const bool encoded = value("encodedata") == QLatin1String("1");
+    qCDebug(lcLaunch).noquote() << "--encodedata:" << value("encodedata");
+
+    if (has("user")) {
+        const QString user = decodeRecord(value("user"), encoded);
+        qCDebug(lcLaunch) << "--user:";
+        context->setCurrentUser(user);
+        if (!context->currentUser) {
+            qCCritical(lcLaunch) << "ParseCommandLineFromWeb: user info parse error";
+            return false;
+        }
+    }
+    if (has("class")) {
+        const QString classRecord = decodeRecord(value("class"), encoded);
+        qCDebug(lcLaunch).noquote() << "--class:" << maskCredentialValues(classRecord);
+        context->setCurrentClass(classRecord);
+        if (!context->currentClass) {
+            qCCritical(lcLaunch) << "ParseCommandLineFromWeb: class info parse error";
+            return false;
+        }
+    }
+    return true;
+}

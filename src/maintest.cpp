@@ -1,0 +1,30 @@
+#include "maintest.h"
+
+#include "clientcontext.h"
+#include "utils/utility.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMainTest, "classdesk.startup")
+
+bool g_test_generatedemoinfo = false;
+
+bool isSwcOpenGenerateDemoData()
+{
+    return g_test_generatedemoinfo;
+}
+
+void maintest()
+{
+    qCDebug(lcMainTest) << "after client context init";
+    testSwitchOpen();
+}
+
+void testSwitchOpen()
+{
+    if (isConfigTestEvniornment()
+        || (ClientContext::clientContext
+            && ClientContext::clientContext->getParameter(QStringLiteral("generatedemodata"))
+                       == QLatin1String("1")))
+        g_test_generatedemoinfo = true;
+}

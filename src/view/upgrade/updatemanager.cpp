@@ -1,0 +1,11 @@
+#include "updatemanager.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUpdate, "classdesk.update")
+
+UpdateManager::UpdateManager()
+    : SafeSingleton(true)
+{
+    qCDebug(lcUpdate) << "UpdateManager: no updater in this build, updates are not checked";
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "utils/safesingleton.h"
+
+#include <QObject>
+
+/*
+ * The program's one way to its updater. No updater is built yet: creating
+ * it says so in the log and checks nothing. GUI thread.
+ */
+class UpdateManager : public QObject, public ns_utils::SafeSingleton<UpdateManager>
+{
+    Q_OBJECT
+
+public:
+    UpdateManager();
+};

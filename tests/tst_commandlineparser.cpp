@@ -1,0 +1,307 @@
+#include "clientcontext.h"
+#include "commandlineparser.h"
+#include "logcapture.h"
+#include "loopbackcontext.h"
+#include "model/classentry.h"
+#include "uisupport.h"
+#include "utils/utility.h"
+#include "view/common/uisettings.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const char kUser[] = R"({"id":"u1","name":"Ann","type":"student","token":"tok-secret"})";
+const char kClass[] = R"({"id":"c1","category":"1vs1","command":"cmd-secret"})";
+
+QString percentEncoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// "user" or "class" as a page sends it with "encodedata=1".
+QString encodedRecord(const QString &json)
+{
+    return percentEncoded(QString::fromLatin1(json.toUtf8().toBase64()));
+}
+
+} // namespace
+
+// Launch URLs read into an application context whose business server runs on
+// the loopback.
+class tst_CommandLineParser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void startMode_data();
+    void startMode();
+    void scheme_data();
+    void scheme();
+    void version_data();
+    void version();
+    void startTypeOneStopsAtCommand();
+    void appAndSignature_data();
+    void appAndSignature();
+    void encodedUserAndClass();
+    void singleQuotedUser_data();
+    void singleQuotedUser();
+    void failingUserKeepsWhatCameBefore();
+    void failingClassKeepsTheUser();
+    void noLogLineHoldsTheQuery();
+
+private:
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+};
+
+void tst_CommandLineParser::initTestCase()
+{
+    QVERIFY(m_loopback.listen());
+    loadShippedUiTables(QStringLiteral("en"));
+    g_AppName = QStringLiteral("ClassDesk");
+}
+
+void tst_CommandLineParser::init()
+{
+    m_context = m_loopback.reset();
+    m_context->setParameter(QStringLiteral("startMode"), QStringLiteral("web"));
+    g_ChargingClassroomInfo.clear();
+}
+
+void tst_CommandLineParser::startMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("modeAfter");
+    const QString program = QStringLiteral("/opt/classdesk/bin/classdesk");
+    const QStringList withUrl{program, QStringLiteral("vezu://open")};
+    QTest::newRow("web-no-url") << "web" << QStringList{program} << true << "isolated";
+    QTest::newRow("web-url") << "web" << withUrl << true << "web";
+    QTest::newRow("web-bad-url") << "web" << QStringList{program, "http://x"} << false << "web";
+    QTest::newRow("isolated-no-url") << "isolated" << QStringList{program} << false << "isolated";
+    QTest::newRow("isolated-url") << "isolated" << withUrl << false << "isolated";
+    QTest::newRow("unset") << "" << withUrl << false << "";
+    QTest::newRow("Web") << "Web" << QStringList{program} << false << "Web";
+}
+
+void tst_CommandLineParser::startMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, result);
+    QFETCH(QString, modeAfter);
+    m_context->setParameter(QStringLiteral("startMode"), mode);
+    QCOMPARE(CommandLineParser().parse(arguments), result);
+    QCOMPARE(m_context->getParameter(QStringLiteral("startMode")), modeAfter);
+}
+
+void tst_CommandLineParser::scheme_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("schemeParameter");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("executable") << "classdesk://open"
+                                << "" << true;
+    QTest::newRow("executable-capitals") << "CLASSDESK://open"
+                                         << "" << true;
+    QTest::newRow("vezu") << "vezu://open"
+                          << "" << true;
+    QTest::newRow("vezu-capitals") << "VEZU://open"
+                                   << "" << true;
+    QTest::newRow("parameter-lower") << "Lite://open"
+                                     << "lite" << true;
+    QTest::newRow("parameter-capital") << "lite://open"
+                                       << "Lite" << false;
+    QTest::newRow("other") << "https://open"
+                           << "lite" << false;
+    QTest::newRow("no-scheme-no-parameter") << "plain-argument"
+                                            << "" << true;
+    QTest::newRow("no-scheme-parameter") << "plain-argument"
+                                         << "lite" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+}
+
+void tst_CommandLineParser::scheme()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, schemeParameter);
+    QFETCH(bool, accepted);
+    m_context->setParameter(QStringLiteral("scheme"), schemeParameter);
+    LogCapture log;
+    QCOMPARE(CommandLineParser().parseInfoFromUrl(url), accepted);
+    QCOMPARE(log.contains("--parseCommandLineFromWeb ovcr fail"), !accepted && !url.isEmpty());
+}
+
+void tst_CommandLineParser::version_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1") << "1" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("not-a-number") << "v2" << false;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("10") << "10" << true;
+}
+
+void tst_CommandLineParser::version()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, refused);
+    QString title;
+    QString text;
+    bool parentless = false;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        text = dialog->findChild<QLabel *>(QStringLiteral("warningText"))->text();
+        parentless = !dialog->parentWidget();
+        DialogAnswerer::pressButton(QStringLiteral("okButton"))(dialog);
+    });
+    const QString url = QStringLiteral("vezu://open?version=%1&app=app-7").arg(version);
+    QCOMPARE(CommandLineParser().parseInfoFromUrl(url), !refused);
+    QCOMPARE(answerer.count(), refused ? 1 : 0);
+    QCOMPARE(m_context->appId, refused ? QString() : QStringLiteral("app-7"));
+    if (refused) {
+        QCOMPARE(title, QStringLiteral("waring"));
+        QCOMPARE(text, UISettings::soleInstance()->getString("ovc_version_NoSupport"));
+        QVERIFY(text.startsWith("The current version does not know"));
+        QVERIFY(parentless);
+    }
+}
+
+void tst_CommandLineParser::startTypeOneStopsAtCommand()
+{
+    const QString url = QStringLiteral("vezu://open?starttype=1&command=%1&app=app-7&user=%2")
+                                .arg(percentEncoded("room 5&x"), percentEncoded(kUser));
+    QVERIFY(CommandLineParser().parseInfoFromUrl(url));
+    QCOMPARE(g_ChargingClassroomInfo, QStringLiteral("room 5&x"));
+    QVERIFY(m_context->appId.isEmpty());
+    QVERIFY(!m_context->currentUser);
+    QVERIFY(m_loopback.server().requests().isEmpty());
+
+    // Any other start type reads on.
+    QVERIFY(CommandLineParser().parseInfoFromUrl("vezu://open?starttype=0&command=c&app=a"));
+    QCOMPARE(g_ChargingClassroomInfo, QStringLiteral("room 5&x"));
+    QCOMPARE(m_context->appId, QStringLiteral("a"));
+}
+
+void tst_CommandLineParser::appAndSignature_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("appId");
+    QTest::addColumn<QString>("usign");
+    QTest::newRow("plain") << "app=app-1&usign=s1"
+                           << "app-1"
+                           << "s1";
+    QTest::newRow("two-quotes-keep-app") << "app=''&usign=s1"
+                                         << "before"
+                                         << "s1";
+    QTest::newRow("quotes") << "app='a'&usign='s'"
+                            << "\"a\""
+                            << "\"s\"";
+    QTest::newRow("encoded-ampersand") << "app=a%26b"
+                                       << "a&b"
+                                       << "";
+    QTest::newRow("encoded-percent") << "app=50%25"
+                                     << "50%"
+                                     << "";
+}
+
+void tst_CommandLineParser::appAndSignature()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, appId);
+    QFETCH(QString, usign);
+    m_context->appId = QStringLiteral("before");
+    QVERIFY(CommandLineParser().parseInfoFromUrl("vezu://open?" + query));
+    QCOMPARE(m_context->appId, appId);
+    QCOMPARE(m_context->usign, usign);
+    QCOMPARE(m_context->getLocalData(QStringLiteral("usign")), usign);
+}
+
+void tst_CommandLineParser::encodedUserAndClass()
+{
+    const QString url = QStringLiteral("vezu://open?app=app-1&encodedata=1&user=%1&class=%2")
+                                .arg(encodedRecord(kUser), encodedRecord(kClass));
+    QVERIFY(CommandLineParser().parseInfoFromUrl(url));
+    QVERIFY(m_context->currentUser);
+    QCOMPARE(m_context->currentUser->id, QStringLiteral("u1"));
+    QCOMPARE(m_context->currentUser->token, QStringLiteral("tok-secret"));
+    QVERIFY(m_context->currentClass);
+    QCOMPARE(m_context->currentClass->id, QStringLiteral("c1"));
+    QVERIFY(m_context->isCompleted());
+}
+
+void tst_CommandLineParser::singleQuotedUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("name");
+    // Four or more single quotes: JSON written with single quotes.
+    QTest::newRow("single-quoted") << "{'id':'u1','name':'Ann','type':'student'}"
+                                   << "Ann";
+    QTest::newRow("three-quotes") << R"({"id":"u1","name":"a'b'c'd","type":"student"})"
+                                  << "a'b'c'd";
+}
+
+void tst_CommandLineParser::singleQuotedUser()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, name);
+    // Pages that do not encode the record write it into the URL as it is.
+    QVERIFY(CommandLineParser().parseInfoFromUrl("vezu://open?user=" + user));
+    QVERIFY(m_context->currentUser);
+    QCOMPARE(m_context->currentUser->id, QStringLiteral("u1"));
+    QCOMPARE(m_context->currentUser->name, name);
+}
+
+void tst_CommandLineParser::failingUserKeepsWhatCameBefore()
+{
+    m_loopback.setUserConfigRefused(true);
+    LogCapture log;
+    const QString url
+            = QStringLiteral("vezu://open?app=app-1&usign=s1&user=%1&class=%2").arg(kUser, kClass);
+    QVERIFY(!CommandLineParser().parseInfoFromUrl(url));
+    QVERIFY(log.contains("ParseCommandLineFromWeb: user info parse error"));
+    QVERIFY(!log.contains("--class:"));
+    QVERIFY(m_loopback.server().requests("/service/ini/class").isEmpty());
+    QVERIFY(!m_context->currentUser);
+    QVERIFY(!m_context->currentClass);
+    QCOMPARE(m_context->appId, QStringLiteral("app-1"));
+    QCOMPARE(m_context->usign, QStringLiteral("s1"));
+}
+
+void tst_CommandLineParser::failingClassKeepsTheUser()
+{
+    m_loopback.setClassConfigRefused(true);
+    LogCapture log;
+    const QString url = QStringLiteral("vezu://open?app=app-1&user=%1&class=%2").arg(kUser, kClass);
+    QVERIFY(!CommandLineParser().parseInfoFromUrl(url));
+    QVERIFY(log.contains("ParseCommandLineFromWeb: class info parse error"));
+    QVERIFY(m_context->currentUser);
+    QVERIFY(!m_context->currentClass);
+    QCOMPARE(m_context->currentUser->id, QStringLiteral("u1"));
+}
+
+void tst_CommandLineParser::noLogLineHoldsTheQuery()
+{
+    LogCapture log;
+    const QString query
+            = QStringLiteral("app=app-1&usign=usign-secret&encodedata=1&user=%1&class=%2")
+                      .arg(encodedRecord(kUser), encodedRecord(kClass));
+    QVERIFY(CommandLineParser().parseInfoFromUrl("vezu://open?" + query));
+    QVERIFY(log.contains("CommandLineFromWeb arg: vezu://open"));
+    QVERIFY(log.contains("--class:"));
+    for (const QString &message : log.messages()) {
+        for (const char *secret : {"usign-secret", "tok-secret", "cmd-secret", "?app="})
+            QVERIFY2(!message.contains(QLatin1String(secret)), qPrintable(message));
+        QVERIFY2(!message.contains(encodedRecord(kUser)), qPrintable(message));
+    }
+}
+
+QTEST_MAIN(tst_CommandLineParser)
+#include "tst_commandlineparser.moc"
