@@ -6,7 +6,6 @@
 #include "view/common/uisettings.h"
 #include "view/dialog/dialogbase.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,8 +150,9 @@ bool CommandLineParser::parseInfoFromUrl(const QString &url)
         qCDebug(lcLaunch) << "--usign:";
         context->setUsign(withDoubleQuotes(value("usign")), true);
     }
-    const bool encoded = value("encodedata") == QLatin1String("1");
-    qCDebug(lcLaunch).noquote() << "--encodedata:" << value("encodedata");
+    const QString encodeData = value("encodedata");
+    qCDebug(lcLaunch).noquote() << "--encodedata:" << encodeData;
+    const bool encoded = encodeData == QLatin1String("1");
 
     if (has("user")) {
         const QString user = decodeRecord(value("user"), encoded);
