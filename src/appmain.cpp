@@ -41,8 +41,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcMain, "classdesk.main")
-
 Qt::HANDLE g_MainThreadId = nullptr;
 AppEventListener *aeventlistener = nullptr;
 

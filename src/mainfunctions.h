@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
+
+// The start-up and shut-down log lines, shared by main's sequence and its helpers.
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
 class QApplication;
 
