@@ -40,8 +40,9 @@ void tst_AppEventListener::initTestCase()
     QVERIFY(QDir().mkpath(m_dataDir + QLatin1String("/logs")));
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
-    m_context->setParameter(QStringLiteral("reportServerUrl"),
-                            QStringLiteral("http://127.0.0.1:9"));
+    // The exit upload collects only with a business server to send to.
+    for (const char *key : {"businessServerUrl", "reportServerUrl"})
+        m_context->setParameter(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
 }
 
 void tst_AppEventListener::cleanupTestCase()

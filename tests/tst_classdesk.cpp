@@ -119,6 +119,10 @@ public:
         return QFileInfo::exists(socketPath());
     }
 
+    // Client logs in "logs/" and, once an exit upload collected them, under
+    // their "log_" name in the upload batch.
+    QStringList clientLogFiles() const { return filesNamed(dataDir() + "/logs", "*ovc_[0-9]*"); }
+
     // The text of every client log this home holds, encrypted or not.
     QString clientLog() const
     {
@@ -126,12 +130,21 @@ public:
         cipher.setKey(QByteArray::fromHex(CipherFixture::keyHex()));
         cipher.init();
         QString text;
-        for (const QString &path : filesNamed(dataDir() + "/logs", "ovc_*")) {
+        for (const QString &path : clientLogFiles()) {
             const QByteArray content = TestEnvironment::readFile(path);
             if (!decryptLogRecords(content, cipher, &text))
                 text += QString::fromUtf8(content);
         }
         return text;
+    }
+
+    // The exit listener's last step: the reporter started for the exit upload.
+    // Its own log lines may be lost, as the client log stops with lines queued.
+    bool exitUploadStarted() const
+    {
+        const auto starts = ReporterRecords(dataDir()).starts();
+        return !starts.isEmpty()
+               && ReporterRecords::flagValue(starts.last().argv, "--desc").startsWith("client_exit_");
     }
 
 private:
@@ -272,8 +285,7 @@ void tst_Classdesk::startModeOtherThanWebEndsWithCode1()
     const QString log = run->clientLog();
     QVERIFY2(log.contains("main: parseCommandLine failed"), qPrintable(log));
     // The exit listener's clean-up ran, and no window was made.
-    QVERIFY(log.contains("FUN:onAppExit"));
-    QVERIFY(log.indexOf("main: parseCommandLine failed") < log.indexOf("FUN:onAppExit"));
+    QVERIFY(run->exitUploadStarted());
     QVERIFY(!log.contains("SchedulePage"));
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
@@ -305,7 +317,7 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY2(log.contains("change mode to isolated"), qPrintable(log));
     QVERIFY(log.contains("main: serialization center initialize OK:true"));
     QVERIFY(log.contains("after client context init"));
-    QVERIFY(log.contains("FUN:onAppExit"));
+    QVERIFY(run->exitUploadStarted());
 
     for (const QString &path : stale) {
         QVERIFY2(!QFileInfo::exists(run->configDir() + path), qPrintable(path));
@@ -315,13 +327,14 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
 
     QCOMPARE(filesNamed(run->dataDir(), "serialization.data").size(), 1);
     QCOMPARE(filesNamed(run->dataDir(), "commonserializetion.data").size(), 1);
-    const QStringList engineLogs = filesNamed(run->dataDir() + "/sdklog", "*");
+    // The exit upload took the media-engine log into its batch.
+    const QStringList engineLogs = filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*");
     QVERIFY(!engineLogs.isEmpty());
     QString engineLog;
     for (const QString &path : engineLogs)
         engineLog += QString::fromUtf8(TestEnvironment::readFile(path));
+    QVERIFY(engineLog.contains("log4z start"));
     QVERIFY(engineLog.contains("main version="));
-    QVERIFY(engineLog.contains("log4z stop"));
     // The single-instance server is gone with the run.
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
@@ -343,7 +356,7 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
 
     // The log is encrypted in a product installation.
     const QByteArray rawLog
-            = TestEnvironment::readFile(filesNamed(run->dataDir() + "/logs", "ovc_*").value(0));
+            = TestEnvironment::readFile(run->clientLogFiles().value(0));
     QVERIFY(!rawLog.contains("parseCommandLineFromWeb"));
     const QString log = run->clientLog();
     QVERIFY2(log.contains("parseCommandLineFromWeb:web mode"), qPrintable(log));
@@ -352,8 +365,8 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
     QVERIFY(!log.contains("class info parse error"));
     QVERIFY(!log.contains("tok-s"));
     // A student is asked for the camera, then the microphone.
-    const int camera = log.indexOf("AVMediaTypeVideo");
-    const int microphone = log.indexOf("AVMediaTypeAudio");
+    const int camera = log.indexOf("camera authorization status");
+    const int microphone = log.indexOf("mic authorization status");
     QVERIFY(camera >= 0 && microphone > camera);
 
     bool userConfigAsked = false;
