@@ -138,6 +138,15 @@ public:
         return text;
     }
 
+    // The media-engine log of a running program.
+    QString engineLog() const
+    {
+        QString text;
+        for (const QString &path : filesNamed(dataDir() + "/sdklog", "*"))
+            text += QString::fromUtf8(TestEnvironment::readFile(path));
+        return text;
+    }
+
     // The exit listener's last step: the reporter started for the exit upload.
     // Its own log lines may be lost, as the client log stops with lines queued.
     bool exitUploadStarted() const
@@ -308,6 +317,7 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QProcess *program = run->start();
     QVERIFY(run->waitUntilListening());
     QTRY_VERIFY_WITH_TIMEOUT(run->clientLog().contains("SchedulePage"), kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(run->engineLog().contains("main version="), kRunBoundMs);
     program->terminate();
     QVERIFY(ProgramRun::finished(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
@@ -327,14 +337,9 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
 
     QCOMPARE(filesNamed(run->dataDir(), "serialization.data").size(), 1);
     QCOMPARE(filesNamed(run->dataDir(), "commonserializetion.data").size(), 1);
-    // The exit upload took the media-engine log into its batch.
-    const QStringList engineLogs = filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*");
-    QVERIFY(!engineLogs.isEmpty());
-    QString engineLog;
-    for (const QString &path : engineLogs)
-        engineLog += QString::fromUtf8(TestEnvironment::readFile(path));
-    QVERIFY(engineLog.contains("log4z start"));
-    QVERIFY(engineLog.contains("main version="));
+    // The exit upload took the media-engine log into its batch. Its lines are
+    // not checked: the engine's log thread may not have written them yet.
+    QVERIFY(!filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*").isEmpty());
     // The single-instance server is gone with the run.
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }

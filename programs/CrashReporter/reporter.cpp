@@ -250,9 +250,6 @@ void Reporter::onUploadFinished(QNetworkReply *reply, const QString &batchDir)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
-    const QJsonObject upload{{"dir", batchDir}, {"status", status}};
-    appendRecord(QStringLiteral("uploads.jsonl"),
-                 QJsonDocument(upload).toJson(QJsonDocument::Compact));
     if (status >= 200 && status < 300) {
         QDir(batchDir).removeRecursively();
     } else {
@@ -260,6 +257,10 @@ void Reporter::onUploadFinished(QNetworkReply *reply, const QString &batchDir)
         QFile::remove(batchDir + QLatin1Char('/')
                       + QLatin1String(kClaimMarker)); // a later copy may retry
     }
+    // Recorded once the batch is settled, so a reader never sees it half-way.
+    const QJsonObject upload{{"dir", batchDir}, {"status", status}};
+    appendRecord(QStringLiteral("uploads.jsonl"),
+                 QJsonDocument(upload).toJson(QJsonDocument::Compact));
     m_uploading = false;
     uploadNext();
 }
