@@ -148,7 +148,6 @@ public:
     }
 
     // The exit listener's last step: the reporter started for the exit upload.
-    // Its own log lines may be lost, as the client log stops with lines queued.
     bool exitUploadStarted() const
     {
         const auto starts = ReporterRecords(dataDir()).starts();
@@ -294,6 +293,7 @@ void tst_Classdesk::startModeOtherThanWebEndsWithCode1()
     const QString log = run->clientLog();
     QVERIFY2(log.contains("main: parseCommandLine failed"), qPrintable(log));
     // The exit listener's clean-up ran, and no window was made.
+    QVERIFY(log.indexOf("main: parseCommandLine failed") < log.indexOf("FUN:onAppExit"));
     QVERIFY(run->exitUploadStarted());
     QVERIFY(!log.contains("SchedulePage"));
     QVERIFY(!QFileInfo::exists(run->socketPath()));
@@ -327,6 +327,7 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY2(log.contains("change mode to isolated"), qPrintable(log));
     QVERIFY(log.contains("main: serialization center initialize OK:true"));
     QVERIFY(log.contains("after client context init"));
+    QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(run->exitUploadStarted());
 
     for (const QString &path : stale) {

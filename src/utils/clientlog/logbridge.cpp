@@ -8,7 +8,10 @@
 #include <QLocale>
 #include <QMutexLocker>
 #include <QScopedValueRollback>
+#include <QSemaphore>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +62,7 @@ void LogBridge::init()
 
 void LogBridge::uninit()
 {
+    writeQueuedLines();
     {
         QMutexLocker locker(&m_lock);
         if (m_recorder) {
@@ -72,6 +76,20 @@ void LogBridge::uninit()
         m_logThread->quit();
         m_logThread->wait(kThreadStopWaitMs);
     }
+}
+
+void LogBridge::writeQueuedLines()
+{
+    // The last lines before a stop usually say why the program ends: let the
+    // log thread write what is queued for it before the file closes. A stuck
+    // log thread costs at most the wait the stop allows it.
+    if (!m_initialised || !m_logThread || !m_logThread->isRunning()
+        || QThread::currentThread() == m_logThread.get())
+        return;
+    auto written = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+            this, [written] { written->release(); }, Qt::QueuedConnection);
+    written->tryAcquire(1, int(kThreadStopWaitMs));
 }
 
 void LogBridge::dealLogMessage(QtMsgType type,

@@ -72,6 +72,7 @@ public slots:
 
 private:
     void reportError(const QString &text);
+    void writeQueuedLines();
 
     static std::atomic<int> s_deliveriesInside;
 

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void detailFlagDecidesInfoAndWriterLines_data();
     void detailFlagDecidesInfoAndWriterLines();
     void messagesOutsideTheRunAreDropped();
+    void linesQueuedAtTheStopAreWritten();
     void deletingTheBridgeWhileThreadsLog();
 
 private:
@@ -93,6 +94,7 @@ private:
     // reports included.
     void drain();
     QList<Line> stopAndReadLines(bool encrypted);
+    QList<Line> readLines(bool encrypted);
 
     QString m_logDir;
     QtMessageHandler m_previousHandler = nullptr;
@@ -150,6 +152,11 @@ QList<Line> tst_LogBridge::stopAndReadLines(bool encrypted)
 {
     drain();
     LogBridge::instance()->uninit();
+    return readLines(encrypted);
+}
+
+QList<Line> tst_LogBridge::readLines(bool encrypted)
+{
     QString text;
     if (encrypted) {
         if (!decryptLogRecords(TestEnvironment::readFile(g_logPath), *Encryptor::instance(), &text))
@@ -376,6 +383,25 @@ void tst_LogBridge::messagesOutsideTheRunAreDropped()
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().message, QString("inside"));
     QVERIFY(!TestEnvironment::readFile(g_logPath).contains("after"));
+}
+
+void tst_LogBridge::linesQueuedAtTheStopAreWritten()
+{
+    TestEnvironment::writeResource("app.ini", appIni("test", "1"));
+    startBridge();
+    constexpr int kLinesPerThread = 500;
+    std::thread worker([] {
+        for (int i = 0; i < kLinesPerThread; ++i)
+            qWarning("worker %d", i);
+    });
+    for (int i = 0; i < kLinesPerThread; ++i)
+        qWarning("main %d", i);
+    worker.join();
+
+    // No drain: the stop itself writes what the log thread has not yet.
+    LogBridge::instance()->uninit();
+    const QList<Line> lines = readLines(false);
+    QCOMPARE(lines.size(), 2 * kLinesPerThread);
 }
 
 void tst_LogBridge::deletingTheBridgeWhileThreadsLog()
