@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class tst_SmallClassGroupManager : public QObject
@@ -185,11 +186,16 @@ void tst_SmallClassGroupManager::podiumFollowsTheMembers()
     QVERIFY(!group->onPodium);
     QCOMPARE(seatChanges.count(), 4);
 
-    // Every move up is recorded on the business server, the last one for "2".
+    // Every move up is recorded on the business server; the two requests
+    // travel side by side, so they may arrive in either order.
     QTRY_COMPARE(m_server->requests("/quon/lesson/c1/podium").size(), 2);
-    const HttpServer::Request last = m_server->requests("/quon/lesson/c1/podium").last();
-    QCOMPARE(last.formField("target_id"), QByteArray("2"));
-    QCOMPARE(last.headers.value("authorization"), QByteArray("Bearer tk"));
+    QList<QByteArray> targets;
+    for (const HttpServer::Request &request : m_server->requests("/quon/lesson/c1/podium")) {
+        targets << request.formField("target_id");
+        QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer tk"));
+    }
+    std::sort(targets.begin(), targets.end());
+    QCOMPARE(targets, QList<QByteArray>({"1", "2"}));
 }
 
 void tst_SmallClassGroupManager::microphoneFollowsTheMembers()
