@@ -34,21 +34,17 @@ void BaseDragFrame::setFrameSize(int width, int height)
 
 void BaseDragFrame::setupView()
 {
-    setFixedSize(m_width, m_height);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    // The card's one-pixel border stays outside the content.
     m_content = new QFrame(this);
     m_content->setObjectName(QStringLiteral("contentWindow"));
-    m_content->setGeometry(1, 1, m_width - 2, m_height - 2);
     m_content->setStyleSheet(QStringLiteral("#contentWindow {background-color: transparent;}"));
 
     // The header lies over the top of the content: subclasses put their title
     // there, and the whole strip moves the frame.
     m_header = new QFrame(this);
     m_header->setObjectName(QStringLiteral("dragHeadBar"));
-    m_header->setGeometry(1, 1, m_width - 2, Constants::dragHeadBarHeight);
     m_header->setStyleSheet(QStringLiteral("#dragHeadBar {background-color: transparent;}"));
     m_header->installEventFilter(this);
 
@@ -57,15 +53,31 @@ void BaseDragFrame::setupView()
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setStyleSheet(QString::fromLatin1(kCloseButtonStyle));
+    m_closeButton->setVisible(m_hasCloseButton);
+    connect(m_closeButton, &QPushButton::clicked, this, &BaseDragFrame::onCloseClicked);
+
+    layoutFrame();
+    setSelfDefineLayout(m_content);
+    m_header->raise();
+}
+
+void BaseDragFrame::resizeFrame(int width, int height)
+{
+    setFrameSize(width, height);
+    if (m_content)
+        layoutFrame();
+}
+
+void BaseDragFrame::layoutFrame()
+{
+    setFixedSize(m_width, m_height);
+    // The card's one-pixel border stays outside the content.
+    m_content->setGeometry(1, 1, m_width - 2, m_height - 2);
+    m_header->setGeometry(1, 1, m_width - 2, Constants::dragHeadBarHeight);
     m_closeButton->setGeometry(m_header->width() - kCloseButtonRightSpace - kCloseButtonSize,
                                (Constants::dragHeadBarHeight - kCloseButtonSize) / 2,
                                kCloseButtonSize,
                                kCloseButtonSize);
-    m_closeButton->setVisible(m_hasCloseButton);
-    connect(m_closeButton, &QPushButton::clicked, this, &BaseDragFrame::onCloseClicked);
-
-    setSelfDefineLayout(m_content);
-    m_header->raise();
 }
 
 void BaseDragFrame::setSelfDefineLayout(QFrame *content)

@@ -36,6 +36,8 @@ public:
     // Run by the close button before the frame closes.
     virtual void doAfterCloseBtnClicked() {}
 
+    // Gives a built frame another size, its header and content following.
+    void resizeFrame(int width, int height);
     void showCloseBtn(bool show);
     // Closes the frame, which then deletes itself.
     void closeFrame();
@@ -48,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void layoutFrame();
     void onCloseClicked();
     void dragTo(const QPoint &globalTopLeft);
     QRect dragBounds() const;

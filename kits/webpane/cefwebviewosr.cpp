@@ -1,0 +1,5 @@
+#include "cefwebviewosr.h"
+
+CefWebViewOsr::CefWebViewOsr(QWidget *parent)
+    : CefWebView(parent)
+{}
