@@ -36,6 +36,16 @@ int runSecondInstance(int argc, char **argv)
     return guard.isRunning() ? 0 : 2;
 }
 
+// As main() starts the guard for a program started without arguments. The
+// guard keeps the argument vector, so it lives as long as the test program.
+void initAsFirstStart(SingleApplication &guard)
+{
+    static char program[] = "classdesk";
+    static char *argv[] = {program, nullptr};
+    static int argc = 1;
+    guard.initArgs(argc, argv);
+}
+
 QByteArray packetOf(qint32 total, qint32 count, const QByteArray &body)
 {
     QByteArray packet(8, '\0');
@@ -151,10 +161,7 @@ void tst_SingleApplication::firstInstanceRaisesItsWindowAndTakesTheLaunch()
 {
     LogCapture log;
     SingleApplication guard(m_name);
-    int argc = 1;
-    char program[] = "classdesk";
-    char *argv[] = {program, nullptr};
-    guard.initArgs(argc, argv);
+    initAsFirstStart(guard);
     QVERIFY(!guard.isRunning());
     QVERIFY(log.contains(QStringLiteral("SingleApplication::_newLocalServer:listen start")));
     guard.bindToActiveWindow(m_window.get());
@@ -176,7 +183,7 @@ void tst_SingleApplication::firstInstanceRaisesItsWindowAndTakesTheLaunch()
     QCOMPARE(launches.count(), 1);
 
     // A second initArgs changes nothing; after uninit nobody answers.
-    guard.initArgs(argc, argv);
+    initAsFirstStart(guard);
     QVERIFY(!guard.isRunning());
     guard.uninit();
     QCOMPARE(runLaterCopy({kProgramPath}), 2);
@@ -186,10 +193,7 @@ void tst_SingleApplication::staleSocketIsReplaced()
 {
     QVERIFY(leaveStaleSocket(m_name));
     SingleApplication guard(m_name);
-    int argc = 1;
-    char program[] = "classdesk";
-    char *argv[] = {program, nullptr};
-    guard.initArgs(argc, argv);
+    initAsFirstStart(guard);
     QVERIFY(!guard.isRunning());
     guard.bindToActiveWindow(m_window.get());
 
@@ -214,10 +218,7 @@ void tst_SingleApplication::malformedPacketsOnlyRaiseTheWindow()
 {
     QFETCH(QByteArray, bytes);
     SingleApplication guard(m_name);
-    int argc = 1;
-    char program[] = "classdesk";
-    char *argv[] = {program, nullptr};
-    guard.initArgs(argc, argv);
+    initAsFirstStart(guard);
     guard.bindToActiveWindow(m_window.get());
     QSignalSpy launches(&guard, &SingleApplication::signal_activeClient);
 
@@ -254,10 +255,7 @@ void tst_SingleApplication::packetKeepsWithinItsBound()
 void tst_SingleApplication::launchWithUserStaysMarked()
 {
     SingleApplication guard(m_name);
-    int argc = 1;
-    char program[] = "classdesk";
-    char *argv[] = {program, nullptr};
-    guard.initArgs(argc, argv);
+    initAsFirstStart(guard);
     QSignalSpy launches(&guard, &SingleApplication::signal_activeClient);
 
     QCOMPARE(runLaterCopy({kProgramPath, "ovcr://enter?user=e30&class=e30"}), 0);

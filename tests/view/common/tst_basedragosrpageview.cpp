@@ -124,15 +124,17 @@ void tst_BaseDragOsrPageView::failedLoadOffersCloseAndRetryReloads()
 
     view->loadUrl(kPageUrl);
     QVERIFY(view->isVisible());
-    // No browser engine in this build: every load is reported as failed.
-    QTRY_COMPARE(failed.count(), 1);
+    // The browser's verdict, given here rather than left to the view.
+    emit view->webView()->loadFinished(false);
+    QCOMPARE(failed.count(), 1);
     QVERIFY(closeButtonOf(view.get())->isVisibleTo(view.get()));
     QVERIFY(!view->loadingAnimation()->isCircling());
 
     view->webAdapter()->retry();
     QCOMPARE(view->ownAdapter->loaded, QStringList({kPageUrl, kPageUrl}));
     QVERIFY(view->loadingAnimation()->isCircling());
-    QTRY_COMPARE(failed.count(), 2);
+    emit view->webView()->loadFinished(false);
+    QCOMPARE(failed.count(), 2);
 }
 
 void tst_BaseDragOsrPageView::pageResizeRequestResizesTheWindow()
