@@ -5,7 +5,10 @@
 #include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
+#include "model/serializationcenter.h"
+#include "model/statelocalsaver.h"
 #include "model/usermanager.h"
+#include "notificationcenter.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -47,6 +50,7 @@ class tst_ClassController : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -63,6 +67,8 @@ private Q_SLOTS:
     void scribbleRules();
     void recordRules_data();
     void recordRules();
+    void userStoreSettings_data();
+    void userStoreSettings();
     void resetKeepsAutoReward();
     void ownsItsDeviceAndCommandControllers();
     void commandSwitchSignalsChangesOnly();
@@ -80,6 +86,19 @@ void tst_ClassController::initTestCase()
     // Drawing is on in every class kind; the role rules decide the rest.
     TestEnvironment::writeResource(QStringLiteral("profile.ini"),
                                    R"({"default":{"control":{"scribble":"enabled"}}})");
+    // The user's own settings live in the class-state store.
+    qputenv("XDG_DATA_HOME", TestEnvironment::freshDir("home").toUtf8());
+    QVERIFY(getSerializationCenter()->initialize());
+    StateLocalSaver::createInstance();
+    StateLocalSaver::instance()->init();
+}
+
+void tst_ClassController::cleanupTestCase()
+{
+    StateLocalSaver::instance()->uninit();
+    StateLocalSaver::destroyInstance();
+    getSerializationCenter()->uninitialize();
+    getSerializationCenter()->destory();
 }
 
 void tst_ClassController::init()
@@ -473,6 +492,50 @@ void tst_ClassController::recordRules()
 
     QTEST(controller->getRecordState(), "recordState");
     QTEST(int(controller->getRecordMode()), "recordMode");
+}
+
+void tst_ClassController::userStoreSettings_data()
+{
+    // The store outlives the rows: each row has cameras of its own.
+    QTest::addColumn<QString>("currentCamera");
+    QTest::addColumn<QString>("rotatedCamera");
+    QTest::addColumn<QString>("rotation");
+    QTest::addColumn<QString>("beauty");
+    QTest::addColumn<int>("expectedRotation");
+    QTest::addColumn<bool>("expectedBeauty");
+
+    QTest::newRow("current-camera") << "cam-1"
+                                    << "cam-1"
+                                    << "90"
+                                    << "true" << 90 << true;
+    QTest::newRow("other-camera") << "cam-2"
+                                  << "cam-3"
+                                  << "90"
+                                  << "false" << 0 << false;
+    QTest::newRow("not-a-number") << "cam-4"
+                                  << "cam-4"
+                                  << "right"
+                                  << "yes" << 0 << false;
+}
+
+void tst_ClassController::userStoreSettings()
+{
+    QFETCH(QString, currentCamera);
+    QFETCH(QString, rotatedCamera);
+    QFETCH(QString, rotation);
+    QFETCH(QString, beauty);
+    m_context->localData.insert("lastCameraId", currentCamera);
+    emit NotificationCenter::instance()->signal_userLogin("U");
+    QTRY_VERIFY_WITH_TIMEOUT(StateLocalSaver::isUserDataInit(), 30000);
+    StateLocalSaver::saveDataBindUser("setup_camera_rotation_" + rotatedCamera, rotation, true);
+    StateLocalSaver::saveDataBindUser("setup_beauty_on", beauty, true);
+    StudentClassController controller;
+
+    QTEST(controller.getVideorRotation(), "expectedRotation");
+    QTEST(controller.getBeauty(), "expectedBeauty");
+
+    emit NotificationCenter::instance()->signal_userLogOut();
+    QTRY_VERIFY_WITH_TIMEOUT(!StateLocalSaver::isUserDataInit(), 30000);
 }
 
 void tst_ClassController::resetKeepsAutoReward()
