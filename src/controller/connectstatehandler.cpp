@@ -67,11 +67,7 @@ void ConnectStateHandler::onChannelReconnect()
     if (!m_started)
         return;
     qCDebug(lcConnectState) << "ConnectStateHandler::onChannelReconnect";
-    if (!m_channelDisconnected)
-        return;
-    m_channelDisconnected = false;
-    if (!m_scribbleDisconnected)
-        announceReconnected();
+    connectionBack(m_channelDisconnected, m_scribbleDisconnected);
 }
 
 void ConnectStateHandler::onScribbleDisconnect()
@@ -88,11 +84,7 @@ void ConnectStateHandler::onScribbleReconnect()
     if (!m_started)
         return;
     qCDebug(lcConnectState) << "ConnectStateHandler::onScribbleReconnect";
-    if (!m_scribbleDisconnected)
-        return;
-    m_scribbleDisconnected = false;
-    if (!m_channelDisconnected)
-        announceReconnected();
+    connectionBack(m_scribbleDisconnected, m_channelDisconnected);
 }
 
 void ConnectStateHandler::toastDisconnectTip()
@@ -119,8 +111,13 @@ bool ConnectStateHandler::isTipShown() const
            && m_toastManager->shownToastIds().contains(m_reconnectingToastId);
 }
 
-void ConnectStateHandler::announceReconnected()
+void ConnectStateHandler::connectionBack(bool &lost, bool otherLost)
 {
+    if (!lost)
+        return;
+    lost = false;
+    if (otherLost)
+        return;
     closeDisconnectTip();
     emit NotificationCenter::instance()->signal_net_disconnect(false);
 }

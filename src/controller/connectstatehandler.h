@@ -41,8 +41,9 @@ public:
 
 private:
     bool isTipShown() const;
-    // Both connections are up again: the tip goes and the hub hears it.
-    void announceReconnected();
+    // One connection is back (when it was lost); once the other one is up as
+    // well, the tip goes and the hub hears it.
+    void connectionBack(bool &lost, bool otherLost);
 
     bool m_started = false;
     bool m_scribbleDisconnected = false;
