@@ -168,6 +168,11 @@ void ClassController::bindClassEntry(ClassEntry *entry)
     m_classEntry = entry;
 }
 
+ClassEntry *ClassController::getClassEntry() const
+{
+    return m_classEntry;
+}
+
 QString ClassController::getCameraPublishUrl() const
 {
     if (!StreamContext::streamContext)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -103,7 +104,8 @@ public:
     virtual int getVideorRotation();
     virtual bool getBeauty();
 
-    ClassEntry *getClassEntry() const { return m_classEntry; }
+    // The bound class; null once the context has deleted it.
+    ClassEntry *getClassEntry() const;
     // Written by the board as it joins and leaves the class room.
     void setRoomState(int state) { m_roomState = state; }
     int getRoomState() const { return m_roomState; }
@@ -146,7 +148,8 @@ protected:
     static bool backupMixStreamOn();
 
 private:
-    ClassEntry *m_classEntry = nullptr;
+    // The context replaces its class record without telling the controller.
+    QPointer<ClassEntry> m_classEntry;
     int m_roomState = RoomNone;
     DeviceController *m_deviceController = nullptr;
     CommandController *m_commandController = nullptr;

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void userStoreSettings();
     void resetKeepsAutoReward();
     void ownsItsDeviceAndCommandControllers();
+    void boundClassGoesWithTheContextsRecord();
     void commandSwitchSignalsChangesOnly();
 
 private:
@@ -579,6 +580,16 @@ void tst_ClassController::ownsItsDeviceAndCommandControllers()
     controller.reset();
     QVERIFY(!devices);
     QVERIFY(!commands);
+}
+
+void tst_ClassController::boundClassGoesWithTheContextsRecord()
+{
+    StudentClassController controller;
+    controller.bindClassEntry(m_context->currentClass);
+    QCOMPARE(controller.getClassEntry(), m_context->currentClass);
+
+    setClass(0, 0, false); // the context deletes the record it replaces
+    QCOMPARE(controller.getClassEntry(), nullptr);
 }
 
 void tst_ClassController::commandSwitchSignalsChangesOnly()
