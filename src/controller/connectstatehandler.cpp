@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcConnectState, "classdesk.connectstate")
 namespace {
 
 const char kReconnectingKey[] = "reconnecting";
-// The tip stays until it is closed; the time is the manager's default only.
+// The tip is a stay-up toast: the manager does not close it after this time.
 const int kReconnectingToastMs = 5000;
 
 // Reconnection is worth a tip only while the class can still go on.
