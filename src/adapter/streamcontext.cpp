@@ -13,6 +13,11 @@ StreamContextSignal *StreamContext::signalObject()
     return streamContextSignal;
 }
 
+QString StreamContext::getStreamPublishUrl(const QString &userId, StreamType type)
+{
+    return streamContext ? streamContext->_getStreamPublishUrl(userId, type) : QString();
+}
+
 void StreamContext::uninitialize()
 {
     qCDebug(lcStreamContext).noquote()

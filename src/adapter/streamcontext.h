@@ -132,6 +132,9 @@ public:
 
     // The configured up-stream frame rate of the stream; 0 while no engine runs.
     static int getStreamRefUpFps(const QString &) { return 0; }
+    // The stream id under which the engine publishes that stream of the
+    // identifier (type may combine flags); empty while no engine runs.
+    static QString getStreamPublishUrl(const QString &userId, StreamType type);
 
 protected:
     using QObject::QObject;
@@ -141,6 +144,7 @@ protected:
     // Hands a new configuration text to the running engine; true when the
     // engine must be restarted for it.
     virtual bool _updateConfig(const QString &config) = 0;
+    virtual QString _getStreamPublishUrl(const QString &userId, StreamType type) = 0;
 
 private:
     // Re-configures the running engine when a class room is joined again.

@@ -2,6 +2,18 @@
 
 #include "controller/studentclasscontroller.h"
 
+/*
+ * The policy of an assistant: a student's, except that it publishes a camera
+ * only in a one-to-one class, never draws and never records.
+ */
 class AssistantClassController : public StudentClassController
 {
+    Q_OBJECT
+
+public:
+    using StudentClassController::StudentClassController;
+
+    bool needPublishVideo() override;
+    bool canScribble() override;
+    bool enableClientRecord() override;
 };

@@ -69,6 +69,8 @@ protected:
         return m_restartOnUpdate;
     }
 
+    QString _getStreamPublishUrl(const QString &, StreamType) override { return {}; }
+
 private:
     void shutDown()
     {

@@ -1,0 +1,18 @@
+#include "assistantclasscontroller.h"
+
+#include "clientcontext.h"
+
+bool AssistantClassController::needPublishVideo()
+{
+    return appMode() == AppMode1vs1;
+}
+
+bool AssistantClassController::canScribble()
+{
+    return false;
+}
+
+bool AssistantClassController::enableClientRecord()
+{
+    return false;
+}

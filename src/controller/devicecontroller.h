@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+/*
+ * The local user's devices and every participant's device and mute state; one
+ * per class controller, which owns it.
+ *
+ * So far only what the class controller and the engines' callbacks ask of it:
+ * the chosen camera and the two mute queries. The device tables, the choice of
+ * devices, the class-room state and the mute control are still to come: until
+ * then entering or leaving the room changes nothing and the mute queries
+ * answer "not muted".
+ */
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes the camera chosen in an earlier run from the context's local data
+    // ("lastCameraId").
+    DeviceController();
+
+    // The class room was entered (true) or left (false); called by the class
+    // controller.
+    void enterClassRoom(bool entering);
+
+    QString currentCameraId() const { return m_currentCameraId; }
+
+    // Whether the user's microphone or camera is muted; an empty id is the
+    // local user. Read from the engines' own threads as well.
+    bool isAudioMuted(const QString &userId) const;
+    bool isVideoMuted(const QString &userId) const;
+
+private:
+    QString m_currentCameraId;
+};
