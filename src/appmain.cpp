@@ -256,8 +256,7 @@ bool AppRun::startContext()
 // False when the launch URL cannot be used.
 bool AppRun::takeLaunchUrl()
 {
-    const QString mainStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss"));
-    const QString newUiStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
+    const QString styleSheet = applicationStyleSheet();
 
     if (m_debuggingProxy) {
         ClientContext::clientContext->setParameter(QStringLiteral("startMode"),
@@ -266,7 +265,7 @@ bool AppRun::takeLaunchUrl()
         qCCritical(lcMain) << "main: parseCommandLine failed";
         return false;
     }
-    m_app->setStyleSheet(mainStyle + QLatin1Char(' ') + newUiStyle);
+    m_app->setStyleSheet(styleSheet);
     return true;
 }
 

@@ -165,6 +165,12 @@ void setApplicationFont(bool english)
         QFontDatabase::addApplicationFont(font);
 }
 
+QString applicationStyleSheet()
+{
+    return loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss")) + QLatin1Char(' ')
+           + loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
+}
+
 void recordClientVersionToLog()
 {
     ClientContext *context = ClientContext::clientContext;

@@ -47,6 +47,10 @@ bool minidumpCB(const char *dumpPath, const char *minidumpId, void *context, boo
 // context's language. Always true.
 bool loadUISettings(QApplication *app);
 void setApplicationFont(bool english);
+// The application's style sheet: the base look (":/qss/scripts/main.qss")
+// followed by the new look (":/qss/scripts/new_ui.qss"), which wins where the
+// two differ.
+QString applicationStyleSheet();
 
 // Logs the client version and decides the detail and debug-level switches.
 void recordClientVersionToLog();

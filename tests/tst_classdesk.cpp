@@ -329,6 +329,10 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY(log.contains("after client context init"));
     QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(run->exitUploadStarted());
+    // The shipped English fonts and style sheets were taken.
+    QVERIFY(log.contains("client version:"));
+    QVERIFY(!log.contains("English font init failed"));
+    QVERIFY(!log.contains("Could not parse"));
 
     for (const QString &path : stale) {
         QVERIFY2(!QFileInfo::exists(run->configDir() + path), qPrintable(path));

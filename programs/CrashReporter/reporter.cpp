@@ -207,7 +207,7 @@ void Reporter::uploadNext()
         return;
     }
     const QString batchDir = m_pendingUploads.takeFirst();
-    const QUrl url(option("--reporturl") + ns_reporter::uploadPath());
+    const QUrl url(ns_reporter::uploadUrl(option("--reporturl")));
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         qWarning() << "no report server to upload to:" << url;
         m_pendingUploads.clear();

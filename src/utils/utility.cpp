@@ -203,9 +203,11 @@ QString removeLastSlash(const QString &text)
 
 void translateUrlToCurrentLanguage(QString *url)
 {
-    if (!url)
+    const ClientContext *context = ClientContext::clientContext;
+    // Without a context there is no language to follow.
+    if (!url || !context)
         return;
-    const bool chinese = ClientContext::clientContext->getLanguage() == QLatin1String("ch");
+    const bool chinese = context->getLanguage() == QLatin1String("ch");
     const QString marker = chinese ? QStringLiteral("/zh/") : QStringLiteral("/en/");
     const QString other = chinese ? QStringLiteral("/en/") : QStringLiteral("/zh/");
     if (url->contains(marker))
