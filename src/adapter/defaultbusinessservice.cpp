@@ -322,10 +322,15 @@ bool DefaultBusinessService::waitReplyUntilTimeOut(QNetworkReply *reply, int sec
         return false;
 
     // Events run meanwhile: a nested wait may replace the manager, which
-    // then stays until this wait is over, so the reply stays too.
+    // then stays until this wait is over, so the reply stays too. Even the
+    // service may go (its owner replaced it), taking the reply with it.
     QNetworkAccessManager *manager = watched->manager();
     ++m_watchCount[manager];
-    const auto unwatch = qScopeGuard([this, manager] { releaseWatch(manager); });
+    const QPointer<DefaultBusinessService> alive(this);
+    const auto unwatch = qScopeGuard([this, alive, manager] {
+        if (alive)
+            releaseWatch(manager);
+    });
 
     QEventLoop loop;
     QTimer deadline;
@@ -343,6 +348,8 @@ bool DefaultBusinessService::waitReplyUntilTimeOut(QNetworkReply *reply, int sec
     exitPoll.start(kExitPollMs);
     loop.exec();
 
+    if (!alive)
+        return true;
     if (watched && watched->isFinished())
         return false;
     if (isExitingApp())

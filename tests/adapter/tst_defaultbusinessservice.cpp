@@ -80,6 +80,7 @@ private Q_SLOTS:
     void timeOutReplacesManagerAndAbortsItsRequests_data();
     void timeOutReplacesManagerAndAbortsItsRequests();
     void nestedTimeOutLeavesOuterReplyReadable();
+    void serviceGoneDuringWait();
     void exitingAppEndsWait_data();
     void exitingAppEndsWait();
     void replyStatus_data();
@@ -309,6 +310,15 @@ void tst_DefaultBusinessService::nestedTimeOutLeavesOuterReplyReadable()
     QCOMPARE(m_service->findChildren<QNetworkAccessManager *>().size(), 2);
     reply.reset();
     QTRY_VERIFY(!old);
+}
+
+void tst_DefaultBusinessService::serviceGoneDuringWait()
+{
+    DefaultBusinessService *service = m_service;
+    QTimer::singleShot(0, this, [service] { delete service; });
+    QNetworkRequest request = service->createRequest("/silent", QString());
+
+    QCOMPARE(service->syncGet(request, 60), nullptr);
 }
 
 void tst_DefaultBusinessService::exitingAppEndsWait_data()
