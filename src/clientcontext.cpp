@@ -208,15 +208,15 @@ bool ClientContext::loadIni()
         return false;
     qCDebug(lcContext).noquote() << maskCredentialValues(text);
     setInitParameters(text);
-    const auto configServer = parameters.constFind(QStringLiteral("configServerUrl"));
-    if (configServer != parameters.constEnd())
-        parameters.insert(QStringLiteral("businessServerUrl"), configServer.value());
+    const QString configServer = QStringLiteral("configServerUrl");
+    if (parameters.contains(configServer))
+        parameters.insert(QStringLiteral("businessServerUrl"), parameters.value(configServer));
     return true;
 }
 
 void ClientContext::setInitParameters(const QString &json)
 {
-    parameters = textsOf(parseObjectQuietly(json));
+    parameters.replace(textsOf(parseObjectQuietly(json)));
 }
 
 QString ClientContext::getParameter(const QString &key) const
@@ -787,10 +787,10 @@ void ClientContext::takeReplyKeys(QStringList &keys, const QHash<QString, QStrin
 
 void ClientContext::mergeRecordServerUrls()
 {
-    const auto single = parameters.constFind(QStringLiteral("recordServerUrl"));
-    if (single == parameters.constEnd())
+    const QString singleKey = QStringLiteral("recordServerUrl");
+    if (!parameters.contains(singleKey))
         return;
-    const QString url = single.value();
+    const QString url = parameters.value(singleKey);
     const QString listKey = QStringLiteral("recordServerUrls");
     if (!parameters.contains(listKey)) {
         parameters.insert(listKey, url);
