@@ -258,10 +258,12 @@ bool AppRun::takeLaunchUrl()
 {
     const QString styleSheet = applicationStyleSheet();
 
+    const QStringList arguments = QCoreApplication::arguments();
+    CommandLineParser::hideLaunchQuery(m_argc, m_argv);
     if (m_debuggingProxy) {
         ClientContext::clientContext->setParameter(QStringLiteral("startMode"),
                                                    QStringLiteral("isolated"));
-    } else if (!CommandLineParser().parse(QCoreApplication::arguments())) {
+    } else if (!CommandLineParser().parse(arguments)) {
         qCCritical(lcMain) << "main: parseCommandLine failed";
         return false;
     }

@@ -24,12 +24,32 @@ namespace {
 // Generous bounds for a child on a loaded machine; never what a test measures.
 constexpr int kRunBoundMs = 90000;
 
-const char kStudentJson[] = R"({"id":"s-42","name":"Lee","type":"student","token":"tok-s"})";
+const char kStudentJson[]
+        = R"({"id":"s-42","name":"Lee","type":"student","token":"tok-s","password":"pw-s"})";
 const char kClassJson[] = R"({"id":"c-7","title":"Algebra","category":"1vsN","status":1})";
 
 QString base64Url(const char *json)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(QByteArray(json).toBase64()));
+}
+
+// A record as a page's encodeURIComponent writes it.
+QString componentEncoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "-_.!~*'()"));
+}
+
+// The arguments of a running process as other local users see them.
+QStringList visibleArguments(const QProcess *process)
+{
+    const QByteArray cmdline = TestEnvironment::readFile(
+            QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+    QStringList arguments;
+    for (const QByteArray &argument : cmdline.split('\0')) {
+        if (!argument.isEmpty())
+            arguments << QString::fromLocal8Bit(argument);
+    }
+    return arguments;
 }
 
 QStringList filesNamed(const QString &root, const QString &pattern)
@@ -177,7 +197,10 @@ private Q_SLOTS:
     void startModeOtherThanWebEndsWithCode1_data();
     void startModeOtherThanWebEndsWithCode1();
     void webModeWithoutUrlOpensSchedulePage();
+    void launchUrlSignsTheUserIn_data();
     void launchUrlSignsTheUserIn();
+    void brokenRecordsLeaveNoCredentialInTheLog_data();
+    void brokenRecordsLeaveNoCredentialInTheLog();
     void secondStartHandsOverAndEnds();
     void debuggingProxyArgumentSkipsTheLaunchUrl();
 
@@ -203,10 +226,15 @@ void tst_Classdesk::initTestCase()
 
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
-    m_server.route(
-            "/service/ini/user",
-            200,
-            BusinessReplies::ok({{"businessServerUrl", server}, {"reportServerUrl", server}}));
+    // As the business server does, a user without an id is refused.
+    const QByteArray userConfig
+            = BusinessReplies::ok({{"businessServerUrl", server}, {"reportServerUrl", server}});
+    m_server.route("/service/ini/user", [userConfig](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        response.body
+                = request.formField("user_id").isEmpty() ? BusinessReplies::failed() : userConfig;
+        return response;
+    });
     m_server.route("/service/ini/class", 200, BusinessReplies::ok({{"streamService", "zego"}}));
     m_server.route("/user/iniinfo", 200, BusinessReplies::ok({}));
 }
@@ -349,16 +377,29 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
 
+void tst_Classdesk::launchUrlSignsTheUserIn_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("base64") << "encodedata=1&user=" + base64Url(kStudentJson)
+                                       + "&class=" + base64Url(kClassJson);
+    // As a page builds it: each record through encodeURIComponent.
+    QTest::newRow("page") << "version=1&encodedata=0&usign=usign-s&user="
+                                     + componentEncoded(kStudentJson)
+                                     + "&class=" + componentEncoded(kClassJson);
+}
+
 void tst_Classdesk::launchUrlSignsTheUserIn()
 {
+    QFETCH(QString, query);
     writeAppIni(productInstallation("web"));
     auto run = newRun();
-    const QString url = "classdesk://enter?encodedata=1&user=" + base64Url(kStudentJson)
-                        + "&class=" + base64Url(kClassJson);
 
-    QProcess *program = run->start({url});
+    QProcess *program = run->start({"classdesk://enter?" + query});
     QVERIFY(run->waitUntilListening());
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), kRunBoundMs);
+    // The link was read before the user was set: the query is gone from what
+    // other local users see of the process.
+    QCOMPARE(visibleArguments(program), (QStringList{m_program, "classdesk://enter"}));
     program->terminate();
     QVERIFY(ProgramRun::finished(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
@@ -373,7 +414,8 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
     QVERIFY(!log.contains("change mode to isolated"));
     QVERIFY(!log.contains("user info parse error"));
     QVERIFY(!log.contains("class info parse error"));
-    QVERIFY(!log.contains("tok-s"));
+    for (const char *secret : {"tok-s", "pw-s", "usign-s"})
+        QVERIFY2(!log.contains(secret), secret);
     // A student is asked for the camera, then the microphone.
     const int camera = log.indexOf("camera authorization status");
     const int microphone = log.indexOf("mic authorization status");
@@ -395,6 +437,34 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
             = QJsonDocument::fromJson(cipher.aesDecryptByteArray(stored).toUtf8()).object();
     QVERIFY(QByteArray::fromBase64(localData.value("user").toString().toLatin1()).contains("s-42"));
 
+    ReporterRecords(run->dataDir()).endReporters();
+}
+
+void tst_Classdesk::brokenRecordsLeaveNoCredentialInTheLog_data()
+{
+    const QString record = R"({"id":"s-42","type":"student","token":"tok-b","password":"pw-b"})";
+    QTest::addColumn<QString>("user");
+    QTest::newRow("cut-short") << componentEncoded(record.left(record.indexOf("pw-b") + 2));
+    QTest::newRow("broken-escape") << componentEncoded(record).replace("%2C", "%2");
+    QTest::newRow("single-quoted") << "{'id':'s-42','token':tok-b','password':'pw-b'}";
+    QTest::newRow("binary") << "%01%FF%00tok-b%02pw-b";
+}
+
+// A record that does not parse ends the program; the log says so once and
+// shows none of its credentials.
+void tst_Classdesk::brokenRecordsLeaveNoCredentialInTheLog()
+{
+    QFETCH(QString, user);
+    writeAppIni(productInstallation("web"));
+    auto run = newRun();
+    QProcess *program = run->start({"classdesk://enter?user=" + user});
+    QVERIFY(ProgramRun::finished(program));
+    QCOMPARE(program->exitCode(), 1);
+
+    const QString log = run->clientLog();
+    QVERIFY2(log.contains("ParseCommandLineFromWeb: user info parse error"), qPrintable(log));
+    QCOMPARE(log.count("parse json erro:"), 1);
+    QVERIFY2(!log.contains("tok-b") && !log.contains("pw-b"), qPrintable(log));
     ReporterRecords(run->dataDir()).endReporters();
 }
 

@@ -3,6 +3,7 @@
 #include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -582,7 +583,8 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     }
     Json reader(text);
     if (reader.getInt(QStringLiteral("status")) != 1) {
-        qCCritical(lcBusiness).noquote() << "getUserConfigParams-failed:" + encodeUrl(text);
+        qCCritical(lcBusiness).noquote()
+                << "getUserConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
         return {};
     }
     return Json(reader.getString(QStringLiteral("data"))).toHash();
@@ -677,10 +679,12 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
         if (reader.getInt(QStringLiteral("status")) == 1)
             data = reader.getString(QStringLiteral("data"));
         else
-            qCCritical(lcBusiness).noquote() << "getClassConfigParams-failed:" + encodeUrl(text);
+            qCCritical(lcBusiness).noquote()
+                    << "getClassConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
     }
     if (data.isEmpty())
-        qCCritical(lcBusiness).noquote() << "Failed to fetch current class configparams-" + reason;
+        qCCritical(lcBusiness).noquote()
+                << "Failed to fetch current class configparams-" + maskCredentialValues(reason);
     return data;
 }
 
@@ -718,13 +722,13 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
     if (reader.getInt(QStringLiteral("status")) == 1) {
         const QString data = reader.getString(QStringLiteral("data"));
         if (!data.isEmpty()) {
-            qCDebug(lcBusiness).noquote() << "--data: 4 " + data;
+            qCDebug(lcBusiness).noquote() << "--data: 4 " + maskCredentialValues(data);
             const QList<QVariant> institutions = Json(data).getArray(QStringLiteral("institution"));
             for (const QVariant &id : institutions)
                 ids << Json::getValueString(QJsonValue::fromVariant(id));
         }
     }
-    qCDebug(lcBusiness).noquote() << "-- ret:" + text;
+    qCDebug(lcBusiness).noquote() << "-- ret:" + maskCredentialValues(text);
     return ids;
 }
 
@@ -814,7 +818,7 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId,
     if (reader.getInt(QStringLiteral("status")) != 1)
         return QStringLiteral("getUserConfigParams-failed:") + encodeUrl(text);
     const QString data = reader.getString(QStringLiteral("data"));
-    qCDebug(lcBusiness).noquote() << "--data; 5 " + data;
+    qCDebug(lcBusiness).noquote() << "--data; 5 " + maskCredentialValues(data);
     return data;
 }
 

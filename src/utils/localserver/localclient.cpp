@@ -1,6 +1,7 @@
 #include "localclient.h"
 
 #include "localpeer.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/utility.h"
 
@@ -82,7 +83,7 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName,
     if (serverName.isEmpty() || data.isEmpty()) {
         qCDebug(lcLocalClient).noquote().nospace()
                 << "LocalClientWrapper::synchSendDataToServer:param null:" << serverName << ","
-                << data;
+                << maskCredentialValues(data);
         return false;
     }
 
@@ -96,7 +97,8 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName,
     const qint64 written = socket.write(LocalSendData::toWire(frameText));
     if (!socket.waitForBytesWritten(kSynchWriteTimeoutMs)) {
         qCDebug(lcLocalClient).noquote()
-                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" << data;
+                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:"
+                << maskCredentialValues(data);
         socket.close();
         return false;
     }

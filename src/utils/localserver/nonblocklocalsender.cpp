@@ -1,6 +1,7 @@
 #include "nonblocklocalsender.h"
 
 #include "localpeer.h"
+#include "utils/credentialmask.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -76,7 +77,7 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
 {
     if (serverName.isEmpty() || data.isEmpty()) {
         qCCritical(lcNonBlockSender).noquote().nospace()
-                << m_wire.emptyParamLog << serverName << "," << data;
+                << m_wire.emptyParamLog << serverName << "," << maskCredentialValues(data);
         return NothingToSend;
     }
 
@@ -99,7 +100,8 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
     const bool written = socket->bytesToWrite() == 0;
     if (!written) {
         qCDebug(lcNonBlockSender).noquote()
-                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" << data;
+                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:"
+                << maskCredentialValues(data);
     }
     socket->disconnectFromServer();
     socket->close();
