@@ -1,6 +1,7 @@
 #include "nonblocklocalsender.h"
 
 #include "localpeer.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -81,7 +82,7 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
     }
 
     auto *socket = new QLocalSocket;
-    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    socket->connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     if (!socket->waitForConnected(m_connectTimeoutMs) || !ns_localpeer::isPeerSameUser(*socket)) {
         if (m_wire.logNotConnected)
             m_wire.logNotConnected(socket->error());
