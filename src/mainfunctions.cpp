@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcMain, "classdesk.main")
@@ -52,7 +53,20 @@ void logToLog4z(const char *text, int line)
 
 void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogBridge::deliver(type, context, message);
+    const bool logged = LogBridge::deliver(type, context, message);
+    // The log is encrypted and read only after an upload: whoever started the
+    // program also sees, in the terminal or the session's journal, why it
+    // stops, and whatever came before the log ran (Qt's own fatal messages
+    // among them).
+    if (!logged || type == QtCriticalMsg || type == QtFatalMsg)
+        writeToStandardError(type, context, message);
+}
+
+void writeToStandardError(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = qFormatLogMessage(type, context, message).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 void initLog()
@@ -126,6 +140,8 @@ bool minidumpCB(const char *dumpPath, const char *minidumpId, void *context, boo
     Q_UNUSED(context)
     if (succeeded)
         qCDebug(lcMain).noquote() << "dump_path:" << QString::fromUtf8(dumpPath);
+    // The lines that explain the crash are still in the log's buffer.
+    LogBridge::flushForCrash();
     return succeeded;
 }
 
