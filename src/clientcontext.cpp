@@ -23,8 +23,8 @@
 #include "profile.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "setup/setupmanager.h"
-#include "utils/credentialmask.h"
 #include "utils/clientlog/encryptor.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -64,6 +64,12 @@ QHash<QString, QString> textsOf(const QJsonObject &object)
     for (auto it = object.begin(); it != object.end(); ++it)
         texts.insert(it.key(), Json::getValueString(it.value()));
     return texts;
+}
+
+// A user record is a JSON object that names the user.
+bool isUserRecord(const QString &userJson)
+{
+    return !Json::getValueString(parseObjectQuietly(userJson).value(QLatin1String("id"))).isEmpty();
 }
 
 // The file's text up to its first zero byte; false when it cannot be read.
@@ -423,9 +429,16 @@ void ClientContext::setCurrentUser(const QString &userJson)
         return;
     }
 
+    // Only a user that parsed and whose configuration came is remembered in
+    // "local.dat": anything else would come back at every start.
+    if (!isUserRecord(userJson)) {
+        qCCritical(lcContext) << "--user record does not parse, no user set";
+        UserManager::soleInstance->reset();
+        GroupManager::instance()->reset();
+        return;
+    }
     const QPointer<User> user = UserManager::soleInstance->addSelf(userJson);
     currentUser = user;
-    localData.insert(QLatin1String(kUserKey), userJson);
     const bool configured = fetchCurrentUserConfigParams();
     if (!user || currentUser != user)
         return; // replaced while the configuration was fetched
@@ -436,6 +449,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
         currentUser = nullptr;
         return;
     }
+    localData.insert(QLatin1String(kUserKey), userJson);
 
     setClassController(controllerForRole(*user));
     getSerializationCenter()->setIsTeacher(user->isTeacher());
@@ -462,6 +476,10 @@ void ClientContext::updateCurrentUserInfo(const QString &userJson)
     }
     if (currentClass) {
         qCDebug(lcContext) << "-- current classroom not exit";
+        return;
+    }
+    if (!isUserRecord(userJson)) {
+        qCCritical(lcContext) << "-- updateCurrentUserInfo user record does not parse";
         return;
     }
     if (currentUser) {
