@@ -435,6 +435,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
         qCCritical(lcContext) << "--user record does not parse, no user set";
         UserManager::soleInstance->reset();
         GroupManager::instance()->reset();
+        localData.remove(QLatin1String(kUserKey));
         return;
     }
     const QPointer<User> user = UserManager::soleInstance->addSelf(userJson);
@@ -447,6 +448,9 @@ void ClientContext::setCurrentUser(const QString &userJson)
         UserManager::soleInstance->reset();
         GroupManager::instance()->reset();
         currentUser = nullptr;
+        // A wait cut short by the program's end says nothing about the user.
+        if (!isExitingApp())
+            localData.remove(QLatin1String(kUserKey));
         return;
     }
     localData.insert(QLatin1String(kUserKey), userJson);
