@@ -66,18 +66,11 @@ private:
 
     HttpServer m_server;
     QString m_program;
-    int m_runs = 0;
 };
 
 void tst_Classdesk::initTestCase()
 {
-    // The program beside the test, so that its Resources are the test's.
-    m_program = TestEnvironment::root() + "/bin/classdesk";
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), m_program));
-    ReporterRecords::installBesideTest();
-    CipherFixture::install();
-
+    m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
     m_server.route(
@@ -95,38 +88,27 @@ void tst_Classdesk::init()
 
 void tst_Classdesk::cleanup()
 {
-    QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
+    ProgramRun::removeAppIni();
 }
 
 std::unique_ptr<ProgramRun> tst_Classdesk::newRun(const QString &socketDir)
 {
-    const QString home = TestEnvironment::freshDir(QStringLiteral("run%1").arg(++m_runs));
-    return std::make_unique<ProgramRun>(m_program, home, socketDir);
+    return ProgramRun::inFreshHome(m_program, socketDir);
 }
 
 void tst_Classdesk::writeAppIni(const QJsonObject &values)
 {
-    TestEnvironment::writeResource("app.ini", QJsonDocument(values).toJson());
+    ProgramRun::writeAppIni(values);
 }
 
-// Its client log is plain text, written line by line.
 QJsonObject tst_Classdesk::testInstallation(const QString &startMode) const
 {
-    QJsonObject values = productInstallation(startMode);
-    values.insert("evniornment", "test");
-    values.insert("fileLevel", "1");
-    return values;
+    return ProgramRun::installation(startMode, m_server.url().toString(), false);
 }
 
 QJsonObject tst_Classdesk::productInstallation(const QString &startMode) const
 {
-    const QString server = m_server.url().toString();
-    return {{"startMode", startMode},
-            {"appId", "app-1"},
-            {"language", "en"},
-            {"configServerUrl", server},
-            {"reportServerUrl", server},
-            {"metricpostServerUrl", server + "/sa"}};
+    return ProgramRun::installation(startMode, m_server.url().toString(), true);
 }
 
 void tst_Classdesk::missingConfigurationEndsWithCode1()

@@ -3,7 +3,6 @@
 #include "httpserver.h"
 #include "localsocketpeers.h"
 #include "programrun.h"
-#include "reporterrecords.h"
 #include "testenvironment.h"
 
 #include "utils/clientlog/encryptor.h"
@@ -128,18 +127,11 @@ private:
 
     HttpServer m_server;
     QString m_program;
-    int m_runs = 0;
 };
 
 void tst_FirstRuns::initTestCase()
 {
-    // The program beside the test, so that its Resources are the test's.
-    m_program = TestEnvironment::root() + "/bin/classdesk";
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), m_program));
-    ReporterRecords::installBesideTest();
-    CipherFixture::install();
-
+    m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
     m_server.route(
@@ -151,38 +143,24 @@ void tst_FirstRuns::initTestCase()
 
 void tst_FirstRuns::cleanup()
 {
-    QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
+    ProgramRun::removeAppIni();
 }
 
 std::unique_ptr<ProgramRun> tst_FirstRuns::newRun(const QString &socketDir)
 {
-    const QString home = TestEnvironment::freshDir(QStringLiteral("run%1").arg(++m_runs));
-    return std::make_unique<ProgramRun>(m_program, home, socketDir);
+    return ProgramRun::inFreshHome(m_program, socketDir);
 }
 
 void tst_FirstRuns::writeAppIni(const QJsonObject &values)
 {
-    TestEnvironment::writeResource("app.ini", QJsonDocument(values).toJson());
+    ProgramRun::writeAppIni(values);
 }
 
-// A test installation writes a plain client log, line by line; a product one
-// an encrypted log.
 QJsonObject tst_FirstRuns::installation(const QString &startMode,
                                         const HttpServer &server,
                                         bool encryptedLog) const
 {
-    const QString url = server.url().toString();
-    QJsonObject values{{"startMode", startMode},
-                       {"appId", "app-1"},
-                       {"language", "en"},
-                       {"configServerUrl", url},
-                       {"reportServerUrl", url},
-                       {"metricpostServerUrl", url + "/sa"}};
-    if (!encryptedLog) {
-        values.insert("evniornment", "test");
-        values.insert("fileLevel", "1");
-    }
-    return values;
+    return ProgramRun::installation(startMode, server.url().toString(), encryptedLog);
 }
 
 void tst_FirstRuns::noDisplaySaysWhyOnStandardError()

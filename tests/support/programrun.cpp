@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +49,51 @@ ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QS
     m_environment.insert("QT_QPA_PLATFORM", "offscreen");
     m_environment.insert("CLASSDESK_REPORTER_SERVER", LocalSocketPeers::uniqueName("reporter"));
     m_environment.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
+}
+
+QString ProgramRun::installBesideTest()
+{
+    const QString program = TestEnvironment::root() + "/bin/classdesk";
+    QFile::remove(program);
+    if (!QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), program))
+        qFatal("cannot copy the program to %s", qPrintable(program));
+    ReporterRecords::installBesideTest();
+    CipherFixture::install();
+    return program;
+}
+
+std::unique_ptr<ProgramRun> ProgramRun::inFreshHome(const QString &programPath,
+                                                    const QString &socketDir)
+{
+    static int runs = 0;
+    const QString home = TestEnvironment::freshDir(QStringLiteral("run%1").arg(++runs));
+    return std::make_unique<ProgramRun>(programPath, home, socketDir);
+}
+
+QJsonObject
+ProgramRun::installation(const QString &startMode, const QString &serverUrl, bool encryptedLog)
+{
+    QJsonObject values{{"startMode", startMode},
+                       {"appId", "app-1"},
+                       {"language", "en"},
+                       {"configServerUrl", serverUrl},
+                       {"reportServerUrl", serverUrl},
+                       {"metricpostServerUrl", serverUrl + "/sa"}};
+    if (!encryptedLog) {
+        values.insert("evniornment", "test");
+        values.insert("fileLevel", "1");
+    }
+    return values;
+}
+
+void ProgramRun::writeAppIni(const QJsonObject &values)
+{
+    TestEnvironment::writeResource("app.ini", QJsonDocument(values).toJson());
+}
+
+void ProgramRun::removeAppIni()
+{
+    QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
 }
 
 ProgramRun::~ProgramRun()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,21 @@ public:
 
     ProgramRun(const QString &programPath, const QString &home, const QString &socketDir = {});
     ~ProgramRun();
+
+    // Copies the built program (CLASSDESK_PROGRAM) beside the test, so that
+    // its Resources are the test's, with the reporter program and the test's
+    // cipher key; returns its path there.
+    static QString installBesideTest();
+    // A run of the program in a fresh home ("run<n>" under the test's root).
+    static std::unique_ptr<ProgramRun> inFreshHome(const QString &programPath,
+                                                   const QString &socketDir = {});
+    // The "app.ini" of an installation whose servers are at the address. A
+    // test installation writes a plain client log, line by line; a product
+    // installation an encrypted one.
+    static QJsonObject
+    installation(const QString &startMode, const QString &serverUrl, bool encryptedLog);
+    static void writeAppIni(const QJsonObject &values);
+    static void removeAppIni();
 
     QString home() const { return m_home; }
     QString configDir() const { return m_home + "/config/classdesk"; }
