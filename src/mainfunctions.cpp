@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,10 @@ namespace {
 const QString kEnglishFont = QStringLiteral(":/fonts/english/Helvetica Neue.ttf");
 const QString kEnglishFontsAlso[] = {QStringLiteral(":/fonts/english/Helvetica Condensed Bold.ttf"),
                                      QStringLiteral(":/fonts/english/HelveticaNeue-Light.otf")};
+
+// Set once the client log runs; before that every line also goes to standard
+// error.
+std::atomic<bool> s_clientLogStarted{false};
 
 QString appDataDir()
 {
@@ -57,8 +62,8 @@ void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, cons
     // The log is encrypted and read only after an upload: whoever started the
     // program also sees, in the terminal or the session's journal, why it
     // stops, and whatever came before the log ran (Qt's own fatal messages
-    // among them).
-    if (!logged || type == QtCriticalMsg || type == QtFatalMsg)
+    // among them). The shut-down's lines after the log stopped stay quiet.
+    if (type == QtCriticalMsg || type == QtFatalMsg || (!logged && !s_clientLogStarted))
         writeToStandardError(type, context, message);
 }
 
@@ -73,6 +78,7 @@ void initLog()
 {
     LogBridge::createInstance();
     LogBridge::instance()->init();
+    s_clientLogStarted = true;
 }
 
 void iniLog4z()

@@ -18,8 +18,8 @@ extern QString applicationFilePath;
 extern QString g_inner_inst_id;
 
 // The program's Qt message handler: every message goes to the client log
-// while it runs; critical and fatal messages, and every message while the log
-// does not run, also go to standard error. Any thread.
+// while it runs; critical and fatal messages, and every message before the
+// log runs, also go to standard error. Any thread.
 void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
 // One message in Qt's format (QT_MESSAGE_PATTERN) on standard error.
 void writeToStandardError(QtMsgType type,
