@@ -3,6 +3,7 @@
 #include "localpeer.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
+#include "utils/localserver/socketfolder.h"
 #include "utils/utility.h"
 
 #include <QLoggingCategory>
@@ -88,7 +89,7 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName,
     }
 
     QLocalSocket socket;
-    socket.connectToServer(serverName, QIODevice::ReadWrite);
+    socket.connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     if (!socket.waitForConnected(timeoutSeconds * 1000) || !ns_localpeer::isPeerSameUser(socket))
         return false;
 
@@ -170,7 +171,7 @@ void LocalClientWrapper::slot_OnRequestNewConnect()
         const QSignalBlocker blocker(m_socket);
         m_socket->abort();
     }
-    m_socket->connectToServer(m_serverName, QIODevice::ReadWrite);
+    m_socket->connectToServer(ns_localsocket::socketPath(m_serverName), QIODevice::ReadWrite);
 }
 
 void LocalClientWrapper::slot_OnConnectServer()

@@ -2,6 +2,7 @@
 
 #include "localpeer.h"
 #include "utils/credentialmask.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -82,7 +83,7 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
     }
 
     auto *socket = new QLocalSocket;
-    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    socket->connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     if (!socket->waitForConnected(m_connectTimeoutMs) || !ns_localpeer::isPeerSameUser(*socket)) {
         if (m_wire.logNotConnected)
             m_wire.logNotConnected(socket->error());
