@@ -142,6 +142,19 @@ struct MqttChannel::Connection
         });
     }
 
+    // libmosquitto reports some failures, a refused certificate among them,
+    // only in its log.
+    static void logged(mosquitto *, void *userData, int level, const char *text)
+    {
+        if (!(level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)))
+            return;
+        Connection *self = of(userData);
+        const QString line = QString::fromUtf8(text);
+        self->channel->networkEvent(self, [channel = self->channel, line, level] {
+            channel->onLibraryLog(level, line);
+        });
+    }
+
     static void message(mosquitto *,
                         void *userData,
                         const mosquitto_message *message,
@@ -443,6 +456,7 @@ void MqttChannel::connectTo(const QString &address)
     mosquitto_disconnect_v5_callback_set(client, &Connection::disconnected);
     mosquitto_publish_v5_callback_set(client, &Connection::published);
     mosquitto_message_v5_callback_set(client, &Connection::message);
+    mosquitto_log_callback_set(client, &Connection::logged);
 
     m_connection = std::move(connection);
     m_phase = Phase::Connecting;
@@ -785,6 +799,13 @@ void MqttChannel::onDisconnected()
         record(QStringLiteral("connection failed before login"));
         failAttempt(Unreachable);
     }
+}
+
+void MqttChannel::onLibraryLog(int level, const QString &line)
+{
+    record(line);
+    if (level == MOSQ_LOG_ERR && m_phase == Phase::Connecting)
+        failAttempt(Unreachable);
 }
 
 void MqttChannel::onPublished(int mid, int reasonCode)

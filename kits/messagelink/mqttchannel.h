@@ -96,6 +96,7 @@ private:
     void refuseRoom();
     void onDisconnected();
     void onPublished(int mid, int reasonCode);
+    void onLibraryLog(int level, const QString &line);
     void onMessage(const QString &topic, const QByteArray &payload, const QString &onlineReason);
     void onPresence(const QString &userId, const QByteArray &payload, const QString &onlineReason);
 
