@@ -28,13 +28,14 @@
  * Transport. The enter text's "address" names the message server:
  * "http://host:port/" a plain connection, "https://host:port/" a TLS one
  * whose certificate is checked against the system's trusted certificates
- * (SSL_CERT_FILE and SSL_CERT_DIR point elsewhere). The user is logged in
+ * (OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR name others). The user is logged in
  * with the "user" object's "userid" and, as password, its "token" without a
  * leading "Bearer ", or its "code" where there is no token.
  *
- * Tests may scale every period of the library (connection time-out, pong
- * period, acknowledgement age) by the factor in the environment variable
- * MESSAGELINK_TIME_SCALE, read when a channel is made.
+ * Tests may scale the pong period (10 s) and the acknowledgement age of
+ * checkSendStatus (8 s) by the factor in the environment variable
+ * MESSAGELINK_TIME_SCALE, read when a channel is made. A connection attempt
+ * that has not logged in after 10 s fails with code 3.
  */
 
 // Connection, login and message events of a channel.

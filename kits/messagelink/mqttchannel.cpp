@@ -1,6 +1,7 @@
 #include "mqttchannel.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -78,6 +79,25 @@ QString keyNameFor(const QString &type, const QString &content)
     if (command == "end")
         return QStringLiteral("endClass");
     return type;
+}
+
+// The trusted certificates where OpenSSL's defaults look for them. Named
+// explicitly: libmosquitto's own "operating system certificates" option
+// fails every reconnection after the first connection.
+void trustSystemCertificates(mosquitto *client)
+{
+    QByteArray caFile = qgetenv("SSL_CERT_FILE");
+    if (!caFile.isEmpty() && !QFileInfo(QFile::decodeName(caFile)).isReadable())
+        caFile.clear();
+    QByteArray caDirectory = qgetenv("SSL_CERT_DIR");
+    if (caDirectory.isEmpty())
+        caDirectory = "/etc/ssl/certs";
+    mosquitto_tls_set(client,
+                      caFile.isEmpty() ? nullptr : caFile.constData(),
+                      caDirectory.constData(),
+                      nullptr,
+                      nullptr,
+                      nullptr);
 }
 
 QString onlineReasonOf(const mosquitto_property *properties)
@@ -395,9 +415,10 @@ void MqttChannel::reconnect(const QString &address)
 
 void MqttChannel::leave()
 {
+    bool loggedOut = false;
     if (m_connection && m_phase == Phase::LoggedIn) {
         // An empty retained presence, marked as a logout, before the
-        // orderly disconnect (which discards the will).
+        // orderly disconnect that discards the will.
         mosquitto_property *properties = nullptr;
         mosquitto_property_add_string_pair(
                 &properties, MQTT_PROP_USER_PROPERTY, RoomWire::OnlineProperty, "logout");
@@ -407,8 +428,9 @@ void MqttChannel::leave()
         mosquitto_publish_v5(
                 m_connection->client, nullptr, topic.constData(), 0, nullptr, 1, true, properties);
         mosquitto_property_free_all(&properties);
+        loggedOut = true;
     }
-    closeConnection();
+    closeConnection(loggedOut ? Presence::AlreadyEmptied : Presence::EmptyByWill);
     dropWaiting(true);
     m_session.reset();
 }
@@ -439,7 +461,7 @@ void MqttChannel::connectTo(const QString &address)
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
     if (tls)
-        mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        trustSystemCertificates(client);
     mosquitto_username_pw_set(client,
                               m_session->self.userId.toUtf8().constData(),
                               m_session->password.toUtf8().constData());
@@ -475,7 +497,7 @@ void MqttChannel::connectTo(const QString &address)
         return;
     }
     const std::uint64_t number = m_connection->number;
-    m_connectTimer = m_thread.postAfter(scaled(connectTimeoutMs), [this, number] {
+    m_connectTimer = m_thread.postAfter(milliseconds(connectTimeoutMs), [this, number] {
         m_connectTimer = 0;
         if (m_connection && m_connection->number == number
             && (m_phase == Phase::Connecting || m_phase == Phase::Subscribing
@@ -492,7 +514,7 @@ void MqttChannel::failAttempt(int code)
     notify([code](MsgChannelNotify *n) { n->loginFailed(code); });
 }
 
-void MqttChannel::closeConnection()
+void MqttChannel::closeConnection(Presence presence)
 {
     if (m_connectTimer)
         m_thread.cancel(m_connectTimer);
@@ -510,7 +532,12 @@ void MqttChannel::closeConnection()
     if (!m_connection)
         return;
     const std::unique_ptr<Connection> connection = std::move(m_connection);
-    mosquitto_disconnect(connection->client);
+    // Closed for another connection or room, the member must not seem to
+    // stay: the broker publishes the will that empties its presence.
+    mosquitto_disconnect_v5(connection->client,
+                            presence == Presence::EmptyByWill ? MQTT_RC_DISCONNECT_WITH_WILL_MSG
+                                                              : MQTT_RC_NORMAL_DISCONNECTION,
+                            nullptr);
     mosquitto_loop_stop(connection->client, false);
     mosquitto_destroy(connection->client);
 }

@@ -80,7 +80,8 @@ private:
     void leave();
     void connectTo(const QString &address);
     void failAttempt(int code);
-    void closeConnection();
+    enum class Presence { EmptyByWill, AlreadyEmptied };
+    void closeConnection(Presence presence = Presence::EmptyByWill);
     void dropWaiting(bool reportKeys);
     void send(Outgoing outgoing, bool dropIfOffline);
     bool publish(const Outgoing &outgoing, int qos);

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void messagesWaitForTheLogin();
     void memberListAndSearch();
     void pongTimesTheRoundTrip();
+    void reconnects();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -405,6 +406,33 @@ void tst_MessageLink::pongTimesTheRoundTrip()
     QVERIFY(enter(member, "u1"));
     QTRY_VERIFY_WITH_TIMEOUT(member.count("onPong") >= 2, waitMs);
     QVERIFY(member.argsOf("onPong").first().first().toInt() >= 0);
+}
+
+void tst_MessageLink::reconnects()
+{
+    Member member;
+    ChannelPeer other;
+    QVERIFY(enter(member, "u1"));
+    QVERIFY(startPeer(other, "u2"));
+    QTRY_COMPARE_WITH_TIMEOUT(other.argsOf("onMemberChanged").last(), QStringList{"2"}, waitMs);
+
+    // Over another address the member leaves and comes back for the others.
+    member->reconnectWithAddress(m_broker.httpsAddress().toUtf8().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("loginResponse"), 2, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            other.argsOf("onMemberChanged"), (QList<QStringList>{{"2"}, {"1"}, {"2"}}), waitMs);
+
+    // The server goes away and comes back: the library reconnects by itself,
+    // and a key message sent meanwhile goes out then.
+    m_broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("disconnect"), 1, waitMs);
+    member->sendStream("class", "{\"cmdtype\":\"end\"}", "", true, false);
+    QCOMPARE(member.count("onKeyMessageSent"), 0);
+    QVERIFY(m_broker.start());
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("loginResponse"), 3, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            member.argsOf("onKeyMessageSent"), (QList<QStringList>{{"endClass", "true"}}), waitMs);
+    QCOMPARE(member.count("loginFailed"), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)
