@@ -8,7 +8,7 @@
 #include <QMutex>
 #include <QTest>
 
-#include <memory>
+#include <atomic>
 
 namespace {
 
@@ -23,13 +23,18 @@ public:
     Member()
         : m_channel(createChannelInterface())
     {
-        m_channel->setNotify(this);
-        m_channel->setMembersNotify(this);
+        m_channel.load()->setNotify(this);
+        m_channel.load()->setMembersNotify(this);
     }
-    ~Member() { releaseChannelInterface(m_channel); }
+    ~Member() { releaseChannelInterface(m_channel.exchange(nullptr)); }
 
     ChannelInterface *operator->() const { return m_channel; }
-    void enter(const QString &enterText) { m_channel->enterRoom(enterText.toUtf8().constData()); }
+    void enter(const QString &enterText)
+    {
+        m_channel.load()->enterRoom(enterText.toUtf8().constData());
+    }
+    // The member ends its channel from inside its login notification.
+    void releaseOnLogin() { m_releaseOnLogin = true; }
 
     QList<QStringList> argsOf(const QString &name) const
     {
@@ -45,7 +50,12 @@ public:
 
     void onStartConnect() override { record("onStartConnect"); }
     void onConnectSucess() override { record("onConnectSucess"); }
-    void loginResponse() override { record("loginResponse"); }
+    void loginResponse() override
+    {
+        record("loginResponse");
+        if (m_releaseOnLogin)
+            releaseChannelInterface(m_channel.exchange(nullptr));
+    }
     void disconnect() override { record("disconnect"); }
     void loginFailed(int code) override
     {
@@ -105,7 +115,8 @@ private:
         m_events.append({name, args});
     }
 
-    ChannelInterface *m_channel;
+    std::atomic<ChannelInterface *> m_channel;
+    std::atomic<bool> m_releaseOnLogin{false};
     mutable QMutex m_mutex;
     QList<QPair<QString, QStringList>> m_events;
 };
@@ -134,6 +145,7 @@ private Q_SLOTS:
     void memberListAndSearch();
     void pongTimesTheRoundTrip();
     void reconnects();
+    void releasedFromItsOwnNotification();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -433,6 +445,20 @@ void tst_MessageLink::reconnects()
     QTRY_COMPARE_WITH_TIMEOUT(
             member.argsOf("onKeyMessageSent"), (QList<QStringList>{{"endClass", "true"}}), waitMs);
     QCOMPARE(member.count("loginFailed"), 0);
+}
+
+void tst_MessageLink::releasedFromItsOwnNotification()
+{
+    ChannelPeer other;
+    QVERIFY(startPeer(other, "u2"));
+    Member member;
+    member.releaseOnLogin();
+    QVERIFY(enter(member, "u1"));
+    // The channel leaves the room, and the member count that follows the
+    // login is never reported.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            other.argsOf("onMemberChanged"), (QList<QStringList>{{"1"}, {"2"}, {"1"}}), waitMs);
+    QCOMPARE(member.count("onMemberChanged"), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)
