@@ -57,7 +57,8 @@ public:
     // 1 the enter text or address is unusable; 2 the server refused the user
     // or its token, or the room; 3 the server could not be reached in time
     // (worth retrying); 4 the server refused the protocol. The library does
-    // not retry a failed attempt.
+    // not retry a failed attempt; a refusal of one of its own reconnections
+    // ends the connection the same way.
     virtual void loginFailed(int code) = 0;
     // A message of another member sent with sendStream, to the room or to
     // this user. Own messages never come back.
