@@ -52,8 +52,8 @@ unsigned int defaultOutputDeviceID(const QLoggingCategory &log)
 {
     PulseAudioClient &server = PulseAudioClient::instance();
     const std::optional<QByteArray> name = server.defaultSinkName();
-    const std::optional<PulseAudioClient::Sink> sink = name && !name->isEmpty() ? server.sinkByName(*name)
-                                                                                 : std::nullopt;
+    const std::optional<PulseAudioClient::Sink> sink
+            = name && !name->isEmpty() ? server.sinkByName(*name) : std::nullopt;
     if (!sink) {
         qCDebug(log) << "Cannot find default output device!";
         return 0;
@@ -68,8 +68,9 @@ void setVolume(unsigned int device, int volume, const QLoggingCategory &log, boo
         qCDebug(log) << "Unknown device";
         return;
     }
-    const QString failure = idInLines ? QStringLiteral("Unable to set volume for device %1").arg(hexId(device))
-                                      : QStringLiteral("Unable to set volume for device");
+    const QString failure
+            = idInLines ? QStringLiteral("Unable to set volume for device %1").arg(hexId(device))
+                        : QStringLiteral("Unable to set volume for device");
     PulseAudioClient &server = PulseAudioClient::instance();
     // Silence is the mute switch alone, so that unmuting brings the earlier
     // volume back.
@@ -134,7 +135,8 @@ bool machelper::isVolumeMute()
 unsigned int machelper::getDeviceID(const QString &name)
 {
     // Sinks are the output devices; a name of an input alone matches none.
-    const std::optional<QVector<PulseAudioClient::Sink>> sinks = PulseAudioClient::instance().sinks();
+    const std::optional<QVector<PulseAudioClient::Sink>> sinks
+            = PulseAudioClient::instance().sinks();
     if (!sinks)
         return 0;
     const int considered = qMin(int(sinks->size()), kMaxDevices);
@@ -195,9 +197,10 @@ int machelper::chooseSampleRate(const QVector<SampleRateRange> &ranges, int rate
     }
     const auto offered = [&](int candidate) {
         return lowest <= candidate && candidate <= highest
-               && std::any_of(ranges.cbegin(), ranges.cend(), [candidate](const SampleRateRange &range) {
-                      return holds(range, candidate);
-                  });
+               && std::any_of(
+                       ranges.cbegin(), ranges.cend(), [candidate](const SampleRateRange &range) {
+                           return holds(range, candidate);
+                       });
     };
     if (rate >= 0 && offered(rate))
         return rate;
@@ -221,23 +224,28 @@ int machelper::setAudioSampleRate(const QString &name, int rate)
     const QVector<SampleRateRange> ranges{{double(sink->sampleRate), double(sink->sampleRate)}};
     for (const SampleRateRange &range : ranges)
         qCDebug(lcMacHelper).noquote()
-                << QStringLiteral("Available Sample Rate value : min(%1) -> max(%2)").arg(range.minimum).arg(range.maximum);
+                << QStringLiteral("Available Sample Rate value : min(%1) -> max(%2)")
+                           .arg(range.minimum)
+                           .arg(range.maximum);
     const int choice = chooseSampleRate(ranges, rate);
     if (choice < 0) {
         qCDebug(lcMacHelper) << "get device available nominal sampleRates data failed";
         return -1;
     }
     if (quint32(choice) != sink->sampleRate) {
-        qCDebug(lcMacHelper).noquote() << QStringLiteral("set device nominal sampleRates(%1) failed").arg(choice);
+        qCDebug(lcMacHelper).noquote()
+                << QStringLiteral("set device nominal sampleRates(%1) failed").arg(choice);
         return -1;
     }
-    qCDebug(lcMacHelper).noquote() << QStringLiteral("set device nominal sampleRates(%1) success").arg(choice);
+    qCDebug(lcMacHelper).noquote()
+            << QStringLiteral("set device nominal sampleRates(%1) success").arg(choice);
     return choice;
 }
 
 bool machelper::listenSystemSpeaker(bool listen)
 {
-    qCDebug(lcMacHelper).noquote() << "listenSystemSpeaker isListen=" << (listen ? "true" : "false");
+    qCDebug(lcMacHelper).noquote()
+            << "listenSystemSpeaker isListen=" << (listen ? "true" : "false");
     PulseAudioClient &server = PulseAudioClient::instance();
     int status = 0;
     if (listen) {
@@ -248,15 +256,20 @@ bool machelper::listenSystemSpeaker(bool listen)
             const quint32 changed = kDefaultOutputDevice;
             AOPropertyListenerProc(kSystemObject, 1, &changed, nullptr);
         });
-        qCDebug(lcMacHelper).noquote() << "listenSystemSpeaker AudioObjectAddPropertyListener status=" << status;
+        qCDebug(lcMacHelper).noquote()
+                << "listenSystemSpeaker AudioObjectAddPropertyListener status=" << status;
     } else {
         status = server.stopWatchingDefaultSink();
-        qCDebug(lcMacHelper).noquote() << "listenSystemSpeaker AudioObjectRemovePropertyListener status=" << status;
+        qCDebug(lcMacHelper).noquote()
+                << "listenSystemSpeaker AudioObjectRemovePropertyListener status=" << status;
     }
     return status == 0;
 }
 
-int machelper::AOPropertyListenerProc(quint32 objectId, quint32 count, const quint32 *selectors, void *clientData)
+int machelper::AOPropertyListenerProc(quint32 objectId,
+                                      quint32 count,
+                                      const quint32 *selectors,
+                                      void *clientData)
 {
     Q_UNUSED(objectId)
     Q_UNUSED(clientData)

@@ -4,6 +4,7 @@
 #include "x11windows.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QWidget>
@@ -22,7 +23,8 @@ bool nativeWindows(const char *function)
 {
     if (ns_x11windows::available())
         return true;
-    qCDebug(lcMacHelper) << function << "needs X11 windows; nothing done on" << QGuiApplication::platformName();
+    qCDebug(lcMacHelper) << function << "needs X11 windows; nothing done on"
+                         << QGuiApplication::platformName();
     return false;
 }
 
@@ -31,6 +33,54 @@ quint32 topLevelWindow(QWidget *widget)
 {
     return quint32(widget->window()->winId());
 }
+
+/*
+ * Keeps a window above others while its level says so. Qt's stay-on-top flag
+ * would do it too, but changing it makes Qt replace the X window on the next
+ * show, and with it the window number callers keep. The window manager drops
+ * the state when the window is hidden, and Qt writes the state of its own
+ * when showing it, so the state is asked for again once the shown window is
+ * exposed.
+ */
+class WindowLevelKeeper : public QObject
+{
+public:
+    explicit WindowLevelKeeper(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        m_window->installEventFilter(this);
+    }
+
+    void setAbove(bool above)
+    {
+        m_above = above;
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_reapplyOnExpose = true;
+            if (QWindow *handle = m_window->windowHandle())
+                handle->installEventFilter(this);
+        } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
+                   && watched == m_window->windowHandle()
+                   && m_window->windowHandle()->isExposed()) {
+            m_reapplyOnExpose = false;
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), m_above); }
+
+    QWidget *m_window;
+    bool m_above = false;
+    bool m_reapplyOnExpose = false;
+};
 
 } // namespace
 
@@ -67,11 +117,11 @@ void machelper::setMacWindowLevelInt(QWidget *widget, int level)
 {
     if (!widget || !nativeWindows("setMacWindowLevelInt"))
         return;
-    topLevelWindow(widget);
-    // The window's own flag, not the widget's: changing the widget's flags
-    // would hide the window. Qt asks the window manager for _NET_WM_STATE_ABOVE
-    // at once and again whenever the window is shown.
-    widget->window()->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, level > 0);
+    QWidget *window = widget->window();
+    auto *keeper = window->findChild<WindowLevelKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new WindowLevelKeeper(window);
+    keeper->setAbove(level > 0);
 }
 
 void machelper::setMacWindowTraceActive(QWidget *widget)
@@ -82,18 +132,21 @@ void machelper::setMacWindowTraceActive(QWidget *widget)
     if (window->property(kTracksActivation).toBool())
         return;
     window->setProperty(kTracksActivation, true);
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window, [window](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            // Only a window this hid comes back.
-            if (window->property(kHiddenOnDeactivation).toBool()) {
-                window->setProperty(kHiddenOnDeactivation, false);
-                window->show();
-            }
-        } else if (window->isVisible()) {
-            window->setProperty(kHiddenOnDeactivation, true);
-            window->hide();
-        }
-    });
+    QObject::connect(qApp,
+                     &QGuiApplication::applicationStateChanged,
+                     window,
+                     [window](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             // Only a window this hid comes back.
+                             if (window->property(kHiddenOnDeactivation).toBool()) {
+                                 window->setProperty(kHiddenOnDeactivation, false);
+                                 window->show();
+                             }
+                         } else if (window->isVisible()) {
+                             window->setProperty(kHiddenOnDeactivation, true);
+                             window->hide();
+                         }
+                     });
 }
 
 void machelper::setMacWindowSharingType(QWidget *widget)
@@ -107,7 +160,8 @@ void machelper::setMacWindowIgnoresMouseEvents(QWidget *widget, bool ignores)
     if (!widget || !nativeWindows("setMacWindowIgnoresMouseEvents"))
         return;
     if (!ns_x11windows::setInputPassThrough(topLevelWindow(widget), ignores))
-        qCWarning(lcMacHelper) << "setMacWindowIgnoresMouseEvents: the X server has no shape extension";
+        qCWarning(lcMacHelper)
+                << "setMacWindowIgnoresMouseEvents: the X server has no shape extension";
 }
 
 long machelper::getMacWindowCGWindowID(const unsigned long long &viewHandle)
@@ -166,6 +220,7 @@ QSize machelper::getMonitorSize(int index)
     // Like the desktop's screen numbers, an index of no screen means the
     // primary one.
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const QScreen *screen = index >= 0 && index < screens.size() ? screens.at(index) : QGuiApplication::primaryScreen();
+    const QScreen *screen = index >= 0 && index < screens.size() ? screens.at(index)
+                                                                 : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(0, 0);
 }

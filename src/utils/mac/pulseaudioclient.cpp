@@ -13,7 +13,11 @@ namespace {
 class LoopLock
 {
 public:
-    explicit LoopLock(pa_threaded_mainloop *loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
+    explicit LoopLock(pa_threaded_mainloop *loop)
+        : m_loop(loop)
+    {
+        pa_threaded_mainloop_lock(m_loop);
+    }
     ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
     LoopLock(const LoopLock &) = delete;
     LoopLock &operator=(const LoopLock &) = delete;
@@ -55,8 +59,8 @@ void collectRawVolume(pa_context *, const pa_sink_info *info, int eol, void *use
 void collectDefaultSinkName(pa_context *, const pa_server_info *info, void *userdata)
 {
     if (info)
-        *static_cast<std::optional<QByteArray> *>(userdata) = QByteArray(info->default_sink_name ? info->default_sink_name
-                                                                                                   : "");
+        *static_cast<std::optional<QByteArray> *>(userdata)
+                = QByteArray(info->default_sink_name ? info->default_sink_name : "");
 }
 
 void collectSuccess(pa_context *, int success, void *userdata)
@@ -87,8 +91,12 @@ struct PulseAudioClient::Private
 
     static void onStateChange(pa_context *, void *userdata);
     static void onOperationStateChange(pa_operation *, void *userdata);
-    static void onDeadline(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata);
-    static void onSubscriptionEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t, void *userdata);
+    static void
+    onDeadline(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata);
+    static void onSubscriptionEvent(pa_context *context,
+                                    pa_subscription_event_type_t type,
+                                    uint32_t,
+                                    void *userdata);
     static void onServerInfoForWatch(pa_context *, const pa_server_info *info, void *userdata);
 };
 
@@ -98,7 +106,8 @@ PulseAudioClient &PulseAudioClient::instance()
     return client;
 }
 
-PulseAudioClient::PulseAudioClient() : d(std::make_unique<Private>())
+PulseAudioClient::PulseAudioClient()
+    : d(std::make_unique<Private>())
 {
     d->loop = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(d->loop, "classdesk-pulse");
@@ -138,7 +147,10 @@ void PulseAudioClient::Private::onOperationStateChange(pa_operation *, void *use
     pa_threaded_mainloop_signal(static_cast<Private *>(userdata)->loop, 0);
 }
 
-void PulseAudioClient::Private::onDeadline(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata)
+void PulseAudioClient::Private::onDeadline(pa_mainloop_api *,
+                                           pa_time_event *,
+                                           const struct timeval *,
+                                           void *userdata)
 {
     auto *deadline = static_cast<Deadline *>(userdata);
     deadline->expired = true;
@@ -241,7 +253,8 @@ std::optional<PulseAudioClient::Sink> PulseAudioClient::sinkByName(const QByteAr
         return std::nullopt;
     QVector<Sink> found;
     // An unknown name ends the request with an error rather than with no sink.
-    const bool answered = d->run(pa_context_get_sink_info_by_name(d->context, name.constData(), &collectSink, &found));
+    const bool answered = d->run(
+            pa_context_get_sink_info_by_name(d->context, name.constData(), &collectSink, &found));
     if (!answered || found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -255,7 +268,8 @@ std::optional<PulseAudioClient::Sink> PulseAudioClient::sinkByIndex(quint32 inde
     if (!d->connect())
         return std::nullopt;
     QVector<Sink> found;
-    const bool answered = d->run(pa_context_get_sink_info_by_index(d->context, index, &collectSink, &found));
+    const bool answered
+            = d->run(pa_context_get_sink_info_by_index(d->context, index, &collectSink, &found));
     if (!answered || found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -282,14 +296,18 @@ bool PulseAudioClient::setSinkVolume(quint32 index, double volume)
     if (!d->connect())
         return false;
     std::optional<pa_cvolume> channels;
-    if (!d->run(pa_context_get_sink_info_by_index(d->context, index, &collectRawVolume, &channels)) || !channels)
+    if (!d->run(pa_context_get_sink_info_by_index(d->context, index, &collectRawVolume, &channels))
+        || !channels)
         return false;
     // Rounded up, so that reading the volume back and truncating it to whole
     // percent gives the percent written.
-    const double steps = std::ceil(qBound(0.0, volume, double(PA_VOLUME_MAX) / PA_VOLUME_NORM) * PA_VOLUME_NORM);
+    const double steps = std::ceil(qBound(0.0, volume, double(PA_VOLUME_MAX) / PA_VOLUME_NORM)
+                                   * PA_VOLUME_NORM);
     pa_cvolume_scale(&*channels, pa_volume_t(steps));
     bool ok = false;
-    return d->run(pa_context_set_sink_volume_by_index(d->context, index, &*channels, &collectSuccess, &ok)) && ok;
+    return d->run(pa_context_set_sink_volume_by_index(
+                   d->context, index, &*channels, &collectSuccess, &ok))
+           && ok;
 }
 
 bool PulseAudioClient::setSinkMute(quint32 index, bool mute)
@@ -300,7 +318,9 @@ bool PulseAudioClient::setSinkMute(quint32 index, bool mute)
     if (!d->connect())
         return false;
     bool ok = false;
-    return d->run(pa_context_set_sink_mute_by_index(d->context, index, mute ? 1 : 0, &collectSuccess, &ok)) && ok;
+    return d->run(pa_context_set_sink_mute_by_index(
+                   d->context, index, mute ? 1 : 0, &collectSuccess, &ok))
+           && ok;
 }
 
 int PulseAudioClient::Private::subscribe()
@@ -311,23 +331,29 @@ int PulseAudioClient::Private::subscribe()
     knownDefaultSink = *current;
     pa_context_set_subscribe_callback(context, &Private::onSubscriptionEvent, this);
     bool ok = false;
-    if (!run(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, &collectSuccess, &ok)) || !ok)
+    if (!run(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, &collectSuccess, &ok))
+        || !ok)
         return errorNumber();
     return 0;
 }
 
-void PulseAudioClient::Private::onSubscriptionEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t,
+void PulseAudioClient::Private::onSubscriptionEvent(pa_context *context,
+                                                    pa_subscription_event_type_t type,
+                                                    uint32_t,
                                                     void *userdata)
 {
     // The server says only that something of its own changed: ask what the
     // default sink is now and compare.
     if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
         return;
-    if (pa_operation *operation = pa_context_get_server_info(context, &Private::onServerInfoForWatch, userdata))
+    if (pa_operation *operation
+        = pa_context_get_server_info(context, &Private::onServerInfoForWatch, userdata))
         pa_operation_unref(operation);
 }
 
-void PulseAudioClient::Private::onServerInfoForWatch(pa_context *, const pa_server_info *info, void *userdata)
+void PulseAudioClient::Private::onServerInfoForWatch(pa_context *,
+                                                     const pa_server_info *info,
+                                                     void *userdata)
 {
     auto *d = static_cast<Private *>(userdata);
     if (!info || !d->watching)
@@ -366,7 +392,8 @@ int PulseAudioClient::stopWatchingDefaultSink()
         return 0;
     pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
     bool ok = false;
-    if (!d->run(pa_context_subscribe(d->context, PA_SUBSCRIPTION_MASK_NULL, &collectSuccess, &ok)) || !ok)
+    if (!d->run(pa_context_subscribe(d->context, PA_SUBSCRIPTION_MASK_NULL, &collectSuccess, &ok))
+        || !ok)
         return d->errorNumber();
     return 0;
 }

@@ -19,6 +19,9 @@ const quint32 kIconicState = 3;
 // _NET_ACTIVE_WINDOW's source indication of a pager or similar tool: window
 // managers obey it without focus-stealing checks.
 const quint32 kSourcePager = 2;
+// _NET_WM_STATE's actions.
+const quint32 kStateRemove = 0;
+const quint32 kStateAdd = 1;
 
 template<class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -42,9 +45,10 @@ xcb_atom_t atom(const char *name)
     const auto found = known.constFind(key);
     if (found != known.constEnd())
         return *found;
-    auto reply = adopt(xcb_intern_atom_reply(connection(),
-                                             xcb_intern_atom(connection(), 0, uint16_t(key.size()), key.constData()),
-                                             nullptr));
+    auto reply = adopt(xcb_intern_atom_reply(
+            connection(),
+            xcb_intern_atom(connection(), 0, uint16_t(key.size()), key.constData()),
+            nullptr));
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (value != XCB_ATOM_NONE)
         known.insert(key, value);
@@ -54,9 +58,8 @@ xcb_atom_t atom(const char *name)
 // A property of 32-bit items; nothing when it is missing or of another shape.
 std::optional<QVector<quint32>> property32(quint32 window, xcb_atom_t name, xcb_atom_t type)
 {
-    auto reply = adopt(xcb_get_property_reply(connection(),
-                                              xcb_get_property(connection(), 0, window, name, type, 0, 4096),
-                                              nullptr));
+    auto reply = adopt(xcb_get_property_reply(
+            connection(), xcb_get_property(connection(), 0, window, name, type, 0, 4096), nullptr));
     if (!reply || reply->format != 32 || reply->type != type)
         return std::nullopt;
     const auto *items = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -90,7 +93,8 @@ bool exists(quint32 window)
         return false;
     if (const auto clients = property32(rootWindow(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
         return clients->contains(window);
-    return adopt(xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr))
+    return adopt(xcb_get_window_attributes_reply(
+                   connection(), xcb_get_window_attributes(connection(), window), nullptr))
            != nullptr;
 }
 
@@ -106,24 +110,30 @@ bool isMinimised(quint32 window)
 
 bool isViewable(quint32 window)
 {
-    auto attributes = adopt(
-            xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr));
+    auto attributes = adopt(xcb_get_window_attributes_reply(
+            connection(), xcb_get_window_attributes(connection(), window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 QRect frameGeometry(quint32 window)
 {
-    auto geometry = adopt(xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    auto geometry = adopt(
+            xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
     if (!geometry)
         return QRect();
     auto origin = adopt(xcb_translate_coordinates_reply(
-            connection(), xcb_translate_coordinates(connection(), window, rootWindow(), 0, 0), nullptr));
+            connection(),
+            xcb_translate_coordinates(connection(), window, rootWindow(), 0, 0),
+            nullptr));
     if (!origin)
         return QRect();
     // Left, right, top and bottom widths of the window manager's decorations.
     const QVector<quint32> extents
-            = property32(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).value_or(QVector<quint32>());
-    const auto extent = [&extents](int side) { return extents.size() == 4 ? int(extents.at(side)) : 0; };
+            = property32(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL)
+                      .value_or(QVector<quint32>());
+    const auto extent = [&extents](int side) {
+        return extents.size() == 4 ? int(extents.at(side)) : 0;
+    };
     return QRect(origin->dst_x - extent(0),
                  origin->dst_y - extent(2),
                  geometry->width + extent(0) + extent(1),
@@ -144,6 +154,42 @@ void requestActivation(quint32 window)
                    rootWindow(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
+    xcb_flush(connection());
+}
+
+void setKeptAbove(quint32 window, bool above)
+{
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t aboveState = atom("_NET_WM_STATE_ABOVE");
+    if (isViewable(window)) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = state;
+        event.data.data32[0] = above ? kStateAdd : kStateRemove;
+        event.data.data32[1] = aboveState;
+        event.data.data32[3] = kSourcePager;
+        xcb_send_event(connection(),
+                       0,
+                       rootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    } else {
+        QVector<quint32> states
+                = property32(window, state, XCB_ATOM_ATOM).value_or(QVector<quint32>());
+        states.removeAll(aboveState);
+        if (above)
+            states.append(aboveState);
+        xcb_change_property(connection(),
+                            XCB_PROP_MODE_REPLACE,
+                            window,
+                            state,
+                            XCB_ATOM_ATOM,
+                            32,
+                            uint32_t(states.size()),
+                            states.constData());
+    }
     xcb_flush(connection());
 }
 
@@ -177,14 +223,19 @@ quint32 primaryOutput()
     if (primary && primary->output != XCB_NONE)
         return primary->output;
     auto resources = adopt(xcb_randr_get_screen_resources_current_reply(
-            connection(), xcb_randr_get_screen_resources_current(connection(), rootWindow()), nullptr));
+            connection(),
+            xcb_randr_get_screen_resources_current(connection(), rootWindow()),
+            nullptr));
     if (!resources)
         return 0;
-    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const xcb_randr_output_t *outputs
+            = xcb_randr_get_screen_resources_current_outputs(resources.get());
     const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
     for (int i = 0; i < count; ++i) {
         auto output = adopt(xcb_randr_get_output_info_reply(
-                connection(), xcb_randr_get_output_info(connection(), outputs[i], resources->config_timestamp), nullptr));
+                connection(),
+                xcb_randr_get_output_info(connection(), outputs[i], resources->config_timestamp),
+                nullptr));
         if (output && output->crtc != XCB_NONE)
             return outputs[i];
     }

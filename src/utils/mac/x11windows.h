@@ -25,6 +25,9 @@ bool isViewable(quint32 window);
 QRect frameGeometry(quint32 window);
 // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
 void requestActivation(quint32 window);
+// Adds or removes _NET_WM_STATE_ABOVE: a request to the window manager for a
+// mapped window, the window's own property (read when it is mapped) otherwise.
+void setKeptAbove(quint32 window, bool above);
 // An empty input shape lets every click through; clearing restores the
 // window's whole area.
 bool setInputPassThrough(quint32 window, bool passThrough);
