@@ -432,7 +432,8 @@ void tst_MacHelper::sampleRateChoice_data()
     // Between two spans: inside the lowest and highest, yet in neither.
     QTest::newRow("gap between spans") << Ranges{{8000, 16000}, {88200, 96000}} << 48000 << 96000;
     QTest::newRow("preferred order") << Ranges{{16000, 16000}, {32000, 32000}} << 22050 << 32000;
-    QTest::newRow("nothing preferred fits") << Ranges{{11025, 11025}, {22050, 22050}} << 48000 << 11025;
+    QTest::newRow("nothing preferred fits")
+            << Ranges{{11025, 11025}, {22050, 22050}} << 48000 << 11025;
     QTest::newRow("fractions cut") << Ranges{{44099.9, 44100.9}} << 44100 << 44100;
 }
 
@@ -451,11 +452,13 @@ void tst_MacHelper::defaultOutputListener_data()
     QTest::addColumn<int>("emitted");
     QTest::newRow("default output") << machelper::kDefaultOutputDevice
                                     << "AOPropertyListenerProc: default output device changed" << 1;
-    QTest::newRow("system output") << machelper::kDefaultSystemOutputDevice
-                                   << "AOPropertyListenerProc: default system output device changed" << 0;
+    QTest::newRow("system output")
+            << machelper::kDefaultSystemOutputDevice
+            << "AOPropertyListenerProc: default system output device changed" << 0;
     QTest::newRow("default input") << machelper::kDefaultInputDevice
                                    << "AOPropertyListenerProc: default input device changed" << 0;
-    QTest::newRow("other") << fourCharCode("mute") << "AOPropertyListenerProc: unknown message" << 0;
+    QTest::newRow("other") << fourCharCode("mute") << "AOPropertyListenerProc: unknown message"
+                           << 0;
 }
 
 void tst_MacHelper::defaultOutputListener()

@@ -11,8 +11,8 @@ class QWidget;
 // A four-character property code as one number, first character highest.
 constexpr quint32 fourCharCode(const char (&code)[5])
 {
-    return quint32(quint8(code[0])) << 24 | quint32(quint8(code[1])) << 16 | quint32(quint8(code[2])) << 8
-           | quint32(quint8(code[3]));
+    return quint32(quint8(code[0])) << 24 | quint32(quint8(code[1])) << 16
+           | quint32(quint8(code[2])) << 8 | quint32(quint8(code[3]));
 }
 
 /*
@@ -139,7 +139,10 @@ public:
     static bool listenSystemSpeaker(bool listen);
     // The watch's handler of count changed properties (the codes above); run
     // on the sound server's thread. Returns 0.
-    static int AOPropertyListenerProc(quint32 objectId, quint32 count, const quint32 *selectors, void *clientData);
+    static int AOPropertyListenerProc(quint32 objectId,
+                                      quint32 count,
+                                      const quint32 *selectors,
+                                      void *clientData);
 
     // --- Native windows and displays ---
     // Window numbers are X11 ids of top-level (client) windows. Under any
