@@ -1,5 +1,7 @@
 #include "soundserver.h"
 
+#include "testenvironment.h"
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QTest>
@@ -7,7 +9,6 @@
 namespace {
 
 const int kStartTimeoutMs = 15000;
-const int kStopTimeoutMs = 5000;
 const int kPactlTimeoutMs = 10000;
 
 // The module's arguments take the properties in single quotes, and the
@@ -117,14 +118,7 @@ bool SoundServer::waitUntilReady()
 
 void SoundServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // QProcess signals the id it started, never a process found by name.
-    m_process.terminate();
-    if (!m_process.waitForFinished(kStopTimeoutMs)) {
-        m_process.kill();
-        m_process.waitForFinished(kStopTimeoutMs);
-    }
+    TestEnvironment::stopProcess(m_process);
 }
 
 bool SoundServer::isRunning() const

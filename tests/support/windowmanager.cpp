@@ -1,11 +1,12 @@
 #include "windowmanager.h"
 
+#include "testenvironment.h"
+
 #include <QTest>
 
 namespace {
 
 const int kStartTimeoutMs = 15000;
-const int kStopTimeoutMs = 5000;
 const int kToolTimeoutMs = 10000;
 
 std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
@@ -58,14 +59,7 @@ bool WindowManager::start()
 
 void WindowManager::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // QProcess signals the id it started, never a process found by name.
-    m_process.terminate();
-    if (!m_process.waitForFinished(kStopTimeoutMs)) {
-        m_process.kill();
-        m_process.waitForFinished(kStopTimeoutMs);
-    }
+    TestEnvironment::stopProcess(m_process);
 }
 
 std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)

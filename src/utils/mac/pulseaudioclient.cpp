@@ -79,6 +79,13 @@ struct PulseAudioClient::Private
     std::function<void()> onDefaultSinkChange;
     QByteArray knownDefaultSink;
 
+    // Runs query with the loop locked and the connection made; failure when
+    // either cannot be had.
+    template<class Result, class Query>
+    Result connected(Result failure, Query query);
+    // The one sink a request by name or index answers with.
+    std::optional<Sink> oneSink(pa_operation *operation, QVector<Sink> &found);
+
     // Everything below runs with the loop locked.
     bool inLoopThread() const;
     bool connect();
@@ -231,96 +238,93 @@ int PulseAudioClient::Private::errorNumber() const
     return error != 0 ? error : int(PA_ERR_CONNECTIONREFUSED);
 }
 
+template<class Result, class Query>
+Result PulseAudioClient::Private::connected(Result failure, Query query)
+{
+    if (inLoopThread())
+        return failure;
+    LoopLock lock(loop);
+    if (!connect())
+        return failure;
+    return query();
+}
+
+std::optional<PulseAudioClient::Sink> PulseAudioClient::Private::oneSink(pa_operation *operation,
+                                                                         QVector<Sink> &found)
+{
+    // An unknown sink ends the request with an error rather than with no sink.
+    if (!run(operation) || found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
 std::optional<QByteArray> PulseAudioClient::defaultSinkName()
 {
-    if (d->inLoopThread())
-        return std::nullopt;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return std::nullopt;
-    std::optional<QByteArray> name;
-    if (!d->run(pa_context_get_server_info(d->context, &collectDefaultSinkName, &name)))
-        return std::nullopt;
-    return name;
+    return d->connected(std::optional<QByteArray>(), [this]() -> std::optional<QByteArray> {
+        std::optional<QByteArray> name;
+        if (!d->run(pa_context_get_server_info(d->context, &collectDefaultSinkName, &name)))
+            return std::nullopt;
+        return name;
+    });
 }
 
 std::optional<PulseAudioClient::Sink> PulseAudioClient::sinkByName(const QByteArray &name)
 {
-    if (d->inLoopThread())
-        return std::nullopt;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return std::nullopt;
-    QVector<Sink> found;
-    // An unknown name ends the request with an error rather than with no sink.
-    const bool answered = d->run(
-            pa_context_get_sink_info_by_name(d->context, name.constData(), &collectSink, &found));
-    if (!answered || found.isEmpty())
-        return std::nullopt;
-    return found.first();
+    return d->connected(std::optional<Sink>(), [this, &name] {
+        QVector<Sink> found;
+        return d->oneSink(pa_context_get_sink_info_by_name(
+                                  d->context, name.constData(), &collectSink, &found),
+                          found);
+    });
 }
 
 std::optional<PulseAudioClient::Sink> PulseAudioClient::sinkByIndex(quint32 index)
 {
-    if (d->inLoopThread())
-        return std::nullopt;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return std::nullopt;
-    QVector<Sink> found;
-    const bool answered
-            = d->run(pa_context_get_sink_info_by_index(d->context, index, &collectSink, &found));
-    if (!answered || found.isEmpty())
-        return std::nullopt;
-    return found.first();
+    return d->connected(std::optional<Sink>(), [this, index] {
+        QVector<Sink> found;
+        return d->oneSink(
+                pa_context_get_sink_info_by_index(d->context, index, &collectSink, &found), found);
+    });
 }
 
 std::optional<QVector<PulseAudioClient::Sink>> PulseAudioClient::sinks()
 {
-    if (d->inLoopThread())
-        return std::nullopt;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return std::nullopt;
-    QVector<Sink> found;
-    if (!d->run(pa_context_get_sink_info_list(d->context, &collectSink, &found)))
-        return std::nullopt;
-    return found;
+    return d->connected(std::optional<QVector<Sink>>(), [this]() -> std::optional<QVector<Sink>> {
+        QVector<Sink> found;
+        if (!d->run(pa_context_get_sink_info_list(d->context, &collectSink, &found)))
+            return std::nullopt;
+        return found;
+    });
 }
 
 bool PulseAudioClient::setSinkVolume(quint32 index, double volume)
 {
-    if (d->inLoopThread())
-        return false;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return false;
-    std::optional<pa_cvolume> channels;
-    if (!d->run(pa_context_get_sink_info_by_index(d->context, index, &collectRawVolume, &channels))
-        || !channels)
-        return false;
-    // Rounded up, so that reading the volume back and truncating it to whole
-    // percent gives the percent written.
-    const double steps = std::ceil(qBound(0.0, volume, double(PA_VOLUME_MAX) / PA_VOLUME_NORM)
-                                   * PA_VOLUME_NORM);
-    pa_cvolume_scale(&*channels, pa_volume_t(steps));
-    bool ok = false;
-    return d->run(pa_context_set_sink_volume_by_index(
-                   d->context, index, &*channels, &collectSuccess, &ok))
-           && ok;
+    return d->connected(false, [this, index, volume] {
+        std::optional<pa_cvolume> channels;
+        if (!d->run(pa_context_get_sink_info_by_index(
+                    d->context, index, &collectRawVolume, &channels))
+            || !channels)
+            return false;
+        // Rounded up, so that reading the volume back and truncating it to
+        // whole percent gives the percent written.
+        const double steps = std::ceil(qBound(0.0, volume, double(PA_VOLUME_MAX) / PA_VOLUME_NORM)
+                                       * PA_VOLUME_NORM);
+        pa_cvolume_scale(&*channels, pa_volume_t(steps));
+        bool ok = false;
+        return d->run(pa_context_set_sink_volume_by_index(
+                       d->context, index, &*channels, &collectSuccess, &ok))
+               && ok;
+    });
 }
 
 bool PulseAudioClient::setSinkMute(quint32 index, bool mute)
 {
-    if (d->inLoopThread())
-        return false;
-    LoopLock lock(d->loop);
-    if (!d->connect())
-        return false;
-    bool ok = false;
-    return d->run(pa_context_set_sink_mute_by_index(
-                   d->context, index, mute ? 1 : 0, &collectSuccess, &ok))
-           && ok;
+    return d->connected(false, [this, index, mute] {
+        bool ok = false;
+        return d->run(pa_context_set_sink_mute_by_index(
+                       d->context, index, mute ? 1 : 0, &collectSuccess, &ok))
+               && ok;
+    });
 }
 
 int PulseAudioClient::Private::subscribe()
