@@ -8,6 +8,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -71,6 +73,23 @@ bool extensionPresent(xcb_extension_t *extension)
 {
     const xcb_query_extension_reply_t *data = xcb_get_extension_data(connection(), extension);
     return data && data->present;
+}
+
+// A client message about window to the window manager, through the root.
+void askWindowManager(quint32 window, xcb_atom_t type, const std::array<quint32, 5> &data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.cbegin(), data.cend(), event.data.data32);
+    xcb_send_event(connection(),
+                   0,
+                   ns_x11windows::rootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection());
 }
 
 } // namespace
@@ -142,19 +161,7 @@ QRect frameGeometry(quint32 window)
 
 void requestActivation(quint32 window)
 {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = kSourcePager;
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection(),
-                   0,
-                   rootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(connection());
+    askWindowManager(window, atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 void setKeptAbove(quint32 window, bool above)
@@ -162,34 +169,22 @@ void setKeptAbove(quint32 window, bool above)
     const xcb_atom_t state = atom("_NET_WM_STATE");
     const xcb_atom_t aboveState = atom("_NET_WM_STATE_ABOVE");
     if (isViewable(window)) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = state;
-        event.data.data32[0] = above ? kStateAdd : kStateRemove;
-        event.data.data32[1] = aboveState;
-        event.data.data32[3] = kSourcePager;
-        xcb_send_event(connection(),
-                       0,
-                       rootWindow(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
-    } else {
-        QVector<quint32> states
-                = property32(window, state, XCB_ATOM_ATOM).value_or(QVector<quint32>());
-        states.removeAll(aboveState);
-        if (above)
-            states.append(aboveState);
-        xcb_change_property(connection(),
-                            XCB_PROP_MODE_REPLACE,
-                            window,
-                            state,
-                            XCB_ATOM_ATOM,
-                            32,
-                            uint32_t(states.size()),
-                            states.constData());
+        askWindowManager(
+                window, state, {above ? kStateAdd : kStateRemove, aboveState, 0, kSourcePager, 0});
+        return;
     }
+    QVector<quint32> states = property32(window, state, XCB_ATOM_ATOM).value_or(QVector<quint32>());
+    states.removeAll(aboveState);
+    if (above)
+        states.append(aboveState);
+    xcb_change_property(connection(),
+                        XCB_PROP_MODE_REPLACE,
+                        window,
+                        state,
+                        XCB_ATOM_ATOM,
+                        32,
+                        uint32_t(states.size()),
+                        states.constData());
     xcb_flush(connection());
 }
 
