@@ -108,6 +108,9 @@ void tst_AudioDevices::volumeAboveFullReadsAsZero()
     QCOMPARE(machelper::getVolumeOnMac(), 100);
     QVERIFY(m_server.pactl({"set-sink-volume", "speakers", "150%"}));
     QCOMPARE(machelper::getVolumeOnMac(), 0);
+    // Writing never amplifies beyond full.
+    machelper::setVolumeOnMac(150);
+    QCOMPARE(sinkVolume("speakers"), QString("100"));
 }
 
 void tst_AudioDevices::muteSwitch()

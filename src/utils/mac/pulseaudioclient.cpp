@@ -305,10 +305,10 @@ bool PulseAudioClient::setSinkVolume(quint32 index, double volume)
                     d->context, index, &collectRawVolume, &channels))
             || !channels)
             return false;
-        // Rounded up, so that reading the volume back and truncating it to
+        // At most the sink's normal volume (beyond it the sink amplifies),
+        // rounded up, so that reading the volume back and truncating it to
         // whole percent gives the percent written.
-        const double steps = std::ceil(qBound(0.0, volume, double(PA_VOLUME_MAX) / PA_VOLUME_NORM)
-                                       * PA_VOLUME_NORM);
+        const double steps = std::ceil(qBound(0.0, volume, 1.0) * PA_VOLUME_NORM);
         pa_cvolume_scale(&*channels, pa_volume_t(steps));
         bool ok = false;
         return d->run(pa_context_set_sink_volume_by_index(

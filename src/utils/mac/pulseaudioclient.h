@@ -46,8 +46,8 @@ public:
     // All sinks in the server's order.
     std::optional<QVector<Sink>> sinks();
 
-    // Scales every channel so that the loudest is at volume (1.0 is 100%),
-    // keeping the balance between channels.
+    // Scales every channel so that the loudest is at volume (1.0 is 100%, and
+    // the most), keeping the balance between channels.
     bool setSinkVolume(quint32 index, double volume);
     bool setSinkMute(quint32 index, bool mute);
 
