@@ -71,6 +71,21 @@ const QLatin1String C_EXPIRE("c_expire");
 const QLatin1String C_CLASS_MAINKEY("c_class_mainkey");
 const QLatin1String C_CLASS("c_class");
 
+// Writes a whole page row, bound in column order; verb is INSERT or REPLACE.
+QString writePageRow(QLatin1String verb)
+{
+    return QStringLiteral("%1 INTO %2 (%3,%4,%5,%6,%7,%8,%9) VALUES (?, ?, ?, ?, ?, ?, ?);")
+            .arg(verb,
+                 TB_PAGE,
+                 C_INSTITUTION_ID,
+                 C_CLASS_ID,
+                 C_DOC_URL,
+                 C_DOC_NAME,
+                 C_PAGE_ID,
+                 C_SCRIBBLE_RAW,
+                 C_TIME_LAST_SERIAL);
+}
+
 // Prepares the statement on the query's connection, binds the values in order
 // and runs it.
 bool run(QSqlQuery &query, const QString &statement, std::initializer_list<QVariant> values = {})
@@ -818,15 +833,7 @@ void zSqliteManager::setScribbleData(QByteArray data,
             {data, now, text(instId), text(classId), docUrl, text(pageId)});
     } else {
         run(query,
-            QStringLiteral("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);")
-                    .arg(TB_PAGE,
-                         C_INSTITUTION_ID,
-                         C_CLASS_ID,
-                         C_DOC_URL,
-                         C_DOC_NAME,
-                         C_PAGE_ID,
-                         C_SCRIBBLE_RAW,
-                         C_TIME_LAST_SERIAL),
+            writePageRow(QLatin1String("REPLACE")),
             {text(instId), text(classId), docUrl, docName, text(pageId), data, now});
     }
 }
@@ -908,15 +915,7 @@ bool zSqliteManager::_insertThePage(QString instId,
         return false;
     QSqlQuery query(m_dbScribble);
     return run(query,
-               QStringLiteral("INSERT INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);")
-                       .arg(TB_PAGE,
-                            C_INSTITUTION_ID,
-                            C_CLASS_ID,
-                            C_DOC_URL,
-                            C_DOC_NAME,
-                            C_PAGE_ID,
-                            C_SCRIBBLE_RAW,
-                            C_TIME_LAST_SERIAL),
+               writePageRow(QLatin1String("INSERT")),
                {text(instId),
                 text(classId),
                 docUrl,
