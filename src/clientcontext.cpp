@@ -93,12 +93,6 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return false;
 }
 
-QString quotedJsonString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 QString firstUsableInstitutionId(const QStringList &ids)
 {
     for (const QString &id : ids) {
@@ -329,11 +323,10 @@ void ClientContext::saveLocalData()
                 << "ClientContext::saveLocalData: the cipher is not ready, local data not written";
         return;
     }
-    QStringList members;
+    QJsonObject members;
     for (auto it = localData.constBegin(); it != localData.constEnd(); ++it)
-        members << quotedJsonString(it.key()) + QLatin1String(":\"")
-                           + encodeQStringToBase64(it.value()) + QLatin1Char('"');
-    const QString json = QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+        members.insert(it.key(), encodeQStringToBase64(it.value()));
+    const QString json = QString::fromUtf8(QJsonDocument(members).toJson(QJsonDocument::Compact));
     QString error;
     if (!writeFileAtomically(path, cipher->aesEncryptQString(json), &error)) {
         qCWarning(lcContext).noquote()

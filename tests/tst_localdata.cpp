@@ -21,6 +21,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void fileBytes_data();
     void fileBytes();
     void roundTrip_data();
     void roundTrip();
@@ -104,14 +105,31 @@ User *tst_LocalData::makeUser(const QString &json)
     return m_context->currentUser;
 }
 
+void tst_LocalData::fileBytes_data()
+{
+    using Table = QHash<QString, QString>;
+    QTest::addColumn<Table>("table");
+    QTest::addColumn<QByteArray>("plain");
+    QTest::newRow("one") << Table{{"language", "en"}} << QByteArray(R"({"language":"ZW4="})");
+    // Members in key order, whatever order the table holds them in.
+    QTest::newRow("several")
+            << Table{{"usign", "s"}, {"language", "en"}, {"systemVolume", ""}}
+            << QByteArray(R"({"language":"ZW4=","systemVolume":"","usign":"cw=="})");
+    QTest::newRow("quote-in-key") << Table{{"a\"b", "x"}} << QByteArray(R"({"a\"b":"eA=="})");
+    QTest::newRow("control-in-key") << Table{{"a\nb", "x"}} << QByteArray(R"({"a\nb":"eA=="})");
+}
+
 void tst_LocalData::fileBytes()
 {
-    writeLocalData({{"language", "en"}});
+    using Table = QHash<QString, QString>;
+    QFETCH(Table, table);
+    QFETCH(QByteArray, plain);
+    writeLocalData(table);
     QFile file(localDataPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.size(), 32);
-    const QByteArray plain = R"({"language":"ZW4="})";
-    QCOMPARE(opensslDecrypt(localDataPath()), plain + QByteArray(32 - plain.size(), '\0'));
+    const int padded = (plain.size() + 15) / 16 * 16;
+    QCOMPARE(file.size(), padded);
+    QCOMPARE(opensslDecrypt(localDataPath()), plain + QByteArray(padded - plain.size(), '\0'));
 }
 
 void tst_LocalData::roundTrip_data()

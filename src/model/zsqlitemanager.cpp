@@ -28,68 +28,64 @@ const char kStateKey[] = "state";
 const qint64 kOverdueSecs = 86400;
 
 // Tables.
-const char TB_CLASS[] = "t_scribble_class_1_1";
-const char TB_PAGE[] = "t_scribble_page_1_1";
-const char TB_DOC[] = "t_scribble_doc_1_1";
-const char TB_TEMP_LESSON[] = "t_temp_lesson";
-const char TB_TEMP_LESSON_SETTING[] = "t_temp_lesson_setting";
-const char TB_TEMP_LESSON_CHAT_LOG[] = "t_temp_lesson_chat_log";
-const char TB_COMMON[] = "t_common_ex";
-const char TB_COMMON_CLASS[] = "t_common_class_ex";
+const QLatin1String TB_CLASS("t_scribble_class_1_1");
+const QLatin1String TB_PAGE("t_scribble_page_1_1");
+const QLatin1String TB_DOC("t_scribble_doc_1_1");
+const QLatin1String TB_TEMP_LESSON("t_temp_lesson");
+const QLatin1String TB_TEMP_LESSON_SETTING("t_temp_lesson_setting");
+const QLatin1String TB_TEMP_LESSON_CHAT_LOG("t_temp_lesson_chat_log");
+const QLatin1String TB_COMMON("t_common_ex");
+const QLatin1String TB_COMMON_CLASS("t_common_class_ex");
 
 // Columns.
-const char C_INSTITUTION_ID[] = "c_institution_id";
-const char C_CLASS_ID[] = "c_class_id";
-const char C_DOC_LIST[] = "c_doc_list";
-const char C_WHITEBOARD_MAX_INDEX[] = "c_whiteboard_max_index";
-const char C_DEFAULT_DOC_URL[] = "c_default_doc_url";
-const char C_DEFAULT_DOC_NAME[] = "c_default_doc_name";
-const char C_TIME_JOIN[] = "c_time_join";
-const char C_DOC_URL[] = "c_doc_url";
-const char C_DOC_NAME[] = "c_doc_name";
-const char C_PAGE_ID[] = "c_page_id";
-const char C_TIME_LAST_SERIAL[] = "c_time_last_serial";
-const char C_TIME_LAST_UNSERIAL[] = "c_time_last_unserial";
-const char C_TIME_CLASS_START[] = "c_time_class_start";
-const char C_SCRIBBLE_RAW[] = "c_scribble_raw";
-const char C_PAGE_ID_LAST[] = "c_page_id_last";
-const char C_DOC_SNAPSHOT[] = "c_doc_snapshot";
-const char C_DOC_BACKUP_URL[] = "c_doc_backup_url";
-const char C_CLASS_SCENARIO[] = "c_class_scenario";
-const char C_USER_ID[] = "c_user_id";
-const char C_CLASS_TYPE[] = "c_class_type";
-const char C_CLASS_STATUS[] = "c_class_status";
-const char C_CLASS_START_TIME[] = "c_class_start_time";
-const char C_CLASS_END_TIME[] = "c_class_end_time";
-const char C_CLASS_PUBLISH_MESSAGE[] = "c_class_publish_message";
-const char C_CLASS_IS_DISABLE_ALL_MESSAGE[] = "c_class_is_disable_all_message";
-const char C_LESSON_ID[] = "c_lesson_id";
-const char C_CLASS_CHAT_TEXT[] = "c_class_chat_text";
-const char C_USER_MAINKEY[] = "c_user_mainkey";
-const char C_USER[] = "c_user";
-const char C_K[] = "c_k";
-const char C_V[] = "c_v";
-const char C_EXPIRE[] = "c_expire";
-const char C_CLASS_MAINKEY[] = "c_class_mainkey";
-const char C_CLASS[] = "c_class";
+const QLatin1String C_INSTITUTION_ID("c_institution_id");
+const QLatin1String C_CLASS_ID("c_class_id");
+const QLatin1String C_DOC_LIST("c_doc_list");
+const QLatin1String C_WHITEBOARD_MAX_INDEX("c_whiteboard_max_index");
+const QLatin1String C_DEFAULT_DOC_URL("c_default_doc_url");
+const QLatin1String C_DEFAULT_DOC_NAME("c_default_doc_name");
+const QLatin1String C_TIME_JOIN("c_time_join");
+const QLatin1String C_DOC_URL("c_doc_url");
+const QLatin1String C_DOC_NAME("c_doc_name");
+const QLatin1String C_PAGE_ID("c_page_id");
+const QLatin1String C_TIME_LAST_SERIAL("c_time_last_serial");
+const QLatin1String C_TIME_LAST_UNSERIAL("c_time_last_unserial");
+const QLatin1String C_TIME_CLASS_START("c_time_class_start");
+const QLatin1String C_SCRIBBLE_RAW("c_scribble_raw");
+const QLatin1String C_PAGE_ID_LAST("c_page_id_last");
+const QLatin1String C_DOC_SNAPSHOT("c_doc_snapshot");
+const QLatin1String C_DOC_BACKUP_URL("c_doc_backup_url");
+const QLatin1String C_CLASS_SCENARIO("c_class_scenario");
+const QLatin1String C_USER_ID("c_user_id");
+const QLatin1String C_CLASS_TYPE("c_class_type");
+const QLatin1String C_CLASS_STATUS("c_class_status");
+const QLatin1String C_CLASS_START_TIME("c_class_start_time");
+const QLatin1String C_CLASS_END_TIME("c_class_end_time");
+const QLatin1String C_CLASS_PUBLISH_MESSAGE("c_class_publish_message");
+const QLatin1String C_CLASS_IS_DISABLE_ALL_MESSAGE("c_class_is_disable_all_message");
+const QLatin1String C_LESSON_ID("c_lesson_id");
+const QLatin1String C_CLASS_CHAT_TEXT("c_class_chat_text");
+const QLatin1String C_USER_MAINKEY("c_user_mainkey");
+const QLatin1String C_USER("c_user");
+const QLatin1String C_K("c_k");
+const QLatin1String C_V("c_v");
+const QLatin1String C_EXPIRE("c_expire");
+const QLatin1String C_CLASS_MAINKEY("c_class_mainkey");
+const QLatin1String C_CLASS("c_class");
 
-// Fills the numbered placeholders of a statement template with table and
-// column names, all in one pass. Values never go through here: they are bound.
-QString sql(const char *pattern, std::initializer_list<const char *> names)
+// Writes a whole page row, bound in column order; verb is INSERT or REPLACE.
+QString writePageRow(QLatin1String verb)
 {
-    QString text;
-    for (const char *p = pattern; *p; ++p) {
-        if (*p != '%' || p[1] < '1' || p[1] > '9') {
-            text += QLatin1Char(*p);
-            continue;
-        }
-        size_t number = 0;
-        while (p[1] >= '0' && p[1] <= '9')
-            number = number * 10 + size_t(*++p - '0');
-        Q_ASSERT(number >= 1 && number <= names.size());
-        text += QLatin1String(names.begin()[number - 1]);
-    }
-    return text;
+    return QStringLiteral("%1 INTO %2 (%3,%4,%5,%6,%7,%8,%9) VALUES (?, ?, ?, ?, ?, ?, ?);")
+            .arg(verb,
+                 TB_PAGE,
+                 C_INSTITUTION_ID,
+                 C_CLASS_ID,
+                 C_DOC_URL,
+                 C_DOC_NAME,
+                 C_PAGE_ID,
+                 C_SCRIBBLE_RAW,
+                 C_TIME_LAST_SERIAL);
 }
 
 // Prepares the statement on the query's connection, binds the values in order
@@ -209,9 +205,9 @@ bool openSoundConnection(QSqlDatabase &db, const char *connection, const QString
 // The two key/value tables differ only in names and log texts.
 struct KeyValueTable
 {
-    const char *table;
-    const char *mainKey;
-    const char *owner;
+    QLatin1String table;
+    QLatin1String mainKey;
+    QLatin1String owner;
     const char *readFailed; // null: a failed read is not logged
     const char *existFailed;
     const char *writeFailed;
@@ -245,7 +241,8 @@ bool readKeyValues(const QSqlDatabase &db,
     values.clear();
     QSqlQuery query(db);
     if (!run(query,
-             sql("SELECT %1,%2 FROM %3 WHERE %4=?;", {C_K, C_V, table.table, table.owner}),
+             QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4=?;")
+                     .arg(C_K, C_V, table.table, table.owner),
              {ownerId})) {
         if (table.readFailed)
             qCDebug(lcSqlite, "%s", table.readFailed);
@@ -265,7 +262,7 @@ bool keyValueExists(const QSqlDatabase &db,
         return false;
     QSqlQuery query(db);
     if (!run(query,
-             sql("SELECT %1 FROM %2 WHERE %1=?;", {table.mainKey, table.table}),
+             QStringLiteral("SELECT %1 FROM %2 WHERE %1=?;").arg(table.mainKey, table.table),
              {mainKeyOf(ownerId, key)})) {
         qCDebug(lcSqlite, "%s", table.existFailed);
         return false;
@@ -287,19 +284,19 @@ void writeKeyValue(const QSqlDatabase &db,
     bool ok;
     if (keyValueExists(db, table, ownerId, key)) {
         ok = run(query,
-                 sql("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=?;",
-                     {table.table, C_V, C_EXPIRE, C_TIME_LAST_SERIAL, table.mainKey}),
+                 QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=?;")
+                         .arg(table.table, C_V, C_EXPIRE, C_TIME_LAST_SERIAL, table.mainKey),
                  {text(value), expire, now, mainKey});
     } else {
         ok = run(query,
-                 sql("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7) VALUES (?, ?, ?, ?, ?, ?);",
-                     {table.table,
-                      table.mainKey,
-                      table.owner,
-                      C_K,
-                      C_V,
-                      C_EXPIRE,
-                      C_TIME_LAST_SERIAL}),
+                 QStringLiteral("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7) VALUES (?, ?, ?, ?, ?, ?);")
+                         .arg(table.table,
+                              table.mainKey,
+                              table.owner,
+                              C_K,
+                              C_V,
+                              C_EXPIRE,
+                              C_TIME_LAST_SERIAL),
                  {mainKey, text(ownerId), key, text(value), expire, now});
     }
     if (!ok)
@@ -312,14 +309,14 @@ bool classRowExists(const QSqlDatabase &db, const QString &instId, const QString
 {
     QSqlQuery query(db);
     return run(query,
-               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=?;",
-                   {C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID}),
+               QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1=?;")
+                       .arg(C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID),
                {text(instId), text(classId)})
            && query.next();
 }
 
 void setClassField(const QSqlDatabase &db,
-                   const char *column,
+                   QLatin1String column,
                    const QVariant &value,
                    const QString &classId,
                    const QString &instId)
@@ -327,26 +324,26 @@ void setClassField(const QSqlDatabase &db,
     QSqlQuery query(db);
     if (classRowExists(db, instId, classId)) {
         run(query,
-            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;",
-                {TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID}),
+            QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;")
+                    .arg(TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID),
             {value, text(instId), text(classId)});
     } else {
         run(query,
-            sql("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);",
-                {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column}),
+            QStringLiteral("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);")
+                    .arg(TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column),
             {text(instId), text(classId), value});
     }
 }
 
 QVariant classField(const QSqlDatabase &db,
-                    const char *column,
+                    QLatin1String column,
                     const QString &classId,
                     const QString &instId)
 {
     QSqlQuery query(db);
     if (run(query,
-            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=?;",
-                {column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=?;")
+                    .arg(column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID),
             {text(instId), text(classId)})
         && query.next()) {
         return query.value(0);
@@ -363,14 +360,14 @@ bool docRowExists(const QSqlDatabase &db,
         return false;
     QSqlQuery query(db);
     return run(query,
-               sql("SELECT %1 FROM %2 WHERE %3=? AND %1=? AND %4=?;",
-                   {C_CLASS_ID, TB_DOC, C_INSTITUTION_ID, C_DOC_URL}),
+               QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1=? AND %4=?;")
+                       .arg(C_CLASS_ID, TB_DOC, C_INSTITUTION_ID, C_DOC_URL),
                {text(instId), text(classId), docUrl})
            && query.next();
 }
 
 void setDocField(const QSqlDatabase &db,
-                 const char *column,
+                 QLatin1String column,
                  const QVariant &value,
                  const QString &docName,
                  const QString &docUrl,
@@ -380,27 +377,27 @@ void setDocField(const QSqlDatabase &db,
     QSqlQuery query(db);
     if (docRowExists(db, instId, classId, docUrl)) {
         run(query,
-            sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=?;",
-                {TB_DOC, column, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=?;")
+                    .arg(TB_DOC, column, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
             {value, text(instId), text(classId), docUrl});
     } else {
         run(query,
-            sql("REPLACE INTO %1 (%2,%3,%4,%5,%6) VALUES (?, ?, ?, ?, ?);",
-                {TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_DOC_NAME, column}),
+            QStringLiteral("REPLACE INTO %1 (%2,%3,%4,%5,%6) VALUES (?, ?, ?, ?, ?);")
+                    .arg(TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_DOC_NAME, column),
             {text(instId), text(classId), docUrl, docNameOrPlaceholder(docName), value});
     }
 }
 
 QVariant docField(const QSqlDatabase &db,
-                  const char *column,
+                  QLatin1String column,
                   const QString &docUrl,
                   const QString &classId,
                   const QString &instId)
 {
     QSqlQuery query(db);
     if (run(query,
-            sql("SELECT %1 FROM %2 WHERE %3=? AND %4=? AND %5=?;",
-                {column, TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=? AND %5=?;")
+                    .arg(column, TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
             {text(instId), text(classId), docUrl})
         && query.next()) {
         return query.value(0);
@@ -500,91 +497,110 @@ bool zSqliteManager::checkTables()
         QString doneBefore = {};
     } steps[] = {
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
-                 "%5 INTERGER DEFAULT 0, %6 TEXT, %7 TEXT, %8 TEXT, PRIMARY KEY (%2 ASC, %3 ASC));",
-                 {TB_CLASS,
-                  C_INSTITUTION_ID,
-                  C_CLASS_ID,
-                  C_DOC_LIST,
-                  C_WHITEBOARD_MAX_INDEX,
-                  C_DEFAULT_DOC_URL,
-                  C_DEFAULT_DOC_NAME,
-                  C_TIME_JOIN})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
+                     "%5 INTERGER DEFAULT 0, %6 TEXT, %7 TEXT, %8 TEXT, PRIMARY KEY (%2 ASC, %3 "
+                     "ASC));")
+                     .arg(TB_CLASS,
+                          C_INSTITUTION_ID,
+                          C_CLASS_ID,
+                          C_DOC_LIST,
+                          C_WHITEBOARD_MAX_INDEX,
+                          C_DEFAULT_DOC_URL,
+                          C_DEFAULT_DOC_NAME,
+                          C_TIME_JOIN)},
             {m_dbScribble,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
-                 "NULL, "
-                 "%5 TEXT NOT NULL, %6 TEXT NOT NULL DEFAULT 0, %7 TEXT, %8 TEXT, %9 TEXT, %10 "
-                 "BLOB, "
-                 "PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC, %6 ASC));",
-                 {TB_PAGE,
-                  C_INSTITUTION_ID,
-                  C_CLASS_ID,
-                  C_DOC_URL,
-                  C_DOC_NAME,
-                  C_PAGE_ID,
-                  C_TIME_LAST_SERIAL,
-                  C_TIME_LAST_UNSERIAL,
-                  C_TIME_CLASS_START,
-                  C_SCRIBBLE_RAW})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT "
+                     "NOT "
+                     "NULL, "
+                     "%5 TEXT NOT NULL, %6 TEXT NOT NULL DEFAULT 0, %7 TEXT, %8 TEXT, %9 TEXT, %10 "
+                     "BLOB, "
+                     "PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 ASC, %6 ASC));")
+                     .arg(TB_PAGE,
+                          C_INSTITUTION_ID,
+                          C_CLASS_ID,
+                          C_DOC_URL,
+                          C_DOC_NAME,
+                          C_PAGE_ID,
+                          C_TIME_LAST_SERIAL,
+                          C_TIME_LAST_UNSERIAL,
+                          C_TIME_CLASS_START,
+                          C_SCRIBBLE_RAW)},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
-                 "NULL, "
-                 "%5 TEXT NOT NULL, %6 TEXT, %7 BLOB, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 "
-                 "ASC));",
-                 {TB_DOC,
-                  C_INSTITUTION_ID,
-                  C_CLASS_ID,
-                  C_DOC_URL,
-                  C_DOC_NAME,
-                  C_PAGE_ID_LAST,
-                  C_DOC_SNAPSHOT})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT "
+                     "NOT "
+                     "NULL, "
+                     "%5 TEXT NOT NULL, %6 TEXT, %7 BLOB, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC, %5 "
+                     "ASC));")
+                     .arg(TB_DOC,
+                          C_INSTITUTION_ID,
+                          C_CLASS_ID,
+                          C_DOC_URL,
+                          C_DOC_NAME,
+                          C_PAGE_ID_LAST,
+                          C_DOC_SNAPSHOT)},
             // Fails without effect once the column exists.
             {m_dbCommon,
-             sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL}),
+             QStringLiteral("ALTER TABLE %1 ADD %2 TEXT;").arg(TB_DOC, C_DOC_BACKUP_URL),
              QStringLiteral("duplicate column name")},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
-                 "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT \"\", "
-                 "%8 CHAR(25) DEFAULT \"\", %9 TEXT DEFAULT \"\", %10 int DEFAULT 0, "
-                 "PRIMARY KEY (%2 ASC, %3 ASC));",
-                 {TB_TEMP_LESSON,
-                  C_CLASS_ID,
-                  C_CLASS_SCENARIO,
-                  C_USER_ID,
-                  C_CLASS_TYPE,
-                  C_CLASS_STATUS,
-                  C_CLASS_START_TIME,
-                  C_CLASS_END_TIME,
-                  C_CLASS_PUBLISH_MESSAGE,
-                  C_CLASS_IS_DISABLE_ALL_MESSAGE})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                     "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT "
+                     "\"\", "
+                     "%8 CHAR(25) DEFAULT \"\", %9 TEXT DEFAULT \"\", %10 int DEFAULT 0, "
+                     "PRIMARY KEY (%2 ASC, %3 ASC));")
+                     .arg(TB_TEMP_LESSON,
+                          C_CLASS_ID,
+                          C_CLASS_SCENARIO,
+                          C_USER_ID,
+                          C_CLASS_TYPE,
+                          C_CLASS_STATUS,
+                          C_CLASS_START_TIME,
+                          C_CLASS_END_TIME,
+                          C_CLASS_PUBLISH_MESSAGE,
+                          C_CLASS_IS_DISABLE_ALL_MESSAGE)},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
-                 "PRIMARY KEY (%2 ASC));",
-                 {TB_TEMP_LESSON_SETTING, C_USER_ID, C_CLASS_SCENARIO})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
+                     "PRIMARY KEY (%2 ASC));")
+                     .arg(TB_TEMP_LESSON_SETTING, C_USER_ID, C_CLASS_SCENARIO)},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 CHAR(30) NOT NULL, %3 TEXT NOT NULL, "
-                 "%4 CHAR(100) NOT NULL, %5 TEXT NOT NULL, PRIMARY KEY (%2 ASC, %3 ASC, %4 ASC));",
-                 {TB_TEMP_LESSON_CHAT_LOG,
-                  C_LESSON_ID,
-                  C_USER_ID,
-                  C_CLASS_SCENARIO,
-                  C_CLASS_CHAT_TEXT})},
+             QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (%2 CHAR(30) NOT NULL, %3 TEXT NOT NULL, "
+                     "%4 CHAR(100) NOT NULL, %5 TEXT NOT NULL, PRIMARY KEY (%2 ASC, %3 ASC, %4 "
+                     "ASC));")
+                     .arg(TB_TEMP_LESSON_CHAT_LOG,
+                          C_LESSON_ID,
+                          C_USER_ID,
+                          C_CLASS_SCENARIO,
+                          C_CLASS_CHAT_TEXT)},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
-                 "NULL, "
-                 "%5 TEXT NOT NULL, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
-                 {TB_COMMON, C_USER_MAINKEY, C_USER, C_K, C_V, C_EXPIRE, C_TIME_LAST_SERIAL})},
+             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 "
+                            "TEXT NOT "
+                            "NULL, "
+                            "%5 TEXT NOT NULL, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));")
+                     .arg(TB_COMMON,
+                          C_USER_MAINKEY,
+                          C_USER,
+                          C_K,
+                          C_V,
+                          C_EXPIRE,
+                          C_TIME_LAST_SERIAL)},
             {m_dbCommon,
-             sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 TEXT NOT "
-                 "NULL, "
-                 "%5 TEXT, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));",
-                 {TB_COMMON_CLASS,
-                  C_CLASS_MAINKEY,
-                  C_CLASS,
-                  C_K,
-                  C_V,
-                  C_EXPIRE,
-                  C_TIME_LAST_SERIAL})},
+             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 "
+                            "TEXT NOT "
+                            "NULL, "
+                            "%5 TEXT, %6 int DEFAULT 0, %7 TEXT, PRIMARY KEY (%2 ASC));")
+                     .arg(TB_COMMON_CLASS,
+                          C_CLASS_MAINKEY,
+                          C_CLASS,
+                          C_K,
+                          C_V,
+                          C_EXPIRE,
+                          C_TIME_LAST_SERIAL)},
     };
     bool allOk = true;
     bool lastOk = false;
@@ -614,8 +630,8 @@ void zSqliteManager::deleteAllOverdueRecord()
     {
         QSqlQuery query(m_dbScribble);
         if (run(query,
-                sql("SELECT %1,%2 FROM %3 WHERE %4 < ?;",
-                    {C_INSTITUTION_ID, C_CLASS_ID, TB_PAGE, C_TIME_LAST_SERIAL}),
+                QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4 < ?;")
+                        .arg(C_INSTITUTION_ID, C_CLASS_ID, TB_PAGE, C_TIME_LAST_SERIAL),
                 {cutoff})) {
             while (query.next()) {
                 const QPair<QString, QString> ids(query.value(0).toString(),
@@ -629,21 +645,22 @@ void zSqliteManager::deleteAllOverdueRecord()
     const struct
     {
         QSqlDatabase &db;
-        const char *table;
+        QLatin1String table;
     } classTables[] = {{m_dbScribble, TB_PAGE}, {m_dbCommon, TB_DOC}, {m_dbCommon, TB_CLASS}};
     for (const auto &target : classTables) {
         for (const auto &ids : classes) {
             QSqlQuery query(target.db);
             run(query,
-                sql("DELETE FROM %1 WHERE %2=? AND %3=?;",
-                    {target.table, C_INSTITUTION_ID, C_CLASS_ID}),
+                QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=?;")
+                        .arg(target.table, C_INSTITUTION_ID, C_CLASS_ID),
                 {ids.first, ids.second});
         }
     }
-    for (const char *table : {TB_COMMON, TB_COMMON_CLASS}) {
+    for (const QLatin1String &table : {TB_COMMON, TB_COMMON_CLASS}) {
         QSqlQuery query(m_dbCommon);
         run(query,
-            sql("DELETE FROM %1 WHERE %2 < ? AND %3 == 0;", {table, C_TIME_LAST_SERIAL, C_EXPIRE}),
+            QStringLiteral("DELETE FROM %1 WHERE %2 < ? AND %3 == 0;")
+                    .arg(table, C_TIME_LAST_SERIAL, C_EXPIRE),
             {cutoff});
     }
 }
@@ -716,17 +733,18 @@ bool zSqliteManager::getDocListForClass(QString instId,
         return false;
     QSqlQuery query(m_dbCommon);
     if (!run(query,
-             sql("SELECT * FROM %1 WHERE %2=? AND %3=?;", {TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID}),
+             QStringLiteral("SELECT * FROM %1 WHERE %2=? AND %3=?;")
+                     .arg(TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID),
              {instId, classId})) {
         return false;
     }
     while (query.next()) {
         record.institutionId = instId;
         record.classId = classId;
-        record.docList = query.value(QLatin1String(C_DOC_LIST)).toByteArray();
-        record.whiteboardStartIndex = query.value(QLatin1String(C_WHITEBOARD_MAX_INDEX)).toInt();
-        record.defaultDocUrl = query.value(QLatin1String(C_DEFAULT_DOC_URL)).toString();
-        record.defaultDocName = query.value(QLatin1String(C_DEFAULT_DOC_NAME)).toString();
+        record.docList = query.value(C_DOC_LIST).toByteArray();
+        record.whiteboardStartIndex = query.value(C_WHITEBOARD_MAX_INDEX).toInt();
+        record.defaultDocUrl = query.value(C_DEFAULT_DOC_URL).toString();
+        record.defaultDocName = query.value(C_DEFAULT_DOC_NAME).toString();
     }
     return true;
 }
@@ -739,7 +757,8 @@ bool zSqliteManager::getDocsInfoForClass(QString instId,
         return false;
     QSqlQuery query(m_dbCommon);
     if (!run(query,
-             sql("SELECT * FROM %1 WHERE %2=? AND %3=?;", {TB_DOC, C_INSTITUTION_ID, C_CLASS_ID}),
+             QStringLiteral("SELECT * FROM %1 WHERE %2=? AND %3=?;")
+                     .arg(TB_DOC, C_INSTITUTION_ID, C_CLASS_ID),
              {instId, classId})) {
         return false;
     }
@@ -747,11 +766,11 @@ bool zSqliteManager::getDocsInfoForClass(QString instId,
         DocInfoSqlData doc;
         doc.institutionId = instId;
         doc.classId = classId;
-        doc.docUrl = query.value(QLatin1String(C_DOC_URL)).toString();
-        doc.docName = query.value(QLatin1String(C_DOC_NAME)).toString();
-        doc.lastPageId = query.value(QLatin1String(C_PAGE_ID_LAST)).toString();
-        doc.snapshot = query.value(QLatin1String(C_DOC_SNAPSHOT)).toByteArray();
-        doc.backupUrl = query.value(QLatin1String(C_DOC_BACKUP_URL)).toString();
+        doc.docUrl = query.value(C_DOC_URL).toString();
+        doc.docName = query.value(C_DOC_NAME).toString();
+        doc.lastPageId = query.value(C_PAGE_ID_LAST).toString();
+        doc.snapshot = query.value(C_DOC_SNAPSHOT).toByteArray();
+        doc.backupUrl = query.value(C_DOC_BACKUP_URL).toString();
         records.append(doc);
     }
     return true;
@@ -884,26 +903,18 @@ void zSqliteManager::setScribbleData(QByteArray data,
     QSqlQuery query(m_dbScribble);
     if (_exist_page(instId, classId, docUrl, docName, pageId)) {
         run(query,
-            sql("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=? AND %6=? AND %7=?;",
-                {TB_PAGE,
-                 C_SCRIBBLE_RAW,
-                 C_TIME_LAST_SERIAL,
-                 C_INSTITUTION_ID,
-                 C_CLASS_ID,
-                 C_DOC_URL,
-                 C_PAGE_ID}),
+            QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=? AND %6=? AND %7=?;")
+                    .arg(TB_PAGE,
+                         C_SCRIBBLE_RAW,
+                         C_TIME_LAST_SERIAL,
+                         C_INSTITUTION_ID,
+                         C_CLASS_ID,
+                         C_DOC_URL,
+                         C_PAGE_ID),
             {data, now, text(instId), text(classId), docUrl, text(pageId)});
     } else {
         run(query,
-            sql("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);",
-                {TB_PAGE,
-                 C_INSTITUTION_ID,
-                 C_CLASS_ID,
-                 C_DOC_URL,
-                 C_DOC_NAME,
-                 C_PAGE_ID,
-                 C_SCRIBBLE_RAW,
-                 C_TIME_LAST_SERIAL}),
+            writePageRow(QLatin1String("REPLACE")),
             {text(instId), text(classId), docUrl, docName, text(pageId), data, now});
     }
 }
@@ -915,13 +926,13 @@ void zSqliteManager::deleteDocScribbleData(QString, QString docUrl, QString clas
     const struct
     {
         QSqlDatabase &db;
-        const char *table;
+        QLatin1String table;
     } targets[] = {{m_dbScribble, TB_PAGE}, {m_dbCommon, TB_DOC}};
     for (const auto &target : targets) {
         QSqlQuery query(target.db);
         run(query,
-            sql("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=?;",
-                {target.table, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=?;")
+                    .arg(target.table, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
             {text(instId), text(classId), docUrl});
     }
 }
@@ -934,8 +945,13 @@ zSqliteManager::getEntireDocScribbleData(QString, QString docUrl, QString classI
         return pages;
     QSqlQuery query(m_dbScribble);
     if (run(query,
-            sql("select %1,%2 from %3 WHERE %4=? AND %5=? AND %6=?;",
-                {C_SCRIBBLE_RAW, C_PAGE_ID, TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL}),
+            QStringLiteral("select %1,%2 from %3 WHERE %4=? AND %5=? AND %6=?;")
+                    .arg(C_SCRIBBLE_RAW,
+                         C_PAGE_ID,
+                         TB_PAGE,
+                         C_INSTITUTION_ID,
+                         C_CLASS_ID,
+                         C_DOC_URL),
             {text(instId), text(classId), text(docUrl)})) {
         while (query.next())
             pages.insert(query.value(1).toString(), query.value(0).toByteArray());
@@ -948,8 +964,8 @@ int zSqliteManager::_getThePageCount(
 {
     QSqlQuery query(m_dbScribble);
     if (!run(query,
-             sql("SELECT COUNT(*) FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;",
-                 {TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+             QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;")
+                     .arg(TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID),
              {text(instId), text(classId), text(docUrl), text(pageId)})
         || !query.next()) {
         return -1;
@@ -964,8 +980,8 @@ void zSqliteManager::_deleteThePage(
         return;
     QSqlQuery query(m_dbScribble);
     run(query,
-        sql("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;",
-            {TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+        QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;")
+                .arg(TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID),
         {text(instId), text(classId), docUrl, text(pageId)});
 }
 
@@ -980,15 +996,7 @@ bool zSqliteManager::_insertThePage(QString instId,
         return false;
     QSqlQuery query(m_dbScribble);
     return run(query,
-               sql("INSERT INTO %1 (%2,%3,%4,%5,%6,%7,%8) VALUES (?, ?, ?, ?, ?, ?, ?);",
-                   {TB_PAGE,
-                    C_INSTITUTION_ID,
-                    C_CLASS_ID,
-                    C_DOC_URL,
-                    C_DOC_NAME,
-                    C_PAGE_ID,
-                    C_SCRIBBLE_RAW,
-                    C_TIME_LAST_SERIAL}),
+               writePageRow(QLatin1String("INSERT")),
                {text(instId),
                 text(classId),
                 docUrl,
@@ -1009,8 +1017,13 @@ bool zSqliteManager::_updateThePage(QString instId,
         return false;
     QSqlQuery query(m_dbScribble);
     return run(query,
-               sql("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=? AND %6=?;",
-                   {TB_PAGE, C_SCRIBBLE_RAW, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+               QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=? AND %6=?;")
+                       .arg(TB_PAGE,
+                            C_SCRIBBLE_RAW,
+                            C_INSTITUTION_ID,
+                            C_CLASS_ID,
+                            C_DOC_URL,
+                            C_PAGE_ID),
                {data, text(instId), text(classId), docUrl, text(pageId)});
 }
 
@@ -1019,8 +1032,13 @@ QByteArray zSqliteManager::_getThePageData(
 {
     QSqlQuery query(m_dbScribble);
     if (run(query,
-            sql("select %1 from %2 WHERE %3=? AND %4=? AND %5=? AND %6=?;",
-                {C_SCRIBBLE_RAW, TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID}),
+            QStringLiteral("select %1 from %2 WHERE %3=? AND %4=? AND %5=? AND %6=?;")
+                    .arg(C_SCRIBBLE_RAW,
+                         TB_PAGE,
+                         C_INSTITUTION_ID,
+                         C_CLASS_ID,
+                         C_DOC_URL,
+                         C_PAGE_ID),
             {text(instId), text(classId), text(docUrl), text(pageId)})
         && query.next()) {
         return query.value(0).toByteArray();
@@ -1035,8 +1053,8 @@ bool zSqliteManager::_exist_page(
         return false;
     QSqlQuery query(m_dbScribble);
     return run(query,
-               sql("select %1 from %2 WHERE %3=? AND %1=? AND %4=? AND %5=?;",
-                   {C_CLASS_ID, TB_PAGE, C_INSTITUTION_ID, C_DOC_URL, C_PAGE_ID}),
+               QStringLiteral("select %1 from %2 WHERE %3=? AND %1=? AND %4=? AND %5=?;")
+                       .arg(C_CLASS_ID, TB_PAGE, C_INSTITUTION_ID, C_DOC_URL, C_PAGE_ID),
                {text(instId), text(classId), docUrl, text(pageId)})
            && query.next();
 }

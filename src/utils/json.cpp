@@ -60,6 +60,12 @@ qint64 truncateToInt64(double value)
     return qint64(truncated);
 }
 
+QString quotedString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
 } // namespace ns_json
 
 Json::Json(const QString &text)

@@ -68,4 +68,7 @@ namespace ns_json {
 // out-of-range values give the type's minimum, as the protocol expects.
 int truncateToInt(double value);
 qint64 truncateToInt64(double value);
+// The text as a JSON string literal, quotes included, as QJsonDocument writes
+// it: control characters escaped, "/" and non-ASCII characters as they are.
+QString quotedString(const QString &text);
 } // namespace ns_json

@@ -12,35 +12,26 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include <cctype>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcUtility, "classdesk.utility")
-
-namespace {
-
-bool isUnreservedUrlByte(char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
-
-} // namespace
 
 QString computeMD5(const QString &text)
 {
@@ -64,21 +55,11 @@ QString decodeFromBase64(const QString &text)
 
 QString encodeUrl(const QString &text)
 {
-    static const char hexDigits[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
-    QByteArray encoded;
-    encoded.reserve(bytes.size() * 3);
-    for (const char byte : bytes) {
-        if (isUnreservedUrlByte(byte)) {
-            encoded.append(byte);
-        } else {
-            const auto value = uchar(byte);
-            encoded.append('%').append(hexDigits[value >> 4]).append(hexDigits[value & 0xf]);
-        }
-    }
-    return QString::fromLatin1(encoded);
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// Not QByteArray::fromPercentEncoding: it turns a broken sequence such as "%zz"
+// into a stray byte, where a broken sequence must stay as it stands.
 QString decodeUrl(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -107,6 +88,7 @@ QString fromUtf8Str(const char *bytes, int length)
     return bytes ? QString::fromUtf8(bytes, length) : QString();
 }
 
+// Not JSON escaping: a line feed stays a line feed after its backslash.
 QString addSlash(const QString &text)
 {
     QString result;
@@ -121,22 +103,9 @@ QString addSlash(const QString &text)
 
 QString replaceSpecialCharForJson(const QString &text)
 {
-    QString result;
-    result.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\b': result.append(QLatin1String("\\b")); break;
-        case '\t': result.append(QLatin1String("\\t")); break;
-        case '\n': result.append(QLatin1String("\\n")); break;
-        case '\f': result.append(QLatin1String("\\f")); break;
-        case '\r': result.append(QLatin1String("\\r")); break;
-        case '"': result.append(QLatin1String("\\\"")); break;
-        case '/': result.append(QLatin1String("\\/")); break;
-        case '\\': result.append(QLatin1String("\\\\")); break;
-        default: result.append(c);
-        }
-    }
-    return result;
+    const QString quoted = ns_json::quotedString(text);
+    // JSON does not need "/" escaped, but the texts these strings go into carry "\/".
+    return quoted.mid(1, quoted.size() - 2).replace(QLatin1Char('/'), QLatin1String("\\/"));
 }
 
 void removeSpecialCharForChat(QString &text)
@@ -146,6 +115,7 @@ void removeSpecialCharForChat(QString &text)
     text.remove('\t');
 }
 
+// Not QString::toHtmlEscaped: it also turns '"' into "&quot;".
 void translateHtmltagForEdit(QString &text)
 {
     text.replace('&', QLatin1String("&amp;"));
@@ -169,22 +139,17 @@ void getApiCallbackError(const QString &json, int &code, QString &message, QStri
 
 bool checkIfHaveRepeatUrlParam(const QString &query)
 {
-    if (!query.contains('='))
+    if (!query.contains(QLatin1Char('=')))
         return false;
-    static const QRegularExpression paramName(QStringLiteral("&\\S+="),
-                                              QRegularExpression::InvertedGreedinessOption);
-    const QString subject = QLatin1Char('&') + query;
     QSet<QString> seen;
-    auto matches = paramName.globalMatch(subject);
-    while (matches.hasNext()) {
-        const QString match = matches.next().captured();
-        const QString name = match.mid(1, match.size() - 2);
-        if (seen.contains(name)) {
-            qCDebug(lcUtility) << "error:repeat url param:" << name << ","
+    const auto items = QUrlQuery(query).queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items) {
+        if (seen.contains(item.first)) {
+            qCDebug(lcUtility) << "error:repeat url param:" << item.first << ","
                                << maskCredentialQueryValues(query);
             return true;
         }
-        seen.insert(name);
+        seen.insert(item.first);
     }
     return false;
 }
@@ -259,15 +224,7 @@ QString changeShortMonthNameToNumber(const QString &name)
 
 QDateTime getDateTimeFromStr(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(' '));
-    if (parts.size() < 5)
-        return QDateTime();
-    const QString local = parts.at(3) + '-' + changeShortMonthNameToNumber(parts.at(2)) + '-'
-            + parts.at(1) + ' ' + parts.at(4);
-    const QDateTime parsed = QDateTime::fromString(local, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!parsed.isValid())
-        return parsed;
-    return parsed.addSecs(parsed.offsetFromUtc());
+    return QDateTime::fromString(text, Qt::RFC2822Date).toLocalTime();
 }
 
 QString generateRequestTag()
@@ -281,10 +238,11 @@ void syncWait(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(milliseconds - timer.elapsed()));
+    // A nested loop sleeps in the event dispatcher between events instead of
+    // spinning; a precise timer never ends the wait early.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // ---- Folders ----

@@ -29,6 +29,7 @@ QString fromUtf8Str(const char *bytes, int length);
 // Backslash before CR, LF, quotes and backslash: for a quoted string inside a
 // message text built from a template.
 QString addSlash(const QString &text);
+// The inside of a JSON string literal for the text, "/" written "\/".
 QString replaceSpecialCharForJson(const QString &text);
 void removeSpecialCharForChat(QString &text);
 void translateHtmltagForEdit(QString &text);
@@ -50,15 +51,16 @@ QString getCurrentTimeStr();
 // Milliseconds from first to second, saturated to the int range.
 int getTimeSpan(const QDateTime &first, const QDateTime &second);
 QString changeShortMonthNameToNumber(const QString &name);
-// Reads an HTTP date header ("Wed, 16 Dec 2020 10:20:30 GMT") into local time.
+// Reads an HTTP date header ("Wed, 16 Dec 2020 10:20:30 GMT") into local time;
+// invalid when it is no such date.
 QDateTime getDateTimeFromStr(const QString &text);
 QString generateRequestTag();
-// Processes pending events for the given time without sleeping; re-entrant.
+// Handles events in a nested event loop for the given time, re-entrantly.
 void syncWait(int milliseconds);
 
 // ---- Folders beside StandardPath's data folder ----
 
-// The per-application configuration folder (not StandardPath's data folder).
+// The configuration folder (AppConfigLocation), not StandardPath::getAppDataDir's data folder.
 QString getAppDataDir();
 // The per-application cache folder.
 QString getAppCacheDir();

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void cleanup();
 
     void firstOpenCreatesTheSchema();
+    void schemaStatementsVerbatim_data();
+    void schemaStatementsVerbatim();
     void interruptedWrite_data();
     void interruptedWrite();
     void unopenablePageFileLeavesEverythingClosed();
@@ -149,6 +151,53 @@ void tst_zSqliteManager::firstOpenCreatesTheSchema()
     QCOMPARE(SqliteShell::run(commonDb(), ".schema") + SqliteShell::run(pageDb(), ".schema"),
              schema);
     QCOMPARE(SqliteShell::run(commonDb(), "SELECT c_v FROM t_common_ex;"), QString("v"));
+}
+
+void tst_zSqliteManager::schemaStatementsVerbatim_data()
+{
+    QTest::addColumn<bool>("pageFile");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("statement");
+    // Ten names, "%10" among them, and repeated placeholders in the key.
+    QTest::newRow("page") << true << "t_scribble_page_1_1"
+                          << "CREATE TABLE t_scribble_page_1_1 (c_institution_id TEXT NOT NULL, "
+                             "c_class_id TEXT NOT NULL, c_doc_url TEXT NOT NULL, c_doc_name TEXT "
+                             "NOT NULL, c_page_id TEXT NOT NULL DEFAULT 0, c_time_last_serial "
+                             "TEXT, c_time_last_unserial TEXT, c_time_class_start TEXT, "
+                             "c_scribble_raw BLOB, PRIMARY KEY (c_institution_id ASC, c_class_id "
+                             "ASC, c_doc_url ASC, c_doc_name ASC, c_page_id ASC))";
+    // The added column comes from a second, one-name statement.
+    QTest::newRow("doc") << false << "t_scribble_doc_1_1"
+                         << "CREATE TABLE t_scribble_doc_1_1 (c_institution_id TEXT NOT NULL, "
+                            "c_class_id TEXT NOT NULL, c_doc_url TEXT NOT NULL, c_doc_name TEXT "
+                            "NOT NULL, c_page_id_last TEXT, c_doc_snapshot BLOB, "
+                            "c_doc_backup_url TEXT, PRIMARY KEY (c_institution_id ASC, c_class_id "
+                            "ASC, c_doc_url ASC, c_doc_name ASC))";
+    QTest::newRow("lesson") << false << "t_temp_lesson"
+                            << "CREATE TABLE t_temp_lesson (c_class_id TEXT NOT NULL, "
+                               "c_class_scenario CHAR(100) NOT NULL, c_user_id TEXT NOT NULL, "
+                               "c_class_type TEXT NOT NULL, c_class_status int NOT NULL, "
+                               "c_class_start_time CHAR(25) DEFAULT \"\", c_class_end_time "
+                               "CHAR(25) DEFAULT \"\", c_class_publish_message TEXT DEFAULT \"\", "
+                               "c_class_is_disable_all_message int DEFAULT 0, PRIMARY KEY "
+                               "(c_class_id ASC, c_class_scenario ASC))";
+    QTest::newRow("user-values")
+            << false << "t_common_ex"
+            << "CREATE TABLE t_common_ex (c_user_mainkey TEXT NOT NULL, c_user TEXT NOT NULL, c_k "
+               "TEXT NOT NULL, c_v TEXT NOT NULL, c_expire int DEFAULT 0, c_time_last_serial "
+               "TEXT, PRIMARY KEY (c_user_mainkey ASC))";
+}
+
+void tst_zSqliteManager::schemaStatementsVerbatim()
+{
+    QFETCH(bool, pageFile);
+    QFETCH(QString, table);
+    QFETCH(QString, statement);
+    QVERIFY(open());
+    m_manager->uninitialize();
+    QCOMPARE(SqliteShell::run(pageFile ? pageDb() : commonDb(),
+                              "SELECT sql FROM sqlite_master WHERE name='" + table + "';"),
+             statement);
 }
 
 void tst_zSqliteManager::interruptedWrite_data()

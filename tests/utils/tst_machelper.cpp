@@ -23,10 +23,11 @@ class tst_MacHelper : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
-    void machineIdFiles();
+    void applicationMachineId_data();
+    void applicationMachineId();
     void cpuAndMemoryFiles();
     void processTableFiles();
-    void guidIsTheMachineId();
+    void guidIsTheApplicationsMachineId();
     void bundleVersion_data();
     void bundleVersion();
     void versionIsKeptOnceRead();
@@ -79,15 +80,23 @@ QProcess *tst_MacHelper::startNamedProcess(const QString &name, const QStringLis
     return process->waitForStarted() ? process : nullptr;
 }
 
-void tst_MacHelper::machineIdFiles()
+void tst_MacHelper::applicationMachineId_data()
 {
-    const QString root = TestEnvironment::freshDir("root-id");
-    QCOMPARE(ns_procfs::readMachineId(root), QString());
-    TestEnvironment::writeFile(root + "/var/lib/dbus/machine-id",
-                               "00112233445566778899aabbccddeeff\n");
-    QCOMPARE(ns_procfs::readMachineId(root), QString("00112233445566778899aabbccddeeff"));
-    TestEnvironment::writeFile(root + "/etc/machine-id", "ffeeddccbbaa99887766554433221100\n");
-    QCOMPARE(ns_procfs::readMachineId(root), QString("ffeeddccbbaa99887766554433221100"));
+    QTest::addColumn<QByteArray>("machineId");
+    QTest::addColumn<QByteArray>("sent");
+    // HMAC-SHA-256 under the application's key, first 32 hexadecimal digits.
+    QTest::newRow("ascending") << QByteArray("00112233445566778899aabbccddeeff")
+                               << QByteArray("fd3a9fcde387e261a931f5aecf0b8b97");
+    QTest::newRow("descending") << QByteArray("ffeeddccbbaa99887766554433221100")
+                                << QByteArray("c299e0572d9b4741a738d3500df15183");
+    QTest::newRow("unknown") << QByteArray() << QByteArray();
+}
+
+void tst_MacHelper::applicationMachineId()
+{
+    QFETCH(QByteArray, machineId);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(machelper::applicationMachineId(machineId), sent);
 }
 
 void tst_MacHelper::cpuAndMemoryFiles()
@@ -145,12 +154,12 @@ void tst_MacHelper::processTableFiles()
     QVERIFY(!ns_procfs::readProcessUid(root, 300, uid));
 }
 
-void tst_MacHelper::guidIsTheMachineId()
+void tst_MacHelper::guidIsTheApplicationsMachineId()
 {
-    QFile file("/etc/machine-id");
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray id = file.readAll().trimmed();
-    QCOMPARE(id.size(), 32);
+    const QByteArray machineId = QSysInfo::machineUniqueId();
+    QCOMPARE(machineId.size(), 32);
+    const QByteArray id = machelper::applicationMachineId(machineId);
+    QVERIFY(id != machineId);
 
     char buffer[40];
     memset(buffer, 'x', sizeof buffer);

@@ -15,9 +15,13 @@ SystemInfoManager *facts()
 
 QString machineId()
 {
-    QFile file("/etc/machine-id");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed())
-                                          : QString();
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+
+// What the machine's id is sent as.
+QString sentMachineId()
+{
+    return QString::fromLatin1(machelper::applicationMachineId(QSysInfo::machineUniqueId()));
 }
 
 } // namespace
@@ -29,7 +33,7 @@ class tst_SystemInfoManager : public QObject
 private Q_SLOTS:
     void shortCpuName_data();
     void shortCpuName();
-    void guidIsTheMachineIdInEveryProcess();
+    void guidIsTheSentMachineIdInEveryProcess();
     void operatingSystem();
     void processorAndMemory();
     void resolutionIsKeptFromTheFirstCall();
@@ -78,12 +82,13 @@ void tst_SystemInfoManager::shortCpuName()
     QCOMPARE(SystemInfoManager::shortCpuName(brand), family);
 }
 
-void tst_SystemInfoManager::guidIsTheMachineIdInEveryProcess()
+void tst_SystemInfoManager::guidIsTheSentMachineIdInEveryProcess()
 {
     LogCapture log;
     const QString guid = facts()->getGuid();
     QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(guid).hasMatch());
-    QCOMPARE(guid, machineId());
+    QCOMPARE(guid, sentMachineId());
+    QVERIFY(guid != machineId());
     QCOMPARE(facts()->getGuid(), guid);
     QCOMPARE(log.count("SystemInfoManager::guid:" + guid), 1);
     QCOMPARE(CBusinessDataHelper().guid(), guid);

@@ -4,13 +4,20 @@
 
 #include <QtTest>
 
+#include <time.h>
+
 class tst_Utility : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void digestsAndBase64();
+    void urlEncoding_data();
     void urlEncoding();
+    void urlDecoding_data();
+    void urlDecoding();
+    void jsonEscaping_data();
+    void jsonEscaping();
     void escaping();
     void messageTemplate();
     void repeatedUrlParam_data();
@@ -20,6 +27,7 @@ private Q_SLOTS:
     void languageMarker();
     void numbers();
     void times();
+    void dateHeader_data();
     void dateHeader();
     void requestTags();
     void syncWaitKeepsEventsFlowing();
@@ -40,25 +48,96 @@ void tst_Utility::digestsAndBase64()
     QCOMPARE(fromUtf8Str("a\0b"), QString("a"));
 }
 
+void tst_Utility::urlEncoding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("unreserved") << "AZaz09-._~"
+                                << "AZaz09-._~";
+    QTest::newRow("space-utf8") << QString::fromUtf8("a b é") << "a%20b%20%C3%A9";
+    QTest::newRow("reserved") << "+/?&=%#:@"
+                              << "%2B%2F%3F%26%3D%25%23%3A%40";
+    QTest::newRow("sub-delims") << "!*'()$,;"
+                                << "%21%2A%27%28%29%24%2C%3B";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
 void tst_Utility::urlEncoding()
 {
-    QCOMPARE(encodeUrl(QString::fromUtf8("a b-._~é")), QString("a%20b-._~%C3%A9"));
-    QCOMPARE(encodeUrl("a+b/c?"), QString("a%2Bb%2Fc%3F"));
-    const QString text = QString::fromUtf8("x=1&名=值 %");
-    QCOMPARE(decodeUrl(encodeUrl(text)), text);
-    QCOMPARE(decodeUrl("100%zz"), QString("100%zz"));
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(encodeUrl(text), encoded);
+    QCOMPARE(decodeUrl(encoded), text);
+}
+
+void tst_Utility::urlDecoding_data()
+{
+    QTest::addColumn<QString>("encoded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lower-hex") << "%c3%a9%7b" << QString::fromUtf8("é{");
+    QTest::newRow("json-record") << "%7B%22id%22%3A%221%22%7D"
+                                 << "{\"id\":\"1\"}";
+    QTest::newRow("plus-stays") << "a+b"
+                                << "a+b";
+    // Broken sequences stay as they stand.
+    QTest::newRow("not-hex") << "100%zz"
+                             << "100%zz";
+    QTest::newRow("half-hex") << "%g1%41"
+                              << "%g1A";
+    QTest::newRow("cut-short") << "a%4"
+                               << "a%4";
+    QTest::newRow("lone-percent") << "%"
+                                  << "%";
+}
+
+void tst_Utility::urlDecoding()
+{
+    QFETCH(QString, encoded);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUrl(encoded), text);
+}
+
+void tst_Utility::jsonEscaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("two-character") << "\"/\n\\\t\b\f\r"
+                                   << "\\\"\\/\\n\\\\\\t\\b\\f\\r";
+    QTest::newRow("address") << "http://h/a?b=1"
+                             << "http:\\/\\/h\\/a?b=1";
+    // Left raw they would make the JSON invalid.
+    QTest::newRow("other-controls")
+            << QString::fromLatin1("\v\x01\x1f", 3) << "\\u000b\\u0001\\u001f";
+    QTest::newRow("non-ascii") << QString::fromUtf8("课堂 é '") << QString::fromUtf8("课堂 é '");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_Utility::jsonEscaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(replaceSpecialCharForJson(text), escaped);
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson("[\"" + escaped.toUtf8() + "\"]", &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(parsed.array().first().toString(), text);
 }
 
 void tst_Utility::escaping()
 {
-    QCOMPARE(addSlash("a'b\"c\\d\ne"), QString("a\\'b\\\"c\\\\d\\\ne"));
-    QCOMPARE(replaceSpecialCharForJson("\"/\n\v\\\t"), QString("\\\"\\/\\n\v\\\\\\t"));
+    QCOMPARE(addSlash("a'b\"c\\d\ne\rf"), QString("a\\'b\\\"c\\\\d\\\ne\\\rf"));
     QString chat("a\nb\\c\td");
     removeSpecialCharForChat(chat);
     QCOMPARE(chat, QString("a     b\\\\cd"));
     QString html("<b>&amp;</b>");
     translateHtmltagForEdit(html);
     QCOMPARE(html, QString("&lt;b&gt;&amp;amp;&lt;/b&gt;"));
+    // Quotes stay, unlike QString::toHtmlEscaped.
+    QString quoted("say \"hi\" & 'bye'");
+    translateHtmltagForEdit(quoted);
+    QCOMPARE(quoted, QString("say \"hi\" &amp; 'bye'"));
 }
 
 void tst_Utility::messageTemplate()
@@ -86,6 +165,10 @@ void tst_Utility::repeatedUrlParam_data()
     QTest::newRow("distinct") << "a=1&b=2" << false;
     QTest::newRow("no-equals") << "abc" << false;
     QTest::newRow("prefix-names") << "ab=1&a=2" << false;
+    QTest::newRow("equals-in-value") << "a=b=c&b=1" << false;
+    QTest::newRow("empty-values") << "a=&a=" << true;
+    QTest::newRow("after-bare-name") << "x&a=1&a=2" << true;
+    QTest::newRow("encoded-name") << "%61=1&a=2" << true;
 }
 
 void tst_Utility::repeatedUrlParam()
@@ -158,13 +241,32 @@ void tst_Utility::times()
     QVERIFY(qAbs(getMillisecondsStr().toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 5000);
 }
 
+void tst_Utility::dateHeader_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QDateTime>("local");
+    // CTest runs this program with TZ=UTC-8, eight hours east of UTC.
+    QTest::newRow("gmt") << "Wed, 16 Dec 2020 10:20:30 GMT"
+                         << QDateTime(QDate(2020, 12, 16), QTime(18, 20, 30));
+    QTest::newRow("next-day") << "Thu, 31 Dec 2020 20:00:00 GMT"
+                              << QDateTime(QDate(2021, 1, 1), QTime(4, 0));
+    QTest::newRow("unknown-month") << "Wed, 16 Foo 2020 10:20:30 GMT" << QDateTime();
+    QTest::newRow("lower-case-month") << "Wed, 16 dec 2020 10:20:30 GMT" << QDateTime();
+    QTest::newRow("cut-short") << "Wed, 16" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
 void tst_Utility::dateHeader()
 {
-    // CTest runs this program with TZ=UTC-8, eight hours east of UTC.
-    QCOMPARE(getDateTimeFromStr("Wed, 16 Dec 2020 10:20:30 GMT"),
-             QDateTime(QDate(2020, 12, 16), QTime(18, 20, 30)));
-    QVERIFY(!getDateTimeFromStr("Wed, 16 Foo 2020 10:20:30 GMT").isValid());
-    QVERIFY(!getDateTimeFromStr("Wed, 16").isValid());
+    QFETCH(QString, header);
+    QFETCH(QDateTime, local);
+    const QDateTime parsed = getDateTimeFromStr(header);
+    QCOMPARE(parsed, local);
+    QCOMPARE(parsed.isValid(), local.isValid());
+    if (parsed.isValid()) {
+        QCOMPARE(parsed.timeSpec(), Qt::LocalTime);
+        QCOMPARE(parsed.time(), local.time());
+    }
 }
 
 void tst_Utility::requestTags()
@@ -181,9 +283,17 @@ void tst_Utility::syncWaitKeepsEventsFlowing()
     QTimer::singleShot(0, this, [&] { fired = true; });
     QElapsedTimer elapsed;
     elapsed.start();
-    syncWait(50);
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+    syncWait(200);
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
     QVERIFY(fired);
-    QVERIFY(elapsed.elapsed() >= 50);
+    QVERIFY(elapsed.elapsed() >= 200);
+    // Waiting, not spinning: the thread spent far less processor time than that.
+    const qint64 cpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1000
+                         + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1000000;
+    QVERIFY2(cpuMs < 100, qPrintable(QString::number(cpuMs)));
     syncWait(0);
 }
 

@@ -15,12 +15,15 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSysInfo>
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <sys/types.h>
 #include <unistd.h>
@@ -40,8 +43,11 @@ const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSave
 // A screen saver that does not answer must not hold the GUI thread for long.
 const int kScreenSaverTimeoutMs = 2000;
 
-// The machine id is read into a buffer of this many bytes, NUL included.
-const int kMachineIdBufferBytes = 50;
+// Keys the machine id's hash, so that what leaves the machine is ours alone
+// and cannot be matched with what other programs send (machine-id(5)). Not a
+// secret; changing it changes every machine's id.
+const char kApplicationMachineIdKey[] = "f5e8a7e920a02b652a693ebc1f44bf71";
+const int kApplicationMachineIdDigits = 32;
 const int kCpuNameBufferBytes = 100;
 
 struct CpuSample
@@ -201,22 +207,24 @@ QString machelper::GetMyClinetVersin()
     return version;
 }
 
+QByteArray machelper::applicationMachineId(const QByteArray &machineId)
+{
+    if (machineId.isEmpty())
+        return QByteArray();
+    return QMessageAuthenticationCode::hash(
+                   machineId, QByteArray(kApplicationMachineIdKey), QCryptographicHash::Sha256)
+            .toHex()
+            .left(kApplicationMachineIdDigits);
+}
+
 bool machelper::GetGuidA(char *buffer, int length)
 {
     if (!buffer || length <= 0)
         return false;
-    const QByteArray id
-            = ns_procfs::readMachineId(kSystemRoot).toLatin1().left(kMachineIdBufferBytes - 1);
-    int written = 0;
-    for (int i = 0; i <= id.size() && written < length; ++i) {
-        const char c = i < id.size() ? id.at(i) : '\0';
-        if (c == '-')
-            continue;
-        buffer[written++] = c;
-        if (c == '\0')
-            break;
-    }
-    buffer[length - 1] = '\0';
+    const QByteArray id = applicationMachineId(QSysInfo::machineUniqueId());
+    const int copied = qMin(id.size(), length - 1);
+    memcpy(buffer, id.constData(), size_t(copied));
+    buffer[copied] = '\0';
     return !id.isEmpty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -22,7 +23,7 @@ constexpr quint32 fourCharCode(const char (&code)[5])
  * system call gives a neutral result (empty text, 0, -1, false), never an
  * exception.
  *
- * On Linux the facts come from procfs and /etc/machine-id, and sleep and the
+ * On Linux the facts come from procfs and the machine id, and sleep and the
  * screen lock from the session bus's org.freedesktop.ScreenSaver service.
  * Audio devices are the sound server's sinks (PulseAudio's protocol); native
  * windows are X11 windows under the xcb platform, described by the window
@@ -43,10 +44,15 @@ public:
     static QString GetFileVersion();
     // GetFileVersion(), kept once it is not empty.
     static QString GetMyClinetVersin();
-    // The machine id without "-", NUL-terminated in buffer[length - 1]: 32
+    // This application's id of the machine (applicationMachineId of the
+    // system's machine id), as much as fits before the NUL that ends it: 32
     // hexadecimal digits with a 33-byte buffer. False (and an empty id) when
     // the machine id cannot be read.
     static bool GetGuidA(char *buffer, int length);
+    // A machine id as it may leave the machine: HMAC-SHA-256 under this
+    // application's key, cut to 32 lower-case hexadecimal digits; empty for an
+    // empty id. Stable per machine, unlinkable to the raw id.
+    static QByteArray applicationMachineId(const QByteArray &machineId);
     static QString getCpuName();
     // This process's processor load since the previous call (the first call:
     // since start-up), in percent of one core summed over its threads.

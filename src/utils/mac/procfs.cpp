@@ -45,16 +45,6 @@ QString procPath(const QString &root, const QString &pid, const char *file)
 
 } // namespace
 
-QString readMachineId(const QString &root)
-{
-    for (const char *path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        const QByteArray id = readWhole(root + QLatin1String(path)).trimmed();
-        if (!id.isEmpty())
-            return QString::fromLatin1(id.split('\n').value(0));
-    }
-    return QString();
-}
-
 QString readCpuModelName(const QString &root)
 {
     return QString::fromLatin1(

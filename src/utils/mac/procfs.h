@@ -22,9 +22,6 @@ struct MemoryInfo
     int freeMiB() const;
 };
 
-// The machine id of etc/machine-id (else var/lib/dbus/machine-id); empty when
-// neither can be read.
-QString readMachineId(const QString &root);
 // The first "model name" of proc/cpuinfo; empty when there is none.
 QString readCpuModelName(const QString &root);
 // MemTotal and MemAvailable of proc/meminfo; -1 where a figure is missing.

@@ -14,7 +14,8 @@ public:
     StandardPath() = default;
     ~StandardPath() = default;
 
-    // The per-application data folder, created (one level) when missing.
+    // The data folder (DataLocation), created (one level) when missing; not
+    // the configuration folder of the free getAppDataDir().
     static bool getAppDataDir(QString &path);
     // The data folder + "/" + name, created with all missing parents.
     static bool getAppDataSubDir(const QString &name, QString &path);
