@@ -11,6 +11,8 @@
 #include "utils/utility.h"
 
 #include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 
 using namespace BusinessRequest;
@@ -103,15 +105,16 @@ bool DefaultBusinessService::updateToken(QString &token)
         return false;
     }
     qCDebug(lcBusiness) << "-- ret successed:";
-    Json reader(text);
-    if (reader.getString(QStringLiteral("status")) != QLatin1String("1")) {
-        qCDebug(lcBusiness) << "-- ret failed:";
+    // Read without the JSON reader, which would log an unreadable body, and
+    // this one carries a token.
+    const QJsonObject body = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString status = Json::getValueString(body.value(QLatin1String("status")));
+    if (status != QLatin1String("1")) {
+        qCDebug(lcBusiness).noquote() << "-- ret failed: status " + status;
         return false;
     }
-    const QString refreshed = reader.getVariant(QStringLiteral("data"))
-                                      .toMap()
-                                      .value(QStringLiteral("token"))
-                                      .toString();
+    const QString refreshed
+            = body.value(QLatin1String("data")).toObject().value(QLatin1String("token")).toString();
     // A success without a token would sign the user out: keep the old one.
     if (refreshed.isEmpty()) {
         qCDebug(lcBusiness) << "-- ret failed: no token";

@@ -512,6 +512,7 @@ void tst_DefaultBusinessServiceClassLife::tokenRefresh_data()
     QTest::newRow("no-token") << QByteArray(R"({"status":1,"data":{}})") << false;
     QTest::newRow("empty-token") << QByteArray(R"({"status":1,"data":{"token":""}})") << false;
     QTest::newRow("refused") << R"({"status":0,"data":{"token":")" + token + "\"}}" << false;
+    QTest::newRow("unreadable") << "<" + token << false;
     QTest::newRow("closed-port") << QByteArray() << false;
 }
 
