@@ -8,7 +8,6 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -67,14 +66,6 @@ QString BusinessRequest::clientVersion()
 bool BusinessRequest::isTestIsolated()
 {
     return contextParameter("startMode") == QLatin1String("testisolated");
-}
-
-QString BusinessRequest::signedParams(const Fields &fields)
-{
-    QStringList pairs;
-    for (const auto &field : fields)
-        pairs << field.first + QLatin1Char('=') + field.second;
-    return pairs.join(QLatin1Char('&'));
 }
 
 QHttpMultiPart *BusinessRequest::formOf(const Fields &fields)

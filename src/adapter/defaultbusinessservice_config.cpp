@@ -14,6 +14,8 @@
 #include <QHttpMultiPart>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace BusinessRequest;
 
 namespace {
@@ -22,6 +24,32 @@ const int kConfigTimeoutSeconds = 20;
 const int kImServerTimeoutSeconds = 20;
 const char kServerTimeKey[] = "serverTimeUrl";
 const char kServerTimeFallbackKey[] = "serverTimeFallbackUrl";
+
+// "name=value" pairs joined by "&", values unencoded.
+QString signedParams(const Fields &fields)
+{
+    QStringList pairs;
+    for (const auto &field : fields)
+        pairs << field.first + QLatin1Char('=') + field.second;
+    return pairs.join(QLatin1Char('&'));
+}
+
+// Appends "sign" over the fields so far but the unsigned ones, name=value
+// in ascending order of the names: the order of every signed template.
+void appendSign(const DefaultBusinessService &service,
+                Fields &fields,
+                const QStringList &unsignedNames = {})
+{
+    Fields signedFields;
+    for (const auto &field : qAsConst(fields)) {
+        if (!unsignedNames.contains(field.first))
+            signedFields.append(field);
+    }
+    std::stable_sort(signedFields.begin(), signedFields.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    fields.append({QStringLiteral("sign"), service.buildRequestSign(signedParams(signedFields))});
+}
 
 } // namespace
 
@@ -70,13 +98,7 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
                      {"user_type", userType},
                      {"lang", lang},
                      {"version", clientVersion()}};
-    fields.append(qMakePair(QStringLiteral("sign"),
-                            buildRequestSign(signedParams({{"app_id", appId},
-                                                           {"client_type", kClientType},
-                                                           {"lang", lang},
-                                                           {"user_id", userId},
-                                                           {"user_type", userType},
-                                                           {"version", clientVersion()}}))));
+    appendSign(*this, fields);
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
     const int result = getReplyResult(reply.get(), text);
@@ -158,16 +180,7 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
         fields.append(qMakePair(QStringLiteral("supportStreamServices"),
                                 QStringLiteral("trtc;zego;rtc;qx")));
     fields.append(qMakePair(QStringLiteral("main"), QStringLiteral("1")));
-    fields.append(qMakePair(QStringLiteral("sign"),
-                            buildRequestSign(signedParams({{"app_id", config.appId},
-                                                           {"client_type", kClientType},
-                                                           {"lang", config.lang},
-                                                           {"room_id", config.roomId},
-                                                           {"room_type", config.roomType},
-                                                           {"teacher_id", config.teacherId},
-                                                           {"user_id", config.userId},
-                                                           {"user_type", config.userType},
-                                                           {"version", clientVersion()}}))));
+    appendSign(*this, fields, {QStringLiteral("supportStreamServices"), QStringLiteral("main")});
     fields.append(qMakePair(QStringLiteral("agora_upgrade"), QStringLiteral("1")));
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
@@ -214,7 +227,7 @@ QStringList DefaultBusinessService::getVirtualDeviceNames(int &nameSetVersion, c
     const QString version = QString::number(nameSetVersion);
     Fields fields = {
             {"client_type", kClientType}, {"name_version", version}, {"version", clientVersion()}};
-    fields.append(qMakePair(QStringLiteral("sign"), buildRequestSign(signedParams(fields))));
+    appendSign(*this, fields);
     const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
     QString text;
     if (getReplyResult(reply.get(), text) != 0)
@@ -243,13 +256,7 @@ void DefaultBusinessService::changeStreamService(const QString &appId,
                      {"stream_name", serviceName},
                      {"force", force ? QStringLiteral("1") : QStringLiteral("0")},
                      {"version", clientVersion()}};
-    fields.append(qMakePair(QStringLiteral("sign"),
-                            buildRequestSign(signedParams({{"app_id", appId},
-                                                           {"lesson_id", lessonId},
-                                                           {"lesson_type", lessonType},
-                                                           {"stream_name", serviceName},
-                                                           {"user_id", userId},
-                                                           {"version", clientVersion()}}))));
+    appendSign(*this, fields, {QStringLiteral("force")});
     QNetworkReply *reply = asyncPost(request, formOf(fields));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         onChangeStreamServiceFinished(reply);

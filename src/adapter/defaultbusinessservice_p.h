@@ -37,9 +37,6 @@ using Fields = QList<QPair<QString, QString>>;
 QString contextParameter(const char *key);
 QString clientVersion();
 bool isTestIsolated();
-// "name=value" pairs joined by "&", values unencoded, in the order given (the
-// signed templates list their names alphabetically).
-QString signedParams(const Fields &fields);
 QHttpMultiPart *formOf(const Fields &fields);
 // A URL for the log: without its query and user name, which may carry tokens.
 QString loggableUrl(const QUrl &url);
