@@ -20,6 +20,10 @@ class QNetworkAccessManager;
  * time-out replaces the shared network manager: the requests still running on
  * the old one are aborted, so their handlers see a failure, and the old
  * manager goes only once no wait watches one of its replies.
+ *
+ * The definition is split by area: the request frame in
+ * defaultbusinessservice.cpp, then one file per group of endpoints
+ * (defaultbusinessservice_<area>.cpp).
  */
 class DefaultBusinessService : public BusinessService
 {

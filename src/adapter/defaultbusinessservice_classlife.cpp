@@ -292,9 +292,9 @@ ClassActionResult DefaultBusinessService::classAction(const QString &action,
     result.action = action;
     const QByteArray codeLogPrefix
             = QStringLiteral("--%1Class:network reply code:").arg(action).toLatin1();
-    if (postRecordCall(
-                result, path, token, fields, kClassActionTimeoutSeconds, codeLogPrefix.constData())
-        != 0)
+    const int code = postRecordCall(
+            result, path, token, fields, kClassActionTimeoutSeconds, codeLogPrefix.constData());
+    if (code != 0)
         dealApiNetFailure();
     return result;
 }
