@@ -1,15 +1,12 @@
 #include "adapter/defaultbusinessservice.h"
 #include "businessreplies.h"
+#include "businesstestbed.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
 #include "httpserver.h"
-#include "logcapture.h"
-#include "loopbackcontext.h"
 #include "model/classentry.h"
-#include "testenvironment.h"
 #include "utils/utility.h"
 
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -84,46 +81,31 @@ private Q_SLOTS:
     void demonstrationLogin();
 
 private:
-    HttpServer &server() { return m_loopback.server(); }
+    HttpServer &server() { return m_bed.server(); }
     // Runs one of the record calls by name; the result's type.
     int callRecord(const QString &call, int timeoutSeconds);
     void answer(const QString &path, const QByteArray &body, int delayMs = 0);
     ClassEntry *setCurrentClass(const QString &teacherId, int status);
 
-    LoopbackContext m_loopback;
-    HttpServer m_backup;
-    HttpServer m_demo;
-    std::unique_ptr<LogCapture> m_log;
+    BusinessTestBed m_bed;
     ClientContext *m_context = nullptr;
     DefaultBusinessService *m_service = nullptr;
 };
 
 void tst_DefaultBusinessServiceClassLife::initTestCase()
 {
-    m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_loopback.listen());
-    QVERIFY(m_backup.listen());
-    const HttpServer::TlsIdentity identity
-            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
-    QVERIFY(m_demo.listenTls(identity));
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(m_bed.start());
 }
 
 void tst_DefaultBusinessServiceClassLife::init()
 {
-    m_context = m_loopback.reset();
-    m_context->clientVersion = QStringLiteral("3.2.1");
-    m_context->setParameter(kBusinessKey + "backup", m_backup.url().toString());
-    m_service = static_cast<DefaultBusinessService *>(m_context->businessService);
-    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
-    m_demo.clearRequests();
+    m_bed.reset();
+    m_context = m_bed.context();
+    m_service = m_bed.service();
 }
 
 void tst_DefaultBusinessServiceClassLife::cleanup()
 {
-    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
     gShowDetailLog = false;
 }
 
@@ -131,11 +113,8 @@ void tst_DefaultBusinessServiceClassLife::cleanupTestCase()
 {
     // Neither tokens, nor the password, nor the bodies of the token refresh
     // and of the demonstration login reached a log line.
-    for (const QString &message : m_log->messages()) {
-        for (const QString &secret : {kToken, kNewToken, kPassword, QStringLiteral("demo-body")})
-            QVERIFY2(!message.contains(secret), qPrintable(message));
-    }
-    m_log.reset();
+    QCOMPARE(m_bed.finish({kToken, kNewToken, kPassword, QStringLiteral("demo-body")}),
+             QStringList());
 }
 
 int tst_DefaultBusinessServiceClassLife::callRecord(const QString &call, int timeoutSeconds)
@@ -332,7 +311,7 @@ void tst_DefaultBusinessServiceClassLife::lightWeightCalls()
            R"({"status":"ok","data":{"institution_id":55,"lesson_type":2,"sdk_type":"trtc"}})",
            delayMs);
     answer("/institution/get/model", R"({"status":"ok","data":{"id":55,"join_mode":2}})", delayMs);
-    m_log->clear();
+    m_bed.log().clear();
 
     Fields expected;
     QString path;
@@ -357,7 +336,7 @@ void tst_DefaultBusinessServiceClassLife::lightWeightCalls()
 
     QCOMPARE(resultType, type);
     if (!logged.isEmpty())
-        QVERIFY(m_log->contains(logged));
+        QVERIFY(m_bed.log().contains(logged));
     // Neither call switches the line.
     QVERIFY(!HostUrlCenter::instance()->isSelectBackUpUrl(kBusinessKey));
     if (failure == "closed")
@@ -581,23 +560,24 @@ void tst_DefaultBusinessServiceClassLife::demonstrationLogin()
     QFETCH(QString, reached);
     gShowDetailLog = testEnvironment;
     m_context->setParameter("demoApiTestUrl",
-                            reached.isEmpty() ? closedPortUrl() : m_demo.url("/test").toString());
-    m_context->setParameter("demoApiUrl", m_demo.url("/prod").toString());
+                            reached.isEmpty() ? closedPortUrl()
+                                              : m_bed.tls().url("/test").toString());
+    m_context->setParameter("demoApiUrl", m_bed.tls().url("/prod").toString());
     for (const char *path : {"/test/pc/student/auth", "/prod/pc/student/auth"})
-        m_demo.route(path, 200, R"({"token":"demo-body"})");
+        m_bed.tls().route(path, 200, R"({"token":"demo-body"})");
     QString reply = QStringLiteral("before");
-    m_log->clear();
+    m_bed.log().clear();
 
     QCOMPARE(m_service->simulateLogin("5550100", kPassword, reply), !reached.isEmpty());
 
     if (reached.isEmpty()) {
         QCOMPARE(reply, QStringLiteral("before"));
-        QCOMPARE(m_log->count("simulateLogin-neterror:1"), 1);
+        QCOMPARE(m_bed.log().count("simulateLogin-neterror:1"), 1);
         return;
     }
     QCOMPARE(reply, QStringLiteral(R"({"token":"demo-body"})"));
-    QCOMPARE(m_demo.requests().size(), 1);
-    const HttpServer::Request request = m_demo.requests().first();
+    QCOMPARE(m_bed.tls().requests().size(), 1);
+    const HttpServer::Request request = m_bed.tls().requests().first();
     QCOMPARE(request.path, reached);
     QVERIFY(!request.headers.contains("authorization"));
     Fields sent = BusinessReplies::formFields(request);
@@ -608,7 +588,7 @@ void tst_DefaultBusinessServiceClassLife::demonstrationLogin()
                      {"password", kPassword},
                      {"role", "student"},
                      {"telephone", "5550100"}}));
-    QCOMPARE(m_log->count("Demo:simulateLogin:api:" + m_demo.url(reached).toString()), 1);
+    QCOMPARE(m_bed.log().count("Demo:simulateLogin:api:" + m_bed.tls().url(reached).toString()), 1);
 }
 
 QTEST_MAIN(tst_DefaultBusinessServiceClassLife)

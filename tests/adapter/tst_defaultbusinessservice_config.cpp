@@ -1,10 +1,9 @@
 #include "adapter/defaultbusinessservice.h"
 #include "businessreplies.h"
+#include "businesstestbed.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
 #include "httpserver.h"
-#include "logcapture.h"
-#include "loopbackcontext.h"
 #include "notificationcenter.h"
 #include "testenvironment.h"
 
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -57,7 +55,6 @@ class tst_DefaultBusinessServiceConfig : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void cleanup();
     void cleanupTestCase();
 
     void userConfiguration_data();
@@ -77,13 +74,10 @@ private Q_SLOTS:
     void serverTimeWithFallback();
 
 private:
-    HttpServer &server() { return m_loopback.server(); }
+    HttpServer &server() { return m_bed.server(); }
     QString url(const QString &path = QString()) { return server().url(path).toString(); }
 
-    LoopbackContext m_loopback;
-    HttpServer m_backup;
-    HttpServer m_tls;
-    std::unique_ptr<LogCapture> m_log;
+    BusinessTestBed m_bed;
     ClientContext *m_context = nullptr;
     DefaultBusinessService *m_service = nullptr;
     // The hosts that were asked, "main" or "backup", in order.
@@ -92,38 +86,21 @@ private:
 
 void tst_DefaultBusinessServiceConfig::initTestCase()
 {
-    m_log = std::make_unique<LogCapture>();
-    QVERIFY(m_loopback.listen());
-    QVERIFY(m_backup.listen());
-    const HttpServer::TlsIdentity identity
-            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
-    QVERIFY(m_tls.listenTls(identity));
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(m_bed.start());
 }
 
 void tst_DefaultBusinessServiceConfig::init()
 {
-    m_context = m_loopback.reset();
-    m_context->clientVersion = QStringLiteral("3.2.1");
-    m_service = static_cast<DefaultBusinessService *>(m_context->businessService);
-    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
-    m_backup.clearRequests();
-    m_tls.clearRequests();
+    m_bed.reset();
+    m_context = m_bed.context();
+    m_service = m_bed.service();
     m_tries.clear();
-}
-
-void tst_DefaultBusinessServiceConfig::cleanup()
-{
-    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
 }
 
 void tst_DefaultBusinessServiceConfig::cleanupTestCase()
 {
-    for (const QString &message : m_log->messages())
-        QVERIFY2(!message.contains(kToken), qPrintable(message));
-    m_log.reset();
+    // No token reached a log line in the whole run.
+    QCOMPARE(m_bed.finish({kToken}), QStringList());
 }
 
 void tst_DefaultBusinessServiceConfig::userConfiguration_data()
@@ -257,10 +234,10 @@ void tst_DefaultBusinessServiceConfig::triesAndLineSwitches()
     QFETCH(QString, path);
     QFETCH(QString, refusal);
     QFETCH(QStringList, hosts);
-    m_context->setParameter(kBusinessKey + "backup", m_backup.url().toString());
     const QByteArray body = refusal == "refused" ? kRefused : QByteArray("<html>");
-    for (HttpServer *host : {&server(), &m_backup}) {
-        const QString name = host == &m_backup ? QStringLiteral("backup") : QStringLiteral("main");
+    for (HttpServer *host : {&server(), &m_bed.backup()}) {
+        const QString name
+                = host == &m_bed.backup() ? QStringLiteral("backup") : QStringLiteral("main");
         host->route(path, [this, name, body](const HttpServer::Request &) {
             m_tries << name;
             return HttpServer::Response{200, body, {}, 0};
@@ -321,7 +298,6 @@ void tst_DefaultBusinessServiceConfig::isolatedTestMode()
     // A missing file is an empty configuration, and the user's switches the
     // line three times (an odd number: the backup ends up selected).
     QFile::remove(dir + "/user_config.ini");
-    m_context->setParameter(kBusinessKey + "backup", m_backup.url().toString());
     QVERIFY(m_service->getUserConfigParams("1", "2", "student", "ch", kToken).isEmpty());
     QVERIFY(HostUrlCenter::instance()->isSelectBackUpUrl(kBusinessKey));
 }
@@ -448,7 +424,6 @@ void tst_DefaultBusinessServiceConfig::chatServerAddress()
     QFETCH(QString, answer);
     QFETCH(bool, ok);
     QFETCH(bool, switched);
-    m_context->setParameter(kBusinessKey + "backup", m_backup.url().toString());
     m_service->setWaitScale(0.05);
     if (answer == "closed")
         m_context->setParameter(kBusinessKey, closedPortUrl());
@@ -508,10 +483,10 @@ void tst_DefaultBusinessServiceConfig::serverTimeWithFallback()
         };
     };
     server().route("/time", dated(first == "404" ? 404 : 200));
-    m_tls.route("/", dated(200));
+    m_bed.tls().route("/", dated(200));
     m_context->setParameter("serverTimeUrl",
                             first == "closed" ? closedPortUrl() + "/time" : url("/time"));
-    m_context->setParameter("serverTimeFallbackUrl", m_tls.url("/").toString());
+    m_context->setParameter("serverTimeFallbackUrl", m_bed.tls().url("/").toString());
     QSignalSpy announced(NotificationCenter::instance(),
                          &NotificationCenter::signal_fetchservertime_success);
 
@@ -521,8 +496,8 @@ void tst_DefaultBusinessServiceConfig::serverTimeWithFallback()
     const QDateTime time = announced.first().first().toDateTime();
     QCOMPARE(time, QDateTime(QDate(1994, 11, 15), QTime(8, 12, 31), Qt::UTC));
     QCOMPARE(time.timeSpec(), Qt::LocalTime);
-    QCOMPARE(m_tls.requests().size(), fallbackAsked ? 1 : 0);
-    QVERIFY(!m_tls.requests().value(0).headers.contains("authorization"));
+    QCOMPARE(m_bed.tls().requests().size(), fallbackAsked ? 1 : 0);
+    QVERIFY(!m_bed.tls().requests().value(0).headers.contains("authorization"));
 }
 
 QTEST_MAIN(tst_DefaultBusinessServiceConfig)
