@@ -50,6 +50,44 @@ struct UploadPicInfo
     QString senderTag;
 };
 
+// The login check's request: the app id of the installation and the current
+// user's values.
+struct LoginInfo
+{
+    QString appId;
+    QString userId;
+    QString userName;
+    QString userType;
+    QString accessToken;
+    QString expiresIn;
+};
+
+// Joining a class: times read "yyyy-MM-dd hh:mm:ss"; the token is the current
+// user's.
+struct JoinRoomInfo
+{
+    QString appId;
+    QString classEntryId;
+    QString roomId;
+    QString roomName;
+    QString roomType;
+    QString userId;
+    QString userType;
+    QString startTime;
+    QString endTime;
+    QString token;
+};
+
+// The institution behind a light-weight lesson.
+struct GetInstitutionInfo
+{
+    int institutionId = 0;
+    QString userId;
+    int lessonId = 0;
+    int lessonType = 0;
+    QString thirdToken;
+};
+
 /*
  * The business server's HTTP API: one virtual operation per call and the
  * result signals of the calls that answer later. GUI thread only; the
@@ -75,16 +113,22 @@ public:
                                        const QString &url,
                                        const QString &token)
             = 0;
-    // The class's member count, delivered to the context's receiver and slot
-    // as (std::shared_ptr<RoomMemberCountResult>, qint64 context id).
-    virtual void getRoomMemberCount(const QString &appId,
-                                    const QString &roomId,
-                                    const QString &token,
-                                    const AsyncNetworkContext &context)
+    // Class entry and class life. The synchronous calls wait up to the
+    // time-out given (20 s where there is none) and switch the business
+    // server's line only where their record says so. With "startMode"
+    // "testisolated" the entry and life calls answer locally.
+    virtual ResultStatus login(const LoginInfo &info, int timeoutSeconds) = 0;
+    virtual ClassStatusResult joinClassRoom(const JoinRoomInfo &info, int timeoutSeconds) = 0;
+    // Sends nothing: the server learns of a leave from the message channel.
+    virtual int leaveClassRoom(const QString &appId, const QString &userId, const QString &classId)
             = 0;
-
+    virtual LightWeightClassStatusResult joinLightWeightClassRoom(const JoinRoomInfo &info,
+                                                                  int timeoutSeconds)
+            = 0;
+    virtual InstitutionInfoResult getInstitutionInfo(const GetInstitutionInfo &info,
+                                                     int timeoutSeconds)
+            = 0;
     virtual QStringList requestInnerInstId(const QString &token, int timeoutSeconds) = 0;
-    virtual bool updateToken(QString &token) = 0;
     virtual ClassActionResult startClass(const QString &appId,
                                          const QString &userId,
                                          const QString &roomId,
@@ -96,6 +140,24 @@ public:
                                        const QString &roomId,
                                        const QString &token)
             = 0;
+    virtual ClassStatusResult
+    getClassStatus(const QString &appId, const QString &roomId, const QString &token)
+            = 0;
+    // The class's member count, delivered to the context's receiver and slot
+    // as (std::shared_ptr<RoomMemberCountResult>, qint64 context id).
+    virtual void getRoomMemberCount(const QString &appId,
+                                    const QString &roomId,
+                                    const QString &token,
+                                    const AsyncNetworkContext &context)
+            = 0;
+    // Refreshes the token in place; false (the token unchanged) unless the
+    // server sent a new one.
+    virtual bool updateToken(QString &token) = 0;
+    // The demonstration service's login of a simulated student: true and the
+    // body when it answered.
+    virtual bool simulateLogin(const QString &telephone, const QString &password, QString &reply)
+            = 0;
+
     // Records that the targets went on the podium; does not wait for the reply.
     // False when nothing was sent.
     virtual bool
@@ -135,6 +197,23 @@ public:
                                               const QString &teacherId)
             = 0;
     virtual QStringList getVirtualDeviceNames(int &nameSetVersion, const QString &token) = 0;
+    // Asks the server to move the lesson to another stream service; answers
+    // with signal_changeStreamServiceSuccessed or ...Failed.
+    virtual void changeStreamService(const QString &appId,
+                                     const QString &userId,
+                                     const QString &lessonId,
+                                     const QString &lessonType,
+                                     const QString &serviceName,
+                                     bool force,
+                                     const QString &token)
+            = 0;
+    // The chat server's address and the server's time for the room.
+    virtual bool
+    getImServerAddr(int instId, int classType, const QString &roomId, QString &addr, QString &time)
+            = 0;
+    // The time of the configured time source (its fallback when it fails),
+    // announced by NotificationCenter::signal_fetchservertime_success.
+    virtual void getServerTime() = 0;
     // Waits up to 20 s. The body without spaces and line feeds, or an error
     // text ("reply is null", "net error,code=<n>").
     virtual void syncRequestGet(QNetworkRequest &request, QString &result, QString &error) = 0;

@@ -1,4 +1,5 @@
 #include "defaultbusinessservice.h"
+#include "defaultbusinessservice_p.h"
 
 #include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
@@ -8,7 +9,6 @@
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -26,13 +26,10 @@
 
 Q_LOGGING_CATEGORY(lcBusiness, "classdesk.business")
 
+using namespace BusinessRequest;
+
 namespace {
 
-const char kBusinessServerKey[] = "businessServerUrl";
-const char kClientType[] = "windows";
-const int kConfigTimeoutSeconds = 20;
-const int kNoReply = 99;
-const int kClassActionTimeoutSeconds = 20;
 const int kRequestGetTimeoutSeconds = 20;
 // A time-out of 0 or below.
 const int kLongestWaitSeconds = 1000;
@@ -40,86 +37,7 @@ const int kLongestWaitSeconds = 1000;
 // signal sets the state without waking the event loop.
 const int kExitPollMs = 100;
 const int kGetWithHostPauseMs = 1000;
-
-struct DeleteLater
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
-
-using Fields = QList<QPair<QString, QString>>;
-
-QString contextParameter(const char *key)
-{
-    return ClientContext::clientContext
-                   ? ClientContext::clientContext->getParameter(QLatin1String(key))
-                   : QString();
-}
-
-QString clientVersion()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->clientVersion : QString();
-}
-
-bool isTestIsolated()
-{
-    return contextParameter("startMode") == QLatin1String("testisolated");
-}
-
-// "name=value" pairs joined by "&", values unencoded, in the order given (the
-// signed templates list their names alphabetically).
-QString signedParams(const Fields &fields)
-{
-    QStringList pairs;
-    for (const auto &field : fields)
-        pairs << field.first + QLatin1Char('=') + field.second;
-    return pairs.join(QLatin1Char('&'));
-}
-
-QHttpMultiPart *formOf(const Fields &fields)
-{
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto &field : fields)
-        DefaultBusinessService::addPostPara(multiPart, field.first, field.second);
-    return multiPart;
-}
-
-// A URL for the log: without its query and user name, which may carry tokens.
-QString loggableUrl(const QUrl &url)
-{
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-}
-
-QString errorName(QNetworkReply::NetworkError error)
-{
-    return QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
-}
-
-// Qt's error text names the whole URL; the log gets it without the query.
-QString loggableErrorString(const QNetworkReply *reply)
-{
-    QString text = reply->errorString();
-    text.replace(reply->url().toString(), loggableUrl(reply->url()));
-    return text;
-}
-
-QNetworkRequest requestForUrl(const QString &url, const char *logPrefix)
-{
-    const QUrl parsed(url, QUrl::TolerantMode);
-    qCDebug(lcBusiness).noquote() << QLatin1String(logPrefix) + loggableUrl(parsed);
-    return QNetworkRequest(parsed);
-}
-
-// Qt's bearer management may take the machine for offline and then refuses
-// every request; the business client always tries.
-void markAccessible(QNetworkAccessManager *manager)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    if (manager->networkAccessible() != QNetworkAccessManager::Accessible)
-        manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
-    QT_WARNING_POP
-}
+const int kConfigTimeoutSeconds = 20;
 
 // The signing key of the four known environments: an installation setting
 // (Resources "sign.key"), never logged.
@@ -134,17 +52,63 @@ QByteArray signingKey()
 
 } // namespace
 
-struct DefaultBusinessService::ClassConfigRequest
+QString BusinessRequest::contextParameter(const char *key)
 {
-    QString appId;
-    QString roomId;
-    QString userId;
-    QString userType;
-    QString lang;
-    QString token;
-    QString roomType;
-    QString teacherId;
-};
+    return ClientContext::clientContext
+                   ? ClientContext::clientContext->getParameter(QLatin1String(key))
+                   : QString();
+}
+
+QString BusinessRequest::clientVersion()
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->clientVersion : QString();
+}
+
+bool BusinessRequest::isTestIsolated()
+{
+    return contextParameter("startMode") == QLatin1String("testisolated");
+}
+
+QHttpMultiPart *BusinessRequest::formOf(const Fields &fields)
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &field : fields)
+        DefaultBusinessService::addPostPara(multiPart, field.first, field.second);
+    return multiPart;
+}
+
+QString BusinessRequest::loggableUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+QString BusinessRequest::errorName(QNetworkReply::NetworkError error)
+{
+    return QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+QString BusinessRequest::loggableErrorString(const QNetworkReply *reply)
+{
+    QString text = reply->errorString();
+    text.replace(reply->url().toString(), loggableUrl(reply->url()));
+    return text;
+}
+
+QNetworkRequest BusinessRequest::requestForUrl(const QString &url, const char *logPrefix)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    qCDebug(lcBusiness).noquote() << QLatin1String(logPrefix) + loggableUrl(parsed);
+    return QNetworkRequest(parsed);
+}
+
+void BusinessRequest::markAccessible(QNetworkAccessManager *manager)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (manager->networkAccessible() != QNetworkAccessManager::Accessible)
+        manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+    QT_WARNING_POP
+}
 
 QString BusinessService::getDeviceTestData(const QString &,
                                            const QString &,
@@ -510,278 +474,6 @@ void DefaultBusinessService::asyncGetFinished(QNetworkReply *reply,
     reply->deleteLater();
 }
 
-void DefaultBusinessService::getRoomMemberCount(const QString &appId,
-                                                const QString &roomId,
-                                                const QString &token,
-                                                const AsyncNetworkContext &context)
-{
-    QNetworkRequest request = createRequest(QStringLiteral("/quillmoor/class/info"), token);
-    QHttpMultiPart *multiPart = formOf({{"app_id", appId},
-                                        {"room_id", roomId},
-                                        {"version", clientVersion()},
-                                        {"trace_id", generateTraceId()}});
-    // A manager of its own, which the callback deletes with itself.
-    auto *manager = new QNetworkAccessManager(this);
-    markAccessible(manager);
-    auto *callback = new AsyncNetworkCallback(manager, this);
-    callback->connectType(AsyncNetworkCallback::RoomMemberCount, context);
-    QNetworkReply *reply = manager->post(request, multiPart);
-    multiPart->setParent(reply);
-}
-
-QHash<QString, QString> DefaultBusinessService::getUserConfigParams(const QString &appId,
-                                                                    const QString &userId,
-                                                                    const QString &userType,
-                                                                    const QString &lang,
-                                                                    const QString &token)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QHash<QString, QString> params
-                = getUserConfigParamsInner(appId, userId, userType, lang, token);
-        if (!params.isEmpty())
-            return params;
-        dealApiNetFailure();
-    }
-    return {};
-}
-
-QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const QString &appId,
-                                                                         const QString &userId,
-                                                                         const QString &userType,
-                                                                         const QString &lang,
-                                                                         const QString &token)
-{
-    if (isTestIsolated())
-        return loadConfigParamsFromAppLocalFile(QStringLiteral("user_config.ini"));
-
-    QNetworkRequest request = createRequest(QStringLiteral("/service/ini/user"), QString());
-    addTokenToHeader(&request, token);
-    Fields fields = {{"client_type", kClientType},
-                     {"app_id", appId},
-                     {"user_id", userId},
-                     {"user_type", userType},
-                     {"lang", lang},
-                     {"version", clientVersion()}};
-    fields.append(qMakePair(QStringLiteral("sign"),
-                            buildRequestSign(signedParams({{"app_id", appId},
-                                                           {"client_type", kClientType},
-                                                           {"lang", lang},
-                                                           {"user_id", userId},
-                                                           {"user_type", userType},
-                                                           {"version", clientVersion()}}))));
-    const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
-    QString text;
-    const int result = getReplyResult(reply.get(), text);
-    if (result == kNoReply) {
-        qCCritical(lcBusiness) << "getUserConfigParams-timeout";
-        return {};
-    }
-    if (result != 0) {
-        qCCritical(lcBusiness).noquote()
-                << QStringLiteral("getUserConfigParams-neterror:%1").arg(result);
-        return {};
-    }
-    Json reader(text);
-    if (reader.getInt(QStringLiteral("status")) != 1) {
-        qCCritical(lcBusiness).noquote()
-                << "getUserConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
-        return {};
-    }
-    return Json(reader.getString(QStringLiteral("data"))).toHash();
-}
-
-QHash<QString, QString> DefaultBusinessService::getClassConfigParams(const QString &appId,
-                                                                     const QString &roomId,
-                                                                     const QString &userId,
-                                                                     const QString &userType,
-                                                                     const QString &lang,
-                                                                     const QString &token,
-                                                                     const QString &roomType,
-                                                                     const QString &teacherId,
-                                                                     QString &rawData)
-{
-    if (isTestIsolated())
-        return loadConfigParamsFromAppLocalFile(QStringLiteral("class_config.ini"));
-    rawData = fetchClassConfigText(
-            {appId, roomId, userId, userType, lang, token, roomType, teacherId},
-            QStringLiteral("/service/ini/class"));
-    return rawData.isEmpty() ? QHash<QString, QString>() : Json(rawData).toHash();
-}
-
-QString DefaultBusinessService::getLargeClassConfigParams(const QString &appId,
-                                                          const QString &roomId,
-                                                          const QString &userId,
-                                                          const QString &userType,
-                                                          const QString &lang,
-                                                          const QString &token,
-                                                          const QString &roomType,
-                                                          const QString &teacherId)
-{
-    return fetchClassConfigText({appId, roomId, userId, userType, lang, token, roomType, teacherId},
-                                QStringLiteral("/service/large/lines"));
-}
-
-QString DefaultBusinessService::fetchClassConfigText(const ClassConfigRequest &request,
-                                                     const QString &path)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString text = getClassConfigParamsInner(request, path);
-        if (!text.isEmpty())
-            return text;
-    }
-    dealApiNetFailure();
-    return {};
-}
-
-QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigRequest &config,
-                                                          const QString &path)
-{
-    QNetworkRequest request = createRequest(path, QString());
-    addTokenToHeader(&request, config.token);
-    Fields fields = {{"client_type", kClientType},
-                     {"app_id", config.appId},
-                     {"room_id", config.roomId},
-                     {"user_id", config.userId},
-                     {"user_type", config.userType},
-                     {"lang", config.lang},
-                     {"room_type", config.roomType},
-                     {"teacher_id", config.teacherId},
-                     {"version", clientVersion()}};
-    if (ClientContext::clientContext && ClientContext::clientContext->appMode == AppModeLargeClass)
-        fields.append(qMakePair(QStringLiteral("supportStreamServices"),
-                                QStringLiteral("trtc;zego;rtc;qx")));
-    fields.append(qMakePair(QStringLiteral("main"), QStringLiteral("1")));
-    fields.append(qMakePair(QStringLiteral("sign"),
-                            buildRequestSign(signedParams({{"app_id", config.appId},
-                                                           {"client_type", kClientType},
-                                                           {"lang", config.lang},
-                                                           {"room_id", config.roomId},
-                                                           {"room_type", config.roomType},
-                                                           {"teacher_id", config.teacherId},
-                                                           {"user_id", config.userId},
-                                                           {"user_type", config.userType},
-                                                           {"version", clientVersion()}}))));
-    fields.append(qMakePair(QStringLiteral("agora_upgrade"), QStringLiteral("1")));
-    const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
-    QString text;
-    QString reason;
-    QString data;
-    const int result = getReplyResult(reply.get(), text);
-    if (result == kNoReply) {
-        qCCritical(lcBusiness) << "getClassConfigParams-timeout";
-    } else if (result != 0) {
-        reason = QStringLiteral("net error,code-%1").arg(result);
-        qCCritical(lcBusiness).noquote()
-                << QStringLiteral("getClassConfigParams-neterror:%1").arg(result);
-    } else {
-        reason = text;
-        Json reader(text);
-        if (reader.getInt(QStringLiteral("status")) == 1)
-            data = reader.getString(QStringLiteral("data"));
-        else
-            qCCritical(lcBusiness).noquote()
-                    << "getClassConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
-    }
-    if (data.isEmpty())
-        qCCritical(lcBusiness).noquote()
-                << "Failed to fetch current class configparams-" + maskCredentialValues(reason);
-    return data;
-}
-
-QHash<QString, QString>
-DefaultBusinessService::loadConfigParamsFromAppLocalFile(const QString &fileName) const
-{
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
-    qCDebug(lcBusiness).noquote() << "ini: " + path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return Json(fromUtf8Str(file.readAll().constData())).toHash();
-}
-
-QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int timeoutSeconds)
-{
-    qCDebug(lcBusiness) << "DefaultBusinessService::requestInnerInstId:";
-    // The token travels in the query: encoded, so it cannot add parameters.
-    const QString path = QStringLiteral("/user/iniinfo?token=%1&trace_id=%2")
-                                 .arg(queryValue(token), generateTraceId());
-    QNetworkRequest request = createRequest(path, QString());
-    const ReplyPtr reply(syncGet(request, timeoutSeconds));
-    QString text;
-    const int result = getReplyResult(reply.get(), text);
-    if (result == kNoReply) {
-        qCDebug(lcBusiness) << "-- time out";
-        return {};
-    }
-    if (result != 0) {
-        qCDebug(lcBusiness) << "-- net error";
-        return {};
-    }
-    QStringList ids;
-    Json reader(text);
-    if (reader.getInt(QStringLiteral("status")) == 1) {
-        const QString data = reader.getString(QStringLiteral("data"));
-        if (!data.isEmpty()) {
-            qCDebug(lcBusiness).noquote() << "--data: 4 " + maskCredentialValues(data);
-            const QList<QVariant> institutions = Json(data).getArray(QStringLiteral("institution"));
-            for (const QVariant &id : institutions)
-                ids << Json::getValueString(QJsonValue::fromVariant(id));
-        }
-    }
-    qCDebug(lcBusiness).noquote() << "-- ret:" + maskCredentialValues(text);
-    return ids;
-}
-
-bool DefaultBusinessService::updateToken(QString &token)
-{
-    qCDebug(lcBusiness) << "DefaultBusinessService::updateToken: ";
-    QNetworkRequest request = createRequest(QStringLiteral("/user/refreshtoken"), token);
-    const ReplyPtr reply(
-            syncPost(request, formOf({{"version", clientVersion()}}), kConfigTimeoutSeconds));
-    QString text;
-    const int result = getReplyResult(reply.get(), text);
-    if (result == kNoReply)
-        return false;
-    if (result != 0) {
-        qCDebug(lcBusiness) << "-- net error";
-        return false;
-    }
-    qCDebug(lcBusiness) << "-- ret successed:";
-    Json reader(text);
-    if (reader.getString(QStringLiteral("status")) != QLatin1String("1")) {
-        qCDebug(lcBusiness) << "-- ret failed:";
-        return false;
-    }
-    token = reader.getVariant(QStringLiteral("data"))
-                    .toMap()
-                    .value(QStringLiteral("token"))
-                    .toString();
-    return true;
-}
-
-QStringList DefaultBusinessService::getVirtualDeviceNames(int &nameSetVersion, const QString &token)
-{
-    if (isTestIsolated())
-        return {};
-    QNetworkRequest request
-            = createRequest(QStringLiteral("/service/ini/virtualDeviceNames"), QString());
-    addTokenToHeader(&request, token);
-    const QString version = QString::number(nameSetVersion);
-    Fields fields = {
-            {"client_type", kClientType}, {"name_version", version}, {"version", clientVersion()}};
-    fields.append(qMakePair(QStringLiteral("sign"), buildRequestSign(signedParams(fields))));
-    const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
-    QString text;
-    if (getReplyResult(reply.get(), text) != 0)
-        return {};
-    Json reader(text);
-    if (reader.getInt(QStringLiteral("status")) != 1)
-        return {};
-    Json data(reader.getString(QStringLiteral("data")));
-    nameSetVersion = data.getInt(QStringLiteral("version"), 0);
-    return data.getString(QStringLiteral("names")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
 QString DefaultBusinessService::getDeviceTestData(const QString &appId,
                                                   const QString &userId,
                                                   const QString &userType,
@@ -820,54 +512,6 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId,
     const QString data = reader.getString(QStringLiteral("data"));
     qCDebug(lcBusiness).noquote() << "--data; 5 " + maskCredentialValues(data);
     return data;
-}
-
-ClassActionResult DefaultBusinessService::classAction(const QString &action,
-                                                      const QString &path,
-                                                      QHttpMultiPart *multiPart,
-                                                      const QString &token)
-{
-    ClassActionResult result;
-    result.action = action;
-    QNetworkRequest request = createRequest(path, token);
-    const ReplyPtr reply(syncPost(request, multiPart, kClassActionTimeoutSeconds));
-    const int code = getResultStatus(reply.get(), result);
-    qCDebug(lcBusiness).noquote() << QStringLiteral("--%1Class:network reply code:").arg(action)
-                                  << code;
-    return result;
-}
-
-ClassActionResult DefaultBusinessService::startClass(const QString &appId,
-                                                     const QString &userId,
-                                                     const QString &roomId,
-                                                     int recordMode,
-                                                     const QString &token)
-{
-    qCDebug(lcBusiness).noquote().nospace() << "DefaultBusinessService::startClass:appId=" << appId
-                                            << ",userId=" << userId << ",roomId=" << roomId;
-    QHttpMultiPart *multiPart
-            = formOf({{QStringLiteral("app_id"), appId},
-                      {QStringLiteral("room_id"), roomId},
-                      {QStringLiteral("user_id"), userId},
-                      {QStringLiteral("record_mode"), QString::number(recordMode)},
-                      {QStringLiteral("version"), clientVersion()}});
-    return classAction(
-            QStringLiteral("start"), QStringLiteral("/quillmoor/class/start"), multiPart, token);
-}
-
-ClassActionResult DefaultBusinessService::endClass(const QString &appId,
-                                                   const QString &userId,
-                                                   const QString &roomId,
-                                                   const QString &token)
-{
-    qCDebug(lcBusiness).noquote().nospace() << "DefaultBusinessService::endClass:appId=" << appId
-                                            << ",userId=" << userId << ",roomId=" << roomId;
-    QHttpMultiPart *multiPart = formOf({{QStringLiteral("app_id"), appId},
-                                        {QStringLiteral("room_id"), roomId},
-                                        {QStringLiteral("user_id"), userId},
-                                        {QStringLiteral("version"), clientVersion()}});
-    return classAction(
-            QStringLiteral("end"), QStringLiteral("/quillmoor/class/end"), multiPart, token);
 }
 
 bool DefaultBusinessService::recordPodium(const QString &roomId,

@@ -20,6 +20,10 @@ class QNetworkAccessManager;
  * time-out replaces the shared network manager: the requests still running on
  * the old one are aborted, so their handlers see a failure, and the old
  * manager goes only once no wait watches one of its replies.
+ *
+ * The definition is split by area: the request frame in
+ * defaultbusinessservice.cpp, then one file per group of endpoints
+ * (defaultbusinessservice_<area>.cpp).
  */
 class DefaultBusinessService : public BusinessService
 {
@@ -42,8 +46,16 @@ public:
                             const AsyncNetworkContext &context) override;
     void syncRequestGet(QNetworkRequest &request, QString &result, QString &error) override;
 
+    // Class entry and class life (defaultbusinessservice_classlife.cpp).
+    ResultStatus login(const LoginInfo &info, int timeoutSeconds) override;
+    ClassStatusResult joinClassRoom(const JoinRoomInfo &info, int timeoutSeconds) override;
+    int
+    leaveClassRoom(const QString &appId, const QString &userId, const QString &classId) override;
+    LightWeightClassStatusResult joinLightWeightClassRoom(const JoinRoomInfo &info,
+                                                          int timeoutSeconds) override;
+    InstitutionInfoResult getInstitutionInfo(const GetInstitutionInfo &info,
+                                             int timeoutSeconds) override;
     QStringList requestInnerInstId(const QString &token, int timeoutSeconds) override;
-    bool updateToken(QString &token) override;
     ClassActionResult startClass(const QString &appId,
                                  const QString &userId,
                                  const QString &roomId,
@@ -53,6 +65,25 @@ public:
                                const QString &userId,
                                const QString &roomId,
                                const QString &token) override;
+    ClassStatusResult
+    getClassStatus(const QString &appId, const QString &roomId, const QString &token) override;
+    bool updateToken(QString &token) override;
+    // The demonstration service's address is the setting "demoApiTestUrl" in
+    // the test environment, else "demoApiUrl".
+    bool simulateLogin(const QString &telephone, const QString &password, QString &reply) override;
+
+    // The local answers of "testisolated", built from the current class.
+    ClassStatusResult mockJoinClassRoom(const JoinRoomInfo &info);
+    LightWeightClassStatusResult mockJoinLightWeightClassRoom(const JoinRoomInfo &info,
+                                                              int timeoutSeconds);
+    InstitutionInfoResult mockGetInstitutionInfo(const GetInstitutionInfo &info,
+                                                 int timeoutSeconds);
+    ClassActionResult
+    mockStartClass(const QString &appId, const QString &userId, const QString &roomId);
+    ClassActionResult
+    mockEndClass(const QString &appId, const QString &userId, const QString &roomId);
+    ClassStatusResult mockGetClassStatus(const QString &appId, const QString &roomId);
+
     bool recordPodium(const QString &roomId,
                       const QString &token,
                       const QList<QString> &targets) override;
@@ -62,6 +93,7 @@ public:
                          const QList<QString> &targetUserIds,
                          const int &rewardNumber,
                          bool rewardAll) override;
+    // Configuration (defaultbusinessservice_config.cpp).
     QHash<QString, QString> getUserConfigParams(const QString &appId,
                                                 const QString &userId,
                                                 const QString &userType,
@@ -85,6 +117,22 @@ public:
                                       const QString &roomType,
                                       const QString &teacherId) override;
     QStringList getVirtualDeviceNames(int &nameSetVersion, const QString &token) override;
+    void changeStreamService(const QString &appId,
+                             const QString &userId,
+                             const QString &lessonId,
+                             const QString &lessonType,
+                             const QString &serviceName,
+                             bool force,
+                             const QString &token) override;
+    bool getImServerAddr(int instId,
+                         int classType,
+                         const QString &roomId,
+                         QString &addr,
+                         QString &time) override;
+    // The sources are the settings "serverTimeUrl" (plain HTTP) and
+    // "serverTimeFallbackUrl" (HTTPS).
+    void getServerTime() override;
+
     QString getDeviceTestData(const QString &appId,
                               const QString &userId,
                               const QString &userType,
@@ -156,6 +204,24 @@ private:
     QString getClassConfigParamsInner(const ClassConfigRequest &request, const QString &path);
     QString fetchClassConfigText(const ClassConfigRequest &request, const QString &path);
     QHash<QString, QString> loadConfigParamsFromAppLocalFile(const QString &fileName) const;
+    void onChangeStreamServiceFinished(QNetworkReply *reply);
+    void getServerTimeInner(bool first);
+    void onGetServerTimeFinished(QNetworkReply *reply);
+    void onGetServerTimeError();
+    // Posts a record call and reads its reply into the record; returns what
+    // getResultStatus returned, logged by name after the prefix.
+    int postRecordCall(ResultStatus &record,
+                       const QString &path,
+                       const QString &token,
+                       const QList<QPair<QString, QString>> &fields,
+                       int timeoutSeconds,
+                       const char *codeLogPrefix);
+    // The light-weight join and institution calls: no token, no line switch.
+    void postLightWeightCall(ResultStatus &record,
+                             const QString &path,
+                             const QList<QPair<QString, QString>> &fields,
+                             int timeoutSeconds,
+                             const char *netErrorLog);
     // The reply when it finished in time; otherwise stops and drops it.
     QNetworkReply *replyInTime(QNetworkReply *reply, int timeoutSeconds);
     int scaledMs(int milliseconds) const;
@@ -169,7 +235,7 @@ private:
     void releaseWatch(QNetworkAccessManager *manager);
     ClassActionResult classAction(const QString &action,
                                   const QString &path,
-                                  QHttpMultiPart *multiPart,
+                                  const QList<QPair<QString, QString>> &fields,
                                   const QString &token);
 
     QNetworkAccessManager *m_manager = nullptr;

@@ -1,0 +1,58 @@
+#include "businesstestbed.h"
+
+#include "adapter/defaultbusinessservice.h"
+#include "clientcontext.h"
+#include "controller/hosturlcenter.h"
+#include "testenvironment.h"
+
+#include <QSslConfiguration>
+
+namespace {
+
+const QString kBusinessKey = QStringLiteral("businessServerUrl");
+
+} // namespace
+
+BusinessTestBed::BusinessTestBed() = default;
+
+BusinessTestBed::~BusinessTestBed()
+{
+    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
+}
+
+bool BusinessTestBed::start()
+{
+    m_log = std::make_unique<LogCapture>();
+    const HttpServer::TlsIdentity identity
+            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
+    if (!m_loopback.listen() || !m_backup.listen() || !m_tls.listenTls(identity))
+        return false;
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificate(identity.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    return true;
+}
+
+void BusinessTestBed::reset()
+{
+    m_context = m_loopback.reset();
+    m_context->clientVersion = QStringLiteral("3.2.1");
+    m_context->setParameter(kBusinessKey + "backup", m_backup.url().toString());
+    m_service = static_cast<DefaultBusinessService *>(m_context->businessService);
+    HostUrlCenter::instance()->changeLineManually(kBusinessKey, false);
+    m_backup.clearRequests();
+    m_tls.clearRequests();
+}
+
+QStringList BusinessTestBed::finish(const QStringList &secrets)
+{
+    QStringList leaks;
+    for (const QString &message : m_log->messages()) {
+        for (const QString &secret : secrets) {
+            if (message.contains(secret))
+                leaks << message;
+        }
+    }
+    m_log.reset();
+    return leaks;
+}
