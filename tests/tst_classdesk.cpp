@@ -181,7 +181,8 @@ void tst_Classdesk::startModeOtherThanWebEndsWithCode1()
     QVERIFY2(log.contains("main: parseCommandLine failed"), qPrintable(log));
     // The exit listener's clean-up ran, and no window was made.
     QVERIFY(log.indexOf("main: parseCommandLine failed") < log.indexOf("FUN:onAppExit"));
-    QVERIFY(run->exitUploadStarted());
+    // The reporter is started detached at exit: it records its start a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(run->exitUploadStarted(), kRunBoundMs);
     QVERIFY(!log.contains("SchedulePage"));
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
@@ -215,7 +216,8 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY(log.contains("main: serialization center initialize OK:true"));
     QVERIFY(log.contains("after client context init"));
     QVERIFY(log.contains("FUN:onAppExit"));
-    QVERIFY(run->exitUploadStarted());
+    // The reporter is started detached at exit: it records its start a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(run->exitUploadStarted(), kRunBoundMs);
     // The shipped English fonts and style sheets were taken.
     QVERIFY(log.contains("client version:"));
     QVERIFY(!log.contains("English font init failed"));
