@@ -6,10 +6,10 @@
 #include "model/user.h"
 #include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
+#include "testengine.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QtTest>
 
 #include <memory>
@@ -23,68 +23,6 @@ const QString kReportCall = QStringLiteral("ReportAVKeyEvent::reportKeyEvent");
 const QString kSignature = QStringLiteral("c2lnbmF0dXJlLW9mLXRoZS1hcHA+/w==");
 const QString kCoHostSignature = QStringLiteral("Y28taG9zdC1zaWduYXR1cmU=");
 const QString kUserSig = QStringLiteral("eJyrVspOLSjISS1OTUrMUbIyMjA2NNQB");
-
-/*
- * An engine of the test's own: it is up as soon as it is started and shuts
- * down either at once or later, from a thread of its own, once the test lets
- * it finish.
- */
-class TestEngine : public StreamContext
-{
-public:
-    enum class Shutdown { AtOnce, Later };
-
-    TestEngine(Shutdown shutdown, bool restartOnUpdate)
-        : m_shutdown(shutdown)
-        , m_restartOnUpdate(restartOnUpdate)
-    {}
-    ~TestEngine() override
-    {
-        finishShutdown();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void finishShutdown() { m_release.release(); }
-
-    QStringList updates;
-
-protected:
-    void _uninitialize() override
-    {
-        if (m_shutdown == Shutdown::AtOnce) {
-            shutDown();
-            return;
-        }
-        uninitializing = true;
-        m_thread = std::thread([this] {
-            m_release.acquire();
-            shutDown();
-        });
-    }
-
-    bool _updateConfig(const QString &config) override
-    {
-        updates.append(config);
-        return m_restartOnUpdate;
-    }
-
-    QString _getStreamPublishUrl(const QString &, StreamType) override { return {}; }
-
-private:
-    void shutDown()
-    {
-        streamContext = nullptr;
-        initialized = false;
-        uninitializing = false;
-        emit signalObject()->signal_uninitialized();
-    }
-
-    const Shutdown m_shutdown;
-    const bool m_restartOnUpdate;
-    QSemaphore m_release;
-    std::thread m_thread;
-};
 
 /*
  * Counts engine shut-downs as the GUI thread receives them. Made after the
