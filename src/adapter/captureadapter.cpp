@@ -106,11 +106,14 @@ void ICameraCapture::setPreviewFrame(QFrame *frame)
 void ICameraCapture::setTestPreviewFrame(QFrame *frame)
 {
     qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:" << frame;
-    if (!replaceFrame(m_testPreviewFrame, frame)) {
+    // A test frame deleted while shown still has to give the preview back.
+    const bool testFrameGone = !frame && m_showingTestFrame && !m_testPreviewFrame;
+    if (!replaceFrame(m_testPreviewFrame, frame) && !testFrameGone) {
         qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:already set,or frame is null";
         return;
     }
-    if (m_testPreviewFrame) {
+    m_showingTestFrame = m_testPreviewFrame;
+    if (m_showingTestFrame) {
         m_savedPreviewFrame = m_previewFrame;
         setPreviewFrame(m_testPreviewFrame);
     } else {
@@ -123,6 +126,7 @@ void ICameraCapture::releasePreviewFrames()
     m_previewFrame.clear();
     m_testPreviewFrame.clear();
     m_savedPreviewFrame.clear();
+    m_showingTestFrame = false;
     m_captureResolution = QSize(0, 0);
 }
 
@@ -134,7 +138,7 @@ void ICameraCapture::updatePaintAttribute(bool paintOnScreen)
 
 void IScreenCapture::resetCaptureContent()
 {
-    m_captureContent = {QPoint(0, 0), QSize(-1, -1), false, QRect(), nullptr};
+    m_captureContent = _CaptureContent();
 }
 
 void IScreenCapture::setExternalScreenProvider(WindowSnapShotProvider *provider)

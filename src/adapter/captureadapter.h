@@ -111,6 +111,8 @@ protected:
     QPointer<QFrame> m_testPreviewFrame;
     // The preview frame to go back to once the test frame is cleared.
     QPointer<QFrame> m_savedPreviewFrame;
+    // A test frame was set and not cleared since, even if it is deleted.
+    bool m_showingTestFrame = false;
     bool m_paintOnScreen = false;
 };
 

@@ -84,25 +84,36 @@ void tst_CaptureAdapter::captureErrorNames()
 void tst_CaptureAdapter::testPreviewFrameGivesPreviewBack_data()
 {
     QTest::addColumn<bool>("deletePreview");
+    QTest::addColumn<bool>("deleteTestFrame");
 
-    QTest::newRow("earlier preview still there") << false;
-    QTest::newRow("earlier preview deleted meanwhile") << true;
+    QTest::newRow("earlier preview still there") << false << false;
+    QTest::newRow("earlier preview deleted meanwhile") << true << false;
+    QTest::newRow("test frame deleted before it is cleared") << false << true;
 }
 
 void tst_CaptureAdapter::testPreviewFrameGivesPreviewBack()
 {
     QFETCH(bool, deletePreview);
+    QFETCH(bool, deleteTestFrame);
     TestCameraAdapter camera;
     auto preview = std::make_unique<QFrame>();
-    QFrame testFrame;
+    auto testFrame = std::make_unique<QFrame>();
     camera.setPreviewFrame(preview.get());
 
-    camera.setTestPreviewFrame(&testFrame);
-    QCOMPARE(camera.previewFrame(), &testFrame);
+    camera.setTestPreviewFrame(testFrame.get());
+    QCOMPARE(camera.previewFrame(), testFrame.get());
     if (deletePreview)
         preview.reset();
+    if (deleteTestFrame)
+        testFrame.reset();
     camera.setTestPreviewFrame(nullptr);
 
+    QCOMPARE(camera.previewFrame(), preview.get());
+    // Once given back, clearing again changes nothing.
+    LogCapture log;
+    camera.setTestPreviewFrame(nullptr);
+    QVERIFY(log.contains(
+            QStringLiteral("ICameraCapture::setTestPreviewFrame:already set,or frame is null")));
     QCOMPARE(camera.previewFrame(), preview.get());
 }
 
