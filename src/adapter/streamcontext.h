@@ -133,9 +133,10 @@ signals:
     void signal_deviceChanged(StreamDeviceType type,
                               const QString &deviceId,
                               StreamDeviceWorkingState state);
-    // The machine's output.
+    // The machine's output, as StreamContext::checkVolume() reads it.
     void signal_speakerMuteChanged(bool muted);
     void signal_speakerVolumeChanged(int volume);
+
     void signal_applicationMuteChanged(bool muted);
     void signal_microphoneMuteChanged(bool muted);
     void signal_firstVideoFrameDecoded(const QString &streamUrl);
