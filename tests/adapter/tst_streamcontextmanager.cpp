@@ -167,14 +167,14 @@ void tst_StreamContextManager::startEngine(const QString &engine, const QString 
     m_starts.append({engine, config});
     if (m_failStarts) {
         std::thread([] {
-            emit StreamContext::streamContextSignal->signal_initializeFailed();
+            emit StreamContext::signalObject()->signal_initializeFailed();
         }).join();
         return;
     }
     m_engines.push_back(std::make_unique<TestEngine>(m_shutdown, m_restartOnUpdate));
     StreamContext::streamContext = m_engines.back().get();
     StreamContext::initialized = true;
-    emit StreamContext::streamContextSignal->signal_initializeSuccessed();
+    emit StreamContext::signalObject()->signal_initializeSuccessed();
 }
 
 TestEngine *tst_StreamContextManager::runningEngine() const
@@ -523,7 +523,7 @@ void tst_StreamContextManager::oldEngineDownAtOnceStartsNextAtOnce()
     QCOMPARE(m_manager->currentStreamService, QStringLiteral("qx"));
     QCOMPARE(m_starts.size(), 2);
     // A later shut-down of some engine starts nothing more.
-    emit StreamContext::streamContextSignal->signal_uninitialized();
+    emit StreamContext::signalObject()->signal_uninitialized();
     QCOMPARE(m_starts.size(), 2);
 }
 
