@@ -16,15 +16,18 @@ function(classdesk_use_pch target)
 endfunction()
 
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS])
-# Each test gets its own output folder (bin/ beside Resources/, plus a home), so
-# fixtures written there never race under ctest -j. DBUS runs it on a private
-# session bus of its own.
+# Each test gets its own output folder (bin/ beside Resources/, plus a home and
+# a temporary folder, which also holds its local sockets), so fixtures written
+# there never race under ctest -j and never depend on the machine's shared
+# temporary folder. DBUS runs it on a private session bus of its own.
 function(classdesk_add_test)
     cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
+    # Made again by every build, in case the output folder was cleared.
+    add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)
     classdesk_use_pch(${T_NAME})
     set(command $<TARGET_FILE:${T_NAME}>)
     if(T_DBUS)
@@ -43,5 +46,5 @@ function(classdesk_add_test)
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}
-        ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${root}/home;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+        ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()

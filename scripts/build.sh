@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (program in build/out/bin, tests beside it).
+# Builds the given targets into build/ (everything when none is given): the
+# program in build/out/bin, the tests beside it. Configures build/ only when it
+# is not configured yet; after that the build itself re-runs CMake whenever a
+# CMakeLists.txt changed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -G Ninja "$@"
-cmake --build "$top/build"
+if [ ! -f "$top/build/build.ninja" ]; then
+    cmake -S "$top" -B "$top/build" -G Ninja
+fi
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build "$top/build" "${targets[@]}"

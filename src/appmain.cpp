@@ -29,6 +29,7 @@
 #include <cefmanager.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -37,6 +38,7 @@
 #include <QTextCodec>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,48 +48,62 @@ AppEventListener *aeventlistener = nullptr;
 
 namespace {
 
-// ---- Ending the event loop on the session's termination signals ----
+// ---- Ending the run on the session's termination signals ----
 // A desktop session ends a program with SIGTERM at log-out, and a terminal
-// with SIGINT: both end the run as closing the window does, through the
-// event loop, so that the shut-down below still runs.
+// with SIGINT: both end the run as closing the window does, through the one
+// shut-down below. The handler marks the program as exiting at once, which the
+// start-up's waits look at; the GUI thread then ends the boxes that wait for
+// the user and, once the event loop runs, leaves it.
 
 int s_signalPipe[2] = {-1, -1};
+bool s_eventLoopRunning = false;
 
-void writeSignalByte(int)
+static_assert(std::atomic<bool>::is_always_lock_free, "gExit is set from a signal handler");
+
+void onTerminationSignal(int)
 {
-    const char byte = 1;
     // Nothing else is safe inside a signal handler.
+    gExit.store(true);
+    const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[0], &byte, 1);
 }
 
-// From here on the signals wait in the pipe until the event loop reads them,
-// so that start-up always completes before the run ends.
-void catchTerminationSignals()
+// A box of the start-up would hold the run until the user answers it.
+void endOpenDialogs()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+void catchTerminationSignals(QObject *application)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0) {
         qCWarning(lcMain) << "main: no termination-signal pipe; signals end the program at once";
         return;
     }
-    struct sigaction action = {};
-    action.sa_handler = writeSignalByte;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-void quitOnTerminationSignals(QObject *application)
-{
-    if (s_signalPipe[1] < 0)
-        return;
+    // Read by whichever event loop runs: the main one, a box's or a wait's.
     auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, application);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(s_signalPipe[1], &byte, 1);
         notifier->setEnabled(false);
-        qCDebug(lcMain) << "main: termination signal, leaving the event loop";
-        ApplicationHolder::quit();
+        qCDebug(lcMain) << "main: termination signal";
+        endOpenDialogs();
+        // Before the event loop, start-up sees the exiting state after its
+        // current step and ends the run there.
+        if (s_eventLoopRunning)
+            ApplicationHolder::quit();
     });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 /*
@@ -144,12 +160,12 @@ int AppRun::run()
     if (!startProcessServices())
         return exitEarly(0);
     prepareFirstInstance();
-    if (!startContext())
+    if (!startContext() || isExitingApp())
         return exitEarly(1);
-    if (!takeLaunchUrl())
+    if (!takeLaunchUrl() || isExitingApp())
         return exitEarly(1);
     startViews();
-    if (!checkDevicesForRole())
+    if (!checkDevicesForRole() || isExitingApp())
         return exitEarly(0);
     runEventLoop();
     shutDown();
@@ -164,7 +180,7 @@ bool AppRun::startProcessServices()
     RegisterBrowserApp();
     qInstallMessageHandler(qDebugMessageOutput);
     m_app = ApplicationHolder::getApplication(m_argc, m_argv);
-    catchTerminationSignals();
+    catchTerminationSignals(m_app);
 
     Encryptor::createInstance();
     Encryptor::instance()->init();
@@ -256,17 +272,18 @@ bool AppRun::startContext()
 // False when the launch URL cannot be used.
 bool AppRun::takeLaunchUrl()
 {
-    const QString mainStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss"));
-    const QString newUiStyle = loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
+    const QString styleSheet = applicationStyleSheet();
 
+    const QStringList arguments = QCoreApplication::arguments();
+    CommandLineParser::hideLaunchQuery(m_argc, m_argv);
     if (m_debuggingProxy) {
         ClientContext::clientContext->setParameter(QStringLiteral("startMode"),
                                                    QStringLiteral("isolated"));
-    } else if (!CommandLineParser().parse(QCoreApplication::arguments())) {
+    } else if (!CommandLineParser().parse(arguments)) {
         qCCritical(lcMain) << "main: parseCommandLine failed";
         return false;
     }
-    m_app->setStyleSheet(mainStyle + QLatin1Char(' ') + newUiStyle);
+    m_app->setStyleSheet(styleSheet);
     return true;
 }
 
@@ -310,13 +327,20 @@ bool AppRun::checkDevicesForRole()
 void AppRun::runEventLoop()
 {
     m_loader->loadDirectFromWebIfNeeded();
-    quitOnTerminationSignals(m_app);
     m_eventLoopRan = true;
+    s_eventLoopRunning = true;
+    // A signal between the last check and here is still in the pipe.
     ApplicationHolder::exec();
+    s_eventLoopRunning = false;
 }
 
 int AppRun::exitEarly(int code)
 {
+    // A termination signal during start-up ends the run as one after it does.
+    if (isExitingApp()) {
+        qCDebug(lcMain) << "main: termination signal during start-up";
+        code = 0;
+    }
     // Once the log upload runs, an early exit ends as quitting does.
     if (m_logUploadStarted)
         aeventlistener->onAppExit();

@@ -23,8 +23,8 @@
 #include "profile.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "setup/setupmanager.h"
-#include "utils/credentialmask.h"
 #include "utils/clientlog/encryptor.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -64,6 +64,14 @@ QHash<QString, QString> textsOf(const QJsonObject &object)
     for (auto it = object.begin(); it != object.end(); ++it)
         texts.insert(it.key(), Json::getValueString(it.value()));
     return texts;
+}
+
+// A user record is a JSON object that names the user.
+// Read through the JSON reader, so a record that does not parse leaves its
+// (masked) failure line in the log.
+bool isUserRecord(const QString &userJson)
+{
+    return !Json(userJson).getString(QStringLiteral("id")).isEmpty();
 }
 
 // The file's text up to its first zero byte; false when it cannot be read.
@@ -208,15 +216,15 @@ bool ClientContext::loadIni()
         return false;
     qCDebug(lcContext).noquote() << maskCredentialValues(text);
     setInitParameters(text);
-    const auto configServer = parameters.constFind(QStringLiteral("configServerUrl"));
-    if (configServer != parameters.constEnd())
-        parameters.insert(QStringLiteral("businessServerUrl"), configServer.value());
+    const QString configServer = QStringLiteral("configServerUrl");
+    if (parameters.contains(configServer))
+        parameters.insert(QStringLiteral("businessServerUrl"), parameters.value(configServer));
     return true;
 }
 
 void ClientContext::setInitParameters(const QString &json)
 {
-    parameters = textsOf(parseObjectQuietly(json));
+    parameters.replace(textsOf(parseObjectQuietly(json)));
 }
 
 QString ClientContext::getParameter(const QString &key) const
@@ -423,9 +431,17 @@ void ClientContext::setCurrentUser(const QString &userJson)
         return;
     }
 
+    // Only a user that parsed and whose configuration came is remembered in
+    // "local.dat": anything else would come back at every start.
+    if (!isUserRecord(userJson)) {
+        qCCritical(lcContext) << "--user record does not parse, no user set";
+        UserManager::soleInstance->reset();
+        GroupManager::instance()->reset();
+        localData.remove(QLatin1String(kUserKey));
+        return;
+    }
     const QPointer<User> user = UserManager::soleInstance->addSelf(userJson);
     currentUser = user;
-    localData.insert(QLatin1String(kUserKey), userJson);
     const bool configured = fetchCurrentUserConfigParams();
     if (!user || currentUser != user)
         return; // replaced while the configuration was fetched
@@ -434,8 +450,12 @@ void ClientContext::setCurrentUser(const QString &userJson)
         UserManager::soleInstance->reset();
         GroupManager::instance()->reset();
         currentUser = nullptr;
+        // A wait cut short by the program's end says nothing about the user.
+        if (!isExitingApp())
+            localData.remove(QLatin1String(kUserKey));
         return;
     }
+    localData.insert(QLatin1String(kUserKey), userJson);
 
     setClassController(controllerForRole(*user));
     getSerializationCenter()->setIsTeacher(user->isTeacher());
@@ -462,6 +482,10 @@ void ClientContext::updateCurrentUserInfo(const QString &userJson)
     }
     if (currentClass) {
         qCDebug(lcContext) << "-- current classroom not exit";
+        return;
+    }
+    if (!isUserRecord(userJson)) {
+        qCCritical(lcContext) << "-- updateCurrentUserInfo user record does not parse";
         return;
     }
     if (currentUser) {
@@ -787,10 +811,10 @@ void ClientContext::takeReplyKeys(QStringList &keys, const QHash<QString, QStrin
 
 void ClientContext::mergeRecordServerUrls()
 {
-    const auto single = parameters.constFind(QStringLiteral("recordServerUrl"));
-    if (single == parameters.constEnd())
+    const QString singleKey = QStringLiteral("recordServerUrl");
+    if (!parameters.contains(singleKey))
         return;
-    const QString url = single.value();
+    const QString url = parameters.value(singleKey);
     const QString listKey = QStringLiteral("recordServerUrls");
     if (!parameters.contains(listKey)) {
         parameters.insert(listKey, url);

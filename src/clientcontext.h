@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/user.h"
+#include "parametertable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -39,8 +40,9 @@ enum AppMode : int {
  * small shared values that other subsystems read and write directly.
  *
  * Reached through clientContext, set by initialize() and valid until
- * uninitialize(). GUI thread only, except the cached client type and language,
- * each read and written under its own lock. The synchronous business-server
+ * uninitialize(). GUI thread only, except the parameter table, which any thread
+ * may read, and the cached client type and language, each read and written
+ * under its own lock. The synchronous business-server
  * calls process events while they wait, so the user and class setters may be
  * re-entered; they re-check the current objects after every wait.
  *
@@ -127,7 +129,7 @@ public:
     void loadLocalTestConfig(const QString &fileName);
     QList<QVariantMap> loadTestStudents(const QString &fileName);
 
-    QHash<QString, QString> parameters;
+    ParameterTable parameters;
     QHash<QString, QString> localData;
     QStringList classConfigKeys;
     QStringList userConfigKeys;

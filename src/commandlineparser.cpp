@@ -8,6 +8,8 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcLaunch, "classdesk.launch")
 
@@ -36,13 +40,31 @@ QString withDoubleQuotes(QString text)
     return text.replace(QLatin1Char('\''), QLatin1Char('"'));
 }
 
-// A record of the query: Base64 of UTF-8 JSON when encoded, else JSON that a
-// page may have written with single quotes.
+bool parsesAsJson(const QString &text)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+// Four or more single quotes: JSON that a page wrote with single quotes.
+QString withDoubleQuotesIfSingleQuoted(const QString &record)
+{
+    return record.count(QLatin1Char('\'')) > 3 ? withDoubleQuotes(record) : record;
+}
+
+// A record of the query: Base64 of UTF-8 JSON when encoded, else JSON as the
+// page wrote it. QUrlQuery leaves the escapes of delimiters such as ":" and ","
+// in place, so a record a page percent-encoded whole (encodeURIComponent) is
+// decoded fully; a record that parses as it stands is taken as it is.
 QString decodeRecord(const QString &value, bool encoded)
 {
     if (encoded)
         return decodeFromBase64(decodeUrl(value));
-    return value.count(QLatin1Char('\'')) > 3 ? withDoubleQuotes(value) : value;
+    const QString record = withDoubleQuotesIfSingleQuoted(value);
+    if (value.contains(QLatin1Char('%')) && !parsesAsJson(record))
+        return withDoubleQuotesIfSingleQuoted(decodeUrl(value));
+    return record;
 }
 
 // Tells the user that the page speaks a newer launch protocol; returns when
@@ -72,6 +94,36 @@ void showVersionRefusal()
     box.exec();
 }
 
+// The start-up path's target: the application context.
+class ContextTarget : public LaunchTarget
+{
+public:
+    explicit ContextTarget(ClientContext &context)
+        : m_context(context)
+    {}
+
+    QString schemeParameter() const override
+    {
+        return m_context.getParameter(QStringLiteral("scheme"));
+    }
+    void refuseVersion() override { showVersionRefusal(); }
+    void setAppId(const QString &appId) override { m_context.appId = appId; }
+    void setUsign(const QString &usign) override { m_context.setUsign(usign, true); }
+    bool setUser(const QString &record) override
+    {
+        m_context.setCurrentUser(record);
+        return m_context.currentUser;
+    }
+    bool setClass(const QString &record) override
+    {
+        m_context.setCurrentClass(record);
+        return m_context.currentClass;
+    }
+
+private:
+    ClientContext &m_context;
+};
+
 } // namespace
 
 bool CommandLineParser::parse(const QStringList &arguments)
@@ -97,14 +149,24 @@ bool CommandLineParser::parseCommandLineDirectFromWeb(const QStringList &argumen
 
 bool CommandLineParser::parseInfoFromUrl(const QString &url)
 {
-    qCDebug(lcLaunch).noquote() << "CommandLineFromWeb arg:" << withoutQuery(url);
     ClientContext *context = ClientContext::clientContext;
-    if (url.isEmpty() || !context)
+    if (!context) {
+        qCDebug(lcLaunch).noquote() << "CommandLineFromWeb arg:" << withoutQuery(url);
+        return false;
+    }
+    ContextTarget target(*context);
+    return readLaunchUrl(url, target);
+}
+
+bool CommandLineParser::readLaunchUrl(const QString &url, LaunchTarget &target)
+{
+    qCDebug(lcLaunch).noquote() << "CommandLineFromWeb arg:" << withoutQuery(url);
+    if (url.isEmpty())
         return false;
 
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
-    const QString schemeConfig = context->getParameter(QStringLiteral("scheme"));
+    const QString schemeConfig = target.schemeParameter();
     qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:url.scheme():" << scheme;
     qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:appname:" << g_AppName;
     qCDebug(lcLaunch).noquote() << "--====== parseInfoFromUrl:schemeConfig:" << schemeConfig;
@@ -127,7 +189,7 @@ bool CommandLineParser::parseInfoFromUrl(const QString &url)
     };
 
     if (has("version") && value("version").toInt() >= 2) {
-        showVersionRefusal();
+        target.refuseVersion();
         return false;
     }
     if (has("starttype") && value("starttype").toInt() == 1) {
@@ -143,12 +205,12 @@ bool CommandLineParser::parseInfoFromUrl(const QString &url)
         }
         if (app != QLatin1String("''")) {
             qCDebug(lcLaunch).noquote() << "--app light inst:" << app;
-            context->appId = withDoubleQuotes(app);
+            target.setAppId(withDoubleQuotes(app));
         }
     }
     if (has("usign")) {
         qCDebug(lcLaunch) << "--usign:";
-        context->setUsign(withDoubleQuotes(value("usign")), true);
+        target.setUsign(withDoubleQuotes(value("usign")));
     }
     const QString encodeData = value("encodedata");
     qCDebug(lcLaunch).noquote() << "--encodedata:" << encodeData;
@@ -157,8 +219,7 @@ bool CommandLineParser::parseInfoFromUrl(const QString &url)
     if (has("user")) {
         const QString user = decodeRecord(value("user"), encoded);
         qCDebug(lcLaunch) << "--user:";
-        context->setCurrentUser(user);
-        if (!context->currentUser) {
+        if (!target.setUser(user)) {
             qCCritical(lcLaunch) << "ParseCommandLineFromWeb: user info parse error";
             return false;
         }
@@ -166,11 +227,19 @@ bool CommandLineParser::parseInfoFromUrl(const QString &url)
     if (has("class")) {
         const QString classRecord = decodeRecord(value("class"), encoded);
         qCDebug(lcLaunch).noquote() << "--class:" << maskCredentialValues(classRecord);
-        context->setCurrentClass(classRecord);
-        if (!context->currentClass) {
+        if (!target.setClass(classRecord)) {
             qCCritical(lcLaunch) << "ParseCommandLineFromWeb: class info parse error";
             return false;
         }
     }
     return true;
+}
+
+void CommandLineParser::hideLaunchQuery(int argc, char **argv)
+{
+    if (argc < 2 || !argv[1])
+        return;
+    char *query = std::strchr(argv[1], '?');
+    if (query)
+        std::memset(query, 0, std::strlen(query));
 }

@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcMain, "classdesk.main")
@@ -32,6 +34,10 @@ namespace {
 const QString kEnglishFont = QStringLiteral(":/fonts/english/Helvetica Neue.ttf");
 const QString kEnglishFontsAlso[] = {QStringLiteral(":/fonts/english/Helvetica Condensed Bold.ttf"),
                                      QStringLiteral(":/fonts/english/HelveticaNeue-Light.otf")};
+
+// Set once the client log runs; before that every line also goes to standard
+// error.
+std::atomic<bool> s_clientLogStarted{false};
 
 QString appDataDir()
 {
@@ -52,13 +58,27 @@ void logToLog4z(const char *text, int line)
 
 void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogBridge::deliver(type, context, message);
+    const bool logged = LogBridge::deliver(type, context, message);
+    // The log is encrypted and read only after an upload: whoever started the
+    // program also sees, in the terminal or the session's journal, why it
+    // stops, and whatever came before the log ran (Qt's own fatal messages
+    // among them). The shut-down's lines after the log stopped stay quiet.
+    if (type == QtCriticalMsg || type == QtFatalMsg || (!logged && !s_clientLogStarted))
+        writeToStandardError(type, context, message);
+}
+
+void writeToStandardError(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = qFormatLogMessage(type, context, message).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 void initLog()
 {
     LogBridge::createInstance();
     LogBridge::instance()->init();
+    s_clientLogStarted = true;
 }
 
 void iniLog4z()
@@ -126,6 +146,8 @@ bool minidumpCB(const char *dumpPath, const char *minidumpId, void *context, boo
     Q_UNUSED(context)
     if (succeeded)
         qCDebug(lcMain).noquote() << "dump_path:" << QString::fromUtf8(dumpPath);
+    // The lines that explain the crash are still in the log's buffer.
+    LogBridge::flushForCrash();
     return succeeded;
 }
 
@@ -163,6 +185,12 @@ void setApplicationFont(bool english)
     }
     for (const QString &font : kEnglishFontsAlso)
         QFontDatabase::addApplicationFont(font);
+}
+
+QString applicationStyleSheet()
+{
+    return loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss")) + QLatin1Char(' ')
+           + loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
 }
 
 void recordClientVersionToLog()

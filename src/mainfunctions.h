@@ -18,8 +18,13 @@ extern QString applicationFilePath;
 extern QString g_inner_inst_id;
 
 // The program's Qt message handler: every message goes to the client log
-// while the log bridge exists, and is dropped otherwise. Any thread.
+// while it runs; critical and fatal messages, and every message before the
+// log runs, also go to standard error. Any thread.
 void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
+// One message in Qt's format (QT_MESSAGE_PATTERN) on standard error.
+void writeToStandardError(QtMsgType type,
+                          const QMessageLogContext &context,
+                          const QString &message);
 
 // Start-up and shut-down services, GUI thread unless said otherwise.
 
@@ -40,13 +45,18 @@ void setupFiddlerProxy();
 
 // Installs the crash-report handler writing into "<data location>/Vek_dmp".
 void setExceptionUnhandler();
-// Told by the crash handler, on its own thread, where a report went.
+// Told by the crash handler, on its own thread, where a report went; flushes
+// the client log.
 bool minidumpCB(const char *dumpPath, const char *minidumpId, void *context, bool succeeded);
 
 // Loads the text, dimension and background tables and sets the font for the
 // context's language. Always true.
 bool loadUISettings(QApplication *app);
 void setApplicationFont(bool english);
+// The application's style sheet: the base look (":/qss/scripts/main.qss")
+// followed by the new look (":/qss/scripts/new_ui.qss"), which wins where the
+// two differ.
+QString applicationStyleSheet();
 
 // Logs the client version and decides the detail and debug-level switches.
 void recordClientVersionToLog();

@@ -2,6 +2,7 @@
 
 #include "utils/json.h"
 #include "utils/localserver/localpeer.h"
+#include "utils/localserver/socketfolder.h"
 #include "utils/utility.h"
 #include "view/mainwindow.h"
 
@@ -117,7 +118,7 @@ void SingleApplication::initArgs(int &argc, char **argv)
     mRunning = false;
 
     QLocalSocket socket;
-    socket.connectToServer(mServerName, QIODevice::ReadWrite);
+    socket.connectToServer(ns_localsocket::socketPath(mServerName), QIODevice::ReadWrite);
     qCDebug(lcSingleApp).noquote() << "SingleApplication:connect to localserver:" + mServerName;
     // The packet carries the launch URL with the user's credentials: only a
     // copy running as this user gets it.

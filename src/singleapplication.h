@@ -13,7 +13,9 @@ class QWidget;
 
 /*
  * Keeps one copy of the program running per user. At start-up the guard
- * connects to the local socket named after the executable: when a copy
+ * connects to the local socket named after the executable, in the user's own
+ * socket folder (so that other users' copies neither answer nor block it):
+ * when a copy
  * answers, this process hands it its arguments in one packet and is the
  * second instance; otherwise it listens under that name as the first
  * instance, reads the packet of every later copy, raises its bound window and

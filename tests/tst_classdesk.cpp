@@ -1,7 +1,7 @@
 #include "businessreplies.h"
 #include "cipherfixture.h"
 #include "httpserver.h"
-#include "localsocketpeers.h"
+#include "programrun.h"
 #include "reporterrecords.h"
 #include "testenvironment.h"
 
@@ -21,10 +21,10 @@
 
 namespace {
 
-// Generous bounds for a child on a loaded machine; never what a test measures.
-constexpr int kRunBoundMs = 90000;
+constexpr int kRunBoundMs = ProgramRun::kRunBoundMs;
 
-const char kStudentJson[] = R"({"id":"s-42","name":"Lee","type":"student","token":"tok-s"})";
+const char kStudentJson[]
+        = R"({"id":"s-42","name":"Lee","type":"student","token":"tok-s","password":"pw-s"})";
 const char kClassJson[] = R"({"id":"c-7","title":"Algebra","category":"1vsN","status":1})";
 
 QString base64Url(const char *json)
@@ -32,14 +32,23 @@ QString base64Url(const char *json)
     return QString::fromLatin1(QUrl::toPercentEncoding(QByteArray(json).toBase64()));
 }
 
-QStringList filesNamed(const QString &root, const QString &pattern)
+// A record as a page's encodeURIComponent writes it.
+QString componentEncoded(const QString &text)
 {
-    QStringList found;
-    QDirIterator it(root, {pattern}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    return found;
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "-_.!~*'()"));
+}
+
+// The arguments of a running process as other local users see them.
+QStringList visibleArguments(const QProcess *process)
+{
+    const QByteArray cmdline = TestEnvironment::readFile(
+            QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+    QStringList arguments;
+    for (const QByteArray &argument : cmdline.split('\0')) {
+        if (!argument.isEmpty())
+            arguments << QString::fromLocal8Bit(argument);
+    }
+    return arguments;
 }
 
 void touch(const QString &path)
@@ -49,118 +58,6 @@ void touch(const QString &path)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("stale");
 }
-
-/*
- * One start of the built program with a home of its own: its configuration,
- * data, cache and socket folders lie under one fresh folder.
- */
-class ProgramRun
-{
-public:
-    // A run whose socket folder is another run's finds that run's instance.
-    ProgramRun(const QString &programPath, const QString &home, const QString &socketDir = {})
-        : m_program(programPath)
-        , m_home(home)
-        , m_socketDir(socketDir.isEmpty() ? home + "/tmp" : socketDir)
-    {}
-    ~ProgramRun()
-    {
-        for (const auto &process : m_processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
-        }
-    }
-
-    QString configDir() const { return m_home + "/config/classdesk"; }
-    QString dataDir() const { return m_home + "/data/classdesk"; }
-    QString socketDir() const { return m_socketDir; }
-    QString socketPath() const { return m_socketDir + "/classdesk"; }
-
-    QProcess *start(const QStringList &arguments = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home);
-        env.insert("XDG_CONFIG_HOME", m_home + "/config");
-        env.insert("XDG_DATA_HOME", m_home + "/data");
-        env.insert("XDG_CACHE_HOME", m_home + "/cache");
-        env.insert("TMPDIR", m_socketDir);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("CLASSDESK_REPORTER_SERVER", LocalSocketPeers::uniqueName("reporter"));
-        env.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
-        QDir().mkpath(m_socketDir);
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(m_program, arguments);
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
-    }
-
-    // Waits without blocking the test's own event loop: the loopback server
-    // must answer the child meanwhile.
-    static bool finished(QProcess *process)
-    {
-        if (process->state() == QProcess::NotRunning)
-            return true;
-        QSignalSpy spy(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
-        return spy.wait(kRunBoundMs);
-    }
-
-    // The first instance listens once its start-up reaches the single-instance
-    // check; a termination signal from then on ends it after start-up.
-    bool waitUntilListening() const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFileInfo::exists(socketPath()) && timer.elapsed() < kRunBoundMs)
-            QTest::qWait(50);
-        return QFileInfo::exists(socketPath());
-    }
-
-    // Client logs in "logs/" and, once an exit upload collected them, under
-    // their "log_" name in the upload batch.
-    QStringList clientLogFiles() const { return filesNamed(dataDir() + "/logs", "*ovc_[0-9]*"); }
-
-    // The text of every client log this home holds, encrypted or not.
-    QString clientLog() const
-    {
-        Encryptor cipher;
-        cipher.setKey(QByteArray::fromHex(CipherFixture::keyHex()));
-        cipher.init();
-        QString text;
-        for (const QString &path : clientLogFiles()) {
-            const QByteArray content = TestEnvironment::readFile(path);
-            if (!decryptLogRecords(content, cipher, &text))
-                text += QString::fromUtf8(content);
-        }
-        return text;
-    }
-
-    // The media-engine log of a running program.
-    QString engineLog() const
-    {
-        QString text;
-        for (const QString &path : filesNamed(dataDir() + "/sdklog", "*"))
-            text += QString::fromUtf8(TestEnvironment::readFile(path));
-        return text;
-    }
-
-    // The exit listener's last step: the reporter started for the exit upload.
-    bool exitUploadStarted() const
-    {
-        const auto starts = ReporterRecords(dataDir()).starts();
-        return !starts.isEmpty()
-               && ReporterRecords::flagValue(starts.last().argv, "--desc").startsWith("client_exit_");
-    }
-
-private:
-    QString m_program;
-    QString m_home;
-    QString m_socketDir;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-};
 
 } // namespace
 
@@ -177,7 +74,10 @@ private Q_SLOTS:
     void startModeOtherThanWebEndsWithCode1_data();
     void startModeOtherThanWebEndsWithCode1();
     void webModeWithoutUrlOpensSchedulePage();
+    void launchUrlSignsTheUserIn_data();
     void launchUrlSignsTheUserIn();
+    void brokenRecordsLeaveNoCredentialInTheLog_data();
+    void brokenRecordsLeaveNoCredentialInTheLog();
     void secondStartHandsOverAndEnds();
     void debuggingProxyArgumentSkipsTheLaunchUrl();
 
@@ -189,24 +89,22 @@ private:
 
     HttpServer m_server;
     QString m_program;
-    int m_runs = 0;
 };
 
 void tst_Classdesk::initTestCase()
 {
-    // The program beside the test, so that its Resources are the test's.
-    m_program = TestEnvironment::root() + "/bin/classdesk";
-    QFile::remove(m_program);
-    QVERIFY(QFile::copy(qEnvironmentVariable("CLASSDESK_PROGRAM"), m_program));
-    ReporterRecords::installBesideTest();
-    CipherFixture::install();
-
+    m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.listen());
     const QString server = m_server.url().toString();
-    m_server.route(
-            "/service/ini/user",
-            200,
-            BusinessReplies::ok({{"businessServerUrl", server}, {"reportServerUrl", server}}));
+    // As the business server does, a user without an id is refused.
+    const QByteArray userConfig
+            = BusinessReplies::ok({{"businessServerUrl", server}, {"reportServerUrl", server}});
+    m_server.route("/service/ini/user", [userConfig](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        response.body
+                = request.formField("user_id").isEmpty() ? BusinessReplies::failed() : userConfig;
+        return response;
+    });
     m_server.route("/service/ini/class", 200, BusinessReplies::ok({{"streamService", "zego"}}));
     m_server.route("/user/iniinfo", 200, BusinessReplies::ok({}));
 }
@@ -218,38 +116,27 @@ void tst_Classdesk::init()
 
 void tst_Classdesk::cleanup()
 {
-    QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
+    ProgramRun::removeAppIni();
 }
 
 std::unique_ptr<ProgramRun> tst_Classdesk::newRun(const QString &socketDir)
 {
-    const QString home = TestEnvironment::freshDir(QStringLiteral("run%1").arg(++m_runs));
-    return std::make_unique<ProgramRun>(m_program, home, socketDir);
+    return ProgramRun::inFreshHome(m_program, socketDir);
 }
 
 void tst_Classdesk::writeAppIni(const QJsonObject &values)
 {
-    TestEnvironment::writeResource("app.ini", QJsonDocument(values).toJson());
+    ProgramRun::writeAppIni(values);
 }
 
-// Its client log is plain text, written line by line.
 QJsonObject tst_Classdesk::testInstallation(const QString &startMode) const
 {
-    QJsonObject values = productInstallation(startMode);
-    values.insert("evniornment", "test");
-    values.insert("fileLevel", "1");
-    return values;
+    return ProgramRun::installation(startMode, m_server.url().toString(), false);
 }
 
 QJsonObject tst_Classdesk::productInstallation(const QString &startMode) const
 {
-    const QString server = m_server.url().toString();
-    return {{"startMode", startMode},
-            {"appId", "app-1"},
-            {"language", "en"},
-            {"configServerUrl", server},
-            {"reportServerUrl", server},
-            {"metricpostServerUrl", server + "/sa"}};
+    return ProgramRun::installation(startMode, m_server.url().toString(), true);
 }
 
 void tst_Classdesk::missingConfigurationEndsWithCode1()
@@ -329,6 +216,10 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     QVERIFY(log.contains("after client context init"));
     QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(run->exitUploadStarted());
+    // The shipped English fonts and style sheets were taken.
+    QVERIFY(log.contains("client version:"));
+    QVERIFY(!log.contains("English font init failed"));
+    QVERIFY(!log.contains("Could not parse"));
 
     for (const QString &path : stale) {
         QVERIFY2(!QFileInfo::exists(run->configDir() + path), qPrintable(path));
@@ -336,40 +227,56 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
     }
     QVERIFY(QFileInfo::exists(run->configDir() + "/cache/keep.bin"));
 
-    QCOMPARE(filesNamed(run->dataDir(), "serialization.data").size(), 1);
-    QCOMPARE(filesNamed(run->dataDir(), "commonserializetion.data").size(), 1);
+    QCOMPARE(ProgramRun::filesNamed(run->dataDir(), "serialization.data").size(), 1);
+    QCOMPARE(ProgramRun::filesNamed(run->dataDir(), "commonserializetion.data").size(), 1);
     // The exit upload took the media-engine log into its batch. Its lines are
     // not checked: the engine's log thread may not have written them yet.
-    QVERIFY(!filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*").isEmpty());
+    QVERIFY(!ProgramRun::filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*").isEmpty());
     // The single-instance server is gone with the run.
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
 
+void tst_Classdesk::launchUrlSignsTheUserIn_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("base64") << "encodedata=1&user=" + base64Url(kStudentJson)
+                                       + "&class=" + base64Url(kClassJson);
+    // As a page builds it: each record through encodeURIComponent.
+    QTest::newRow("page") << "version=1&encodedata=0&usign=usign-s&user="
+                                     + componentEncoded(kStudentJson)
+                                     + "&class=" + componentEncoded(kClassJson);
+}
+
 void tst_Classdesk::launchUrlSignsTheUserIn()
 {
+    QFETCH(QString, query);
     writeAppIni(productInstallation("web"));
     auto run = newRun();
-    const QString url = "classdesk://enter?encodedata=1&user=" + base64Url(kStudentJson)
-                        + "&class=" + base64Url(kClassJson);
 
-    QProcess *program = run->start({url});
+    QProcess *program = run->start({"classdesk://enter?" + query});
     QVERIFY(run->waitUntilListening());
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), kRunBoundMs);
+    // The link was read before the user was set: the query is gone from what
+    // other local users see of the process.
+    QCOMPARE(visibleArguments(program), (QStringList{m_program, "classdesk://enter"}));
+    // A termination signal during start-up ends it there: wait for its end,
+    // which the (encrypted) log shows while the program runs.
+    QTRY_VERIFY_WITH_TIMEOUT(run->clientLog().contains("mic authorization status"), kRunBoundMs);
     program->terminate();
     QVERIFY(ProgramRun::finished(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 
     // The log is encrypted in a product installation.
-    const QByteArray rawLog
-            = TestEnvironment::readFile(run->clientLogFiles().value(0));
+    const QByteArray rawLog = TestEnvironment::readFile(run->clientLogFiles().value(0));
     QVERIFY(!rawLog.contains("parseCommandLineFromWeb"));
     const QString log = run->clientLog();
     QVERIFY2(log.contains("parseCommandLineFromWeb:web mode"), qPrintable(log));
     QVERIFY(!log.contains("change mode to isolated"));
     QVERIFY(!log.contains("user info parse error"));
     QVERIFY(!log.contains("class info parse error"));
-    QVERIFY(!log.contains("tok-s"));
+    for (const char *secret : {"tok-s", "pw-s", "usign-s"})
+        QVERIFY2(!log.contains(secret), secret);
     // A student is asked for the camera, then the microphone.
     const int camera = log.indexOf("camera authorization status");
     const int microphone = log.indexOf("mic authorization status");
@@ -391,6 +298,34 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
             = QJsonDocument::fromJson(cipher.aesDecryptByteArray(stored).toUtf8()).object();
     QVERIFY(QByteArray::fromBase64(localData.value("user").toString().toLatin1()).contains("s-42"));
 
+    ReporterRecords(run->dataDir()).endReporters();
+}
+
+void tst_Classdesk::brokenRecordsLeaveNoCredentialInTheLog_data()
+{
+    const QString record = R"({"id":"s-42","type":"student","token":"tok-b","password":"pw-b"})";
+    QTest::addColumn<QString>("user");
+    QTest::newRow("cut-short") << componentEncoded(record.left(record.indexOf("pw-b") + 2));
+    QTest::newRow("broken-escape") << componentEncoded(record).replace("%2C", "%2");
+    QTest::newRow("single-quoted") << "{'id':'s-42','token':tok-b','password':'pw-b'}";
+    QTest::newRow("binary") << "%01%FF%00tok-b%02pw-b";
+}
+
+// A record that does not parse ends the program; the log says so once and
+// shows none of its credentials.
+void tst_Classdesk::brokenRecordsLeaveNoCredentialInTheLog()
+{
+    QFETCH(QString, user);
+    writeAppIni(productInstallation("web"));
+    auto run = newRun();
+    QProcess *program = run->start({"classdesk://enter?user=" + user});
+    QVERIFY(ProgramRun::finished(program));
+    QCOMPARE(program->exitCode(), 1);
+
+    const QString log = run->clientLog();
+    QVERIFY2(log.contains("ParseCommandLineFromWeb: user info parse error"), qPrintable(log));
+    QCOMPARE(log.count("parse json erro:"), 1);
+    QVERIFY2(!log.contains("tok-b") && !log.contains("pw-b"), qPrintable(log));
     ReporterRecords(run->dataDir()).endReporters();
 }
 
@@ -416,7 +351,7 @@ void tst_Classdesk::secondStartHandsOverAndEnds()
     const QString secondLog = secondRun->clientLog();
     QVERIFY2(secondLog.contains("already running"), qPrintable(secondLog));
     QVERIFY(!secondLog.contains("SchedulePage"));
-    QVERIFY(filesNamed(secondRun->dataDir(), "commonserializetion.data").isEmpty());
+    QVERIFY(ProgramRun::filesNamed(secondRun->dataDir(), "commonserializetion.data").isEmpty());
 
     first->terminate();
     QVERIFY(ProgramRun::finished(first));

@@ -20,11 +20,41 @@ QString percentEncoded(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// A record as a page's encodeURIComponent writes it.
+QString componentEncoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "-_.!~*'()"));
+}
+
 // "user" or "class" as a page sends it with "encodedata=1".
 QString encodedRecord(const QString &json)
 {
     return percentEncoded(QString::fromLatin1(json.toUtf8().toBase64()));
 }
+
+// Takes down what the reading hands over, in order.
+class RecordingTarget : public LaunchTarget
+{
+public:
+    QString schemeParameter() const override { return m_scheme; }
+    void refuseVersion() override { calls << "refuseVersion"; }
+    void setAppId(const QString &appId) override { calls << "app:" + appId; }
+    void setUsign(const QString &usign) override { calls << "usign:" + usign; }
+    bool setUser(const QString &record) override
+    {
+        calls << "user:" + record;
+        return m_userAccepted;
+    }
+    bool setClass(const QString &record) override
+    {
+        calls << "class:" + record;
+        return true;
+    }
+
+    QStringList calls;
+    QString m_scheme;
+    bool m_userAccepted = true;
+};
 
 } // namespace
 
@@ -52,6 +82,12 @@ private Q_SLOTS:
     void failingUserKeepsWhatCameBefore();
     void failingClassKeepsTheUser();
     void noLogLineHoldsTheQuery();
+    void pageEncodedRecords_data();
+    void pageEncodedRecords();
+    void brokenRecordsLogNoCredential_data();
+    void brokenRecordsLogNoCredential();
+    void readsIntoAnyTarget();
+    void hideLaunchQuery();
 
 private:
     LoopbackContext m_loopback;
@@ -301,6 +337,116 @@ void tst_CommandLineParser::noLogLineHoldsTheQuery()
             QVERIFY2(!message.contains(QLatin1String(secret)), qPrintable(message));
         QVERIFY2(!message.contains(encodedRecord(kUser)), qPrintable(message));
     }
+}
+
+void tst_CommandLineParser::pageEncodedRecords_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withClass");
+    QTest::newRow("encodeURIComponent")
+            << QStringLiteral("version=1&encodedata=0&user=%1&class=%2")
+                       .arg(componentEncoded(kUser), componentEncoded(kClass))
+            << "Ann" << true;
+    QTest::newRow("encoded-single-quotes")
+            << "user="
+                       + componentEncoded(
+                               "{'id':'u1','name':'Ann','type':'student','token':'tok-secret'}")
+            << "Ann" << false;
+    QTest::newRow("parses-as-it-stands")
+            << R"(user={"id":"u1","name":"50%25","type":"student","token":"tok-secret"})"
+            << "50%25" << false;
+}
+
+void tst_CommandLineParser::pageEncodedRecords()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, name);
+    QFETCH(bool, withClass);
+    LogCapture log;
+    QVERIFY(CommandLineParser().parseInfoFromUrl("vezu://enter?" + query));
+    QVERIFY(m_context->currentUser);
+    QCOMPARE(m_context->currentUser->id, QStringLiteral("u1"));
+    QCOMPARE(m_context->currentUser->name, name);
+    QCOMPARE(m_context->currentUser->token, QStringLiteral("tok-secret"));
+    QCOMPARE(bool(m_context->currentClass), withClass);
+    if (withClass)
+        QCOMPARE(m_context->currentClass->id, QStringLiteral("c1"));
+    QVERIFY(!log.contains("parse json erro:"));
+}
+
+void tst_CommandLineParser::brokenRecordsLogNoCredential_data()
+{
+    const QString validUser = "user=" + componentEncoded(kUser);
+    QTest::addColumn<QString>("query");
+    QTest::newRow("cut-short") << "user=" + componentEncoded(R"({"id":"u1","token":"tok-secret)");
+    QTest::newRow("broken-escape")
+            << "user="
+                       + componentEncoded(R"({"id":"u1","token":"tok-secret"})")
+                                 .replace("%2C", "%2");
+    QTest::newRow("single-quoted") << "user={'id':'u1','token':tok-secret'}";
+    QTest::newRow("binary") << "user=%01%FF%00tok-secret%02";
+    QTest::newRow("class-missing-quote")
+            << validUser + "&class="
+                       + componentEncoded(R"({"id":"c1","category":"1vs1,"command":"cmd-secret"})");
+    QTest::newRow("class-single-quoted")
+            << validUser + "&class={'id':'c1','token':'tok-secret','command':cmd-secret}";
+}
+
+void tst_CommandLineParser::brokenRecordsLogNoCredential()
+{
+    QFETCH(QString, query);
+    LogCapture log;
+    CommandLineParser().parseInfoFromUrl("vezu://enter?" + query);
+    QCOMPARE(log.count("parse json erro:"), 1);
+    for (const QString &message : log.messages()) {
+        for (const char *secret : {"tok-secret", "cmd-secret"})
+            QVERIFY2(!message.contains(QLatin1String(secret)), qPrintable(message));
+    }
+}
+
+void tst_CommandLineParser::readsIntoAnyTarget()
+{
+    RecordingTarget target;
+    DialogAnswerer answerer([](QDialog *dialog) { dialog->reject(); });
+    QVERIFY(!CommandLineParser::readLaunchUrl("vezu://open?version=2&app=a", target));
+    QCOMPARE(target.calls, QStringList{"refuseVersion"});
+    QCOMPARE(answerer.count(), 0);
+
+    target.calls.clear();
+    target.m_scheme = QStringLiteral("lite");
+    const QString url = QStringLiteral("lite://open?app=a&usign=s&user=%1&class=%2")
+                                .arg(componentEncoded(kUser), componentEncoded(kClass));
+    QVERIFY(CommandLineParser::readLaunchUrl(url, target));
+    QCOMPARE(target.calls,
+             (QStringList{
+                     "app:a", "usign:s", QString("user:") + kUser, QString("class:") + kClass}));
+
+    // A refused user ends the reading before the class.
+    target.calls.clear();
+    target.m_userAccepted = false;
+    QVERIFY(!CommandLineParser::readLaunchUrl(url, target));
+    QCOMPARE(target.calls.size(), 3);
+    QVERIFY(!m_context->currentUser);
+}
+
+void tst_CommandLineParser::hideLaunchQuery()
+{
+    char program[] = "/opt/classdesk/bin/classdesk";
+    char url[] = "vezu://enter?user=u&token=t";
+    char other[] = "x?y";
+    char *argv[] = {program, url, other, nullptr};
+    CommandLineParser::hideLaunchQuery(3, argv);
+    QCOMPARE(QByteArray(url, sizeof url),
+             QByteArray("vezu://enter") + QByteArray(int(sizeof url) - 12, '\0'));
+    QCOMPARE(QByteArray(other), QByteArray("x?y"));
+
+    char plain[] = "vezu://enter";
+    char *withoutQuery[] = {program, plain, nullptr};
+    CommandLineParser::hideLaunchQuery(2, withoutQuery);
+    QCOMPARE(QByteArray(plain), QByteArray("vezu://enter"));
+    CommandLineParser::hideLaunchQuery(1, argv);
+    QCOMPARE(QByteArray(program), QByteArray("/opt/classdesk/bin/classdesk"));
 }
 
 QTEST_MAIN(tst_CommandLineParser)

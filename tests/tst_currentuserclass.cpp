@@ -38,6 +38,8 @@ private Q_SLOTS:
     void emptyUserClears();
     void userConfigKeepsThreeKeys();
     void userConfigRequest();
+    void unparsedUserIsNeitherSetNorRemembered_data();
+    void unparsedUserIsNeitherSetNorRemembered();
     void recordAddresses_data();
     void recordAddresses();
     void engineOptions_data();
@@ -279,8 +281,35 @@ void tst_CurrentUserClass::userConfigKeepsThreeKeys()
     QVERIFY(log.contains("ClientContext::fetchCurrentUserConfigParams: businessServerUrl lost"));
     QVERIFY(log.contains("--failed to fetch current user config params"));
     QVERIFY(!m_context->currentUser);
-    QCOMPARE(m_context->getLocalData("user"), secondUser);
+    // A user whose sign-in failed is not remembered for the next start.
+    QVERIFY(!m_context->localData.contains(QStringLiteral("user")));
     QCOMPARE(userSet.size(), 0);
+}
+
+void tst_CurrentUserClass::unparsedUserIsNeitherSetNorRemembered_data()
+{
+    QTest::addColumn<QString>("userJson");
+    QTest::newRow("not-json") << "{\"id\":\"u1\",";
+    QTest::newRow("not-an-object") << "[\"u1\"]";
+    QTest::newRow("no-id") << R"({"name":"N","type":"student","token":"tok"})";
+}
+
+void tst_CurrentUserClass::unparsedUserIsNeitherSetNorRemembered()
+{
+    QFETCH(QString, userJson);
+    setUser(QStringLiteral("student"));
+    m_server.clearRequests();
+
+    LogCapture log;
+    m_context->setCurrentUser(userJson);
+    QVERIFY(!m_context->currentUser);
+    QVERIFY(!m_context->localData.contains(QStringLiteral("user")));
+    QVERIFY(m_server.requests("/service/ini/user").isEmpty());
+    QVERIFY(log.contains("--user record does not parse, no user set"));
+
+    m_context->updateCurrentUserInfo(userJson);
+    QVERIFY(!m_context->currentUser);
+    QVERIFY(!m_context->localData.contains(QStringLiteral("user")));
 }
 
 void tst_CurrentUserClass::userConfigRequest()

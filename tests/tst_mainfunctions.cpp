@@ -44,8 +44,10 @@ class tst_MainFunctions : public QObject
 private Q_SLOTS:
     void initTestCase();
 
-    void missingEnglishFontStillAddsTheOthers();
+    void missingEnglishFontKeepsTheDefault();
+    void englishFontsAreShipped();
     void chineseFontFamily();
+    void bothStyleSheetsShipped();
     void proxySwitch_data();
     void proxySwitch();
     void fiddlerProxyIsLocalHttp();
@@ -67,20 +69,43 @@ void tst_MainFunctions::initTestCase()
     ClientContext::clientContext = m_context.get();
 }
 
-void tst_MainFunctions::missingEnglishFontStillAddsTheOthers()
+void tst_MainFunctions::missingEnglishFontKeepsTheDefault()
+{
+    const QString family = QApplication::font().family();
+    Q_CLEANUP_RESOURCE(fonts);
+    LogCapture log;
+    setApplicationFont(true);
+    Q_INIT_RESOURCE(fonts);
+    QVERIFY(log.contains(QStringLiteral("English font init failed")));
+    QCOMPARE(QApplication::font().family(), family);
+}
+
+void tst_MainFunctions::englishFontsAreShipped()
 {
     LogCapture log;
     setApplicationFont(true);
-    QVERIFY(log.contains(QStringLiteral("English font init failed")));
-    // Application fonts are numbered from 0 in the order they were added.
-    QVERIFY(!QFontDatabase::applicationFontFamilies(0).isEmpty());
-    QVERIFY(!QFontDatabase::applicationFontFamilies(1).isEmpty());
+    QVERIFY(!log.contains(QStringLiteral("English font init failed")));
+    QCOMPARE(QApplication::font().family(), QStringLiteral("TeX Gyre Heros"));
+    // The condensed and the light face are there for the views that ask for them.
+    const QStringList families = QFontDatabase().families();
+    QVERIFY(families.contains(QStringLiteral("TeX Gyre Heros Cn")));
+    QVERIFY(families.contains(QStringLiteral("Roboto")) || families.contains("Roboto Light"));
 }
 
 void tst_MainFunctions::chineseFontFamily()
 {
     setApplicationFont(false);
     QCOMPARE(QApplication::font().family(), QStringLiteral("微软雅黑"));
+}
+
+void tst_MainFunctions::bothStyleSheetsShipped()
+{
+    const QString base = loadStyleSheet(QStringLiteral(":/qss/scripts/main.qss"));
+    const QString newLook = loadStyleSheet(QStringLiteral(":/qss/scripts/new_ui.qss"));
+    QVERIFY(base.contains(QStringLiteral("QLineEdit")));
+    QVERIFY(newLook.contains(QStringLiteral("#okButton")));
+    // The new look comes last, so it wins over the base where they differ.
+    QCOMPARE(applicationStyleSheet(), base + QLatin1Char(' ') + newLook);
 }
 
 void tst_MainFunctions::proxySwitch_data()

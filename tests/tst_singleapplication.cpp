@@ -1,5 +1,6 @@
 #include "localsocketpeers.h"
 #include "logcapture.h"
+#include "utils/localserver/socketfolder.h"
 
 #include "singleapplication.h"
 #include "utils/utility.h"
@@ -57,7 +58,7 @@ QByteArray packetOf(qint32 total, qint32 count, const QByteArray &body)
 // A socket file left behind by a process that ended without closing it.
 bool leaveStaleSocket(const QString &name)
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    const QByteArray path = QFile::encodeName(ns_localsocket::socketPath(name));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -112,7 +113,7 @@ void tst_SingleApplication::cleanup()
 {
     m_window.reset();
     m_other.reset();
-    QLocalServer::removeServer(m_name);
+    QLocalServer::removeServer(ns_localsocket::socketPath(m_name));
 }
 
 void tst_SingleApplication::raiseOther()
@@ -139,7 +140,7 @@ void tst_SingleApplication::secondInstanceSendsOnePacketAndEnds()
 {
     // A plain server poses as the running copy, to see the bytes as sent.
     QLocalServer running;
-    QVERIFY(running.listen(m_name));
+    QVERIFY(running.listen(ns_localsocket::socketPath(m_name)));
     QByteArray received;
     int connections = 0;
     connect(&running, &QLocalServer::newConnection, this, [&] {
@@ -223,7 +224,7 @@ void tst_SingleApplication::malformedPacketsOnlyRaiseTheWindow()
     QSignalSpy launches(&guard, &SingleApplication::signal_activeClient);
 
     QLocalSocket copy;
-    copy.connectToServer(m_name);
+    copy.connectToServer(ns_localsocket::socketPath(m_name));
     QVERIFY(copy.waitForConnected(5000));
     copy.write(bytes);
     QVERIFY(copy.waitForBytesWritten(5000));

@@ -1,6 +1,7 @@
 #include "reporter.h"
 
 #include "utils/filecollector/reportersettings.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -120,7 +121,7 @@ void Reporter::listenUnlessServed()
 {
     // Listening for the owner only replaces the socket file even while a live
     // copy serves under it, so ask first.
-    const QString name = ns_reporter::reporterServerName();
+    const QString name = ns_localsocket::socketPath(ns_reporter::reporterServerName());
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
@@ -207,7 +208,7 @@ void Reporter::uploadNext()
         return;
     }
     const QString batchDir = m_pendingUploads.takeFirst();
-    const QUrl url(option("--reporturl") + ns_reporter::uploadPath());
+    const QUrl url(ns_reporter::uploadUrl(option("--reporturl")));
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         qWarning() << "no report server to upload to:" << url;
         m_pendingUploads.clear();

@@ -5,9 +5,50 @@
 #include <QHash>
 #include <QList>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+/*
+ * The answer of a GET with a callback. The caller creates and owns it, and
+ * hands the service a guarded pointer: once it is gone nothing is emitted to
+ * it. Signals arrive on the GUI thread.
+ */
+class APICallBack : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // The body, or an empty result when the request failed.
+    void signal_getFinished(const QString &tag, const QString &result);
+    void signal_getFailed(const QString &tag, const QString &error);
+};
+
+// Where the answer of an asynchronous request goes: the receiver's slot, named
+// as string-based connects take it (SLOT(...)), and an id that comes back with
+// the result.
+struct AsyncNetworkContext
+{
+    QObject *receiver = nullptr;
+    const char *member = nullptr;
+    qint64 contextId = -1;
+};
+
+// A picture to upload: its size, the name it is sent under, the local file and
+// the caller's tag, echoed in every picture signal.
+struct UploadPicInfo
+{
+    int width = 0;
+    int height = 0;
+    QString fileName;
+    QString filePath;
+    QString senderTag;
+};
 
 /*
  * The business server's HTTP API: one virtual operation per call and the
@@ -20,6 +61,27 @@ class BusinessService : public QObject
 
 public:
     using QObject::QObject;
+
+    // GET of a whole URL with a bearer token; the body (empty after a failure)
+    // reaches the callback's signal_getFinished about a second after the reply.
+    virtual void asyncGetWidthHost(QPointer<APICallBack> callback,
+                                   const QString &tag,
+                                   const QString &url,
+                                   const QString &token)
+            = 0;
+    // The same with the token sent as it is, and no pause.
+    virtual void asyncSaaSGetWidthHost(QPointer<APICallBack> callback,
+                                       const QString &tag,
+                                       const QString &url,
+                                       const QString &token)
+            = 0;
+    // The class's member count, delivered to the context's receiver and slot
+    // as (std::shared_ptr<RoomMemberCountResult>, qint64 context id).
+    virtual void getRoomMemberCount(const QString &appId,
+                                    const QString &roomId,
+                                    const QString &token,
+                                    const AsyncNetworkContext &context)
+            = 0;
 
     virtual QStringList requestInnerInstId(const QString &token, int timeoutSeconds) = 0;
     virtual bool updateToken(QString &token) = 0;
@@ -73,6 +135,9 @@ public:
                                               const QString &teacherId)
             = 0;
     virtual QStringList getVirtualDeviceNames(int &nameSetVersion, const QString &token) = 0;
+    // Waits up to 20 s. The body without spaces and line feeds, or an error
+    // text ("reply is null", "net error,code=<n>").
+    virtual void syncRequestGet(QNetworkRequest &request, QString &result, QString &error) = 0;
     virtual QString getDeviceTestData(const QString &appId,
                                       const QString &userId,
                                       const QString &userType,

@@ -1,7 +1,9 @@
 #include "defaultbusinessservice.h"
 
+#include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -11,9 +13,11 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QLoggingCategory>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -29,6 +33,13 @@ const char kClientType[] = "windows";
 const int kConfigTimeoutSeconds = 20;
 const int kNoReply = 99;
 const int kClassActionTimeoutSeconds = 20;
+const int kRequestGetTimeoutSeconds = 20;
+// A time-out of 0 or below.
+const int kLongestWaitSeconds = 1000;
+// How often a wait looks whether the application is exiting: a termination
+// signal sets the state without waking the event loop.
+const int kExitPollMs = 100;
+const int kGetWithHostPauseMs = 1000;
 
 struct DeleteLater
 {
@@ -73,6 +84,43 @@ QHttpMultiPart *formOf(const Fields &fields)
     return multiPart;
 }
 
+// A URL for the log: without its query and user name, which may carry tokens.
+QString loggableUrl(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    return QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+// Qt's error text names the whole URL; the log gets it without the query.
+QString loggableErrorString(const QNetworkReply *reply)
+{
+    QString text = reply->errorString();
+    text.replace(reply->url().toString(), loggableUrl(reply->url()));
+    return text;
+}
+
+QNetworkRequest requestForUrl(const QString &url, const char *logPrefix)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    qCDebug(lcBusiness).noquote() << QLatin1String(logPrefix) + loggableUrl(parsed);
+    return QNetworkRequest(parsed);
+}
+
+// Qt's bearer management may take the machine for offline and then refuses
+// every request; the business client always tries.
+void markAccessible(QNetworkAccessManager *manager)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (manager->networkAccessible() != QNetworkAccessManager::Accessible)
+        manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+    QT_WARNING_POP
+}
+
 // The signing key of the four known environments: an installation setting
 // (Resources "sign.key"), never logged.
 QByteArray signingKey()
@@ -110,33 +158,56 @@ QString BusinessService::getDeviceTestData(const QString &,
 
 DefaultBusinessService::DefaultBusinessService(QObject *parent)
     : BusinessService(parent)
-    , m_manager(new QNetworkAccessManager(this))
-{}
+{
+    enableNetworkManagerAccessible();
+}
 
-QNetworkAccessManager *DefaultBusinessService::networkManager()
+void DefaultBusinessService::enableNetworkManagerAccessible()
 {
     if (!m_manager)
         m_manager = new QNetworkAccessManager(this);
-    return m_manager;
+    markAccessible(m_manager);
 }
 
 QNetworkRequest DefaultBusinessService::createRequest(const QString &path,
                                                       const QString &token) const
 {
-    const QUrl url(HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey))
-                           + path,
-                   QUrl::TolerantMode);
-    qCDebug(lcBusiness).noquote() << "DefaultBusinessService::createRequest:"
-                                             + url.toString(QUrl::RemoveQuery);
-    QNetworkRequest request(url);
+    QNetworkRequest request = requestForUrl(
+            HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey))
+                    + path,
+            "DefaultBusinessService::createRequest:");
     if (!token.isEmpty())
         addTokenToHeader(&request, token);
+    return request;
+}
+
+QNetworkRequest DefaultBusinessService::createRequestWithHost(const QString &url,
+                                                              const QString &token) const
+{
+    QNetworkRequest request = requestForUrl(url, "DefaultBusinessService::createRequestWithHost:");
+    if (!token.isEmpty())
+        addTokenToHeader(&request, token);
+    return request;
+}
+
+QNetworkRequest DefaultBusinessService::createSaaSRequestWithHost(const QString &url,
+                                                                  const QString &token) const
+{
+    QNetworkRequest request
+            = requestForUrl(url, "DefaultBusinessService::createSaaSRequestWithHost:");
+    if (!token.isEmpty())
+        addSaaSTokenToHeader(&request, token);
     return request;
 }
 
 void DefaultBusinessService::addTokenToHeader(QNetworkRequest *request, const QString &token)
 {
     request->setRawHeader("Authorization", "Bearer " + token.toUtf8());
+}
+
+void DefaultBusinessService::addSaaSTokenToHeader(QNetworkRequest *request, const QString &token)
+{
+    request->setRawHeader("Authorization", token.toUtf8());
 }
 
 void DefaultBusinessService::addPostPara(QHttpMultiPart *multiPart,
@@ -148,6 +219,35 @@ void DefaultBusinessService::addPostPara(QHttpMultiPart *multiPart,
                    QStringLiteral("form-data; name=\"%1\"").arg(name));
     part.setBody(value.toUtf8());
     multiPart->append(part);
+}
+
+void DefaultBusinessService::addLightWeightParasIfNeeded(QHttpMultiPart *multiPart)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!multiPart || !context || !context->currentUser || !context->currentClass
+        || !context->currentClass->isLiteWeightClassEntry())
+        return;
+    addPostPara(multiPart, QStringLiteral("lesson_id"), context->currentClass->getClassId());
+    addPostPara(multiPart, QStringLiteral("user_id"), context->currentUser->id);
+    addPostPara(multiPart, QStringLiteral("third_token"), context->currentUser->token);
+    addPostPara(multiPart,
+                QStringLiteral("institution_id"),
+                QString::number(context->currentClass->institutionId));
+}
+
+QString DefaultBusinessService::pathSegment(const QString &value)
+{
+    static const QString forbidden = QStringLiteral("/?#");
+    const bool leaves = value.isEmpty() || value.contains(QLatin1String(".."))
+                        || std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+                               return forbidden.contains(c);
+                           });
+    return leaves ? QString() : queryValue(value);
+}
+
+QString DefaultBusinessService::queryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 QString DefaultBusinessService::buildRequestSign(const QString &params) const
@@ -170,41 +270,91 @@ QNetworkReply *DefaultBusinessService::syncPost(QNetworkRequest &request,
                                                 QHttpMultiPart *multiPart,
                                                 int timeoutSeconds)
 {
-    QNetworkReply *reply = asyncPost(request, multiPart);
-    return waitReplyUntilTimeOut(reply, timeoutSeconds) ? nullptr : reply;
-}
-
-QNetworkReply *DefaultBusinessService::asyncPost(QNetworkRequest &request, QHttpMultiPart *multiPart)
-{
-    addPostPara(multiPart, QStringLiteral("trace_id"), generateTraceId());
-    QNetworkReply *reply = networkManager()->post(request, multiPart);
-    multiPart->setParent(reply);
-    return reply;
+    return replyInTime(asyncPost(request, multiPart), timeoutSeconds);
 }
 
 QNetworkReply *DefaultBusinessService::syncGet(QNetworkRequest &request, int timeoutSeconds)
 {
-    QNetworkReply *reply = networkManager()->get(request);
-    return waitReplyUntilTimeOut(reply, timeoutSeconds) ? nullptr : reply;
+    return replyInTime(asyncGet(request), timeoutSeconds);
+}
+
+QNetworkReply *DefaultBusinessService::asyncPost(QNetworkRequest &request,
+                                                 QHttpMultiPart *multiPart)
+{
+    enableNetworkManagerAccessible();
+    addPostPara(multiPart, QStringLiteral("trace_id"), generateTraceId());
+    QNetworkReply *reply = m_manager->post(request, multiPart);
+    multiPart->setParent(reply);
+    return reply;
+}
+
+QNetworkReply *DefaultBusinessService::asyncGet(QNetworkRequest &request)
+{
+    enableNetworkManagerAccessible();
+    return m_manager->get(request);
+}
+
+QNetworkReply *DefaultBusinessService::replyInTime(QNetworkReply *reply, int timeoutSeconds)
+{
+    const QPointer<QNetworkReply> guard(reply);
+    if (!waitReplyUntilTimeOut(reply, timeoutSeconds))
+        return reply;
+    // Nobody reads it now.
+    if (guard) {
+        guard->abort();
+        guard->deleteLater();
+    }
+    return nullptr;
+}
+
+int DefaultBusinessService::scaledMs(int milliseconds) const
+{
+    return qRound(milliseconds * m_waitScale);
 }
 
 bool DefaultBusinessService::waitReplyUntilTimeOut(QNetworkReply *reply, int seconds)
 {
-    // A nested wait that times out replaces the manager, which takes this
-    // reply with it: the guard notices.
-    QPointer<QNetworkReply> watched(reply);
-    if (watched && watched->isFinished())
+    if (isExitingApp())
+        return true;
+    const QPointer<QNetworkReply> watched(reply);
+    if (!watched)
+        return true;
+    if (watched->isFinished())
         return false;
+
+    // Events run meanwhile: a nested wait may replace the manager, which
+    // then stays until this wait is over, so the reply stays too. Even the
+    // service may go (its owner replaced it), taking the reply with it.
+    QNetworkAccessManager *manager = watched->manager();
+    ++m_watchCount[manager];
+    const QPointer<DefaultBusinessService> alive(this);
+    const auto unwatch = qScopeGuard([this, alive, manager] {
+        if (alive)
+            releaseWatch(manager);
+    });
+
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer exitPoll;
+    connect(&exitPoll, &QTimer::timeout, &loop, [&loop] {
+        if (isExitingApp())
+            loop.quit();
+    });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    timer.start(int((seconds > 0 ? seconds : 1000) * 1000 * m_waitScale));
+    deadline.start(scaledMs((seconds > 0 ? seconds : kLongestWaitSeconds) * 1000));
+    exitPoll.start(kExitPollMs);
     loop.exec();
+
+    if (!alive)
+        return true;
     if (watched && watched->isFinished())
         return false;
+    if (isExitingApp())
+        return true;
     if (watched)
         forceNewNetworkManager();
     return true;
@@ -212,10 +362,44 @@ bool DefaultBusinessService::waitReplyUntilTimeOut(QNetworkReply *reply, int sec
 
 void DefaultBusinessService::forceNewNetworkManager()
 {
-    QNetworkAccessManager *old = m_manager;
-    m_manager = new QNetworkAccessManager(this);
+    QNetworkAccessManager *old = std::exchange(m_manager, nullptr);
+    enableNetworkManagerAccessible();
     if (old)
-        old->deleteLater();
+        retireManager(old);
+}
+
+void DefaultBusinessService::retireManager(QNetworkAccessManager *manager)
+{
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply *reply :
+         manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished())
+            running.append(reply);
+    }
+    // Their handlers run now and see a failure, instead of never hearing back.
+    for (const QPointer<QNetworkReply> &reply : qAsConst(running)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+    if (m_watchCount.value(manager) > 0)
+        m_retired.insert(manager);
+    else
+        manager->deleteLater();
+}
+
+void DefaultBusinessService::releaseWatch(QNetworkAccessManager *manager)
+{
+    if (--m_watchCount[manager] > 0)
+        return;
+    m_watchCount.remove(manager);
+    if (m_retired.remove(manager))
+        manager->deleteLater();
+}
+
+void DefaultBusinessService::freeSender()
+{
+    if (auto *reply = qobject_cast<QNetworkReply *>(sender()))
+        reply->deleteLater();
 }
 
 void DefaultBusinessService::dealApiNetFailure()
@@ -231,6 +415,118 @@ int DefaultBusinessService::getReplyResult(QNetworkReply *reply, QString &text)
         return int(reply->error());
     text = QString::fromUtf8(reply->readAll());
     return 0;
+}
+
+int DefaultBusinessService::getResultStatus(QNetworkReply *reply, ResultStatus &status)
+{
+    if (!reply) {
+        status.type = BSRC_TIMEOUT;
+        return BSRC_TIMEOUT;
+    }
+    QString text;
+    const int result = getReplyResult(reply, text);
+    if (result != 0) {
+        status.type = BSRC_NETWORK_ERROR;
+        return result;
+    }
+    status.parse(text);
+    return 0;
+}
+
+void DefaultBusinessService::syncRequestGet(QNetworkRequest &request,
+                                            QString &result,
+                                            QString &error)
+{
+    result.clear();
+    error.clear();
+    const ReplyPtr reply(syncGet(request, kRequestGetTimeoutSeconds));
+    if (!reply) {
+        error = QStringLiteral("reply is null");
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        error = QStringLiteral("net error,code=%1").arg(int(reply->error()));
+        return;
+    }
+    QByteArray body = reply->readAll();
+    body.replace(' ', QByteArray()).replace('\n', QByteArray());
+    result = fromUtf8Str(body.constData());
+}
+
+void DefaultBusinessService::asyncGetWidthHost(QPointer<APICallBack> callback,
+                                               const QString &tag,
+                                               const QString &url,
+                                               const QString &token)
+{
+    QNetworkRequest request = createRequestWithHost(url, token);
+    getWithCallback(request, callback, tag, scaledMs(kGetWithHostPauseMs));
+}
+
+void DefaultBusinessService::asyncSaaSGetWidthHost(QPointer<APICallBack> callback,
+                                                   const QString &tag,
+                                                   const QString &url,
+                                                   const QString &token)
+{
+    QNetworkRequest request = createSaaSRequestWithHost(url, token);
+    getWithCallback(request, callback, tag, 0);
+}
+
+void DefaultBusinessService::getWithCallback(QNetworkRequest &request,
+                                             QPointer<APICallBack> callback,
+                                             const QString &tag,
+                                             int pauseMs)
+{
+    const QPointer<QNetworkReply> reply = asyncGet(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, callback, tag, pauseMs] {
+        if (pauseMs <= 0) {
+            asyncGetFinished(reply, callback, tag);
+            return;
+        }
+        // The pause is a timer: the GUI thread goes on meanwhile.
+        QTimer::singleShot(pauseMs, this, [this, reply, callback, tag] {
+            asyncGetFinished(reply, callback, tag);
+        });
+    });
+}
+
+void DefaultBusinessService::asyncGetFinished(QNetworkReply *reply,
+                                              QPointer<APICallBack> callback,
+                                              const QString &tag)
+{
+    if (!reply) {
+        qCCritical(lcBusiness) << "DefaultBusinessService::asyncGetFinished:reply-is-null";
+        if (callback)
+            emit callback->signal_getFinished(tag, QString());
+        return;
+    }
+    QString result;
+    if (reply->error() != QNetworkReply::NoError)
+        qCDebug(lcBusiness).noquote() << "asyncGetFinished with Error [" + errorName(reply->error())
+                                                 + "] " + loggableErrorString(reply);
+    else
+        result = QString::fromUtf8(reply->readAll());
+    if (callback)
+        emit callback->signal_getFinished(tag, result);
+    reply->deleteLater();
+}
+
+void DefaultBusinessService::getRoomMemberCount(const QString &appId,
+                                                const QString &roomId,
+                                                const QString &token,
+                                                const AsyncNetworkContext &context)
+{
+    QNetworkRequest request = createRequest(QStringLiteral("/quillmoor/class/info"), token);
+    QHttpMultiPart *multiPart = formOf({{"app_id", appId},
+                                        {"room_id", roomId},
+                                        {"version", clientVersion()},
+                                        {"trace_id", generateTraceId()}});
+    // A manager of its own, which the callback deletes with itself.
+    auto *manager = new QNetworkAccessManager(this);
+    markAccessible(manager);
+    auto *callback = new AsyncNetworkCallback(manager, this);
+    callback->connectType(AsyncNetworkCallback::RoomMemberCount, context);
+    QNetworkReply *reply = manager->post(request, multiPart);
+    multiPart->setParent(reply);
 }
 
 QHash<QString, QString> DefaultBusinessService::getUserConfigParams(const QString &appId,
@@ -287,7 +583,8 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     }
     Json reader(text);
     if (reader.getInt(QStringLiteral("status")) != 1) {
-        qCCritical(lcBusiness).noquote() << "getUserConfigParams-failed:" + encodeUrl(text);
+        qCCritical(lcBusiness).noquote()
+                << "getUserConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
         return {};
     }
     return Json(reader.getString(QStringLiteral("data"))).toHash();
@@ -382,10 +679,12 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
         if (reader.getInt(QStringLiteral("status")) == 1)
             data = reader.getString(QStringLiteral("data"));
         else
-            qCCritical(lcBusiness).noquote() << "getClassConfigParams-failed:" + encodeUrl(text);
+            qCCritical(lcBusiness).noquote()
+                    << "getClassConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
     }
     if (data.isEmpty())
-        qCCritical(lcBusiness).noquote() << "Failed to fetch current class configparams-" + reason;
+        qCCritical(lcBusiness).noquote()
+                << "Failed to fetch current class configparams-" + maskCredentialValues(reason);
     return data;
 }
 
@@ -404,9 +703,8 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
 {
     qCDebug(lcBusiness) << "DefaultBusinessService::requestInnerInstId:";
     // The token travels in the query: encoded, so it cannot add parameters.
-    const QString path
-            = QStringLiteral("/user/iniinfo?token=%1&trace_id=%2")
-                      .arg(QString::fromLatin1(QUrl::toPercentEncoding(token)), generateTraceId());
+    const QString path = QStringLiteral("/user/iniinfo?token=%1&trace_id=%2")
+                                 .arg(queryValue(token), generateTraceId());
     QNetworkRequest request = createRequest(path, QString());
     const ReplyPtr reply(syncGet(request, timeoutSeconds));
     QString text;
@@ -424,13 +722,13 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
     if (reader.getInt(QStringLiteral("status")) == 1) {
         const QString data = reader.getString(QStringLiteral("data"));
         if (!data.isEmpty()) {
-            qCDebug(lcBusiness).noquote() << "--data: 4 " + data;
+            qCDebug(lcBusiness).noquote() << "--data: 4 " + maskCredentialValues(data);
             const QList<QVariant> institutions = Json(data).getArray(QStringLiteral("institution"));
             for (const QVariant &id : institutions)
                 ids << Json::getValueString(QJsonValue::fromVariant(id));
         }
     }
-    qCDebug(lcBusiness).noquote() << "-- ret:" + text;
+    qCDebug(lcBusiness).noquote() << "-- ret:" + maskCredentialValues(text);
     return ids;
 }
 
@@ -520,7 +818,7 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId,
     if (reader.getInt(QStringLiteral("status")) != 1)
         return QStringLiteral("getUserConfigParams-failed:") + encodeUrl(text);
     const QString data = reader.getString(QStringLiteral("data"));
-    qCDebug(lcBusiness).noquote() << "--data; 5 " + data;
+    qCDebug(lcBusiness).noquote() << "--data; 5 " + maskCredentialValues(data);
     return data;
 }
 
@@ -533,14 +831,7 @@ ClassActionResult DefaultBusinessService::classAction(const QString &action,
     result.action = action;
     QNetworkRequest request = createRequest(path, token);
     const ReplyPtr reply(syncPost(request, multiPart, kClassActionTimeoutSeconds));
-    QString text;
-    const int code = getReplyResult(reply.get(), text);
-    if (code == kNoReply)
-        result.type = BSRC_TIMEOUT;
-    else if (code != 0)
-        result.type = BSRC_NETWORK_ERROR;
-    else
-        result.parse(text);
+    const int code = getResultStatus(reply.get(), result);
     qCDebug(lcBusiness).noquote() << QStringLiteral("--%1Class:network reply code:").arg(action)
                                   << code;
     return result;
@@ -554,11 +845,12 @@ ClassActionResult DefaultBusinessService::startClass(const QString &appId,
 {
     qCDebug(lcBusiness).noquote().nospace() << "DefaultBusinessService::startClass:appId=" << appId
                                             << ",userId=" << userId << ",roomId=" << roomId;
-    QHttpMultiPart *multiPart = formOf({{QStringLiteral("app_id"), appId},
-                                        {QStringLiteral("room_id"), roomId},
-                                        {QStringLiteral("user_id"), userId},
-                                        {QStringLiteral("record_mode"), QString::number(recordMode)},
-                                        {QStringLiteral("version"), clientVersion()}});
+    QHttpMultiPart *multiPart
+            = formOf({{QStringLiteral("app_id"), appId},
+                      {QStringLiteral("room_id"), roomId},
+                      {QStringLiteral("user_id"), userId},
+                      {QStringLiteral("record_mode"), QString::number(recordMode)},
+                      {QStringLiteral("version"), clientVersion()}});
     return classAction(
             QStringLiteral("start"), QStringLiteral("/quillmoor/class/start"), multiPart, token);
 }
@@ -589,8 +881,13 @@ bool DefaultBusinessService::recordPodium(const QString &roomId,
     if (context->currentClass && context->currentClass->isLiteWeightClassEntry())
         fields.append({QStringLiteral("institution_id"),
                        QString::number(context->currentClass->institutionId)});
+    const QString room = pathSegment(roomId);
+    if (room.isEmpty()) {
+        qCWarning(lcBusiness) << "DefaultBusinessService::recordPodium: unusable room id";
+        return false;
+    }
     QNetworkRequest request
-            = createRequest(QStringLiteral("/quon/lesson/%1/podium").arg(roomId), token);
+            = createRequest(QStringLiteral("/quon/lesson/%1/podium").arg(room), token);
     QNetworkReply *reply = asyncPost(request, formOf(fields));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return true;

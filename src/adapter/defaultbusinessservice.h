@@ -2,7 +2,9 @@
 
 #include "adapter/businessservice.h"
 
+#include <QHash>
 #include <QNetworkRequest>
+#include <QSet>
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -11,7 +13,13 @@ class QNetworkAccessManager;
  * The business server's client. Requests go to the selected host of
  * "businessServerUrl" with a bearer token; POST bodies are multipart forms
  * ending in "trace_id", the configuration requests signed. Neither tokens nor
- * signatures reach the log.
+ * signatures reach the log, and logged URLs leave out their query.
+ *
+ * GUI thread only. A synchronous call processes events while it waits, so
+ * other replies, timers and even another synchronous call run inside it. A
+ * time-out replaces the shared network manager: the requests still running on
+ * the old one are aborted, so their handlers see a failure, and the old
+ * manager goes only once no wait watches one of its replies.
  */
 class DefaultBusinessService : public BusinessService
 {
@@ -19,6 +27,20 @@ class DefaultBusinessService : public BusinessService
 
 public:
     explicit DefaultBusinessService(QObject *parent = nullptr);
+
+    void asyncGetWidthHost(QPointer<APICallBack> callback,
+                           const QString &tag,
+                           const QString &url,
+                           const QString &token) override;
+    void asyncSaaSGetWidthHost(QPointer<APICallBack> callback,
+                               const QString &tag,
+                               const QString &url,
+                               const QString &token) override;
+    void getRoomMemberCount(const QString &appId,
+                            const QString &roomId,
+                            const QString &token,
+                            const AsyncNetworkContext &context) override;
+    void syncRequestGet(QNetworkRequest &request, QString &result, QString &error) override;
 
     QStringList requestInnerInstId(const QString &token, int timeoutSeconds) override;
     bool updateToken(QString &token) override;
@@ -70,10 +92,23 @@ public:
                               const QString &token,
                               const QString &institutionId) override;
 
-    // The request frame every endpoint shares.
+    // The request frame every endpoint shares. An empty token gives no
+    // Authorization header.
+    // A path (with its query, values already encoded) on the business server.
     QNetworkRequest createRequest(const QString &path, const QString &token) const;
+    QNetworkRequest createRequestWithHost(const QString &url, const QString &token) const;
+    // The token goes in the header as it is, without "Bearer ".
+    QNetworkRequest createSaaSRequestWithHost(const QString &url, const QString &token) const;
     static void addTokenToHeader(QNetworkRequest *request, const QString &token);
+    static void addSaaSTokenToHeader(QNetworkRequest *request, const QString &token);
     static void addPostPara(QHttpMultiPart *multiPart, const QString &name, const QString &value);
+    // The light-weight class fields, when the current class is one.
+    static void addLightWeightParasIfNeeded(QHttpMultiPart *multiPart);
+    // A value placed in a path as one segment, percent-encoded; empty when the
+    // value is empty or could leave its segment ("/", "?", "#", "..").
+    static QString pathSegment(const QString &value);
+    // A value placed in a query, every reserved character percent-encoded.
+    static QString queryValue(const QString &value);
     QString buildRequestSign(const QString &params) const;
     QString generateTraceId() const;
     // The finished reply (the caller deletes it later), or null when none came
@@ -81,14 +116,34 @@ public:
     QNetworkReply *
     syncPost(QNetworkRequest &request, QHttpMultiPart *multiPart, int timeoutSeconds);
     QNetworkReply *syncGet(QNetworkRequest &request, int timeoutSeconds);
+    // The running reply; the caller connects its handler, which deletes it.
+    // The reply owns the form.
+    QNetworkReply *asyncPost(QNetworkRequest &request, QHttpMultiPart *multiPart);
+    QNetworkReply *asyncGet(QNetworkRequest &request);
+    // True when the wait ended without the reply finishing: the time-out
+    // (which replaces the manager), or the application exiting (which does
+    // not; checked on entry and about every 100 ms).
     bool waitReplyUntilTimeOut(QNetworkReply *reply, int seconds);
-    // Multiplies every wait for a reply; tests shorten them, the product keeps 1.
+    // Multiplies every wait for a reply and the pause of asyncGetWidthHost;
+    // tests shorten them, the product keeps 1.
     void setWaitScale(double scale) { m_waitScale = scale; }
     void forceNewNetworkManager();
+    void enableNetworkManagerAccessible();
     // Switches the business server to its other host.
     static void dealApiNetFailure();
     // 0 and the body, 99 without a reply, else the network error.
     static int getReplyResult(QNetworkReply *reply, QString &text);
+    // Fills the record: type 4 without a reply (returns 4), type 3 on a
+    // network error (returns it), else the record parses the body (returns 0).
+    static int getResultStatus(QNetworkReply *reply, ResultStatus &status);
+    // Answers a GET with a callback; the reply may be gone. Emits only while
+    // the callback exists; deletes the reply either way.
+    void asyncGetFinished(QNetworkReply *reply, QPointer<APICallBack> callback, const QString &tag);
+
+protected:
+    // For reply handlers connected by name: deletes the reply that sent the
+    // signal being handled, later.
+    void freeSender();
 
 private:
     struct ClassConfigRequest;
@@ -101,14 +156,25 @@ private:
     QString getClassConfigParamsInner(const ClassConfigRequest &request, const QString &path);
     QString fetchClassConfigText(const ClassConfigRequest &request, const QString &path);
     QHash<QString, QString> loadConfigParamsFromAppLocalFile(const QString &fileName) const;
-    QNetworkAccessManager *networkManager();
-    // Posts with the trace id appended; the reply owns the form.
-    QNetworkReply *asyncPost(QNetworkRequest &request, QHttpMultiPart *multiPart);
+    // The reply when it finished in time; otherwise stops and drops it.
+    QNetworkReply *replyInTime(QNetworkReply *reply, int timeoutSeconds);
+    int scaledMs(int milliseconds) const;
+    void getWithCallback(QNetworkRequest &request,
+                         QPointer<APICallBack> callback,
+                         const QString &tag,
+                         int pauseMs);
+    // Aborts what still runs on a replaced manager and deletes it once no
+    // wait watches it.
+    void retireManager(QNetworkAccessManager *manager);
+    void releaseWatch(QNetworkAccessManager *manager);
     ClassActionResult classAction(const QString &action,
                                   const QString &path,
                                   QHttpMultiPart *multiPart,
                                   const QString &token);
 
     QNetworkAccessManager *m_manager = nullptr;
+    // Waits in progress per manager, and the replaced managers they keep.
+    QHash<QNetworkAccessManager *, int> m_watchCount;
+    QSet<QNetworkAccessManager *> m_retired;
     double m_waitScale = 1.0;
 };

@@ -31,12 +31,24 @@ QString HostUrlCenter::getCurSelectHostUrl(const QString &key)
     return getHostUrlInner(key, m_backupSelected.value(key, false));
 }
 
+QString HostUrlCenter::getMainHostUrl(const QString &key)
+{
+    QMutexLocker locker(m_lock.data());
+    return getHostUrlInner(key, false);
+}
+
 QString HostUrlCenter::getOppositeHostUrl(const QString &key)
 {
     if (key.isEmpty())
         return {};
     QMutexLocker locker(m_lock.data());
     return isSelectBackUpUrlInner(key) ? parameter(key) : getBackupHostUrl(key);
+}
+
+bool HostUrlCenter::isSelectBackUpUrl(const QString &key)
+{
+    QMutexLocker locker(m_lock.data());
+    return isSelectBackUpUrlInner(key);
 }
 
 void HostUrlCenter::changeLine(const QString &key)
@@ -53,6 +65,45 @@ void HostUrlCenter::changeLine(const QString &key)
         ReportCommonLog::keyInfo(QStringLiteral("common"),
                                  QStringLiteral("42"),
                                  QStringLiteral("%1-is-change-to:%2").arg(key, host));
+}
+
+void HostUrlCenter::setAutoChange(const QString &key, bool autoChange)
+{
+    if (key.isEmpty())
+        return;
+    QMutexLocker locker(m_lock.data());
+    m_autoChange[key] = autoChange;
+}
+
+bool HostUrlCenter::isAutoChange(const QString &key)
+{
+    QMutexLocker locker(m_lock.data());
+    return m_autoChange.value(key, false);
+}
+
+void HostUrlCenter::changeLineManually(const QString &key, bool backup)
+{
+    if (key.isEmpty())
+        return;
+    QMutexLocker locker(m_lock.data());
+    const bool previous = m_backupSelected.value(key, false);
+    m_backupSelected[key] = backup;
+    if (previous != backup)
+        qCDebug(lcHostUrl).noquote()
+                << "HostUrlCenter::changeLineManually:" + key
+                           + ":change to backup:" + (backup ? "true" : "false");
+}
+
+void HostUrlCenter::changeLinesByApiLineSelect()
+{
+    QMutexLocker locker(m_lock.data());
+    const bool backup = isSelectBackUpUrlInner(QStringLiteral("businessServerUrl"));
+    for (const char *key :
+         {"imserverUrl", "scribbleServerUrl", "imPageUrl", "cloudboxUrl", "helpPageUrl"}) {
+        if (!isAutoChange(QLatin1String(key)))
+            changeLineManually(QLatin1String(key), backup);
+    }
+    changeLineManually(QStringLiteral("rtcReportServerUrl"), backup);
 }
 
 QString HostUrlCenter::getBackupHostUrl(const QString &key) const

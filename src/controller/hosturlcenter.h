@@ -11,7 +11,9 @@
  * Chooses, per service key, between the main host (the context parameter
  * named by the key) and the backup host (the parameter key + "backup").
  * Any thread may call the public operations: the report sender switches the
- * report server's line from its own thread.
+ * report server's line from its own thread. One recursive lock guards the
+ * selections and the auto-change flags; the hosts themselves are read from
+ * the context's parameter table, which is safe to read from any thread.
  */
 class HostUrlCenter : public ns_utils::SafeSingleton<HostUrlCenter>
 {
@@ -22,14 +24,24 @@ public:
     // The selected host: the backup when selected and not empty, else the main
     // host. Empty for an empty key.
     QString getCurSelectHostUrl(const QString &key);
+    QString getMainHostUrl(const QString &key);
     // The host not in use: the main host while the backup is selected, else the
     // backup host (the main host when there is none).
     QString getOppositeHostUrl(const QString &key);
-    // Switches the key to its other host, whether or not a backup exists.
+    // Whether the service runs on its backup host, which exists.
+    bool isSelectBackUpUrl(const QString &key);
+    // Switches the key to its other host, whether or not a backup exists, and
+    // reports the switch (except for the report server itself).
     void changeLine(const QString &key);
-    // Aligns the dependent services' lines with the business server's after a
-    // class configuration; aligns nothing yet.
-    void changeLinesByApiLineSelect() {}
+    // Whether the service switches on its own failures; such services keep
+    // their own choice when the business server's line moves.
+    void setAutoChange(const QString &key, bool autoChange);
+    bool isAutoChange(const QString &key);
+    // Selects the main or the backup host; logs only a real change.
+    void changeLineManually(const QString &key, bool backup);
+    // Aligns the dependent services' lines with the business server's, after
+    // a class configuration.
+    void changeLinesByApiLineSelect();
 
     QString getBackupHostUrl(const QString &key) const;
     bool hasBackUpUrl(const QString &key) const;
@@ -41,5 +53,6 @@ private:
     bool isSelectBackUpUrlInner(const QString &key) const;
 
     QMap<QString, bool> m_backupSelected;
+    QMap<QString, bool> m_autoChange;
     QSharedPointer<QRecursiveMutex> m_lock;
 };

@@ -1,11 +1,8 @@
 #include "viewlayercontroller.h"
 
-#include <QtGlobal>
+#include "utils/mac/machelper.h"
 
 void ViewLayerController::setWindowLayerForMac(QWidget *widget, int level)
 {
-    // Window levels are the platform helpers' to apply; until they stand the
-    // request has no effect.
-    Q_UNUSED(widget)
-    Q_UNUSED(level)
+    machelper::setMacWindowLevelInt(widget, level);
 }

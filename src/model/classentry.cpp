@@ -9,6 +9,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportclassroominfo.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/common/uisettings.h"
@@ -209,17 +210,6 @@ namespace {
 
 const int kInnerInstIdTimeoutSeconds = 10;
 
-// The class JSON for the log: "command" can stand in for the user's token.
-QString classJsonForLog(const QString &json)
-{
-    QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
-    for (const char *secret : {"command", "token", "password"}) {
-        if (object.contains(QLatin1String(secret)))
-            object.insert(QLatin1String(secret), QStringLiteral("***"));
-    }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 QDateTime serverTimeOf(const QString &text)
 {
     return QDateTime::fromString(text, QLatin1String(kServerTimeFormat));
@@ -245,7 +235,7 @@ BusinessService *businessService()
 
 ClassEntry::ClassEntry(const QString &json)
 {
-    qCDebug(lcClassEntry).noquote() << "ClassEntry::ClassEntry:" << classJsonForLog(json);
+    qCDebug(lcClassEntry).noquote() << "ClassEntry::ClassEntry:" << maskCredentialValues(json);
     resetData();
     Json reader(json);
 

@@ -2,8 +2,10 @@
 
 #include "utils/standardpath/standardpath.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -120,11 +122,43 @@ QString dataFolder()
     return QStringLiteral("%1/data/").arg(appData);
 }
 
-bool openConnection(QSqlDatabase &db, const char *connection, const QString &path)
+// SQLite opens any file lazily: a file that is not a database, or one cut
+// short, only fails at its first statements. The quick check reads it whole.
+bool isSoundDatabase(QSqlDatabase &db, QString *problem)
 {
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connection));
-    db.setDatabaseName(path);
-    return db.open();
+    QSqlQuery query(db);
+    if (!run(query, QStringLiteral("PRAGMA quick_check;"))) {
+        *problem = query.lastError().text();
+        return false;
+    }
+    QStringList findings;
+    while (query.next())
+        findings << query.value(0).toString();
+    if (findings == QStringList{QStringLiteral("ok")})
+        return true;
+    *problem = findings.join(QStringLiteral("; "));
+    return false;
+}
+
+// Moves the file, with the journal files SQLite keeps beside it, to a dated
+// name beside it; false when it stays in the way.
+bool moveAside(const QString &path, QString *asidePath)
+{
+    const QString stem = path + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    *asidePath = stem;
+    for (int n = 2; QFileInfo::exists(*asidePath); ++n)
+        *asidePath = stem + QLatin1Char('-') + QString::number(n);
+    // A journal left beside the file belongs to it: SQLite would play it
+    // back into the new file.
+    for (const char *suffix : {"-journal", "-wal", "-shm", ""}) {
+        const QString from = path + QLatin1String(suffix);
+        if (QFileInfo::exists(from) && !QFile::rename(from, *asidePath + QLatin1String(suffix))
+            && !QFile::remove(from)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Forgets a connection made by an earlier initialize (the program opens once;
@@ -137,6 +171,39 @@ void dropConnection(QSqlDatabase &db)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+bool openConnection(QSqlDatabase &db, const char *connection, const QString &path)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connection));
+    db.setDatabaseName(path);
+    return db.open();
+}
+
+// Opens the file; one that SQLite refuses is moved aside and made afresh, so
+// that a damaged store costs its rows and not every later write.
+bool openSoundConnection(QSqlDatabase &db, const char *connection, const QString &path)
+{
+    if (!openConnection(db, connection, path))
+        return false;
+    QString problem;
+    if (isSoundDatabase(db, &problem))
+        return true;
+    dropConnection(db);
+    QString asidePath;
+    if (!moveAside(path, &asidePath)) {
+        qCCritical(lcSqlite,
+                   "zSqliteManager: damaged store %s cannot be moved aside (%s)",
+                   qUtf8Printable(path),
+                   qUtf8Printable(problem));
+        return false;
+    }
+    qCWarning(lcSqlite,
+              "zSqliteManager: damaged store %s moved aside to %s, a new one is made (%s)",
+              qUtf8Printable(path),
+              qUtf8Printable(asidePath),
+              qUtf8Printable(problem));
+    return openConnection(db, connection, path);
 }
 
 // The two key/value tables differ only in names and log texts.
@@ -365,22 +432,23 @@ bool zSqliteManager::initialize()
     // would let SQLite replay a hot journal of the interrupted write into it.
     initConfig(folder);
 
-    if (!openConnection(m_dbScribble, kScribbleConnection, folder + QLatin1String(kScribbleFile))) {
+    if (!openSoundConnection(
+                m_dbScribble, kScribbleConnection, folder + QLatin1String(kScribbleFile))) {
         qCCritical(lcSqlite,
                    "open-db-failed-dbScribble-%s",
                    qUtf8Printable(m_dbScribble.lastError().text()));
         return false;
     }
-    if (!openConnection(m_dbCommon, kCommonConnection, folder + QLatin1String(kCommonFile))) {
+    if (!openSoundConnection(m_dbCommon, kCommonConnection, folder + QLatin1String(kCommonFile))) {
         qCCritical(lcSqlite,
                    "open-db-failed-dbCommon-%s",
                    qUtf8Printable(m_dbCommon.lastError().text()));
         return false;
     }
     m_opened = true;
-    checkTables();
+    const bool tablesReady = checkTables();
     deleteAllOverdueRecord();
-    return true;
+    return tablesReady;
 }
 
 bool zSqliteManager::uninitialize()
@@ -422,12 +490,14 @@ void zSqliteManager::initConfig(const QString &folder)
     }
 }
 
-void zSqliteManager::checkTables()
+bool zSqliteManager::checkTables()
 {
     const struct
     {
         QSqlDatabase &db;
         QString statement;
+        // An error that only says the step was done before.
+        QString doneBefore = {};
     } steps[] = {
             {m_dbCommon,
              sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 TEXT NOT NULL, %4 BLOB, "
@@ -469,7 +539,9 @@ void zSqliteManager::checkTables()
                   C_PAGE_ID_LAST,
                   C_DOC_SNAPSHOT})},
             // Fails without effect once the column exists.
-            {m_dbCommon, sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL})},
+            {m_dbCommon,
+             sql("ALTER TABLE %1 ADD %2 TEXT;", {TB_DOC, C_DOC_BACKUP_URL}),
+             QStringLiteral("duplicate column name")},
             {m_dbCommon,
              sql("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT NOT NULL, %3 CHAR(100) NOT NULL, "
                  "%4 TEXT NOT NULL, %5 TEXT NOT NULL, %6 int NOT NULL, %7 CHAR(25) DEFAULT \"\", "
@@ -514,13 +586,23 @@ void zSqliteManager::checkTables()
                   C_EXPIRE,
                   C_TIME_LAST_SERIAL})},
     };
+    bool allOk = true;
     bool lastOk = false;
     for (const auto &step : steps) {
         QSqlQuery query(step.db);
         lastOk = run(query, step.statement);
+        const QString error = query.lastError().text();
+        if (lastOk || (!step.doneBefore.isEmpty() && error.contains(step.doneBefore)))
+            continue;
+        allOk = false;
+        qCCritical(lcSqlite,
+                   "zSqliteManager::checkTables: %s failed: %s",
+                   qUtf8Printable(step.statement),
+                   qUtf8Printable(error));
     }
     if (!lastOk)
         qCDebug(lcSqlite, "sql-test:create TB_NAME_COMMON_CLASS failed");
+    return allOk;
 }
 
 void zSqliteManager::deleteAllOverdueRecord()

@@ -32,7 +32,10 @@ public:
     ~zSqliteManager() override;
 
     // Opens both files, empties the page file after an interrupted write,
-    // creates the tables and removes overdue rows. True when both are open.
+    // creates the tables and removes overdue rows. A file SQLite refuses, or
+    // whose quick check fails, is moved aside under a dated name (with a
+    // warning naming it) and made afresh; a sound file is always kept. True
+    // when both are open and every table is in place.
     bool initialize();
     bool uninitialize();
     bool isOpened() const { return m_opened; }
@@ -154,7 +157,8 @@ public:
 
 private:
     void initConfig(const QString &folder);
-    void checkTables();
+    // Every statement's result is looked at; false when one failed.
+    bool checkTables();
     void deleteAllOverdueRecord();
 
     QByteArray _getThePageData(

@@ -1,6 +1,7 @@
 #include "qxnoblocklocalclient.h"
 
 #include "utils/localserver/localpeer.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QLocalSocket>
 
@@ -27,6 +28,6 @@ QxNonBlockLocalClient::QxNonBlockLocalClient()
 bool QxNonBlockLocalClient::isServerExist(const QString &serverName)
 {
     QLocalSocket socket;
-    socket.connectToServer(serverName, QIODevice::ReadWrite);
+    socket.connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     return socket.waitForConnected(kProbeTimeoutMs) && ns_localpeer::isPeerSameUser(socket);
 }

@@ -1,6 +1,241 @@
 #include "credentialmask.h"
 
-#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+
+namespace {
+
+const char kMask[] = "\"***\"";
+
+struct Token
+{
+    enum Kind { Punctuation, String, Scalar };
+    Kind kind;
+    int start;
+    int end;
+};
+
+bool isScalarCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
+           || c == QLatin1Char('.');
+}
+
+// A number (its digits and signs are not checked further) or a literal: the
+// exact shape does not matter for where strings begin and end.
+bool isScalar(const QStringRef &text)
+{
+    if (text == QLatin1String("true") || text == QLatin1String("false")
+        || text == QLatin1String("null"))
+        return true;
+    if (!(text.at(0).isDigit() || text.at(0) == QLatin1Char('-')))
+        return false;
+    for (const QChar c : text) {
+        if (!(c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    }
+    return true;
+}
+
+// The end of the string starting at `start`; the text's end when the string
+// is cut short.
+int stringEnd(const QString &text, int start)
+{
+    for (int i = start + 1; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('"'))
+            return i + 1;
+    }
+    return text.size();
+}
+
+// The text's JSON tokens; false at the first character that starts none (a
+// single quote, a percent escape, a bare word), where no string boundary can
+// be trusted any more.
+bool tokenize(const QString &text, QVector<Token> *tokens)
+{
+    static const QString punctuation = QStringLiteral("{}[]:,");
+    int i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r')) {
+            ++i;
+        } else if (punctuation.contains(c)) {
+            tokens->append({Token::Punctuation, i, i + 1});
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            const int end = stringEnd(text, i);
+            tokens->append({Token::String, i, end});
+            i = end;
+        } else {
+            int end = i;
+            while (end < text.size() && isScalarCharacter(text.at(end)))
+                ++end;
+            if (end == i || !isScalar(text.midRef(i, end - i)))
+                return false;
+            tokens->append({Token::Scalar, i, end});
+            i = end;
+        }
+    }
+    return true;
+}
+
+// A key's text with its escapes resolved, so that "\u0074oken" is seen as
+// "token".
+QString unescapedKey(const QString &text, const Token &token)
+{
+    const bool closed = token.end - token.start >= 2 && text.at(token.end - 1) == QLatin1Char('"');
+    const QStringRef inner
+            = text.midRef(token.start + 1, token.end - token.start - (closed ? 2 : 1));
+    QString key;
+    for (int i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) != QLatin1Char('\\') || i + 1 >= inner.size()) {
+            key += inner.at(i);
+            continue;
+        }
+        const QChar escaped = inner.at(++i);
+        bool hex = false;
+        const ushort code
+                = escaped == QLatin1Char('u') ? inner.mid(i + 1, 4).toUShort(&hex, 16) : 0;
+        if (hex && i + 4 < inner.size()) {
+            key += QChar(code);
+            i += 4;
+        } else {
+            key += escaped;
+        }
+    }
+    return key;
+}
+
+/*
+ * Walks the tokens as a JSON parser would and collects the ranges of the
+ * credential values. Fails unless the tokens are JSON or JSON cut short:
+ * only then is every string followed by a colon a member's key.
+ */
+class MaskWalker
+{
+public:
+    explicit MaskWalker(const QString &text)
+        : m_text(text)
+    {}
+
+    bool walk(const QVector<Token> &tokens)
+    {
+        for (const Token &token : tokens) {
+            if (!step(token))
+                return false;
+        }
+        if (m_maskStart >= 0)
+            m_ranges.append({m_maskStart, m_text.size()});
+        return true;
+    }
+
+    QString masked() const
+    {
+        QString result;
+        int copied = 0;
+        for (const auto &range : m_ranges) {
+            result += m_text.midRef(copied, range.first - copied);
+            result += QLatin1String(kMask);
+            copied = range.second;
+        }
+        result += m_text.midRef(copied);
+        return result;
+    }
+
+private:
+    enum class Expect { Value, ValueOrClose, KeyOrClose, Key, Colon, CommaOrClose, Nothing };
+
+    bool step(const Token &token)
+    {
+        const QChar c = token.kind == Token::Punctuation ? m_text.at(token.start) : QChar();
+        switch (m_expect) {
+        case Expect::ValueOrClose:
+            if (c == QLatin1Char(']'))
+                return close(token);
+            Q_FALLTHROUGH();
+        case Expect::Value:
+            return value(token, c);
+        case Expect::KeyOrClose:
+            if (c == QLatin1Char('}'))
+                return close(token);
+            Q_FALLTHROUGH();
+        case Expect::Key:
+            if (token.kind != Token::String)
+                return false;
+            m_credentialKey = isCredentialKey(unescapedKey(m_text, token));
+            m_expect = Expect::Colon;
+            return true;
+        case Expect::Colon:
+            m_expect = Expect::Value;
+            return c == QLatin1Char(':');
+        case Expect::CommaOrClose:
+            if (c == QLatin1Char(',')) {
+                m_expect = m_open.endsWith(QLatin1Char('{')) ? Expect::Key : Expect::Value;
+                m_credentialKey = false;
+                return true;
+            }
+            return close(token);
+        case Expect::Nothing:
+            return false;
+        }
+        return false;
+    }
+
+    bool value(const Token &token, QChar c)
+    {
+        const bool masking = m_credentialKey && m_maskStart < 0;
+        m_credentialKey = false;
+        if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+            if (masking) {
+                m_maskStart = token.start;
+                m_maskDepth = m_open.size();
+            }
+            m_open += c;
+            m_expect = c == QLatin1Char('{') ? Expect::KeyOrClose : Expect::ValueOrClose;
+            return true;
+        }
+        if (token.kind == Token::Punctuation)
+            return false;
+        if (masking)
+            m_ranges.append({token.start, token.end});
+        afterValue();
+        return true;
+    }
+
+    bool close(const Token &token)
+    {
+        const QChar c = m_text.at(token.start);
+        const bool closes = token.kind == Token::Punctuation
+                            && ((c == QLatin1Char('}') && m_open.endsWith(QLatin1Char('{')))
+                                || (c == QLatin1Char(']') && m_open.endsWith(QLatin1Char('['))));
+        if (!closes)
+            return false;
+        m_open.chop(1);
+        if (m_maskStart >= 0 && m_open.size() == m_maskDepth) {
+            m_ranges.append({m_maskStart, token.end});
+            m_maskStart = -1;
+        }
+        afterValue();
+        return true;
+    }
+
+    void afterValue() { m_expect = m_open.isEmpty() ? Expect::Nothing : Expect::CommaOrClose; }
+
+    const QString &m_text;
+    Expect m_expect = Expect::Value;
+    QString m_open; // the brackets open at this point, outermost first
+    bool m_credentialKey = false;
+    int m_maskStart = -1; // an open object or array being masked
+    int m_maskDepth = 0;
+    QVector<QPair<int, int>> m_ranges;
+};
+
+} // namespace
 
 bool isCredentialKey(const QString &key)
 {
@@ -14,23 +249,28 @@ bool isCredentialKey(const QString &key)
     return false;
 }
 
+std::optional<QString> maskedCredentialValues(const QString &jsonText)
+{
+    QVector<Token> tokens;
+    MaskWalker walker(jsonText);
+    if (!tokenize(jsonText, &tokens) || !walker.walk(tokens))
+        return std::nullopt;
+    return walker.masked();
+}
+
 QString maskCredentialValues(const QString &jsonText)
 {
-    // A quoted key, its colon, then a quoted string or a bare scalar; an object
-    // or array value is stepped into, so its own members are seen.
-    static const QRegularExpression member(QStringLiteral(
-            R"re("((?:[^"\\]|\\.)*)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^\s,}\]{\["][^\s,}\]]*))re"));
-    QString masked;
-    int copied = 0;
-    auto it = member.globalMatch(jsonText);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (!isCredentialKey(match.captured(1)))
-            continue;
-        masked += jsonText.midRef(copied, match.capturedStart(3) - copied);
-        masked += QLatin1String("\"***\"");
-        copied = match.capturedEnd(3);
+    return maskedCredentialValues(jsonText).value_or(
+            QStringLiteral("(%1 characters, not shown)").arg(jsonText.size()));
+}
+
+QString maskCredentialQueryValues(const QString &query)
+{
+    QStringList items = query.split(QLatin1Char('&'));
+    for (QString &item : items) {
+        const int equals = item.indexOf(QLatin1Char('='));
+        if (equals >= 0 && isCredentialKey(QUrl::fromPercentEncoding(item.left(equals).toUtf8())))
+            item = item.left(equals + 1) + QLatin1String("***");
     }
-    masked += jsonText.midRef(copied);
-    return masked;
+    return items.join(QLatin1Char('&'));
 }

@@ -1,5 +1,7 @@
 #include "json.h"
 
+#include "credentialmask.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -22,6 +24,17 @@ QString fromUtf8UpToNul(const QByteArray &bytes)
 QString indentedText(const QJsonObject &object)
 {
     return fromUtf8UpToNul(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+// A text that does not parse may still carry a token or a password: the line
+// shows it masked, or where it cannot be split into members, only its shape.
+QString textForFailureLine(const QString &text, const QJsonParseError &error)
+{
+    return maskedCredentialValues(text).value_or(
+            QStringLiteral("(%1 characters, not shown; %2 at offset %3)")
+                    .arg(QString::number(text.size()),
+                         error.errorString(),
+                         QString::number(error.offset)));
 }
 
 } // namespace
@@ -54,7 +67,7 @@ Json::Json(const QString &text)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        qCDebug(lcJson) << "parse json erro:" << text;
+        qCDebug(lcJson).noquote() << "parse json erro:" << textForFailureLine(text, error);
         return;
     }
     m_object = document.object();

@@ -1,8 +1,9 @@
 #include "utility.h"
 
 #include "clientcontext.h"
-#include "model/user.h"
 #include "model/classentry.h"
+#include "model/user.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
@@ -179,7 +180,8 @@ bool checkIfHaveRepeatUrlParam(const QString &query)
         const QString match = matches.next().captured();
         const QString name = match.mid(1, match.size() - 2);
         if (seen.contains(name)) {
-            qCDebug(lcUtility) << "error:repeat url param:" << name << "," << query;
+            qCDebug(lcUtility) << "error:repeat url param:" << name << ","
+                               << maskCredentialQueryValues(query);
             return true;
         }
         seen.insert(name);
@@ -203,9 +205,11 @@ QString removeLastSlash(const QString &text)
 
 void translateUrlToCurrentLanguage(QString *url)
 {
-    if (!url)
+    const ClientContext *context = ClientContext::clientContext;
+    // Without a context there is no language to follow.
+    if (!url || !context)
         return;
-    const bool chinese = ClientContext::clientContext->getLanguage() == QLatin1String("ch");
+    const bool chinese = context->getLanguage() == QLatin1String("ch");
     const QString marker = chinese ? QStringLiteral("/zh/") : QStringLiteral("/en/");
     const QString other = chinese ? QStringLiteral("/en/") : QStringLiteral("/zh/");
     if (url->contains(marker))

@@ -1,5 +1,7 @@
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
+#include "logcapture.h"
+#include "reportrecorder.h"
 
 #include <QtTest>
 
@@ -11,6 +13,11 @@ private Q_SLOTS:
     void selectedHost_data();
     void selectedHost();
     void changeLineSwitchesBackAndForth();
+    void changeLineWithoutBackupStillFlips();
+    void changeLineReportsExceptForReportServer_data();
+    void changeLineReportsExceptForReportServer();
+    void apiLineSelectMovesDependentServices();
+    void emptyKeyChangesNothing();
     void noContextNoHost();
 };
 
@@ -63,6 +70,122 @@ void tst_HostUrlCenter::changeLineSwitchesBackAndForth()
     center->changeLine(QStringLiteral("cloudboxUrl"));
     QCOMPARE(center->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")),
              QStringLiteral("http://box"));
+}
+
+void tst_HostUrlCenter::changeLineWithoutBackupStillFlips()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter(QStringLiteral("helpPageUrl"), QStringLiteral("http://help"));
+    HostUrlCenter *center = HostUrlCenter::instance();
+    const QString key = QStringLiteral("helpPageUrl");
+
+    center->changeLine(key);
+    QCOMPARE(center->getCurSelectHostUrl(key), QStringLiteral("http://help"));
+    QCOMPARE(center->getMainHostUrl(key), QStringLiteral("http://help"));
+    QCOMPARE(center->getOppositeHostUrl(key), QStringLiteral("http://help"));
+    QVERIFY(!center->isSelectBackUpUrl(key));
+    // The selection did flip: a backup that appears later is used at once.
+    context.setParameter(QStringLiteral("helpPageUrlbackup"), QStringLiteral("http://help2"));
+    QVERIFY(center->isSelectBackUpUrl(key));
+    QCOMPARE(center->getCurSelectHostUrl(key), QStringLiteral("http://help2"));
+    QCOMPARE(center->getOppositeHostUrl(key), QStringLiteral("http://help"));
+    QCOMPARE(center->getMainHostUrl(key), QStringLiteral("http://help"));
+    center->changeLine(key);
+    QCOMPARE(center->getCurSelectHostUrl(key), QStringLiteral("http://help"));
+    QCOMPARE(center->getOppositeHostUrl(key), QStringLiteral("http://help2"));
+}
+
+void tst_HostUrlCenter::changeLineReportsExceptForReportServer_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("business-server") << "startPageUrl" << true;
+    QTest::newRow("report-server") << "reportServerUrl" << false;
+}
+
+void tst_HostUrlCenter::changeLineReportsExceptForReportServer()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, reported);
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter(key, QStringLiteral("http://main"));
+    context.setParameter(key + "backup", QStringLiteral("http://backup"));
+    HostUrlCenter *center = HostUrlCenter::instance();
+    center->changeLineManually(key, false);
+    LogCapture log;
+    ReportRecorder reports;
+
+    center->changeLine(key);
+
+    QVERIFY(log.contains("HostUrlCenter::changeLine:" + key + ":change to:http://backup"));
+    QList<QVariantList> expected;
+    if (reported)
+        expected.append({"common", "42", key + "-is-change-to:http://backup"});
+    QCOMPARE(reports.arguments("ReportCommonLog::keyInfo"), expected);
+}
+
+void tst_HostUrlCenter::apiLineSelectMovesDependentServices()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    const QStringList keys = {"businessServerUrl",
+                              "imserverUrl",
+                              "scribbleServerUrl",
+                              "imPageUrl",
+                              "cloudboxUrl",
+                              "helpPageUrl",
+                              "rtcReportServerUrl",
+                              "reportServerUrl",
+                              "startPageUrl"};
+    HostUrlCenter *center = HostUrlCenter::instance();
+    for (const QString &key : keys) {
+        context.setParameter(key, "http://main-" + key);
+        context.setParameter(key + "backup", "http://backup-" + key);
+        center->changeLineManually(key, false);
+    }
+    center->setAutoChange(QStringLiteral("imserverUrl"), true);
+    QVERIFY(center->isAutoChange(QStringLiteral("imserverUrl")));
+    QVERIFY(!center->isAutoChange(QStringLiteral("cloudboxUrl")));
+
+    center->changeLine(QStringLiteral("businessServerUrl"));
+    center->changeLinesByApiLineSelect();
+
+    const QStringList moved = {
+            "scribbleServerUrl", "imPageUrl", "cloudboxUrl", "helpPageUrl", "rtcReportServerUrl"};
+    for (const QString &key : keys) {
+        const bool backup = key == QLatin1String("businessServerUrl") || moved.contains(key);
+        QCOMPARE(center->isSelectBackUpUrl(key), backup);
+    }
+
+    // Back on the main business line, the dependent services follow it back.
+    center->changeLine(QStringLiteral("businessServerUrl"));
+    center->changeLinesByApiLineSelect();
+    for (const QString &key : keys)
+        QVERIFY2(!center->isSelectBackUpUrl(key), qPrintable(key));
+    center->setAutoChange(QStringLiteral("imserverUrl"), false);
+}
+
+void tst_HostUrlCenter::emptyKeyChangesNothing()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter(QString(), QStringLiteral("http://nameless"));
+    HostUrlCenter *center = HostUrlCenter::instance();
+    LogCapture log;
+
+    center->changeLine(QString());
+    center->changeLineManually(QString(), true);
+    center->setAutoChange(QString(), true);
+
+    QCOMPARE(center->getCurSelectHostUrl(QString()), QString());
+    QCOMPARE(center->getMainHostUrl(QString()), QString());
+    QCOMPARE(center->getOppositeHostUrl(QString()), QString());
+    QVERIFY(!center->isSelectBackUpUrl(QString()));
+    QVERIFY(!center->isAutoChange(QString()));
+    QVERIFY(log.messages().isEmpty());
 }
 
 void tst_HostUrlCenter::noContextNoHost()

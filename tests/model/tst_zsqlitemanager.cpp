@@ -46,6 +46,8 @@ private Q_SLOTS:
     void interruptedWrite_data();
     void interruptedWrite();
     void unopenablePageFileLeavesEverythingClosed();
+    void damagedFilesAreMovedAside_data();
+    void damagedFilesAreMovedAside();
     void cleanupRemovesOverdueRows();
 
     void pageRows();
@@ -216,6 +218,95 @@ void tst_zSqliteManager::unopenablePageFileLeavesEverythingClosed()
     ClassDocListSqlData record;
     QVERIFY(!m_manager->getDocListForClass("i1", "c1", record));
     QVERIFY(!QFileInfo::exists(commonDb()));
+}
+
+void tst_zSqliteManager::damagedFilesAreMovedAside_data()
+{
+    // How the file named in "target" is left before the start.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("page-random-bytes") << "page"
+                                       << "random" << true;
+    QTest::newRow("common-random-bytes") << "common"
+                                         << "random" << true;
+    QTest::newRow("page-truncated") << "page"
+                                    << "truncated" << true;
+    QTest::newRow("common-truncated") << "common"
+                                      << "truncated" << true;
+    QTest::newRow("page-empty") << "page"
+                                << "empty" << false;
+    QTest::newRow("common-empty") << "common"
+                                  << "empty" << false;
+    QTest::newRow("common-empty-journal") << "common"
+                                          << "empty-journal" << false;
+}
+
+void tst_zSqliteManager::damagedFilesAreMovedAside()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, damage);
+    QFETCH(bool, movedAside);
+
+    // A store with rows in both files, the page file's spread over many pages.
+    QVERIFY(open());
+    for (int page = 1; page <= 20; ++page)
+        m_manager->setScribbleData(QByteArray(3000, char('a' + page % 26)),
+                                   QString::number(page),
+                                   "doc",
+                                   "url",
+                                   "c1",
+                                   "i1");
+    m_manager->setCommonData("u1", "volume", "35", true);
+    m_manager->uninitialize();
+    m_manager.reset();
+
+    const QString path = target == "page" ? pageDb() : commonDb();
+    const QByteArray sound = TestEnvironment::readFile(path);
+    QByteArray left = sound;
+    if (damage == "random") {
+        left = QByteArray(8192, Qt::Uninitialized);
+        for (char &byte : left)
+            byte = char(QRandomGenerator::global()->bounded(256));
+    } else if (damage == "truncated") {
+        left = sound.left(sound.size() / 2);
+    } else if (damage == "empty") {
+        left.clear();
+    } else if (damage == "empty-journal") {
+        TestEnvironment::writeFile(path + "-journal", QByteArray());
+    }
+    TestEnvironment::writeFile(path, left);
+
+    LogCapture log;
+    m_manager = std::make_unique<zSqliteManager>();
+    QVERIFY(open());
+    const QStringList aside
+            = QDir(dataDir()).entryList({QFileInfo(path).fileName() + ".damaged-*"});
+    if (movedAside) {
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(TestEnvironment::readFile(dataDir() + aside.first()), left);
+        QVERIFY(log.contains("damaged store " + path + " moved aside to " + dataDir()
+                             + aside.first()));
+    } else {
+        QVERIFY2(aside.isEmpty(), qPrintable(aside.join(' ')));
+        QVERIFY(!log.contains("damaged store"));
+    }
+    // The other file is never touched.
+    QMap<QString, QString> values;
+    QVERIFY(m_manager->getCommonData("u1", values));
+    QCOMPARE(values.value("volume"), target == "page" || damage == "empty-journal" ? "35" : "");
+    QCOMPARE(m_manager->getScribbleData("7", "doc", "url", "c1", "i1").isEmpty(), target == "page");
+
+    // What is written now reads back after a restart.
+    m_manager->setScribbleData("after", "1", "doc", "url", "c2", "i1");
+    m_manager->setCommonData("u2", "volume", "60", true);
+    QVERIFY(reopen());
+    QCOMPARE(m_manager->getScribbleData("1", "doc", "url", "c2", "i1"), QByteArray("after"));
+    values.clear();
+    QVERIFY(m_manager->getCommonData("u2", values));
+    QCOMPARE(values.value("volume"), QString("60"));
+    m_manager->uninitialize();
+    QCOMPARE(SqliteShell::run(path, "PRAGMA quick_check;"), QString("ok"));
 }
 
 void tst_zSqliteManager::cleanupRemovesOverdueRows()

@@ -2,7 +2,6 @@
 #include "clientcontext.h"
 #include "logcapture.h"
 #include "modules/performance/defaultnetworkqualitypolicy.h"
-#include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
 
 #include <QtTest>
@@ -28,9 +27,6 @@ private Q_SLOTS:
     void referenceParameters();
     void samplesOnlyWhileStarted();
     void onlineStateReachesHub();
-    void performanceLevels_data();
-    void performanceLevels();
-    void centerPassesDelaysAndVerdicts();
 
 private:
     // The first verdict after the samples.
@@ -47,14 +43,8 @@ void tst_NetworkQualityPolicy::initTestCase()
 
 void tst_NetworkQualityPolicy::init()
 {
-    for (const char *key : {"badDelay",
-                            "badFpsRatio",
-                            "badLostRate",
-                            "badDelayRatio",
-                            "badLostRateRatio",
-                            "cpuWarningRate",
-                            "memoryWarningLevel1",
-                            "memoryWarningLevel2"})
+    for (const char *key :
+         {"badDelay", "badFpsRatio", "badLostRate", "badDelayRatio", "badLostRateRatio"})
         m_context.setParameter(key, QString());
 }
 
@@ -155,62 +145,6 @@ void tst_NetworkQualityPolicy::onlineStateReachesHub()
     QCOMPARE(hub.size(), 1);
     QCOMPARE(hub.first().first().toBool(), false);
     QVERIFY(log.contains("DefaultNetworkQualityPolicy::onNetworkStateChanged: connected=false"));
-}
-
-void tst_NetworkQualityPolicy::performanceLevels_data()
-{
-    QTest::addColumn<QString>("cpu");
-    QTest::addColumn<QString>("memory1");
-    QTest::addColumn<QString>("memory2");
-    QTest::addColumn<QList<int>>("levels");
-    const int defaultMemory = PerformanceCenter::kDefaultMemoryWarningLevelMb;
-    QTest::newRow("defaults") << ""
-                              << ""
-                              << ""
-                              << QList<int>{PerformanceCenter::kDefaultCpuWarningLevel,
-                                            defaultMemory,
-                                            defaultMemory};
-    QTest::newRow("lower-bounds") << "10"
-                                  << "100"
-                                  << "100" << QList<int>{20, 300, 500};
-    QTest::newRow("taken") << "75"
-                           << "1024"
-                           << "2048" << QList<int>{75, 1024, 2048};
-    QTest::newRow("not-a-number") << "x"
-                                  << "y"
-                                  << "z" << QList<int>{20, 300, 500};
-}
-
-void tst_NetworkQualityPolicy::performanceLevels()
-{
-    QFETCH(QString, cpu);
-    QFETCH(QString, memory1);
-    QFETCH(QString, memory2);
-    QFETCH(QList<int>, levels);
-    m_context.setParameter("cpuWarningRate", cpu);
-    m_context.setParameter("memoryWarningLevel1", memory1);
-    m_context.setParameter("memoryWarningLevel2", memory2);
-    PerformanceCenter center;
-    center.initialize();
-    center.initPerformanceParams();
-    QCOMPARE((QList<int>{center.cpuWarningLevel(),
-                         center.memoryWarningLevel1(),
-                         center.memoryWarningLevel2()}),
-             levels);
-}
-
-void tst_NetworkQualityPolicy::centerPassesDelaysAndVerdicts()
-{
-    PerformanceCenter center;
-    center.initialize(kTestPeriodMs);
-    QSignalSpy verdicts(&center, &PerformanceCenter::signal_networkQuality);
-    center.networkPolicy()->start();
-    center.notifyImDelay(2000);
-    QVERIFY(verdicts.wait(5 * kTestPeriodMs));
-    QCOMPARE(verdicts.first().first().value<NetworkQuality>(), NetworkQualityBad);
-    QVERIFY(verdicts.wait(5 * kTestPeriodMs)); // every period, also when all is well
-    QCOMPARE(verdicts.last().first().value<NetworkQuality>(), NetworkQualityNormal);
-    center.networkPolicy()->stop();
 }
 
 QTEST_GUILESS_MAIN(tst_NetworkQualityPolicy)

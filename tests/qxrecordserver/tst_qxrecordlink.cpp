@@ -2,6 +2,7 @@
 
 #include "qxrecordserver/QxLocalServerWrapper.h"
 #include "qxrecordserver/qxnoblocklocalclient.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,8 @@ public:
                 });
             }
         });
-        QLocalServer::removeServer(name);
-        m_listening = m_server.listen(name);
+        QLocalServer::removeServer(ns_localsocket::socketPath(name));
+        m_listening = m_server.listen(ns_localsocket::socketPath(name));
     }
     bool isListening() const { return m_listening; }
     QString name() const { return m_server.serverName(); }
@@ -108,7 +109,7 @@ private:
 // without being removed.
 bool leaveStaleSocket(const QString &name)
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    const QByteArray path = QFile::encodeName(ns_localsocket::socketPath(name));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
@@ -242,7 +243,7 @@ void tst_QxRecordLink::serverHandsOnTextUpToNul()
     QSignalSpy received(&server, &QxLocalServerWrapper::signal_recvdata);
 
     QLocalSocket recorder;
-    recorder.connectToServer(name);
+    recorder.connectToServer(ns_localsocket::socketPath(name));
     QVERIFY(recorder.waitForConnected(2000));
     recorder.write(written);
     QVERIFY(recorder.waitForBytesWritten(2000));
@@ -262,7 +263,7 @@ void tst_QxRecordLink::serverRefusesOtherUsers()
     QLocalSocket stranger;
     {
         ForeignUserScope foreign;
-        stranger.connectToServer(name);
+        stranger.connectToServer(ns_localsocket::socketPath(name));
         QVERIFY(!stranger.waitForConnected(2000));
     }
     QCOMPARE(stranger.error(), QLocalSocket::SocketAccessError);

@@ -4,6 +4,7 @@
 #include "logcapture.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reportmanager/reportmsgbase.h"
+#include "utils/filecollector/reportersettings.h"
 
 #include <QtTest>
 
@@ -128,7 +129,7 @@ void tst_ReportManager::hostAndChannel_data()
                                     << "http://h:1\\device.gif?q=1";
     QTest::newRow("no-host") << ""
                              << "critical.gif"
-                             << "https://report.classdesk.invalid/critical.gif?q=1";
+                             << ns_reporter::defaultReportServerUrl() + "/critical.gif?q=1";
     QTest::newRow("no-channel") << "http://h:1"
                                 << ""
                                 << "";

@@ -1,4 +1,6 @@
 #include "localsocketpeers.h"
+#include "testenvironment.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -22,6 +25,15 @@ QString uniqueName(const QString &tag)
             .arg(++counter);
 }
 
+QString sharedSocketPath(const QString &tag)
+{
+    // Like the temporary folder of a machine: every user may add to it.
+    const QString folder = TestEnvironment::root() + QStringLiteral("/shared-sockets");
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 01777);
+    return folder + QLatin1Char('/') + uniqueName(tag);
+}
+
 } // namespace LocalSocketPeers
 
 FrameServer::FrameServer(QObject *parent)
@@ -33,8 +45,9 @@ FrameServer::FrameServer(QObject *parent)
 
 bool FrameServer::listen(const QString &name)
 {
-    QLocalServer::removeServer(name);
-    return m_server.listen(name);
+    const QString path = ns_localsocket::socketPath(name);
+    QLocalServer::removeServer(path);
+    return m_server.listen(path);
 }
 
 void FrameServer::onNewConnection()
@@ -59,7 +72,7 @@ void FrameServer::onNewConnection()
 
 DeafListener::DeafListener(const QString &name)
     : m_name(name)
-    , m_path(QDir::tempPath() + QLatin1Char('/') + name)
+    , m_path(ns_localsocket::socketPath(name))
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

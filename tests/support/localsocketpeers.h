@@ -13,8 +13,12 @@
  * listener that never accepts, and a way to listen as another user.
  */
 namespace LocalSocketPeers {
-// "classdesk-test-<tag>-<pid>-<n>", new on every call.
+// "classdesk-test-<tag>-<pid>-<n>", new on every call; the socket lies in the
+// user's own socket folder.
 QString uniqueName(const QString &tag);
+// A unique socket path in a folder every user may write to, where a server of
+// another user can stand at the path a client is given.
+QString sharedSocketPath(const QString &tag);
 } // namespace LocalSocketPeers
 
 // Takes one frame per readable-data notification, as the link's servers do,

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace TestEnvironment {
@@ -55,6 +56,18 @@ QString writeResource(const QString &name, const QByteArray &content)
 QString sourceDir()
 {
     return qEnvironmentVariable("CLASSDESK_SOURCE_DIR");
+}
+
+void stopProcess(QProcess &process)
+{
+    const int stopTimeoutMs = 5000;
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(stopTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(stopTimeoutMs);
+    }
 }
 
 } // namespace TestEnvironment

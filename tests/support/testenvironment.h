@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QProcess;
+
 /*
  * The folders of one test program. CTest gives each test its own root (bin/,
  * Resources/ and home/ beneath it), so fixtures never race under ctest -j.
@@ -22,5 +24,8 @@ QByteArray readFile(const QString &path);
 QString writeResource(const QString &name, const QByteArray &content);
 // The source tree, for fixture files kept beside the tests.
 QString sourceDir();
+// Ends a process the test started, through the id it was started with (never
+// one looked up by name): asked to stop, then killed when it does not.
+void stopProcess(QProcess &process);
 
 } // namespace TestEnvironment

@@ -9,6 +9,9 @@ class tst_CredentialMask : public QObject
 private Q_SLOTS:
     void mask_data();
     void mask();
+    void brokenTexts_data();
+    void brokenTexts();
+    void queryValues();
 };
 
 void tst_CredentialMask::mask_data()
@@ -29,8 +32,18 @@ void tst_CredentialMask::mask_data()
                              << R"({"command":"***","commandUrl":"u"})";
     QTest::newRow("value-looks-like-key") << R"({"a":"token","b":"x"})"
                                           << R"({"a":"token","b":"x"})";
-    QTest::newRow("not-json") << "token=abc"
-                              << "token=abc";
+    QTest::newRow("object-value-whole") << R"({"command":{"room":"r","n":[1]},"x":1})"
+                                        << R"({"command":"***","x":1})";
+    QTest::newRow("array-value-whole") << R"({"tokens":["a","b"],"n":2})"
+                                       << R"({"tokens":"***","n":2})";
+    QTest::newRow("array-of-objects") << R"([{"password":"p"},{"a":null}])"
+                                      << R"([{"password":"***"},{"a":null}])";
+    QTest::newRow("escaped-key") << R"({"\u0074oken":"t","\"":"q"})"
+                                 << R"({"\u0074oken":"***","\"":"q"})";
+    QTest::newRow("number-value") << R"({"token":-1.5e3})"
+                                  << R"({"token":"***"})";
+    QTest::newRow("scalar") << "12"
+                            << "12";
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -40,6 +53,56 @@ void tst_CredentialMask::mask()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(maskCredentialValues(text), expected);
+}
+
+// Texts that are not JSON: only a text cut short is masked, every other shape
+// is shown by its length, since a lost quote would let a value pass as a key.
+void tst_CredentialMask::brokenTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut-in-value") << R"({"id":"42","token":"tok-s)"
+                                  << R"({"id":"42","token":"***")";
+    QTest::newRow("cut-after-escape") << R"({"password":"p\)"
+                                      << R"({"password":"***")";
+    QTest::newRow("cut-in-object-value") << R"({"command":{"room":"r1","k":"v)"
+                                         << R"({"command":"***")";
+    QTest::newRow("cut-after-colon") << R"({"id":"42","token":)"
+                                     << R"({"id":"42","token":)";
+    QTest::newRow("cut-in-key") << R"({"id":"42","tok)"
+                                << R"({"id":"42","tok)";
+    QTest::newRow("missing-quote") << R"({"id":"c1","category":"1vs1,"command":"cmd-secret"})"
+                                   << "(51 characters, not shown)";
+    QTest::newRow("missing-colon") << R"({"token" "t"})"
+                                   << "(13 characters, not shown)";
+    QTest::newRow("trailing-comma") << R"({"a":1,"token":"t",})"
+                                    << "(20 characters, not shown)";
+    QTest::newRow("trailing-text") << R"({"token":"t"} x)"
+                                   << "(15 characters, not shown)";
+    QTest::newRow("single-quoted") << "{'id':'1','token':'t'}"
+                                   << "(22 characters, not shown)";
+    QTest::newRow("percent-encoded") << "%7B%22token%22%3A%22t%22%7D"
+                                     << "(27 characters, not shown)";
+    QTest::newRow("binary") << QString::fromLatin1("\x01\xfftoken\x02t")
+                            << "(9 characters, not shown)";
+    QTest::newRow("not-json") << "token=abc"
+                              << "(9 characters, not shown)";
+    QTest::newRow("unbalanced") << R"({"a":[1}, "token":"t"})"
+                                << "(22 characters, not shown)";
+}
+
+void tst_CredentialMask::brokenTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(maskCredentialValues(text), expected);
+}
+
+void tst_CredentialMask::queryValues()
+{
+    QCOMPARE(maskCredentialQueryValues("a=1&token=x&usign=y%20z&b"), "a=1&token=***&usign=***&b");
+    QCOMPARE(maskCredentialQueryValues("%74oken=x&a=="), "%74oken=***&a==");
+    QCOMPARE(maskCredentialQueryValues(""), "");
 }
 
 QTEST_MAIN(tst_CredentialMask)

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void getDateTime();
     void parseErrors_data();
     void parseErrors();
+    void failureLineHoldsNoCredential_data();
+    void failureLineHoldsNoCredential();
     void builderPrintsSortedCompact();
 };
 
@@ -136,6 +138,33 @@ void tst_Json::parseErrors()
     QCOMPARE(log.count("parse json erro:"), logLines);
     QVERIFY(json.toHash().isEmpty());
     QCOMPARE(json.getInt("k", 9), 9);
+}
+
+void tst_Json::failureLineHoldsNoCredential_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("cut-short") << R"({"id":"42","token":"tok-1)"
+                               << R"(parse json erro: {"id":"42","token":"***")";
+    QTest::newRow("single-quoted")
+            << "{'id':'42','password':'tok-1'}"
+            << "parse json erro: (30 characters, not shown; unterminated object at offset 2)";
+    QTest::newRow("percent-encoded")
+            << "%7B%22token%22%3A%22tok-1%22%7D"
+            << "parse json erro: (31 characters, not shown; illegal value at offset 1)";
+    QTest::newRow("missing-quote")
+            << R"({"id":"42,"usign":"tok-1"})"
+            << "parse json erro: (26 characters, not shown; unterminated object at offset 12)";
+}
+
+void tst_Json::failureLineHoldsNoCredential()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    LogCapture log;
+    Json json(text);
+    QCOMPARE(log.messages(), QStringList{shown});
+    QVERIFY(!log.messages().first().contains("tok-1"));
 }
 
 void tst_Json::builderPrintsSortedCompact()

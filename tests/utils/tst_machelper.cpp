@@ -1,5 +1,6 @@
 #include "logcapture.h"
 #include "mac/macutility.h"
+#include "notificationcenter.h"
 #include "testenvironment.h"
 #include "utils/mac/machelper.h"
 #include "utils/mac/procfs.h"
@@ -12,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+
+Q_DECLARE_METATYPE(QVector<machelper::SampleRateRange>)
 
 class tst_MacHelper : public QObject
 {
@@ -35,6 +38,12 @@ private Q_SLOTS:
     void permissions_data();
     void permissions();
     void screenRecordingPermission();
+    void sampleRateChoice_data();
+    void sampleRateChoice();
+    void defaultOutputListener_data();
+    void defaultOutputListener();
+    void withoutSoundServer();
+    void windowsWithoutX11();
 
 private:
     QProcess *startNamedProcess(const QString &name, const QStringList &prefix = {});
@@ -407,6 +416,103 @@ void tst_MacHelper::screenRecordingPermission()
     machelper::requestDeviceAccess(machelper::ScreenRecording);
     machelper::openPrivacySettingPane(2);
     QVERIFY(!machelper::isScreenRecordingAuthorized());
+}
+
+void tst_MacHelper::sampleRateChoice_data()
+{
+    using Ranges = QVector<machelper::SampleRateRange>;
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("one rate, another asked") << Ranges{{44100, 44100}} << 48000 << 44100;
+    QTest::newRow("inside a span") << Ranges{{8000, 96000}} << 22050 << 22050;
+    QTest::newRow("none asked") << Ranges{{8000, 96000}} << -1 << 48000;
+    QTest::newRow("no ranges") << Ranges{} << 48000 << -1;
+    QTest::newRow("edge of a span") << Ranges{{8000, 96000}} << 96000 << 96000;
+    // Between two spans: inside the lowest and highest, yet in neither.
+    QTest::newRow("gap between spans") << Ranges{{8000, 16000}, {88200, 96000}} << 48000 << 96000;
+    QTest::newRow("preferred order") << Ranges{{16000, 16000}, {32000, 32000}} << 22050 << 32000;
+    QTest::newRow("nothing preferred fits")
+            << Ranges{{11025, 11025}, {22050, 22050}} << 48000 << 11025;
+    QTest::newRow("fractions cut") << Ranges{{44099.9, 44100.9}} << 44100 << 44100;
+}
+
+void tst_MacHelper::sampleRateChoice()
+{
+    QFETCH(QVector<machelper::SampleRateRange>, ranges);
+    QFETCH(int, rate);
+    QFETCH(int, choice);
+    QCOMPARE(machelper::chooseSampleRate(ranges, rate), choice);
+}
+
+void tst_MacHelper::defaultOutputListener_data()
+{
+    QTest::addColumn<quint32>("selector");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("emitted");
+    QTest::newRow("default output") << machelper::kDefaultOutputDevice
+                                    << "AOPropertyListenerProc: default output device changed" << 1;
+    QTest::newRow("system output")
+            << machelper::kDefaultSystemOutputDevice
+            << "AOPropertyListenerProc: default system output device changed" << 0;
+    QTest::newRow("default input") << machelper::kDefaultInputDevice
+                                   << "AOPropertyListenerProc: default input device changed" << 0;
+    QTest::newRow("other") << fourCharCode("mute") << "AOPropertyListenerProc: unknown message"
+                           << 0;
+}
+
+void tst_MacHelper::defaultOutputListener()
+{
+    QFETCH(quint32, selector);
+    QFETCH(QString, line);
+    QFETCH(int, emitted);
+    QSignalSpy spy(NotificationCenter::instance(), &NotificationCenter::signal_systemSpeakerChange);
+    LogCapture log;
+    QCOMPARE(machelper::AOPropertyListenerProc(machelper::kSystemObject, 1, &selector, nullptr), 0);
+    QVERIFY(log.contains(line));
+    QCOMPARE(spy.count(), emitted);
+}
+
+void tst_MacHelper::withoutSoundServer()
+{
+    // A server address with nothing behind it: every call fails, and says so
+    // through its neutral result.
+    const QString nowhere = TestEnvironment::freshDir("no-sound-server") + "/native";
+    qputenv("PULSE_SERVER", ("unix:" + nowhere).toUtf8());
+    LogCapture log;
+    QCOMPARE(machelper::defaultOutputDeviceID(), 0u);
+    QVERIFY(log.contains("Cannot find default output device!"));
+    QCOMPARE(machelper::getVolumeOnMac(), 0);
+    QCOMPARE(ns_winutility::getVolumeOnMac(), 0);
+    machelper::setVolumeOnMac(50);
+    ns_winutility::setVolumeOnMac(50);
+    QVERIFY(log.contains("Unknown device"));
+    machelper::setVolumeMute(true);
+    QVERIFY(!machelper::isVolumeMute());
+    QCOMPARE(machelper::getDeviceID("Speakers"), 0u);
+    QVERIFY(!machelper::isOutputDevice(1));
+    char name[256] = "stale";
+    machelper::getDeviceName(1, name);
+    QCOMPARE(QByteArray(name), QByteArray());
+    QCOMPARE(machelper::getSpeakerVolume("Speakers"), 0);
+    QCOMPARE(machelper::setAudioSampleRate("Speakers", 48000), -1);
+    QVERIFY(!machelper::listenSystemSpeaker(true));
+    QVERIFY(machelper::listenSystemSpeaker(false));
+}
+
+void tst_MacHelper::windowsWithoutX11()
+{
+    LogCapture log;
+    QCOMPARE(machelper::getMacWindowCGWindowID(0x1234), 0L);
+    QVERIFY(machelper::getMacWindowRect(0x1234).isNull());
+    bool exists = true;
+    bool minimised = false;
+    machelper::getMacWindowStatus(0x1234, exists, minimised);
+    QVERIFY(!exists);
+    QVERIFY(minimised);
+    QVERIFY(!machelper::setMacWindowFrontmost(0x1234));
+    QCOMPARE(ns_winutility::getMainDisplayID(), 0u);
+    QVERIFY(log.contains("needs X11"));
 }
 
 QTEST_GUILESS_MAIN(tst_MacHelper)

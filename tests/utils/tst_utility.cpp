@@ -116,6 +116,7 @@ void tst_Utility::languageMarker_data()
     QTest::newRow("ch-both") << "ch" << "http://h/en/zh/" << "http://h/en/zh/";
     QTest::newRow("en-zh") << "en" << "http://h/zh/a" << "http://h/en/a";
     QTest::newRow("case") << "ch" << "http://h/EN/a" << "http://h/EN/a";
+    QTest::newRow("no-context") << QString() << "http://h/en/a" << "http://h/en/a";
 }
 
 void tst_Utility::languageMarker()
@@ -124,10 +125,11 @@ void tst_Utility::languageMarker()
     QFETCH(QString, url);
     QFETCH(QString, expected);
     ClientContext context;
-    ClientContext::clientContext = &context;
     context.setParameter("language", language);
+    ClientContext::clientContext = language.isNull() ? nullptr : &context;
     translateUrlToCurrentLanguage(&url);
     translateUrlToCurrentLanguage(nullptr);
+    ClientContext::clientContext = nullptr;
     QCOMPARE(url, expected);
 }
 

@@ -1,5 +1,9 @@
+#include "logcapture.h"
 #include "testenvironment.h"
 #include "uisupport.h"
+
+#include "clientcontext.h"
+#include "mainfunctions.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/basedragframe.h"
 #include "view/common/basepopupview.h"
@@ -8,6 +12,7 @@
 #include "view/common/uisettings.h"
 #include "view/dialog/backgrounddialog.h"
 #include "view/dialog/confirmdialog.h"
+#include "view/dialogenterclassroom.h"
 #include "view/mainwindow.h"
 
 #include <QtTest>
@@ -15,7 +20,8 @@
 #include <memory>
 
 /*
- * The look of the dialogs, toasts and floating frames on a real display:
+ * The look of the dialogs, toasts and floating frames on a real display, under
+ * the application's style sheet as start-up sets it:
  * each is drawn over the class room's dark backdrop and kept as a picture in
  * the test's "look" folder for a person to see; the checks below catch a
  * missing card, shadow or button colour.
@@ -97,6 +103,7 @@ private slots:
     void dialogs();
     void toasts();
     void floatingFrames();
+    void enterClassRoomForm();
 
 private:
     void save(const QImage &image, const QString &name);
@@ -109,6 +116,8 @@ void tst_WidgetLook::initTestCase()
 {
     m_folder = TestEnvironment::freshDir("look");
     loadShippedUiTables("ch");
+    qApp->setStyleSheet(applicationStyleSheet());
+    QVERIFY(!qApp->styleSheet().trimmed().isEmpty());
 }
 
 void tst_WidgetLook::init()
@@ -256,6 +265,28 @@ void tst_WidgetLook::floatingFrames()
     QVERIFY(hasColour(window.copy(QRect(frameCentre - QPoint(100, 60), QSize(200, 120))),
                       Qt::white));
     QVERIFY(hasColour(popup.grab().toImage(), QColor(0x3B, 0x3F, 0x52)));
+}
+
+void tst_WidgetLook::enterClassRoomForm()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    LogCapture log; // Qt says so when a style sheet does not parse
+    DialogEnterClassRoom form(m_mainWindow.get());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = onBackdrop(&form);
+    ClientContext::clientContext = nullptr;
+    save(shot, "enter-class-room");
+    QVERIFY2(!log.contains("Could not parse"), qPrintable(log.messages().join('\n')));
+
+    // White form, primary blue confirm button, grey-lined fields.
+    QCOMPARE(shot.pixelColor(40 + 5, 40 + 5), QColor(Qt::white));
+    auto *ok = form.findChild<QPushButton *>("okButton");
+    QVERIFY(hasColour(ok->grab().toImage(), kPrimary));
+    auto *field = form.findChild<QLineEdit *>("sessionIdEdit");
+    const QImage fieldImage = field->grab().toImage();
+    QVERIFY(hasColour(fieldImage, QColor(0xD9, 0xD9, 0xD9)));
 }
 
 QTEST_MAIN(tst_WidgetLook)

@@ -57,6 +57,8 @@ MetricpostManager::~MetricpostManager() = default;
 
 QString MetricpostManager::defaultServerUrl()
 {
+    // Secure, on the collector's usual port: the events carry user ids and
+    // phone numbers.
     return QStringLiteral("https://metricpost.classdesk.invalid:8106/sa?project=nimboroom");
 }
 

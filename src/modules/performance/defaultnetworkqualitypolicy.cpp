@@ -35,8 +35,9 @@ void readParameter(const char *key, Convert convert)
 
 } // namespace
 
-DefaultNetworkQualityPolicy::DefaultNetworkQualityPolicy(int periodMs)
-    : m_periodMs(periodMs)
+DefaultNetworkQualityPolicy::DefaultNetworkQualityPolicy(int periodMs, QObject *parent)
+    : NetworkQualityPolicy(parent)
+    , m_periodMs(periodMs)
 {
     auto *onlineWatch = new QNetworkConfigurationManager(this);
     connect(onlineWatch,

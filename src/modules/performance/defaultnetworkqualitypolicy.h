@@ -17,7 +17,7 @@ class DefaultNetworkQualityPolicy : public NetworkQualityPolicy
     Q_OBJECT
 
 public:
-    explicit DefaultNetworkQualityPolicy(int periodMs = 30000);
+    explicit DefaultNetworkQualityPolicy(int periodMs = 30000, QObject *parent = nullptr);
 
     void start() override;
     void stop() override;

@@ -3,6 +3,7 @@
 #include "controller/hosturlcenter.h"
 #include "report/reportmanager/reportexcutor.h"
 #include "report/reportmanager/reportmsgbase.h"
+#include "utils/filecollector/reportersettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,10 +15,7 @@ Q_LOGGING_CATEGORY(lcReportManager, "classdesk.report.sender")
 
 namespace {
 
-const QString kReportServerKey = QStringLiteral("reportServerUrl");
-// Used while the configuration names no report server. A reserved name that
-// never resolves: an unconfigured installation sends its beacons nowhere.
-const QString kDefaultReportServerUrl = QStringLiteral("https://report.classdesk.invalid/");
+const QString kReportServerKey = ns_reporter::reportServerKey();
 // Longer URLs are dropped before they reach the worker.
 constexpr int kMaxHandOverLength = 20000;
 constexpr int kMaxResendCount = 100;
@@ -104,10 +102,10 @@ void ReportManager::reportMessage(ReportMsgBase *msg, bool keepOnFailure)
 bool ReportManager::generateReqUrl(ReportMsgBase *msg, QString &url)
 {
     QString host = HostUrlCenter::instance()->getCurSelectHostUrl(kReportServerKey);
-    if (!host.isEmpty() && !host.endsWith(QLatin1Char('/')) && !host.endsWith(QLatin1Char('\\')))
-        host.append(QLatin1Char('/'));
     if (host.isEmpty())
-        host = kDefaultReportServerUrl;
+        host = ns_reporter::defaultReportServerUrl();
+    if (!host.endsWith(QLatin1Char('/')) && !host.endsWith(QLatin1Char('\\')))
+        host.append(QLatin1Char('/'));
     const QString channel = msg->getGifChannel();
     if (channel.isEmpty()) {
         qCDebug(lcReportManager) << "ReportExcutor::generateReqUrl:channel is null";

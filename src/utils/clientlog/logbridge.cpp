@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +18,11 @@ namespace {
 
 // uninit() waits this long for the log thread; the destructor waits for good.
 constexpr unsigned long kThreadStopWaitMs = 2000;
+// Under steady logging the file is flushed at most this often.
+constexpr qint64 kMinFlushIntervalMs = 1000;
+// The crash handler waits this long for the file's lock: a crashed thread may
+// hold it for good.
+constexpr int kCrashLockWaitMs = 1000;
 
 // The log writer's own sources, recognised by their file names.
 const QLatin1String kRecorderSources[] = {QLatin1String("FileLogRecorder.cpp"),
@@ -92,16 +98,18 @@ void LogBridge::writeQueuedLines()
     written->tryAcquire(1, int(kThreadStopWaitMs));
 }
 
-void LogBridge::dealLogMessage(QtMsgType type,
+bool LogBridge::dealLogMessage(QtMsgType type,
                                const QMessageLogContext &context,
                                const QString &message)
 {
     if (!m_initialised)
-        return;
+        return false;
     const QString file = fromUtf8Str(context.file);
     if (isExclude(file))
-        return;
+        return true;
+    m_queuedLines.fetch_add(1);
     emit signal_logmsg(type, message, makePrefix(file, context.line));
+    return true;
 }
 
 bool LogBridge::isExclude(const QString &file)
@@ -123,15 +131,31 @@ void LogBridge::reportErrorNextEvent(const QString &text)
             this, [this, text] { reportError(text); }, Qt::QueuedConnection);
 }
 
-void LogBridge::deliver(QtMsgType type, const QMessageLogContext &context, const QString &message)
+bool LogBridge::deliver(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     s_deliveriesInside.fetch_add(1);
     // Pairs with the destroyer clearing the instance before its destructor
     // counts the calls inside: either this call sees no instance, or the
     // destructor sees this call.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (LogBridge *bridge = instance())
-        bridge->dealLogMessage(type, context, message);
+    LogBridge *bridge = instance();
+    const bool taken = bridge && bridge->dealLogMessage(type, context, message);
+    s_deliveriesInside.fetch_sub(1);
+    return taken;
+}
+
+void LogBridge::flushForCrash()
+{
+    s_deliveriesInside.fetch_add(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (LogBridge *bridge = instance()) {
+        bridge->writeQueuedLines();
+        if (bridge->m_lock.tryLock(kCrashLockWaitMs)) {
+            if (bridge->m_recorder)
+                bridge->m_recorder->flush();
+            bridge->m_lock.unlock();
+        }
+    }
     s_deliveriesInside.fetch_sub(1);
 }
 
@@ -162,6 +186,13 @@ void LogBridge::setErrorReporter(ErrorReporter reporter)
 void LogBridge::slot_onLogmsg(int type, QString message, const QString &prefix)
 {
     QMutexLocker locker(&m_lock);
+    writeLine(type, message, prefix);
+    if (m_queuedLines.fetch_sub(1) == 1)
+        flushWhenQueueEmpty();
+}
+
+void LogBridge::writeLine(int type, const QString &message, const QString &prefix)
+{
     if (!m_recorder || !m_initialised)
         return;
     static const QString debug = QStringLiteral("DEBUG");
@@ -194,6 +225,35 @@ void LogBridge::slot_onLogmsg(int type, QString message, const QString &prefix)
         return;
     }
     m_recorder->record(*level, message, prefix);
+    m_unflushed = true;
+}
+
+// The log thread has caught up: what it wrote goes to the file now, unless the
+// last flush was less than a second ago; then it goes when that second is up.
+void LogBridge::flushWhenQueueEmpty()
+{
+    if (!m_unflushed || m_flushPending)
+        return;
+    const qint64 sinceFlush = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : kMinFlushIntervalMs;
+    if (sinceFlush >= kMinFlushIntervalMs) {
+        flushNow();
+        return;
+    }
+    m_flushPending = true;
+    QTimer::singleShot(kMinFlushIntervalMs - sinceFlush, this, [this] {
+        QMutexLocker locker(&m_lock);
+        m_flushPending = false;
+        if (m_unflushed)
+            flushNow();
+    });
+}
+
+void LogBridge::flushNow()
+{
+    if (m_recorder)
+        m_recorder->flush();
+    m_unflushed = false;
+    m_sinceFlush.start();
 }
 
 // On the log thread. A report that itself logs a critical line must not start

@@ -2,6 +2,7 @@
 
 #include "utils/safesingleton.h"
 
+#include <QElapsedTimer>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +26,10 @@ class QThread;
  * the detail log is on, raise an error report at the next turn of the log
  * thread's event loop, outside the handler and the lock.
  *
+ * An encrypted file buffers its records; so that a crash or a kill loses
+ * little, the log thread flushes the file whenever it has no more lines
+ * queued, at most once a second while lines keep coming.
+ *
  * One run per instance: init() starts it, uninit() stops it for good. init()
  * and uninit() belong to the thread that created the bridge.
  */
@@ -45,14 +50,20 @@ public:
     void init();
     void uninit();
 
-    // Any thread.
-    void dealLogMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Any thread. True when the line was queued for the file.
+    bool dealLogMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
     bool isExclude(const QString &file);
     void reportErrorNextEvent(const QString &text);
 
     // For the message handler: passes the message on while an instance exists.
-    // Deleting the instance waits for calls that are still inside.
-    static void deliver(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // Deleting the instance waits for calls that are still inside. True when a
+    // running log took the line.
+    static bool deliver(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    // For the crash handler, on a thread of its own: lets the log thread write
+    // what is queued for it and flushes the file. Waits a few seconds at most,
+    // and never on a lock that a crashed thread may hold.
+    static void flushForCrash();
 
     // "ovc_" + start time + ".txt": a readable time in English and Chinese,
     // else milliseconds since the epoch.
@@ -73,6 +84,9 @@ public slots:
 private:
     void reportError(const QString &text);
     void writeQueuedLines();
+    void writeLine(int type, const QString &message, const QString &prefix);
+    void flushWhenQueueEmpty();
+    void flushNow();
 
     static std::atomic<int> s_deliveriesInside;
 
@@ -85,4 +99,12 @@ private:
     // Log thread only: a report in progress, whose own critical lines are
     // written but not reported again.
     bool m_reporting = false;
+
+    // Lines handed to the log thread and not yet written.
+    std::atomic<int> m_queuedLines{0};
+    // Log thread only, under the lock: when the file was last flushed, whether
+    // lines were written since, and whether a later flush is already due.
+    QElapsedTimer m_sinceFlush;
+    bool m_unflushed = false;
+    bool m_flushPending = false;
 };

@@ -221,7 +221,7 @@ void LogReporterProxy::addExtraDescriptionInfo(eLogReportTime time, ReportFilePa
 QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
 {
     QString reportUrl
-            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
+            = HostUrlCenter::instance()->getCurSelectHostUrl(ns_reporter::reportServerKey());
     if (reportUrl.isEmpty())
         reportUrl = ns_reporter::defaultReportServerUrl();
     QString dataFolder;

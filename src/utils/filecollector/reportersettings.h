@@ -23,16 +23,34 @@ inline QString reporterServerName()
     return configured.isEmpty() ? linkGuid() : configured;
 }
 
-// The report server used when the address table has none.
+// The one setting of the report server: the parameter the report beacons and
+// the reporter's uploads both take their host from (its backup line is this
+// name followed by "backup").
+inline QString reportServerKey()
+{
+    return QStringLiteral("reportServerUrl");
+}
+
+// The report server of both while that parameter is empty. A reserved name
+// that never resolves: an unconfigured installation sends its reports nowhere.
 inline QString defaultReportServerUrl()
 {
-    return QStringLiteral("https://report.classdesk.example");
+    return QStringLiteral("https://report.classdesk.invalid");
 }
 
 // The reporter posts each batch folder here, below the report server address.
 inline QString uploadPath()
 {
     return QStringLiteral("/api/log/upload");
+}
+
+// The upload address below a report server address given with or without its
+// closing slash, as the beacons take it either way.
+inline QString uploadUrl(QString reportServerUrl)
+{
+    while (reportServerUrl.endsWith(QLatin1Char('/')))
+        reportServerUrl.chop(1);
+    return reportServerUrl + uploadPath();
 }
 
 } // namespace ns_reporter

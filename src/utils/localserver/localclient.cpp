@@ -1,7 +1,9 @@
 #include "localclient.h"
 
 #include "localpeer.h"
+#include "utils/credentialmask.h"
 #include "utils/json.h"
+#include "utils/localserver/socketfolder.h"
 #include "utils/utility.h"
 
 #include <QLoggingCategory>
@@ -82,12 +84,12 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName,
     if (serverName.isEmpty() || data.isEmpty()) {
         qCDebug(lcLocalClient).noquote().nospace()
                 << "LocalClientWrapper::synchSendDataToServer:param null:" << serverName << ","
-                << data;
+                << maskCredentialValues(data);
         return false;
     }
 
     QLocalSocket socket;
-    socket.connectToServer(serverName, QIODevice::ReadWrite);
+    socket.connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     if (!socket.waitForConnected(timeoutSeconds * 1000) || !ns_localpeer::isPeerSameUser(socket))
         return false;
 
@@ -96,7 +98,8 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName,
     const qint64 written = socket.write(LocalSendData::toWire(frameText));
     if (!socket.waitForBytesWritten(kSynchWriteTimeoutMs)) {
         qCDebug(lcLocalClient).noquote()
-                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" << data;
+                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:"
+                << maskCredentialValues(data);
         socket.close();
         return false;
     }
@@ -168,7 +171,7 @@ void LocalClientWrapper::slot_OnRequestNewConnect()
         const QSignalBlocker blocker(m_socket);
         m_socket->abort();
     }
-    m_socket->connectToServer(m_serverName, QIODevice::ReadWrite);
+    m_socket->connectToServer(ns_localsocket::socketPath(m_serverName), QIODevice::ReadWrite);
 }
 
 void LocalClientWrapper::slot_OnConnectServer()

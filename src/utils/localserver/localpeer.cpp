@@ -1,5 +1,7 @@
 #include "localpeer.h"
 
+#include "utils/localserver/socketfolder.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -36,8 +38,9 @@ bool isPeerSameUser(const QLocalSocket &socket)
 bool listenForCurrentUser(QLocalServer &server, const QString &name)
 {
     server.setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(name);
-    return server.listen(name);
+    const QString path = ns_localsocket::socketPath(name);
+    QLocalServer::removeServer(path);
+    return server.listen(path);
 }
 
 } // namespace ns_localpeer

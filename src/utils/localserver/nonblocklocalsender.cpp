@@ -1,6 +1,8 @@
 #include "nonblocklocalsender.h"
 
 #include "localpeer.h"
+#include "utils/credentialmask.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -76,12 +78,12 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
 {
     if (serverName.isEmpty() || data.isEmpty()) {
         qCCritical(lcNonBlockSender).noquote().nospace()
-                << m_wire.emptyParamLog << serverName << "," << data;
+                << m_wire.emptyParamLog << serverName << "," << maskCredentialValues(data);
         return NothingToSend;
     }
 
     auto *socket = new QLocalSocket;
-    socket->connectToServer(serverName, QIODevice::ReadWrite);
+    socket->connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     if (!socket->waitForConnected(m_connectTimeoutMs) || !ns_localpeer::isPeerSameUser(*socket)) {
         if (m_wire.logNotConnected)
             m_wire.logNotConnected(socket->error());
@@ -99,7 +101,8 @@ int NonBlockLocalSender::sendOnce(const QString &serverName, const QString &data
     const bool written = socket->bytesToWrite() == 0;
     if (!written) {
         qCDebug(lcNonBlockSender).noquote()
-                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:" << data;
+                << "LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:"
+                << maskCredentialValues(data);
     }
     socket->disconnectFromServer();
     socket->close();

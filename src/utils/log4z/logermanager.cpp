@@ -22,7 +22,8 @@ constexpr const char *kLevelNames[]
 constexpr const char *kColorReset = "\033[0m";
 constexpr int kSecondsPerDay = 86400;
 constexpr int kMaxContentBeforeLineBreak = LOG4Z_LOG_BUF_SIZE - 3; // CR, LF and a zero byte
-constexpr int kStartWaitMicroseconds = 3000;
+// start() returns once the writer thread runs, or after this long at most.
+constexpr int kStartWaitMicroseconds = 1000000;
 constexpr std::chrono::milliseconds kIdleSleep(50);
 constexpr std::size_t kReserveHistoryMin = 8;
 constexpr mode_t kFolderMode = 0755;
@@ -379,6 +380,9 @@ bool LogerManager::start()
         if (!ThreadHelper::start())
             return false;
         m_threadActive = true;
+        // Lines pushed from here on are queued for the writer, however late
+        // its thread gets to run: none of the first lines is refused.
+        m_running.store(true, std::memory_order_release);
     }
     return m_startSemaphore.wait(kStartWaitMicroseconds);
 }

@@ -15,7 +15,7 @@ bool refuseInstall(const char *what)
 } // namespace
 
 SoundFLowerLoader::SoundFLowerLoader()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
 {}
 
 bool SoundFLowerLoader::isSoundFlowerInstall() const

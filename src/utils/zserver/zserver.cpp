@@ -1,6 +1,7 @@
 #include "zserver.h"
 
 #include "utils/localserver/localpeer.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QDataStream>
 #include <QLocalServer>
@@ -155,7 +156,7 @@ bool CZClient::init(const QString &serverName)
         connect(m_socket, &QLocalSocket::disconnected, this, &CZClient::slotDisconnected);
         connect(m_socket, &QLocalSocket::readyRead, this, &CZClient::slotReadyRead);
     }
-    m_socket->connectToServer(serverName, QIODevice::ReadWrite);
+    m_socket->connectToServer(ns_localsocket::socketPath(serverName), QIODevice::ReadWrite);
     m_connected = m_socket->waitForConnected(kConnectTimeoutMs)
                   && ns_localpeer::isPeerSameUser(*m_socket);
     if (!m_connected)
@@ -242,7 +243,7 @@ bool CZServer::init(const QString &serverName)
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CZServer::newLocalConnection);
-    return m_server->listen(serverName);
+    return m_server->listen(ns_localsocket::socketPath(serverName));
 }
 
 void CZServer::uninit()

@@ -1,5 +1,7 @@
 #include "dialogbase.h"
 
+#include "utils/utility.h"
+
 #include <QTimer>
 
 namespace {
@@ -23,6 +25,10 @@ void DialogBase::setModalHook(ModalHook hook)
 
 int DialogBase::exec()
 {
+    // A termination signal ends the boxes that are open; one opened after it
+    // would hold the program's end until somebody answers it.
+    if (isExitingApp())
+        return QDialog::Rejected;
     announceModalRun();
     return QDialog::exec();
 }

@@ -5,7 +5,7 @@
 Q_LOGGING_CATEGORY(lcUpdate, "classdesk.update")
 
 UpdateManager::UpdateManager()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
 {
     qCDebug(lcUpdate) << "UpdateManager: no updater in this build, updates are not checked";
 }

@@ -169,7 +169,13 @@ void tst_CrashReporter::copyStartedWhileOneServesUploadsAndEnds()
 
     const QString batch
             = makeBatch(QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "_2", "help log");
-    QProcess *second = startReporter(argsWith({"--dir", batch, "--desc", "client_help_room_1"}));
+    // The report server given with its closing slash, as the beacons also take it.
+    QProcess *second = startReporter(argsWith({"--dir",
+                                               batch,
+                                               "--desc",
+                                               "client_help_room_1",
+                                               "--reporturl",
+                                               m_http.url().toString() + "/"}));
     // The upload goes to this process's server: keep its event loop running.
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 10000);
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);

@@ -33,8 +33,9 @@ void recordReport(const QString &module,
 {
     {
         QMutexLocker locker(&g_reportsLock);
-        g_reports.append(
-                {{module, code, message, extra}, QThread::currentThreadId(), TestEnvironment::readFile(g_logPath)});
+        g_reports.append({{module, code, message, extra},
+                          QThread::currentThreadId(),
+                          TestEnvironment::readFile(g_logPath)});
     }
     if (g_reportLogsCritical)
         qCritical("critical from the report");
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void writerSourcesAreExcludedWithTheDetailLog();
 
     void linesFromAllThreadsReachTheEncryptedFile();
+    void encryptedLinesReachTheDiskWhileTheLogRuns();
     void criticalLineRaisesOneReportAfterwards_data();
     void criticalLineRaisesOneReportAfterwards();
     void detailFlagDecidesInfoAndWriterLines_data();
@@ -251,6 +253,21 @@ void tst_LogBridge::writerSourcesAreExcludedWithTheDetailLog()
         QCOMPARE(reports().first().arguments,
                  QStringList({"common", "1", "can-not-use-qdebug-in-record-module", ""}));
     }
+}
+
+void tst_LogBridge::encryptedLinesReachTheDiskWhileTheLogRuns()
+{
+    TestEnvironment::writeResource("app.ini", "{}");
+    startBridge();
+    // Far fewer than the two hundred writes of a counted flush: the file is
+    // flushed once the log thread has nothing more queued.
+    qWarning("first line");
+    QTRY_COMPARE(readLines(true).size(), 1);
+    // Within a second of that flush the next one waits for the second's end.
+    qWarning("second line");
+    qWarning("third line");
+    QTRY_COMPARE(readLines(true).size(), 3);
+    QCOMPARE(readLines(true).last().message, QString("third line"));
 }
 
 void tst_LogBridge::linesFromAllThreadsReachTheEncryptedFile()

@@ -2,6 +2,7 @@
 
 #include "utils/localserver/localclient.h"
 #include "utils/localserver/localserver.h"
+#include "utils/localserver/socketfolder.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -36,7 +37,7 @@ namespace {
 QString sendRaw(const QString &serverName, const QByteArray &bytes)
 {
     QLocalSocket socket;
-    socket.connectToServer(serverName);
+    socket.connectToServer(ns_localsocket::socketPath(serverName));
     if (!socket.waitForConnected(2000))
         return QStringLiteral("<no connection>");
     socket.write(bytes);
@@ -161,12 +162,12 @@ void tst_LocalClient::serverStartStop()
 
     const QString name = LocalSocketPeers::uniqueName("owner");
     // A stale endpoint left by a dead process is replaced.
-    QFile stale(QDir::tempPath() + QLatin1Char('/') + name);
+    QFile stale(ns_localsocket::socketPath(name));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     QVERIFY(server.startServer(name));
 
-    const QFileInfo endpoint(QDir::tempPath() + QLatin1Char('/') + name);
+    const QFileInfo endpoint(ns_localsocket::socketPath(name));
     QVERIFY(endpoint.exists());
     QCOMPARE(
             endpoint.permissions()
@@ -176,12 +177,12 @@ void tst_LocalClient::serverStartStop()
     // Already listening: true, and the first name stays.
     QVERIFY(server.startServer(LocalSocketPeers::uniqueName("other")));
     QLocalSocket probe;
-    probe.connectToServer(name);
+    probe.connectToServer(ns_localsocket::socketPath(name));
     QVERIFY(probe.waitForConnected(2000));
     probe.abort();
 
     server.stopServer();
-    probe.connectToServer(name);
+    probe.connectToServer(ns_localsocket::socketPath(name));
     QVERIFY(!probe.waitForConnected(500));
 }
 
@@ -336,9 +337,10 @@ void tst_LocalClient::foreignServerIsRefused()
         QSKIP("needs root to listen as another user");
     FrameServer server;
     server.setPolicy(&FrameServer::echo);
+    const QString path = LocalSocketPeers::sharedSocketPath("foreign");
     {
         ForeignUserScope foreign;
-        QVERIFY(server.listen(LocalSocketPeers::uniqueName("foreign")));
+        QVERIFY(server.listen(path));
     }
 
     LocalClientWrapper client;

@@ -158,9 +158,10 @@ void tst_NonBlockLocalClient::foreignServerIsRefused()
     if (!ForeignUserScope::available())
         QSKIP("needs root to listen as another user");
     FrameServer server;
+    const QString path = LocalSocketPeers::sharedSocketPath("foreign");
     {
         ForeignUserScope foreign;
-        QVERIFY(server.listen(LocalSocketPeers::uniqueName("foreign")));
+        QVERIFY(server.listen(path));
     }
     NonBlockLocalClient client;
     ResultLog log(client);

@@ -1,5 +1,6 @@
 #include "localsocketpeers.h"
 
+#include "utils/localserver/socketfolder.h"
 #include "utils/zserver/zserver.h"
 
 #include <QFileInfo>
@@ -139,7 +140,7 @@ void tst_ZServer::framing()
 
     // Whole, in one write.
     QLocalSocket writer;
-    writer.connectToServer(m_name);
+    writer.connectToServer(ns_localsocket::socketPath(m_name));
     QVERIFY(writer.waitForConnected(2000));
     writer.write(stream);
     QTRY_COMPARE(m_server->messages, expected);
@@ -175,7 +176,7 @@ void tst_ZServer::testMessageIsEchoed()
     QFETCH(zTestRecord, record);
 
     QLocalSocket peer;
-    peer.connectToServer(m_name);
+    peer.connectToServer(ns_localsocket::socketPath(m_name));
     QVERIFY(peer.waitForConnected(2000));
     peer.write(message(zHeader::kTestMessageId, record.encode()));
 
@@ -237,7 +238,7 @@ void tst_ZServer::initOnConnectedClientKeepsConnection()
 
 void tst_ZServer::serverIsOwnerOnly()
 {
-    const QFileInfo endpoint(QDir::tempPath() + QLatin1Char('/') + m_name);
+    const QFileInfo endpoint(ns_localsocket::socketPath(m_name));
     QVERIFY(endpoint.exists());
     QCOMPARE(endpoint.ownerId(), uint(::getuid()));
     QCOMPARE(
@@ -251,7 +252,7 @@ void tst_ZServer::foreignServerIsRefused()
     if (!ForeignUserScope::available())
         QSKIP("needs root to listen as another user");
     RecordingServer foreign;
-    const QString name = LocalSocketPeers::uniqueName("foreign");
+    const QString name = LocalSocketPeers::sharedSocketPath("foreign");
     {
         ForeignUserScope scope;
         QVERIFY(foreign.init(name));

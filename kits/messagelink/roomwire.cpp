@@ -1,0 +1,133 @@
+#include "roomwire.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace RoomWire {
+
+namespace {
+
+const QString topicRoot = QStringLiteral("classdesk/");
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The counters the list shows: this server keeps none, so all are 0.
+QJsonObject withCounters(QJsonObject object)
+{
+    object.insert("device", 0);
+    object.insert("talkNum", 0);
+    object.insert("canTalk", 0);
+    object.insert("handup", 0);
+    return object;
+}
+
+} // namespace
+
+QByteArray encode(const Envelope &envelope)
+{
+    const QJsonObject object{{"kind", envelope.kind},
+                             {"type", envelope.type},
+                             {"content", envelope.content},
+                             {"from", envelope.from},
+                             {"to", envelope.to}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool decode(const QByteArray &payload, Envelope *envelope)
+{
+    const QJsonObject object = QJsonDocument::fromJson(payload).object();
+    if (!object.value("kind").isString() || !object.value("content").isString())
+        return false;
+    envelope->kind = object.value("kind").toString();
+    envelope->type = object.value("type").toString();
+    envelope->content = object.value("content").toString();
+    envelope->from = object.value("from").toString();
+    envelope->to = object.value("to").toString();
+    return true;
+}
+
+QString roomTopic(const QString &roomId, const QString &leaf)
+{
+    return topicRoot + roomId + '/' + leaf;
+}
+
+bool splitTopic(const QString &topic, QString *roomId, QString *leaf)
+{
+    if (!topic.startsWith(topicRoot))
+        return false;
+    const int slash = topic.indexOf('/', topicRoot.size());
+    if (slash < 0)
+        return false;
+    *roomId = topic.mid(topicRoot.size(), slash - topicRoot.size());
+    *leaf = topic.mid(slash + 1);
+    return true;
+}
+
+QString roleName(const QString &enterRole)
+{
+    if (enterRole == "2")
+        return QStringLiteral("student");
+    if (enterRole == "3")
+        return QStringLiteral("assistant");
+    return QStringLiteral("teacher");
+}
+
+QByteArray presencePayload(const Member &member)
+{
+    const QJsonObject object{{"userid", member.userId},
+                             {"username", member.userName},
+                             {"role", member.role},
+                             {"avatar", member.avatar}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool parsePresence(const QByteArray &payload, Member *member)
+{
+    const QJsonObject object = QJsonDocument::fromJson(payload).object();
+    member->userId = object.value("userid").toString();
+    member->userName = object.value("username").toString();
+    member->role = object.value("role").toString();
+    member->avatar = object.value("avatar").toString();
+    return !member->userId.isEmpty();
+}
+
+QString memberListEntry(const Member &member)
+{
+    return compact(withCounters(
+            {{"uid", member.userId}, {"username", member.userName}, {"avatar", member.avatar}}));
+}
+
+QString memberListReply(const QVector<Member> &students, int from, int studentCount)
+{
+    QJsonArray data;
+    for (const Member &student : students)
+        data.append(memberListEntry(student));
+    return compact({{"onlinestudents", studentCount},
+                    {"from", from},
+                    {"to", from + int(students.size())},
+                    {"data", data},
+                    {"unspeakList", QString()}});
+}
+
+QString memberStateNotice(const Member &member, const QString &online)
+{
+    return compact(withCounters({{"online", online},
+                                 {"role", member.role},
+                                 {"userid", member.userId},
+                                 {"username", member.userName},
+                                 {"avatar", member.avatar}}));
+}
+
+QString searchReply(const QString &keyword, const QVector<Member> &found)
+{
+    QJsonArray data;
+    for (const Member &member : found)
+        data.append(memberListEntry(member));
+    return compact({{"keyword", keyword}, {"data", data}});
+}
+
+} // namespace RoomWire

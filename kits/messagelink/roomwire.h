@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+/*
+ * What travels between the channel library and the broker. Every topic of a
+ * room lies under "classdesk/<roomid>/":
+ *   all              messages to the whole room
+ *   user/<userid>    messages to one user (only that user may read it)
+ *   presence/<id>    the member's record, retained while it is logged in;
+ *                    an empty payload (its last will, or its logout) means
+ *                    it is gone
+ *   push             the server's pushes (only the server may publish)
+ *   reward           rewards for the server to push (only it reads them)
+ *   ping/<userid>    the round trips timed for onPong (nobody reads them)
+ * Messages are JSON envelopes {"kind", "type", "content", "from", "to"}
+ * whose content travels as an exact string.
+ */
+namespace RoomWire {
+
+inline constexpr const char *KindStream = "stream";
+inline constexpr const char *KindLowQuality = "low";
+inline constexpr const char *KindReward = "reward";
+// Kinds of the server's pushes.
+inline constexpr const char *KindPush = "push";
+inline constexpr const char *KindUnusual = "unusual";
+inline constexpr const char *KindClassOperate = "classoperate";
+inline constexpr const char *KindQrCode = "qrcode";
+
+// The user property that tells why a presence was emptied.
+inline constexpr const char *OnlineProperty = "online";
+
+struct Envelope
+{
+    QString kind;
+    QString type;
+    QString content;
+    QString from;
+    QString to;
+};
+
+QByteArray encode(const Envelope &envelope);
+// False when the payload is no envelope.
+bool decode(const QByteArray &payload, Envelope *envelope);
+
+QString roomTopic(const QString &roomId, const QString &leaf);
+// The room and the leaf of a room topic ("all", "push", "presence/u1" ...);
+// false for any other topic.
+bool splitTopic(const QString &topic, QString *roomId, QString *leaf);
+
+struct Member
+{
+    QString userId;
+    QString userName;
+    QString role; // "teacher", "student" or "assistant"
+    QString avatar;
+};
+
+// The enter text's role ("1" teacher, "2" student, "3" assistant).
+QString roleName(const QString &enterRole);
+QByteArray presencePayload(const Member &member);
+bool parsePresence(const QByteArray &payload, Member *member);
+
+// The member texts of the member notifications (see messagelink.h).
+QString memberListEntry(const Member &member);
+QString memberListReply(const QVector<Member> &students, int from, int studentCount);
+QString memberStateNotice(const Member &member, const QString &online);
+QString searchReply(const QString &keyword, const QVector<Member> &found);
+
+} // namespace RoomWire

@@ -1,0 +1,5 @@
+#include "msgchannelnative.h"
+
+MsgChannelNative::MsgChannelNative(QObject *parent)
+    : MsgChannelBase(parent)
+{}

@@ -1,0 +1,226 @@
+// machelper's native windows and displays: X11 windows under the xcb platform.
+
+#include "machelper.h"
+#include "x11windows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMacHelper)
+
+namespace {
+
+const char kTracksActivation[] = "classdeskTracksActivation";
+const char kHiddenOnDeactivation[] = "classdeskHiddenOnDeactivation";
+
+// Native windows are X11 windows; elsewhere (the offscreen platform) the
+// request is logged and dropped.
+bool nativeWindows(const char *function)
+{
+    if (ns_x11windows::available())
+        return true;
+    qCDebug(lcMacHelper) << function << "needs X11 windows; nothing done on"
+                         << QGuiApplication::platformName();
+    return false;
+}
+
+// The top-level X11 window holding the widget, made when it has none yet.
+quint32 topLevelWindow(QWidget *widget)
+{
+    return quint32(widget->window()->winId());
+}
+
+/*
+ * Keeps a window above others while its level says so. Qt's stay-on-top flag
+ * would do it too, but changing it makes Qt replace the X window on the next
+ * show, and with it the window number callers keep. The window manager drops
+ * the state when the window is hidden, and Qt writes the state of its own
+ * when showing it, so the state is asked for again once the shown window is
+ * exposed.
+ */
+class WindowLevelKeeper : public QObject
+{
+public:
+    explicit WindowLevelKeeper(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        m_window->installEventFilter(this);
+    }
+
+    void setAbove(bool above)
+    {
+        m_above = above;
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            m_reapplyOnExpose = true;
+            if (QWindow *handle = m_window->windowHandle())
+                handle->installEventFilter(this);
+        } else if (m_reapplyOnExpose && event->type() == QEvent::Expose
+                   && watched == m_window->windowHandle()
+                   && m_window->windowHandle()->isExposed()) {
+            m_reapplyOnExpose = false;
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply() { ns_x11windows::setKeptAbove(topLevelWindow(m_window), m_above); }
+
+    QWidget *m_window;
+    bool m_above = false;
+    bool m_reapplyOnExpose = false;
+};
+
+} // namespace
+
+void machelper::setWindowFrameless(QWidget *widget, bool frameless)
+{
+    Q_UNUSED(frameless)
+    if (widget)
+        widget->window()->setWindowFlag(Qt::FramelessWindowHint, true);
+}
+
+void machelper::minimizeWindow(QWidget *widget)
+{
+    if (widget)
+        widget->window()->showMinimized();
+}
+
+void machelper::closeWindow(QWidget *widget)
+{
+    if (widget)
+        widget->window()->close();
+}
+
+bool machelper::isWindowminimized(QWidget *widget)
+{
+    return widget && widget->window()->isMinimized();
+}
+
+void machelper::setMacWindowLevel(QWidget *widget, MACWindowLevel level)
+{
+    setMacWindowLevelInt(widget, int(level));
+}
+
+void machelper::setMacWindowLevelInt(QWidget *widget, int level)
+{
+    if (!widget || !nativeWindows("setMacWindowLevelInt"))
+        return;
+    QWidget *window = widget->window();
+    auto *keeper = window->findChild<WindowLevelKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new WindowLevelKeeper(window);
+    keeper->setAbove(level > 0);
+}
+
+void machelper::setMacWindowTraceActive(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QWidget *window = widget->window();
+    if (window->property(kTracksActivation).toBool())
+        return;
+    window->setProperty(kTracksActivation, true);
+    QObject::connect(qApp,
+                     &QGuiApplication::applicationStateChanged,
+                     window,
+                     [window](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             // Only a window this hid comes back.
+                             if (window->property(kHiddenOnDeactivation).toBool()) {
+                                 window->setProperty(kHiddenOnDeactivation, false);
+                                 window->show();
+                             }
+                         } else if (window->isVisible()) {
+                             window->setProperty(kHiddenOnDeactivation, true);
+                             window->hide();
+                         }
+                     });
+}
+
+void machelper::setMacWindowSharingType(QWidget *widget)
+{
+    Q_UNUSED(widget)
+    qCDebug(lcMacHelper) << "setMacWindowSharingType: X11 cannot keep a window from being captured";
+}
+
+void machelper::setMacWindowIgnoresMouseEvents(QWidget *widget, bool ignores)
+{
+    if (!widget || !nativeWindows("setMacWindowIgnoresMouseEvents"))
+        return;
+    if (!ns_x11windows::setInputPassThrough(topLevelWindow(widget), ignores))
+        qCWarning(lcMacHelper)
+                << "setMacWindowIgnoresMouseEvents: the X server has no shape extension";
+}
+
+long machelper::getMacWindowCGWindowID(const unsigned long long &viewHandle)
+{
+    if (viewHandle == 0 || !nativeWindows("getMacWindowCGWindowID"))
+        return 0;
+    // Our own view: the top-level window holding it. Any other handle is
+    // taken as a window number already.
+    if (QWidget *view = QWidget::find(WId(viewHandle)))
+        return long(topLevelWindow(view));
+    return long(viewHandle);
+}
+
+QRect machelper::getMacWindowRect(unsigned int windowNumber)
+{
+    if (!nativeWindows("getMacWindowRect"))
+        return QRect();
+    if (!ns_x11windows::exists(windowNumber) || !ns_x11windows::isViewable(windowNumber)
+        || ns_x11windows::isMinimised(windowNumber))
+        return QRect();
+    return ns_x11windows::frameGeometry(windowNumber);
+}
+
+void machelper::getMacWindowStatus(unsigned int windowNumber, bool &exists, bool &minimised)
+{
+    exists = false;
+    minimised = true;
+    if (!nativeWindows("getMacWindowStatus") || !ns_x11windows::exists(windowNumber))
+        return;
+    exists = true;
+    minimised = ns_x11windows::isMinimised(windowNumber);
+}
+
+bool machelper::setMacWindowFrontmost(unsigned int windowNumber)
+{
+    if (!nativeWindows("setMacWindowFrontmost"))
+        return false;
+    // The window manager decides; a window it does not know is ignored.
+    if (ns_x11windows::exists(windowNumber))
+        ns_x11windows::requestActivation(windowNumber);
+    return true;
+}
+
+int machelper::getMonitorIndexFromPoint(const QPoint &point)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        if (screens.at(i)->geometry().contains(point))
+            return i;
+    }
+    return 0;
+}
+
+QSize machelper::getMonitorSize(int index)
+{
+    // Like the desktop's screen numbers, an index of no screen means the
+    // primary one.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QScreen *screen = index >= 0 && index < screens.size() ? screens.at(index)
+                                                                 : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/*
+ * The client's connection to the sound server (PulseAudio's native protocol,
+ * which pipewire-pulse speaks too), for the audio-device helpers of machelper.
+ *
+ * One connection is shared by the whole process and made on first use; a lost
+ * connection is made again by the next call. Every query blocks the caller
+ * until the server answers, at most kTimeoutMs; without a server it fails at
+ * once (the client never starts a server of its own).
+ *
+ * The default-sink watch runs on the connection's own thread: the callback
+ * given to watchDefaultSink() is called there, once for each change of the
+ * default sink's name.
+ */
+class PulseAudioClient
+{
+public:
+    struct Sink
+    {
+        quint32 index = 0;
+        QByteArray name;
+        QString description;
+        // The loudest channel, relative to the sink's normal volume (1.0 is 100%).
+        double volume = 0.0;
+        bool mute = false;
+        quint32 sampleRate = 0;
+    };
+
+    static const int kTimeoutMs = 2000;
+
+    static PulseAudioClient &instance();
+    ~PulseAudioClient();
+
+    std::optional<QByteArray> defaultSinkName();
+    std::optional<Sink> sinkByName(const QByteArray &name);
+    std::optional<Sink> sinkByIndex(quint32 index);
+    // All sinks in the server's order.
+    std::optional<QVector<Sink>> sinks();
+
+    // Scales every channel so that the loudest is at volume (1.0 is 100%, and
+    // the most), keeping the balance between channels.
+    bool setSinkVolume(quint32 index, double volume);
+    bool setSinkMute(quint32 index, bool mute);
+
+    // Starts or stops the default-sink watch. The result is 0 on success, else
+    // the sound server's error number (never 0).
+    int watchDefaultSink(std::function<void()> onChange);
+    int stopWatchingDefaultSink();
+
+private:
+    PulseAudioClient();
+    PulseAudioClient(const PulseAudioClient &) = delete;
+    PulseAudioClient &operator=(const PulseAudioClient &) = delete;
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};

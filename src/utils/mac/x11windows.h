@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+
+/*
+ * What the window manager says of X11 windows, for machelper and ns_winutility.
+ * Every function needs the xcb platform: available() tells; without it the
+ * answers are empty and requests are not sent. Run on the GUI thread (Qt's own
+ * X connection).
+ */
+namespace ns_x11windows {
+
+bool available();
+quint32 rootWindow();
+
+// A window the window manager lists as managed (_NET_CLIENT_LIST); without a
+// window manager's list, any existing window.
+bool exists(quint32 window);
+// Minimised: hidden by the window manager or in the iconic state.
+bool isMinimised(quint32 window);
+// Mapped and viewable.
+bool isViewable(quint32 window);
+// The window's outer frame in root coordinates (_NET_FRAME_EXTENTS added to
+// the window's own rectangle); null when the window cannot be read.
+QRect frameGeometry(quint32 window);
+// Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
+void requestActivation(quint32 window);
+// Adds or removes _NET_WM_STATE_ABOVE: a request to the window manager for a
+// mapped window, the window's own property (read when it is mapped) otherwise.
+void setKeptAbove(quint32 window, bool above);
+// An empty input shape lets every click through; clearing restores the
+// window's whole area.
+bool setInputPassThrough(quint32 window, bool passThrough);
+// The primary RandR output, else the first one driving a screen; 0 for none.
+quint32 primaryOutput();
+
+} // namespace ns_x11windows

@@ -1,0 +1,465 @@
+#include "channelpeer.h"
+#include "messagelink.h"
+#include "mosquittobroker.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+const int waitMs = 15000;
+const QString room = QStringLiteral("R");
+
+// A member of the room in this process: a channel of the library and a
+// record of its notifications, which arrive on the library's thread.
+class Member : public MsgChannelNotify, public OnlineMembersNotify
+{
+public:
+    Member()
+        : m_channel(createChannelInterface())
+    {
+        m_channel.load()->setNotify(this);
+        m_channel.load()->setMembersNotify(this);
+    }
+    ~Member() { releaseChannelInterface(m_channel.exchange(nullptr)); }
+
+    ChannelInterface *operator->() const { return m_channel; }
+    void enter(const QString &enterText)
+    {
+        m_channel.load()->enterRoom(enterText.toUtf8().constData());
+    }
+    // The member ends its channel from inside its login notification.
+    void releaseOnLogin() { m_releaseOnLogin = true; }
+
+    QList<QStringList> argsOf(const QString &name) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QStringList> found;
+        for (const auto &event : m_events) {
+            if (event.first == name)
+                found.append(event.second);
+        }
+        return found;
+    }
+    int count(const QString &name) const { return argsOf(name).size(); }
+
+    void onStartConnect() override { record("onStartConnect"); }
+    void onConnectSucess() override { record("onConnectSucess"); }
+    void loginResponse() override
+    {
+        record("loginResponse");
+        if (m_releaseOnLogin)
+            releaseChannelInterface(m_channel.exchange(nullptr));
+    }
+    void disconnect() override { record("disconnect"); }
+    void loginFailed(int code) override
+    {
+        record("loginFailed", {QByteArray::number(code).constData()});
+    }
+    void onReciveStream(const char *type, const char *content) override
+    {
+        record("onReciveStream", {type, content});
+    }
+    void onReciveLowQualityMsg(const char *type, const char *message) override
+    {
+        record("onReciveLowQualityMsg", {type, message});
+    }
+    void onServerPushMessage(const char *type, const char *message) override
+    {
+        record("onServerPushMessage", {type, message});
+    }
+    void onPong(int latencyMs) override
+    {
+        record("onPong", {QByteArray::number(latencyMs).constData()});
+    }
+    void onRecvUnusualNOtify(const char *notice) override
+    {
+        record("onRecvUnusualNOtify", {notice});
+    }
+    void onKeyMessageSent(const char *name, const char *result) override
+    {
+        record("onKeyMessageSent", {name, result});
+    }
+    void onDisplayClassOperate(const char *operation, const char *unixTime) override
+    {
+        record("onDisplayClassOperate", {operation, unixTime});
+    }
+    void onScanQRCodeUpload(const char *notice) override { record("onScanQRCodeUpload", {notice}); }
+    void onRecordLog(const char *, const char *) override {}
+    void onMemberChanged(int count) override
+    {
+        record("onMemberChanged", {QByteArray::number(count).constData()});
+    }
+    void onRecvOnlineMemberData(const char *data) override
+    {
+        record("onRecvOnlineMemberData", {data});
+    }
+    void onRecvMemberStateChange(const char *data) override
+    {
+        record("onRecvMemberStateChange", {data});
+    }
+    void onRecvSearchResult(const char *data) override { record("onRecvSearchResult", {data}); }
+
+private:
+    void record(const QString &name, std::initializer_list<const char *> texts = {})
+    {
+        QStringList args;
+        for (const char *text : texts)
+            args << QString::fromUtf8(text);
+        QMutexLocker lock(&m_mutex);
+        m_events.append({name, args});
+    }
+
+    std::atomic<ChannelInterface *> m_channel;
+    std::atomic<bool> m_releaseOnLogin{false};
+    mutable QMutex m_mutex;
+    QList<QPair<QString, QStringList>> m_events;
+};
+
+QJsonObject parsed(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+} // namespace
+
+class tst_MessageLink : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void messagesBetweenTwoProcesses();
+    void loginFailures_data();
+    void loginFailures();
+    void tlsAddressIsCheckedTls();
+    void membersComeAndGo();
+    void keyMessagesAndRewards();
+    void onlyTheServerPushes();
+    void messagesWaitForTheLogin();
+    void memberListAndSearch();
+    void pongTimesTheRoundTrip();
+    void reconnects();
+    void releasedFromItsOwnNotification();
+
+private:
+    QString enterText(const QString &userId, const QString &role = "2") const
+    {
+        return MosquittoBroker::enterText(
+                m_broker.httpAddress(), userId, "token-" + userId, room, role);
+    }
+    bool startPeer(ChannelPeer &peer, const QString &userId, const QString &role = "2")
+    {
+        if (!peer.start())
+            return false;
+        peer.enterRoom(enterText(userId, role));
+        return QTest::qWaitFor([&] { return peer.count("loginResponse") == 1; }, waitMs);
+    }
+    bool enter(Member &member, const QString &userId, const QString &role = "2")
+    {
+        member.enter(enterText(userId, role));
+        return QTest::qWaitFor([&] { return member.count("loginResponse") == 1; }, waitMs);
+    }
+
+    MosquittoBroker m_broker;
+};
+
+void tst_MessageLink::initTestCase()
+{
+    for (const char *userId : {"u1", "u2", "u3", "t1"})
+        m_broker.addUser(userId, QStringLiteral("token-") + userId, {room});
+    m_broker.addUser("outsider", "token-outsider", {"other-room"});
+    QVERIFY(m_broker.start());
+    qputenv("SSL_CERT_FILE", m_broker.certificateFile().toUtf8());
+}
+
+void tst_MessageLink::messagesBetweenTwoProcesses()
+{
+    Member a;
+    Member c;
+    ChannelPeer b;
+    QVERIFY(enter(a, "u1"));
+    QVERIFY(enter(c, "u3"));
+    QVERIFY(startPeer(b, "u2"));
+    QCOMPARE(a.count("onStartConnect"), 1);
+    QCOMPARE(a.count("onConnectSucess"), 1);
+
+    const QString text = QStringLiteral("{\"name\":\"Zoë\",\"quote\":\"\\\"\",\"cjk\":\"张\"}");
+    a->sendStream("stream", text.toUtf8().constData(), "", false, false);
+    a->sendStream("stream", "to u2 only", "u2", false, false);
+    a->sendLowQualityMessage("netquality", "{\"q\":1}", "");
+    // Messages of one sender arrive in order: once the last is in, the
+    // others would be too.
+    a->sendStream("stream", "last", "", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(b.argsOf("onReciveStream").size(), 3, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(c.argsOf("onReciveStream").size(), 2, waitMs);
+
+    QCOMPARE(b.argsOf("onReciveStream"),
+             (QList<QStringList>{{"stream", text}, {"stream", "to u2 only"}, {"stream", "last"}}));
+    QCOMPARE(b.argsOf("onReciveLowQualityMsg"), (QList<QStringList>{{"netquality", "{\"q\":1}"}}));
+    QCOMPARE(c.argsOf("onReciveStream"),
+             (QList<QStringList>{{"stream", text}, {"stream", "last"}}));
+
+    // Own messages never come back: B's reply is the first A gets.
+    b.sendStream("stream", "reply", "u1", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            a.argsOf("onReciveStream"), (QList<QStringList>{{"stream", "reply"}}), waitMs);
+    QCOMPARE(a.count("onReciveLowQualityMsg"), 0);
+}
+
+void tst_MessageLink::loginFailures_data()
+{
+    QTest::addColumn<QString>("enterText");
+    QTest::addColumn<int>("code");
+    const QString address = QStringLiteral("http://127.0.0.1:%1/");
+    QTest::newRow("wrong-token") << MosquittoBroker::enterText(
+            m_broker.httpAddress(), "u1", "wrong", room)
+                                 << 2;
+    QTest::newRow("room-of-another-class") << MosquittoBroker::enterText(
+            m_broker.httpAddress(), "outsider", "token-outsider", room)
+                                           << 2;
+    QTest::newRow("unknown-user") << MosquittoBroker::enterText(
+            m_broker.httpAddress(), "nobody", "x", room)
+                                  << 2;
+    QTest::newRow("closed-port") << MosquittoBroker::enterText(
+            address.arg(1), "u1", "token-u1", room)
+                                 << 3;
+    QTest::newRow("empty-text") << QString() << 1;
+    QTest::newRow("not-json") << QStringLiteral("{\"address\":") << 1;
+    QTest::newRow("wildcard-room")
+            << MosquittoBroker::enterText(m_broker.httpAddress(), "u1", "token-u1", "#") << 1;
+    QTest::newRow("other-scheme") << MosquittoBroker::enterText(
+            "ftp://127.0.0.1:1/", "u1", "token-u1", room)
+                                  << 1;
+}
+
+void tst_MessageLink::loginFailures()
+{
+    QFETCH(QString, enterText);
+    QFETCH(int, code);
+    Member member;
+    member.enter(enterText);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            member.argsOf("loginFailed"), QList<QStringList>{{QString::number(code)}}, waitMs);
+    QCOMPARE(member.count("loginResponse"), 0);
+}
+
+void tst_MessageLink::tlsAddressIsCheckedTls()
+{
+    Member trusted;
+    trusted.enter(MosquittoBroker::enterText(m_broker.httpsAddress(), "u1", "token-u1", room));
+    QTRY_COMPARE_WITH_TIMEOUT(trusted.count("loginResponse"), 1, waitMs);
+
+    // A server certificate nobody vouches for is refused.
+    const QByteArray trust = qgetenv("SSL_CERT_FILE");
+    qputenv("SSL_CERT_FILE", "/nonexistent.pem");
+    Member untrusting;
+    untrusting.enter(MosquittoBroker::enterText(m_broker.httpsAddress(), "u2", "token-u2", room));
+    QTRY_COMPARE_WITH_TIMEOUT(untrusting.argsOf("loginFailed"), QList<QStringList>{{"3"}}, waitMs);
+    qputenv("SSL_CERT_FILE", trust);
+    QCOMPARE(untrusting.count("loginResponse"), 0);
+
+    // The plain port does not speak TLS.
+    Member mismatched;
+    mismatched.enter(MosquittoBroker::enterText(
+            QStringLiteral("https://127.0.0.1:%1/").arg(m_broker.port()), "u3", "token-u3", room));
+    QTRY_COMPARE_WITH_TIMEOUT(mismatched.argsOf("loginFailed"), QList<QStringList>{{"3"}}, waitMs);
+}
+
+void tst_MessageLink::membersComeAndGo()
+{
+    Member a;
+    QVERIFY(enter(a, "u1"));
+    QTRY_COMPARE_WITH_TIMEOUT(a.argsOf("onMemberChanged"), QList<QStringList>{{"1"}}, waitMs);
+    {
+        ChannelPeer b;
+        QVERIFY(startPeer(b, "u2"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.argsOf("onMemberChanged").size(), 2, waitMs);
+        b.leaveRoom();
+        QTRY_COMPARE_WITH_TIMEOUT(
+                a.argsOf("onMemberChanged"), (QList<QStringList>{{"1"}, {"2"}, {"1"}}), waitMs);
+    }
+    ChannelPeer b;
+    QVERIFY(startPeer(b, "u2"));
+    QTRY_COMPARE_WITH_TIMEOUT(a.argsOf("onMemberChanged").size(), 4, waitMs);
+    b.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(a.argsOf("onMemberChanged"),
+                              (QList<QStringList>{{"1"}, {"2"}, {"1"}, {"2"}, {"1"}}),
+                              waitMs);
+
+    QStringList states;
+    for (const QStringList &args : a.argsOf("onRecvMemberStateChange")) {
+        const QJsonObject notice = parsed(args.first());
+        QCOMPARE(notice.value("userid").toString(), QStringLiteral("u2"));
+        QCOMPARE(notice.value("role").toString(), QStringLiteral("student"));
+        states << notice.value("online").toString();
+    }
+    QCOMPARE(states, (QStringList{"login", "logout", "login", "offline"}));
+}
+
+void tst_MessageLink::keyMessagesAndRewards()
+{
+    Member teacher;
+    ChannelPeer student;
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(student, "u2"));
+
+    const QByteArray start = "{\"appid\":\"1\",\"className\":\"c\",\"cmdtype\":\"start\","
+                             "\"roomId\":\"R\",\"userId\":\"t1\"}";
+    teacher->sendStream("class", start.constData(), "", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onKeyMessageSent"),
+                              (QList<QStringList>{{"startClass", "true"}}),
+                              waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            student.argsOf("onReciveStream"), (QList<QStringList>{{"class", start}}), waitMs);
+    // The server announces the start to the room with its own time.
+    QTRY_COMPARE_WITH_TIMEOUT(student.count("onDisplayClassOperate"), 1, waitMs);
+    QCOMPARE(student.argsOf("onDisplayClassOperate").first().first(), QStringLiteral("start"));
+    QVERIFY(QRegularExpression("^\\d{10}\\.\\d{3}$")
+                    .match(student.argsOf("onDisplayClassOperate").first().last())
+                    .hasMatch());
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("onDisplayClassOperate"), 1, waitMs);
+
+    const QString reward = QStringLiteral("{\"data\":[\"u2\"],\"num\":1}");
+    teacher->sendReward("award_new", reward.toUtf8().constData(), "");
+    const QList<QStringList> award{{"award", reward}};
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onServerPushMessage"), award, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(student.argsOf("onServerPushMessage"), award, waitMs);
+    QCOMPARE(teacher->checkSendStatus(), 0);
+}
+
+// A member cannot forge a server push: the broker refuses it and nobody
+// receives it, while the server's own push arrives.
+void tst_MessageLink::onlyTheServerPushes()
+{
+    Member member;
+    QVERIFY(enter(member, "u1"));
+    const QByteArray forged = "{\"kind\":\"push\",\"type\":\"force_exit\",\"content\":\"{}\","
+                              "\"from\":\"u2\",\"to\":\"\"}";
+    const int reason = m_broker.publishAs("u2", "classdesk/R/push", forged);
+    QVERIFY2(reason >= 0x80, qPrintable(QString::number(reason)));
+    QVERIFY(m_broker.push(room, "push", "room_expired", "{}"));
+    QTRY_COMPARE_WITH_TIMEOUT(member.argsOf("onServerPushMessage"),
+                              (QList<QStringList>{{"room_expired", "{}"}}),
+                              waitMs);
+
+    QVERIFY(m_broker.push(room, "unusual", "", "{\"mtype\":\"user_delete\"}"));
+    QVERIFY(m_broker.push(room, "qrcode", "", "{\"provider\":\"tuya\"}"));
+    QTRY_COMPARE_WITH_TIMEOUT(member.argsOf("onScanQRCodeUpload"),
+                              QList<QStringList>{{"{\"provider\":\"tuya\"}"}},
+                              waitMs);
+    QCOMPARE(member.argsOf("onRecvUnusualNOtify"),
+             QList<QStringList>{{"{\"mtype\":\"user_delete\"}"}});
+}
+
+void tst_MessageLink::messagesWaitForTheLogin()
+{
+    ChannelPeer receiver;
+    QVERIFY(startPeer(receiver, "u2"));
+    Member sender;
+    sender.enter(enterText("u1"));
+    // Sent before the login: kept and sent after it, unless dropIfOffline.
+    sender->sendStream("stream", "kept", "", false, false);
+    sender->sendStream("stream", "dropped", "", false, true);
+    sender->sendStream("class", "{\"cmdtype\":\"end\"}", "", true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(sender.count("loginResponse"), 1, waitMs);
+    sender->sendStream("stream", "after", "", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.argsOf("onReciveStream"),
+                              (QList<QStringList>{{"stream", "kept"}, {"stream", "after"}}),
+                              waitMs);
+    QCOMPARE(sender.argsOf("onKeyMessageSent"), (QList<QStringList>{{"endClass", "false"}}));
+    QTRY_COMPARE_WITH_TIMEOUT(sender->checkSendStatus(), 0, waitMs);
+}
+
+void tst_MessageLink::memberListAndSearch()
+{
+    Member teacher;
+    ChannelPeer first;
+    ChannelPeer second;
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(first, "u2"));
+    QVERIFY(startPeer(second, "u3"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"3"}, waitMs);
+
+    teacher->requestOnlineMemberList(0, 50);
+    teacher->requestOnlineMemberList(1, 50);
+    teacher->searchMembers("U3");
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("onRecvSearchResult"), 1, waitMs);
+    const QList<QStringList> lists = teacher.argsOf("onRecvOnlineMemberData");
+    QCOMPARE(lists.size(), 2);
+    const QJsonObject whole = parsed(lists.at(0).first());
+    QCOMPARE(whole.value("onlinestudents").toInt(), 2);
+    QCOMPARE(whole.value("from").toInt(), 0);
+    QCOMPARE(whole.value("to").toInt(), 2);
+    const QJsonObject entry = parsed(whole.value("data").toArray().at(0).toString());
+    QCOMPARE(entry.value("uid").toString(), QStringLiteral("u2"));
+    QCOMPARE(entry.value("username").toString(), QStringLiteral("name of u2"));
+    const QJsonObject rest = parsed(lists.at(1).first());
+    QCOMPARE(rest.value("from").toInt(), 1);
+    QCOMPARE(rest.value("to").toInt(), 2);
+    QCOMPARE(parsed(rest.value("data").toArray().at(0).toString()).value("uid").toString(),
+             QStringLiteral("u3"));
+
+    const QJsonObject found = parsed(teacher.argsOf("onRecvSearchResult").first().first());
+    QCOMPARE(found.value("keyword").toString(), QStringLiteral("U3"));
+    QCOMPARE(found.value("data").toArray().size(), 1);
+}
+
+void tst_MessageLink::pongTimesTheRoundTrip()
+{
+    qputenv("MESSAGELINK_TIME_SCALE", "0.02");
+    Member member;
+    qunsetenv("MESSAGELINK_TIME_SCALE");
+    QVERIFY(enter(member, "u1"));
+    QTRY_VERIFY_WITH_TIMEOUT(member.count("onPong") >= 2, waitMs);
+    QVERIFY(member.argsOf("onPong").first().first().toInt() >= 0);
+}
+
+void tst_MessageLink::reconnects()
+{
+    Member member;
+    ChannelPeer other;
+    QVERIFY(enter(member, "u1"));
+    QVERIFY(startPeer(other, "u2"));
+    QTRY_COMPARE_WITH_TIMEOUT(other.argsOf("onMemberChanged").last(), QStringList{"2"}, waitMs);
+
+    // Over another address the member leaves and comes back for the others.
+    member->reconnectWithAddress(m_broker.httpsAddress().toUtf8().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("loginResponse"), 2, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            other.argsOf("onMemberChanged"), (QList<QStringList>{{"2"}, {"1"}, {"2"}}), waitMs);
+
+    // The server goes away and comes back: the library reconnects by itself,
+    // and a key message sent meanwhile goes out then.
+    m_broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("disconnect"), 1, waitMs);
+    member->sendStream("class", "{\"cmdtype\":\"end\"}", "", true, false);
+    QCOMPARE(member.count("onKeyMessageSent"), 0);
+    QVERIFY(m_broker.start());
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("loginResponse"), 3, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            member.argsOf("onKeyMessageSent"), (QList<QStringList>{{"endClass", "true"}}), waitMs);
+    QCOMPARE(member.count("loginFailed"), 0);
+}
+
+void tst_MessageLink::releasedFromItsOwnNotification()
+{
+    ChannelPeer other;
+    QVERIFY(startPeer(other, "u2"));
+    Member member;
+    member.releaseOnLogin();
+    QVERIFY(enter(member, "u1"));
+    // The channel leaves the room, and the member count that follows the
+    // login is never reported.
+    QTRY_COMPARE_WITH_TIMEOUT(
+            other.argsOf("onMemberChanged"), (QList<QStringList>{{"1"}, {"2"}, {"1"}}), waitMs);
+    QCOMPARE(member.count("onMemberChanged"), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_MessageLink)
+#include "tst_messagelink.moc"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+/*
+ * Drives the channel peer program (tests/programs/channelpeer): a second
+ * member of the room in a process of its own, which runs the channel
+ * library and reports every notification. The program's path comes from
+ * the environment variable CLASSDESK_CHANNELPEER. The process is ended by
+ * its process id.
+ */
+class ChannelPeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Event
+    {
+        QString name;
+        QStringList args;
+    };
+
+    explicit ChannelPeer(QObject *parent = nullptr);
+    ~ChannelPeer() override;
+
+    // Starts the program (with extra environment entries "NAME=value") and
+    // waits until its channel exists.
+    bool start(const QStringList &environment = {});
+    qint64 processId() const { return m_process.processId(); }
+    // Ends it at once (SIGKILL), as a crash or a power cut would.
+    void kill();
+
+    void enterRoom(const QString &enterText);
+    void leaveRoom();
+    void sendStream(const QString &type,
+                    const QString &content,
+                    const QString &target,
+                    bool keyFlag,
+                    bool dropIfOffline);
+    void sendLowQualityMessage(const QString &type, const QString &content, const QString &target);
+    void sendReward(const QString &type, const QString &content, const QString &target);
+    void command(const QJsonObject &command);
+
+    QList<Event> events() const { return m_events; }
+    // The arguments of every event of that name, in order.
+    QList<QStringList> argsOf(const QString &name) const;
+    int count(const QString &name) const { return argsOf(name).size(); }
+
+Q_SIGNALS:
+    void eventReceived(const QString &name);
+
+private:
+    void readEvents();
+
+    QProcess m_process;
+    QByteArray m_partial;
+    QList<Event> m_events;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+/*
+ * A real Mosquitto broker on 127.0.0.1 as the message server of the
+ * in-class channel: a plain listener and a TLS listener (certificate from
+ * HttpServer::makeSelfSignedIdentity) on free ports, a password file of the
+ * users added (user id and token), and an access list that lets each user
+ * into its own rooms only, lets it read its own directed topic only, and
+ * lets only the server's identity publish on a room's "push" topic.
+ *
+ * It also plays the server's part: rewards sent as "award_new" come back to
+ * the room as "award" pushes, a class start or end gives a class-operation
+ * notice, and a test may push anything with push().
+ *
+ * The broker is a child process, stopped by its process id. As root it
+ * drops to the "mosquitto" user, so its files are handed to that user.
+ */
+class MosquittoBroker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MosquittoBroker(QObject *parent = nullptr);
+    ~MosquittoBroker() override;
+
+    // Before start: a user, its token (the password) and its rooms.
+    void addUser(const QString &userId, const QString &token, const QStringList &rooms);
+
+    // Starts the broker (again after stop, on the same ports) and the
+    // server's client; false when either fails.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    qint64 processId() const;
+
+    quint16 port() const { return m_port; }
+    quint16 tlsPort() const { return m_tlsPort; }
+    // "http://127.0.0.1:<port>/" and "https://127.0.0.1:<tls port>/".
+    QString httpAddress() const;
+    QString httpsAddress() const;
+    // The TLS listener's certificate, for clients to trust (SSL_CERT_FILE).
+    QString certificateFile() const;
+
+    // A push of the server to a room: kind "push" (type and content),
+    // "unusual", "classoperate" or "qrcode". True once the broker has it.
+    bool
+    push(const QString &roomId, const QString &kind, const QString &type, const QString &content);
+    // Publishes as a user at QoS 1; the reason code of the broker's
+    // acknowledgement (0 accepted), or -1 when the user cannot connect.
+    int publishAs(const QString &userId, const QString &topic, const QByteArray &payload);
+
+    // An enter text for the channel library, as the client builds it.
+    static QString enterText(const QString &address,
+                             const QString &userId,
+                             const QString &token,
+                             const QString &roomId,
+                             const QString &role = QStringLiteral("2"));
+
+private:
+    class Client;
+    struct User
+    {
+        QString token;
+        QStringList rooms;
+    };
+
+    bool writeFiles();
+    bool launch();
+    void relay(const QString &topic, const QByteArray &payload);
+
+    QString m_folder;
+    quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QString m_serverToken;
+    QHash<QString, User> m_users;
+    QProcess m_process;
+    bool m_running = false;
+    std::unique_ptr<Client> m_server;
+};

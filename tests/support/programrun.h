@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+/*
+ * One start of the built program with a home of its own: its configuration,
+ * data, cache, temporary and socket folders lie under one fresh folder. Runs
+ * that share a socket folder find each other's instance.
+ */
+class ProgramRun
+{
+public:
+    // Generous bound for a child on a loaded machine; never what a test measures.
+    static constexpr int kRunBoundMs = 90000;
+
+    ProgramRun(const QString &programPath, const QString &home, const QString &socketDir = {});
+    ~ProgramRun();
+
+    // Copies the built program (CLASSDESK_PROGRAM) beside the test, so that
+    // its Resources are the test's, with the reporter program and the test's
+    // cipher key; returns its path there.
+    static QString installBesideTest();
+    // A run of the program in a fresh home ("run<n>" under the test's root).
+    static std::unique_ptr<ProgramRun> inFreshHome(const QString &programPath,
+                                                   const QString &socketDir = {});
+    // The "app.ini" of an installation whose servers are at the address. A
+    // test installation writes a plain client log, line by line; a product
+    // installation an encrypted one.
+    static QJsonObject
+    installation(const QString &startMode, const QString &serverUrl, bool encryptedLog);
+    static void writeAppIni(const QJsonObject &values);
+    static void removeAppIni();
+
+    QString home() const { return m_home; }
+    QString configDir() const { return m_home + "/config/classdesk"; }
+    QString dataDir() const { return m_home + "/data/classdesk"; }
+    QString socketDir() const { return m_socketDir; }
+    QString socketPath() const { return m_socketDir + "/classdesk"; }
+
+    // Started runs see these variables changed (an empty value removes one).
+    void setEnvironment(const QString &name, const QString &value);
+    // Started runs run as this user (by id), through setpriv; needs root.
+    void runAsUser(uint uid);
+    // Standard error is kept for errorOutput() instead of passed on.
+    void keepErrorOutput() { m_keepErrors = true; }
+
+    QProcess *start(const QStringList &arguments = {});
+
+    // Waits without blocking the test's own event loop: the loopback server
+    // must answer the child meanwhile.
+    static bool finished(QProcess *process, int boundMs = kRunBoundMs);
+    // What the process wrote to standard error so far (keepErrorOutput()).
+    static QString errorOutput(QProcess *process);
+
+    // The first instance listens once its start-up reaches the single-instance
+    // check; a termination signal from then on ends it through the shut-down.
+    bool waitUntilListening() const;
+
+    // Client logs in "logs/" and, once an exit upload collected them, under
+    // their "log_" name in the upload batch.
+    QStringList clientLogFiles() const;
+    // The text of every client log this home holds, encrypted or not.
+    QString clientLog() const;
+    // The media-engine log of a running program.
+    QString engineLog() const;
+    // The exit listener's last step: the reporter started for the exit upload.
+    bool exitUploadStarted() const;
+
+    static QStringList filesNamed(const QString &root, const QString &pattern);
+
+private:
+    QString m_program;
+    QString m_home;
+    QString m_socketDir;
+    QProcessEnvironment m_environment;
+    uint m_uid = 0;
+    bool m_asOtherUser = false;
+    bool m_keepErrors = false;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <optional>
+
+/*
+ * A private sound server for one test program: `pulseaudio` without its
+ * default script, speaking the native protocol on a socket in a temporary
+ * runtime folder, with the null sinks the test asks for. Nothing of the
+ * machine's own sound set-up is used or touched. Stopped by the process id it
+ * was started with, at the latest when the fixture goes.
+ *
+ * Point the code under test at it with useInThisProcess() before its first
+ * connection; pactl() runs pulseaudio-utils' client against it.
+ */
+class SoundServer
+{
+public:
+    struct Sink
+    {
+        QString name;
+        QString description;
+        int sampleRate = 48000;
+    };
+
+    SoundServer();
+    ~SoundServer();
+
+    // Starts the server and waits until it takes connections. False (with
+    // errorString()) when it cannot start.
+    bool start(const QVector<Sink> &sinks);
+    void stop();
+    bool isRunning() const;
+    qint64 processId() const;
+    QString errorString() const { return m_error; }
+
+    // "unix:<socket>", the server's address for PULSE_SERVER.
+    QString address() const;
+    // Sets PULSE_SERVER of this process to the server.
+    void useInThisProcess() const;
+    // pactl's standard output; nothing when it fails.
+    std::optional<QByteArray> pactl(const QStringList &arguments) const;
+
+private:
+    QString socketPath() const;
+    bool waitUntilReady();
+
+    QTemporaryDir m_runtime;
+    QProcess m_process;
+    QString m_error;
+};

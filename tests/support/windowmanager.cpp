@@ -1,0 +1,73 @@
+#include "windowmanager.h"
+
+#include "testenvironment.h"
+
+#include <QTest>
+
+namespace {
+
+const int kStartTimeoutMs = 15000;
+const int kToolTimeoutMs = 10000;
+
+std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(kToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput();
+}
+
+bool screenIsManaged()
+{
+    // A window manager following the EWMH names its check window on the root.
+    const std::optional<QByteArray> check = runTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    return check && check->contains("window id #");
+}
+
+} // namespace
+
+WindowManager::~WindowManager()
+{
+    stop();
+}
+
+bool WindowManager::start()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_error = QStringLiteral("no X display");
+        return false;
+    }
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral("openbox"), {"--sm-disable"});
+    if (!m_process.waitForStarted()) {
+        m_error = QStringLiteral("openbox does not start: ") + m_process.errorString();
+        return false;
+    }
+    const bool managed = QTest::qWaitFor(
+            [this] { return m_process.state() != QProcess::Running || screenIsManaged(); },
+            kStartTimeoutMs);
+    if (!managed || m_process.state() != QProcess::Running) {
+        m_error = QStringLiteral("openbox does not manage the screen");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void WindowManager::stop()
+{
+    TestEnvironment::stopProcess(m_process);
+}
+
+std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments);
+}
+
+std::optional<QByteArray> WindowManager::xprop(const QStringList &arguments)
+{
+    return runTool(QStringLiteral("xprop"), arguments);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+#include <optional>
+
+/*
+ * openbox on the test's X display (classdesk_add_test(... XVFB)), so that
+ * windows get frames, stacking, minimising and the window manager's hints.
+ * Started in the test and stopped by the process id it was started with.
+ * Also runs xprop and xdotool against the display.
+ */
+class WindowManager
+{
+public:
+    ~WindowManager();
+
+    // Starts openbox and waits until it manages the screen.
+    bool start();
+    void stop();
+    QString errorString() const { return m_error; }
+
+    // The tool's standard output; nothing when it fails.
+    static std::optional<QByteArray> xdotool(const QStringList &arguments);
+    static std::optional<QByteArray> xprop(const QStringList &arguments);
+
+private:
+    QProcess m_process;
+    QString m_error;
+};

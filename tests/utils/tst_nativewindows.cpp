@@ -1,0 +1,233 @@
+#include "controller/viewlayercontroller.h"
+#include "mac/macutility.h"
+#include "utils/mac/machelper.h"
+#include "windowmanager.h"
+
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+/*
+ * The native-window helpers on a real X server (Xvfb) with a real window
+ * manager (openbox); xdotool and xprop look from outside.
+ */
+class tst_NativeWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowNumberIsTheX11Id();
+    void rectangleOfAShownWindowIsItsFrame();
+    void minimisedWindowIsOffScreenButExists();
+    void unknownWindow();
+    void levelsKeepAWindowAbove();
+    void ignoringMouseEventsLetsAClickThrough();
+    void mainDisplay();
+
+private:
+    WindowManager m_windowManager;
+};
+
+namespace {
+
+// Counts the mouse presses that reach it.
+class ClickTarget : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+QByteArray netWmState(quint32 window)
+{
+    return WindowManager::xprop({"-id", QString::number(window), "_NET_WM_STATE"})
+            .value_or(QByteArray());
+}
+
+void clickAt(const QPoint &point)
+{
+    QVERIFY(WindowManager::xdotool(
+            {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"}));
+}
+
+} // namespace
+
+void tst_NativeWindows::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+}
+
+void tst_NativeWindows::cleanupTestCase()
+{
+    m_windowManager.stop();
+}
+
+void tst_NativeWindows::windowNumberIsTheX11Id()
+{
+    QWidget window;
+    window.setWindowTitle("classdesk window number");
+    QWidget *nativeChild = new QWidget(&window);
+    nativeChild->setAttribute(Qt::WA_NativeWindow);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const unsigned long long handle = window.winId();
+    QCOMPARE(quint64(machelper::getMacWindowCGWindowID(handle)), quint64(window.winId()));
+    const unsigned long long childHandle = nativeChild->winId();
+    QVERIFY(childHandle != handle);
+    QCOMPARE(quint64(machelper::getMacWindowCGWindowID(childHandle)), quint64(window.winId()));
+    QCOMPARE(machelper::getMacWindowCGWindowID(0), 0L);
+
+    // Seen from another program, the number names the same window.
+    const QByteArray found
+            = WindowManager::xdotool({"search", "--name", "^classdesk window number$"})
+                      .value_or("");
+    QCOMPARE(found.trimmed(), QByteArray::number(quint64(window.winId())));
+}
+
+void tst_NativeWindows::rectangleOfAShownWindowIsItsFrame()
+{
+    QWidget window;
+    window.setGeometry(200, 150, 320, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const unsigned int number = quint32(machelper::getMacWindowCGWindowID(window.winId()));
+
+    // The window manager's frame is around the window.
+    QTRY_VERIFY(window.frameGeometry() != window.geometry());
+    QTRY_COMPARE(machelper::getMacWindowRect(number), window.frameGeometry());
+    QVERIFY(machelper::getMacWindowRect(number).contains(window.geometry()));
+
+    bool exists = false;
+    bool minimised = true;
+    machelper::getMacWindowStatus(number, exists, minimised);
+    QVERIFY(exists);
+    QVERIFY(!minimised);
+
+    window.move(400, 300);
+    QTRY_COMPARE(machelper::getMacWindowRect(number), window.frameGeometry());
+    QCOMPARE(window.frameGeometry().topLeft(), QPoint(400, 300));
+}
+
+void tst_NativeWindows::minimisedWindowIsOffScreenButExists()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const unsigned int number = quint32(machelper::getMacWindowCGWindowID(window.winId()));
+
+    machelper::minimizeWindow(&window);
+    QTRY_VERIFY(machelper::isWindowminimized(&window));
+    bool exists = false;
+    bool minimised = false;
+    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), minimised));
+    QVERIFY(exists);
+    QVERIFY(machelper::getMacWindowRect(number).isNull());
+
+    // Bringing it to the front restores it.
+    QVERIFY(machelper::setMacWindowFrontmost(number));
+    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), !minimised));
+    QVERIFY(exists);
+    QTRY_VERIFY(!machelper::getMacWindowRect(number).isNull());
+    QTRY_VERIFY(!machelper::isWindowminimized(&window));
+}
+
+void tst_NativeWindows::unknownWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const unsigned int number = quint32(window->winId());
+    window.reset();
+
+    bool exists = true;
+    bool minimised = false;
+    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), !exists));
+    QVERIFY(minimised);
+    QVERIFY(machelper::getMacWindowRect(number).isNull());
+    QVERIFY(machelper::setMacWindowFrontmost(number));
+}
+
+void tst_NativeWindows::levelsKeepAWindowAbove()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const quint32 number = quint32(window.winId());
+    QVERIFY(!netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+
+    machelper::setMacWindowLevel(&window, machelper::PopUpMenuLevel);
+    QTRY_VERIFY(netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+    QCOMPARE(quint32(window.windowHandle()->winId()), number);
+    ViewLayerController::setWindowLayerForMac(&window, 0);
+    QTRY_VERIFY(!netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+
+    // A level asked for before the window shows holds once it shows, and
+    // again after it was hidden.
+    QWidget later;
+    ViewLayerController::setWindowLayerForMac(&later, 3);
+    const quint32 laterNumber = quint32(later.winId());
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QTRY_VERIFY(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"));
+    later.hide();
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QTRY_VERIFY(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"));
+    // The window number stays what callers were given.
+    QCOMPARE(quint32(later.windowHandle()->winId()), laterNumber);
+}
+
+void tst_NativeWindows::ignoringMouseEventsLetsAClickThrough()
+{
+    const QRect area(500, 400, 300, 200);
+    ClickTarget below;
+    below.setGeometry(area);
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    ClickTarget overlay;
+    machelper::setWindowFrameless(&overlay, true);
+    overlay.setGeometry(area);
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    machelper::setMacWindowLevelInt(&overlay, machelper::StatusLevel);
+    const QPoint inside = area.center();
+
+    // The overlay takes the click first...
+    QTRY_VERIFY((clickAt(inside), overlay.presses > 0));
+    QCOMPARE(below.presses, 0);
+
+    // ...then lets it through to the window beneath...
+    machelper::setMacWindowIgnoresMouseEvents(&overlay, true);
+    QTRY_VERIFY((clickAt(inside), below.presses > 0));
+
+    // ...and takes it again, over its whole area even after growing.
+    overlay.resize(area.width() + 100, area.height());
+    machelper::setMacWindowIgnoresMouseEvents(&overlay, false);
+    const int before = overlay.presses;
+    QTRY_VERIFY((clickAt(inside + QPoint(area.width() / 2 + 50, 0)), overlay.presses > before));
+}
+
+void tst_NativeWindows::mainDisplay()
+{
+    // Xvfb's one screen is a RandR output.
+    QVERIFY(ns_winutility::getMainDisplayID() != 0);
+    QCOMPARE(machelper::getMonitorIndexFromPoint(QPoint(10, 10)), 0);
+    QCOMPARE(machelper::getMonitorSize(0), QSize(1920, 1080));
+}
+
+QTEST_MAIN(tst_NativeWindows)
+#include "tst_nativewindows.moc"
