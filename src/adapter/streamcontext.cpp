@@ -5,6 +5,7 @@
 #include "adapter/mixstreamconfig.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "utils/mac/machelper.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -18,13 +19,13 @@ constexpr int kVolumeMonitorPeriodMs = 2000;
 constexpr int kQuietestUnmutedVolume = 10;
 constexpr int kUnmutedVolume = 30;
 
+// The machine's default output device, through the platform helpers.
 StreamContext::SystemOutput machineOutput()
 {
-    return {[] { return 0; },
-            [](int) {},
-            [] { return false; },
-            [](bool) {
-            }};
+    return {&machelper::getVolumeOnMac,
+            &machelper::setVolumeOnMac,
+            &machelper::isVolumeMute,
+            &machelper::setVolumeMute};
 }
 
 StreamContext::SystemOutput &systemOutput()
