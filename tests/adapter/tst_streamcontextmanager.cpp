@@ -6,10 +6,10 @@
 #include "model/user.h"
 #include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
+#include "testengine.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QtTest>
 
 #include <memory>
@@ -23,68 +23,6 @@ const QString kReportCall = QStringLiteral("ReportAVKeyEvent::reportKeyEvent");
 const QString kSignature = QStringLiteral("c2lnbmF0dXJlLW9mLXRoZS1hcHA+/w==");
 const QString kCoHostSignature = QStringLiteral("Y28taG9zdC1zaWduYXR1cmU=");
 const QString kUserSig = QStringLiteral("eJyrVspOLSjISS1OTUrMUbIyMjA2NNQB");
-
-/*
- * An engine of the test's own: it is up as soon as it is started and shuts
- * down either at once or later, from a thread of its own, once the test lets
- * it finish.
- */
-class TestEngine : public StreamContext
-{
-public:
-    enum class Shutdown { AtOnce, Later };
-
-    TestEngine(Shutdown shutdown, bool restartOnUpdate)
-        : m_shutdown(shutdown)
-        , m_restartOnUpdate(restartOnUpdate)
-    {}
-    ~TestEngine() override
-    {
-        finishShutdown();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void finishShutdown() { m_release.release(); }
-
-    QStringList updates;
-
-protected:
-    void _uninitialize() override
-    {
-        if (m_shutdown == Shutdown::AtOnce) {
-            shutDown();
-            return;
-        }
-        uninitializing = true;
-        m_thread = std::thread([this] {
-            m_release.acquire();
-            shutDown();
-        });
-    }
-
-    bool _updateConfig(const QString &config) override
-    {
-        updates.append(config);
-        return m_restartOnUpdate;
-    }
-
-    QString _getStreamPublishUrl(const QString &, StreamType) override { return {}; }
-
-private:
-    void shutDown()
-    {
-        streamContext = nullptr;
-        initialized = false;
-        uninitializing = false;
-        emit signalObject()->signal_uninitialized();
-    }
-
-    const Shutdown m_shutdown;
-    const bool m_restartOnUpdate;
-    QSemaphore m_release;
-    std::thread m_thread;
-};
 
 /*
  * Counts engine shut-downs as the GUI thread receives them. Made after the
@@ -229,14 +167,14 @@ void tst_StreamContextManager::startEngine(const QString &engine, const QString 
     m_starts.append({engine, config});
     if (m_failStarts) {
         std::thread([] {
-            emit StreamContext::streamContextSignal->signal_initializeFailed();
+            emit StreamContext::signalObject()->signal_initializeFailed();
         }).join();
         return;
     }
     m_engines.push_back(std::make_unique<TestEngine>(m_shutdown, m_restartOnUpdate));
     StreamContext::streamContext = m_engines.back().get();
     StreamContext::initialized = true;
-    emit StreamContext::streamContextSignal->signal_initializeSuccessed();
+    emit StreamContext::signalObject()->signal_initializeSuccessed();
 }
 
 TestEngine *tst_StreamContextManager::runningEngine() const
@@ -585,7 +523,7 @@ void tst_StreamContextManager::oldEngineDownAtOnceStartsNextAtOnce()
     QCOMPARE(m_manager->currentStreamService, QStringLiteral("qx"));
     QCOMPARE(m_starts.size(), 2);
     // A later shut-down of some engine starts nothing more.
-    emit StreamContext::streamContextSignal->signal_uninitialized();
+    emit StreamContext::signalObject()->signal_uninitialized();
     QCOMPARE(m_starts.size(), 2);
 }
 

@@ -9,6 +9,7 @@
 #include "model/statelocalsaver.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
+#include "testengine.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -17,18 +18,6 @@
 #include <memory>
 
 namespace {
-
-// An engine that names a published stream after its identifier and type.
-class NamingEngine : public StreamContext
-{
-protected:
-    void _uninitialize() override {}
-    bool _updateConfig(const QString &) override { return false; }
-    QString _getStreamPublishUrl(const QString &userId, StreamType type) override
-    {
-        return QStringLiteral("%1/%2").arg(userId, QString::number(type));
-    }
-};
 
 std::unique_ptr<ClassController> controllerOf(const QString &role)
 {
@@ -342,7 +331,7 @@ void tst_ClassController::publishUrls()
     QCOMPARE(controller.getCameraPublishUrl(), QString());
     QCOMPARE(controller.getScreenPublishUrl(), QString());
 
-    NamingEngine engine;
+    TestEngine engine;
     StreamContext::streamContext = &engine;
     // Camera and screen carry the sound, unless a large class publishes to its
     // backup mix.

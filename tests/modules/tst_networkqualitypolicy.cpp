@@ -57,7 +57,7 @@ int tst_NetworkQualityPolicy::judge(DefaultNetworkQualityPolicy &policy,
     for (int delay : delays)
         policy.pushImDelay(delay);
     for (const QString &record : qos)
-        emit StreamContext::streamContextSignal->signal_streamQosUpdated("s1", record);
+        emit StreamContext::signalObject()->signal_streamQosUpdated("s1", record);
     if (!verdicts.wait(5 * kTestPeriodMs))
         return -1;
     policy.stop();

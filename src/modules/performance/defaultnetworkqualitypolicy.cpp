@@ -50,10 +50,8 @@ void DefaultNetworkQualityPolicy::start()
 {
     if (m_timerId < 0)
         m_timerId = startTimer(m_periodMs, Qt::CoarseTimer);
-    if (!StreamContext::streamContextSignal)
-        StreamContext::streamContextSignal = new StreamContextSignal;
     disconnect(m_qosConnection);
-    m_qosConnection = connect(StreamContext::streamContextSignal,
+    m_qosConnection = connect(StreamContext::signalObject(),
                               &StreamContextSignal::signal_streamQosUpdated,
                               this,
                               &DefaultNetworkQualityPolicy::onStreamQosUpdated);

@@ -1,0 +1,208 @@
+#include "captureadapter.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
+
+#include <iterator>
+
+Q_LOGGING_CATEGORY(lcCapture, "classdesk.stream.capture")
+
+const QString g_CaptureErrors[5] = {
+        QStringLiteral("Unknown"),
+        QStringLiteral("CaptureErrorUnexpected"),
+        QStringLiteral("CaptureErrorTargetUnspecified"),
+        QStringLiteral("CaptureErrorTargetInvalid"),
+        QStringLiteral("CaptureErrorCaptureFunctionFailed"),
+};
+
+QString captureErrorName(int errorCode)
+{
+    constexpr int kNamedCodes = std::size(g_CaptureErrors);
+    return g_CaptureErrors[errorCode > 0 && errorCode < kNamedCodes ? errorCode : 0];
+}
+
+namespace {
+
+// A live frame is replaced by any other frame, null included; in place of no
+// frame only a frame is stored. True when the reference changed.
+bool replaceFrame(QPointer<QFrame> &stored, QFrame *frame)
+{
+    if (stored ? frame == stored : !frame)
+        return false;
+    stored = frame;
+    return true;
+}
+
+void setPaintOnScreen(QWidget *widget, bool paintOnScreen)
+{
+    if (widget)
+        widget->setAttribute(Qt::WA_PaintOnScreen, paintOnScreen);
+}
+
+} // namespace
+
+CaptureAdapter::CaptureAdapter() = default;
+CaptureAdapter::~CaptureAdapter() = default;
+
+void CaptureAdapter::setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId)
+{
+    m_videoDeviceId = videoDeviceId;
+    m_audioDeviceId = audioDeviceId;
+}
+
+void CaptureAdapter::setEncodedParameters(int bitrate, int fps)
+{
+    m_bitrate = bitrate;
+    m_fps = fps;
+}
+
+void CaptureAdapter::setEncodedResolution(const QSize &resolution)
+{
+    m_encodedResolution = resolution;
+}
+
+void CaptureAdapter::enablePreview(bool enable)
+{
+    m_previewEnabled = enable;
+}
+
+void CaptureAdapter::enableVideo(bool enable)
+{
+    m_videoEnabled = enable;
+}
+
+void CaptureAdapter::enableAudio(bool enable)
+{
+    m_audioEnabled = enable;
+}
+
+void CaptureAdapter::reset()
+{
+    if (!isStoped())
+        return;
+    m_videoDeviceId.clear();
+    m_audioDeviceId.clear();
+    m_videoEnabled = true;
+    m_audioEnabled = true;
+    m_previewEnabled = true;
+    m_encodedResolution = QSize(0, 0);
+    m_bitrate = 0;
+    m_fps = 0;
+    clearPublishUrl();
+}
+
+void ICameraCapture::setCaptureResolution(const QSize &resolution)
+{
+    m_captureResolution = resolution;
+}
+
+void ICameraCapture::setPreviewFrame(QFrame *frame)
+{
+    replaceFrame(m_previewFrame, frame);
+}
+
+void ICameraCapture::setTestPreviewFrame(QFrame *frame)
+{
+    qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:" << frame;
+    // A test frame deleted while shown still has to give the preview back.
+    const bool testFrameGone = !frame && m_showingTestFrame && !m_testPreviewFrame;
+    if (!replaceFrame(m_testPreviewFrame, frame) && !testFrameGone) {
+        qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:already set,or frame is null";
+        return;
+    }
+    m_showingTestFrame = m_testPreviewFrame;
+    if (m_showingTestFrame) {
+        m_savedPreviewFrame = m_previewFrame;
+        setPreviewFrame(m_testPreviewFrame);
+    } else {
+        setPreviewFrame(m_savedPreviewFrame);
+    }
+}
+
+void ICameraCapture::releasePreviewFrames()
+{
+    m_previewFrame.clear();
+    m_testPreviewFrame.clear();
+    m_savedPreviewFrame.clear();
+    m_showingTestFrame = false;
+    m_captureResolution = QSize(0, 0);
+}
+
+void ICameraCapture::updatePaintAttribute(bool paintOnScreen)
+{
+    m_paintOnScreen = paintOnScreen;
+    setPaintOnScreen(m_previewFrame, paintOnScreen);
+}
+
+void IScreenCapture::resetCaptureContent()
+{
+    m_captureContent = _CaptureContent();
+}
+
+void IScreenCapture::setExternalScreenProvider(WindowSnapShotProvider *provider)
+{
+    m_externalScreenProvider = provider;
+}
+
+void IScreenCapture::EnumScreenShareCaptureSourceInfoList(QVector<ScreenShareCaptureSourceInfo> &,
+                                                          QVector<ScreenShareCaptureSourceInfo> &)
+{}
+
+void IScreenCapture::SetScreenCaptureTarget(ScreenShareCaptureSourceType, const QString &, QRect) {}
+
+void IScreenCapture::AddExculudeShareWindow(const QVector<unsigned long long> &) {}
+
+void IScreenCapture::AddExculudeShareWindow(unsigned long long) {}
+
+void IScreenCapture::RemoveExcludedShareWindow(unsigned long long) {}
+
+void IScreenCapture::RemoveAllExcludedShareWindow() {}
+
+void IScreenCapture::AddIncludedShareWindow(const QVector<unsigned long long> &) {}
+
+void IScreenCapture::AddIncludedShareWindow(unsigned long long) {}
+
+void IScreenCapture::RemoveIncludedShareWindow(unsigned long long) {}
+
+void IScreenCapture::RemoveAllIncludedShareWindow() {}
+
+void IScreenCapture::setWindowScreenProvider(WindowSnapShotProvider *provider)
+{
+    m_windowScreenProvider = provider;
+}
+
+QImage IScreenCapture::takeScreenSnapshot() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QPoint &position = m_captureContent.screenPos;
+    const QSize &size = m_captureContent.screenSize;
+    return screen->grabWindow(0, position.x(), position.y(), size.width(), size.height()).toImage();
+}
+
+PlayerAdapter::PlayerAdapter() = default;
+PlayerAdapter::~PlayerAdapter() = default;
+
+void PlayerAdapter::controlPlay(StreamType mask)
+{
+    m_playControlMask = mask;
+}
+
+void PlayerAdapter::updatePaintAttribute(bool paintOnScreen)
+{
+    setPaintOnScreen(m_videoFrame, paintOnScreen);
+}
+
+void PlayerAdapter::evaluatePlayingStream(bool &playAudio, bool &playVideo) const
+{
+    if (m_playControlMask == StreamType_None) {
+        playAudio = playVideo = true;
+        return;
+    }
+    const int playing = m_playControlMask & m_streamType;
+    playAudio = playing & StreamType_Audio;
+    playVideo = playing & (StreamType_Video | StreamType_Screen);
+}
