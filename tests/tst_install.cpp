@@ -1,0 +1,317 @@
+#include "localsocketpeers.h"
+#include "reporterrecords.h"
+#include "testenvironment.h"
+
+#include "utils/clientlog/encryptor.h"
+#include "utils/clientlog/logfilereader.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Generous bounds for children on a loaded machine; never what a test measures.
+constexpr int kRunBoundMs = 90000;
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs a program to its end; its output is stdout and stderr together.
+Run runToEnd(const QString &program, const QStringList &arguments, const QString &workingDir = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(workingDir);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kRunBoundMs) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, program + " did not end: " + process.errorString()};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+QStringList filesUnder(const QString &root, const QString &pattern = QStringLiteral("*"))
+{
+    QStringList found;
+    QDirIterator it(root, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+QString decryptedLog(const QStringList &files, const QByteArray &key)
+{
+    Encryptor cipher;
+    cipher.setKey(key);
+    cipher.init();
+    QString text;
+    for (const QString &path : files) {
+        if (!decryptLogRecords(TestEnvironment::readFile(path), cipher, &text))
+            return QStringLiteral("<not a log of whole records: %1>").arg(path);
+    }
+    return text;
+}
+
+} // namespace
+
+/*
+ * The installed program: this build installed into a temporary prefix, the
+ * tree then moved elsewhere and run with the build and source trees out of its
+ * reach, as on a machine that never saw them.
+ */
+class tst_Install : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void treeHasTheProgramsLibrariesAndResources();
+    void binariesFindOurLibrariesBesideThemselves();
+    void desktopEntryAndMetadataValidate();
+    void installedProgramRunsWithoutTheBuildTree();
+    void installingAgainKeepsTheKey();
+
+private:
+    bool install(const QString &prefix);
+    QString treeDir() const { return m_prefix + "/lib/classdesk"; }
+    QString keyPath() const { return treeDir() + "/Resources/cipher.key"; }
+    QStringList elfFiles() const;
+    QProcess *startInstalled(const QString &home);
+
+    QTemporaryDir m_root;
+    QString m_buildDir;
+    QString m_prefix;
+    std::unique_ptr<QProcess> m_program;
+};
+
+bool tst_Install::install(const QString &prefix)
+{
+    const Run run = runToEnd(qEnvironmentVariable("CLASSDESK_CMAKE"),
+                             {"--install", m_buildDir, "--prefix", prefix});
+    if (run.exitCode != 0)
+        qWarning().noquote() << run.output;
+    return run.exitCode == 0;
+}
+
+void tst_Install::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_buildDir = qEnvironmentVariable("CLASSDESK_BUILD_DIR");
+    QVERIFY(QFileInfo::exists(m_buildDir + "/CMakeCache.txt"));
+    QVERIFY(!m_root.path().startsWith(m_buildDir) && !m_root.path().startsWith(TestEnvironment::sourceDir()));
+
+    const QString staged = m_root.path() + "/staged";
+    QVERIFY(install(staged));
+    // Where it runs is not where it was installed.
+    m_prefix = m_root.path() + "/moved/usr";
+    QVERIFY(QDir().mkpath(m_root.path() + "/moved"));
+    QVERIFY(QDir().rename(staged, m_prefix));
+}
+
+void tst_Install::cleanupTestCase()
+{
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->kill();
+        m_program->waitForFinished();
+    }
+}
+
+void tst_Install::treeHasTheProgramsLibrariesAndResources()
+{
+    const QFileInfo command(m_prefix + "/bin/classdesk");
+    QVERIFY(command.isSymLink());
+    QCOMPARE(command.symLinkTarget(), treeDir() + "/bin/classdesk");
+    for (const char *file : {"bin/classdesk",
+                                "bin/CrashReporter",
+                                "lib/libclassdesk_core.so",
+                                "Resources/app.ini",
+                                "Resources/profile.ini",
+                                "Info.plist"})
+        QVERIFY2(QFileInfo(treeDir() + '/' + file).isFile(), file);
+    QVERIFY(QFileInfo(treeDir() + "/bin/CrashReporter").isExecutable());
+
+    // The installation made a key of its own, for all of the program's users.
+    const QByteArray key = Encryptor::readKeyFile(keyPath());
+    QCOMPARE(key.size(), Encryptor::KeySizeBytes);
+    QVERIFY(key != Encryptor::readKeyFile(m_buildDir + "/out/Resources/cipher.key"));
+    QVERIFY(QFileInfo(keyPath()).permissions().testFlag(QFileDevice::ReadOther));
+    QVERIFY(!QFileInfo(keyPath()).permissions().testFlag(QFileDevice::WriteOther));
+
+    for (const char *file : {"share/applications/net.classdesk.classdesk.desktop",
+                                "share/icons/hicolor/scalable/apps/net.classdesk.classdesk.svg",
+                                "share/metainfo/net.classdesk.classdesk.metainfo.xml"})
+        QVERIFY2(QFileInfo(m_prefix + '/' + file).isFile(), file);
+}
+
+QStringList tst_Install::elfFiles() const
+{
+    QStringList elves;
+    for (const QString &path : filesUnder(treeDir())) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.read(4) == "\x7f" "ELF")
+            elves << path;
+    }
+    return elves;
+}
+
+void tst_Install::binariesFindOurLibrariesBesideThemselves()
+{
+    const QStringList elves = elfFiles();
+    QVERIFY(elves.size() >= 3);
+    const QString ours = treeDir() + "/lib/";
+    for (const QString &elf : elves) {
+        const Run dynamic = runToEnd("readelf", {"-d", elf});
+        QCOMPARE(dynamic.exitCode, 0);
+        // One search path, relative to the file itself; no path of the build.
+        const auto runpaths = QRegularExpression(R"(\((RUNPATH|RPATH)\).*\[(.*)\])").globalMatch(dynamic.output);
+        QVERIFY2(runpaths.hasNext(), qPrintable(elf));
+        for (auto it = runpaths; it.hasNext();) {
+            const auto match = it.next();
+            QCOMPARE(match.captured(1), QStringLiteral("RUNPATH"));
+            QCOMPARE(match.captured(2), QStringLiteral("$ORIGIN/../lib"));
+        }
+
+        const Run resolved = runToEnd("ldd", {elf});
+        QCOMPARE(resolved.exitCode, 0);
+        QVERIFY2(!resolved.output.contains("not found"), qPrintable(resolved.output));
+        QVERIFY2(!resolved.output.contains(m_buildDir), qPrintable(resolved.output));
+        const auto libraries
+                = QRegularExpression(R"((lib(classdesk_core|webpane|metricpost|crashdump)\.so) => (\S+))")
+                          .globalMatch(resolved.output);
+        for (auto it = libraries; it.hasNext();) {
+            const auto match = it.next();
+            QCOMPARE(QFileInfo(match.captured(3)).canonicalFilePath(), ours + match.captured(1));
+        }
+    }
+}
+
+void tst_Install::desktopEntryAndMetadataValidate()
+{
+    const Run entry = runToEnd("desktop-file-validate",
+                               {m_prefix + "/share/applications/net.classdesk.classdesk.desktop"});
+    QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), qPrintable(entry.output));
+    const Run metadata = runToEnd("appstreamcli",
+                                  {"validate",
+                                   "--no-net",
+                                   "--pedantic",
+                                   m_prefix + "/share/metainfo/net.classdesk.classdesk.metainfo.xml"});
+    QVERIFY2(metadata.exitCode == 0, qPrintable(metadata.output));
+}
+
+// Starts the installed command. Where the machine lets it (mount namespaces),
+// the program runs with the source and build trees hidden under empty folders.
+QProcess *tst_Install::startInstalled(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith("CLASSDESK_") || name == "LD_LIBRARY_PATH")
+            env.remove(name);
+    }
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("CLASSDESK_REPORTER_SERVER", LocalSocketPeers::uniqueName("reporter"));
+    env.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
+    QDir().mkpath(home + "/tmp");
+
+    const QString command = m_prefix + "/bin/classdesk";
+    QString program = command;
+    QStringList arguments;
+    if (runToEnd("unshare", {"--mount", "--propagation", "private", "true"}).exitCode == 0) {
+        program = "unshare";
+        arguments = QStringList{"--mount",
+                     "--propagation",
+                     "private",
+                     "sh",
+                     "-c",
+                     R"(for tree in "$1" "$2"; do
+                            [ -d "$tree" ] && { mount -t tmpfs none "$tree" || exit 9; }
+                        done
+                        exec "$3")",
+                     "hide",
+                     TestEnvironment::sourceDir(),
+                     m_buildDir,
+                     command};
+    } else {
+        qInfo("no mount namespace here: the build tree stays in reach of the program");
+    }
+
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(env);
+    m_program->setWorkingDirectory(home);
+    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program->start(program, arguments);
+    return m_program.get();
+}
+
+void tst_Install::installedProgramRunsWithoutTheBuildTree()
+{
+    const QString home = m_root.path() + "/home";
+    const QString dataDir = home + "/.local/share/classdesk";
+    const QByteArray key = Encryptor::readKeyFile(keyPath());
+
+    QProcess *program = startInstalled(home);
+    QVERIFY(program->waitForStarted());
+    // The client log is flushed in batches; the media-engine log as it goes.
+    const auto engineLog = [&] {
+        QByteArray text;
+        for (const QString &path : filesUnder(dataDir + "/sdklog"))
+            text += TestEnvironment::readFile(path);
+        return text;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+            engineLog().contains("main version=") || program->state() == QProcess::NotRunning,
+            kRunBoundMs);
+    QVERIFY(engineLog().contains("main version="));
+    program->terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, kRunBoundMs);
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+
+    // The log was written with the installation's key, and the version is the
+    // installation's.
+    const QStringList clientLogs = filesUnder(dataDir + "/logs", "*ovc_[0-9]*");
+    QVERIFY(!clientLogs.isEmpty());
+    const QString log = decryptedLog(clientLogs, key);
+    QVERIFY2(log.contains("main: client version=" + qEnvironmentVariable("CLASSDESK_VERSION")),
+             qPrintable(log));
+    QVERIFY(log.contains("SchedulePage"));
+    QVERIFY(log.contains("FUN:onAppExit"));
+    QVERIFY(!log.contains("cipher key missing"));
+    // The exit upload started the reporter beside the installed client.
+    const ReporterRecords reporter(dataDir);
+    const auto starts = reporter.starts();
+    QVERIFY(!starts.isEmpty());
+    QCOMPARE(starts.last().program, treeDir() + "/bin/CrashReporter");
+    reporter.endReporters();
+
+    // Support reads the same log with the key alone, as the README says.
+    const Run support = runToEnd("bash",
+                                 QStringList{TestEnvironment::sourceDir() + "/scripts/read-log.sh", keyPath()}
+                                         + clientLogs);
+    QCOMPARE(support.exitCode, 0);
+    QCOMPARE(support.output, log);
+}
+
+void tst_Install::installingAgainKeepsTheKey()
+{
+    const QByteArray key = TestEnvironment::readFile(keyPath());
+    QVERIFY(!key.isEmpty());
+    QVERIFY(install(m_prefix));
+    QCOMPARE(TestEnvironment::readFile(keyPath()), key);
+}
+
+QTEST_MAIN(tst_Install)
+#include "tst_install.moc"
