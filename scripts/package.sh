@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Set-up, build and make the Debian package: build/classdesk_<version>_<arch>.deb.
+# Set-up, build the programs and make the Debian package: build/classdesk_<version>_<arch>.deb.
 # With --install it then installs the package on this machine and checks that
 # the desktop hands classdesk:// links to the program.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" classdesk_program
 cd "$top/build"
 rm -f classdesk_*.deb
 cpack -G DEB

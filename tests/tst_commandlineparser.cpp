@@ -183,10 +183,9 @@ void tst_CommandLineParser::desktopEntryRegistersTheDefaultSchemes()
 {
     const QByteArray entry = TestEnvironment::readFile(
             TestEnvironment::sourceDir() + "/resources/linux/net.classdesk.classdesk.desktop");
-    const QString types
-            = QRegularExpression("^MimeType=(.*)$", QRegularExpression::MultilineOption)
-                      .match(QString::fromUtf8(entry))
-                      .captured(1);
+    const QString types = QRegularExpression("^MimeType=(.*)$", QRegularExpression::MultilineOption)
+                                  .match(QString::fromUtf8(entry))
+                                  .captured(1);
     QStringList schemes;
     for (const QString &type : types.split(';', Qt::SkipEmptyParts)) {
         if (type.startsWith("x-scheme-handler/"))

@@ -1,12 +1,10 @@
-#include "localsocketpeers.h"
+#include "programrun.h"
 #include "reporterrecords.h"
 #include "testenvironment.h"
 
 #include "utils/clientlog/encryptor.h"
-#include "utils/clientlog/logfilereader.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,9 +13,6 @@
 
 namespace {
 
-// Generous bounds for children on a loaded machine; never what a test measures.
-constexpr int kRunBoundMs = 90000;
-
 struct Run
 {
     int exitCode = -1;
@@ -25,38 +20,15 @@ struct Run
 };
 
 // Runs a program to its end; its output is stdout and stderr together.
-Run runToEnd(const QString &program, const QStringList &arguments, const QString &workingDir = {})
+Run runToEnd(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(workingDir);
     process.start(program, arguments);
-    if (!process.waitForFinished(kRunBoundMs) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(ProgramRun::kRunBoundMs)
+        || process.exitStatus() != QProcess::NormalExit)
         return {-1, program + " did not end: " + process.errorString()};
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
-}
-
-QStringList filesUnder(const QString &root, const QString &pattern = QStringLiteral("*"))
-{
-    QStringList found;
-    QDirIterator it(root, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    return found;
-}
-
-QString decryptedLog(const QStringList &files, const QByteArray &key)
-{
-    Encryptor cipher;
-    cipher.setKey(key);
-    cipher.init();
-    QString text;
-    for (const QString &path : files) {
-        if (!decryptLogRecords(TestEnvironment::readFile(path), cipher, &text))
-            return QStringLiteral("<not a log of whole records: %1>").arg(path);
-    }
-    return text;
 }
 
 } // namespace
@@ -72,7 +44,6 @@ class tst_Install : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
 
     void treeHasTheProgramsLibrariesAndResources();
     void binariesFindOurLibrariesBesideThemselves();
@@ -85,12 +56,12 @@ private:
     QString treeDir() const { return m_prefix + "/lib/classdesk"; }
     QString keyPath() const { return treeDir() + "/Resources/cipher.key"; }
     QStringList elfFiles() const;
-    QProcess *startInstalled(const QString &home);
+    std::unique_ptr<ProgramRun> installedRun(const QString &home, QStringList *arguments) const;
 
-    QTemporaryDir m_root;
+    // Away from the build tree, where the test's own temporary folder lies.
+    QTemporaryDir m_root{QStringLiteral("/tmp/classdesk-install-XXXXXX")};
     QString m_buildDir;
     QString m_prefix;
-    std::unique_ptr<QProcess> m_program;
 };
 
 bool tst_Install::install(const QString &prefix)
@@ -107,7 +78,8 @@ void tst_Install::initTestCase()
     QVERIFY(m_root.isValid());
     m_buildDir = qEnvironmentVariable("CLASSDESK_BUILD_DIR");
     QVERIFY(QFileInfo::exists(m_buildDir + "/CMakeCache.txt"));
-    QVERIFY(!m_root.path().startsWith(m_buildDir) && !m_root.path().startsWith(TestEnvironment::sourceDir()));
+    QVERIFY(!m_root.path().startsWith(m_buildDir)
+            && !m_root.path().startsWith(TestEnvironment::sourceDir()));
 
     const QString staged = m_root.path() + "/staged";
     QVERIFY(install(staged));
@@ -117,25 +89,17 @@ void tst_Install::initTestCase()
     QVERIFY(QDir().rename(staged, m_prefix));
 }
 
-void tst_Install::cleanupTestCase()
-{
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->kill();
-        m_program->waitForFinished();
-    }
-}
-
 void tst_Install::treeHasTheProgramsLibrariesAndResources()
 {
     const QFileInfo command(m_prefix + "/bin/classdesk");
     QVERIFY(command.isSymLink());
     QCOMPARE(command.symLinkTarget(), treeDir() + "/bin/classdesk");
     for (const char *file : {"bin/classdesk",
-                                "bin/CrashReporter",
-                                "lib/libclassdesk_core.so",
-                                "Resources/app.ini",
-                                "Resources/profile.ini",
-                                "Info.plist"})
+                             "bin/CrashReporter",
+                             "lib/libclassdesk_core.so",
+                             "Resources/app.ini",
+                             "Resources/profile.ini",
+                             "Info.plist"})
         QVERIFY2(QFileInfo(treeDir() + '/' + file).isFile(), file);
     QVERIFY(QFileInfo(treeDir() + "/bin/CrashReporter").isExecutable());
 
@@ -147,17 +111,20 @@ void tst_Install::treeHasTheProgramsLibrariesAndResources()
     QVERIFY(!QFileInfo(keyPath()).permissions().testFlag(QFileDevice::WriteOther));
 
     for (const char *file : {"share/applications/net.classdesk.classdesk.desktop",
-                                "share/icons/hicolor/scalable/apps/net.classdesk.classdesk.svg",
-                                "share/metainfo/net.classdesk.classdesk.metainfo.xml"})
+                             "share/icons/hicolor/scalable/apps/net.classdesk.classdesk.svg",
+                             "share/metainfo/net.classdesk.classdesk.metainfo.xml"})
         QVERIFY2(QFileInfo(m_prefix + '/' + file).isFile(), file);
 }
 
 QStringList tst_Install::elfFiles() const
 {
     QStringList elves;
-    for (const QString &path : filesUnder(treeDir())) {
+    for (const QString &path : ProgramRun::filesNamed(treeDir(), "*")) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.read(4) == "\x7f" "ELF")
+        if (file.open(QIODevice::ReadOnly)
+            && file.read(4)
+                       == "\x7f"
+                          "ELF")
             elves << path;
     }
     return elves;
@@ -172,7 +139,8 @@ void tst_Install::binariesFindOurLibrariesBesideThemselves()
         const Run dynamic = runToEnd("readelf", {"-d", elf});
         QCOMPARE(dynamic.exitCode, 0);
         // One search path, relative to the file itself; no path of the build.
-        const auto runpaths = QRegularExpression(R"(\((RUNPATH|RPATH)\).*\[(.*)\])").globalMatch(dynamic.output);
+        const auto runpaths = QRegularExpression(R"(\((RUNPATH|RPATH)\).*\[(.*)\])")
+                                      .globalMatch(dynamic.output);
         QVERIFY2(runpaths.hasNext(), qPrintable(elf));
         for (auto it = runpaths; it.hasNext();) {
             const auto match = it.next();
@@ -185,7 +153,8 @@ void tst_Install::binariesFindOurLibrariesBesideThemselves()
         QVERIFY2(!resolved.output.contains("not found"), qPrintable(resolved.output));
         QVERIFY2(!resolved.output.contains(m_buildDir), qPrintable(resolved.output));
         const auto libraries
-                = QRegularExpression(R"((lib(classdesk_core|webpane|metricpost|crashdump)\.so) => (\S+))")
+                = QRegularExpression(
+                          R"((lib(classdesk_core|webpane|metricpost|crashdump)\.so) => (\S+))")
                           .globalMatch(resolved.output);
         for (auto it = libraries; it.hasNext();) {
             const auto match = it.next();
@@ -199,108 +168,87 @@ void tst_Install::desktopEntryAndMetadataValidate()
     const Run entry = runToEnd("desktop-file-validate",
                                {m_prefix + "/share/applications/net.classdesk.classdesk.desktop"});
     QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), qPrintable(entry.output));
-    const Run metadata = runToEnd("appstreamcli",
-                                  {"validate",
-                                   "--no-net",
-                                   "--pedantic",
-                                   m_prefix + "/share/metainfo/net.classdesk.classdesk.metainfo.xml"});
+    const Run metadata
+            = runToEnd("appstreamcli",
+                       {"validate",
+                        "--no-net",
+                        "--pedantic",
+                        m_prefix + "/share/metainfo/net.classdesk.classdesk.metainfo.xml"});
     QVERIFY2(metadata.exitCode == 0, qPrintable(metadata.output));
 }
 
-// Starts the installed command. Where the machine lets it (mount namespaces),
-// the program runs with the source and build trees hidden under empty folders.
-QProcess *tst_Install::startInstalled(const QString &home)
+// A run of the installed command. Where the machine lets it (mount
+// namespaces), the program runs with the source and build trees hidden under
+// empty folders.
+std::unique_ptr<ProgramRun> tst_Install::installedRun(const QString &home,
+                                                      QStringList *arguments) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : env.keys()) {
-        if (name.startsWith("CLASSDESK_") || name == "LD_LIBRARY_PATH")
-            env.remove(name);
-    }
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("TMPDIR", home + "/tmp");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("CLASSDESK_REPORTER_SERVER", LocalSocketPeers::uniqueName("reporter"));
-    env.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
-    QDir().mkpath(home + "/tmp");
-
     const QString command = m_prefix + "/bin/classdesk";
-    QString program = command;
-    QStringList arguments;
-    if (runToEnd("unshare", {"--mount", "--propagation", "private", "true"}).exitCode == 0) {
-        program = "unshare";
-        arguments = QStringList{"--mount",
-                     "--propagation",
-                     "private",
-                     "sh",
-                     "-c",
-                     R"(for tree in "$1" "$2"; do
-                            [ -d "$tree" ] && { mount -t tmpfs none "$tree" || exit 9; }
-                        done
-                        exec "$3")",
-                     "hide",
-                     TestEnvironment::sourceDir(),
-                     m_buildDir,
-                     command};
+    const bool canHide
+            = runToEnd("unshare", {"--mount", "--propagation", "private", "true"}).exitCode == 0;
+    auto run = std::make_unique<ProgramRun>(canHide ? QStringLiteral("unshare") : command, home);
+    for (const QString &name : QProcessEnvironment::systemEnvironment().keys()) {
+        if (name.startsWith("CLASSDESK_") && !name.startsWith("CLASSDESK_REPORTER_"))
+            run->setEnvironment(name, {});
+    }
+    run->setEnvironment("LD_LIBRARY_PATH", {});
+    if (canHide) {
+        *arguments = QStringList{"--mount",
+                                 "--propagation",
+                                 "private",
+                                 "sh",
+                                 "-c",
+                                 R"(for tree in "$1" "$2"; do
+                                        [ -d "$tree" ] && { mount -t tmpfs none "$tree" || exit 9; }
+                                    done
+                                    cd "$HOME" && exec "$3")",
+                                 "hide",
+                                 TestEnvironment::sourceDir(),
+                                 m_buildDir,
+                                 command};
     } else {
         qInfo("no mount namespace here: the build tree stays in reach of the program");
     }
-
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(env);
-    m_program->setWorkingDirectory(home);
-    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program->start(program, arguments);
-    return m_program.get();
+    return run;
 }
 
 void tst_Install::installedProgramRunsWithoutTheBuildTree()
 {
-    const QString home = m_root.path() + "/home";
-    const QString dataDir = home + "/.local/share/classdesk";
-    const QByteArray key = Encryptor::readKeyFile(keyPath());
-
-    QProcess *program = startInstalled(home);
+    QStringList arguments;
+    const auto run = installedRun(m_root.path() + "/home", &arguments);
+    QProcess *program = run->start(arguments);
     QVERIFY(program->waitForStarted());
     // The client log is flushed in batches; the media-engine log as it goes.
-    const auto engineLog = [&] {
-        QByteArray text;
-        for (const QString &path : filesUnder(dataDir + "/sdklog"))
-            text += TestEnvironment::readFile(path);
-        return text;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(
-            engineLog().contains("main version=") || program->state() == QProcess::NotRunning,
-            kRunBoundMs);
-    QVERIFY(engineLog().contains("main version="));
+    QTRY_VERIFY_WITH_TIMEOUT(run->engineLog().contains("main version=")
+                                     || program->state() == QProcess::NotRunning,
+                             ProgramRun::kRunBoundMs);
+    QVERIFY(run->engineLog().contains("main version="));
     program->terminate();
-    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, kRunBoundMs);
+    QVERIFY(ProgramRun::finished(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 
     // The log was written with the installation's key, and the version is the
     // installation's.
-    const QStringList clientLogs = filesUnder(dataDir + "/logs", "*ovc_[0-9]*");
+    const QStringList clientLogs = run->clientLogFiles();
     QVERIFY(!clientLogs.isEmpty());
-    const QString log = decryptedLog(clientLogs, key);
+    const QString log = run->clientLog(Encryptor::readKeyFile(keyPath()));
     QVERIFY2(log.contains("main: client version=" + qEnvironmentVariable("CLASSDESK_VERSION")),
              qPrintable(log));
     QVERIFY(log.contains("SchedulePage"));
     QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(!log.contains("cipher key missing"));
-    // The exit upload started the reporter beside the installed client.
-    const ReporterRecords reporter(dataDir);
-    const auto starts = reporter.starts();
-    QVERIFY(!starts.isEmpty());
-    QCOMPARE(starts.last().program, treeDir() + "/bin/CrashReporter");
+    // The client started the reporter beside it.
+    const ReporterRecords reporter(run->dataDir());
+    QVERIFY(!reporter.starts().isEmpty());
+    QCOMPARE(reporter.starts().last().program, treeDir() + "/bin/CrashReporter");
     reporter.endReporters();
 
     // Support reads the same log with the key alone, as the README says.
-    const Run support = runToEnd("bash",
-                                 QStringList{TestEnvironment::sourceDir() + "/scripts/read-log.sh", keyPath()}
-                                         + clientLogs);
+    const Run support
+            = runToEnd("bash",
+                       QStringList{TestEnvironment::sourceDir() + "/scripts/read-log.sh", keyPath()}
+                               + clientLogs);
     QCOMPARE(support.exitCode, 0);
     QCOMPARE(support.output, log);
 }
