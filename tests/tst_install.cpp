@@ -94,13 +94,15 @@ void tst_Install::treeHasTheProgramsLibrariesAndResources()
     const QFileInfo command(m_prefix + "/bin/classdesk");
     QVERIFY(command.isSymLink());
     QCOMPARE(command.symLinkTarget(), treeDir() + "/bin/classdesk");
-    for (const char *file : {"bin/classdesk",
-                             "bin/CrashReporter",
-                             "lib/libclassdesk_core.so",
-                             "Resources/app.ini",
-                             "Resources/profile.ini",
-                             "Info.plist"})
-        QVERIFY2(QFileInfo(treeDir() + '/' + file).isFile(), file);
+    // Everything the build lays out under out/ is installed: a program or a
+    // library without an install rule fails here.
+    for (const char *folder : {"bin", "lib", "Resources"}) {
+        const QStringList built
+                = QDir(m_buildDir + "/out/" + folder).entryList(QDir::Files, QDir::Name);
+        QVERIFY2(!built.isEmpty(), folder);
+        QCOMPARE(QDir(treeDir() + '/' + folder).entryList(QDir::Files, QDir::Name), built);
+    }
+    QVERIFY(QFileInfo(treeDir() + "/Info.plist").isFile());
     QVERIFY(QFileInfo(treeDir() + "/bin/CrashReporter").isExecutable());
 
     // The installation made a key of its own, for all of the program's users.
