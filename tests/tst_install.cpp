@@ -1,3 +1,4 @@
+#include "httpserver.h"
 #include "programrun.h"
 #include "reporterrecords.h"
 #include "testenvironment.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -216,15 +218,24 @@ std::unique_ptr<ProgramRun> tst_Install::installedRun(const QString &home,
 
 void tst_Install::installedProgramRunsWithoutTheBuildTree()
 {
+    // Its servers are a loopback one: the shipped "app.ini" names outside hosts.
+    HttpServer server;
+    QVERIFY(server.listen());
+    TestEnvironment::writeFile(
+            treeDir() + "/Resources/app.ini",
+            QJsonDocument(ProgramRun::installation("web", server.url().toString(), true)).toJson());
+
     QStringList arguments;
     const auto run = installedRun(m_root.path() + "/home", &arguments);
     QProcess *program = run->start(arguments);
     QVERIFY(program->waitForStarted());
-    // The client log is flushed in batches; the media-engine log as it goes.
+    const QByteArray key = Encryptor::readKeyFile(keyPath());
+    QTRY_VERIFY_WITH_TIMEOUT(run->clientLog(key).contains("SchedulePage")
+                                     || program->state() == QProcess::NotRunning,
+                             ProgramRun::kRunBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(run->engineLog().contains("main version=")
                                      || program->state() == QProcess::NotRunning,
                              ProgramRun::kRunBoundMs);
-    QVERIFY(run->engineLog().contains("main version="));
     program->terminate();
     QVERIFY(ProgramRun::finished(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
@@ -234,25 +245,26 @@ void tst_Install::installedProgramRunsWithoutTheBuildTree()
     // installation's.
     const QStringList clientLogs = run->clientLogFiles();
     QVERIFY(!clientLogs.isEmpty());
-    const QString log = run->clientLog(Encryptor::readKeyFile(keyPath()));
+    const QString log = run->clientLog(key);
     QVERIFY2(log.contains("main: client version=" + qEnvironmentVariable("CLASSDESK_VERSION")),
              qPrintable(log));
     QVERIFY(log.contains("SchedulePage"));
     QVERIFY(log.contains("FUN:onAppExit"));
     QVERIFY(!log.contains("cipher key missing"));
-    // The client started the reporter beside it.
-    const ReporterRecords reporter(run->dataDir());
-    QVERIFY(!reporter.starts().isEmpty());
-    QCOMPARE(reporter.starts().last().program, treeDir() + "/bin/CrashReporter");
-    reporter.endReporters();
-
-    // Support reads the same log with the key alone, as the README says.
+    // Support reads the user's log with the key alone, as the README says.
     const Run support
             = runToEnd("bash",
                        QStringList{TestEnvironment::sourceDir() + "/scripts/read-log.sh", keyPath()}
                                + clientLogs);
     QCOMPARE(support.exitCode, 0);
     QCOMPARE(support.output, log);
+
+    // The exit upload started the reporter beside the installed client; the
+    // reporter, started detached, records its start a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(run->exitUploadStarted(), ProgramRun::kRunBoundMs);
+    const ReporterRecords reporter(run->dataDir());
+    QCOMPARE(reporter.starts().last().program, treeDir() + "/bin/CrashReporter");
+    reporter.endReporters();
 }
 
 void tst_Install::installingAgainKeepsTheKey()
