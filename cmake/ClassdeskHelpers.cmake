@@ -15,6 +15,14 @@ function(classdesk_use_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_pch)
 endfunction()
 
+# Installs programs into the installed tree's bin/ and libraries into its lib/,
+# as the build lays them out under out/.
+function(classdesk_install)
+    install(TARGETS ${ARGN}
+        RUNTIME DESTINATION ${CLASSDESK_INSTALL_DIR}/bin
+        LIBRARY DESTINATION ${CLASSDESK_INSTALL_DIR}/lib)
+endfunction()
+
 # classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS])
 # Each test gets its own output folder (bin/ beside Resources/, plus a home and
 # a temporary folder, which also holds its local sockets), so fixtures written

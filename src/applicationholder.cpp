@@ -3,15 +3,26 @@
 #include "applicationeventfilter.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAppHolder, "classdesk.application")
+
+namespace {
+
+// The name of the installed desktop entry and icon: the desktop ties the
+// program's windows to its entry by it.
+const char kDesktopFileName[] = "net.classdesk.classdesk";
+
+} // namespace
 
 QApplication *ApplicationHolder::getApplication(int &argc, char **argv)
 {
     if (a)
         return a;
     a = new QApplication(argc, argv);
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/app/classdesk.svg")));
     eventFilter = new ApplicationEventFilter;
     a->installEventFilter(eventFilter);
     return a;

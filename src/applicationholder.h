@@ -14,7 +14,8 @@ class ApplicationHolder
 public:
     ApplicationHolder() = delete;
 
-    // Creates the application and installs the filter on the first call.
+    // Creates the application, gives it the window icon and the desktop entry's
+    // name and installs the filter on the first call.
     static QApplication *getApplication(int &argc, char **argv);
     static void exec();
     static void quit();

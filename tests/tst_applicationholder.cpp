@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void shortcutOnPushButtonClicks_data();
     void shortcutOnPushButtonClicks();
     void finalizeRemovesTheFilterOnce();
+    void applicationNamesItsDesktopEntryAndIcon();
 };
 
 void tst_ApplicationHolder::init()
@@ -102,6 +105,19 @@ void tst_ApplicationHolder::finalizeRemovesTheFilterOnce()
     QShortcutEvent shortcut(QKeySequence(QStringLiteral("Alt+G")), 1);
     QCoreApplication::sendEvent(&button, &shortcut);
     QCOMPARE(clicks.count(), 0);
+}
+
+void tst_ApplicationHolder::applicationNamesItsDesktopEntryAndIcon()
+{
+    // The entry that the installation puts under share/applications.
+    const QString entry = qEnvironmentVariable("CLASSDESK_SOURCE_DIR") + "/resources/linux/"
+                          + QGuiApplication::desktopFileName() + ".desktop";
+    QVERIFY2(QFileInfo::exists(entry), qPrintable(entry));
+
+    // The window icon is the installed SVG, drawn at any size.
+    const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();
+    QCOMPARE(icon.size(), QSize(64, 64));
+    QVERIFY(icon.pixelColor(32, 32).alpha() > 0);
 }
 
 int main(int argc, char **argv)

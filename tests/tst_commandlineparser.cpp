@@ -3,11 +3,13 @@
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "model/classentry.h"
+#include "testenvironment.h"
 #include "uisupport.h"
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void startMode();
     void scheme_data();
     void scheme();
+    void desktopEntryRegistersTheDefaultSchemes();
     void version_data();
     void version();
     void startTypeOneStopsAtCommand();
@@ -172,6 +175,30 @@ void tst_CommandLineParser::scheme()
     LogCapture log;
     QCOMPARE(CommandLineParser().parseInfoFromUrl(url), accepted);
     QCOMPARE(log.contains("--parseCommandLineFromWeb ovcr fail"), !accepted && !url.isEmpty());
+}
+
+// The installed desktop entry hands the desktop's links to the program: it
+// registers each scheme that an installation accepts without a "scheme" setting.
+void tst_CommandLineParser::desktopEntryRegistersTheDefaultSchemes()
+{
+    const QByteArray entry = TestEnvironment::readFile(
+            TestEnvironment::sourceDir() + "/resources/linux/net.classdesk.classdesk.desktop");
+    const QString types = QRegularExpression("^MimeType=(.*)$", QRegularExpression::MultilineOption)
+                                  .match(QString::fromUtf8(entry))
+                                  .captured(1);
+    QStringList schemes;
+    for (const QString &type : types.split(';', Qt::SkipEmptyParts)) {
+        if (type.startsWith("x-scheme-handler/"))
+            schemes << type.section('/', 1);
+    }
+    schemes.sort();
+    QCOMPARE(schemes, QStringList({"classdesk", "vezu"}));
+
+    const QString appName = g_AppName;
+    g_AppName = QStringLiteral("classdesk"); // the installed program's name
+    for (const QString &scheme : schemes)
+        QVERIFY2(CommandLineParser().parseInfoFromUrl(scheme + "://enter"), qPrintable(scheme));
+    g_AppName = appName;
 }
 
 void tst_CommandLineParser::version_data()

@@ -186,8 +186,13 @@ QStringList ProgramRun::clientLogFiles() const
 
 QString ProgramRun::clientLog() const
 {
+    return clientLog(QByteArray::fromHex(CipherFixture::keyHex()));
+}
+
+QString ProgramRun::clientLog(const QByteArray &key) const
+{
     Encryptor cipher;
-    cipher.setKey(QByteArray::fromHex(CipherFixture::keyHex()));
+    cipher.setKey(key);
     cipher.init();
     QString text;
     for (const QString &path : clientLogFiles()) {

@@ -65,8 +65,10 @@ public:
     // Client logs in "logs/" and, once an exit upload collected them, under
     // their "log_" name in the upload batch.
     QStringList clientLogFiles() const;
-    // The text of every client log this home holds, encrypted or not.
+    // The text of every client log this home holds, encrypted (with the
+    // test's key, or the given one) or not.
     QString clientLog() const;
+    QString clientLog(const QByteArray &key) const;
     // The media-engine log of a running program.
     QString engineLog() const;
     // The exit listener's last step: the reporter started for the exit upload.
