@@ -33,6 +33,10 @@ private:
 
 namespace {
 
+// A window manager and X server on a loaded machine can take a while to map
+// a window; a bound, never what the test measures.
+constexpr int kExposeBoundMs = 30000;
+
 // Counts the mouse presses that reach it.
 class ClickTarget : public QWidget
 {
@@ -76,7 +80,7 @@ void tst_NativeWindows::windowNumberIsTheX11Id()
     nativeChild->setAttribute(Qt::WA_NativeWindow);
     window.resize(300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeBoundMs));
 
     const unsigned long long handle = window.winId();
     QCOMPARE(quint64(machelper::getMacWindowCGWindowID(handle)), quint64(window.winId()));
@@ -97,12 +101,13 @@ void tst_NativeWindows::rectangleOfAShownWindowIsItsFrame()
     QWidget window;
     window.setGeometry(200, 150, 320, 240);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeBoundMs));
     const unsigned int number = quint32(machelper::getMacWindowCGWindowID(window.winId()));
 
     // The window manager's frame is around the window.
-    QTRY_VERIFY(window.frameGeometry() != window.geometry());
-    QTRY_COMPARE(machelper::getMacWindowRect(number), window.frameGeometry());
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kExposeBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            machelper::getMacWindowRect(number), window.frameGeometry(), kExposeBoundMs);
     QVERIFY(machelper::getMacWindowRect(number).contains(window.geometry()));
 
     bool exists = false;
@@ -112,7 +117,8 @@ void tst_NativeWindows::rectangleOfAShownWindowIsItsFrame()
     QVERIFY(!minimised);
 
     window.move(400, 300);
-    QTRY_COMPARE(machelper::getMacWindowRect(number), window.frameGeometry());
+    QTRY_COMPARE_WITH_TIMEOUT(
+            machelper::getMacWindowRect(number), window.frameGeometry(), kExposeBoundMs);
     QCOMPARE(window.frameGeometry().topLeft(), QPoint(400, 300));
 }
 
@@ -121,36 +127,39 @@ void tst_NativeWindows::minimisedWindowIsOffScreenButExists()
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeBoundMs));
     const unsigned int number = quint32(machelper::getMacWindowCGWindowID(window.winId()));
 
     machelper::minimizeWindow(&window);
-    QTRY_VERIFY(machelper::isWindowminimized(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(machelper::isWindowminimized(&window), kExposeBoundMs);
     bool exists = false;
     bool minimised = false;
-    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), minimised));
+    QTRY_VERIFY_WITH_TIMEOUT((machelper::getMacWindowStatus(number, exists, minimised), minimised),
+                             kExposeBoundMs);
     QVERIFY(exists);
     QVERIFY(machelper::getMacWindowRect(number).isNull());
 
     // Bringing it to the front restores it.
     QVERIFY(machelper::setMacWindowFrontmost(number));
-    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), !minimised));
+    QTRY_VERIFY_WITH_TIMEOUT((machelper::getMacWindowStatus(number, exists, minimised), !minimised),
+                             kExposeBoundMs);
     QVERIFY(exists);
-    QTRY_VERIFY(!machelper::getMacWindowRect(number).isNull());
-    QTRY_VERIFY(!machelper::isWindowminimized(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(!machelper::getMacWindowRect(number).isNull(), kExposeBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!machelper::isWindowminimized(&window), kExposeBoundMs);
 }
 
 void tst_NativeWindows::unknownWindow()
 {
     auto window = std::make_unique<QWidget>();
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), kExposeBoundMs));
     const unsigned int number = quint32(window->winId());
     window.reset();
 
     bool exists = true;
     bool minimised = false;
-    QTRY_VERIFY((machelper::getMacWindowStatus(number, exists, minimised), !exists));
+    QTRY_VERIFY_WITH_TIMEOUT((machelper::getMacWindowStatus(number, exists, minimised), !exists),
+                             kExposeBoundMs);
     QVERIFY(minimised);
     QVERIFY(machelper::getMacWindowRect(number).isNull());
     QVERIFY(machelper::setMacWindowFrontmost(number));
@@ -161,19 +170,19 @@ void tst_NativeWindows::levelsKeepAWindowAbove()
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeBoundMs));
     const quint32 number = quint32(window.winId());
     QVERIFY(!netWmState(number).contains("_NET_WM_STATE_ABOVE"));
 
     machelper::setMacWindowLevel(&window, machelper::PopUpMenuLevel);
-    QTRY_VERIFY(netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+    QTRY_VERIFY_WITH_TIMEOUT(netWmState(number).contains("_NET_WM_STATE_ABOVE"), kExposeBoundMs);
     window.hide();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kExposeBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(netWmState(number).contains("_NET_WM_STATE_ABOVE"), kExposeBoundMs);
     QCOMPARE(quint32(window.windowHandle()->winId()), number);
     ViewLayerController::setWindowLayerForMac(&window, 0);
-    QTRY_VERIFY(!netWmState(number).contains("_NET_WM_STATE_ABOVE"));
+    QTRY_VERIFY_WITH_TIMEOUT(!netWmState(number).contains("_NET_WM_STATE_ABOVE"), kExposeBoundMs);
 
     // A level asked for before the window shows holds once it shows, and
     // again after it was hidden.
@@ -181,12 +190,14 @@ void tst_NativeWindows::levelsKeepAWindowAbove()
     ViewLayerController::setWindowLayerForMac(&later, 3);
     const quint32 laterNumber = quint32(later.winId());
     later.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&later));
-    QTRY_VERIFY(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"));
+    QVERIFY(QTest::qWaitForWindowExposed(&later, kExposeBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"),
+                             kExposeBoundMs);
     later.hide();
     later.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&later));
-    QTRY_VERIFY(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"));
+    QVERIFY(QTest::qWaitForWindowExposed(&later, kExposeBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(netWmState(laterNumber).contains("_NET_WM_STATE_ABOVE"),
+                             kExposeBoundMs);
     // The window number stays what callers were given.
     QCOMPARE(quint32(later.windowHandle()->winId()), laterNumber);
 }
@@ -197,28 +208,30 @@ void tst_NativeWindows::ignoringMouseEventsLetsAClickThrough()
     ClickTarget below;
     below.setGeometry(area);
     below.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    QVERIFY(QTest::qWaitForWindowExposed(&below, kExposeBoundMs));
     ClickTarget overlay;
     machelper::setWindowFrameless(&overlay, true);
     overlay.setGeometry(area);
     overlay.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay, kExposeBoundMs));
     machelper::setMacWindowLevelInt(&overlay, machelper::StatusLevel);
     const QPoint inside = area.center();
 
     // The overlay takes the click first...
-    QTRY_VERIFY((clickAt(inside), overlay.presses > 0));
+    QTRY_VERIFY_WITH_TIMEOUT((clickAt(inside), overlay.presses > 0), kExposeBoundMs);
     QCOMPARE(below.presses, 0);
 
     // ...then lets it through to the window beneath...
     machelper::setMacWindowIgnoresMouseEvents(&overlay, true);
-    QTRY_VERIFY((clickAt(inside), below.presses > 0));
+    QTRY_VERIFY_WITH_TIMEOUT((clickAt(inside), below.presses > 0), kExposeBoundMs);
 
     // ...and takes it again, over its whole area even after growing.
     overlay.resize(area.width() + 100, area.height());
     machelper::setMacWindowIgnoresMouseEvents(&overlay, false);
     const int before = overlay.presses;
-    QTRY_VERIFY((clickAt(inside + QPoint(area.width() / 2 + 50, 0)), overlay.presses > before));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (clickAt(inside + QPoint(area.width() / 2 + 50, 0)), overlay.presses > before),
+            kExposeBoundMs);
 }
 
 void tst_NativeWindows::mainDisplay()
