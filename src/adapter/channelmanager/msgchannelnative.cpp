@@ -226,6 +226,10 @@ void MsgChannelNative::timerEvent(QTimerEvent *event)
 
 void MsgChannelNative::slot_onInnerLoginResponse()
 {
+    // Reported before the room was left but queued until after: that entry
+    // is over, so it neither starts the watch nor records the address.
+    if (m_stopped)
+        return;
     m_loggedInOnce = true;
     m_failedAttempts = 0;
     startCheckSendStatusTimer();

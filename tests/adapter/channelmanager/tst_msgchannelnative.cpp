@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void afterALoginEveryFailureReconnects();
     void resetCancelsTheDueReconnect();
     void enteringTwiceHandlesEachEventOnce();
+    void eventsQueuedBeforeResetAreIgnored();
     void sendStatusWatch_data();
     void sendStatusWatch();
     void sendStatusTimerSurvivesDisconnectAndStopsOnReset();
@@ -574,6 +576,27 @@ void tst_MsgChannelNative::enteringTwiceHandlesEachEventOnce()
     channel->reset();
     g_library->notify->loginFailed(3);
     QCOMPARE(log.count("channellog::slot_onInnerLoginFailed:code:"), 1);
+}
+
+// The library reports on its own thread; what it reported just before the
+// room was left reaches the channel only afterwards.
+void tst_MsgChannelNative::eventsQueuedBeforeResetAreIgnored()
+{
+    auto channel = makeChannel();
+    channel->enterRoom();
+    g_library->notify->loginFailed(3);
+    QTRY_COMPARE_WITH_TIMEOUT(g_library->reconnects.size(), 1, 30000); // now on TLS
+    std::thread library([] {
+        g_library->notify->loginResponse();
+        g_library->notify->loginFailed(3);
+    });
+    library.join();
+    channel->reset();
+
+    waitPast(kCheckMs * 2);
+    QCOMPARE(g_library->reconnects.size(), 1);
+    QCOMPARE(g_library->statusChecks, 0);
+    QVERIFY(StateLocalSaver::getDataBindUser("key_use_https_channel").isEmpty());
 }
 
 void tst_MsgChannelNative::sendStatusWatch_data()
