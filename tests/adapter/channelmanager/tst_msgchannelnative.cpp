@@ -129,7 +129,21 @@ MsgChannelNative::Library missingLibrary()
             }};
 }
 
+// What the enter text is made of; the defaults give the golden text.
+struct EnterInputs
+{
+    int institutionId = 0;
+    int lessonType = 0;
+    int status = 3;
+    int appMode = 4;
+    QString userType = QStringLiteral("student");
+    QString language = QStringLiteral("en");
+    QString logMode = QStringLiteral("2");
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(EnterInputs)
 
 class tst_MsgChannelNative : public QObject
 {
@@ -270,13 +284,7 @@ void tst_MsgChannelNative::waitPast(int milliseconds)
 
 void tst_MsgChannelNative::enterText_data()
 {
-    QTest::addColumn<int>("institutionId");
-    QTest::addColumn<int>("lessonType");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("appMode");
-    QTest::addColumn<QString>("userType");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("logMode");
+    QTest::addColumn<EnterInputs>("inputs");
     QTest::addColumn<QString>("expected");
 
     const QString golden = QStringLiteral(
@@ -288,66 +296,53 @@ void tst_MsgChannelNative::enterText_data()
     auto with = [&golden](const QString &from, const QString &to) {
         return QString(golden).replace(from, to);
     };
-    QTest::newRow("golden") << 0 << 0 << 3 << 4 << "student"
-                            << "en"
-                            << "2" << golden;
+    auto inputs = [](auto change) {
+        EnterInputs changed;
+        change(changed);
+        return changed;
+    };
+
+    QTest::newRow("golden") << EnterInputs() << golden;
     QTest::newRow("lesson-type-4-code")
-            << 0 << 4 << 3 << 4 << "student"
-            << "en"
-            << "2" << with(R"("role":"2","token":"Bearer T")", R"("code":"CODE-77","role":"2")");
-    QTest::newRow("institution-5") << 5 << 0 << 3 << 4 << "student"
-                                   << "en"
-                                   << "2"
+            << inputs([](EnterInputs &in) { in.lessonType = 4; })
+            << with(R"("role":"2","token":"Bearer T")", R"("code":"CODE-77","role":"2")");
+    QTest::newRow("institution-5") << inputs([](EnterInputs &in) { in.institutionId = 5; })
                                    << with(R"("institutionid":"0","playmode":2,"roomid":"900")",
                                            R"("institutionid":"5","playmode":2,"roomid":"900_5")")
                                               .replace(R"("token":"Bearer T")", R"("token":"T")");
-    QTest::newRow("waiting-plays-1") << 0 << 0 << 1 << 4 << "student"
-                                     << "en"
-                                     << "2" << with(R"("playmode":2)", R"("playmode":1)");
-    QTest::newRow("ongoing-plays-1") << 0 << 0 << 2 << 4 << "student"
-                                     << "en"
-                                     << "2" << with(R"("playmode":2)", R"("playmode":1)");
+    for (int status : {1, 2}) {
+        QTest::addRow("status-%d-plays-1", status)
+                << inputs([status](EnterInputs &in) { in.status = status; })
+                << with(R"("playmode":2)", R"("playmode":1)");
+    }
     const QList<QPair<int, int>> classModes = {{1, 0}, {2, 3}, {3, 1}, {5, 5}, {6, 5}, {1000, 1}};
     for (const auto &mode : classModes) {
         QTest::addRow("app-mode-%d", mode.first)
-                << 0 << 0 << 3 << mode.first << "student"
-                << "en"
-                << "2"
+                << inputs([&mode](EnterInputs &in) { in.appMode = mode.first; })
                 << with(R"("classmode":7)", QStringLiteral(R"("classmode":%1)").arg(mode.second));
     }
-    QTest::newRow("teacher-role-1") << 0 << 0 << 3 << 4 << "teacher"
-                                    << "en"
-                                    << "2" << with(R"("role":"2")", R"("role":"1")");
-    QTest::newRow("assistant-role-3") << 0 << 0 << 3 << 4 << "assistant"
-                                      << "en"
-                                      << "2" << with(R"("role":"2")", R"("role":"3")");
-    QTest::newRow("chinese-language-0") << 0 << 0 << 3 << 4 << "student"
-                                        << "ch"
-                                        << "2" << with(R"("language":1)", R"("language":0)");
-    QTest::newRow("log-mode-not-a-number") << 0 << 0 << 3 << 4 << "student"
-                                           << "en"
-                                           << "x" << with(R"("logmode":2)", R"("logmode":0)");
-    QTest::newRow("log-mode-empty") << 0 << 0 << 3 << 4 << "student"
-                                    << "en"
-                                    << "" << with(R"("logmode":2)", R"("logmode":0)");
+    QTest::newRow("teacher-role-1") << inputs([](EnterInputs &in) { in.userType = "teacher"; })
+                                    << with(R"("role":"2")", R"("role":"1")");
+    QTest::newRow("assistant-role-3") << inputs([](EnterInputs &in) { in.userType = "assistant"; })
+                                      << with(R"("role":"2")", R"("role":"3")");
+    QTest::newRow("chinese-language-0") << inputs([](EnterInputs &in) { in.language = "ch"; })
+                                        << with(R"("language":1)", R"("language":0)");
+    QTest::newRow("log-mode-not-a-number") << inputs([](EnterInputs &in) { in.logMode = "x"; })
+                                           << with(R"("logmode":2)", R"("logmode":0)");
+    QTest::newRow("log-mode-empty") << inputs([](EnterInputs &in) { in.logMode.clear(); })
+                                    << with(R"("logmode":2)", R"("logmode":0)");
 }
 
 void tst_MsgChannelNative::enterText()
 {
-    QFETCH(int, institutionId);
-    QFETCH(int, lessonType);
-    QFETCH(int, status);
-    QFETCH(int, appMode);
-    QFETCH(QString, userType);
-    QFETCH(QString, language);
-    QFETCH(QString, logMode);
+    QFETCH(EnterInputs, inputs);
     QFETCH(QString, expected);
     m_user->id = "42";
-    m_user->type = userType;
-    setClass(institutionId, lessonType, status, "900");
-    m_context.appMode = appMode;
-    m_context.localData.insert("language", language);
-    m_context.setParameter("imtestmode", logMode);
+    m_user->type = inputs.userType;
+    setClass(inputs.institutionId, inputs.lessonType, inputs.status, "900");
+    m_context.appMode = inputs.appMode;
+    m_context.localData.insert("language", inputs.language);
+    m_context.setParameter("imtestmode", inputs.logMode);
 
     QCOMPARE(ChannelEnterpara().getEnterStr("http://127.0.0.1:18830/"), expected);
 }
