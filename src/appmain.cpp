@@ -76,6 +76,14 @@ void catchTerminationSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
+// A file-size limit (ulimit -f) ends a process that writes past it with
+// SIGXFSZ, cutting the log record being written. Ignored, the write fails
+// short instead (EFBIG) and the writers' handling of a full disk applies.
+void ignoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void quitOnTerminationSignals(QObject *application)
 {
     if (s_signalPipe[1] < 0)
@@ -165,6 +173,7 @@ bool AppRun::startProcessServices()
     qInstallMessageHandler(qDebugMessageOutput);
     m_app = ApplicationHolder::getApplication(m_argc, m_argv);
     catchTerminationSignals();
+    ignoreFileSizeSignal();
 
     Encryptor::createInstance();
     Encryptor::instance()->init();

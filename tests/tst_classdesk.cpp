@@ -73,6 +73,9 @@ public:
         }
     }
 
+    // Later starts run under this file-size limit (prlimit --fsize).
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+
     QString configDir() const { return m_home + "/config/classdesk"; }
     QString dataDir() const { return m_home + "/data/classdesk"; }
     QString socketDir() const { return m_socketDir; }
@@ -93,7 +96,12 @@ public:
         QDir().mkpath(m_socketDir);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(m_program, arguments);
+        if (m_fileSizeLimit > 0) {
+            process->start("prlimit", QStringList{QString("--fsize=%1").arg(m_fileSizeLimit), "--", m_program}
+                                              + arguments);
+        } else {
+            process->start(m_program, arguments);
+        }
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
@@ -159,6 +167,7 @@ private:
     QString m_program;
     QString m_home;
     QString m_socketDir;
+    qint64 m_fileSizeLimit = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -174,6 +183,7 @@ private Q_SLOTS:
     void cleanup();
 
     void missingConfigurationEndsWithCode1();
+    void fileSizeLimitCutsTheLogAtAWholeRecord();
     void startModeOtherThanWebEndsWithCode1_data();
     void startModeOtherThanWebEndsWithCode1();
     void webModeWithoutUrlOpensSchedulePage();
@@ -269,6 +279,33 @@ void tst_Classdesk::missingConfigurationEndsWithCode1()
     // Nothing was read, so nothing is written over the user's data.
     QCOMPARE(TestEnvironment::readFile(run->dataDir() + "/local.dat"), localData);
     QVERIFY(!QFileInfo::exists(run->socketPath()));
+}
+
+void tst_Classdesk::fileSizeLimitCutsTheLogAtAWholeRecord()
+{
+    // Far less than the run logs: the limit is reached while logging.
+    constexpr qint64 kLimit = 1500;
+    writeAppIni(productInstallation("isolated")); // an encrypted client log
+    auto run = newRun();
+    run->setFileSizeLimit(kLimit);
+
+    QProcess *program = run->start();
+    QVERIFY(ProgramRun::finished(program));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 1);
+
+    const QStringList logs = run->clientLogFiles();
+    QVERIFY(!logs.isEmpty());
+    Encryptor cipher;
+    cipher.setKey(QByteArray::fromHex(CipherFixture::keyHex()));
+    cipher.init();
+    for (const QString &path : logs) {
+        const QByteArray content = TestEnvironment::readFile(path);
+        QVERIFY(content.size() <= kLimit);
+        QString text;
+        QString error;
+        QVERIFY2(decryptLogRecords(content, cipher, &text, &error), qPrintable(path + ": " + error));
+    }
 }
 
 void tst_Classdesk::startModeOtherThanWebEndsWithCode1_data()
