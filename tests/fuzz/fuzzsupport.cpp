@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QVector>
 
@@ -93,7 +94,7 @@ bool hasDuplicateJsonKeys(const QByteArray &utf8)
             continue;
         }
         if (c == '{' || c == '[') {
-            open.append({});
+            open.append(QSet<QString>());
             isObject.append(c == '{');
         } else if ((c == '}' || c == ']') && !open.isEmpty()) {
             open.removeLast();
@@ -109,7 +110,11 @@ QString scratchFile(const QByteArray &content)
     // A plain array: the exit handler runs after static objects are gone.
     static char path[512] = {};
     if (!path[0]) {
-        const QByteArray name = QFile::encodeName(QDir::temp().filePath(
+        // In memory where the system offers it: a file per input is the
+        // slowest part of the targets that read files.
+        const QDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                               : QDir::tempPath());
+        const QByteArray name = QFile::encodeName(folder.filePath(
                 QStringLiteral("classdesk-fuzz-%1").arg(QCoreApplication::applicationPid())));
         qstrncpy(path, name.constData(), sizeof path);
         std::atexit([] { std::remove(path); });
