@@ -18,7 +18,7 @@ SEPARATOR = "=" * 18
 ACCESS = re.compile(r"^\s*(Previous )?(atomic )?(read|write)( of size \d+)? at ", re.IGNORECASE)
 FRAME = re.compile(r"^\s*#\d+ .*\((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$")
 SANITIZER_RUNTIME = re.compile(r"libtsan\.so")
-QT = re.compile(r"/libQt5[A-Za-z]*\.so")
+QT = re.compile(r"(^|/)libQt5[A-Za-z]*\.so")
 
 
 def reports(text):

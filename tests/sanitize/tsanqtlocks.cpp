@@ -15,7 +15,10 @@
  * Queued signals and posted events cross threads through a list that Qt
  * guards inside its library: posting (emitting, invoking, postEvent from our
  * code) releases one shared address, and delivery to our objects (QObject's
- * event(), reached through their virtual tables) acquires it.
+ * event(), reached through their virtual tables) acquires it. An emission
+ * copies its arguments for queued receivers inside Qt, after the wrapper's
+ * first release: it releases again when Qt returns, which covers the copies
+ * unless the receiver took the event before that.
  *
  * Only calls from outside libQt5Core reach these wrappers: Qt binds its own
  * calls inside the library. Reports whose both sides lie inside Qt are
@@ -267,6 +270,7 @@ void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender, const void *meta,
     REAL(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv, void, void *, const void *, int, void **);
     __tsan_release(&g_postedEvents);
     real(sender, meta, index, arguments);
+    __tsan_release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiPPv(void *sender, int index, void **arguments)
@@ -274,6 +278,7 @@ void _ZN11QMetaObject8activateEP7QObjectiPPv(void *sender, int index, void **arg
     REAL(_ZN11QMetaObject8activateEP7QObjectiPPv, void, void *, int, void **);
     __tsan_release(&g_postedEvents);
     real(sender, index, arguments);
+    __tsan_release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiiPPv(void *sender, int offset, int index, void **arguments)
@@ -281,6 +286,7 @@ void _ZN11QMetaObject8activateEP7QObjectiiPPv(void *sender, int offset, int inde
     REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv, void, void *, int, int, void **);
     __tsan_release(&g_postedEvents);
     real(sender, offset, index, arguments);
+    __tsan_release(&g_postedEvents);
 }
 
 bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
