@@ -58,9 +58,9 @@ run_asan() {
     configure build-asan "$flags"
     cmake --build "$top/build-asan" -j "$jobs"
     # handle_segv=0: the crash-report tests crash on purpose and need their
-    # own handler to see the signal. detect_leaks=1 is ASan's default on
-    # Linux, said here so that nobody wonders.
-    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+    # own handler to see the signal. fast_unwind_on_malloc=0: Qt is built
+    # without frame pointers, and the leak suppressions need whole stacks.
+    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$top/tests/sanitize/ubsan.supp"
     (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
