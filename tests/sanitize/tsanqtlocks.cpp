@@ -51,9 +51,46 @@ Function realFunction(const char *name)
     return reinterpret_cast<Function>(found);
 }
 
-// Declares the real function of a mangled name as a static of the wrapper.
-#define REAL(name, Result, ...) \
-    static const auto real = realFunction<Result (*)(__VA_ARGS__)>(#name)
+// Qt's own function of the wrapper's (mangled) name, as `real`.
+#define REAL(Result, ...) \
+    static const auto real = realFunction<Result (*)(void *, ##__VA_ARGS__)>(__func__)
+
+// Takes a lock: the address is acquired once Qt has it.
+template<typename Call>
+void lockWith(void *address, Call call)
+{
+    call();
+    __tsan_acquire(address);
+}
+
+// Tries a lock: acquired when Qt got it.
+template<typename Call>
+bool tryLockWith(void *address, Call call)
+{
+    const bool locked = call();
+    if (locked)
+        __tsan_acquire(address);
+    return locked;
+}
+
+// Gives a lock up (or wakes a waiter): released before Qt does it.
+template<typename Call>
+auto unlockWith(void *address, Call call)
+{
+    __tsan_release(address);
+    return call();
+}
+
+// Waits on a condition: the lock is given up and taken again inside Qt.
+template<typename Call>
+bool waitWith(void *condition, void *lock, Call call)
+{
+    __tsan_release(lock);
+    const bool woken = call();
+    __tsan_acquire(lock);
+    __tsan_acquire(condition);
+    return woken;
+}
 
 } // namespace
 
@@ -63,244 +100,187 @@ extern "C" {
 
 void _ZN11QBasicMutex12lockInternalEv(void *self)
 {
-    REAL(_ZN11QBasicMutex12lockInternalEv, void, void *);
-    real(self);
-    __tsan_acquire(self);
+    REAL(void);
+    lockWith(self, [&] { real(self); });
 }
 
 bool _ZN11QBasicMutex12lockInternalEi(void *self, int timeout)
 {
-    REAL(_ZN11QBasicMutex12lockInternalEi, bool, void *, int);
-    const bool locked = real(self, timeout);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
 }
 
 void _ZN11QBasicMutex14unlockInternalEv(void *self)
 {
-    REAL(_ZN11QBasicMutex14unlockInternalEv, void, void *);
-    __tsan_release(self);
-    real(self);
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
 }
 
 void _ZN6QMutex4lockEv(void *self)
 {
-    REAL(_ZN6QMutex4lockEv, void, void *);
-    real(self);
-    __tsan_acquire(self);
+    REAL(void);
+    lockWith(self, [&] { real(self); });
 }
 
 bool _ZN6QMutex7tryLockEi(void *self, int timeout)
 {
-    REAL(_ZN6QMutex7tryLockEi, bool, void *, int);
-    const bool locked = real(self, timeout);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
 }
 
 void _ZN6QMutex6unlockEv(void *self)
 {
-    REAL(_ZN6QMutex6unlockEv, void, void *);
-    __tsan_release(self);
-    real(self);
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
 }
 
 // ---- QReadWriteLock ----
 
 void _ZN14QReadWriteLock11lockForReadEv(void *self)
 {
-    REAL(_ZN14QReadWriteLock11lockForReadEv, void, void *);
-    real(self);
-    __tsan_acquire(self);
+    REAL(void);
+    lockWith(self, [&] { real(self); });
 }
 
 void _ZN14QReadWriteLock12lockForWriteEv(void *self)
 {
-    REAL(_ZN14QReadWriteLock12lockForWriteEv, void, void *);
-    real(self);
-    __tsan_acquire(self);
+    REAL(void);
+    lockWith(self, [&] { real(self); });
 }
 
 bool _ZN14QReadWriteLock14tryLockForReadEv(void *self)
 {
-    REAL(_ZN14QReadWriteLock14tryLockForReadEv, bool, void *);
-    const bool locked = real(self);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool);
+    return tryLockWith(self, [&] { return real(self); });
 }
 
 bool _ZN14QReadWriteLock14tryLockForReadEi(void *self, int timeout)
 {
-    REAL(_ZN14QReadWriteLock14tryLockForReadEi, bool, void *, int);
-    const bool locked = real(self, timeout);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
 }
 
 bool _ZN14QReadWriteLock15tryLockForWriteEv(void *self)
 {
-    REAL(_ZN14QReadWriteLock15tryLockForWriteEv, bool, void *);
-    const bool locked = real(self);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool);
+    return tryLockWith(self, [&] { return real(self); });
 }
 
 bool _ZN14QReadWriteLock15tryLockForWriteEi(void *self, int timeout)
 {
-    REAL(_ZN14QReadWriteLock15tryLockForWriteEi, bool, void *, int);
-    const bool locked = real(self, timeout);
-    if (locked)
-        __tsan_acquire(self);
-    return locked;
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
 }
 
 void _ZN14QReadWriteLock6unlockEv(void *self)
 {
-    REAL(_ZN14QReadWriteLock6unlockEv, void, void *);
-    __tsan_release(self);
-    real(self);
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
 }
 
 // ---- QSemaphore ----
 
 void _ZN10QSemaphore7acquireEi(void *self, int count)
 {
-    REAL(_ZN10QSemaphore7acquireEi, void, void *, int);
-    real(self, count);
-    __tsan_acquire(self);
+    REAL(void, int);
+    lockWith(self, [&] { real(self, count); });
 }
 
 bool _ZN10QSemaphore10tryAcquireEi(void *self, int count)
 {
-    REAL(_ZN10QSemaphore10tryAcquireEi, bool, void *, int);
-    const bool acquired = real(self, count);
-    if (acquired)
-        __tsan_acquire(self);
-    return acquired;
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, count); });
 }
 
 bool _ZN10QSemaphore10tryAcquireEii(void *self, int count, int timeout)
 {
-    REAL(_ZN10QSemaphore10tryAcquireEii, bool, void *, int, int);
-    const bool acquired = real(self, count, timeout);
-    if (acquired)
-        __tsan_acquire(self);
-    return acquired;
+    REAL(bool, int, int);
+    return tryLockWith(self, [&] { return real(self, count, timeout); });
 }
 
 void _ZN10QSemaphore7releaseEi(void *self, int count)
 {
-    REAL(_ZN10QSemaphore7releaseEi, void, void *, int);
-    __tsan_release(self);
-    real(self, count);
+    REAL(void, int);
+    unlockWith(self, [&] { real(self, count); });
 }
 
-// ---- QWaitCondition: the lock is given up and taken again inside Qt ----
+// ---- QWaitCondition ----
 
 bool _ZN14QWaitCondition4waitEP6QMutexm(void *self, void *mutex, unsigned long time)
 {
-    REAL(_ZN14QWaitCondition4waitEP6QMutexm, bool, void *, void *, unsigned long);
-    __tsan_release(mutex);
-    const bool woken = real(self, mutex, time);
-    __tsan_acquire(mutex);
-    __tsan_acquire(self);
-    return woken;
+    REAL(bool, void *, unsigned long);
+    return waitWith(self, mutex, [&] { return real(self, mutex, time); });
 }
 
 bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void *self, void *mutex, QDeadlineTimer deadline)
 {
-    REAL(_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer, bool, void *, void *, QDeadlineTimer);
-    __tsan_release(mutex);
-    const bool woken = real(self, mutex, deadline);
-    __tsan_acquire(mutex);
-    __tsan_acquire(self);
-    return woken;
+    REAL(bool, void *, QDeadlineTimer);
+    return waitWith(self, mutex, [&] { return real(self, mutex, deadline); });
 }
 
 bool _ZN14QWaitCondition4waitEP14QReadWriteLockm(void *self, void *lock, unsigned long time)
 {
-    REAL(_ZN14QWaitCondition4waitEP14QReadWriteLockm, bool, void *, void *, unsigned long);
-    __tsan_release(lock);
-    const bool woken = real(self, lock, time);
-    __tsan_acquire(lock);
-    __tsan_acquire(self);
-    return woken;
+    REAL(bool, void *, unsigned long);
+    return waitWith(self, lock, [&] { return real(self, lock, time); });
 }
 
 bool _ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(void *self, void *lock, QDeadlineTimer deadline)
 {
-    REAL(_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer, bool, void *, void *, QDeadlineTimer);
-    __tsan_release(lock);
-    const bool woken = real(self, lock, deadline);
-    __tsan_acquire(lock);
-    __tsan_acquire(self);
-    return woken;
+    REAL(bool, void *, QDeadlineTimer);
+    return waitWith(self, lock, [&] { return real(self, lock, deadline); });
 }
 
 void _ZN14QWaitCondition7wakeOneEv(void *self)
 {
-    REAL(_ZN14QWaitCondition7wakeOneEv, void, void *);
-    __tsan_release(self);
-    real(self);
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
 }
 
 void _ZN14QWaitCondition7wakeAllEv(void *self)
 {
-    REAL(_ZN14QWaitCondition7wakeAllEv, void, void *);
-    __tsan_release(self);
-    real(self);
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
 }
 
 // ---- Queued signals and posted events ----
 
 void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(void *receiver, void *event, int priority)
 {
-    REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi, void, void *, void *, int);
-    __tsan_release(&g_postedEvents);
-    real(receiver, event, priority);
+    REAL(void, void *, int);
+    unlockWith(&g_postedEvents, [&] { real(receiver, event, priority); });
 }
 
 void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender, const void *meta, int index, void **arguments)
 {
-    REAL(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv, void, void *, const void *, int, void **);
-    __tsan_release(&g_postedEvents);
-    real(sender, meta, index, arguments);
+    REAL(void, const void *, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, meta, index, arguments); });
     __tsan_release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiPPv(void *sender, int index, void **arguments)
 {
-    REAL(_ZN11QMetaObject8activateEP7QObjectiPPv, void, void *, int, void **);
-    __tsan_release(&g_postedEvents);
-    real(sender, index, arguments);
+    REAL(void, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, index, arguments); });
     __tsan_release(&g_postedEvents);
 }
 
 void _ZN11QMetaObject8activateEP7QObjectiiPPv(void *sender, int offset, int index, void **arguments)
 {
-    REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv, void, void *, int, int, void **);
-    __tsan_release(&g_postedEvents);
-    real(sender, offset, index, arguments);
+    REAL(void, int, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, offset, index, arguments); });
     __tsan_release(&g_postedEvents);
 }
 
 bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
         void *object, void *slot, int type, void *ret)
 {
-    REAL(_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv,
-         bool, void *, void *, int, void *);
-    __tsan_release(&g_postedEvents);
-    return real(object, slot, type, ret);
+    REAL(bool, void *, int, void *);
+    return unlockWith(&g_postedEvents, [&] { return real(object, slot, type, ret); });
 }
 
 bool _ZN7QObject5eventEP6QEvent(void *self, void *event)
 {
-    REAL(_ZN7QObject5eventEP6QEvent, bool, void *, void *);
+    REAL(bool, void *);
     __tsan_acquire(&g_postedEvents);
     return real(self, event);
 }
