@@ -79,6 +79,14 @@ void endOpenDialogs()
     }
 }
 
+// A file-size limit (ulimit -f) ends a process that writes past it with
+// SIGXFSZ, cutting the log record being written. Ignored, the write fails
+// short instead (EFBIG) and the writers' handling of a full disk applies.
+void ignoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void catchTerminationSignals(QObject *application)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0) {
@@ -181,6 +189,7 @@ bool AppRun::startProcessServices()
     qInstallMessageHandler(qDebugMessageOutput);
     m_app = ApplicationHolder::getApplication(m_argc, m_argv);
     catchTerminationSignals(m_app);
+    ignoreFileSizeSignal();
 
     Encryptor::createInstance();
     Encryptor::instance()->init();

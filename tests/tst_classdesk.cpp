@@ -71,6 +71,7 @@ private Q_SLOTS:
     void cleanup();
 
     void missingConfigurationEndsWithCode1();
+    void fileSizeLimitCutsTheLogAtAWholeRecord();
     void startModeOtherThanWebEndsWithCode1_data();
     void startModeOtherThanWebEndsWithCode1();
     void webModeWithoutUrlOpensSchedulePage();
@@ -156,6 +157,33 @@ void tst_Classdesk::missingConfigurationEndsWithCode1()
     // Nothing was read, so nothing is written over the user's data.
     QCOMPARE(TestEnvironment::readFile(run->dataDir() + "/local.dat"), localData);
     QVERIFY(!QFileInfo::exists(run->socketPath()));
+}
+
+void tst_Classdesk::fileSizeLimitCutsTheLogAtAWholeRecord()
+{
+    // Far less than the run logs: the limit is reached while logging.
+    constexpr qint64 kLimit = 1500;
+    writeAppIni(productInstallation("isolated")); // an encrypted client log
+    auto run = newRun();
+    run->setFileSizeLimit(kLimit);
+
+    QProcess *program = run->start();
+    QVERIFY(ProgramRun::finished(program));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 1);
+
+    const QStringList logs = run->clientLogFiles();
+    QVERIFY(!logs.isEmpty());
+    Encryptor cipher;
+    cipher.setKey(QByteArray::fromHex(CipherFixture::keyHex()));
+    cipher.init();
+    for (const QString &path : logs) {
+        const QByteArray content = TestEnvironment::readFile(path);
+        QVERIFY(content.size() <= kLimit);
+        QString text;
+        QString error;
+        QVERIFY2(decryptLogRecords(content, cipher, &text, &error), qPrintable(path + ": " + error));
+    }
 }
 
 void tst_Classdesk::startModeOtherThanWebEndsWithCode1_data()

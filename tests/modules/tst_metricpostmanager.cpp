@@ -86,6 +86,7 @@ void tst_MetricpostManager::eventBeforeInitIsDropped()
 void tst_MetricpostManager::eventsReachCollectorInOrder()
 {
     m_context.currentUser = new User(R"({"id":"u5","type":"teacher","mobile":"555"})");
+    m_context.currentUser->setParent(&m_context); // freed with the context
     m_manager->init();
     m_manager->metricpost(MetricpostEvent::PC_Start);
     QMap<QString, QString> properties{{"layout", "layout_16"}};
@@ -161,6 +162,7 @@ void tst_MetricpostManager::secondInitChangesNothing()
 {
     m_collector.clearRequests();
     m_context.currentUser = new User(R"({"id":"u6","type":"student"})");
+    m_context.currentUser->setParent(&m_context); // freed with the context
     LogCapture log;
     m_manager->init();
     QVERIFY(log.contains("MetricpostManager::init:already init"));

@@ -88,6 +88,7 @@ void tst_Reporters::initTestCase()
     ClientContext::clientContext = &m_context;
     m_context.setParameter("reportServerUrl", m_server.url().toString());
     m_context.currentUser = new User(R"({"id":"u7","type":"teacher","name":"Ann","mobile":"555"})");
+    m_context.currentUser->setParent(&m_context); // freed with the context
 }
 
 void tst_Reporters::init()

@@ -3,24 +3,32 @@
 #include <QMutexLocker>
 
 namespace {
+// Threads log while a capture comes and goes: the handler reads the current
+// capture under this lock, so that it never appends to one being destroyed.
+QBasicMutex g_currentLock;
 LogCapture *g_current = nullptr;
-}
+} // namespace
 
 LogCapture::LogCapture()
 {
-    Q_ASSERT(!g_current);
-    g_current = this;
+    {
+        QMutexLocker locker(&g_currentLock);
+        Q_ASSERT(!g_current);
+        g_current = this;
+    }
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
+    QMutexLocker locker(&g_currentLock);
     g_current = nullptr;
 }
 
 void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    QMutexLocker currentLocker(&g_currentLock);
     if (!g_current)
         return;
     QMutexLocker locker(&g_current->m_mutex);

@@ -137,6 +137,11 @@ QProcess *ProgramRun::start(const QStringList &arguments)
                   + arguments;
         program = "setpriv";
     }
+    if (m_fileSizeLimit > 0) {
+        command = QStringList{QStringLiteral("--fsize=%1").arg(m_fileSizeLimit), "--", program}
+                  + command;
+        program = "prlimit";
+    }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_environment);
     process->setProcessChannelMode(m_keepErrors ? QProcess::SeparateChannels

@@ -49,6 +49,8 @@ public:
     void runAsUser(uint uid);
     // Standard error is kept for errorOutput() instead of passed on.
     void keepErrorOutput() { m_keepErrors = true; }
+    // Started runs run under this file-size limit (prlimit --fsize).
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
     QProcess *start(const QStringList &arguments = {});
 
@@ -84,5 +86,6 @@ private:
     uint m_uid = 0;
     bool m_asOtherUser = false;
     bool m_keepErrors = false;
+    qint64 m_fileSizeLimit = 0;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

@@ -131,7 +131,10 @@ void tst_HttpServer::formParts()
     QHttpPart file;
     file.setRawHeader("Content-Disposition", R"(form-data; name="file"; filename="x.bin")");
     file.setRawHeader("Content-Type", "application/octet-stream");
-    file.setBody(QByteArray("\r\n--binary\0", 13));
+    // A body that holds a boundary-like line, a NUL and a byte after it.
+    const char binary[] = "\r\n--binary\0\xff";
+    const QByteArray body(binary, sizeof binary - 1);
+    file.setBody(body);
     multiPart->append(field);
     multiPart->append(file);
     QNetworkAccessManager network;
@@ -147,7 +150,7 @@ void tst_HttpServer::formParts()
              QByteArray(R"(form-data; name="a")"));
     QCOMPARE(parts.at(0).body, QByteArray("one"));
     QCOMPARE(parts.at(1).headers.value("content-type"), QByteArray("application/octet-stream"));
-    QCOMPARE(parts.at(1).body, QByteArray("\r\n--binary\0", 13));
+    QCOMPARE(parts.at(1).body, body);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)

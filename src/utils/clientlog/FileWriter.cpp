@@ -66,9 +66,10 @@ void FileWriter::uninit()
     if (!m_open)
         return;
     m_open = false;
-    m_binary = false;
+    // Still in the file's mode: a failed last flush cuts back to whole records.
     if (m_file->isOpen())
         flushFile();
+    m_binary = false;
     m_file.reset();
 }
 
@@ -85,10 +86,17 @@ bool FileWriter::openFile(QIODevice::OpenMode extraMode)
 
 bool FileWriter::flushFile()
 {
-    if (!m_file->flush())
-        return false;
-    m_boundaries = {m_file->pos()};
-    return true;
+    if (m_file->flush()) {
+        m_boundaries = {m_file->pos()};
+        return true;
+    }
+    // Buffered records that did not all reach the disk (a full disk, a
+    // file-size limit) leave a record cut short, as a short write does.
+    if (m_binary) {
+        reportAbnormal("log-write-not-enough-length");
+        cutBackToLastWholeRecord();
+    }
+    return false;
 }
 
 void FileWriter::writeText(const QString &line)

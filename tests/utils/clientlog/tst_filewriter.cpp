@@ -75,6 +75,8 @@ private Q_SLOTS:
     void initKeepsTheFirstFile();
     void clearAllEmptiesTheFile();
     void shortWriteCutsBackToTheLastWholeRecord();
+    void failedFlushCutsBackToTheLastWholeRecord_data();
+    void failedFlushCutsBackToTheLastWholeRecord();
 
     void needEncryptFollowsAppIni_data();
     void needEncryptFollowsAppIni();
@@ -258,6 +260,47 @@ void tst_FileWriter::shortWriteCutsBackToTheLastWholeRecord()
     QCOMPARE(lines.size(), 21);
     QCOMPARE(lines.takeLast(), QString("after the disk had room again"));
     QCOMPARE(lines, QStringList(QVector<QString>(20, line).toList()));
+}
+
+void tst_FileWriter::failedFlushCutsBackToTheLastWholeRecord_data()
+{
+    QTest::addColumn<bool>("atStop");
+    QTest::newRow("flush") << false;
+    QTest::newRow("stop") << true;
+}
+
+void tst_FileWriter::failedFlushCutsBackToTheLastWholeRecord()
+{
+    QFETCH(bool, atStop);
+    const QString path = m_dir + "/full.bin";
+    const QString line(110, 'b'); // 111 bytes with the line feed: 112 encrypted, 116 a record
+    QSignalSpy reports(NotificationCenter::instance(),
+                       &NotificationCenter::signal_abnormal_log_report);
+    FileWriter writer;
+    QVERIFY(writer.init(path, true));
+    {
+        FileSizeLimit limit(1000);
+        // All of them wait in the file's buffer until the flush.
+        for (int i = 0; i < 20; ++i)
+            writer.writeToFile(line);
+        QVERIFY(reports.isEmpty());
+        if (atStop)
+            writer.uninit();
+        else
+            QVERIFY(!writer.flush());
+    }
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QString("log-write-not-enough-length"));
+    QCOMPARE(QFileInfo(path).size(), 8 * 116);
+
+    writer.writeToFile("after the disk had room again");
+    writer.uninit();
+    QString text;
+    QVERIFY(decryptLogRecords(TestEnvironment::readFile(path), *Encryptor::instance(), &text));
+    QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    if (!atStop)
+        QCOMPARE(lines.takeLast(), QString("after the disk had room again"));
+    QCOMPARE(lines, QStringList(QVector<QString>(8, line).toList()));
 }
 
 void tst_FileWriter::needEncryptFollowsAppIni_data()

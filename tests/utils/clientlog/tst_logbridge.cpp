@@ -21,10 +21,12 @@ struct Report
     QByteArray logAtReport;
 };
 
+// The reports run on the log thread: what they share with the test is
+// guarded by g_reportsLock or atomic.
 QMutex g_reportsLock;
 QVector<Report> g_reports;
 QString g_logPath;
-bool g_reportLogsCritical = false;
+std::atomic<bool> g_reportLogsCritical{false};
 
 void recordReport(const QString &module,
                   const QString &code,
@@ -122,6 +124,7 @@ void tst_LogBridge::init()
     QFile::remove(TestEnvironment::resourcesDir() + "/app.ini");
     gShowDetailLog = false;
     g_reportLogsCritical = false;
+    QMutexLocker locker(&g_reportsLock);
     g_reports.clear();
     m_previousHandler = qInstallMessageHandler(&qDebugMessageOutput);
 }
@@ -139,6 +142,8 @@ void tst_LogBridge::startBridge()
     LogBridge::instance()->init();
     const QStringList files = QDir(m_logDir).entryList({"ovc_*"}, QDir::Files);
     QCOMPARE(files.size(), 1);
+    // The log thread runs already: a report may read the path meanwhile.
+    QMutexLocker locker(&g_reportsLock);
     g_logPath = m_logDir + '/' + files.first();
 }
 

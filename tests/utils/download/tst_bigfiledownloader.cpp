@@ -256,7 +256,11 @@ void tst_BigFileDownloader::largeBodyStreamsToDisk()
           growth / 1024,
           longestGapMs);
     QCOMPARE(QFileInfo(target).size(), copyBytes * copies);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed memory aside (its quarantine), so resident
+    // memory tells nothing about the download's own buffers there.
     QVERIFY2(growth < 32 * 1024 * 1024, qPrintable(QString::number(growth)));
+#endif
     QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
     QFile::remove(target);
 }

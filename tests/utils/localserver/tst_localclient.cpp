@@ -8,6 +8,9 @@
 #include <QLocalSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 class tst_LocalClient : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,22 @@ private Q_SLOTS:
 };
 
 namespace {
+
+// Runs work on a thread of its own while the test's event loop turns (the
+// server under test answers there) and joins it: what the work wrote is then
+// the test's to read, as ThreadSanitizer sees it too.
+template<typename Work>
+bool runAside(Work work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&done] { return done.load(); }, 30000);
+    worker.join();
+    return finished;
+}
 
 QString sendRaw(const QString &serverName, const QByteArray &bytes)
 {
@@ -145,10 +164,7 @@ void tst_LocalClient::serverConfirmsOnlyWhenAsked()
 
     // The peer is a plain socket, so the answer is read byte for byte.
     QString answer;
-    QThread *peer = QThread::create([&] { answer = sendRaw(name, frame.toUtf8()); });
-    peer->start();
-    QTRY_VERIFY(peer->isFinished());
-    delete peer;
+    QVERIFY(runAside([&] { answer = sendRaw(name, frame.toUtf8()); }));
 
     QCOMPARE(answer, expectedAnswer);
     QTRY_COMPARE(received.count(), 1);
@@ -314,13 +330,10 @@ void tst_LocalClient::synchronousSend()
     LocalClientWrapper client;
 
     bool sent = false;
-    QThread *sender = QThread::create([&] {
+    QVERIFY(runAside([&] {
         sent = client.synchSendDataToServer(server.name(), QStringLiteral("first"), 2)
                && client.synchSendDataToServer(server.name(), QStringLiteral("second"), 2);
-    });
-    sender->start();
-    QTRY_VERIFY(sender->isFinished());
-    delete sender;
+    }));
     QVERIFY(sent);
     QTRY_COMPARE(server.frames(),
                  QStringList({R"({"data":"first","index":0,"needAck":0})",

@@ -60,7 +60,8 @@ void tst_NonBlockLocalClient::callerNeverWaits()
     DeafListener deaf(LocalSocketPeers::uniqueName("deaf"));
     QVERIFY(deaf.isValid());
     NonBlockLocalClient client;
-    client.setTimeouts(1000, 500);
+    constexpr int kWriteTimeoutMs = 2000;
+    client.setTimeouts(1000, kWriteTimeoutMs);
     ResultLog log(client);
 
     const QString first = bigMessage('1');
@@ -69,9 +70,11 @@ void tst_NonBlockLocalClient::callerNeverWaits()
     clock.start();
     client.sendDataToServer(deaf.name(), first);
     client.sendDataToServer(deaf.name(), second);
-    QVERIFY2(clock.elapsed() < 50, "the caller waited for the worker");
+    // Well below the worker's time-out, with room for a slow (sanitized,
+    // loaded) machine: a caller that waited would take at least that long.
+    QVERIFY2(clock.elapsed() < kWriteTimeoutMs * 3 / 4, "the caller waited for the worker");
 
-    QTRY_COMPARE_WITH_TIMEOUT(log.results.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.results.size(), 2, 4 * kWriteTimeoutMs + 5000);
     QCOMPARE(log.results, QList<Result>({{first, 1}, {second, 1}}));
 }
 

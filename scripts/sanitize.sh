@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs the test suite under the sanitizers, each build in a folder of its own:
+#   build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite,
+#                leak check on (suppressions: tests/sanitize/lsan.supp)
+#   build-tsan/  ThreadSanitizer, the tests of the threaded modules (TSAN_TESTS)
+#
+#   scripts/sanitize.sh [asan|tsan|all]     (default all)
+#   CLASSDESK_PLANTED_RACE=1 scripts/sanitize.sh tsan
+#       also switches the planted race on: the TSan run must then fail,
+#       reporting it (proof that the set-up sees races between our threads).
+#
+# Debian's Qt is not instrumented. For ThreadSanitizer a small preloaded shim
+# (tests/sanitize/tsanqtlocks.cpp) tells TSan about Qt's locks and queued
+# events, the runs use QT_NO_GLIB=1 (Qt's own event dispatcher, whose locks the
+# shim covers), and tests/sanitize/tsanfilter.py drops only the reports whose
+# both accesses lie inside Qt's libraries.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+jobs=${CLASSDESK_JOBS:-3}
+
+# The tests that run threads of their own (log writers, report senders, the
+# context read from several threads, local-socket peers, the planted race).
+TSAN_TESTS=(
+    tst_tsanprobe
+    tst_contextstress
+    tst_hosturlcenter
+    tst_logbridge
+    tst_filewriter
+    tst_log4zmanager
+    tst_encryptor
+    tst_reportmanager
+    tst_reporters
+    tst_metricpostmanager
+    tst_serializationcenter
+    tst_zsqlitemanager
+    tst_localclient
+    tst_noblocklocalclient
+    tst_qxrecordlink
+    tst_bigfiledownloader
+    tst_pingchecker
+    tst_safesingleton
+    tst_notificationcenter
+    tst_streamcontextmanager
+    tst_machelper
+)
+
+configure() {
+    local dir=$1 flags=$2
+    shift 2
+    cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" "$@" >/dev/null
+}
+
+run_asan() {
+    local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    configure build-asan "$flags"
+    cmake --build "$top/build-asan" -j "$jobs"
+    # handle_segv=0: the crash-report tests crash on purpose and need their
+    # own handler to see the signal. fast_unwind_on_malloc=0: Qt is built
+    # without frame pointers, and the leak suppressions need whole stacks.
+    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$top/tests/sanitize/ubsan.supp"
+    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
+}
+
+run_tsan() {
+    local flags="-fsanitize=thread -fno-omit-frame-pointer"
+    configure build-tsan "$flags"
+    local dir="$top/build-tsan"
+    # Only what the listed tests need: the core and each listed test known
+    # to the build. A listed test that is not (yet) part of it is skipped.
+    mapfile -t known < <(cd "$dir" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    local present=() name
+    for name in "${TSAN_TESTS[@]}"; do
+        if printf '%s\n' "${known[@]}" | grep -qx "$name"; then
+            present+=("$name")
+        else
+            echo "tsan: $name is not part of this build, skipped"
+        fi
+    done
+    cmake --build "$dir" -j "$jobs" --target tsanqtlocks "${present[@]}"
+
+    local reports="$dir/tsan-reports"
+    rm -rf "$reports" && mkdir -p "$reports"
+    # exitcode=0: whether a report counts is decided by tsanfilter.py.
+    export TSAN_OPTIONS="exitcode=0:log_path=$reports/report:second_deadlock_stack=1:history_size=4"
+    export LD_PRELOAD="$dir/tsan/libtsanqtlocks.so"
+    export QT_NO_GLIB=1
+    local regex
+    regex="^($(IFS='|'; echo "${present[*]}"))\$"
+    local status=0
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$regex") || status=1
+    unset LD_PRELOAD
+    shopt -s nullglob
+    local files=("$reports"/report.*)
+    python3 "$top/tests/sanitize/tsanfilter.py" "${files[@]}" || status=1
+    return $status
+}
+
+status=0
+case "$what" in
+    asan) run_asan || status=1 ;;
+    tsan) run_tsan || status=1 ;;
+    all)
+        run_asan || status=1
+        run_tsan || status=1
+        ;;
+    *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
+esac
+exit $status

@@ -1,0 +1,288 @@
+/*
+ * Preloaded into the ThreadSanitizer runs (scripts/sanitize.sh): tells TSan
+ * about the synchronisation inside Debian's Qt, which is not instrumented.
+ *
+ * Qt's mutexes and semaphores wait on futexes that TSan cannot see, so a
+ * counter guarded by a QMutex would be reported as racy. Each wrapper below
+ * stands in for one exported Qt function, calls Qt's own and marks the lock's
+ * address released before an unlock and acquired after a lock
+ * (__tsan_release/__tsan_acquire). The inline fast paths of QBasicMutex are
+ * compiled into our instrumented code, where TSan sees their atomics on the
+ * same address. A plain happens-before edge rather than TSan's mutex model:
+ * the fast paths never reach the wrappers, so TSan would see unbalanced
+ * locks.
+ *
+ * Queued signals and posted events cross threads through a list that Qt
+ * guards inside its library: posting (emitting, invoking, postEvent from our
+ * code) releases one shared address, and delivery to our objects (QObject's
+ * event(), reached through their virtual tables) acquires it. An emission
+ * copies its arguments for queued receivers inside Qt, after the wrapper's
+ * first release: it releases again when Qt returns, which covers the copies
+ * unless the receiver took the event before that.
+ *
+ * Only calls from outside libQt5Core reach these wrappers: Qt binds its own
+ * calls inside the library. Reports whose both sides lie inside Qt are
+ * therefore dropped afterwards (tsanfilter.py).
+ */
+#include <QDeadlineTimer>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" {
+void __tsan_acquire(void *address);
+void __tsan_release(void *address);
+}
+
+namespace {
+
+char g_postedEvents;
+
+template<typename Function>
+Function realFunction(const char *name)
+{
+    void *found = dlvsym(RTLD_NEXT, name, "Qt_5");
+    if (!found) {
+        std::fprintf(stderr, "tsanqtlocks: %s not found in Qt\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+// Qt's own function of the wrapper's (mangled) name, as `real`.
+#define REAL(Result, ...) \
+    static const auto real = realFunction<Result (*)(void *, ##__VA_ARGS__)>(__func__)
+
+// Takes a lock: the address is acquired once Qt has it.
+template<typename Call>
+void lockWith(void *address, Call call)
+{
+    call();
+    __tsan_acquire(address);
+}
+
+// Tries a lock: acquired when Qt got it.
+template<typename Call>
+bool tryLockWith(void *address, Call call)
+{
+    const bool locked = call();
+    if (locked)
+        __tsan_acquire(address);
+    return locked;
+}
+
+// Gives a lock up (or wakes a waiter): released before Qt does it.
+template<typename Call>
+auto unlockWith(void *address, Call call)
+{
+    __tsan_release(address);
+    return call();
+}
+
+// Waits on a condition: the lock is given up and taken again inside Qt.
+template<typename Call>
+bool waitWith(void *condition, void *lock, Call call)
+{
+    __tsan_release(lock);
+    const bool woken = call();
+    __tsan_acquire(lock);
+    __tsan_acquire(condition);
+    return woken;
+}
+
+} // namespace
+
+extern "C" {
+
+// ---- QBasicMutex slow paths and QMutex (QMutexLocker calls QMutex's) ----
+
+void _ZN11QBasicMutex12lockInternalEv(void *self)
+{
+    REAL(void);
+    lockWith(self, [&] { real(self); });
+}
+
+bool _ZN11QBasicMutex12lockInternalEi(void *self, int timeout)
+{
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
+}
+
+void _ZN11QBasicMutex14unlockInternalEv(void *self)
+{
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
+}
+
+void _ZN6QMutex4lockEv(void *self)
+{
+    REAL(void);
+    lockWith(self, [&] { real(self); });
+}
+
+bool _ZN6QMutex7tryLockEi(void *self, int timeout)
+{
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
+}
+
+void _ZN6QMutex6unlockEv(void *self)
+{
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
+}
+
+// ---- QReadWriteLock ----
+
+void _ZN14QReadWriteLock11lockForReadEv(void *self)
+{
+    REAL(void);
+    lockWith(self, [&] { real(self); });
+}
+
+void _ZN14QReadWriteLock12lockForWriteEv(void *self)
+{
+    REAL(void);
+    lockWith(self, [&] { real(self); });
+}
+
+bool _ZN14QReadWriteLock14tryLockForReadEv(void *self)
+{
+    REAL(bool);
+    return tryLockWith(self, [&] { return real(self); });
+}
+
+bool _ZN14QReadWriteLock14tryLockForReadEi(void *self, int timeout)
+{
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
+}
+
+bool _ZN14QReadWriteLock15tryLockForWriteEv(void *self)
+{
+    REAL(bool);
+    return tryLockWith(self, [&] { return real(self); });
+}
+
+bool _ZN14QReadWriteLock15tryLockForWriteEi(void *self, int timeout)
+{
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, timeout); });
+}
+
+void _ZN14QReadWriteLock6unlockEv(void *self)
+{
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
+}
+
+// ---- QSemaphore ----
+
+void _ZN10QSemaphore7acquireEi(void *self, int count)
+{
+    REAL(void, int);
+    lockWith(self, [&] { real(self, count); });
+}
+
+bool _ZN10QSemaphore10tryAcquireEi(void *self, int count)
+{
+    REAL(bool, int);
+    return tryLockWith(self, [&] { return real(self, count); });
+}
+
+bool _ZN10QSemaphore10tryAcquireEii(void *self, int count, int timeout)
+{
+    REAL(bool, int, int);
+    return tryLockWith(self, [&] { return real(self, count, timeout); });
+}
+
+void _ZN10QSemaphore7releaseEi(void *self, int count)
+{
+    REAL(void, int);
+    unlockWith(self, [&] { real(self, count); });
+}
+
+// ---- QWaitCondition ----
+
+bool _ZN14QWaitCondition4waitEP6QMutexm(void *self, void *mutex, unsigned long time)
+{
+    REAL(bool, void *, unsigned long);
+    return waitWith(self, mutex, [&] { return real(self, mutex, time); });
+}
+
+bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void *self, void *mutex, QDeadlineTimer deadline)
+{
+    REAL(bool, void *, QDeadlineTimer);
+    return waitWith(self, mutex, [&] { return real(self, mutex, deadline); });
+}
+
+bool _ZN14QWaitCondition4waitEP14QReadWriteLockm(void *self, void *lock, unsigned long time)
+{
+    REAL(bool, void *, unsigned long);
+    return waitWith(self, lock, [&] { return real(self, lock, time); });
+}
+
+bool _ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(void *self, void *lock, QDeadlineTimer deadline)
+{
+    REAL(bool, void *, QDeadlineTimer);
+    return waitWith(self, lock, [&] { return real(self, lock, deadline); });
+}
+
+void _ZN14QWaitCondition7wakeOneEv(void *self)
+{
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
+}
+
+void _ZN14QWaitCondition7wakeAllEv(void *self)
+{
+    REAL(void);
+    unlockWith(self, [&] { real(self); });
+}
+
+// ---- Queued signals and posted events ----
+
+void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(void *receiver, void *event, int priority)
+{
+    REAL(void, void *, int);
+    unlockWith(&g_postedEvents, [&] { real(receiver, event, priority); });
+}
+
+void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender, const void *meta, int index, void **arguments)
+{
+    REAL(void, const void *, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, meta, index, arguments); });
+    __tsan_release(&g_postedEvents);
+}
+
+void _ZN11QMetaObject8activateEP7QObjectiPPv(void *sender, int index, void **arguments)
+{
+    REAL(void, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, index, arguments); });
+    __tsan_release(&g_postedEvents);
+}
+
+void _ZN11QMetaObject8activateEP7QObjectiiPPv(void *sender, int offset, int index, void **arguments)
+{
+    REAL(void, int, int, void **);
+    unlockWith(&g_postedEvents, [&] { real(sender, offset, index, arguments); });
+    __tsan_release(&g_postedEvents);
+}
+
+bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+        void *object, void *slot, int type, void *ret)
+{
+    REAL(bool, void *, int, void *);
+    return unlockWith(&g_postedEvents, [&] { return real(object, slot, type, ret); });
+}
+
+bool _ZN7QObject5eventEP6QEvent(void *self, void *event)
+{
+    REAL(bool, void *);
+    __tsan_acquire(&g_postedEvents);
+    return real(self, event);
+}
+
+} // extern "C"
