@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void experienceLessonSaysNothing();
     void loginReporting();
     void loginFailures();
+    void lateLoginAfterLeave_data();
     void lateLoginAfterLeave();
     void channelLogLines();
     void pongSamples();
@@ -421,12 +423,25 @@ void tst_MsgChannelManager::loginFailures()
     QTRY_VERIFY_WITH_TIMEOUT(!StateLocalSaver::isUserDataInit(), 30000);
 }
 
+void tst_MsgChannelManager::lateLoginAfterLeave_data()
+{
+    QTest::addColumn<bool>("fromLibraryThread");
+    // Posted by the manager before the leave, or still queued from the
+    // library's thread when the leave comes.
+    QTest::newRow("posted") << false;
+    QTest::newRow("queued") << true;
+}
+
 void tst_MsgChannelManager::lateLoginAfterLeave()
 {
+    QFETCH(bool, fromLibraryThread);
     enter(false);
     ReportRecorder reports;
     QSignalSpy logins(m_manager->getSignalNotifier(), &ChannelSignals::streamLogInSuccess);
-    emit m_channel->signal_loginResponse();
+    if (fromLibraryThread)
+        std::thread([this] { emit m_channel->signal_loginResponse(); }).join();
+    else
+        emit m_channel->signal_loginResponse();
     m_manager->leaveRoom();
     m_manager->sendStream("said-outside", QString(), false);
     // The posted login work has run once a later posted call has.
