@@ -1,6 +1,6 @@
 #include "logcapture.h"
 #include "reportrecorder.h"
-#include "testenvironment.h"
+#include "userstatestore.h"
 
 #include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelbase.h"
@@ -9,7 +9,6 @@
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
-#include "model/serializationcenter.h"
 #include "model/statelocalsaver.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
@@ -130,10 +129,7 @@ private:
 void tst_MsgChannelManager::initTestCase()
 {
     // "key_use_https_channel" lives in the class-state store.
-    qputenv("XDG_DATA_HOME", TestEnvironment::freshDir("home").toUtf8());
-    QVERIFY(getSerializationCenter()->initialize());
-    StateLocalSaver::createInstance();
-    StateLocalSaver::instance()->init();
+    QVERIFY(UserStateStore::start());
     // No beacon leaves the test; the report thread hands them over.
     ReportManager::instance()->setBeaconSink([this](const QString &url) {
         if (url.contains(QLatin1String("netQuality.gif")))
@@ -144,10 +140,7 @@ void tst_MsgChannelManager::initTestCase()
 void tst_MsgChannelManager::cleanupTestCase()
 {
     ReportManager::instance()->setBeaconSink({});
-    StateLocalSaver::instance()->uninit();
-    StateLocalSaver::destroyInstance();
-    getSerializationCenter()->uninitialize();
-    getSerializationCenter()->destory();
+    UserStateStore::stop();
 }
 
 void tst_MsgChannelManager::init()
@@ -373,8 +366,7 @@ void tst_MsgChannelManager::loginReporting()
 
 void tst_MsgChannelManager::loginFailures()
 {
-    emit NotificationCenter::instance()->signal_userLogin("U");
-    QTRY_VERIFY_WITH_TIMEOUT(StateLocalSaver::isUserDataInit(), 30000);
+    QVERIFY(UserStateStore::signIn("U"));
     HostUrlCenter *hosts = HostUrlCenter::instance();
     hosts->setAutoChange("imserverUrl", false);
     ReportRecorder reports;
@@ -419,8 +411,7 @@ void tst_MsgChannelManager::loginFailures()
     QVERIFY(!m_manager->isLoggedIn());
     QCOMPARE(joinResults, QList<int>({JoinChannelFailed, JoinChannelFailed}));
 
-    emit NotificationCenter::instance()->signal_userLogOut();
-    QTRY_VERIFY_WITH_TIMEOUT(!StateLocalSaver::isUserDataInit(), 30000);
+    QVERIFY(UserStateStore::signOut());
 }
 
 void tst_MsgChannelManager::lateLoginAfterLeave_data()
