@@ -32,8 +32,6 @@ public:
     void sendCachedMessage();
     void clearCachedMessage();
 
-    int size() const { return m_items.size(); }
-
 private:
     Sender m_send;
     QList<MessageCacheItem> m_items;
