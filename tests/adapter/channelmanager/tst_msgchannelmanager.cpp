@@ -11,6 +11,7 @@
 #include "model/runtimestate.h"
 #include "model/statelocalsaver.h"
 #include "model/usermanager.h"
+#include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
 #include "report/modules/reportnetquality.h"
 #include "report/reportmanager/reportmanager.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void lateLoginAfterLeave();
     void channelLogLines();
     void pongSamples();
+    void pongReachesThePerformanceWatch();
     void qualityTimer();
     void keyMessageResend_data();
     void keyMessageResend();
@@ -487,6 +489,28 @@ void tst_MsgChannelManager::pongSamples()
     QTRY_COMPARE_WITH_TIMEOUT(m_beacons.size(), 1, kTimeoutMs);
     QCOMPARE(queryValue(m_beacons.first(), "channel_delay_avg"), QString("85"));
     QCOMPARE(queryValue(m_beacons.first(), "channel_delay_max"), QString("85"));
+}
+
+void tst_MsgChannelManager::pongReachesThePerformanceWatch()
+{
+    PerformanceCenter center;
+    center.initialize(kQualityTestMs);
+    PerformanceCenter::center = &center;
+    QSignalSpy verdicts(&center, &PerformanceCenter::signal_networkQuality);
+    center.start("network");
+    enter(false);
+    // Without the sample every period judges the network normal.
+    emit m_channel->signal_onPong("2000");
+    const auto judgedBad = [&verdicts] {
+        for (const QList<QVariant> &verdict : qAsConst(verdicts)) {
+            if (verdict.first().value<NetworkQuality>() == NetworkQualityBad)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(judgedBad(), kTimeoutMs);
+    center.stop("network");
+    PerformanceCenter::center = nullptr;
 }
 
 void tst_MsgChannelManager::qualityTimer()
