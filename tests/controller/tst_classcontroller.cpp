@@ -5,12 +5,11 @@
 #include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
-#include "model/serializationcenter.h"
 #include "model/statelocalsaver.h"
 #include "model/usermanager.h"
-#include "notificationcenter.h"
 #include "testengine.h"
 #include "testenvironment.h"
+#include "userstatestore.h"
 
 #include <QtTest>
 
@@ -77,18 +76,12 @@ void tst_ClassController::initTestCase()
     TestEnvironment::writeResource(QStringLiteral("profile.ini"),
                                    R"({"default":{"control":{"scribble":"enabled"}}})");
     // The user's own settings live in the class-state store.
-    qputenv("XDG_DATA_HOME", TestEnvironment::freshDir("home").toUtf8());
-    QVERIFY(getSerializationCenter()->initialize());
-    StateLocalSaver::createInstance();
-    StateLocalSaver::instance()->init();
+    QVERIFY(UserStateStore::start());
 }
 
 void tst_ClassController::cleanupTestCase()
 {
-    StateLocalSaver::instance()->uninit();
-    StateLocalSaver::destroyInstance();
-    getSerializationCenter()->uninitialize();
-    getSerializationCenter()->destory();
+    UserStateStore::stop();
 }
 
 void tst_ClassController::init()
@@ -515,8 +508,7 @@ void tst_ClassController::userStoreSettings()
     QFETCH(QString, rotation);
     QFETCH(QString, beauty);
     m_context->localData.insert("lastCameraId", currentCamera);
-    emit NotificationCenter::instance()->signal_userLogin("U");
-    QTRY_VERIFY_WITH_TIMEOUT(StateLocalSaver::isUserDataInit(), 30000);
+    QVERIFY(UserStateStore::signIn("U"));
     StateLocalSaver::saveDataBindUser("setup_camera_rotation_" + rotatedCamera, rotation, true);
     StateLocalSaver::saveDataBindUser("setup_beauty_on", beauty, true);
     StudentClassController controller;
@@ -524,8 +516,7 @@ void tst_ClassController::userStoreSettings()
     QTEST(controller.getVideorRotation(), "expectedRotation");
     QTEST(controller.getBeauty(), "expectedBeauty");
 
-    emit NotificationCenter::instance()->signal_userLogOut();
-    QTRY_VERIFY_WITH_TIMEOUT(!StateLocalSaver::isUserDataInit(), 30000);
+    QVERIFY(UserStateStore::signOut());
 }
 
 void tst_ClassController::resetKeepsAutoReward()

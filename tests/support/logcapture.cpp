@@ -26,13 +26,14 @@ LogCapture::~LogCapture()
     g_current = nullptr;
 }
 
-void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
+void LogCapture::handler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     QMutexLocker currentLocker(&g_currentLock);
     if (!g_current)
         return;
     QMutexLocker locker(&g_current->m_mutex);
     g_current->m_messages.append(message);
+    g_current->m_types.append(type);
 }
 
 QStringList LogCapture::messages() const
@@ -50,8 +51,18 @@ int LogCapture::count(const QString &fragment) const
     return found;
 }
 
+int LogCapture::count(const QString &fragment, QtMsgType type) const
+{
+    QMutexLocker locker(&m_mutex);
+    int found = 0;
+    for (int i = 0; i < m_messages.size(); ++i)
+        found += m_types.at(i) == type && m_messages.at(i).contains(fragment) ? 1 : 0;
+    return found;
+}
+
 void LogCapture::clear()
 {
     QMutexLocker locker(&m_mutex);
     m_messages.clear();
+    m_types.clear();
 }

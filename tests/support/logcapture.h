@@ -16,6 +16,8 @@ public:
 
     QStringList messages() const;
     int count(const QString &fragment) const;
+    // Only the messages of that level.
+    int count(const QString &fragment, QtMsgType type) const;
     bool contains(const QString &fragment) const { return count(fragment) > 0; }
     void clear();
 
@@ -24,5 +26,6 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_messages;
+    QList<QtMsgType> m_types;
     QtMessageHandler m_previous = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "adapter/channelmanager/channelenterpara.h"
 #include "adapter/channelmanager/msgchannelmemebersnofify.h"
 #include "adapter/channelmanager/msgchannelnofify.h"
+#include "adapter/channelmanager/urlgenerator.h"
 #include "controller/hosturlcenter.h"
 #include "model/statelocalsaver.h"
 #include "report/modules/reportcommonlog.h"
@@ -20,26 +21,6 @@ Q_LOGGING_CATEGORY(lcChannel, "classdesk.channel")
 
 const QString kImServerKey = QStringLiteral("imserverUrl");
 const QString kUseHttpsKey = QStringLiteral("key_use_https_channel");
-
-// The message server's plain address on the selected line, with a slash at
-// its end; empty when none is configured.
-QString imServerHttpAddress()
-{
-    return addSlashAtUrlEnd(HostUrlCenter::instance()->getCurSelectHostUrl(kImServerKey));
-}
-
-// The TLS address of the same line. A port after a ".com" host belongs to
-// the plain listener and is dropped; other hosts keep theirs.
-QString imServerHttpsAddress()
-{
-    QString address = imServerHttpAddress();
-    if (address.isEmpty())
-        return address;
-    address.replace(QLatin1String("http:"), QLatin1String("https:"));
-    if (address.contains(QLatin1String("com:")))
-        address = address.left(address.lastIndexOf(QLatin1Char(':'))) + QLatin1Char('/');
-    return address;
-}
 
 bool isFinalLoginFailure(int code)
 {
@@ -94,12 +75,12 @@ void MsgChannelNative::enterRoom()
 
     QString address;
     if (StateLocalSaver::getDataBindUser(kUseHttpsKey) == QLatin1String("true")) {
-        address = imServerHttpsAddress();
+        address = UrlGenerator::getRemoteHttpsServerAdress();
         m_httpsInUse = 1;
         qCDebug(lcChannel).noquote() << "channellog::connect with https address:" << address;
         reportChannelTip(QStringLiteral("cpp-channel-connect-with-https"), QString());
     } else {
-        address = imServerHttpAddress();
+        address = UrlGenerator::getRemoteHttpServerAdress();
         m_httpsInUse = 0;
         qCDebug(lcChannel).noquote() << "channellog::connect with http address:" << address;
         reportChannelTip(QStringLiteral("cpp-channel-connect-with-http"), QString());
@@ -279,7 +260,7 @@ void MsgChannelNative::reconnectWithAddressStrategy()
         HostUrlCenter::instance()->changeLine(kImServerKey);
         HostUrlCenter::instance()->setAutoChange(kImServerKey, true);
     }
-    const QString address = imServerHttpsAddress();
+    const QString address = UrlGenerator::getRemoteHttpsServerAdress();
     const quint64 generation = m_entryGeneration;
     QTimer::singleShot(scaledMs(kReconnectDelayMs), Qt::CoarseTimer, this, [=] {
         if (m_stopped || generation != m_entryGeneration)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+/*
+ * What the message channel manager tells the rest of the client: in-class
+ * messages as they arrive, the channel's logins and losses, and control
+ * messages (kind 2: a reward). Signals only; owned by the manager. GUI thread.
+ */
+class ChannelSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void streamComming(const QString &message);
+    void streamLogInSuccess();
+    void streamDisconnect();
+    void membersChanged(int count);
+    void controlMessageReceived(int kind, const QString &message);
+};
