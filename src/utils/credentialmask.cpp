@@ -240,7 +240,14 @@ private:
 bool isCredentialKey(const QString &key)
 {
     static const char *const fragments[] = {"sig", "token", "password", "secret"};
-    if (key == QLatin1String("command"))
+    // A broken record can glue other bytes to the front of a key: its last
+    // word is the name a reader of the log takes it for.
+    int wordStart = key.size();
+    while (wordStart > 0
+           && (key.at(wordStart - 1).isLetterOrNumber()
+               || key.at(wordStart - 1) == QLatin1Char('_')))
+        --wordStart;
+    if (key.midRef(wordStart) == QLatin1String("command"))
         return true;
     for (const char *fragment : fragments) {
         if (key.contains(QLatin1String(fragment), Qt::CaseInsensitive))

@@ -5,7 +5,8 @@
 #include <optional>
 
 // True for a configuration key whose value is a credential: its name holds
-// "sig", "token", "password" or "secret" (any case), or it is "command".
+// "sig", "token", "password" or "secret" (any case), or its last word is
+// "command".
 bool isCredentialKey(const QString &key);
 
 // The JSON text with the whole value of every credential key (a string, a

@@ -30,6 +30,10 @@ void tst_CredentialMask::mask_data()
                                         << R"({"accessKeySecret":"***","trtcUserSig":"***"})";
     QTest::newRow("command") << R"({"command":"c","commandUrl":"u"})"
                              << R"({"command":"***","commandUrl":"u"})";
+    // Bytes glued to the front of the key by a broken record.
+    QTest::newRow("command-behind-other-bytes")
+            << QString::fromUtf8("{\"\xef\xbf\xbd-command\":\"c\"}")
+            << QString::fromUtf8("{\"\xef\xbf\xbd-command\":\"***\"}");
     QTest::newRow("value-looks-like-key") << R"({"a":"token","b":"x"})"
                                           << R"({"a":"token","b":"x"})";
     QTest::newRow("object-value-whole") << R"({"command":{"room":"r","n":[1]},"x":1})"
