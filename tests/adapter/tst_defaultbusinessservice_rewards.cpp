@@ -19,15 +19,6 @@ const QString kAward = QStringLiteral("/quon/lesson/r9/new/award");
 const QByteArray kRewarded
         = R"({"status":0,"data":{"data":[{"targetid":"A","currentcnt":3},{"targetid":"B","currentcnt":5}]}})";
 
-HttpServer::Response answerWith(const QByteArray &body, int status = 200, int delayMs = 0)
-{
-    HttpServer::Response response;
-    response.status = status;
-    response.body = body;
-    response.delayMs = delayMs;
-    return response;
-}
-
 } // namespace
 
 // Rewards, reward counts, and podium and mike counts against a business
@@ -65,7 +56,7 @@ private:
     void answer(const QString &path, const QByteArray &body, int status = 200)
     {
         server().route(path, [body, status](const HttpServer::Request &) {
-            return answerWith(body, status);
+            return BusinessReplies::response(body, status);
         });
     }
     // The current user and class; institution id above 0 makes the class a
@@ -227,10 +218,10 @@ void tst_DefaultBusinessServiceRewards::overlappingRewardsKeepTheirFlag()
     // The whole-class reward answers last.
     server().route(kAward, [](const HttpServer::Request &request) {
         const bool all = BusinessReplies::field(request, "target_id") == "A,B";
-        return answerWith(all ? kRewarded
-                              : R"({"data":{"data":[{"targetid":"A","currentcnt":1}]}})",
-                          200,
-                          all ? 300 : 0);
+        return BusinessReplies::response(
+                all ? kRewarded : R"({"data":{"data":[{"targetid":"A","currentcnt":1}]}})",
+                200,
+                all ? 300 : 0);
     });
     QSignalSpy succeeded(m_service, &BusinessService::signal_sendClassRewardSuccessed);
 

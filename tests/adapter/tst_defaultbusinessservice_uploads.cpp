@@ -17,15 +17,6 @@ const QString kToken = QStringLiteral("upload-SECRET-token");
 const QString kThirdToken = QStringLiteral("third-SECRET-token");
 const QByteArray kUploadOk = R"({"status":"ok","message":"","data":{"name":"n","oss":"%1"}})";
 
-HttpServer::Response answerWith(const QByteArray &body, int status = 200, int delayMs = 0)
-{
-    HttpServer::Response response;
-    response.status = status;
-    response.body = body;
-    response.delayMs = delayMs;
-    return response;
-}
-
 // Every signal the upload, courseware and replay calls answer with.
 struct Answers
 {
@@ -226,7 +217,7 @@ void tst_DefaultBusinessServiceUploads::uploadFailures()
     QFETCH(QByteArray, body);
     QFETCH(QString, report);
     server().route("/file/upload", [status, body](const HttpServer::Request &) {
-        return answerWith(body, status);
+        return BusinessReplies::response(body, status);
     });
     ReportRecorder reports;
     Answers answers(m_service);
@@ -252,9 +243,9 @@ void tst_DefaultBusinessServiceUploads::concurrentUploadsKeepTheirTags()
     // Each upload's address names its provider; the chat's answers late.
     server().route("/file/upload", [](const HttpServer::Request &request) {
         const QString provider = BusinessReplies::field(request, "provider");
-        return answerWith(QString(kUploadOk).arg("https://oss/" + provider).toUtf8(),
-                          200,
-                          provider == "im" ? 300 : 0);
+        return BusinessReplies::response(QString(kUploadOk).arg("https://oss/" + provider).toUtf8(),
+                                         200,
+                                         provider == "im" ? 300 : 0);
     });
     Answers answers(m_service);
 
@@ -310,7 +301,7 @@ void tst_DefaultBusinessServiceUploads::courseware()
     QFETCH(QVariantList, listed);
     QFETCH(QString, failure);
     server().route("/file/get/clilistlessondoc", [status, body](const HttpServer::Request &) {
-        return answerWith(body, status);
+        return BusinessReplies::response(body, status);
     });
     Answers answers(m_service);
 
@@ -377,7 +368,7 @@ void tst_DefaultBusinessServiceUploads::replayStatus()
     QFETCH(QStringList, failures);
     QFETCH(bool, expired);
     server().route("/stream/info", [status, body](const HttpServer::Request &) {
-        return answerWith(body, status);
+        return BusinessReplies::response(body, status);
     });
     Answers answers(m_service);
 
@@ -405,7 +396,8 @@ void tst_DefaultBusinessServiceUploads::lightWeightReplayRequest()
 {
     // The light-weight form carries its third token; a network error is told
     // by number, then by Qt's text.
-    server().route("/stream/info", [](const HttpServer::Request &) { return answerWith({}, 404); });
+    server().route("/stream/info",
+                   [](const HttpServer::Request &) { return BusinessReplies::response({}, 404); });
     Answers answers(m_service);
 
     m_service->getServerReplayVideoStatusForLightWeight("77", "u1", "c9", kThirdToken);
@@ -446,7 +438,7 @@ void tst_DefaultBusinessServiceUploads::onlineTestAnswers()
     QFETCH(QByteArray, body);
     QFETCH(QString, report);
     server().route("/question/result", [status, body](const HttpServer::Request &) {
-        return answerWith(body, status);
+        return BusinessReplies::response(body, status);
     });
     ReportRecorder reports;
 
@@ -489,8 +481,9 @@ void tst_DefaultBusinessServiceUploads::deviceTestData()
     QFETCH(int, status);
     QFETCH(int, delayMs);
     QFETCH(QString, result);
-    server().route("/service/check/equipment",
-                   [=](const HttpServer::Request &) { return answerWith(body, status, delayMs); });
+    server().route("/service/check/equipment", [=](const HttpServer::Request &) {
+        return BusinessReplies::response(body, status, delayMs);
+    });
     m_service->setWaitScale(0.02);
 
     QCOMPARE(m_service->getDeviceTestData("1001", "u1", "student", "zh", kToken, "77"), result);
