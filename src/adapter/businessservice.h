@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -158,19 +159,6 @@ public:
     virtual bool simulateLogin(const QString &telephone, const QString &password, QString &reply)
             = 0;
 
-    // Records that the targets went on the podium; does not wait for the reply.
-    // False when nothing was sent.
-    virtual bool
-    recordPodium(const QString &roomId, const QString &token, const QList<QString> &targets)
-            = 0;
-    // Rewards the targets; true when the request went out (the result comes
-    // later by signal).
-    virtual bool sendClassReward(const QString &roomId,
-                                 const QString &token,
-                                 const QList<QString> &targetUserIds,
-                                 const int &rewardNumber,
-                                 bool rewardAll)
-            = 0;
     virtual QHash<QString, QString> getUserConfigParams(const QString &appId,
                                                         const QString &userId,
                                                         const QString &userType,
@@ -217,12 +205,60 @@ public:
     // Waits up to 20 s. The body without spaces and line feeds, or an error
     // text ("reply is null", "net error,code=<n>").
     virtual void syncRequestGet(QNetworkRequest &request, QString &result, QString &error) = 0;
+
+    // Uploads, courseware and replay queries. All but the device-test data
+    // return at once and answer by the picture, courseware and replay signals.
+    // The picture signals carry the caller's sender tag: each caller picks out
+    // its own uploads. Type 0 when the upload went out, 2 (and a finish with
+    // an empty address) when the file cannot be opened.
+    virtual UploadPicResult uploadPicture(const QString &provider,
+                                          const UploadPicInfo &info,
+                                          const QString &institutionId,
+                                          const QString &userId,
+                                          const QString &lessonId,
+                                          const QString &token)
+            = 0;
+    // One outcome per request: the list, or a failure.
+    virtual void getLessonCourseware(const QString &lessonId, const QString &token) = 0;
+    virtual void getServerReplayVideoStatus(const QString &lessonId, const QString &token) = 0;
+    virtual void getServerReplayVideoStatusForLightWeight(const QString &institutionId,
+                                                          const QString &userId,
+                                                          const QString &lessonId,
+                                                          const QString &thirdToken)
+            = 0;
+    // A student's answers, one form field per entry; a failure is only logged
+    // and reported.
+    virtual void updateOnlineTest(const QString &token, const QMap<QString, QString> &fields) = 0;
+    // Waits up to 20 s: the data text, or a failure text.
     virtual QString getDeviceTestData(const QString &appId,
                                       const QString &userId,
                                       const QString &userType,
                                       const QString &lang,
                                       const QString &token,
                                       const QString &institutionId);
+
+    // Rewards, podium and mike counts. Each returns at once, true when the
+    // request went out; the answer comes by signal. Podium and mike counts are
+    // kept only in a small class taught by the current user.
+    // Rewards the targets: signal_sendClassRewardSuccessed or ...Failed.
+    virtual bool sendClassReward(const QString &roomId,
+                                 const QString &token,
+                                 const QList<QString> &targetUserIds,
+                                 const int &rewardNumber,
+                                 bool rewardAll)
+            = 0;
+    // The reward counts of one user, or of all with an empty target: one
+    // signal_classRewardCountChanged per user.
+    virtual bool getClassReward(const QString &roomId, const QString &token, const QString &target)
+            = 0;
+    virtual bool
+    recordPodium(const QString &roomId, const QString &token, const QList<QString> &targets)
+            = 0;
+    virtual bool getPodium(const QString &roomId, const QString &token, const QString &target) = 0;
+    virtual bool
+    recordMike(const QString &roomId, const QString &token, const QList<QString> &targets)
+            = 0;
+    virtual bool getMike(const QString &roomId, const QString &token, const QString &target) = 0;
 
 Q_SIGNALS:
     void signal_leaveClassRoomResult(const QString &);

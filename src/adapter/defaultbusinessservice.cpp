@@ -4,8 +4,6 @@
 #include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
-#include "utils/credentialmask.h"
-#include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
@@ -37,7 +35,6 @@ const int kLongestWaitSeconds = 1000;
 // signal sets the state without waking the event loop.
 const int kExitPollMs = 100;
 const int kGetWithHostPauseMs = 1000;
-const int kConfigTimeoutSeconds = 20;
 
 // The signing key of the four known environments: an installation setting
 // (Resources "sign.key"), never logged.
@@ -472,80 +469,4 @@ void DefaultBusinessService::asyncGetFinished(QNetworkReply *reply,
     if (callback)
         emit callback->signal_getFinished(tag, result);
     reply->deleteLater();
-}
-
-QString DefaultBusinessService::getDeviceTestData(const QString &appId,
-                                                  const QString &userId,
-                                                  const QString &userType,
-                                                  const QString &lang,
-                                                  const QString &token,
-                                                  const QString &institutionId)
-{
-    qCDebug(lcBusiness).noquote() << "DefaultBusinessService::getDeviceTestData: appId=" + appId
-                                             + ", userId=" + userId + ", userType=" + userType
-                                             + ", lang=" + lang;
-    QNetworkRequest request(
-            QUrl(HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kBusinessServerKey))
-                 + QLatin1String("/service/check/equipment")));
-    addTokenToHeader(&request, token);
-    const Fields fields = {{"client_type", kClientType},
-                           {"app_id", appId},
-                           {"user_id", userId},
-                           {"user_type", userType},
-                           {"lang", lang},
-                           {"institution_id", institutionId}};
-    const ReplyPtr reply(syncPost(request, formOf(fields), kConfigTimeoutSeconds));
-    QString text;
-    const int result = getReplyResult(reply.get(), text);
-    if (result == kNoReply) {
-        qCCritical(lcBusiness) << "getUserConfigParams-timeout";
-        return QStringLiteral("getUserConfigParams-timeout");
-    }
-    if (result != 0) {
-        const QString failure = QStringLiteral("getUserConfigParams-neterror:%1").arg(result);
-        qCCritical(lcBusiness).noquote() << failure;
-        return failure;
-    }
-    Json reader(text);
-    if (reader.getInt(QStringLiteral("status")) != 1)
-        return QStringLiteral("getUserConfigParams-failed:") + encodeUrl(text);
-    const QString data = reader.getString(QStringLiteral("data"));
-    qCDebug(lcBusiness).noquote() << "--data; 5 " + maskCredentialValues(data);
-    return data;
-}
-
-bool DefaultBusinessService::recordPodium(const QString &roomId,
-                                          const QString &token,
-                                          const QList<QString> &targets)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context || !context->needRecordPodiumOrMikeNumber() || targets.isEmpty())
-        return false;
-    Fields fields = {{QStringLiteral("target_id"), QStringList(targets).join(QLatin1Char(','))}};
-    if (context->currentClass && context->currentClass->isLiteWeightClassEntry())
-        fields.append({QStringLiteral("institution_id"),
-                       QString::number(context->currentClass->institutionId)});
-    const QString room = pathSegment(roomId);
-    if (room.isEmpty()) {
-        qCWarning(lcBusiness) << "DefaultBusinessService::recordPodium: unusable room id";
-        return false;
-    }
-    QNetworkRequest request
-            = createRequest(QStringLiteral("/quon/lesson/%1/podium").arg(room), token);
-    QNetworkReply *reply = asyncPost(request, formOf(fields));
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    return true;
-}
-
-bool DefaultBusinessService::sendClassReward(const QString &roomId,
-                                             const QString &,
-                                             const QList<QString> &targetUserIds,
-                                             const int &rewardNumber,
-                                             bool rewardAll)
-{
-    qCDebug(lcBusiness).noquote().nospace()
-            << "DefaultBusinessService::sendClassReward:roomId:" << roomId
-            << ",target_useridList:" << QStringList(targetUserIds).join(QLatin1Char(','))
-            << ",rewardNumber:" << rewardNumber << ",rewardAll:" << (rewardAll ? "true" : "false");
-    return false;
 }

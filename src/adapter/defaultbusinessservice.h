@@ -3,11 +3,17 @@
 #include "adapter/businessservice.h"
 
 #include <QHash>
+#include <QMap>
 #include <QNetworkRequest>
 #include <QSet>
 
 class QHttpMultiPart;
+class QJsonObject;
 class QNetworkAccessManager;
+
+namespace BusinessRequest {
+struct TurnKind;
+}
 
 /*
  * The business server's client. Requests go to the selected host of
@@ -84,15 +90,6 @@ public:
     mockEndClass(const QString &appId, const QString &userId, const QString &roomId);
     ClassStatusResult mockGetClassStatus(const QString &appId, const QString &roomId);
 
-    bool recordPodium(const QString &roomId,
-                      const QString &token,
-                      const QList<QString> &targets) override;
-    // Not built yet: logs and sends nothing (false).
-    bool sendClassReward(const QString &roomId,
-                         const QString &token,
-                         const QList<QString> &targetUserIds,
-                         const int &rewardNumber,
-                         bool rewardAll) override;
     // Configuration (defaultbusinessservice_config.cpp).
     QHash<QString, QString> getUserConfigParams(const QString &appId,
                                                 const QString &userId,
@@ -133,12 +130,52 @@ public:
     // "serverTimeFallbackUrl" (HTTPS).
     void getServerTime() override;
 
+    // Uploads, courseware and replay queries
+    // (defaultbusinessservice_uploads.cpp).
+    UploadPicResult uploadPicture(const QString &provider,
+                                  const UploadPicInfo &info,
+                                  const QString &institutionId,
+                                  const QString &userId,
+                                  const QString &lessonId,
+                                  const QString &token) override;
+    void getLessonCourseware(const QString &lessonId, const QString &token) override;
+    void getServerReplayVideoStatus(const QString &lessonId, const QString &token) override;
+    void getServerReplayVideoStatusForLightWeight(const QString &institutionId,
+                                                  const QString &userId,
+                                                  const QString &lessonId,
+                                                  const QString &thirdToken) override;
+    void updateOnlineTest(const QString &token, const QMap<QString, QString> &fields) override;
     QString getDeviceTestData(const QString &appId,
                               const QString &userId,
                               const QString &userType,
                               const QString &lang,
                               const QString &token,
                               const QString &institutionId) override;
+    // Announces an upload with the whole file in Base64 (empty when it cannot
+    // be read).
+    void emitSendPicStart(const UploadPicInfo &info);
+    // Appends the picture, read from the file while the request is sent;
+    // false when the file cannot be opened.
+    static bool addPostPicPara(QHttpMultiPart *multiPart,
+                               const QString &contentType,
+                               const QString &fileName,
+                               const QString &filePath);
+
+    // Rewards, podium and mike counts (defaultbusinessservice_rewards.cpp).
+    bool sendClassReward(const QString &roomId,
+                         const QString &token,
+                         const QList<QString> &targetUserIds,
+                         const int &rewardNumber,
+                         bool rewardAll) override;
+    bool
+    getClassReward(const QString &roomId, const QString &token, const QString &target) override;
+    bool recordPodium(const QString &roomId,
+                      const QString &token,
+                      const QList<QString> &targets) override;
+    bool getPodium(const QString &roomId, const QString &token, const QString &target) override;
+    bool
+    recordMike(const QString &roomId, const QString &token, const QList<QString> &targets) override;
+    bool getMike(const QString &roomId, const QString &token, const QString &target) override;
 
     // The request frame every endpoint shares. An empty token gives no
     // Authorization header.
@@ -238,9 +275,38 @@ private:
                                   const QList<QPair<QString, QString>> &fields,
                                   const QString &token);
 
+    // Uploads, courseware and replay: the reply handlers.
+    void OnUploadPicProgress(QNetworkReply *reply, qint64 bytesSent, qint64 bytesTotal);
+    void onUploadPicFinished(QNetworkReply *reply);
+    void onGetLessonCoursewareFinished(QNetworkReply *reply);
+    void postReplayStatusRequest(const QString &token,
+                                 const QList<QPair<QString, QString>> &fields);
+    void onGetServerReplayVideoStatusFinished(QNetworkReply *reply);
+    void onUpdateOnlineTestFinished(QNetworkReply *reply);
+
+    // Rewards, podium and mike.
+    using TurnKind = BusinessRequest::TurnKind;
+    void sendClassRewardFinished(QNetworkReply *reply, bool rewardAll);
+    void getClassRewardFinished(QNetworkReply *reply);
+    void dealSingleRewardCount(int total, const QJsonObject &entry);
+    bool recordTurn(const TurnKind &kind,
+                    const QString &roomId,
+                    const QString &token,
+                    const QList<QString> &targets);
+    bool getTurns(const TurnKind &kind,
+                  const QString &roomId,
+                  const QString &token,
+                  const QString &target);
+    void onTurnsFinished(const TurnKind &kind, QNetworkReply *reply);
+    // The room's path on the business server; empty (logged after the call's
+    // name) when the id cannot be one path segment.
+    static QString lessonPath(const QString &roomId, const char *call);
+
     QNetworkAccessManager *m_manager = nullptr;
     // Waits in progress per manager, and the replaced managers they keep.
     QHash<QNetworkAccessManager *, int> m_watchCount;
     QSet<QNetworkAccessManager *> m_retired;
     double m_waitScale = 1.0;
+    // Uploads in flight, by reply: taken out when the reply finishes.
+    QMap<QNetworkReply *, UploadPicInfo> m_uploads;
 };

@@ -114,8 +114,11 @@ QString Json::getString(const QString &key)
 int Json::getInt(const QString &key, int defaultValue)
 {
     QJsonValue value;
-    if (!take(key, &value))
-        return defaultValue;
+    return take(key, &value) ? getValueInt(value, defaultValue) : defaultValue;
+}
+
+int Json::getValueInt(const QJsonValue &value, int defaultValue)
+{
     if (value.isString())
         return value.toString().toInt(nullptr, 10);
     if (value.isDouble())

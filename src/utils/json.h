@@ -35,6 +35,8 @@ public:
 
     // The text form of one value, as getString() gives it.
     static QString getValueString(const QJsonValue &value);
+    // The whole number of one value, as getInt() reads it.
+    static int getValueInt(const QJsonValue &value, int defaultValue = 0);
 
 private:
     bool take(const QString &key, QJsonValue *value);

@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -56,6 +57,15 @@ QString decodeFromBase64(const QString &text)
 QString encodeUrl(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString quotedHeaderParameter(QString value)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    value.remove(controls);
+    value.replace(QLatin1Char('"'), QLatin1String("%22"));
+    value.replace(QLatin1Char('\\'), QLatin1String("%5C"));
+    return value;
 }
 
 // Not QByteArray::fromPercentEncoding: it turns a broken sequence such as "%zz"

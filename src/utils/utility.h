@@ -29,6 +29,10 @@ QString fromUtf8Str(const char *bytes, int length);
 // Backslash before CR, LF, quotes and backslash: for a quoted string inside a
 // message text built from a template.
 QString addSlash(const QString &text);
+// A value inside a quoted header parameter (a form part's name or file name):
+// control characters dropped, a quote and a backslash percent-encoded, so the
+// value can neither end the parameter early nor start a header of its own.
+QString quotedHeaderParameter(QString value);
 // The inside of a JSON string literal for the text, "/" written "\/".
 QString replaceSpecialCharForJson(const QString &text);
 void removeSpecialCharForChat(QString &text);

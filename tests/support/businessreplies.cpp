@@ -16,6 +16,15 @@ QByteArray failed(const QString &message)
             .toJson(QJsonDocument::Compact);
 }
 
+HttpServer::Response response(const QByteArray &body, int status, int delayMs)
+{
+    HttpServer::Response answer;
+    answer.status = status;
+    answer.body = body;
+    answer.delayMs = delayMs;
+    return answer;
+}
+
 Fields formFields(const HttpServer::Request &request)
 {
     static const QRegularExpression boundaryPattern(QStringLiteral("boundary=\"?([^\";]+)\"?"));

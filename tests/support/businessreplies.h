@@ -17,6 +17,8 @@ namespace BusinessReplies {
 QByteArray ok(const QJsonObject &data);
 // {"status":0,"msg":<message>}
 QByteArray failed(const QString &message = QStringLiteral("refused"));
+// An answer with that body and HTTP status, given after the delay.
+HttpServer::Response response(const QByteArray &body, int status = 200, int delayMs = 0);
 
 using Fields = QList<QPair<QString, QString>>;
 // The form fields of a multipart/form-data request, in the order sent.

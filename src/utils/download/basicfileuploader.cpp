@@ -1,5 +1,7 @@
 #include "basicfileuploader.h"
 
+#include "utils/utility.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -9,20 +11,6 @@
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcUpload, "classdesk.upload")
-
-namespace {
-
-// A name inside a quoted header parameter: a quote would end the value early
-// and a line break would start a header of the sender's choosing.
-QString quotedParameterValue(QString value)
-{
-    value.remove(QLatin1Char('\r'));
-    value.remove(QLatin1Char('\n'));
-    value.replace(QLatin1Char('"'), QLatin1String("%22"));
-    return value;
-}
-
-} // namespace
 
 BasicFileUploader::BasicFileUploader(QObject *parent)
     : QObject(parent)
@@ -71,7 +59,7 @@ void BasicFileUploader::addPostPara(QHttpMultiPart *multiPart,
     QHttpPart part;
     part.setRawHeader(
             "Content-Disposition",
-            QStringLiteral("form-data; name=\"%1\"").arg(quotedParameterValue(name)).toUtf8());
+            QStringLiteral("form-data; name=\"%1\"").arg(quotedHeaderParameter(name)).toUtf8());
     part.setBody(value.toUtf8());
     multiPart->append(part);
 }
@@ -82,7 +70,7 @@ bool BasicFileUploader::setMimeParam()
     if (!file->open(QIODevice::ReadOnly))
         return false;
     file->setParent(m_multiPart);
-    const QString fileName = quotedParameterValue(QFileInfo(m_filePath).fileName());
+    const QString fileName = quotedHeaderParameter(QFileInfo(m_filePath).fileName());
     QHttpPart part;
     part.setRawHeader("Content-Type", m_contentType.toUtf8());
     part.setRawHeader(
