@@ -50,7 +50,8 @@ void logRollCall(const char *name, const Fields &fields)
         parts << field.first + QLatin1Char('=') + (key ? lengthOnly(field.second) : field.second);
     }
     qCDebug(lcBusiness).noquote() << QStringLiteral("DefaultBusinessService::%1: %2")
-                                             .arg(QLatin1String(name), parts.join(QLatin1String(", ")));
+                                             .arg(QLatin1String(name),
+                                                  parts.join(QLatin1String(", ")));
 }
 
 Fields signInFields(const QString &userId,

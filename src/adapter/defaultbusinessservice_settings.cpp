@@ -126,14 +126,14 @@ bool DefaultBusinessService::sendTeacherSetting(const QString &key, const QStrin
     qCDebug(lcBusiness).noquote() << "sendTeacherSetting id" << user->id;
     // The token lets the server tell that the teacher sent it; a server that
     // does not look at it is unaffected.
-    QNetworkRequest request = createRequest(QStringLiteral("/client/set/teacher/config"),
-                                            user->token);
-    QNetworkReply *reply = asyncPost(request,
-                                     formOf({{"config_key", key},
-                                             {"config_value", value},
-                                             {"teacher_id", user->id},
-                                             {"institution_id",
-                                              QString::number(entry->institutionId)}}));
+    QNetworkRequest request
+            = createRequest(QStringLiteral("/client/set/teacher/config"), user->token);
+    QNetworkReply *reply
+            = asyncPost(request,
+                        formOf({{"config_key", key},
+                                {"config_value", value},
+                                {"teacher_id", user->id},
+                                {"institution_id", QString::number(entry->institutionId)}}));
     // Bound now: overlapping requests each answer with their own key and value.
     connect(reply, &QNetworkReply::finished, this, [this, reply, key, value] {
         sendTeacherSettingFinished(reply, key, value);
@@ -163,8 +163,8 @@ void DefaultBusinessService::sendTeacherSettingFinished(QNetworkReply *reply,
 bool DefaultBusinessService::getTeacherSetting(const QString &institutionId,
                                                const QString &teacherId)
 {
-    QNetworkRequest request = createRequest(QStringLiteral("/client/get/teacher/config"),
-                                            currentToken());
+    QNetworkRequest request
+            = createRequest(QStringLiteral("/client/get/teacher/config"), currentToken());
     QNetworkReply *reply = asyncPost(
             request, formOf({{"teacher_id", teacherId}, {"institution_id", institutionId}}));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

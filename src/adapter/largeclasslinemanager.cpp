@@ -58,8 +58,9 @@ QString resolve(QNetworkRequest &request)
 {
     QString result;
     QString error;
-    DefaultBusinessService *service
-            = ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
+    DefaultBusinessService *service = ClientContext::clientContext
+                                              ? ClientContext::clientContext->businessService
+                                              : nullptr;
     if (!service)
         return {};
     service->syncRequestGet(request, result, error);

@@ -35,8 +35,7 @@ SmallClassGroupService *SmallClassGroupService::instance_ = nullptr;
 
 SmallClassGroupService::SmallClassGroupService(QObject *parent)
     : DefaultBusinessService(parent)
-{
-}
+{}
 
 SmallClassGroupService *SmallClassGroupService::instance()
 {
@@ -62,8 +61,8 @@ SmallGroupClassInfoResult SmallClassGroupService::getGroupInfo()
         record.message = QStringLiteral("unusable class id");
         return record;
     }
-    QNetworkRequest request = createRequest(QLatin1String(kGroupListPath) + classId,
-                                            context->currentUser->token);
+    QNetworkRequest request
+            = createRequest(QLatin1String(kGroupListPath) + classId, context->currentUser->token);
     const ReplyPtr reply(syncGet(request, kGroupListTimeoutSeconds));
     const int code = getResultStatus(reply.get(), record);
     qCDebug(lcBusiness).noquote() << "--network reply code:"

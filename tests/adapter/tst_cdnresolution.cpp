@@ -60,10 +60,7 @@ void tst_CdnResolution::cleanupTestCase()
     QCOMPARE(m_bed.finish({}), QStringList());
 }
 
-void tst_CdnResolution::answer(const QString &path,
-                               const QByteArray &body,
-                               int status,
-                               int delayMs)
+void tst_CdnResolution::answer(const QString &path, const QByteArray &body, int status, int delayMs)
 {
     dns().route(path, [=](const HttpServer::Request &) {
         HttpServer::Response response;
@@ -112,18 +109,17 @@ void tst_CdnResolution::aliResolution_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("resolved");
 
-    QTest::newRow("first-address") << QByteArray(R"({"host":"R","ips":["P","Q"]})") << 200
-                                   << "rtmp://P/R/A1/A2/S";
-    QTest::newRow("empty-address") << QByteArray(R"({"host":"R","ips":[""]})") << 200
-                                   << "rtmp://R/A1/A2/S";
+    QTest::newRow("first-address")
+            << QByteArray(R"({"host":"R","ips":["P","Q"]})") << 200 << "rtmp://P/R/A1/A2/S";
+    QTest::newRow("empty-address")
+            << QByteArray(R"({"host":"R","ips":[""]})") << 200 << "rtmp://R/A1/A2/S";
     QTest::newRow("no-addresses") << QByteArray(R"({"host":"R","ips":[]})") << 200 << QString();
     QTest::newRow("ips-missing") << QByteArray(R"({"host":"R"})") << 200 << QString();
     QTest::newRow("not-json") << QByteArray("rtmp://P/x") << 200 << QString();
-    QTest::newRow("network-error") << QByteArray(R"({"host":"R","ips":["P"]})") << 503
-                                   << QString();
+    QTest::newRow("network-error") << QByteArray(R"({"host":"R","ips":["P"]})") << 503 << QString();
     // Blanks go with the body's, but a tab would reach the player.
-    QTest::newRow("control-in-host") << QByteArray(R"({"host":"R\tx","ips":["P"]})") << 200
-                                     << QString();
+    QTest::newRow("control-in-host")
+            << QByteArray(R"({"host":"R\tx","ips":["P"]})") << 200 << QString();
 }
 
 void tst_CdnResolution::aliResolution()
@@ -164,8 +160,8 @@ void tst_CdnResolution::wsResolution_data()
     QTest::addColumn<QString>("resolved");
 
     QTest::newRow("address") << QByteArray("rtmp://p/x\n") << 200 << 0 << "rtmp://p/x";
-    QTest::newRow("blanks-removed") << QByteArray(" rtmp://p/live/ s1 \n") << 200 << 0
-                                    << "rtmp://p/live/s1";
+    QTest::newRow("blanks-removed")
+            << QByteArray(" rtmp://p/live/ s1 \n") << 200 << 0 << "rtmp://p/live/s1";
     QTest::newRow("secure") << QByteArray("rtmps://p:443/x") << 200 << 0 << "rtmps://p:443/x";
     QTest::newRow("other-scheme") << QByteArray("file:///etc/passwd") << 200 << 0 << QString();
     QTest::newRow("not-an-address") << QByteArray("<html>busy</html>") << 200 << 0 << QString();

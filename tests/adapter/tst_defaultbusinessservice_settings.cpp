@@ -202,9 +202,8 @@ void tst_DefaultBusinessServiceSettings::remoteDataWrite_data()
     QTest::newRow("status-text") << QByteArray(
             R"({"status":"1","msg":"","data":{"data_type":3,"user_id":17}})")
                                  << 200 << true;
-    QTest::newRow("status-number") << QByteArray(
-            R"({"status":1,"data":{"data_type":3,"user_id":"17"}})")
-                                   << 200 << true;
+    QTest::newRow("status-number")
+            << QByteArray(R"({"status":1,"data":{"data_type":3,"user_id":"17"}})") << 200 << true;
     QTest::newRow("status-0") << QByteArray(R"({"status":0,"data":{"data_type":3,"user_id":17}})")
                               << 200 << false;
     QTest::newRow("not-json") << QByteArray("oops") << 200 << false;
@@ -344,7 +343,9 @@ void tst_DefaultBusinessServiceSettings::rollCallForms_data()
 
 QString tst_DefaultBusinessServiceSettings::callRoll(const QString &call, const QString &token)
 {
-    const auto flag = [](bool value) { return QString(value ? "true" : "false"); };
+    const auto flag = [](bool value) {
+        return QString(value ? "true" : "false");
+    };
     if (call == "signIn")
         return flag(m_service->largeClassUserSignIn("s1", "t7", "c1", "12", kSignKey, token));
     if (call == "signInTimeout")
@@ -399,23 +400,27 @@ void tst_DefaultBusinessServiceSettings::rollCallFailures_data()
     QTest::newRow("sign-in-no-status")
             << "signIn" << noStatus << 200 << 0
             << "largeClassUserSignIn-failed:" + encodeUrl(QString::fromUtf8(noStatus)) << "false";
-    QTest::newRow("sign-in-timeout-refused")
-            << "signInTimeout" << QByteArray(R"({"status":0})") << 200 << 0
-            << "largeClassUserSignInTimeout-failed:" << "false";
-    QTest::newRow("sign-in-silent") << "signIn" << QByteArray() << 200 << kSilentMs
-                                    << "largeClassUserSignIn-timeout"
-                                    << "false";
-    QTest::newRow("sign-in-network-error") << "signIn" << QByteArray() << 500 << 0
-                                           << "largeClassUserSignIn-neterror:401"
-                                           << "false";
+    QTest::newRow("sign-in-timeout-refused") << "signInTimeout" << QByteArray(R"({"status":0})")
+                                             << 200 << 0 << "largeClassUserSignInTimeout-failed:"
+                                             << "false";
+    QTest::newRow("sign-in-silent")
+            << "signIn" << QByteArray() << 200 << kSilentMs << "largeClassUserSignIn-timeout"
+            << "false";
+    QTest::newRow("sign-in-network-error")
+            << "signIn" << QByteArray() << 500 << 0 << "largeClassUserSignIn-neterror:401"
+            << "false";
     QTest::newRow("key-without-data") << "signInKey" << QByteArray(R"({"status":1})") << 200 << 0
-                                      << "--data; 10 <0 characters>" << "";
+                                      << "--data; 10 <0 characters>"
+                                      << "";
     QTest::newRow("key-refused") << "signInKey" << QByteArray(R"({"status":2})") << 200 << 0
-                                 << "largeClassGetSignInKey-failed:" << "";
+                                 << "largeClassGetSignInKey-failed:"
+                                 << "";
     QTest::newRow("key-silent") << "signInKey" << QByteArray() << 200 << kSilentMs
-                                << "largeClassGetSignInKey-timeout" << "";
+                                << "largeClassGetSignInKey-timeout"
+                                << "";
     QTest::newRow("snapshot-refused") << "snapshot" << QByteArray(R"({"status":0})") << 200 << 0
-                                      << "updateBlackboardSavingUrlKey-failed:" << "";
+                                      << "updateBlackboardSavingUrlKey-failed:"
+                                      << "";
 }
 
 void tst_DefaultBusinessServiceSettings::rollCallFailures()
@@ -427,7 +432,8 @@ void tst_DefaultBusinessServiceSettings::rollCallFailures()
     QFETCH(QString, logged);
     QFETCH(QString, result);
     m_service->setWaitScale(0.05);
-    for (const char *path : {"/roll/stusign", "/roll/stusignoff", "/roll/setkey", "/wb/addSnapshot"})
+    for (const char *path :
+         {"/roll/stusign", "/roll/stusignoff", "/roll/setkey", "/wb/addSnapshot"})
         answer(path, body, status, delayMs);
     m_bed.log().clear();
 

@@ -18,10 +18,11 @@ const int kSilentMs = 10 * 60 * 1000;
 
 QByteArray groupList(const QByteArray &status, const QByteArray &first)
 {
-    return R"({"status":)" + status + R"(,"first":")" + first + R"(","data":[)"
-           R"({"group_id":"1","group_name":"A","total_num":"2","group_users":["11","12"]},)"
-           R"({"group_id":2,"group_name":"B","total_num":1,"group_users":[3]},)"
-           R"({"group_id":"3","group_name":"C","total_num":"1","group_users":["14"]}]})";
+    return R"({"status":)" + status + R"(,"first":")" + first
+           + R"(","data":[)"
+             R"({"group_id":"1","group_name":"A","total_num":"2","group_users":["11","12"]},)"
+             R"({"group_id":2,"group_name":"B","total_num":1,"group_users":[3]},)"
+             R"({"group_id":"3","group_name":"C","total_num":"1","group_users":["14"]}]})";
 }
 
 } // namespace
@@ -112,20 +113,20 @@ void tst_SmallClassGroupService::fetch_data()
     QTest::addColumn<bool>("toast");
 
     const QStringList three = {"1", "2", "3"};
-    QTest::newRow("ok-first") << groupList("\"ok\"", "true") << 200 << 0 << 1 << QString()
-                              << three << true;
-    QTest::newRow("ok-again") << groupList("\"ok\"", "false") << 200 << 0 << 1 << QString()
-                              << three << false;
+    QTest::newRow("ok-first") << groupList("\"ok\"", "true") << 200 << 0 << 1 << QString() << three
+                              << true;
+    QTest::newRow("ok-again") << groupList("\"ok\"", "false") << 200 << 0 << 1 << QString() << three
+                              << false;
     QTest::newRow("OK") << groupList("\"OK\"", "true") << 200 << 0 << 2 << "parse error"
                         << QStringList() << false;
-    QTest::newRow("status-number") << groupList("1", "true") << 200 << 0 << 2 << "parse error"
-                                   << QStringList() << false;
+    QTest::newRow("status-number")
+            << groupList("1", "true") << 200 << 0 << 2 << "parse error" << QStringList() << false;
     QTest::newRow("not-json") << QByteArray("<html>") << 200 << 0 << 2 << "parse error"
                               << QStringList() << false;
-    QTest::newRow("network-error") << QByteArray() << 500 << 0 << 3 << QString() << QStringList()
-                                   << false;
-    QTest::newRow("silent") << QByteArray() << 200 << kSilentMs << 4 << QString()
-                            << QStringList() << false;
+    QTest::newRow("network-error")
+            << QByteArray() << 500 << 0 << 3 << QString() << QStringList() << false;
+    QTest::newRow("silent") << QByteArray() << 200 << kSilentMs << 4 << QString() << QStringList()
+                            << false;
 }
 
 void tst_SmallClassGroupService::fetch()
