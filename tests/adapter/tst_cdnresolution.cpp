@@ -35,7 +35,6 @@ private Q_SLOTS:
 
 private:
     HttpServer &dns() { return m_bed.backup(); }
-    void answer(const QString &path, const QByteArray &body, int status, int delayMs = 0);
 
     BusinessTestBed m_bed;
     LargeClassLineManager m_lines;
@@ -58,17 +57,6 @@ void tst_CdnResolution::init()
 void tst_CdnResolution::cleanupTestCase()
 {
     QCOMPARE(m_bed.finish({}), QStringList());
-}
-
-void tst_CdnResolution::answer(const QString &path, const QByteArray &body, int status, int delayMs)
-{
-    dns().route(path, [=](const HttpServer::Request &) {
-        HttpServer::Response response;
-        response.status = status;
-        response.body = body;
-        response.delayMs = delayMs;
-        return response;
-    });
 }
 
 void tst_CdnResolution::components_data()
@@ -126,7 +114,7 @@ void tst_CdnResolution::aliResolution()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    answer("/dns_resolve_stream", body, status);
+    BusinessTestBed::answer(dns(), "/dns_resolve_stream", body, status);
 
     QTEST(m_lines.getAliRtmpPath(kSource), "resolved");
 
@@ -143,7 +131,7 @@ void tst_CdnResolution::aliResolution()
 
 void tst_CdnResolution::aliQueryEncoded()
 {
-    answer("/dns_resolve_stream", R"({"host":"R","ips":["P"]})", 200);
+    BusinessTestBed::answer(dns(), "/dns_resolve_stream", R"({"host":"R","ips":["P"]})", 200);
 
     m_lines.getAliRtmpPath("rtmp://H/live/S&client=9#x");
 
@@ -178,7 +166,7 @@ void tst_CdnResolution::wsResolution()
     QFETCH(int, status);
     QFETCH(int, delayMs);
     m_bed.service()->setWaitScale(0.05);
-    answer("/", body, status, delayMs);
+    BusinessTestBed::answer(dns(), "/", body, status, delayMs);
     m_bed.log().clear();
 
     QTEST(m_lines.getWsRtmpPath(kSource), "resolved");

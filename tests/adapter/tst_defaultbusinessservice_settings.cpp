@@ -51,7 +51,6 @@ private Q_SLOTS:
 
 private:
     HttpServer &server() { return m_bed.server(); }
-    void answer(const QString &path, const QByteArray &body, int status = 200, int delayMs = 0);
     // Runs one roll call by name; its result as text ("true"/"false", the
     // key, or "" for the calls without a result).
     QString callRoll(const QString &call, const QString &token);
@@ -90,20 +89,6 @@ void tst_DefaultBusinessServiceSettings::cleanupTestCase()
     QCOMPARE(m_bed.finish({kToken, kSignKey}), QStringList());
 }
 
-void tst_DefaultBusinessServiceSettings::answer(const QString &path,
-                                                const QByteArray &body,
-                                                int status,
-                                                int delayMs)
-{
-    server().route(path, [body, status, delayMs](const HttpServer::Request &) {
-        HttpServer::Response response;
-        response.status = status;
-        response.body = body;
-        response.delayMs = delayMs;
-        return response;
-    });
-}
-
 void tst_DefaultBusinessServiceSettings::teacherSettingStore_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -123,7 +108,7 @@ void tst_DefaultBusinessServiceSettings::teacherSettingStore()
     QFETCH(int, status);
     QFETCH(bool, ok);
     const QString path = QStringLiteral("/client/set/teacher/config");
-    answer(path, body, status);
+    BusinessTestBed::answer(server(), path, body, status);
     QSignalSpy stored(m_service, &BusinessService::signal_sendTeacherSetting);
 
     QVERIFY(m_service->sendTeacherSetting("mirror", "true"));
@@ -178,7 +163,8 @@ void tst_DefaultBusinessServiceSettings::teacherSettingRead()
     QFETCH(int, status);
     QFETCH(QString, expected);
     const QString path = QStringLiteral("/client/get/teacher/config");
-    answer(path, R"({"data":{"mirror":"true","autoreward":"false"}})", status);
+    BusinessTestBed::answer(
+            server(), path, R"({"data":{"mirror":"true","autoreward":"false"}})", status);
     QSignalSpy read(m_service, &BusinessService::signal_getTeacherSetting);
 
     QVERIFY(m_service->getTeacherSetting("12", "t9"));
@@ -216,7 +202,7 @@ void tst_DefaultBusinessServiceSettings::remoteDataWrite()
     QFETCH(int, status);
     QFETCH(bool, accepted);
     const QString path = QStringLiteral("/comment/put/value");
-    answer(path, body, status);
+    BusinessTestBed::answer(server(), path, body, status);
     QSignalSpy written(m_service, &BusinessService::signal_setRemoteRawDataOK);
     QSignalSpy failed(m_service, &BusinessService::signal_setRemoteRawDataFailed);
 
@@ -255,7 +241,7 @@ void tst_DefaultBusinessServiceSettings::remoteDataRead()
     QFETCH(int, status);
     const QString path = QStringLiteral("/comment/get/value");
     const QByteArray body = R"({"anything":"the caller's"})";
-    answer(path, body, status);
+    BusinessTestBed::answer(server(), path, body, status);
     QSignalSpy read(m_service, &BusinessService::signal_getRemoteRawDataOK);
     QSignalSpy failed(m_service, &BusinessService::signal_getRemoteRawDataFailed);
 
@@ -370,7 +356,10 @@ void tst_DefaultBusinessServiceSettings::rollCallForms()
     QFETCH(QString, result);
     QFETCH(QString, successLog);
     const QString data = call == "signInKey" ? kSignKey : QStringLiteral("done");
-    answer(path, QStringLiteral(R"({"status":1,"data":"%1","msg":""})").arg(data).toUtf8());
+    BusinessTestBed::answer(
+            server(),
+            path,
+            QStringLiteral(R"({"status":1,"data":"%1","msg":""})").arg(data).toUtf8());
     m_bed.log().clear();
 
     QCOMPARE(callRoll(call, kToken), result);
@@ -434,7 +423,7 @@ void tst_DefaultBusinessServiceSettings::rollCallFailures()
     m_service->setWaitScale(0.05);
     for (const char *path :
          {"/roll/stusign", "/roll/stusignoff", "/roll/setkey", "/wb/addSnapshot"})
-        answer(path, body, status, delayMs);
+        BusinessTestBed::answer(server(), path, body, status, delayMs);
     m_bed.log().clear();
 
     QCOMPARE(callRoll(call, kToken), result);
@@ -445,7 +434,7 @@ void tst_DefaultBusinessServiceSettings::rollCallFailures()
 
 void tst_DefaultBusinessServiceSettings::rollCallEmptyToken()
 {
-    answer("/roll/stusign", R"({"status":1,"data":""})");
+    BusinessTestBed::answer(server(), "/roll/stusign", R"({"status":1,"data":""})");
 
     QCOMPARE(callRoll("signIn", QString()), QStringLiteral("true"));
 

@@ -138,13 +138,7 @@ void tst_SmallClassGroupService::fetch()
     QFETCH(QString, message);
     QFETCH(QStringList, groups);
     QFETCH(bool, toast);
-    server().route("/lesson/smallgroup/list/c1", [=](const HttpServer::Request &) {
-        HttpServer::Response response;
-        response.status = status;
-        response.body = body;
-        response.delayMs = delayMs;
-        return response;
-    });
+    BusinessTestBed::answer(server(), "/lesson/smallgroup/list/c1", body, status, delayMs);
     SmallClassGroupService::instance()->setWaitScale(0.05);
     leaveStaleGroup();
     SmallClassGroupManager *manager = SmallClassGroupManager::instance();
