@@ -229,6 +229,7 @@ public:
     // A student's answers, one form field per entry; a failure is only logged
     // and reported.
     virtual void updateOnlineTest(const QString &token, const QMap<QString, QString> &fields) = 0;
+
     // Waits up to 20 s: the data text, or a failure text.
     virtual QString getDeviceTestData(const QString &appId,
                                       const QString &userId,
@@ -236,6 +237,55 @@ public:
                                       const QString &lang,
                                       const QString &token,
                                       const QString &institutionId);
+
+    // Remote data and teacher settings, answered by signal. Remote data is
+    // the current user's; both teacher-settings calls also send that user's
+    // bearer token. A store request ends in one signal_sendTeacherSetting, a
+    // read in one signal_getTeacherSetting (empty after a failure).
+    virtual void getRemoteRawData(int dataType, int institutionId, const QString &lessonId) = 0;
+    virtual void setRemoteRawData(int dataType,
+                                  int institutionId,
+                                  const QString &lessonId,
+                                  const QString &userId,
+                                  const QString &value)
+            = 0;
+    virtual bool sendTeacherSetting(const QString &key, const QString &value) = 0;
+    virtual bool getTeacherSetting(const QString &institutionId, const QString &teacherId) = 0;
+    // The large class's roll call and blackboard snapshots: each waits up to
+    // 20 s; failures reach only the log and the result.
+    virtual bool largeClassUserSignIn(const QString &userId,
+                                      const QString &teacherId,
+                                      const QString &lessonId,
+                                      const QString &appId,
+                                      const QString &signId,
+                                      const QString &token)
+            = 0;
+    virtual bool largeClassUserSignInTimeout(const QString &userId,
+                                             const QString &teacherId,
+                                             const QString &lessonId,
+                                             const QString &appId,
+                                             const QString &signId,
+                                             const QString &token)
+            = 0;
+    virtual void largeClassUserRegist(const QString &userId,
+                                      const QString &userName,
+                                      const QString &lessonId,
+                                      const QString &appId,
+                                      const QString &token)
+            = 0;
+    // The key the server set for the lesson's sign-in; empty on failure.
+    virtual QString largeClassGetSignInKey(const QString &teacherId,
+                                           const QString &lessonId,
+                                           const QString &appId,
+                                           const QString &token)
+            = 0;
+    virtual void updateBlackboardSavingUrl(const QString &teacherId,
+                                           const QString &lessonId,
+                                           const QString &appId,
+                                           const QString &wbUrl,
+                                           const QString &fileName,
+                                           const QString &token)
+            = 0;
 
     // Rewards, podium and mike counts. Each returns at once, true when the
     // request went out; the answer comes by signal. Podium and mike counts are

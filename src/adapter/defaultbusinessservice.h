@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QSet>
 
+#include <optional>
+
 class QHttpMultiPart;
 class QJsonObject;
 class QNetworkAccessManager;
@@ -145,6 +147,47 @@ public:
                                                   const QString &lessonId,
                                                   const QString &thirdToken) override;
     void updateOnlineTest(const QString &token, const QMap<QString, QString> &fields) override;
+
+    // Remote data and teacher settings (defaultbusinessservice_settings.cpp).
+    void getRemoteRawData(int dataType, int institutionId, const QString &lessonId) override;
+    void setRemoteRawData(int dataType,
+                          int institutionId,
+                          const QString &lessonId,
+                          const QString &userId,
+                          const QString &value) override;
+    // False (and signal_sendTeacherSetting false at once) without a current
+    // user and class.
+    bool sendTeacherSetting(const QString &key, const QString &value) override;
+    bool getTeacherSetting(const QString &institutionId, const QString &teacherId) override;
+    // The large class's roll call and snapshots (defaultbusinessservice_roll.cpp).
+    bool largeClassUserSignIn(const QString &userId,
+                              const QString &teacherId,
+                              const QString &lessonId,
+                              const QString &appId,
+                              const QString &signId,
+                              const QString &token) override;
+    bool largeClassUserSignInTimeout(const QString &userId,
+                                     const QString &teacherId,
+                                     const QString &lessonId,
+                                     const QString &appId,
+                                     const QString &signId,
+                                     const QString &token) override;
+    void largeClassUserRegist(const QString &userId,
+                              const QString &userName,
+                              const QString &lessonId,
+                              const QString &appId,
+                              const QString &token) override;
+    QString largeClassGetSignInKey(const QString &teacherId,
+                                   const QString &lessonId,
+                                   const QString &appId,
+                                   const QString &token) override;
+    void updateBlackboardSavingUrl(const QString &teacherId,
+                                   const QString &lessonId,
+                                   const QString &appId,
+                                   const QString &wbUrl,
+                                   const QString &fileName,
+                                   const QString &token) override;
+
     QString getDeviceTestData(const QString &appId,
                               const QString &userId,
                               const QString &userType,
@@ -301,6 +344,16 @@ private:
     // The room's path on the business server; empty (logged after the call's
     // name) when the id cannot be one path segment.
     static QString lessonPath(const QString &roomId, const char *call);
+
+    // Remote data, teacher settings and the roll call.
+    struct RollCall;
+    void onGetRemoteRawDataFinished(QNetworkReply *reply);
+    void onSetRemoteRawDataFinished(QNetworkReply *reply);
+    void sendTeacherSettingFinished(QNetworkReply *reply, const QString &key, const QString &value);
+    void getTeacherSettingFinished(QNetworkReply *reply);
+    // Posts a roll-call form and waits; the reply's "data" text when its
+    // "status" is 1, else nothing (the failure logged).
+    std::optional<QString> postRollCall(const RollCall &call);
 
     QNetworkAccessManager *m_manager = nullptr;
     // Waits in progress per manager, and the replaced managers they keep.

@@ -56,3 +56,15 @@ QStringList BusinessTestBed::finish(const QStringList &secrets)
     m_log.reset();
     return leaks;
 }
+
+void BusinessTestBed::answer(
+        HttpServer &server, const QString &path, const QByteArray &body, int status, int delayMs)
+{
+    server.route(path, [body, status, delayMs](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.status = status;
+        response.body = body;
+        response.delayMs = delayMs;
+        return response;
+    });
+}

@@ -30,6 +30,13 @@ public:
     // selected and no request recorded.
     void reset();
 
+    // Answers every request for the path with the body, after the delay.
+    static void answer(HttpServer &server,
+                       const QString &path,
+                       const QByteArray &body,
+                       int status = 200,
+                       int delayMs = 0);
+
     ClientContext *context() const { return m_context; }
     DefaultBusinessService *service() const { return m_service; }
     HttpServer &server() { return m_loopback.server(); }
