@@ -24,7 +24,9 @@ struct Setup
         ClientContext::clientContext = &context;
         context.currentUser = &user;
         ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
-        QObject::connect(agent, &ChannelWithBypassAgent::signal_receiveStreamMsg, agent,
+        QObject::connect(agent,
+                         &ChannelWithBypassAgent::signal_receiveStreamMsg,
+                         agent,
                          [this](const QString &text) {
                              // The merge passes texts on unchanged, or not at all.
                              if (text != current)
@@ -39,6 +41,7 @@ struct Setup
     ClientContext context;
     User user{QStringLiteral(R"({"id":"u1","type":"student"})")};
     QString current;
+    quint64 runs = 0;
 };
 
 struct Envelope
@@ -63,8 +66,8 @@ void read(const QString &text, Envelope *envelope)
 bool sameFields(const ImMessageBase &a, const ImMessageBase &b)
 {
     const bool sameCommand = (!a.command() && !b.command())
-            || (a.command() && b.command() && a.command()->cmd == b.command()->cmd
-                && a.command()->needAck == b.command()->needAck);
+                             || (a.command() && b.command() && a.command()->cmd == b.command()->cmd
+                                 && a.command()->needAck == b.command()->needAck);
     return sameCommand && a.api == b.api && a.actorId == b.actorId && a.version == b.version;
 }
 
@@ -88,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
+    // A class room's tables stay small; random senders and keys would only
+    // grow them and slow every run down.
+    if (++setup.runs % 10000 == 0)
+        agent->resetState();
     setup.current = text;
     switch (data[0] % 4) {
     case 0:

@@ -80,7 +80,8 @@ void tst_ImMessageBase::envelopeWithoutHeaderOrCommand()
 {
     GatherMessage message;
     QCOMPARE(message.actorId, QStringLiteral("u1"));
-    QCOMPARE(message.toJsonStr(), QStringLiteral(R"({"actorId":"u1","api":"gather","version":"1.0"})"));
+    QCOMPARE(message.toJsonStr(),
+             QStringLiteral(R"({"actorId":"u1","api":"gather","version":"1.0"})"));
 }
 
 void tst_ImMessageBase::filledHeaderAndCommandInKeyOrder()
@@ -94,18 +95,22 @@ void tst_ImMessageBase::filledHeaderAndCommandInKeyOrder()
     QCOMPARE(first.msgReceiver, QStringLiteral("all"));
     QCOMPARE(first.msgSender, QStringLiteral("u1"));
     QCOMPARE(first.msgGroupKey, QStringLiteral("gather"));
-    QVERIFY2(QRegularExpression("^u1_\\d{13}_0$").match(first.msgUuid).hasMatch(), qPrintable(first.msgUuid));
-    QVERIFY2(QRegularExpression("^u1_\\d{13}_1$").match(second.msgUuid).hasMatch(), qPrintable(second.msgUuid));
+    QVERIFY2(QRegularExpression("^u1_\\d{13}_0$").match(first.msgUuid).hasMatch(),
+             qPrintable(first.msgUuid));
+    QVERIFY2(QRegularExpression("^u1_\\d{13}_1$").match(second.msgUuid).hasMatch(),
+             qPrintable(second.msgUuid));
 
     auto *command = new PointCommand;
     command->cmd = QStringLiteral("start");
     command->dx = -3;
     first.addCommand(command);
-    QCOMPARE(first.toJsonStr(),
-             QStringLiteral(R"({"actorId":"u1","api":"gather","command":{"cmd":"start","dx":-3,"needAck":0},)"
-                            R"("msg_group_key":"gather","msg_index":0,"msg_receiver":"all","msg_sender":"u1",)"
-                            R"("msg_uuid":"%1","version":"1.0"})")
-                     .arg(first.msgUuid));
+    QCOMPARE(
+            first.toJsonStr(),
+            QStringLiteral(
+                    R"({"actorId":"u1","api":"gather","command":{"cmd":"start","dx":-3,"needAck":0},)"
+                    R"("msg_group_key":"gather","msg_index":0,"msg_receiver":"all","msg_sender":"u1",)"
+                    R"("msg_uuid":"%1","version":"1.0"})")
+                    .arg(first.msgUuid));
 
     GatherMessage directed;
     ByPassMsgBase::fillByPassInfo(&directed, "gather", "u7");
@@ -120,7 +125,8 @@ void tst_ImMessageBase::incompleteHeaderIsNotWritten()
     message.msgGroupKey = QStringLiteral("gather");
     message.msgSender = QStringLiteral("u1");
     message.msgIndex = 4;
-    QCOMPARE(message.toJsonStr(), QStringLiteral(R"({"actorId":"u1","api":"gather","version":"1.0"})"));
+    QCOMPARE(message.toJsonStr(),
+             QStringLiteral(R"({"actorId":"u1","api":"gather","version":"1.0"})"));
 }
 
 void tst_ImMessageBase::headerWritesAllKeysUnconditionally()
@@ -128,8 +134,10 @@ void tst_ImMessageBase::headerWritesAllKeysUnconditionally()
     ByPassMsgBase header;
     JsonStrBuilder builder;
     header.toJsonStr(builder);
-    QCOMPARE(builder.toString(),
-             QStringLiteral(R"({"msg_group_key":"","msg_index":0,"msg_receiver":"","msg_sender":"","msg_uuid":""})"));
+    QCOMPARE(
+            builder.toString(),
+            QStringLiteral(
+                    R"({"msg_group_key":"","msg_index":0,"msg_receiver":"","msg_sender":"","msg_uuid":""})"));
 }
 
 void tst_ImMessageBase::headerLeftAloneWithoutUserOrKey()
@@ -145,7 +153,8 @@ void tst_ImMessageBase::headerLeftAloneWithoutUserOrKey()
         QVERIFY(message->msgUuid.isEmpty() && message->msgReceiver.isEmpty());
     }
     QVERIFY(noUser.actorId.isEmpty());
-    QCOMPARE(noUser.toJsonStr(), QStringLiteral(R"({"actorId":"","api":"gather","version":"1.0"})"));
+    QCOMPARE(noUser.toJsonStr(),
+             QStringLiteral(R"({"actorId":"","api":"gather","version":"1.0"})"));
     // Neither call took an index.
     m_context.currentUser = &m_user;
     QCOMPARE(ChannelWithBypassAgent::instance()->getSendMsgIndex("gather"), 0);
@@ -160,18 +169,22 @@ void tst_ImMessageBase::parse_data()
 
     QTest::newRow("no command keeps cmd and commandText")
             << R"({"api":"gather","actorId":"u2","version":"1.0","msg_index":3})"
-            << QStringList{"gather", "u2", "1.0"} << "before" << "before-text";
+            << QStringList{"gather", "u2", "1.0"} << "before"
+            << "before-text";
     QTest::newRow("command without needAck")
             << R"({"api":"gather","actorId":"u2","version":"1.0","command":{"cmd":"stop"}})"
-            << QStringList{"gather", "u2", "1.0"} << "stop" << "{\n    \"cmd\": \"stop\"\n}\n";
-    QTest::newRow("absent envelope fields are empty") << R"({"command":{}})" << QStringList{"", "", ""}
-                                                      << "" << "{\n}\n";
+            << QStringList{"gather", "u2", "1.0"} << "stop"
+            << "{\n    \"cmd\": \"stop\"\n}\n";
+    QTest::newRow("absent envelope fields are empty")
+            << R"({"command":{}})" << QStringList{"", "", ""} << ""
+            << "{\n}\n";
     QTest::newRow("not JSON") << "{\"api\":" << QStringList{"", "", ""} << "before"
                               << "before-text";
     QTest::newRow("not an object") << "[1,2]" << QStringList{"", "", ""} << "before"
                                    << "before-text";
     QTest::newRow("command not an object")
-            << R"({"api":"a","command":"x"})" << QStringList{"a", "", ""} << "" << "x";
+            << R"({"api":"a","command":"x"})" << QStringList{"a", "", ""} << ""
+            << "x";
     QTest::newRow("numbers as texts") << R"({"api":7,"actorId":true,"version":1.5})"
                                       << QStringList{"7", "true", "1.5"} << "before"
                                       << "before-text";

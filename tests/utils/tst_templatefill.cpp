@@ -18,10 +18,9 @@ void tst_TemplateFill::fill_data()
     QTest::addColumn<QString>("filled");
 
     QTest::newRow("in order") << "%1_%2_%3" << QStringList{"u1", "17", "0"} << "u1_17_0";
-    QTest::newRow("out of order and repeated")
-            << "%2-%1-%2" << QStringList{"a", "b"} << "b-a-b";
-    QTest::newRow("inserted placeholders stay") << "%1/%2" << QStringList{"50%2off", "x"}
-                                                << "50%2off/x";
+    QTest::newRow("out of order and repeated") << "%2-%1-%2" << QStringList{"a", "b"} << "b-a-b";
+    QTest::newRow("inserted placeholders stay")
+            << "%1/%2" << QStringList{"50%2off", "x"} << "50%2off/x";
     QTest::newRow("inserted percent-encoding stays")
             << "url=%1&name=%2" << QStringList{"http://h/a%25b%1", "n"}
             << "url=http://h/a%25b%1&name=n";
@@ -29,12 +28,9 @@ void tst_TemplateFill::fill_data()
     for (int n = 1; n <= 19; ++n)
         nineteen << QStringLiteral("v%1").arg(n);
     QTest::newRow("two digits") << "%1,%10,%19,%9" << nineteen << "v1,v10,v19,v9";
-    QTest::newRow("%10 without a tenth value stays")
-            << "%1,%10" << QStringList{"a"} << "a,%10";
-    QTest::newRow("placeholder without value stays") << "%1 %3" << QStringList{"a", "b"}
-                                                     << "a %3";
-    QTest::newRow("stray percent signs") << "100% %0 %a %" << QStringList{"x"}
-                                         << "100% %0 %a %";
+    QTest::newRow("%10 without a tenth value stays") << "%1,%10" << QStringList{"a"} << "a,%10";
+    QTest::newRow("placeholder without value stays") << "%1 %3" << QStringList{"a", "b"} << "a %3";
+    QTest::newRow("stray percent signs") << "100% %0 %a %" << QStringList{"x"} << "100% %0 %a %";
     QTest::newRow("digit after a two-digit placeholder") << "%195" << nineteen << "v195";
     QTest::newRow("empty template") << "" << QStringList{"x"} << "";
     QTest::newRow("empty value") << "[%1]" << QStringList{""} << "[]";

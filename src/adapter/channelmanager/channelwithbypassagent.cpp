@@ -31,12 +31,14 @@ QString currentUserId()
 bool carriesHeader(const QString &text)
 {
     return text.contains(QLatin1String("msg_uuid"))
-            && text.contains(QLatin1String("msg_group_key"));
+           && text.contains(QLatin1String("msg_group_key"));
 }
 
 } // namespace
 
-ChannelWithBypassAgent::ChannelWithBypassAgent() : SafeSingleton(true) {}
+ChannelWithBypassAgent::ChannelWithBypassAgent()
+    : SafeSingleton(true)
+{}
 
 void ChannelWithBypassAgent::enter()
 {
@@ -125,7 +127,9 @@ void ChannelWithBypassAgent::receive(const QString &text, const QString *origin)
     if (!header.isHeaderComplete()) {
         qCDebug(lcBypass).noquote() << "zego-channel:recvStream:empty param:" + text;
         if (isTestEvniornment())
-            makeToast(ToastTip_Action, QStringLiteral("zego sdk channel recv msg error"), kErrorToastMs);
+            makeToast(ToastTip_Action,
+                      QStringLiteral("zego sdk channel recv msg error"),
+                      kErrorToastMs);
         return;
     }
     if (!hasValidOrigin(header, origin, text))
@@ -178,7 +182,8 @@ int ChannelWithBypassAgent::getCurRecvMsgIndex(const QString &sender, const QStr
     return user->value(groupKey, kNoIndex);
 }
 
-void ChannelWithBypassAgent::resetRecvUserIndexWithKey(const QString &sender, const QString &groupKey)
+void ChannelWithBypassAgent::resetRecvUserIndexWithKey(const QString &sender,
+                                                       const QString &groupKey)
 {
     const auto user = m_recvIndexes.find(sender);
     if (user != m_recvIndexes.end())

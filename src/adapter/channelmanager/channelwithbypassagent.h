@@ -24,7 +24,8 @@ class ByPassMsgBase;
  *
  * Lives on the GUI thread: both paths reach it through queued connections.
  */
-class ChannelWithBypassAgent : public QObject, public ns_utils::SafeSingleton<ChannelWithBypassAgent>
+class ChannelWithBypassAgent : public QObject,
+                               public ns_utils::SafeSingleton<ChannelWithBypassAgent>
 {
     Q_OBJECT
 
@@ -66,7 +67,8 @@ private:
     void connectSessionAndEngine();
     // origin is the publishing user of an engine copy, null for the channel.
     void receive(const QString &text, const QString *origin);
-    bool hasValidOrigin(const ByPassMsgBase &header, const QString *origin, const QString &text) const;
+    bool
+    hasValidOrigin(const ByPassMsgBase &header, const QString *origin, const QString &text) const;
 
     int getCurRecvMsgIndex(const QString &sender, const QString &groupKey) const;
     void resetRecvUserIndexWithKey(const QString &sender, const QString &groupKey);

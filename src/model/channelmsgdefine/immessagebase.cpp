@@ -27,7 +27,9 @@ QString currentUserId()
 
 } // namespace
 
-void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message, const QString &groupKey, QString receiver)
+void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
+                                   const QString &groupKey,
+                                   QString receiver)
 {
     const QString sender = currentUserId();
     if (sender.isEmpty() || !message || groupKey.isEmpty())
@@ -64,7 +66,7 @@ void ByPassMsgBase::toJsonStr(JsonStrBuilder &builder) const
 bool ByPassMsgBase::isHeaderComplete() const
 {
     return !msgUuid.isEmpty() && !msgGroupKey.isEmpty() && !msgReceiver.isEmpty()
-            && !msgSender.isEmpty();
+           && !msgSender.isEmpty();
 }
 
 void ImMessageCmdBase::addToJsonObj(QJsonObject *object) const
@@ -88,7 +90,9 @@ void ImMessageCmdBase::fromJsonStr(const QString &text)
     needAck = json.getInt(QStringLiteral("needAck"), 0);
 }
 
-ImMessageBase::ImMessageBase() : actorId(currentUserId()) {}
+ImMessageBase::ImMessageBase()
+    : actorId(currentUserId())
+{}
 
 ImMessageBase::~ImMessageBase() = default;
 

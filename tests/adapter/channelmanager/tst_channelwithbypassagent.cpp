@@ -31,8 +31,9 @@ QString headed(const QString &sender,
                const QString &uuid,
                const QString &receiver = QStringLiteral("all"))
 {
-    return QStringLiteral(R"({"actorId":"%1","api":"gather","msg_group_key":"%2","msg_index":%3,)"
-                          R"("msg_receiver":"%4","msg_sender":"%1","msg_uuid":"%5","version":"1.0"})")
+    return QStringLiteral(
+                   R"({"actorId":"%1","api":"gather","msg_group_key":"%2","msg_index":%3,)"
+                   R"("msg_receiver":"%4","msg_sender":"%1","msg_uuid":"%5","version":"1.0"})")
             .arg(sender, key, QString::number(index), receiver, uuid);
 }
 
@@ -113,19 +114,24 @@ void tst_ChannelWithBypassAgent::receive_data()
     QTest::addColumn<QString>("logged");
     QTest::addColumn<int>("logCount");
 
-    QTest::newRow("out of order")
-            << QStringList{headed("u2", "g", 0, "a"), headed("u2", "g", 2, "b"), headed("u2", "g", 1, "c")}
-            << QList<int>{0, 1} << "zego-channel:recvStream:disorder msg:" << 1;
+    QTest::newRow("out of order") << QStringList{headed("u2", "g", 0, "a"),
+                                                 headed("u2", "g", 2, "b"),
+                                                 headed("u2", "g", 1, "c")}
+                                  << QList<int>{0, 1}
+                                  << "zego-channel:recvStream:disorder msg:" << 1;
     QTest::newRow("restart at 0 after 5")
-            << QStringList{headed("u2", "g", 5, "a"), headed("u2", "g", 0, "b"), headed("u2", "g", 0, "c")}
+            << QStringList{headed("u2", "g", 5, "a"),
+                           headed("u2", "g", 0, "b"),
+                           headed("u2", "g", 0, "c")}
             << QList<int>{0, 1} << "zego-channel:recvStream:disorder msg:" << 1;
-    QTest::newRow("restart logged") << QStringList{headed("u2", "g", 5, "a"), headed("u2", "g", 0, "b")}
-                                    << QList<int>{0, 1}
-                                    << "zego-channel:recvStream:resetRecvUserIndexWithKey:" << 1;
-    QTest::newRow("receivers")
-            << QStringList{headed("u2", "g", 0, "a", "u3"), headed("u2", "g", 1, "b", "all"),
-                           headed("u2", "g", 2, "c", "u1"), headed("u2", "g", 3, "d", "U1")}
-            << QList<int>{1, 2} << "disorder" << 0;
+    QTest::newRow("restart logged")
+            << QStringList{headed("u2", "g", 5, "a"), headed("u2", "g", 0, "b")} << QList<int>{0, 1}
+            << "zego-channel:recvStream:resetRecvUserIndexWithKey:" << 1;
+    QTest::newRow("receivers") << QStringList{headed("u2", "g", 0, "a", "u3"),
+                                              headed("u2", "g", 1, "b", "all"),
+                                              headed("u2", "g", 2, "c", "u1"),
+                                              headed("u2", "g", 3, "d", "U1")}
+                               << QList<int>{1, 2} << "disorder" << 0;
     QTest::newRow("second copy dropped silently")
             << QStringList{headed("u2", "g", 0, "a"), headed("u2", "g", 0, "a")} << QList<int>{0}
             << "disorder" << 0;
@@ -141,12 +147,14 @@ void tst_ChannelWithBypassAgent::receive_data()
             << "zego-channel:recvStream:empty param:" << 1;
     QTest::newRow("empty receiver") << QStringList{headed("u2", "g", 0, "a", "")} << QList<int>{}
                                     << "zego-channel:recvStream:empty param:" << 1;
-    QTest::newRow("independent per sender and key")
-            << QStringList{headed("u2", "g", 3, "a"), headed("u3", "g", 1, "b"),
-                           headed("u2", "h", 1, "c"), headed("u2", "g", 2, "d")}
-            << QList<int>{0, 1, 2} << "disorder" << 1;
+    QTest::newRow("independent per sender and key") << QStringList{headed("u2", "g", 3, "a"),
+                                                                   headed("u3", "g", 1, "b"),
+                                                                   headed("u2", "h", 1, "c"),
+                                                                   headed("u2", "g", 2, "d")}
+                                                    << QList<int>{0, 1, 2} << "disorder" << 1;
     QTest::newRow("restart addressed elsewhere still resets")
-            << QStringList{headed("u2", "g", 5, "a"), headed("u2", "g", 0, "b", "u3"),
+            << QStringList{headed("u2", "g", 5, "a"),
+                           headed("u2", "g", 0, "b", "u3"),
                            headed("u2", "g", 1, "c")}
             << QList<int>{0, 2} << "disorder" << 0;
 }
@@ -232,7 +240,8 @@ void tst_ChannelWithBypassAgent::generationsSwitchAfter3001Ids()
     QSignalSpy accepted(agent(), &ChannelWithBypassAgent::signal_receiveStreamMsg);
     const auto fill = [this](const QString &prefix) {
         for (int n = 0; n <= ChannelWithBypassAgent::kGenerationSize; ++n)
-            agent()->slot_recvStreamFromChannel(headed("u2", prefix, n, prefix + QString::number(n)));
+            agent()->slot_recvStreamFromChannel(
+                    headed("u2", prefix, n, prefix + QString::number(n)));
     };
     fill(QStringLiteral("first"));
     QCOMPARE(accepted.count(), 3001);
