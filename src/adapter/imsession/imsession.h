@@ -27,4 +27,7 @@ Q_SIGNALS:
     // A user-state text arrived for userId, alone or as part of an
     // "alluserstates" message.
     void signal_onReceivedUserState(const QString &userId, const QString &states);
+    // A participant's join or leave message, which carries its "actorId".
+    void signal_userJoined(const QString &message);
+    void signal_userLeft(const QString &message);
 };

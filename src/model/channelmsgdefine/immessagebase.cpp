@@ -1,0 +1,136 @@
+#include "immessagebase.h"
+
+#include "adapter/channelmanager/channelwithbypassagent.h"
+#include "clientcontext.h"
+#include "model/user.h"
+#include "utils/json.h"
+
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMessage, "classdesk.message")
+
+const QString kIndex = QStringLiteral("msg_index");
+const QString kUuid = QStringLiteral("msg_uuid");
+const QString kGroupKey = QStringLiteral("msg_group_key");
+const QString kReceiver = QStringLiteral("msg_receiver");
+const QString kSender = QStringLiteral("msg_sender");
+const QString kCommand = QStringLiteral("command");
+
+QString currentUserId()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentUser ? context->currentUser->id : QString();
+}
+
+} // namespace
+
+void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
+                                   const QString &groupKey,
+                                   QString receiver)
+{
+    const QString sender = currentUserId();
+    if (sender.isEmpty() || !message || groupKey.isEmpty())
+        return;
+    ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
+    message->msgIndex = agent->getSendMsgIndex(groupKey);
+    message->msgGroupKey = groupKey;
+    message->msgUuid = agent->getUUId();
+    message->msgSender = sender;
+    message->msgReceiver = receiver.isEmpty() ? QStringLiteral("all") : std::move(receiver);
+}
+
+void ByPassMsgBase::fromJsonStr(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    Json json(text);
+    msgIndex = json.getInt(kIndex, 0);
+    msgUuid = json.getString(kUuid);
+    msgGroupKey = json.getString(kGroupKey);
+    msgReceiver = json.getString(kReceiver);
+    msgSender = json.getString(kSender);
+}
+
+void ByPassMsgBase::toJsonStr(JsonStrBuilder &builder) const
+{
+    builder.addIntNode(kIndex, msgIndex);
+    builder.addStrNode(kUuid, msgUuid);
+    builder.addStrNode(kGroupKey, msgGroupKey);
+    builder.addStrNode(kReceiver, msgReceiver);
+    builder.addStrNode(kSender, msgSender);
+}
+
+bool ByPassMsgBase::isHeaderComplete() const
+{
+    return !msgUuid.isEmpty() && !msgGroupKey.isEmpty() && !msgReceiver.isEmpty()
+           && !msgSender.isEmpty();
+}
+
+void ImMessageCmdBase::addToJsonObj(QJsonObject *object) const
+{
+    if (!object) {
+        qCDebug(lcMessage, "ImMessageCmdBase::addToJsonObj but json is null");
+        return;
+    }
+    object->insert(QStringLiteral("cmd"), cmd);
+    object->insert(QStringLiteral("needAck"), needAck);
+}
+
+void ImMessageCmdBase::fromJsonStr(const QString &text)
+{
+    if (text.isEmpty()) {
+        qCDebug(lcMessage, "ImMessageCmdBase::fromJsonStr but jsonStr isEmpty");
+        return;
+    }
+    Json json(text);
+    cmd = json.getString(QStringLiteral("cmd"));
+    needAck = json.getInt(QStringLiteral("needAck"), 0);
+}
+
+ImMessageBase::ImMessageBase()
+    : actorId(currentUserId())
+{}
+
+ImMessageBase::~ImMessageBase() = default;
+
+QString ImMessageBase::toJsonStr() const
+{
+    JsonStrBuilder builder;
+    builder.addStrNode(QStringLiteral("api"), api);
+    builder.addStrNode(QStringLiteral("actorId"), actorId);
+    builder.addStrNode(QStringLiteral("version"), version);
+    if (isHeaderComplete())
+        ByPassMsgBase::toJsonStr(builder);
+    if (m_command) {
+        QJsonObject command;
+        m_command->addToJsonObj(&command);
+        builder.addObjectNode(kCommand, command);
+    }
+    return builder.toString();
+}
+
+void ImMessageBase::parseBaseFromJsonStr(const QString &text, QString &cmd, QString &commandText)
+{
+    if (text.isEmpty()) {
+        qCDebug(lcMessage, "ImMessageBase::fromJsonStr but jsonstr isEmpty");
+        return;
+    }
+    Json json(text);
+    api = json.getString(QStringLiteral("api"));
+    actorId = json.getString(QStringLiteral("actorId"));
+    version = json.getString(QStringLiteral("version"));
+    if (!json.contains(kCommand))
+        return;
+    commandText = json.getObjectAsString(kCommand);
+    ImMessageCmdBase base;
+    base.fromJsonStr(commandText);
+    cmd = base.cmd;
+}
+
+void ImMessageBase::addCommand(ImMessageCmdBase *command)
+{
+    m_command.reset(command);
+}

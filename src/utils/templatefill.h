@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ns_utils {
+
+/*
+ * Fills the placeholders "%1" to "%19" of a template in one pass: each
+ * placeholder is replaced by values[n - 1], and inserted values are never
+ * scanned again, so a value that itself holds "%2" or "%25" arrives as it is.
+ * "%1" directly followed by a digit reads as the two-digit placeholder
+ * "%10".."%19". A placeholder with no value, and any other "%", stay as they
+ * are.
+ */
+QString fillTemplate(QStringView text, const QStringList &values);
+
+} // namespace ns_utils
