@@ -60,7 +60,7 @@ public:
     QString toString() const;
 
 private:
-    QMap<QString, QVariant> m_nodes;
+    QJsonObject m_nodes;
 };
 
 namespace ns_json {
