@@ -59,17 +59,24 @@ bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
     return QDir(path).exists() || QDir().mkpath(path);
 }
 
-void FileLogRecorder::record(const QString &level, const QString &message, const QString &prefix)
+void FileLogRecorder::record(const char *level, const QByteArray &text, int utf16Length)
 {
     QMutexLocker locker(&m_lock);
     if (!m_open)
         return;
-    const QString &time = timeText();
-    QString line;
-    line.reserve(level.size() + time.size() + prefix.size() + message.size() + 4);
-    line.append(QLatin1Char('[')).append(level).append(QStringLiteral("]["));
-    line.append(time).append(QLatin1Char(']')).append(prefix).append(message);
-    m_writer->writeToFile(line);
+    const QByteArray &time = timeText();
+    m_line.clear();
+    m_line.append('[').append(level).append("][").append(time).append(']').append(text);
+    // The level and the time are ASCII: one unit per byte.
+    const int headLength = m_line.size() - text.size();
+    m_writer->appendLine(m_line, headLength + utf16Length);
+}
+
+void FileLogRecorder::writeOut()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_open)
+        m_writer->writeOut();
 }
 
 void FileLogRecorder::flush()
@@ -90,12 +97,12 @@ void FileLogRecorder::uninit()
 }
 
 // Formatting the time is the dearest part of a line: redo it once a second.
-const QString &FileLogRecorder::timeText()
+const QByteArray &FileLogRecorder::timeText()
 {
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
     if (nowSecs != m_timeTextSecs) {
         m_timeTextSecs = nowSecs;
-        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate);
+        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate).toLatin1();
     }
     return m_timeText;
 }

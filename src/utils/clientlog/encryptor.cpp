@@ -41,6 +41,12 @@ bool aes128Ecb(Direction direction, const uchar *key, const uchar *input, int le
            && produced == length;
 }
 
+// Zero bytes up to the next whole block.
+void padToBlocks(QByteArray &bytes)
+{
+    bytes.append((kBlockBytes - bytes.size() % kBlockBytes) % kBlockBytes, '\0');
+}
+
 const uchar *keyBytes(const QByteArray &key)
 {
     return key.size() == Encryptor::KeySizeBytes ? reinterpret_cast<const uchar *>(key.constData())
@@ -84,17 +90,25 @@ QByteArray Encryptor::readKeyFile(const QString &path)
     return QByteArray::fromHex(hex);
 }
 
+void Encryptor::ContextDeleter::operator()(evp_cipher_ctx_st *context) const
+{
+    EVP_CIPHER_CTX_free(context);
+}
+
 void Encryptor::setKey(const QByteArray &key)
 {
     QMutexLocker locker(&m_lock);
     m_key = key.size() == KeySizeBytes ? key : QByteArray();
+    m_encryptContext.reset();
 }
 
 bool Encryptor::init()
 {
     QMutexLocker locker(&m_lock);
-    if (m_key.isEmpty())
+    if (m_key.isEmpty()) {
         m_key = readKeyFile(defaultKeyFilePath());
+        m_encryptContext.reset();
+    }
     m_initialised = !m_key.isEmpty();
     if (!m_initialised)
         qCWarning(lcEncryptor) << "cipher key missing or malformed in" << defaultKeyFilePath();
@@ -115,8 +129,46 @@ bool Encryptor::isInitialised() const
 
 QByteArray Encryptor::aesEncryptQString(const QString &text) const
 {
+    return aesEncryptUtf8(text.toUtf8());
+}
+
+QByteArray Encryptor::aesEncryptUtf8(const QByteArray &utf8) const
+{
     QMutexLocker locker(&m_lock);
-    return m_initialised ? aesEncryptQStringInner(text) : text.toUtf8();
+    return m_initialised ? encryptLocked(utf8) : utf8;
+}
+
+QByteArray Encryptor::encryptLocked(QByteArray utf8) const
+{
+    const uchar *key = keyBytes(m_key);
+    if (!key)
+        return QByteArray();
+    if (!m_encryptContext) {
+        m_encryptContext.reset(EVP_CIPHER_CTX_new());
+        if (!m_encryptContext
+            || EVP_CipherInit_ex(
+                       m_encryptContext.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, 1)
+                       != 1
+            || EVP_CIPHER_CTX_set_padding(m_encryptContext.get(), 0) != 1) {
+            m_encryptContext.reset();
+            return QByteArray();
+        }
+    }
+    padToBlocks(utf8);
+    QByteArray output(utf8.size(), Qt::Uninitialized);
+    int produced = 0;
+    // Whole blocks without padding: the context holds nothing back.
+    if (EVP_CipherUpdate(m_encryptContext.get(),
+                         reinterpret_cast<uchar *>(output.data()),
+                         &produced,
+                         reinterpret_cast<const uchar *>(utf8.constData()),
+                         utf8.size())
+                != 1
+        || produced != utf8.size()) {
+        m_encryptContext.reset();
+        return QByteArray();
+    }
+    return output;
 }
 
 QString Encryptor::aesDecryptByteArray(const QByteArray &data) const
@@ -128,8 +180,7 @@ QString Encryptor::aesDecryptByteArray(const QByteArray &data) const
 QByteArray Encryptor::aesEncryptQStringInner(const QString &text) const
 {
     QByteArray blocks = text.toUtf8();
-    const int padding = (kBlockBytes - blocks.size() % kBlockBytes) % kBlockBytes;
-    blocks.append(padding, '\0');
+    padToBlocks(blocks);
     QByteArray output(blocks.size(), Qt::Uninitialized);
     if (!aes128Ecb(Direction::Encrypt,
                    keyBytes(m_key),

@@ -12,7 +12,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <charconv>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,7 +33,39 @@ const QLatin1String kRecorderSources[] = {QLatin1String("FileLogRecorder.cpp"),
                                           QLatin1String("FileWriter.cpp"),
                                           QLatin1String("LogRecorder.cpp")};
 
+// The length as text of UTF-8 bytes: one unit for each character, two for
+// one outside the basic plane.
+int utf16Length(const char *bytes, int size)
+{
+    int units = 0;
+    for (int i = 0; i < size; ++i) {
+        const auto byte = uchar(bytes[i]);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+template<typename Number>
+void appendNumber(QByteArray &text, Number number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    text.append(digits, int(end - digits));
+}
+
 } // namespace
+
+struct LogBridge::QueuedLine
+{
+    QueuedLine *next = nullptr;
+    QtMsgType type = QtDebugMsg;
+    // The prefix and the message in UTF-8, and their length as text.
+    QByteArray text;
+    int utf16Length = 0;
+    // Critical lines only: the message, for the error report.
+    QString message;
+};
 
 std::atomic<int> LogBridge::s_deliveriesInside{0};
 
@@ -45,6 +81,7 @@ LogBridge::~LogBridge()
         m_logThread->wait();
     while (s_deliveriesInside.load() != 0)
         QThread::yieldCurrentThread();
+    discardQueuedLines();
 }
 
 void LogBridge::init()
@@ -60,8 +97,6 @@ void LogBridge::init()
     m_logThread = std::make_unique<QThread>();
     m_logThread->setObjectName(QStringLiteral("classdesk.log"));
     moveToThread(m_logThread.get());
-    // Automatic: queued from other threads, at once on the log thread itself.
-    connect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
     m_logThread->start(QThread::InheritPriority);
     m_initialised = true;
 }
@@ -76,7 +111,6 @@ void LogBridge::uninit()
             m_recorder.reset();
         }
         m_initialised = false;
-        disconnect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
     }
     if (m_logThread && m_logThread->isRunning()) {
         m_logThread->quit();
@@ -104,12 +138,95 @@ bool LogBridge::dealLogMessage(QtMsgType type,
 {
     if (!m_initialised)
         return false;
-    const QString file = fromUtf8Str(context.file);
-    if (isExclude(file))
+    if (gShowDetailLog && isExclude(fromUtf8Str(context.file)))
         return true;
-    m_queuedLines.fetch_add(1);
-    emit signal_logmsg(type, message, makePrefix(file, context.line));
+    std::unique_ptr<QueuedLine> line = formLine(type, context, message);
+    if (QThread::currentThread() != thread()) {
+        queueLine(std::move(line));
+        return true;
+    }
+    // The log thread's own lines, a report's included, are written before it
+    // goes on: a report in progress then knows them as its own.
+    QMutexLocker locker(&m_lock);
+    writeLine(*line);
+    if (m_recorder)
+        m_recorder->writeOut();
+    if (!m_queue.load(std::memory_order_relaxed))
+        flushWhenQueueEmpty();
     return true;
+}
+
+std::unique_ptr<LogBridge::QueuedLine>
+LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    auto line = std::make_unique<QueuedLine>();
+    line->type = type;
+    if (type == QtCriticalMsg)
+        line->message = message;
+    const QByteArray text = message.toUtf8();
+    line->text.reserve(64 + text.size());
+    appendPrefix(line->text, context.file, context.line);
+    line->utf16Length = utf16Length(line->text.constData(), line->text.size()) + message.size();
+    line->text.append(text);
+    return line;
+}
+
+void LogBridge::appendPrefix(QByteArray &text, const char *file, int line)
+{
+    if (!file)
+        file = "";
+    const char *slash = std::strrchr(file, '/');
+    text.append('[').append(slash ? slash + 1 : file).append(' ');
+    appendNumber(text, line);
+    text.append("][");
+    appendNumber(text, reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    text.append(']');
+}
+
+// Any thread but the log thread: one compare-and-swap per line, and a wake-up
+// only for the line that finds the queue empty.
+void LogBridge::queueLine(std::unique_ptr<QueuedLine> line)
+{
+    QueuedLine *head = m_queue.load(std::memory_order_relaxed);
+    do {
+        line->next = head;
+    } while (!m_queue.compare_exchange_weak(
+            head, line.get(), std::memory_order_release, std::memory_order_relaxed));
+    line.release();
+    if (!head)
+        QMetaObject::invokeMethod(this, &LogBridge::writeQueuedBatches, Qt::QueuedConnection);
+}
+
+// On the log thread: takes what is queued, oldest first, and writes it as one
+// batch. Lines queued meanwhile have woken the thread again: each batch is an
+// event of its own, so whatever is posted after a line runs after its batch.
+void LogBridge::writeQueuedBatches()
+{
+    QueuedLine *newest = m_queue.exchange(nullptr, std::memory_order_acquire);
+    QueuedLine *oldest = nullptr;
+    while (newest) {
+        QueuedLine *next = newest->next;
+        newest->next = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    QMutexLocker locker(&m_lock);
+    while (oldest) {
+        const std::unique_ptr<QueuedLine> line(oldest);
+        oldest = oldest->next;
+        writeLine(*line);
+    }
+    if (m_recorder)
+        m_recorder->writeOut();
+    if (!m_queue.load(std::memory_order_relaxed))
+        flushWhenQueueEmpty();
+}
+
+void LogBridge::discardQueuedLines()
+{
+    QueuedLine *line = m_queue.exchange(nullptr, std::memory_order_acquire);
+    while (line)
+        delete std::exchange(line, line->next);
 }
 
 bool LogBridge::isExclude(const QString &file)
@@ -171,11 +288,9 @@ QString LogBridge::logFileName(const QLocale &locale, const QDateTime &startTime
 
 QString LogBridge::makePrefix(const QString &file, int line)
 {
-    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
-    return QStringLiteral("[%1 %2][%3]")
-            .arg(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1),
-                 QString::number(line),
-                 QString::number(threadId));
+    QByteArray prefix;
+    appendPrefix(prefix, file.toUtf8().constData(), line);
+    return QString::fromUtf8(prefix);
 }
 
 void LogBridge::setErrorReporter(ErrorReporter reporter)
@@ -183,48 +298,35 @@ void LogBridge::setErrorReporter(ErrorReporter reporter)
     m_reportError = reporter;
 }
 
-void LogBridge::slot_onLogmsg(int type, QString message, const QString &prefix)
-{
-    QMutexLocker locker(&m_lock);
-    writeLine(type, message, prefix);
-    if (m_queuedLines.fetch_sub(1) == 1)
-        flushWhenQueueEmpty();
-}
-
-void LogBridge::writeLine(int type, const QString &message, const QString &prefix)
+void LogBridge::writeLine(const QueuedLine &line)
 {
     if (!m_recorder || !m_initialised)
         return;
-    static const QString debug = QStringLiteral("DEBUG");
-    static const QString warning = QStringLiteral("WARNING");
-    static const QString critical = QStringLiteral("CRITICAL");
-    static const QString fatal = QStringLiteral("FATAL");
-    static const QString info = QStringLiteral("INFO");
-    const QString *level = nullptr;
-    switch (type) {
+    const char *level = nullptr;
+    switch (line.type) {
     case QtDebugMsg:
-        level = &debug;
+        level = "DEBUG";
         break;
     case QtWarningMsg:
-        level = &warning;
+        level = "WARNING";
         break;
     case QtCriticalMsg:
         if (!m_reporting)
-            reportErrorNextEvent(message);
-        level = &critical;
+            reportErrorNextEvent(line.message);
+        level = "CRITICAL";
         break;
     case QtFatalMsg:
-        level = &fatal;
+        level = "FATAL";
         break;
     case QtInfoMsg:
         if (!gShowDetailLog)
             return;
-        level = &info;
+        level = "INFO";
         break;
     default:
         return;
     }
-    m_recorder->record(*level, message, prefix);
+    m_recorder->record(level, line.text, line.utf16Length);
     m_unflushed = true;
 }
 

@@ -252,11 +252,11 @@ void tst_LogBytes::scriptGivesTheSameBytes()
     StandardPath::getAppDataDir(dataDir);
     const QString logDir = dataDir + "/logs";
     QDir(logDir).removeRecursively();
-    TestEnvironment::writeResource("app.ini",
-                                   encrypted ? QByteArray("{}")
-                                             : QJsonDocument(QJsonObject{{getEnvStr(), "test"},
-                                                                         {getFileLevelStr(), "1"}})
-                                                       .toJson());
+    TestEnvironment::writeResource(
+            "app.ini",
+            encrypted ? QByteArray("{}")
+                      : QJsonDocument(QJsonObject{{getEnvStr(), "test"}, {getFileLevelStr(), "1"}})
+                                .toJson());
     g_reports.clear();
     QSignalSpy abnormal(NotificationCenter::instance(),
                         &NotificationCenter::signal_abnormal_log_report);
