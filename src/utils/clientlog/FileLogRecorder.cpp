@@ -12,6 +12,13 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
+namespace {
+
+constexpr int kLineBytes = 1024;
+constexpr int kKeptLineBytes = 64 * 1024;
+
+} // namespace
+
 FileLogRecorder::FileLogRecorder()
     : m_writer(std::make_unique<FileWriter>())
 {}
@@ -65,7 +72,11 @@ void FileLogRecorder::record(const char *level, const QByteArray &text, int utf1
     if (!m_open)
         return;
     const QByteArray &time = timeText();
-    m_line.clear();
+    // A reserved array keeps its memory when emptied.
+    if (m_line.capacity() > kKeptLineBytes)
+        m_line = QByteArray();
+    m_line.reserve(kLineBytes);
+    m_line.resize(0);
     m_line.append('[').append(level).append("][").append(time).append(']').append(text);
     // The level and the time are ASCII: one unit per byte.
     const int headLength = m_line.size() - text.size();

@@ -11,6 +11,9 @@ namespace {
 
 // A counted flush follows every this many writes plus one.
 constexpr int kWritesBetweenFlushes = 200;
+// Room for the text lines of a batch.
+constexpr int kPendingBytes = 64 * 1024;
+constexpr int kKeptPendingBytes = 1024 * 1024;
 
 void reportAbnormal(const char *text)
 {
@@ -68,7 +71,11 @@ void FileWriter::writeOut()
     if (m_pendingText.isEmpty() || !m_file || !m_file->isOpen())
         return;
     m_file->write(m_pendingText);
-    m_pendingText.clear();
+    // The memory is kept for the next batch, unless a rare long one grew it.
+    if (m_pendingText.capacity() > kKeptPendingBytes)
+        m_pendingText = QByteArray();
+    m_pendingText.reserve(kPendingBytes);
+    m_pendingText.resize(0);
 }
 
 bool FileWriter::flush()

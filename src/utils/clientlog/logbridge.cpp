@@ -12,9 +12,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -46,25 +46,51 @@ int utf16Length(const char *bytes, int size)
     return units;
 }
 
-template<typename Number>
-void appendNumber(QByteArray &text, Number number)
+// The text in UTF-8 as QString::toUtf8() writes it, a surrogate without its
+// pair as '?', at out; returns the end. Needs three bytes per unit.
+char *appendUtf8(char *out, const QString &text)
 {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    text.append(digits, int(end - digits));
+    const ushort *unit = text.utf16();
+    const ushort *const end = unit + text.size();
+    for (; unit != end; ++unit) {
+        const uint u = *unit;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
+            const uint c = QChar::surrogateToUcs4(ushort(u), *++unit);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
 }
 
 } // namespace
 
+// One allocation per line: the text follows the structure.
 struct LogBridge::QueuedLine
 {
     QueuedLine *next = nullptr;
     QtMsgType type = QtDebugMsg;
-    // The prefix and the message in UTF-8, and their length as text.
-    QByteArray text;
+    // The prefix and the message in UTF-8: their size, and length as text.
+    int size = 0;
     int utf16Length = 0;
     // Critical lines only: the message, for the error report.
     QString message;
+
+    char *text() { return reinterpret_cast<char *>(this + 1); }
+    QByteArray bytes() { return QByteArray::fromRawData(text(), size); }
 };
 
 std::atomic<int> LogBridge::s_deliveriesInside{0};
@@ -140,7 +166,7 @@ bool LogBridge::dealLogMessage(QtMsgType type,
         return false;
     if (gShowDetailLog && isExclude(fromUtf8Str(context.file)))
         return true;
-    std::unique_ptr<QueuedLine> line = formLine(type, context, message);
+    QueuedLinePtr line = formLine(type, context, message);
     if (QThread::currentThread() != thread()) {
         queueLine(std::move(line));
         return true;
@@ -156,36 +182,53 @@ bool LogBridge::dealLogMessage(QtMsgType type,
     return true;
 }
 
-std::unique_ptr<LogBridge::QueuedLine>
+LogBridge::QueuedLinePtr
 LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    auto line = std::make_unique<QueuedLine>();
+    const char *file = context.file ? context.file : "";
+    const char *slash = std::strrchr(file, '/');
+    const char *fileName = slash ? slash + 1 : file;
+    // The prefix's numbers take 32 bytes at most, a unit of text 3.
+    const size_t capacity = std::strlen(fileName) + 40 + 3 * size_t(message.size());
+    QueuedLinePtr line(new (::operator new(sizeof(QueuedLine) + capacity)) QueuedLine);
     line->type = type;
     if (type == QtCriticalMsg)
         line->message = message;
-    const QByteArray text = message.toUtf8();
-    line->text.reserve(64 + text.size());
-    appendPrefix(line->text, context.file, context.line);
-    line->utf16Length = utf16Length(line->text.constData(), line->text.size()) + message.size();
-    line->text.append(text);
+    char *const text = line->text();
+    char *const prefixEnd = writePrefix(text, fileName, context.line);
+    line->utf16Length = utf16Length(text, int(prefixEnd - text)) + message.size();
+    line->size = int(appendUtf8(prefixEnd, message) - text);
     return line;
 }
 
-void LogBridge::appendPrefix(QByteArray &text, const char *file, int line)
+char *LogBridge::writePrefix(char *out, const char *file, int line)
 {
     if (!file)
         file = "";
     const char *slash = std::strrchr(file, '/');
-    text.append('[').append(slash ? slash + 1 : file).append(' ');
-    appendNumber(text, line);
-    text.append("][");
-    appendNumber(text, reinterpret_cast<quintptr>(QThread::currentThreadId()));
-    text.append(']');
+    const char *fileName = slash ? slash + 1 : file;
+    const size_t fileNameSize = std::strlen(fileName);
+    *out++ = '[';
+    out = std::copy_n(fileName, fileNameSize, out);
+    *out++ = ' ';
+    out = std::to_chars(out, out + 11, line).ptr;
+    *out++ = ']';
+    *out++ = '[';
+    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    out = std::to_chars(out, out + 20, threadId).ptr;
+    *out++ = ']';
+    return out;
+}
+
+void LogBridge::QueuedLineDeleter::operator()(QueuedLine *line) const
+{
+    line->~QueuedLine();
+    ::operator delete(line);
 }
 
 // Any thread but the log thread: one compare-and-swap per line, and a wake-up
 // only for the line that finds the queue empty.
-void LogBridge::queueLine(std::unique_ptr<QueuedLine> line)
+void LogBridge::queueLine(QueuedLinePtr line)
 {
     QueuedLine *head = m_queue.load(std::memory_order_relaxed);
     do {
@@ -212,7 +255,7 @@ void LogBridge::writeQueuedBatches()
     }
     QMutexLocker locker(&m_lock);
     while (oldest) {
-        const std::unique_ptr<QueuedLine> line(oldest);
+        const QueuedLinePtr line(oldest);
         oldest = oldest->next;
         writeLine(*line);
     }
@@ -226,7 +269,7 @@ void LogBridge::discardQueuedLines()
 {
     QueuedLine *line = m_queue.exchange(nullptr, std::memory_order_acquire);
     while (line)
-        delete std::exchange(line, line->next);
+        QueuedLineDeleter()(std::exchange(line, line->next));
 }
 
 bool LogBridge::isExclude(const QString &file)
@@ -288,9 +331,10 @@ QString LogBridge::logFileName(const QLocale &locale, const QDateTime &startTime
 
 QString LogBridge::makePrefix(const QString &file, int line)
 {
-    QByteArray prefix;
-    appendPrefix(prefix, file.toUtf8().constData(), line);
-    return QString::fromUtf8(prefix);
+    const QByteArray fileName = file.toUtf8();
+    QByteArray prefix(fileName.size() + 40, Qt::Uninitialized);
+    const char *end = writePrefix(prefix.data(), fileName.constData(), line);
+    return QString::fromUtf8(prefix.constData(), int(end - prefix.constData()));
 }
 
 void LogBridge::setErrorReporter(ErrorReporter reporter)
@@ -298,7 +342,7 @@ void LogBridge::setErrorReporter(ErrorReporter reporter)
     m_reportError = reporter;
 }
 
-void LogBridge::writeLine(const QueuedLine &line)
+void LogBridge::writeLine(QueuedLine &line)
 {
     if (!m_recorder || !m_initialised)
         return;
@@ -326,7 +370,7 @@ void LogBridge::writeLine(const QueuedLine &line)
     default:
         return;
     }
-    m_recorder->record(level, line.text, line.utf16Length);
+    m_recorder->record(level, line.bytes(), line.utf16Length);
     m_unflushed = true;
 }
 

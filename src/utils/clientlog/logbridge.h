@@ -2,7 +2,6 @@
 
 #include "utils/safesingleton.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QRecursiveMutex>
 #include <QString>
@@ -81,17 +80,24 @@ public:
 
 private:
     struct QueuedLine;
+    struct QueuedLineDeleter
+    {
+        void operator()(QueuedLine *line) const;
+    };
+    using QueuedLinePtr = std::unique_ptr<QueuedLine, QueuedLineDeleter>;
 
-    static std::unique_ptr<QueuedLine>
+    // The prefix and the message in UTF-8, formed on the thread that logs.
+    static QueuedLinePtr
     formLine(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    // What makePrefix() returns, in UTF-8; file may be null.
-    static void appendPrefix(QByteArray &text, const char *file, int line);
-    void queueLine(std::unique_ptr<QueuedLine> line);
+    // What makePrefix() returns, in UTF-8, written at out; file may be null.
+    // Returns the end.
+    static char *writePrefix(char *out, const char *file, int line);
+    void queueLine(QueuedLinePtr line);
     void writeQueuedBatches();
     void discardQueuedLines();
     void reportError(const QString &text);
     void writeQueuedLines();
-    void writeLine(const QueuedLine &line);
+    void writeLine(QueuedLine &line);
     void flushWhenQueueEmpty();
     void flushNow();
 
