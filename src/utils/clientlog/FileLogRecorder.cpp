@@ -66,7 +66,7 @@ bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
     return QDir(path).exists() || QDir().mkpath(path);
 }
 
-void FileLogRecorder::record(const char *level, const QByteArray &text, int utf16Length)
+void FileLogRecorder::record(const char *level, const char *text, int size, int utf16Length)
 {
     QMutexLocker locker(&m_lock);
     if (!m_open)
@@ -77,9 +77,9 @@ void FileLogRecorder::record(const char *level, const QByteArray &text, int utf1
         m_line = QByteArray();
     m_line.reserve(kLineBytes);
     m_line.resize(0);
-    m_line.append('[').append(level).append("][").append(time).append(']').append(text);
+    m_line.append('[').append(level).append("][").append(time).append(']').append(text, size);
     // The level and the time are ASCII: one unit per byte.
-    const int headLength = m_line.size() - text.size();
+    const int headLength = m_line.size() - size;
     m_writer->appendLine(m_line, headLength + utf16Length);
 }
 

@@ -28,8 +28,9 @@ public:
     // an "app.ini" that is not a JSON object.
     static bool needEncrypt();
     static bool CheckAndCreateLogDir(const QString &path);
-    // text: prefix and message in UTF-8; utf16Length: their length as text.
-    void record(const char *level, const QByteArray &text, int utf16Length);
+    // text: size bytes of prefix and message in UTF-8; utf16Length: their
+    // length as text.
+    void record(const char *level, const char *text, int size, int utf16Length);
     // Hands the lines recorded since the last call to the operating system.
     void writeOut();
     void flush();

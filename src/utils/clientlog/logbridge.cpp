@@ -90,7 +90,6 @@ struct LogBridge::QueuedLine
     QString message;
 
     char *text() { return reinterpret_cast<char *>(this + 1); }
-    QByteArray bytes() { return QByteArray::fromRawData(text(), size); }
 };
 
 std::atomic<int> LogBridge::s_deliveriesInside{0};
@@ -370,7 +369,7 @@ void LogBridge::writeLine(QueuedLine &line)
     default:
         return;
     }
-    m_recorder->record(level, line.bytes(), line.utf16Length);
+    m_recorder->record(level, line.text(), line.size, line.utf16Length);
     m_unflushed = true;
 }
 

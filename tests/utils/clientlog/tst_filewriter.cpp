@@ -299,7 +299,8 @@ void tst_FileWriter::recorderWritesFormattedLines()
     const QString path = m_dataDir + "/logs/ovc_test.txt";
     LogRecorder recorder;
     const auto record = [&recorder](const char *level, const QString &text) {
-        recorder.record(level, text.toUtf8(), text.size());
+        const QByteArray bytes = text.toUtf8();
+        recorder.record(level, bytes.constData(), bytes.size(), text.size());
     };
     record("DEBUG", "[a.cpp 1][2]before init");
     recorder.init("ovc_test.txt");
@@ -323,7 +324,7 @@ void tst_FileWriter::recorderDropsLinesWithoutAFolder()
     TestEnvironment::writeFile(m_dataDir + "/logs", "a file where the folder belongs");
     FileLogRecorder recorder;
     QVERIFY(!recorder.init("ovc_test.txt"));
-    recorder.record("DEBUG", "[a.cpp 1][2]dropped", 19);
+    recorder.record("DEBUG", "[a.cpp 1][2]dropped", 19, 19);
     recorder.flush();
     recorder.uninit();
     QCOMPARE(TestEnvironment::readFile(m_dataDir + "/logs"),
