@@ -141,7 +141,11 @@ void FileWriter::writeRecord(const QByteArray &text, int utf16Length)
     const Encryptor *encryptor = Encryptor::instance();
     if (!encryptor)
         return;
-    const QByteArray data = encryptor->aesEncryptUtf8(text);
+    // Reused from record to record, unless a rare long one grew it.
+    if (m_cipherText.capacity() > kKeptPendingBytes)
+        m_cipherText = QByteArray();
+    encryptor->aesEncryptUtf8(text, &m_cipherText);
+    const QByteArray &data = m_cipherText;
     if (data.size() > MaxRecordLength) {
         reportAbnormal("aesEncryptQString-to-long-length");
         return;

@@ -57,6 +57,8 @@ private:
     std::unique_ptr<QFile> m_file;
     // Text lines not yet written.
     QByteArray m_pendingText;
+    // The cipher text of the record being written.
+    QByteArray m_cipherText;
     // Record boundaries since the last flush that reached the disk; a failed
     // write cuts the file back to the last of them that is wholly on disk.
     QVector<qint64> m_boundaries;

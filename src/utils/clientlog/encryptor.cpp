@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcEncryptor, "classdesk.cipher")
@@ -129,20 +130,25 @@ bool Encryptor::isInitialised() const
 
 QByteArray Encryptor::aesEncryptQString(const QString &text) const
 {
-    return aesEncryptUtf8(text.toUtf8());
+    QByteArray output;
+    aesEncryptUtf8(text.toUtf8(), &output);
+    return output;
 }
 
-QByteArray Encryptor::aesEncryptUtf8(const QByteArray &utf8) const
+void Encryptor::aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const
 {
     QMutexLocker locker(&m_lock);
-    return m_initialised ? encryptLocked(utf8) : utf8;
+    if (!m_initialised)
+        *output = utf8;
+    else if (!encryptLocked(utf8, output))
+        output->clear();
 }
 
-QByteArray Encryptor::encryptLocked(QByteArray utf8) const
+bool Encryptor::encryptLocked(const QByteArray &utf8, QByteArray *output) const
 {
     const uchar *key = keyBytes(m_key);
     if (!key)
-        return QByteArray();
+        return false;
     if (!m_encryptContext) {
         m_encryptContext.reset(EVP_CIPHER_CTX_new());
         if (!m_encryptContext
@@ -151,24 +157,38 @@ QByteArray Encryptor::encryptLocked(QByteArray utf8) const
                        != 1
             || EVP_CIPHER_CTX_set_padding(m_encryptContext.get(), 0) != 1) {
             m_encryptContext.reset();
-            return QByteArray();
+            return false;
         }
     }
-    padToBlocks(utf8);
-    QByteArray output(utf8.size(), Qt::Uninitialized);
+    // The whole blocks straight from the text, the rest padded with zero
+    // bytes in a block of its own. Without padding the context holds nothing
+    // back between calls.
+    const int wholeBytes = utf8.size() - utf8.size() % kBlockBytes;
+    const int restBytes = utf8.size() - wholeBytes;
+    output->resize(wholeBytes + (restBytes ? kBlockBytes : 0));
+    auto *out = reinterpret_cast<uchar *>(output->data());
+    uchar lastBlock[kBlockBytes] = {};
+    std::memcpy(lastBlock, utf8.constData() + wholeBytes, size_t(restBytes));
     int produced = 0;
-    // Whole blocks without padding: the context holds nothing back.
-    if (EVP_CipherUpdate(m_encryptContext.get(),
-                         reinterpret_cast<uchar *>(output.data()),
-                         &produced,
-                         reinterpret_cast<const uchar *>(utf8.constData()),
-                         utf8.size())
-                != 1
-        || produced != utf8.size()) {
+    int producedLast = 0;
+    const bool encrypted = (!wholeBytes
+                            || EVP_CipherUpdate(m_encryptContext.get(),
+                                                out,
+                                                &produced,
+                                                reinterpret_cast<const uchar *>(utf8.constData()),
+                                                wholeBytes)
+                                       == 1)
+                           && (!restBytes
+                               || EVP_CipherUpdate(m_encryptContext.get(),
+                                                   out + wholeBytes,
+                                                   &producedLast,
+                                                   lastBlock,
+                                                   kBlockBytes)
+                                          == 1)
+                           && produced + producedLast == output->size();
+    if (!encrypted)
         m_encryptContext.reset();
-        return QByteArray();
-    }
-    return output;
+    return encrypted;
 }
 
 QString Encryptor::aesDecryptByteArray(const QByteArray &data) const

@@ -46,8 +46,9 @@ public:
     bool isInitialised() const;
 
     QByteArray aesEncryptQString(const QString &text) const;
-    // The same for text that is UTF-8 already.
-    QByteArray aesEncryptUtf8(const QByteArray &utf8) const;
+    // The same for text that is UTF-8 already, into output, whose memory is
+    // reused.
+    void aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const;
     QString aesDecryptByteArray(const QByteArray &data) const;
 
     // Without locking and whatever the initialised state; need a key.
@@ -61,7 +62,7 @@ private:
     };
 
     // Under the lock, with a key.
-    QByteArray encryptLocked(QByteArray utf8) const;
+    bool encryptLocked(const QByteArray &utf8, QByteArray *output) const;
 
     mutable QMutex m_lock;
     bool m_initialised = false;
