@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 
 namespace {
 
@@ -30,7 +29,7 @@ FileLogRecorder::~FileLogRecorder()
 
 bool FileLogRecorder::init(const QString &fileName)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_open)
         return true;
     if (!m_writer)
@@ -68,7 +67,7 @@ bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
 
 void FileLogRecorder::record(const char *level, const char *text, int size, int utf16Length)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (!m_open)
         return;
     const QByteArray &time = timeText();
@@ -85,21 +84,21 @@ void FileLogRecorder::record(const char *level, const char *text, int size, int 
 
 void FileLogRecorder::writeOut()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_open)
         m_writer->writeOut();
 }
 
 void FileLogRecorder::flush()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_writer)
         m_writer->flush();
 }
 
 void FileLogRecorder::uninit()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (!m_open)
         return;
     m_writer->uninit();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class FileWriter;
 
@@ -39,7 +39,8 @@ public:
 private:
     const QByteArray &timeText();
 
-    QRecursiveMutex m_lock;
+    // A standard mutex rather than Qt's: thread sanitizer builds see it.
+    std::recursive_mutex m_lock;
     bool m_open = false;
     std::unique_ptr<FileWriter> m_writer;
     qint64 m_timeTextSecs = -1;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <QSemaphore>
 #include <QThread>
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -26,7 +26,7 @@ constexpr unsigned long kThreadStopWaitMs = 2000;
 constexpr qint64 kMinFlushIntervalMs = 1000;
 // The crash handler waits this long for the file's lock: a crashed thread may
 // hold it for good.
-constexpr int kCrashLockWaitMs = 1000;
+constexpr std::chrono::milliseconds kCrashLockWait{1000};
 
 // The log writer's own sources, recognised by their file names.
 const QLatin1String kRecorderSources[] = {QLatin1String("FileLogRecorder.cpp"),
@@ -116,7 +116,7 @@ void LogBridge::init()
     auto recorder = std::make_unique<LogRecorder>();
     recorder->init(logFileName(QLocale::system(), QDateTime::currentDateTime()));
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         m_recorder = std::move(recorder);
     }
     m_logThread = std::make_unique<QThread>();
@@ -130,7 +130,7 @@ void LogBridge::uninit()
 {
     writeQueuedLines();
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         if (m_recorder) {
             m_recorder->uninit();
             m_recorder.reset();
@@ -172,7 +172,7 @@ bool LogBridge::dealLogMessage(QtMsgType type,
     }
     // The log thread's own lines, a report's included, are written before it
     // goes on: a report in progress then knows them as its own.
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
     writeLine(*line);
     if (m_recorder)
         m_recorder->writeOut();
@@ -252,7 +252,7 @@ void LogBridge::writeQueuedBatches()
         oldest = newest;
         newest = next;
     }
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
     while (oldest) {
         const QueuedLinePtr line(oldest);
         oldest = oldest->next;
@@ -309,7 +309,7 @@ void LogBridge::flushForCrash()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (LogBridge *bridge = instance()) {
         bridge->writeQueuedLines();
-        if (bridge->m_lock.tryLock(kCrashLockWaitMs)) {
+        if (bridge->m_lock.try_lock_for(kCrashLockWait)) {
             if (bridge->m_recorder)
                 bridge->m_recorder->flush();
             bridge->m_lock.unlock();
@@ -386,7 +386,7 @@ void LogBridge::flushWhenQueueEmpty()
     }
     m_flushPending = true;
     QTimer::singleShot(kMinFlushIntervalMs - sinceFlush, this, [this] {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         m_flushPending = false;
         if (m_unflushed)
             flushNow();

@@ -3,12 +3,12 @@
 #include "utils/safesingleton.h"
 
 #include <QElapsedTimer>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class LogRecorder;
 class QDateTime;
@@ -107,7 +107,8 @@ private:
     std::unique_ptr<QThread> m_logThread;
     std::unique_ptr<LogRecorder> m_recorder;
     // Guards the recorder and the initialised flag between the log thread and uninit().
-    QRecursiveMutex m_lock;
+    // A standard mutex rather than Qt's: thread sanitizer builds see it.
+    std::recursive_timed_mutex m_lock;
     ErrorReporter m_reportError;
     // Log thread only: a report in progress, whose own critical lines are
     // written but not reported again.

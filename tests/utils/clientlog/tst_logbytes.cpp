@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -192,18 +193,19 @@ private:
     int m_at = 0;
 };
 
-QMutex g_reportsLock;
+// A standard mutex: thread sanitizer builds see it.
+std::mutex g_reportsLock;
 QStringList g_reports;
 
 void recordReport(const QString &, const QString &, const QString &message, const QString &)
 {
-    QMutexLocker locker(&g_reportsLock);
+    const std::lock_guard<std::mutex> locker(g_reportsLock);
     g_reports << message;
 }
 
 QStringList reports()
 {
-    QMutexLocker locker(&g_reportsLock);
+    const std::lock_guard<std::mutex> locker(g_reportsLock);
     return g_reports;
 }
 
