@@ -18,7 +18,8 @@ const char kDateTimeFormat[] = "yyyy-MM-dd hh:mm";
 
 QString fromUtf8UpToNul(const QByteArray &bytes)
 {
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return QString::fromUtf8(bytes.constData(),
+                             int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
 QString indentedText(const QJsonObject &object)
@@ -171,12 +172,13 @@ QDateTime Json::getDateTime(const QString &key)
     if (present && value.isDouble()) {
         const double number = value.toDouble();
         const bool wholeInt32 = std::trunc(number) == number
-                && number >= double(std::numeric_limits<qint32>::min())
-                && number <= double(std::numeric_limits<qint32>::max());
+                                && number >= double(std::numeric_limits<qint32>::min())
+                                && number <= double(std::numeric_limits<qint32>::max());
         const quint32 seconds = wholeInt32 ? quint32(qint32(number)) : 0;
         return QDateTime::fromSecsSinceEpoch(qint64(seconds));
     }
-    return QDateTime::fromString(QStringLiteral("0001-01-01 00:00"), QLatin1String(kDateTimeFormat));
+    return QDateTime::fromString(QStringLiteral("0001-01-01 00:00"),
+                                 QLatin1String(kDateTimeFormat));
 }
 
 QList<QVariant> Json::getArray(const QString &key)
@@ -213,7 +215,7 @@ bool Json::contains(const QString &key) const
 
 void JsonStrBuilder::reset()
 {
-    m_nodes.clear();
+    m_nodes = QJsonObject();
 }
 
 void JsonStrBuilder::addIntNode(const QString &key, int value)
@@ -233,21 +235,21 @@ void JsonStrBuilder::addBoolNode(const QString &key, bool value)
 
 void JsonStrBuilder::addObjectNode(const QString &key, const QMap<QString, QVariant> &value)
 {
-    m_nodes.insert(key, value);
+    m_nodes.insert(key, QJsonObject::fromVariantMap(value));
 }
 
 void JsonStrBuilder::addObjectNode(const QString &key, const QJsonObject &value)
 {
-    m_nodes.insert(key, value.toVariantMap());
+    m_nodes.insert(key, value);
 }
 
 void JsonStrBuilder::addArrayNode(const QString &key, const QList<QVariant> &value)
 {
-    m_nodes.insert(key, value);
+    m_nodes.insert(key, QJsonArray::fromVariantList(value));
 }
 
 QString JsonStrBuilder::toString() const
 {
-    const QJsonDocument document(QJsonObject::fromVariantMap(m_nodes));
+    const QJsonDocument document(m_nodes);
     return fromUtf8UpToNul(document.toJson(QJsonDocument::Compact));
 }

@@ -62,7 +62,7 @@ public:
     QString toString() const;
 
 private:
-    QMap<QString, QVariant> m_nodes;
+    QJsonObject m_nodes;
 };
 
 namespace ns_json {

@@ -181,9 +181,25 @@ void tst_Json::builderPrintsSortedCompact()
     builder.addObjectNode("f", QJsonObject{{"k", 1.5}});
     QCOMPARE(builder.toString(),
              QString::fromUtf8("{\"a\":2,\"b\":\"x\",\"c\":false,\"d\":\"é\\\"\\n\","
-                              "\"e\":[1,\"two\"],\"f\":{\"k\":1.5}}"));
+                               "\"e\":[1,\"two\"],\"f\":{\"k\":1.5}}"));
     builder.reset();
     QCOMPARE(builder.toString(), QString("{}"));
+
+    // Nested values print as they would through variants: nulls, big whole
+    // numbers, nested lists and maps, and values that only convert to text.
+    builder.addObjectNode("o",
+                          QJsonObject{{"n", QJsonValue()},
+                                      {"big", 9007199254740993.0},
+                                      {"list", QJsonArray{QJsonObject{{"x", true}}, 2.5}}});
+    builder.addObjectNode(
+            "m",
+            QVariantMap{{"time", QDateTime(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC)},
+                        {"list", QVariantList{QVariant(), QVariantMap{{"y", 1}}}}});
+    builder.addArrayNode("a", {QVariant(), QByteArray("bytes"), QVariantList{}});
+    QCOMPARE(builder.toString(),
+             QString("{\"a\":[null,\"bytes\",[]],"
+                     "\"m\":{\"list\":[null,{\"y\":1}],\"time\":\"2026-12-15T08:00:00.000Z\"},"
+                     "\"o\":{\"big\":9007199254740992,\"list\":[{\"x\":true},2.5],\"n\":null}}"));
 }
 
 QTEST_GUILESS_MAIN(tst_Json)

@@ -10,7 +10,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
+
+namespace {
+
+constexpr int kLineBytes = 1024;
+constexpr int kKeptLineBytes = 64 * 1024;
+
+} // namespace
 
 FileLogRecorder::FileLogRecorder()
     : m_writer(std::make_unique<FileWriter>())
@@ -23,7 +29,7 @@ FileLogRecorder::~FileLogRecorder()
 
 bool FileLogRecorder::init(const QString &fileName)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_open)
         return true;
     if (!m_writer)
@@ -59,29 +65,40 @@ bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
     return QDir(path).exists() || QDir().mkpath(path);
 }
 
-void FileLogRecorder::record(const QString &level, const QString &message, const QString &prefix)
+void FileLogRecorder::record(const char *level, const char *text, int size, int utf16Length)
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (!m_open)
         return;
-    const QString &time = timeText();
-    QString line;
-    line.reserve(level.size() + time.size() + prefix.size() + message.size() + 4);
-    line.append(QLatin1Char('[')).append(level).append(QStringLiteral("]["));
-    line.append(time).append(QLatin1Char(']')).append(prefix).append(message);
-    m_writer->writeToFile(line);
+    const QByteArray &time = timeText();
+    // A reserved array keeps its memory when emptied.
+    if (m_line.capacity() > kKeptLineBytes)
+        m_line = QByteArray();
+    m_line.reserve(kLineBytes);
+    m_line.resize(0);
+    m_line.append('[').append(level).append("][").append(time).append(']').append(text, size);
+    // The level and the time are ASCII: one unit per byte.
+    const int headLength = m_line.size() - size;
+    m_writer->appendLine(m_line, headLength + utf16Length);
+}
+
+void FileLogRecorder::writeOut()
+{
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
+    if (m_open)
+        m_writer->writeOut();
 }
 
 void FileLogRecorder::flush()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_writer)
         m_writer->flush();
 }
 
 void FileLogRecorder::uninit()
 {
-    QMutexLocker locker(&m_lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (!m_open)
         return;
     m_writer->uninit();
@@ -90,12 +107,12 @@ void FileLogRecorder::uninit()
 }
 
 // Formatting the time is the dearest part of a line: redo it once a second.
-const QString &FileLogRecorder::timeText()
+const QByteArray &FileLogRecorder::timeText()
 {
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
     if (nowSecs != m_timeTextSecs) {
         m_timeTextSecs = nowSecs;
-        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate);
+        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate).toLatin1();
     }
     return m_timeText;
 }

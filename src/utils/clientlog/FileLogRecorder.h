@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QRecursiveMutex>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class FileWriter;
 
@@ -12,7 +13,7 @@ class FileWriter;
  * folder. Whether it is encrypted is decided once, when it opens, from
  * "app.ini". Each line is "[LEVEL][local ISO time]" + prefix + message.
  *
- * record() runs on the log thread; init() and uninit() on the threads that
+ * record() and writeOut() run on the log thread; init() and uninit() on the threads that
  * start and stop the log. Never logs through Qt.
  */
 class FileLogRecorder
@@ -27,16 +28,23 @@ public:
     // an "app.ini" that is not a JSON object.
     static bool needEncrypt();
     static bool CheckAndCreateLogDir(const QString &path);
-    void record(const QString &level, const QString &message, const QString &prefix);
+    // text: size bytes of prefix and message in UTF-8; utf16Length: their
+    // length as text.
+    void record(const char *level, const char *text, int size, int utf16Length);
+    // Hands the lines recorded since the last call to the operating system.
+    void writeOut();
     void flush();
     void uninit();
 
 private:
-    const QString &timeText();
+    const QByteArray &timeText();
 
-    QRecursiveMutex m_lock;
+    // A standard mutex rather than Qt's: thread sanitizer builds see it.
+    std::recursive_mutex m_lock;
     bool m_open = false;
     std::unique_ptr<FileWriter> m_writer;
     qint64 m_timeTextSecs = -1;
-    QString m_timeText;
+    QByteArray m_timeText;
+    // The line being formed, kept to reuse its memory.
+    QByteArray m_line;
 };

@@ -11,6 +11,9 @@ namespace {
 
 // A counted flush follows every this many writes plus one.
 constexpr int kWritesBetweenFlushes = 200;
+// Room for the text lines of a batch.
+constexpr int kPendingBytes = 64 * 1024;
+constexpr int kKeptPendingBytes = 1024 * 1024;
 
 void reportAbnormal(const char *text)
 {
@@ -38,13 +41,41 @@ bool FileWriter::init(const QString &path, bool binary)
 
 void FileWriter::writeToFile(const QString &line)
 {
+    // UTF-8 whatever the locale: readers decode UTF-8.
+    appendLine(line.toUtf8(), line.size());
+    writeOut();
+}
+
+void FileWriter::appendLine(const QByteArray &line, int utf16Length)
+{
     // A closed device would make Qt log a warning, which would come back here.
     if (!m_open || !m_file->isOpen())
         return;
+    if (line.endsWith('\n')) {
+        if (m_binary)
+            writeRecord(line, utf16Length);
+        else
+            appendText(line);
+        return;
+    }
+    const QByteArray ended = line + '\n';
     if (m_binary)
-        writeRecord(line.endsWith(QLatin1Char('\n')) ? line : line + QLatin1Char('\n'));
+        writeRecord(ended, utf16Length + 1);
     else
-        writeText(line);
+        appendText(ended);
+}
+
+void FileWriter::writeOut()
+{
+    // Also while closing: uninit() writes what is pending.
+    if (m_pendingText.isEmpty() || !m_file || !m_file->isOpen())
+        return;
+    m_file->write(m_pendingText);
+    // The memory is kept for the next batch, unless a rare long one grew it.
+    if (m_pendingText.capacity() > kKeptPendingBytes)
+        m_pendingText = QByteArray();
+    m_pendingText.reserve(kPendingBytes);
+    m_pendingText.resize(0);
 }
 
 bool FileWriter::flush()
@@ -57,6 +88,7 @@ void FileWriter::clearAll()
     if (!m_open)
         return;
     m_file->close();
+    m_pendingText.clear();
     // A failure leaves the file closed: later writes do nothing.
     openFile();
 }
@@ -76,8 +108,9 @@ void FileWriter::uninit()
 bool FileWriter::openFile(QIODevice::OpenMode extraMode)
 {
     QIODevice::OpenMode mode = QIODevice::WriteOnly | extraMode;
+    // Text lines are gathered here and written whole: no second buffer.
     if (!m_binary)
-        mode |= QIODevice::Text;
+        mode |= QIODevice::Text | QIODevice::Unbuffered;
     if (!m_file->open(mode))
         return false;
     m_boundaries = {m_file->pos()};
@@ -86,6 +119,7 @@ bool FileWriter::openFile(QIODevice::OpenMode extraMode)
 
 bool FileWriter::flushFile()
 {
+    writeOut();
     if (m_file->flush()) {
         m_boundaries = {m_file->pos()};
         return true;
@@ -99,21 +133,15 @@ bool FileWriter::flushFile()
     return false;
 }
 
-void FileWriter::writeText(const QString &line)
+void FileWriter::appendText(const QByteArray &line)
 {
-    // UTF-8 whatever the locale: readers decode UTF-8. Each line reaches the
-    // operating system at once.
-    QByteArray bytes = line.toUtf8();
-    if (!bytes.endsWith('\n'))
-        bytes.append('\n');
-    m_file->write(bytes);
-    m_file->flush();
+    m_pendingText.append(line);
     countWrite();
 }
 
-void FileWriter::writeRecord(const QString &text)
+void FileWriter::writeRecord(const QByteArray &text, int utf16Length)
 {
-    if (text.size() > MaxRecordLength) {
+    if (utf16Length > MaxRecordLength) {
         reportAbnormal("string-to-long-length");
         return;
     }
@@ -121,15 +149,19 @@ void FileWriter::writeRecord(const QString &text)
     const Encryptor *encryptor = Encryptor::instance();
     if (!encryptor)
         return;
-    const QByteArray data = encryptor->aesEncryptQString(text);
+    // Reused from record to record, unless a rare long one grew it.
+    if (m_cipherText.capacity() > kKeptPendingBytes)
+        m_cipherText = QByteArray();
+    encryptor->aesEncryptUtf8(text, &m_cipherText);
+    const QByteArray &data = m_cipherText;
     if (data.size() > MaxRecordLength) {
         reportAbnormal("aesEncryptQString-to-long-length");
         return;
     }
-    QByteArray record(sizeof(qint32), Qt::Uninitialized);
-    qToBigEndian<qint32>(data.size(), record.data());
-    record.append(data);
-    if (m_file->write(record) == record.size()) {
+    char length[sizeof(qint32)];
+    qToBigEndian<qint32>(data.size(), length);
+    const qint64 written = m_file->write(length, sizeof length) + m_file->write(data);
+    if (written == qint64(sizeof length) + data.size()) {
         m_boundaries.append(m_file->pos());
     } else {
         reportAbnormal("log-write-not-enough-length");

@@ -13,6 +13,11 @@ class QFile;
  * the process's Encryptor (a 4-byte big-endian length, then the cipher text).
  * Every written text ends with a line feed.
  *
+ * writeToFile() hands each text line to the operating system at once. A
+ * writer of many lines appends them with appendLine() and hands them over
+ * together with writeOut(); records go through the file's buffer either way
+ * and reach the operating system at the counted flush or flush().
+ *
  * No lock of its own: each owner serialises its calls. Never logs through Qt,
  * since the client log writes through it.
  */
@@ -29,6 +34,10 @@ public:
     // the first file stays.
     bool init(const QString &path, bool binary);
     void writeToFile(const QString &line);
+    // line: UTF-8; utf16Length: its length as text, which the record limit counts.
+    void appendLine(const QByteArray &line, int utf16Length);
+    // Text lines appended since the last write, in one write.
+    void writeOut();
     bool flush();
     // Empties the file; later writes start at its beginning.
     void clearAll();
@@ -37,8 +46,8 @@ public:
 private:
     bool openFile(QIODevice::OpenMode extraMode = {});
     bool flushFile();
-    void writeText(const QString &line);
-    void writeRecord(const QString &text);
+    void appendText(const QByteArray &line);
+    void writeRecord(const QByteArray &text, int utf16Length);
     void countWrite();
     void cutBackToLastWholeRecord();
 
@@ -46,6 +55,10 @@ private:
     bool m_binary = false;
     int m_writeCount = 0;
     std::unique_ptr<QFile> m_file;
+    // Text lines not yet written.
+    QByteArray m_pendingText;
+    // The cipher text of the record being written.
+    QByteArray m_cipherText;
     // Record boundaries since the last flush that reached the disk; a failed
     // write cuts the file back to the last of them that is wholly on disk.
     QVector<qint64> m_boundaries;

@@ -18,10 +18,16 @@ void LogRecorder::init(const QString &fileName)
     m_initialised = true;
 }
 
-void LogRecorder::record(const QString &level, const QString &message, const QString &prefix)
+void LogRecorder::record(const char *level, const char *text, int size, int utf16Length)
 {
     if (m_initialised)
-        m_fileRecorder->record(level, message, prefix);
+        m_fileRecorder->record(level, text, size, utf16Length);
+}
+
+void LogRecorder::writeOut()
+{
+    if (m_initialised)
+        m_fileRecorder->writeOut();
 }
 
 void LogRecorder::flush()

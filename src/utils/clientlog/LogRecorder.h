@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -17,7 +18,11 @@ public:
     // Opens the file under "logs/"; a file that cannot be opened drops every
     // line silently.
     void init(const QString &fileName);
-    void record(const QString &level, const QString &message, const QString &prefix);
+    // text: size bytes of prefix and message in UTF-8; utf16Length: their
+    // length as text.
+    void record(const char *level, const char *text, int size, int utf16Length);
+    // Hands the lines recorded since the last call to the operating system.
+    void writeOut();
     void flush();
     void uninit();
 

@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcEncryptor, "classdesk.cipher")
@@ -39,6 +40,12 @@ bool aes128Ecb(Direction direction, const uchar *key, const uchar *input, int le
            && EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1
            && EVP_CipherUpdate(context.get(), output, &produced, input, length) == 1
            && produced == length;
+}
+
+// Zero bytes up to the next whole block.
+void padToBlocks(QByteArray &bytes)
+{
+    bytes.append((kBlockBytes - bytes.size() % kBlockBytes) % kBlockBytes, '\0');
 }
 
 const uchar *keyBytes(const QByteArray &key)
@@ -84,17 +91,25 @@ QByteArray Encryptor::readKeyFile(const QString &path)
     return QByteArray::fromHex(hex);
 }
 
+void Encryptor::ContextDeleter::operator()(evp_cipher_ctx_st *context) const
+{
+    EVP_CIPHER_CTX_free(context);
+}
+
 void Encryptor::setKey(const QByteArray &key)
 {
     QMutexLocker locker(&m_lock);
     m_key = key.size() == KeySizeBytes ? key : QByteArray();
+    m_encryptContext.reset();
 }
 
 bool Encryptor::init()
 {
     QMutexLocker locker(&m_lock);
-    if (m_key.isEmpty())
+    if (m_key.isEmpty()) {
         m_key = readKeyFile(defaultKeyFilePath());
+        m_encryptContext.reset();
+    }
     m_initialised = !m_key.isEmpty();
     if (!m_initialised)
         qCWarning(lcEncryptor) << "cipher key missing or malformed in" << defaultKeyFilePath();
@@ -115,8 +130,65 @@ bool Encryptor::isInitialised() const
 
 QByteArray Encryptor::aesEncryptQString(const QString &text) const
 {
+    QByteArray output;
+    aesEncryptUtf8(text.toUtf8(), &output);
+    return output;
+}
+
+void Encryptor::aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const
+{
     QMutexLocker locker(&m_lock);
-    return m_initialised ? aesEncryptQStringInner(text) : text.toUtf8();
+    if (!m_initialised)
+        *output = utf8;
+    else if (!encryptLocked(utf8, output))
+        output->clear();
+}
+
+bool Encryptor::encryptLocked(const QByteArray &utf8, QByteArray *output) const
+{
+    const uchar *key = keyBytes(m_key);
+    if (!key)
+        return false;
+    if (!m_encryptContext) {
+        m_encryptContext.reset(EVP_CIPHER_CTX_new());
+        if (!m_encryptContext
+            || EVP_CipherInit_ex(
+                       m_encryptContext.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, 1)
+                       != 1
+            || EVP_CIPHER_CTX_set_padding(m_encryptContext.get(), 0) != 1) {
+            m_encryptContext.reset();
+            return false;
+        }
+    }
+    // The whole blocks straight from the text, the rest padded with zero
+    // bytes in a block of its own. Without padding the context holds nothing
+    // back between calls.
+    const int wholeBytes = utf8.size() - utf8.size() % kBlockBytes;
+    const int restBytes = utf8.size() - wholeBytes;
+    output->resize(wholeBytes + (restBytes ? kBlockBytes : 0));
+    auto *out = reinterpret_cast<uchar *>(output->data());
+    uchar lastBlock[kBlockBytes] = {};
+    std::memcpy(lastBlock, utf8.constData() + wholeBytes, size_t(restBytes));
+    int produced = 0;
+    int producedLast = 0;
+    const bool encrypted = (!wholeBytes
+                            || EVP_CipherUpdate(m_encryptContext.get(),
+                                                out,
+                                                &produced,
+                                                reinterpret_cast<const uchar *>(utf8.constData()),
+                                                wholeBytes)
+                                       == 1)
+                           && (!restBytes
+                               || EVP_CipherUpdate(m_encryptContext.get(),
+                                                   out + wholeBytes,
+                                                   &producedLast,
+                                                   lastBlock,
+                                                   kBlockBytes)
+                                          == 1)
+                           && produced + producedLast == output->size();
+    if (!encrypted)
+        m_encryptContext.reset();
+    return encrypted;
 }
 
 QString Encryptor::aesDecryptByteArray(const QByteArray &data) const
@@ -128,8 +200,7 @@ QString Encryptor::aesDecryptByteArray(const QByteArray &data) const
 QByteArray Encryptor::aesEncryptQStringInner(const QString &text) const
 {
     QByteArray blocks = text.toUtf8();
-    const int padding = (kBlockBytes - blocks.size() % kBlockBytes) % kBlockBytes;
-    blocks.append(padding, '\0');
+    padToBlocks(blocks);
     QByteArray output(blocks.size(), Qt::Uninitialized);
     if (!aes128Ecb(Direction::Encrypt,
                    keyBytes(m_key),

@@ -6,6 +6,10 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
+struct evp_cipher_ctx_st;
+
 // One 16-byte block with AES-128 (FIPS-197); the key is expanded on each call.
 void AES128_ECB_encrypt(unsigned char *input, const unsigned char *key, unsigned char *output);
 void AES128_ECB_decrypt(unsigned char *input, const unsigned char *key, unsigned char *output);
@@ -42,6 +46,9 @@ public:
     bool isInitialised() const;
 
     QByteArray aesEncryptQString(const QString &text) const;
+    // The same for text that is UTF-8 already, into output, whose memory is
+    // reused.
+    void aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const;
     QString aesDecryptByteArray(const QByteArray &data) const;
 
     // Without locking and whatever the initialised state; need a key.
@@ -49,7 +56,18 @@ public:
     QString aesDecryptByteArrayInner(const QByteArray &data) const;
 
 private:
+    struct ContextDeleter
+    {
+        void operator()(evp_cipher_ctx_st *context) const;
+    };
+
+    // Under the lock, with a key.
+    bool encryptLocked(const QByteArray &utf8, QByteArray *output) const;
+
     mutable QMutex m_lock;
     bool m_initialised = false;
     QByteArray m_key;
+    // The encrypting context for m_key, set up on first use: ECB carries
+    // nothing from one block to the next, so one context serves every call.
+    mutable std::unique_ptr<evp_cipher_ctx_st, ContextDeleter> m_encryptContext;
 };

@@ -6,13 +6,17 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -22,14 +26,71 @@ constexpr unsigned long kThreadStopWaitMs = 2000;
 constexpr qint64 kMinFlushIntervalMs = 1000;
 // The crash handler waits this long for the file's lock: a crashed thread may
 // hold it for good.
-constexpr int kCrashLockWaitMs = 1000;
+constexpr std::chrono::milliseconds kCrashLockWait{1000};
 
 // The log writer's own sources, recognised by their file names.
 const QLatin1String kRecorderSources[] = {QLatin1String("FileLogRecorder.cpp"),
                                           QLatin1String("FileWriter.cpp"),
                                           QLatin1String("LogRecorder.cpp")};
 
+// The length as text of UTF-8 bytes: one unit for each character, two for
+// one outside the basic plane.
+int utf16Length(const char *bytes, int size)
+{
+    int units = 0;
+    for (int i = 0; i < size; ++i) {
+        const auto byte = uchar(bytes[i]);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+// The text in UTF-8 as QString::toUtf8() writes it, a surrogate without its
+// pair as '?', at out; returns the end. Needs three bytes per unit.
+char *appendUtf8(char *out, const QString &text)
+{
+    const ushort *unit = text.utf16();
+    const ushort *const end = unit + text.size();
+    for (; unit != end; ++unit) {
+        const uint u = *unit;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && unit + 1 != end && QChar::isLowSurrogate(unit[1])) {
+            const uint c = QChar::surrogateToUcs4(ushort(u), *++unit);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+// One allocation per line: the text follows the structure.
+struct LogBridge::QueuedLine
+{
+    QueuedLine *next = nullptr;
+    QtMsgType type = QtDebugMsg;
+    // The prefix and the message in UTF-8: their size, and length as text.
+    int size = 0;
+    int utf16Length = 0;
+    // Critical lines only: the message, for the error report.
+    QString message;
+
+    char *text() { return reinterpret_cast<char *>(this + 1); }
+};
 
 std::atomic<int> LogBridge::s_deliveriesInside{0};
 
@@ -45,6 +106,7 @@ LogBridge::~LogBridge()
         m_logThread->wait();
     while (s_deliveriesInside.load() != 0)
         QThread::yieldCurrentThread();
+    discardQueuedLines();
 }
 
 void LogBridge::init()
@@ -54,14 +116,12 @@ void LogBridge::init()
     auto recorder = std::make_unique<LogRecorder>();
     recorder->init(logFileName(QLocale::system(), QDateTime::currentDateTime()));
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         m_recorder = std::move(recorder);
     }
     m_logThread = std::make_unique<QThread>();
     m_logThread->setObjectName(QStringLiteral("classdesk.log"));
     moveToThread(m_logThread.get());
-    // Automatic: queued from other threads, at once on the log thread itself.
-    connect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
     m_logThread->start(QThread::InheritPriority);
     m_initialised = true;
 }
@@ -70,13 +130,12 @@ void LogBridge::uninit()
 {
     writeQueuedLines();
     {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         if (m_recorder) {
             m_recorder->uninit();
             m_recorder.reset();
         }
         m_initialised = false;
-        disconnect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
     }
     if (m_logThread && m_logThread->isRunning()) {
         m_logThread->quit();
@@ -104,12 +163,112 @@ bool LogBridge::dealLogMessage(QtMsgType type,
 {
     if (!m_initialised)
         return false;
-    const QString file = fromUtf8Str(context.file);
-    if (isExclude(file))
+    if (gShowDetailLog && isExclude(fromUtf8Str(context.file)))
         return true;
-    m_queuedLines.fetch_add(1);
-    emit signal_logmsg(type, message, makePrefix(file, context.line));
+    QueuedLinePtr line = formLine(type, context, message);
+    if (QThread::currentThread() != thread()) {
+        queueLine(std::move(line));
+        return true;
+    }
+    // The log thread's own lines, a report's included, are written before it
+    // goes on: a report in progress then knows them as its own.
+    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
+    writeLine(*line);
+    if (m_recorder)
+        m_recorder->writeOut();
+    if (!m_queue.load(std::memory_order_relaxed))
+        flushWhenQueueEmpty();
     return true;
+}
+
+LogBridge::QueuedLinePtr
+LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const char *file = context.file ? context.file : "";
+    const char *slash = std::strrchr(file, '/');
+    const char *fileName = slash ? slash + 1 : file;
+    // The prefix's numbers take 32 bytes at most, a unit of text 3.
+    const size_t capacity = std::strlen(fileName) + 40 + 3 * size_t(message.size());
+    QueuedLinePtr line(new (::operator new(sizeof(QueuedLine) + capacity)) QueuedLine);
+    line->type = type;
+    if (type == QtCriticalMsg)
+        line->message = message;
+    char *const text = line->text();
+    char *const prefixEnd = writePrefix(text, fileName, context.line);
+    line->utf16Length = utf16Length(text, int(prefixEnd - text)) + message.size();
+    line->size = int(appendUtf8(prefixEnd, message) - text);
+    return line;
+}
+
+char *LogBridge::writePrefix(char *out, const char *file, int line)
+{
+    if (!file)
+        file = "";
+    const char *slash = std::strrchr(file, '/');
+    const char *fileName = slash ? slash + 1 : file;
+    const size_t fileNameSize = std::strlen(fileName);
+    *out++ = '[';
+    out = std::copy_n(fileName, fileNameSize, out);
+    *out++ = ' ';
+    out = std::to_chars(out, out + 11, line).ptr;
+    *out++ = ']';
+    *out++ = '[';
+    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+    out = std::to_chars(out, out + 20, threadId).ptr;
+    *out++ = ']';
+    return out;
+}
+
+void LogBridge::QueuedLineDeleter::operator()(QueuedLine *line) const
+{
+    line->~QueuedLine();
+    ::operator delete(line);
+}
+
+// Any thread but the log thread: one compare-and-swap per line, and a wake-up
+// only for the line that finds the queue empty.
+void LogBridge::queueLine(QueuedLinePtr line)
+{
+    QueuedLine *head = m_queue.load(std::memory_order_relaxed);
+    do {
+        line->next = head;
+    } while (!m_queue.compare_exchange_weak(
+            head, line.get(), std::memory_order_release, std::memory_order_relaxed));
+    line.release();
+    if (!head)
+        QMetaObject::invokeMethod(this, &LogBridge::writeQueuedBatches, Qt::QueuedConnection);
+}
+
+// On the log thread: takes what is queued, oldest first, and writes it as one
+// batch. Lines queued meanwhile have woken the thread again: each batch is an
+// event of its own, so whatever is posted after a line runs after its batch.
+void LogBridge::writeQueuedBatches()
+{
+    QueuedLine *newest = m_queue.exchange(nullptr, std::memory_order_acquire);
+    QueuedLine *oldest = nullptr;
+    while (newest) {
+        QueuedLine *next = newest->next;
+        newest->next = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
+    while (oldest) {
+        const QueuedLinePtr line(oldest);
+        oldest = oldest->next;
+        writeLine(*line);
+    }
+    if (m_recorder)
+        m_recorder->writeOut();
+    if (!m_queue.load(std::memory_order_relaxed))
+        flushWhenQueueEmpty();
+}
+
+void LogBridge::discardQueuedLines()
+{
+    QueuedLine *line = m_queue.exchange(nullptr, std::memory_order_acquire);
+    while (line)
+        QueuedLineDeleter()(std::exchange(line, line->next));
 }
 
 bool LogBridge::isExclude(const QString &file)
@@ -150,7 +309,7 @@ void LogBridge::flushForCrash()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (LogBridge *bridge = instance()) {
         bridge->writeQueuedLines();
-        if (bridge->m_lock.tryLock(kCrashLockWaitMs)) {
+        if (bridge->m_lock.try_lock_for(kCrashLockWait)) {
             if (bridge->m_recorder)
                 bridge->m_recorder->flush();
             bridge->m_lock.unlock();
@@ -171,11 +330,10 @@ QString LogBridge::logFileName(const QLocale &locale, const QDateTime &startTime
 
 QString LogBridge::makePrefix(const QString &file, int line)
 {
-    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
-    return QStringLiteral("[%1 %2][%3]")
-            .arg(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1),
-                 QString::number(line),
-                 QString::number(threadId));
+    const QByteArray fileName = file.toUtf8();
+    QByteArray prefix(fileName.size() + 40, Qt::Uninitialized);
+    const char *end = writePrefix(prefix.data(), fileName.constData(), line);
+    return QString::fromUtf8(prefix.constData(), int(end - prefix.constData()));
 }
 
 void LogBridge::setErrorReporter(ErrorReporter reporter)
@@ -183,48 +341,35 @@ void LogBridge::setErrorReporter(ErrorReporter reporter)
     m_reportError = reporter;
 }
 
-void LogBridge::slot_onLogmsg(int type, QString message, const QString &prefix)
-{
-    QMutexLocker locker(&m_lock);
-    writeLine(type, message, prefix);
-    if (m_queuedLines.fetch_sub(1) == 1)
-        flushWhenQueueEmpty();
-}
-
-void LogBridge::writeLine(int type, const QString &message, const QString &prefix)
+void LogBridge::writeLine(QueuedLine &line)
 {
     if (!m_recorder || !m_initialised)
         return;
-    static const QString debug = QStringLiteral("DEBUG");
-    static const QString warning = QStringLiteral("WARNING");
-    static const QString critical = QStringLiteral("CRITICAL");
-    static const QString fatal = QStringLiteral("FATAL");
-    static const QString info = QStringLiteral("INFO");
-    const QString *level = nullptr;
-    switch (type) {
+    const char *level = nullptr;
+    switch (line.type) {
     case QtDebugMsg:
-        level = &debug;
+        level = "DEBUG";
         break;
     case QtWarningMsg:
-        level = &warning;
+        level = "WARNING";
         break;
     case QtCriticalMsg:
         if (!m_reporting)
-            reportErrorNextEvent(message);
-        level = &critical;
+            reportErrorNextEvent(line.message);
+        level = "CRITICAL";
         break;
     case QtFatalMsg:
-        level = &fatal;
+        level = "FATAL";
         break;
     case QtInfoMsg:
         if (!gShowDetailLog)
             return;
-        level = &info;
+        level = "INFO";
         break;
     default:
         return;
     }
-    m_recorder->record(*level, message, prefix);
+    m_recorder->record(level, line.text(), line.size, line.utf16Length);
     m_unflushed = true;
 }
 
@@ -241,7 +386,7 @@ void LogBridge::flushWhenQueueEmpty()
     }
     m_flushPending = true;
     QTimer::singleShot(kMinFlushIntervalMs - sinceFlush, this, [this] {
-        QMutexLocker locker(&m_lock);
+        const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
         m_flushPending = false;
         if (m_unflushed)
             flushNow();

@@ -3,12 +3,12 @@
 #include "utils/safesingleton.h"
 
 #include <QElapsedTimer>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class LogRecorder;
 class QDateTime;
@@ -17,10 +17,13 @@ class QThread;
 
 /*
  * The client log's entry. The message handler hands every Qt message to
- * dealLogMessage on whichever thread logged; the bridge builds the line's
- * prefix there and queues the message to its own thread, where the recorder
- * adds level and time and writes the run's "ovc_" file. The thread that logs
- * never waits on the disk.
+ * dealLogMessage on whichever thread logged; the bridge forms the line's
+ * prefix and text as UTF-8 there and queues them to its own thread, where the
+ * recorder adds level and time and writes the run's "ovc_" file. The thread
+ * that logs never waits on the disk, nor on a lock: the queue is a lock-free
+ * list, and only the line that finds it empty wakes the log thread, which
+ * then writes every line queued by then as one batch. Lines from one thread
+ * keep their order. Lines logged on the log thread itself are written at once.
  *
  * Critical messages, and messages the log writer's own files try to log while
  * the detail log is on, raise an error report at the next turn of the log
@@ -75,16 +78,26 @@ public:
     // before init().
     void setErrorReporter(ErrorReporter reporter);
 
-signals:
-    void signal_logmsg(int type, QString message, const QString &prefix);
-
-public slots:
-    void slot_onLogmsg(int type, QString message, const QString &prefix);
-
 private:
+    struct QueuedLine;
+    struct QueuedLineDeleter
+    {
+        void operator()(QueuedLine *line) const;
+    };
+    using QueuedLinePtr = std::unique_ptr<QueuedLine, QueuedLineDeleter>;
+
+    // The prefix and the message in UTF-8, formed on the thread that logs.
+    static QueuedLinePtr
+    formLine(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    // What makePrefix() returns, in UTF-8, written at out; file may be null.
+    // Returns the end.
+    static char *writePrefix(char *out, const char *file, int line);
+    void queueLine(QueuedLinePtr line);
+    void writeQueuedBatches();
+    void discardQueuedLines();
     void reportError(const QString &text);
     void writeQueuedLines();
-    void writeLine(int type, const QString &message, const QString &prefix);
+    void writeLine(QueuedLine &line);
     void flushWhenQueueEmpty();
     void flushNow();
 
@@ -94,14 +107,15 @@ private:
     std::unique_ptr<QThread> m_logThread;
     std::unique_ptr<LogRecorder> m_recorder;
     // Guards the recorder and the initialised flag between the log thread and uninit().
-    QRecursiveMutex m_lock;
+    // A standard mutex rather than Qt's: thread sanitizer builds see it.
+    std::recursive_timed_mutex m_lock;
     ErrorReporter m_reportError;
     // Log thread only: a report in progress, whose own critical lines are
     // written but not reported again.
     bool m_reporting = false;
 
-    // Lines handed to the log thread and not yet written.
-    std::atomic<int> m_queuedLines{0};
+    // Lines handed to the log thread and not yet taken, the newest first.
+    std::atomic<QueuedLine *> m_queue{nullptr};
     // Log thread only, under the lock: when the file was last flushed, whether
     // lines were written since, and whether a later flush is already due.
     QElapsedTimer m_sinceFlush;

@@ -341,15 +341,20 @@ void tst_FileWriter::recorderWritesFormattedLines()
     TestEnvironment::writeResource("app.ini", appIni("test", encrypted ? "0" : "1"));
     const QString path = m_dataDir + "/logs/ovc_test.txt";
     LogRecorder recorder;
-    recorder.record("DEBUG", "before init", "[a.cpp 1][2]");
+    const auto record = [&recorder](const char *level, const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        recorder.record(level, bytes.constData(), bytes.size(), text.size());
+    };
+    record("DEBUG", "[a.cpp 1][2]before init");
     recorder.init("ovc_test.txt");
     QVERIFY(QFileInfo(m_dataDir + "/logs/zip").isDir());
-    recorder.record("WARNING", QString::fromUtf8("警告 text"), "[a.cpp 12][77]");
-    recorder.record("DEBUG", "two\nlines\n", "[b.cpp 3][77]");
+    record("WARNING", QString::fromUtf8("[a.cpp 12][77]警告 text"));
+    record("DEBUG", "[b.cpp 3][77]two\nlines\n");
     recorder.uninit();
-    recorder.record("DEBUG", "after uninit", "[a.cpp 1][2]");
+    record("DEBUG", "[a.cpp 1][2]after uninit");
 
-    const QString text = encrypted ? decrypted(path) : QString::fromUtf8(TestEnvironment::readFile(path));
+    const QString text
+            = encrypted ? decrypted(path) : QString::fromUtf8(TestEnvironment::readFile(path));
     const QString time = R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\])";
     const QRegularExpression expected(QString("^\\[WARNING\\]%1\\[a\\.cpp 12\\]\\[77\\]警告 text\n"
                                               "\\[DEBUG\\]%1\\[b\\.cpp 3\\]\\[77\\]two\nlines\n$")
@@ -362,10 +367,11 @@ void tst_FileWriter::recorderDropsLinesWithoutAFolder()
     TestEnvironment::writeFile(m_dataDir + "/logs", "a file where the folder belongs");
     FileLogRecorder recorder;
     QVERIFY(!recorder.init("ovc_test.txt"));
-    recorder.record("DEBUG", "dropped", "[a.cpp 1][2]");
+    recorder.record("DEBUG", "[a.cpp 1][2]dropped", 19, 19);
     recorder.flush();
     recorder.uninit();
-    QCOMPARE(TestEnvironment::readFile(m_dataDir + "/logs"), QByteArray("a file where the folder belongs"));
+    QCOMPARE(TestEnvironment::readFile(m_dataDir + "/logs"),
+             QByteArray("a file where the folder belongs"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileWriter)
