@@ -31,6 +31,7 @@ TSAN_TESTS=(
     tst_encryptor
     tst_reportmanager
     tst_reporters
+    tst_mediareporters
     tst_metricpostmanager
     tst_serializationcenter
     tst_zsqlitemanager
