@@ -15,6 +15,9 @@ runs=${1:-1000000}
 shift $(( $# > 0 ? 1 : 0 ))
 build="$top/build-fuzz"
 jobs=${CLASSDESK_JOBS:-3}
+# 0 lets libFuzzer pick a seed from the clock; a fixed one makes a short run
+# explore the same inputs every time (CI's regression pass).
+seed=${CLASSDESK_FUZZ_SEED:-0}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only \
@@ -38,7 +41,7 @@ for target in "${targets[@]}"; do
     findings="$build/findings/$target"
     mkdir -p "$corpus" "$findings"
     start=$(date +%s)
-    if "$build/fuzz/$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$build/fuzz/$target" -runs="$runs" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" "$top/tests/fuzz/corpus/$target" \
         >"$build/$target.log" 2>&1; then
         result=ok

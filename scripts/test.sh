@@ -6,6 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
-CLASSDESK_JOBS=$(nproc) "$top/scripts/fuzz.sh" 3000
+CLASSDESK_JOBS=$(nproc) CLASSDESK_FUZZ_SEED=1 "$top/scripts/fuzz.sh" 3000
 cd "$top/build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
