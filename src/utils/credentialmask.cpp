@@ -84,6 +84,18 @@ bool tokenize(const QString &text, QVector<Token> *tokens)
     return true;
 }
 
+// Whether the string token ends with its own closing quote.
+bool isClosedString(const QString &text, const Token &token)
+{
+    for (int i = token.start + 1; i < token.end; ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == QLatin1Char('"'))
+            return true;
+    }
+    return false;
+}
+
 // A key's text with its escapes resolved, so that "\u0074oken" is seen as
 // "token".
 QString unescapedKey(const QString &text, const Token &token)
@@ -132,6 +144,16 @@ public:
         if (m_maskStart >= 0)
             m_ranges.append({m_maskStart, m_text.size()});
         return true;
+    }
+
+    // Whether the character at the position lies in a masked value.
+    bool masks(int position) const
+    {
+        for (const auto &range : m_ranges) {
+            if (range.first <= position && position < range.second)
+                return true;
+        }
+        return false;
     }
 
     QString masked() const
@@ -261,6 +283,12 @@ std::optional<QString> maskedCredentialValues(const QString &jsonText)
     QVector<Token> tokens;
     MaskWalker walker(jsonText);
     if (!tokenize(jsonText, &tokens) || !walker.walk(tokens))
+        return std::nullopt;
+    // A credential value cut short is masked whole; any other string cut
+    // short may have swallowed what followed it ("a=b&token=c" glued into one
+    // key or value): nothing in it can be told apart.
+    if (!tokens.isEmpty() && tokens.constLast().kind == Token::String
+        && !isClosedString(jsonText, tokens.constLast()) && !walker.masks(tokens.constLast().start))
         return std::nullopt;
     return walker.masked();
 }

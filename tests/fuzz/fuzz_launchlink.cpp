@@ -80,18 +80,22 @@ struct LinkTexts
             addJsonValue(document.object());
             return;
         }
+        // A quoted name before ':' or '=' (JSON-like), or a bare one before '='
+        // (query-like); a bare word before ':' is the text of a key or value.
         static const QRegularExpression pair(QStringLiteral(
-                R"re(["']?(\w+)["']?\s*[:=]\s*(?:"([^"]*)"?|'([^']*)'?|([^\s,;&}\]"']*)))re"));
+                R"re((?:["'](\w+)["']|(\w+)(?=\s*=))\s*[:=]\s*(?:"([^"]*)"?|'([^']*)'?|([^\s,;&}\]"']*)))re"));
         QString shown = text;
         auto it = pair.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
-            if (!isCredentialKey(match.captured(1)))
+            const QString key = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            if (!isCredentialKey(key))
                 continue;
-            for (int group = 2; group <= 4; ++group) {
+            for (int group = 3; group <= 5; ++group) {
                 if (match.capturedLength(group) > 0) {
                     addSecret(match.captured(group));
-                    shown.replace(match.capturedStart(group), match.capturedLength(group),
+                    shown.replace(match.capturedStart(group),
+                                  match.capturedLength(group),
                                   QString(match.capturedLength(group), QChar(0)));
                 }
             }
@@ -162,13 +166,15 @@ void learnFixedLogText()
 {
     const QString user = QStringLiteral(R"({"id":"u","token":"t"})");
     const QString links[] = {
-        QStringLiteral("classdesk://enter"),
-        QStringLiteral("classdesk://enter?version=1&app=a&usign=s&encodedata=0&user=%1&class=%2")
-                .arg(user, QStringLiteral(R"({"id":"c","command":"m"})")),
-        QStringLiteral("classdesk://enter?encodedata=1&user=%1").arg(QString::fromLatin1(user.toUtf8().toBase64())),
-        QStringLiteral("classdesk://enter?class={'id':'c','scenario':'1','token':'t'}"),
-        QStringLiteral("other://enter?user=x"),
-        QStringLiteral("classdesk://enter?starttype=1&command=m"),
+            QStringLiteral("classdesk://enter"),
+            QStringLiteral(
+                    "classdesk://enter?version=1&app=a&usign=s&encodedata=0&user=%1&class=%2")
+                    .arg(user, QStringLiteral(R"({"id":"c","command":"m"})")),
+            QStringLiteral("classdesk://enter?encodedata=1&user=%1")
+                    .arg(QString::fromLatin1(user.toUtf8().toBase64())),
+            QStringLiteral("classdesk://enter?class={'id':'c','scenario':'1','token':'t'}"),
+            QStringLiteral("other://enter?user=x"),
+            QStringLiteral("classdesk://enter?starttype=1&command=m"),
     };
     for (const QString &link : links)
         fixedLogText() += logLinesOfReading(link).join(QChar(0)) + QChar(0);

@@ -73,8 +73,13 @@ void tst_CredentialMask::brokenTexts_data()
                                          << R"({"command":"***")";
     QTest::newRow("cut-after-colon") << R"({"id":"42","token":)"
                                      << R"({"id":"42","token":)";
+    // A key or plain value cut short may hold glued "name=value" pairs.
     QTest::newRow("cut-in-key") << R"({"id":"42","tok)"
-                                << R"({"id":"42","tok)";
+                                << "(15 characters, not shown)";
+    QTest::newRow("cut-in-glued-key") << R"({"id":"c-7","comsign=sig-0c55aa)"
+                                      << "(31 characters, not shown)";
+    QTest::newRow("cut-in-plain-value") << R"({"id":"c-7","scenario":"s&sign=sig-0c55aa)"
+                                        << "(41 characters, not shown)";
     QTest::newRow("missing-quote") << R"({"id":"c1","category":"1vs1,"command":"cmd-secret"})"
                                    << "(51 characters, not shown)";
     QTest::newRow("missing-colon") << R"({"token" "t"})"
