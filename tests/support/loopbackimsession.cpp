@@ -34,3 +34,38 @@ void LoopbackImSession::sendSmallClassGroupInfo(bool first)
 {
     groupInfoSent.append(first);
 }
+
+void LoopbackImSession::sendMessageAfterJoin(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendMessageAfterJoin"), message, target});
+}
+
+void LoopbackImSession::sendMessageAfterJoinWithByPass(const QString &message,
+                                                       const QString &target)
+{
+    messages.append({QStringLiteral("sendMessageAfterJoinWithByPass"), message, target});
+}
+
+void LoopbackImSession::sendStreamMessage(const QString &message,
+                                          const QString &target,
+                                          bool dropIfOffline)
+{
+    messages.append({QStringLiteral("sendStreamMessage"), message, target, {}, dropIfOffline});
+}
+
+void LoopbackImSession::sendInclassMessage(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendInclassMessage"), message, target});
+}
+
+void LoopbackImSession::sendInclassMessageWithCache(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendInclassMessageWithCache"), message, target});
+}
+
+void LoopbackImSession::sendLowQualityMessage(const QString &type,
+                                              const QString &message,
+                                              const QString &target)
+{
+    messages.append({QStringLiteral("sendLowQualityMessage"), message, target, type});
+}

@@ -11,6 +11,7 @@
  * what it is asked to send and, once joined with a peer, delivers user
  * states to it on the next turn of the event loop, as a channel would: an
  * empty target reaches the peer, a named target only when it is the peer.
+ * Messages given to the send paths are recorded, not delivered.
  */
 class LoopbackImSession : public ImSession
 {
@@ -24,6 +25,16 @@ public:
         QString target;
     };
 
+    // A message handed to one of the send paths, named by its operation.
+    struct Message
+    {
+        QString path;
+        QString message;
+        QString target;
+        QString type;               // sendLowQualityMessage only
+        bool dropIfOffline = false; // sendStreamMessage only
+    };
+
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
 
     static void join(LoopbackImSession &first, LoopbackImSession &second);
@@ -32,8 +43,19 @@ public:
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
     void sendSmallClassGroupInfo(bool first) override;
 
+    void sendMessageAfterJoin(const QString &message, const QString &target) override;
+    void sendMessageAfterJoinWithByPass(const QString &message, const QString &target) override;
+    void
+    sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline) override;
+    void sendInclassMessage(const QString &message, const QString &target) override;
+    void sendInclassMessageWithCache(const QString &message, const QString &target) override;
+    void sendLowQualityMessage(const QString &type,
+                               const QString &message,
+                               const QString &target) override;
+
     QList<Sent> sent;
     QList<bool> groupInfoSent;
+    QList<Message> messages;
 
 private:
     QString m_userId;

@@ -23,6 +23,30 @@ public:
     // Sends the small-class groups to the room as a "group" message.
     virtual void sendSmallClassGroupInfo(bool first) = 0;
 
+    // The send paths. They differ in what happens to a message while the
+    // session or the class has not started: sent, dropped or held. An empty
+    // target is the whole room. The base drops every message.
+    // Once joined and sending is enabled; dropped otherwise.
+    virtual void sendMessageAfterJoin(const QString &message, const QString &target);
+    // The same, with a copy over the stream engine's room messages.
+    virtual void sendMessageAfterJoinWithByPass(const QString &message, const QString &target);
+    // Once the session has started; dropIfOffline loses it while the channel
+    // is not logged in, instead of waiting in the channel's cache.
+    virtual void
+    sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline);
+    // Once the class runs; dropped before.
+    virtual void sendInclassMessage(const QString &message, const QString &target);
+    // Once the class runs; held until the class starts.
+    virtual void sendInclassMessageWithCache(const QString &message, const QString &target);
+    // A message that may be lost, never cached.
+    virtual void
+    sendLowQualityMessage(const QString &type, const QString &message, const QString &target);
+
+    // The default target of the session's own messages: the teacher, for a
+    // participant who is not the teacher in a large class or a "partial"
+    // small class; the whole room (empty) otherwise.
+    QString getDestination() const;
+
 Q_SIGNALS:
     // A user-state text arrived for userId, alone or as part of an
     // "alluserstates" message.
