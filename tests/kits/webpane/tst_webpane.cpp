@@ -48,6 +48,7 @@ private slots:
     void evalAsyncAnswersOnce();
     void loadReportsItsProgress();
     void unansweredAddressFails();
+    void endedPageProcessFailsTheLoad();
     void pageClosesItsWindow();
     void framesOfOtherOriginsAreRefused_data();
     void framesOfOtherOriginsAreRefused();
@@ -260,6 +261,18 @@ void tst_Webpane::unansweredAddressFails()
     RecordingBridge *bridge = nullptr;
     std::unique_ptr<CefWebViewOsr> view = makeView(&bridge);
     QVERIFY(!loadAndWait(view.get(), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))));
+}
+
+void tst_Webpane::endedPageProcessFailsTheLoad()
+{
+    RecordingBridge *bridge = nullptr;
+    std::unique_ptr<CefWebViewOsr> view = makeView(&bridge);
+    QVERIFY(loadAndWait(view.get(), m_server.url(QStringLiteral("/page"))));
+    QSignalSpy finished(view.get(), &CefWebView::loadFinished);
+    LogCapture log;
+    view->load(QStringLiteral("chrome://crash"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("the page's process ended")), 60000);
+    QTRY_VERIFY(!finished.isEmpty() && !finished.last().value(0).toBool());
 }
 
 void tst_Webpane::pageClosesItsWindow()
