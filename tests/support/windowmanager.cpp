@@ -21,9 +21,13 @@ std::optional<QByteArray> runTool(const QString &program, const QStringList &arg
 
 bool screenIsManaged()
 {
-    // A window manager following the EWMH names its check window on the root.
-    const std::optional<QByteArray> check = runTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    return check && check->contains("window id #");
+    // A window manager following the EWMH names its check window on the root
+    // early in its start-up; it publishes the client list only once it has
+    // taken the windows over. A window mapped in between can go unmanaged.
+    const std::optional<QByteArray> check
+            = runTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"});
+    return check && check->contains("_NET_SUPPORTING_WM_CHECK(WINDOW): window id #")
+           && check->contains("_NET_CLIENT_LIST(WINDOW)");
 }
 
 } // namespace
