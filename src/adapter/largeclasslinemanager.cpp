@@ -382,25 +382,16 @@ void LargeClassLineManager::destroyTime()
 
 void LargeClassLineManager::requestServerTimeOut()
 {
-    if (m_changeLineTimer->isActive()) {
-        qCDebug(lcLines)
-                << "LargeClassLineManager::requestServerTimeOut changeLineTimer->isActive()";
-        return;
-    }
-    m_requestServerTimer->stop();
-    if (m_waitingConnect)
-        reconnectForReason(ChangeReason_NotConnected);
+    watchdogFired("requestServerTimeOut",
+                  m_requestServerTimer,
+                  m_waitingConnect,
+                  ChangeReason_NotConnected);
 }
 
 void LargeClassLineManager::firstFrameTimeOut()
 {
-    if (m_changeLineTimer->isActive()) {
-        qCDebug(lcLines) << "LargeClassLineManager::firstFrameTimeOut changeLineTimer->isActive()";
-        return;
-    }
-    m_firstFrameTimer->stop();
-    if (m_waitingFirstFrame)
-        reconnectForReason(ChangeReason_NoFirstFrame);
+    watchdogFired(
+            "firstFrameTimeOut", m_firstFrameTimer, m_waitingFirstFrame, ChangeReason_NoFirstFrame);
 }
 
 void LargeClassLineManager::dataUpdateTimeout()
@@ -420,13 +411,25 @@ void LargeClassLineManager::dataUpdateTimeout()
 
 void LargeClassLineManager::bufferNullTimeOut()
 {
+    watchdogFired(
+            "bufferNullTimeOut", m_bufferNullTimer, m_waitingData, ChangeReason_StillBuffering);
+}
+
+void LargeClassLineManager::watchdogFired(const char *slot,
+                                          QTimer *timer,
+                                          bool stillOwed,
+                                          euChangeUrlReason reason)
+{
+    // In error mode the change timer changes lines; the watchdogs keep
+    // running and only say that they fired.
     if (m_changeLineTimer->isActive()) {
-        qCDebug(lcLines) << "LargeClassLineManager::bufferNullTimeOut changeLineTimer->isActive()";
+        qCDebug(lcLines).noquote() << QLatin1String("LargeClassLineManager::") + QLatin1String(slot)
+                                              + QLatin1String(" changeLineTimer->isActive()");
         return;
     }
-    m_bufferNullTimer->stop();
-    if (m_waitingData)
-        reconnectForReason(ChangeReason_StillBuffering);
+    timer->stop();
+    if (stillOwed)
+        reconnectForReason(reason);
 }
 
 void LargeClassLineManager::changeLineTimeOut()

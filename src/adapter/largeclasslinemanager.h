@@ -119,6 +119,9 @@ private:
     void instanceStreamBackupLines(const QString &streamId, quint64 playTicket);
     QString getFirstLine(const QString &streamId);
     bool changeToNextLine(euChangeUrlReason reason);
+    // A watchdog's timer fired: the line changes when the player still owes
+    // the step it watches.
+    void watchdogFired(const char *slot, QTimer *timer, bool stillOwed, euChangeUrlReason reason);
     void reportBufferingTime();
 
     bool isPlayerPlaying() const;
