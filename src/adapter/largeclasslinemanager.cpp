@@ -22,6 +22,14 @@
 
 Q_LOGGING_CATEGORY(lcLines, "classdesk.largeclasslines")
 
+// A line as the preparation for a stream works on it: a copy, so that a
+// configuration arriving while addresses are resolved frees nothing in use.
+struct PreparedLine
+{
+    int supplier = 0;
+    QString playUrl;
+};
+
 namespace {
 
 // The watch's limits. No configuration key changes them.
@@ -57,6 +65,10 @@ constexpr int kErrorFailedToo = 1007;
 // The last pass puts the stream id in without resolving, so it always ends.
 constexpr int kPreparePasses = 3;
 
+// The CDN suppliers whose addresses are resolved.
+constexpr int kSupplierWs = 1;
+constexpr int kSupplierAli = 2;
+
 const char kLastLineKey[] = "lastPlayCdnForLargeClass";
 const char kRecordTimeFormat[] = "yyyy.MM.dd hh:mm:ss";
 
@@ -79,13 +91,17 @@ qint64 recordSeconds(const QString &text)
     return QDateTime::fromString(text, QLatin1String(kRecordTimeFormat)).toSecsSinceEpoch();
 }
 
-// A line as the preparation for a stream works on it: a copy, so that a
-// configuration arriving while addresses are resolved frees nothing in use.
-struct PreparedLine
+// The lines with the stream id put in, as copies.
+std::vector<PreparedLine> substitutedLines(const BackupLines &lines, const QString &streamId)
 {
-    int supplier = 0;
-    QString playUrl;
-};
+    std::vector<PreparedLine> prepared;
+    prepared.reserve(lines.lineList.size());
+    for (const auto &line : lines.lineList) {
+        QString address = line->url;
+        prepared.push_back({line->supplier, address.replace(QLatin1String("{sid}"), streamId)});
+    }
+    return prepared;
+}
 
 } // namespace
 
@@ -189,19 +205,11 @@ void LargeClassLineManager::instanceStreamBackupLines(const QString &streamId, q
     QPointer<LargeClassLineManager> self(this);
     for (int pass = 1; pass <= kPreparePasses; ++pass) {
         const quint64 generation = backupLines.generation();
-        std::vector<PreparedLine> prepared;
-        prepared.reserve(backupLines.lineList.size());
-        for (const auto &line : backupLines.lineList) {
-            QString address = line->url;
-            prepared.push_back({line->supplier, address.replace(QLatin1String("{sid}"), streamId)});
-        }
+        std::vector<PreparedLine> prepared = substitutedLines(backupLines, streamId);
+        // The last pass does not wait, so nothing can replace the lines under it.
         if (pass < kPreparePasses) {
             for (PreparedLine &line : prepared) {
-                QString resolved;
-                if (line.supplier == 2)
-                    resolved = getAliRtmpPath(line.playUrl);
-                else if (line.supplier == 1)
-                    resolved = getWsRtmpPath(line.playUrl);
+                const QString resolved = resolvedAddress(line);
                 if (!self || playTicket != m_playTicket)
                     return;
                 if (generation != backupLines.generation())
@@ -210,18 +218,31 @@ void LargeClassLineManager::instanceStreamBackupLines(const QString &streamId, q
                     line.playUrl = resolved;
             }
         }
-        if (generation != backupLines.generation()) {
-            qCInfo(lcLines) << "--lines replaced while being prepared, preparing the new ones";
-            continue;
+        if (generation == backupLines.generation()) {
+            applyPreparedLines(prepared);
+            return;
         }
-        for (size_t i = 0; i < prepared.size(); ++i)
-            backupLines.lineList[i]->playUrl = prepared[i].playUrl;
-        backupLines.nextLineEnabled = true;
-        backupLines.currentIndex = -1;
-        if (!backupLines.lineList.empty())
-            backupLines.getNextLine();
-        return;
+        qCInfo(lcLines) << "--lines replaced while being prepared, preparing the new ones";
     }
+}
+
+QString LargeClassLineManager::resolvedAddress(const PreparedLine &line) const
+{
+    if (line.supplier == kSupplierAli)
+        return getAliRtmpPath(line.playUrl);
+    if (line.supplier == kSupplierWs)
+        return getWsRtmpPath(line.playUrl);
+    return {};
+}
+
+void LargeClassLineManager::applyPreparedLines(const std::vector<PreparedLine> &prepared)
+{
+    for (size_t i = 0; i < prepared.size(); ++i)
+        backupLines.lineList[i]->playUrl = prepared[i].playUrl;
+    backupLines.nextLineEnabled = true;
+    backupLines.currentIndex = -1;
+    if (!backupLines.lineList.empty())
+        backupLines.getNextLine();
 }
 
 QString LargeClassLineManager::getFirstLine(const QString &streamId)

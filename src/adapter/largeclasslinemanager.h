@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class PlayerAdapter;
 class QTimer;
+struct PreparedLine;
 
 /*
  * The playback lines of a large class. The students watch the teacher as an
@@ -117,6 +119,8 @@ public slots:
 
 private:
     void instanceStreamBackupLines(const QString &streamId, quint64 playTicket);
+    QString resolvedAddress(const PreparedLine &line) const;
+    void applyPreparedLines(const std::vector<PreparedLine> &prepared);
     QString getFirstLine(const QString &streamId);
     bool changeToNextLine(euChangeUrlReason reason);
     // A watchdog's timer fired: the line changes when the player still owes
