@@ -192,6 +192,8 @@ public:
     virtual void setFillMode(const FillMode &) {}
     virtual int getReceivedBitrate() { return 0; }
     virtual void updatePaintAttribute(bool paintOnScreen);
+    // What the played stream carries, as the player was set up.
+    StreamType streamType() const { return StreamType(m_streamType); }
 
     // Whether the sound and the picture of the stream should play under the
     // play control mask.

@@ -56,23 +56,38 @@ public:
     const _CaptureContent &captureContent() const { return m_captureContent; }
 };
 
-// Plays nothing: it keeps the stream it was given and whether it plays.
+// Plays nothing: it keeps the stream it was given and whether it plays, and
+// answers with the received bit rate a test sets. Tests emit its signals
+// themselves, with the codes a real player would report.
 class TestPlayerAdapter : public PlayerAdapter
 {
 public:
+    explicit TestPlayerAdapter(StreamType type = StreamType_None) { m_streamType = type; }
+
     void setStream(const QString &streamId, StreamType type) override
     {
         m_streamId = streamId;
         m_streamType = type;
+        streams.append(streamId);
     }
     void setVideoFrame(const QFrame *) override {}
-    void play() override { m_playing = true; }
+    void play() override
+    {
+        m_playing = true;
+        ++plays;
+    }
     void stop() override { m_playing = false; }
     void pause(bool) override {}
     bool isPlaying() override { return m_playing; }
     bool isPaused() override { return false; }
     int getMediaStatus() override { return 0; }
     void resize() override {}
+    int getReceivedBitrate() override { return receivedBitrate; }
+
+    // Every address it was given, in order, and how often it was told to play.
+    QStringList streams;
+    int plays = 0;
+    int receivedBitrate = 0;
 
 private:
     bool m_playing = false;
