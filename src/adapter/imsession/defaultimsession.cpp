@@ -42,20 +42,19 @@ QString parameter(const char *key)
     return context ? context->getParameter(QLatin1String(key)) : QString();
 }
 
-// Every text value goes into a quoted JSON string of a template.
-QString filled(QStringView text, QStringList values)
-{
-    for (QString &value : values)
-        value = replaceSpecialCharForJson(value);
-    return ns_utils::fillTemplate(text, values);
-}
-
 StreamSession *streamSession()
 {
     return StreamContext::streamSession;
 }
 
 } // namespace
+
+QString imsession::escapedFill(QStringView text, QStringList values)
+{
+    for (QString &value : values)
+        value = replaceSpecialCharForJson(value);
+    return ns_utils::fillTemplate(text, values);
+}
 
 DefaultImSession::DefaultImSession(QObject *parent)
     : ImSession(parent)
@@ -116,18 +115,18 @@ bool DefaultImSession::join(const QString &actorId,
     ImSession::join(actorId, actorName, actorType, appId, roomId);
 
     const ClientContext *context = ClientContext::clientContext;
-    const QString message = filled(kJoinTemplate,
-                                   {actorId,
-                                    actorName,
-                                    actorType,
-                                    appId,
-                                    roomId,
-                                    context ? context->streamService : QString(),
-                                    imsession::supportedStreamServices(),
-                                    groupIdFor(roomId),
-                                    context ? context->groupName : QString(),
-                                    imsession::clientType(),
-                                    QStringLiteral("5")});
+    const QString message = imsession::escapedFill(kJoinTemplate,
+                                                   {actorId,
+                                                    actorName,
+                                                    actorType,
+                                                    appId,
+                                                    roomId,
+                                                    context ? context->streamService : QString(),
+                                                    imsession::supportedStreamServices(),
+                                                    groupIdFor(roomId),
+                                                    context ? context->groupName : QString(),
+                                                    imsession::clientType(),
+                                                    QStringLiteral("5")});
     if (context && context->currentClass && !isExperienceLesson()) {
         if (canSend()) {
             sendStreamMsgByChannel(message, getDestination(), false);
@@ -153,14 +152,14 @@ bool DefaultImSession::rejoin(const QString &target)
     if (!canSend())
         return false;
     const ClientContext *context = ClientContext::clientContext;
-    const QString message = filled(kRejoinTemplate,
-                                   {m_actorId,
-                                    m_actorName,
-                                    m_actorType,
-                                    m_appId,
-                                    m_roomId,
-                                    groupIdFor(m_roomId),
-                                    context ? context->groupName : QString()});
+    const QString message = imsession::escapedFill(kRejoinTemplate,
+                                                   {m_actorId,
+                                                    m_actorName,
+                                                    m_actorType,
+                                                    m_appId,
+                                                    m_roomId,
+                                                    groupIdFor(m_roomId),
+                                                    context ? context->groupName : QString()});
     sendStreamMsgByChannel(message, target, false);
     qCDebug(lcImSession).noquote().nospace()
             << "DefaultImSession::rejoin:" << message << ", target:" << target;
@@ -185,7 +184,8 @@ void DefaultImSession::leave()
 
     const bool leaveSent = canSend();
     if (leaveSent) {
-        const QString message = filled(kLeaveTemplate, {m_actorId, m_appId, m_roomId, m_actorType});
+        const QString message = imsession::escapedFill(kLeaveTemplate,
+                                                       {m_actorId, m_appId, m_roomId, m_actorType});
         const QString destination = getDestination();
         sendStreamMsgByChannel(message, destination, false);
         qCDebug(lcImSession).noquote().nospace()

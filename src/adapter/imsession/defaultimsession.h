@@ -30,7 +30,9 @@ struct PendingStreamMessage
  * lesson. GUI thread only.
  *
  * The definition is split by concern: defaultimsession.cpp (states, join,
- * leave), defaultimsession_send.cpp (send paths and the flush).
+ * leave), defaultimsession_send.cpp (send paths and the flush),
+ * defaultimsession_receive.cpp (dispatch and the plug-in registry),
+ * defaultimsession_commands.cpp (the command senders).
  */
 class DefaultImSession : public ImSession
 {
@@ -76,8 +78,46 @@ public:
     // Sends every stored sync message (the working space) to target.
     void sendSyncMessages(const QString &target);
 
+    void sendAllCachedInfo(const QString &target, bool isReset);
+
+    // Receiving: filter, log, dispatch by "api", then hand on to the stream
+    // session.
+    void processReceivedMessage(const QString &message);
+    void processJoinMessage(const QString &message);
+    void processLeaveMessage(const QString &message);
+    void processJoinAckMessage(const QString &message);
+    void processSyncStateMessage(const QString &command, const QString &version);
+    // A message of an api the session does not handle itself: to the module
+    // registered under it, else reported as unknown.
+    void processMessageByListeners(const QString &api, const QString &message);
+
+    // The plug-in modules, one per api; not owned.
+    void registeNotifyModule(ImSessionToolBase *module) override;
+    void unRegisteNotifyModule(ImSessionToolBase *module) override;
+    void notifyUserJoinToListeners(const QString &actorId,
+                                   const QString &actorName,
+                                   const QString &actorType,
+                                   bool isJoin);
+    void notifyUserLeaveToListeners(const QString &actorId, const QString &actorType);
+    void notifySyncstateRequestToListeners(const QString &requester);
+
+    // Command senders.
+    void setScribbleColor(const QString &target, unsigned int color) override;
+    void setSlideVisible(bool visible) override;
+    void
+    sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
+    void sendOnlineTestCmd(const QString &command, const QString &target) override;
+    void sendOnlineDocCmdDirect(const QString &command, const QString &target) override;
+    void sendWorkingspace(int width, int height) override;
     void
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
+    void sendTimerCmd(const QString &command, const QString &target) override;
+    void sendResponderCmd(const QString &command, const QString &target) override;
+    void sendSyncStateRequest(const QString &command, const QString &target) override;
+    void
+    sendLargeClassSignIn(const QString &teacherId, const QString &signInId, int duration) override;
+    void
+    sendLargeClassSignOut(const QString &teacherId, const QString &signInId, int duration) override;
     void sendSmallClassGroupInfo(bool first) override;
 
     bool canSendInclass() const override { return m_classRunning && m_sessionStarted; }
@@ -107,6 +147,22 @@ private:
     QString groupIdFor(const QString &roomId) const;
     // Keeps the event loop running for the leave message to go out.
     void drainEvents();
+    // Sent at once when canSendNow, else held until the class start.
+    void sendOrHoldForClass(const QString &message, const QString &target, bool canSendNow);
+    // Sent when canSend(), dropped otherwise; the log line comes first.
+    void sendCommandWhenCanSend(const QString &api,
+                                const QString &logName,
+                                const QString &command,
+                                const QString &target);
+    void sendSignInCommand(const QString &api,
+                           const QString &logName,
+                           const QString &cmd,
+                           const QString &teacherId,
+                           const QString &signInId,
+                           int duration);
+    void switchMainStream(const QString &api, const QString &message);
+    void receiveRedPacket(const QString &message, const QString &senderId);
+    void receiveRewards(const QString &message);
 
     QString m_pendingJoinMessage;
     QHash<QString, QString> m_syncMessages;

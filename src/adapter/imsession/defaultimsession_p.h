@@ -4,6 +4,8 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 Q_DECLARE_LOGGING_CATEGORY(lcImSession)
 
@@ -19,5 +21,9 @@ inline QString clientType()
 {
     return QStringLiteral("mac");
 }
+
+// Fills a message template in one pass, every value escaped for the quoted
+// JSON string it lands in (numbers pass unchanged).
+QString escapedFill(QStringView text, QStringList values);
 
 } // namespace imsession

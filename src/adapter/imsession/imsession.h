@@ -118,8 +118,16 @@ Q_SIGNALS:
     void signal_onSetScribbleColor(unsigned int color);
     void signal_onSetSlideVisible(bool visible);
     void signal_onSetMainStreamVisible(bool visible);
-    void signal_onRecivedOnlineDocCmd(const QString &command, const QString &version);
-    void signal_onRecivedOnlineTestCmd(const QString &command, const QString &version);
+    // The class-tool commands: the command object's text, the message's
+    // version and the sender (the message's "msg_sender", else its
+    // "actorId"), with which a receiver obeys only whom the class lets
+    // command. Slots without the sender connect as well.
+    void signal_onRecivedOnlineDocCmd(const QString &command,
+                                      const QString &version,
+                                      const QString &senderId);
+    void signal_onRecivedOnlineTestCmd(const QString &command,
+                                       const QString &version,
+                                       const QString &senderId);
     void signal_workingSpace(int width, int height);
     // A user-state text arrived for userId, alone or as part of an
     // "alluserstates" message.
@@ -127,15 +135,33 @@ Q_SIGNALS:
     void signal_messageReceived(const QString &message);
     void signal_sessionStarted();
     void signal_streamServiceSync(const QString &teacherId, const QString &streamService);
-    void signal_largeClassSignIn(const QString &command, const QString &version);
-    void signal_largeClassSignOut(const QString &command, const QString &version);
-    void signal_onRecievedTimerCmd(const QString &command, const QString &version);
-    void signal_onRecievedSyncStateRequest(const QString &command, const QString &version);
-    void signal_onRecievedResponderCmd(const QString &command, const QString &version);
-    void signal_onRecievedDiceCmd(const QString &command, const QString &version);
-    void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version);
-    void signal_onRecievedMainStreamStatus(const QString &command, const QString &version);
-    void signal_onRecievedRedPacketCmd(const QString &command, const QString &version);
+    void signal_largeClassSignIn(const QString &command,
+                                 const QString &version,
+                                 const QString &senderId);
+    void signal_largeClassSignOut(const QString &command,
+                                  const QString &version,
+                                  const QString &senderId);
+    void signal_onRecievedTimerCmd(const QString &command,
+                                   const QString &version,
+                                   const QString &senderId);
+    void signal_onRecievedSyncStateRequest(const QString &command,
+                                           const QString &version,
+                                           const QString &senderId);
+    void signal_onRecievedResponderCmd(const QString &command,
+                                       const QString &version,
+                                       const QString &senderId);
+    void signal_onRecievedDiceCmd(const QString &command,
+                                  const QString &version,
+                                  const QString &senderId);
+    void signal_onRecievedOnlineReadCmd(const QString &command,
+                                        const QString &version,
+                                        const QString &senderId);
+    void signal_onRecievedMainStreamStatus(const QString &command,
+                                           const QString &version,
+                                           const QString &senderId);
+    void signal_onRecievedRedPacketCmd(const QString &command,
+                                       const QString &version,
+                                       const QString &senderId);
     void signal_onRecievedUnKnownCmd(const QString &api, const QString &message);
 
 protected:
