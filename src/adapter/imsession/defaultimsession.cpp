@@ -114,19 +114,8 @@ bool DefaultImSession::join(const QString &actorId,
     m_sendEnabled = parameter("streamSessionEnabledAfterJoinClass") == QLatin1String("true");
     ImSession::join(actorId, actorName, actorType, appId, roomId);
 
+    const QString message = fillAnnouncement(kJoinTemplate);
     const ClientContext *context = ClientContext::clientContext;
-    const QString message = imsession::escapedFill(kJoinTemplate,
-                                                   {actorId,
-                                                    actorName,
-                                                    actorType,
-                                                    appId,
-                                                    roomId,
-                                                    context ? context->streamService : QString(),
-                                                    imsession::supportedStreamServices(),
-                                                    groupIdFor(roomId),
-                                                    context ? context->groupName : QString(),
-                                                    imsession::clientType(),
-                                                    QStringLiteral("5")});
     if (context && context->currentClass && !isExperienceLesson()) {
         if (canSend()) {
             sendStreamMsgByChannel(message, getDestination(), false);
@@ -257,6 +246,23 @@ void DefaultImSession::classStarted(bool started)
 void DefaultImSession::stopReceiving()
 {
     m_receivingStopped = true;
+}
+
+QString DefaultImSession::fillAnnouncement(QStringView text) const
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return imsession::escapedFill(text,
+                                  {m_actorId,
+                                   m_actorName,
+                                   m_actorType,
+                                   m_appId,
+                                   m_roomId,
+                                   context ? context->streamService : QString(),
+                                   imsession::supportedStreamServices(),
+                                   groupIdFor(m_roomId),
+                                   context ? context->groupName : QString(),
+                                   imsession::clientType(),
+                                   QStringLiteral("5")});
 }
 
 QString DefaultImSession::groupIdFor(const QString &roomId) const

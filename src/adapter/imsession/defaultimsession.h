@@ -143,6 +143,9 @@ public Q_SLOTS:
     void onControlMessageReceived(int kind, const QString &message);
 
 private:
+    // The join or joinAck template filled with the session's identity, the
+    // engine in use and the group (the eleven values both announce).
+    QString fillAnnouncement(QStringView text) const;
     // The room's group id: "<room>_<group>" when the context names a group.
     QString groupIdFor(const QString &roomId) const;
     // Keeps the event loop running for the leave message to go out.

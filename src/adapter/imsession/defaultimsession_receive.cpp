@@ -214,20 +214,7 @@ void DefaultImSession::processJoinMessage(const QString &message)
     if (m_sendEnabled) {
         const int mode = appMode();
         if (fromTeacher || (mode != AppModeLargeClass && mode != AppModeIBL)) {
-            const ClientContext *context = ClientContext::clientContext;
-            const QString joinAck
-                    = imsession::escapedFill(kJoinAckTemplate,
-                                             {m_actorId,
-                                              m_actorName,
-                                              m_actorType,
-                                              m_appId,
-                                              m_roomId,
-                                              context ? context->streamService : QString(),
-                                              imsession::supportedStreamServices(),
-                                              groupIdFor(m_roomId),
-                                              context ? context->groupName : QString(),
-                                              imsession::clientType(),
-                                              QStringLiteral("5")});
+            const QString joinAck = fillAnnouncement(kJoinAckTemplate);
             sendStreamMsgByChannel(joinAck, actorId, false);
             if (mode != AppModeLargeClass && m_opened && !isExperienceLesson()) {
                 if (StreamSession *session = streamSession())
