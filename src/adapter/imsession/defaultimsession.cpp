@@ -58,7 +58,11 @@ QString imsession::escapedFill(QStringView text, QStringList values)
 
 DefaultImSession::DefaultImSession(QObject *parent)
     : ImSession(parent)
-{}
+{
+    // The reward signal's containers, for listeners on queued connections.
+    qRegisterMetaType<QHash<QString, int>>();
+    qRegisterMetaType<QList<QString>>();
+}
 
 DefaultImSession::~DefaultImSession() = default;
 

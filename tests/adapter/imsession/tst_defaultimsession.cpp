@@ -308,8 +308,6 @@ private:
 
 void tst_DefaultImSession::initTestCase()
 {
-    qRegisterMetaType<QHash<QString, int>>();
-    qRegisterMetaType<QList<QString>>();
     ClientContext::clientContext = &m_context;
     m_channel = RecordingChannel::enter(MsgChannelManager::instance(), true);
     QVERIFY(m_channel);
