@@ -31,10 +31,21 @@ bool RecordingChannel::logIn(MsgChannelManager *manager)
     return QTest::qWaitFor([manager] { return manager->isLoggedIn(); }, 10000);
 }
 
-bool RecordingChannel::sendStreamByChannel(
-        QString type, const QString &message, const QString &target, QString, bool)
+bool RecordingChannel::sendStreamByChannel(QString type,
+                                           const QString &message,
+                                           const QString &target,
+                                           QString keyFlag,
+                                           bool dropIfOffline)
 {
-    sent.append({type, message, target});
+    sent.append({type, message, target, keyFlag, dropIfOffline});
+    return true;
+}
+
+bool RecordingChannel::sendRewardByChannel(QString type,
+                                           const QString &message,
+                                           const QString &target)
+{
+    rewards.append({type, message, target, QString(), false});
     return true;
 }
 
@@ -42,7 +53,7 @@ void RecordingChannel::sendLowQualityMessage(const QString &type,
                                              const QString &message,
                                              const QString &target)
 {
-    lowQuality.append({type, message, target});
+    lowQuality.append({type, message, target, QString(), false});
 }
 
 QStringList RecordingChannel::messages() const
@@ -57,4 +68,7 @@ void RecordingChannel::clear()
 {
     sent.clear();
     lowQuality.clear();
+    rewards.clear();
+    memberRanges.clear();
+    memberSearches.clear();
 }

@@ -3,6 +3,7 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class MsgChannelManager;
@@ -18,11 +19,14 @@ class RecordingChannel : public MsgChannelBase
     Q_OBJECT
 
 public:
+    // One hand-over to the channel.
     struct Sent
     {
         QString type;
         QString message;
         QString target;
+        QString keyFlag;
+        bool dropIfOffline = false;
     };
 
     using MsgChannelBase::MsgChannelBase;
@@ -33,23 +37,33 @@ public:
     // Logs the manager's channel in and waits until the manager knows it.
     bool logIn(MsgChannelManager *manager);
 
-    void enterRoom() override {}
-    void reset() override {}
+    void enterRoom() override { ++enters; }
+    void reset() override { ++resets; }
     bool sendStreamByChannel(QString type,
                              const QString &message,
                              const QString &target,
                              QString keyFlag,
                              bool dropIfOffline) override;
-    bool sendRewardByChannel(QString, const QString &, const QString &) override { return true; }
+    bool sendRewardByChannel(QString type, const QString &message, const QString &target) override;
     void sendLowQualityMessage(const QString &type,
                                const QString &message,
                                const QString &target) override;
-    void sendOnlineMembeListReq(int, int) override {}
-    void sendLargeClassMemberSearchReq(const QString &) override {}
+    void sendOnlineMembeListReq(int start, int end) override { memberRanges.append({start, end}); }
+    void sendLargeClassMemberSearchReq(const QString &keyword) override
+    {
+        memberSearches.append(keyword);
+    }
 
+    // The texts of the in-class messages handed over, in order.
     QStringList messages() const;
+    // Forgets what was handed over.
     void clear();
 
+    int enters = 0;
+    int resets = 0;
     QList<Sent> sent;
     QList<Sent> lowQuality;
+    QList<Sent> rewards;
+    QList<QPair<int, int>> memberRanges;
+    QStringList memberSearches;
 };
