@@ -38,6 +38,7 @@ public:
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
 
     static void join(LoopbackImSession &first, LoopbackImSession &second);
+    using ImSession::join;
 
     void
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
@@ -49,6 +50,7 @@ public:
     sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline) override;
     void sendInclassMessage(const QString &message, const QString &target) override;
     void sendInclassMessageWithCache(const QString &message, const QString &target) override;
+    void sendStreamMessageWithByPass(const QString &message, const QString &target) override;
     void sendLowQualityMessage(const QString &type,
                                const QString &message,
                                const QString &target) override;

@@ -25,4 +25,7 @@ public:
                                int noteState,
                                const QString &target)
             = 0;
+    // Sends the document state held back while the class had not started;
+    // the in-class session calls it when it flushes after the class start.
+    virtual void enableSend() {}
 };

@@ -8,22 +8,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QList>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUserStateSync, "classdesk.model")
 
 namespace {
 
-// One user's state in the list.
-struct UserStateEntry
-{
-    QString id;
-    int hp = 0; // hand raised
-    int au = 0; // authorised
-    int dm = 0; // document mode of the authorisation
-    int sn = 0; // stars
-};
+const QString kSync = QStringLiteral("sync");
 
 int numberOf(const QJsonObject &object, const char *key)
 {
@@ -31,40 +22,20 @@ int numberOf(const QJsonObject &object, const char *key)
     return value.isDouble() ? ns_json::truncateToInt(value.toDouble()) : 0;
 }
 
-// The entries of a "sync" command; none for any other command.
-QList<UserStateEntry> readEntries(const QJsonObject &message)
-{
-    const QJsonObject command = message.value(QLatin1String("command")).toObject();
-    if (command.value(QLatin1String("cmd")).toString() != QLatin1String("sync"))
-        return {};
-    QList<UserStateEntry> entries;
-    for (const QJsonValue &element : command.value(QLatin1String("states")).toArray()) {
-        const QJsonObject object = element.toObject();
-        UserStateEntry entry;
-        entry.id = object.value(QLatin1String("id")).toString();
-        entry.hp = numberOf(object, "hp");
-        entry.au = numberOf(object, "au");
-        entry.dm = numberOf(object, "dm");
-        entry.sn = numberOf(object, "sn");
-        entries.append(entry);
-    }
-    return entries;
-}
-
 // The message hands out hand-up and whiteboard rights: it counts only from
 // the class's teacher, where the class names one.
-bool fromTeacher(const QJsonObject &message)
+bool fromTeacher(const QString &actorId)
 {
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentClass || context->currentClass->teacherId.isEmpty())
         return true;
-    return message.value(QLatin1String("actorId")).toString() == context->currentClass->teacherId;
+    return actorId == context->currentClass->teacherId;
 }
 
 QString syncStateText(const UserStateEntry &entry)
 {
     JsonStrBuilder builder;
-    builder.addStrNode(QStringLiteral("cmd"), QStringLiteral("sync"));
+    builder.addStrNode(QStringLiteral("cmd"), kSync);
     builder.addIntNode(QStringLiteral("handup"), entry.hp);
     builder.addIntNode(QStringLiteral("authorize"), entry.au);
     builder.addIntNode(QStringLiteral("docMode"), entry.dm);
@@ -74,16 +45,100 @@ QString syncStateText(const UserStateEntry &entry)
 
 } // namespace
 
+SyncAllStudentsStateCmd::SyncAllStudentsStateCmd()
+{
+    cmd = kSync;
+}
+
+void SyncAllStudentsStateCmd::addUserState(const QString &id, int hp, int au, int dm, int sn)
+{
+    states.append({id, hp, au, dm, sn});
+}
+
+void SyncAllStudentsStateCmd::addToJsonObj(QJsonObject *object) const
+{
+    ImMessageCmdBase::addToJsonObj(object);
+    if (!object)
+        return;
+    QJsonArray entries;
+    for (const UserStateEntry &entry : states) {
+        entries.append(QJsonObject{{QStringLiteral("id"), entry.id},
+                                   {QStringLiteral("hp"), entry.hp},
+                                   {QStringLiteral("au"), entry.au},
+                                   {QStringLiteral("dm"), entry.dm},
+                                   {QStringLiteral("sn"), entry.sn}});
+    }
+    object->insert(QStringLiteral("states"), entries);
+}
+
+void SyncAllStudentsStateCmd::fromJsonStr(const QString &text)
+{
+    ImMessageCmdBase::fromJsonStr(text);
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    states.clear();
+    for (const QJsonValue &element : command.value(QLatin1String("states")).toArray()) {
+        const QJsonObject object = element.toObject();
+        states.append({object.value(QLatin1String("id")).toString(),
+                       numberOf(object, "hp"),
+                       numberOf(object, "au"),
+                       numberOf(object, "dm"),
+                       numberOf(object, "sn")});
+    }
+}
+
+AllUserStateMessage::AllUserStateMessage()
+{
+    api = QStringLiteral("alluserstates");
+    version = QStringLiteral("1");
+}
+
+void AllUserStateMessage::init()
+{
+    addCommand(new SyncAllStudentsStateCmd);
+}
+
+void AllUserStateMessage::addUserState(const QString &id, int hp, int au, int dm, int sn)
+{
+    if (auto *sync = dynamic_cast<SyncAllStudentsStateCmd *>(command()))
+        sync->addUserState(id, hp, au, dm, sn);
+}
+
+QList<UserStateEntry> AllUserStateMessage::getUserStates() const
+{
+    if (auto *sync = dynamic_cast<SyncAllStudentsStateCmd *>(command()))
+        return sync->states;
+    return {};
+}
+
+void AllUserStateMessage::fromJsonStr(const QString &text)
+{
+    QString cmd;
+    QString commandText;
+    parseBaseFromJsonStr(text, cmd, commandText);
+    if (cmd != kSync)
+        return;
+    auto *sync = new SyncAllStudentsStateCmd;
+    addCommand(sync);
+    sync->fromJsonStr(commandText);
+}
+
+void sendAllUserStateMessage(AllUserStateMessage &message, const QString &receiver)
+{
+    if (ImSession::imSession)
+        ImSession::imSession->sendStreamMessage(message.toJsonStr(), receiver, false);
+}
+
 void dealAllUserStateMessage(const QString &message)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
-    if (!fromTeacher(object)) {
+    AllUserStateMessage received;
+    received.fromJsonStr(message);
+    if (!fromTeacher(received.actorId)) {
         qCWarning(lcUserStateSync)
                 << "syncAllUserState:dealAllUserStateMessage: not from the teacher, dropped:"
-                << object.value(QLatin1String("actorId")).toString();
+                << received.actorId;
         return;
     }
-    for (const UserStateEntry &entry : readEntries(object)) {
+    for (const UserStateEntry &entry : received.getUserStates()) {
         const QString states = syncStateText(entry);
         qCDebug(lcUserStateSync).noquote().nospace()
                 << "syncAllUserState:dealAllUserStateMessage:" << entry.id << ",states:" << states;

@@ -1,5 +1,6 @@
 #include "channelheard.h"
 #include "logcapture.h"
+#include "recordingchannel.h"
 #include "reportrecorder.h"
 #include "userstatestore.h"
 
@@ -31,59 +32,7 @@ namespace {
 constexpr int kTimeoutMs = 10000;
 constexpr int kQualityTestMs = 20;
 
-// One hand-over to the channel: type, message, target, keyFlag, dropIfOffline.
-struct Sent
-{
-    QString type;
-    QString message;
-    QString target;
-    QString keyFlag;
-    bool dropIfOffline = false;
-};
-
-// A channel the test drives: it records what it is handed and emits what the
-// test says, as the library's channel would.
-class FakeChannel : public MsgChannelBase
-{
-public:
-    using MsgChannelBase::MsgChannelBase;
-
-    void enterRoom() override { ++enters; }
-    void reset() override { ++resets; }
-    bool sendStreamByChannel(QString type,
-                             const QString &content,
-                             const QString &target,
-                             QString keyFlag,
-                             bool dropIfOffline) override
-    {
-        sent.append({type, content, target, keyFlag, dropIfOffline});
-        return true;
-    }
-    bool sendRewardByChannel(QString type, const QString &content, const QString &target) override
-    {
-        rewards.append({type, content, target, QString(), false});
-        return true;
-    }
-    void sendLowQualityMessage(const QString &type,
-                               const QString &content,
-                               const QString &target) override
-    {
-        lowQuality.append({type, content, target, QString(), false});
-    }
-    void sendOnlineMembeListReq(int start, int end) override { memberRanges.append({start, end}); }
-    void sendLargeClassMemberSearchReq(const QString &keyword) override
-    {
-        memberSearches.append(keyword);
-    }
-
-    int enters = 0;
-    int resets = 0;
-    QList<Sent> sent;
-    QList<Sent> lowQuality;
-    QList<Sent> rewards;
-    QList<QPair<int, int>> memberRanges;
-    QStringList memberSearches;
-};
+using Sent = RecordingChannel::Sent;
 
 // Lets the work posted so far run: it has once a later posted call has.
 bool runPosted()
@@ -92,14 +41,6 @@ bool runPosted()
     QObject context;
     QTimer::singleShot(0, &context, [&turned] { turned = true; });
     return QTest::qWaitFor([&turned] { return turned; }, kTimeoutMs);
-}
-
-QStringList messagesOf(const QList<Sent> &sent)
-{
-    QStringList messages;
-    for (const Sent &item : sent)
-        messages.append(item.message);
-    return messages;
 }
 
 QString queryValue(const QString &url, const QString &key)
@@ -162,7 +103,7 @@ private:
 
     std::unique_ptr<ClientContext> m_context;
     std::unique_ptr<MsgChannelManager> m_manager;
-    FakeChannel *m_channel = nullptr;
+    RecordingChannel *m_channel = nullptr;
     int m_channelsMade = 0;
     QStringList m_beacons; // network-quality reports only
 };
@@ -201,7 +142,7 @@ void tst_MsgChannelManager::init()
     m_channelsMade = 0;
     m_manager->setChannelFactory([this](QObject *parent) {
         ++m_channelsMade;
-        m_channel = new FakeChannel(parent);
+        m_channel = new RecordingChannel(parent);
         return m_channel;
     });
     m_manager->setQualityReportInterval(kQualityTestMs);
@@ -312,7 +253,7 @@ void tst_MsgChannelManager::sendingAroundTheLogin()
     QVERIFY(m_channel->sent.isEmpty());
 
     logIn();
-    QCOMPARE(messagesOf(m_channel->sent), QStringList({"one", "two", "three"}));
+    QCOMPARE(m_channel->messages(), QStringList({"one", "two", "three"}));
     for (const Sent &item : qAsConst(m_channel->sent)) {
         QCOMPARE(item.type, QString("stream"));
         QCOMPARE(item.keyFlag, QString("0"));
@@ -341,7 +282,7 @@ void tst_MsgChannelManager::cacheAcrossDisconnectAndLeave()
     m_manager->sendStream("while-lost", QString(), false);
     QVERIFY(m_channel->sent.isEmpty());
     logIn();
-    QCOMPARE(messagesOf(m_channel->sent), QStringList({"while-lost"}));
+    QCOMPARE(m_channel->messages(), QStringList({"while-lost"}));
 
     // A leave drops what waits; the channel stays, so what is said outside
     // waits for the next login.
@@ -352,7 +293,7 @@ void tst_MsgChannelManager::cacheAcrossDisconnectAndLeave()
     m_manager->sendStream("said-outside", QString(), false);
     m_manager->enterRoom();
     logIn();
-    QCOMPARE(messagesOf(m_channel->sent), QStringList({"said-outside"}));
+    QCOMPARE(m_channel->messages(), QStringList({"said-outside"}));
 }
 
 void tst_MsgChannelManager::experienceLessonSaysNothing()
@@ -370,7 +311,7 @@ void tst_MsgChannelManager::experienceLessonSaysNothing()
     QVERIFY(m_channel->lowQuality.isEmpty());
     setClass(2);
     m_manager->sendStream("normal-again", QString(), false);
-    QCOMPARE(messagesOf(m_channel->sent), QStringList({"normal-again"}));
+    QCOMPARE(m_channel->messages(), QStringList({"normal-again"}));
 }
 
 void tst_MsgChannelManager::loginReporting()
