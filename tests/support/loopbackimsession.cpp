@@ -37,13 +37,13 @@ void LoopbackImSession::sendSmallClassGroupInfo(bool first)
 
 void LoopbackImSession::sendMessageAfterJoin(const QString &message, const QString &target)
 {
-    messages.append({QStringLiteral("sendMessageAfterJoin"), message, target});
+    messages.append({QStringLiteral("sendMessageAfterJoin"), message, target, {}, false});
 }
 
 void LoopbackImSession::sendMessageAfterJoinWithByPass(const QString &message,
                                                        const QString &target)
 {
-    messages.append({QStringLiteral("sendMessageAfterJoinWithByPass"), message, target});
+    messages.append({QStringLiteral("sendMessageAfterJoinWithByPass"), message, target, {}, false});
 }
 
 void LoopbackImSession::sendStreamMessage(const QString &message,
@@ -53,14 +53,19 @@ void LoopbackImSession::sendStreamMessage(const QString &message,
     messages.append({QStringLiteral("sendStreamMessage"), message, target, {}, dropIfOffline});
 }
 
+void LoopbackImSession::sendStreamMessageWithByPass(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendStreamMessageWithByPass"), message, target, {}, false});
+}
+
 void LoopbackImSession::sendInclassMessage(const QString &message, const QString &target)
 {
-    messages.append({QStringLiteral("sendInclassMessage"), message, target});
+    messages.append({QStringLiteral("sendInclassMessage"), message, target, {}, false});
 }
 
 void LoopbackImSession::sendInclassMessageWithCache(const QString &message, const QString &target)
 {
-    messages.append({QStringLiteral("sendInclassMessageWithCache"), message, target});
+    messages.append({QStringLiteral("sendInclassMessageWithCache"), message, target, {}, false});
 }
 
 void LoopbackImSession::sendLowQualityMessage(const QString &type,

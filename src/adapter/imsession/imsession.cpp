@@ -6,11 +6,38 @@
 
 ImSession *ImSession::imSession = nullptr;
 
+bool ImSession::join(const QString &actorId,
+                     const QString &actorName,
+                     const QString &actorType,
+                     const QString &appId,
+                     const QString &roomId)
+{
+    m_actorId = actorId;
+    m_actorName = actorName;
+    m_actorType = actorType;
+    m_appId = appId;
+    m_roomId = roomId;
+    m_requestCounter = 0;
+    return true;
+}
+
+bool ImSession::isOpen() const
+{
+    return false;
+}
+
+bool ImSession::canSend() const
+{
+    return false;
+}
+
 void ImSession::sendMessageAfterJoin(const QString &, const QString &) {}
 
 void ImSession::sendMessageAfterJoinWithByPass(const QString &, const QString &) {}
 
 void ImSession::sendStreamMessage(const QString &, const QString &, bool) {}
+
+void ImSession::sendStreamMessageWithByPass(const QString &, const QString &) {}
 
 void ImSession::sendInclassMessage(const QString &, const QString &) {}
 

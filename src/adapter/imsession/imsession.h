@@ -17,6 +17,24 @@ public:
 
     static ImSession *imSession;
 
+    // Stores the identity of this client in the class room and sets the
+    // request counter to 0; true when the join was taken.
+    virtual bool join(const QString &actorId,
+                      const QString &actorName,
+                      const QString &actorType,
+                      const QString &appId,
+                      const QString &roomId);
+    QString actorId() const { return m_actorId; }
+    QString actorName() const { return m_actorName; }
+    // "teacher", "student" or "assistant".
+    QString actorType() const { return m_actorType; }
+    QString appId() const { return m_appId; }
+    QString roomId() const { return m_roomId; }
+    // From open to close; the base is never open.
+    virtual bool isOpen() const;
+    // Joined and started, with stream messages enabled; never in the base.
+    virtual bool canSend() const;
+
     // Sends a "userState" message about actorId; an empty target is the room.
     virtual void sendUserState(const QString &actorId, const QString &states, const QString &target)
             = 0;
@@ -34,6 +52,8 @@ public:
     // is not logged in, instead of waiting in the channel's cache.
     virtual void
     sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline);
+    // The same, with a copy over the stream engine's room messages.
+    virtual void sendStreamMessageWithByPass(const QString &message, const QString &target);
     // Once the class runs; dropped before.
     virtual void sendInclassMessage(const QString &message, const QString &target);
     // Once the class runs; held until the class starts.
@@ -46,6 +66,14 @@ public:
     // participant who is not the teacher in a large class or a "partial"
     // small class; the whole room (empty) otherwise.
     QString getDestination() const;
+
+protected:
+    QString m_actorId;
+    QString m_actorName;
+    QString m_actorType;
+    QString m_appId;
+    QString m_roomId;
+    int m_requestCounter = 0;
 
 Q_SIGNALS:
     // A user-state text arrived for userId, alone or as part of an
