@@ -54,5 +54,5 @@ function(classdesk_add_test)
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}
-        ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+        ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()

@@ -2,13 +2,13 @@
 
 #include <QObject>
 
-// Registers the browser's application hooks; must run before the application
-// object exists.
+// Prepares the browser engine; must run before the application object exists.
 void RegisterBrowserApp();
 
 /*
- * The embedded browser's process-wide manager. No browser engine stands
- * behind it yet: starting and stopping only say so in the log. GUI thread.
+ * The embedded browser's process-wide manager. Pages share the browser's
+ * default profile, which lives as long as the application object; the
+ * browser's helper processes end with it. GUI thread.
  */
 class CefManager : public QObject
 {
@@ -22,9 +22,12 @@ public:
     void Shutdown();
 
 Q_SIGNALS:
-    // The browser asks the program to end.
+    // The desktop session is ending and asks the program to end: the
+    // program runs its own exit rather than being cut short.
     void signal_exit();
 
 private:
     CefManager() = default;
+
+    bool m_running = false;
 };

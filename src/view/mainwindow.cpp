@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 
+#include <cefmanager.h>
+
 MainWindow *MainWindow::mainWindow = nullptr;
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     mainWindow = this;
+    connect(CefManager::instance(), &CefManager::signal_exit, this, &MainWindow::exitApp);
 }
 
 MainWindow::~MainWindow()

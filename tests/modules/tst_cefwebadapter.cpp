@@ -1,9 +1,14 @@
 #include "logcapture.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 
+#include <cefmanager.h>
 #include <cefwebviewosr.h>
 
+#include <QTcpServer>
 #include <QtTest>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 class tst_CefWebAdapter : public QObject
 {
@@ -15,6 +20,7 @@ private slots:
     void retryIsAcceptedAfterTheInterval();
     void pageRequestsBecomeSignals();
     void badPageObjectNameIsNotRegistered();
+    void failedPageOffersRetryInTheBrowser();
 };
 
 void tst_CefWebAdapter::nullViewIsRefused()
@@ -81,6 +87,31 @@ void tst_CefWebAdapter::badPageObjectNameIsNotRegistered()
     auto *adapter = new CefWebAdapter(&view, QStringLiteral("web'); alert(1); ('"));
     QVERIFY(adapter->jsObjectName().isEmpty());
     QVERIFY(log.contains(QStringLiteral("no script identifier")));
+}
+
+void tst_CefWebAdapter::failedPageOffersRetryInTheBrowser()
+{
+    QCOMPARE(browserRegistered, 0);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString unanswered = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+
+    CefWebViewOsr view;
+    auto *adapter = new CefWebAdapter(&view, QStringLiteral("webAdapter"));
+    adapter->setShowRetryButton(true);
+    QSignalSpy failed(adapter, &CefWebAdapter::signal_loadFailed);
+    QSignalSpy retried(adapter, &CefWebAdapter::signal_retry);
+    QSignalSpy finished(&view, &CefWebView::loadFinished);
+
+    adapter->load(unanswered);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+    // The failure page comes up in the browser and its Retry reaches the bridge.
+    QTRY_VERIFY_WITH_TIMEOUT(view.url().startsWith(QLatin1String("data:text/html")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().value(0).toBool(), 60000);
+    view.executeJavaScript(QStringLiteral("document.getElementById('retry').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(retried.count(), 1, 60000);
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_MAIN(tst_CefWebAdapter)

@@ -2,8 +2,6 @@
 
 #include "view/common/uisettings.h"
 
-#include <cefwebviewosr.h>
-
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -143,8 +141,8 @@ void CefWebAdapter::onLoadTimedOut()
 {
     qCWarning(lcWebAdapter) << "CefWebAdapter: the page did not load within"
                             << m_loadTimer.interval() << "ms";
-    if (auto *osr = qobject_cast<CefWebViewOsr *>(m_view.data()))
-        osr->stop();
+    if (m_view)
+        m_view->stop();
     failLoad();
 }
 

@@ -1,8 +1,10 @@
+#include "httpserver.h"
 #include "logcapture.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 #include "view/common/basedragosrpageview.h"
 #include "view/common/circlewidget.h"
 
+#include <cefmanager.h>
 #include <cefwebviewosr.h>
 
 #include <QPushButton>
@@ -10,9 +12,10 @@
 
 #include <memory>
 
-namespace {
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
-const QString kPageUrl = QStringLiteral("https://pages.test/rollcall?class=7");
+namespace {
 
 class RecordingAdapter : public CefWebAdapter
 {
@@ -70,6 +73,7 @@ class tst_BaseDragOsrPageView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void loadUrlWithoutSetupIsRefused();
     void setupBuildsTheWindow_data();
     void setupBuildsTheWindow();
@@ -78,13 +82,28 @@ private slots:
     void closeWaitsForTheBrowserView_data();
     void closeWaitsForTheBrowserView();
     void resetWithoutBridgeDoesNothing();
+
+private:
+    HttpServer m_server;
+    QString m_pageUrl;
 };
+
+void tst_BaseDragOsrPageView::initTestCase()
+{
+    QCOMPARE(browserRegistered, 0);
+    QVERIFY(m_server.listen());
+    m_server.route(QStringLiteral("/rollcall"),
+                   200,
+                   "<!DOCTYPE html><html><body>roll call</body></html>",
+                   "text/html");
+    m_pageUrl = m_server.url(QStringLiteral("/rollcall?class=7")).toString();
+}
 
 void tst_BaseDragOsrPageView::loadUrlWithoutSetupIsRefused()
 {
     PageView view;
     LogCapture log;
-    view.loadUrl(kPageUrl);
+    view.loadUrl(m_pageUrl);
     QCOMPARE(log.count(QStringLiteral("BaseDragOsrPageView-loadUrl-not-init")), 1);
     QVERIFY(!view.isVisible());
 }
@@ -122,7 +141,7 @@ void tst_BaseDragOsrPageView::failedLoadOffersCloseAndRetryReloads()
     std::unique_ptr<PageView> view(makeSetUpView(true));
     QSignalSpy failed(view->webAdapter(), &CefWebAdapter::signal_loadFailed);
 
-    view->loadUrl(kPageUrl);
+    view->loadUrl(m_pageUrl);
     QVERIFY(view->isVisible());
     // The browser's verdict, given here rather than left to the view.
     emit view->webView()->loadFinished(false);
@@ -131,7 +150,7 @@ void tst_BaseDragOsrPageView::failedLoadOffersCloseAndRetryReloads()
     QVERIFY(!view->loadingAnimation()->isCircling());
 
     view->webAdapter()->retry();
-    QCOMPARE(view->ownAdapter->loaded, QStringList({kPageUrl, kPageUrl}));
+    QCOMPARE(view->ownAdapter->loaded, QStringList({m_pageUrl, m_pageUrl}));
     QVERIFY(view->loadingAnimation()->isCircling());
     emit view->webView()->loadFinished(false);
     QCOMPARE(failed.count(), 2);
@@ -168,7 +187,7 @@ void tst_BaseDragOsrPageView::closeWaitsForTheBrowserView()
     connect(view, &BaseDragOsrPageView::signal_viewClose, view, [view] {
         QMetaObject::invokeMethod(view, &QWidget::close, Qt::QueuedConnection);
     });
-    view->loadUrl(kPageUrl);
+    view->loadUrl(m_pageUrl);
 
     if (byReset)
         view->reset();
