@@ -482,6 +482,14 @@ QString StreamContext::getDownStreamQos(const QString &streamId)
     return {};
 }
 
+void StreamContext::recordRemoteStreamQuality(const QString &streamId,
+                                              int quality,
+                                              const QString &qosJson)
+{
+    m_remoteStreamQos.insert(streamId, qosJson);
+    m_remoteStreamQuality.insert(streamId, quality);
+}
+
 void StreamContext::resetStreamQos()
 {
     m_publishQuality = 1;
@@ -489,6 +497,8 @@ void StreamContext::resetStreamQos()
     m_publishLossRate = 0;
     m_upStreamQos.clear();
     m_downStreamQos.clear();
+    m_remoteStreamQos.clear();
+    m_remoteStreamQuality.clear();
 }
 
 void StreamContext::startVolumeMonitor()

@@ -97,6 +97,7 @@ enum StreamVolumeType {
 
 Q_DECLARE_METATYPE(StreamVolumeLevel)
 Q_DECLARE_METATYPE(StreamQuality)
+Q_DECLARE_METATYPE(StreamType)
 Q_DECLARE_METATYPE(StreamDeviceType)
 Q_DECLARE_METATYPE(StreamDeviceWorkingState)
 Q_DECLARE_METATYPE(StreamVolumeType)
@@ -322,6 +323,16 @@ public:
     static QString getUpStreamQos(const QString &streamId);
     static QString getDownStreamQos(const QString &streamId);
     virtual void resetStreamQos();
+    // What a remote stream's publisher reports of it over the class channel.
+    void recordRemoteStreamQuality(const QString &streamId, int quality, const QString &qosJson);
+    QString remoteStreamQos(const QString &streamId) const
+    {
+        return m_remoteStreamQos.value(streamId);
+    }
+    int remoteStreamQuality(const QString &streamId) const
+    {
+        return m_remoteStreamQuality.value(streamId);
+    }
 
     // Polls the machine's output every 2 s while it runs.
     void startVolumeMonitor();
@@ -406,6 +417,10 @@ protected:
     // Stream id to its last quality record (JSON).
     QMap<QString, QString> m_upStreamQos;
     QMap<QString, QString> m_downStreamQos;
+    // What the publishers of remote streams report of them over the class
+    // channel: stream id to its quality record (JSON) and to its grade.
+    QHash<QString, QString> m_remoteStreamQos;
+    QMap<QString, int> m_remoteStreamQuality;
     QStringList m_qosItems;
     QStringList m_testItems;
     bool m_cameraOpenFailed = false;

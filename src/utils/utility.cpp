@@ -118,6 +118,17 @@ QString replaceSpecialCharForJson(const QString &text)
     return quoted.mid(1, quoted.size() - 2).replace(QLatin1Char('/'), QLatin1String("\\/"));
 }
 
+bool isAllDigits(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 void removeSpecialCharForChat(QString &text)
 {
     text.replace('\n', QLatin1String("     "));

@@ -35,6 +35,8 @@ QString addSlash(const QString &text);
 QString quotedHeaderParameter(QString value);
 // The inside of a JSON string literal for the text, "/" written "\/".
 QString replaceSpecialCharForJson(const QString &text);
+// Whether the text is non-empty and holds the digits 0-9 only.
+bool isAllDigits(QStringView text);
 void removeSpecialCharForChat(QString &text);
 void translateHtmltagForEdit(QString &text);
 

@@ -1,5 +1,5 @@
 #include "adapter/captureadapter.h"
-#include "adapter/imsession/streamsession.h"
+#include "adapter/imsession/defaultstreamsession.h"
 #include "adapter/mixstreamconfig.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
@@ -402,7 +402,7 @@ void tst_StreamContext::freeStaticVars()
 {
     QPointer<StreamContext> engine = new TestEngine;
     QPointer<StreamContext> rtmp = new TestEngine;
-    QPointer<StreamSession> session = new StreamSession;
+    QPointer<StreamSession> session = new DefaultStreamSession;
     StreamContext::streamContext = engine;
     StreamContext::rtmpContext = rtmp;
     StreamContext::streamSession = session;

@@ -53,6 +53,11 @@ void LoopbackImSession::sendStreamMessage(const QString &message,
     messages.append({QStringLiteral("sendStreamMessage"), message, target, {}, dropIfOffline});
 }
 
+void LoopbackImSession::sendStreamMessageWithByPass(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendStreamMessageWithByPass"), message, target, {}, false});
+}
+
 void LoopbackImSession::sendInclassMessage(const QString &message, const QString &target)
 {
     messages.append({QStringLiteral("sendInclassMessage"), message, target, {}, false});
@@ -61,11 +66,6 @@ void LoopbackImSession::sendInclassMessage(const QString &message, const QString
 void LoopbackImSession::sendInclassMessageWithCache(const QString &message, const QString &target)
 {
     messages.append({QStringLiteral("sendInclassMessageWithCache"), message, target, {}, false});
-}
-
-void LoopbackImSession::sendStreamMessageWithByPass(const QString &message, const QString &target)
-{
-    messages.append({QStringLiteral("sendStreamMessageWithByPass"), message, target, {}, false});
 }
 
 void LoopbackImSession::sendLowQualityMessage(const QString &type,

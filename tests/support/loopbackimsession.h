@@ -40,6 +40,9 @@ public:
     static void join(LoopbackImSession &first, LoopbackImSession &second);
     using ImSession::join;
 
+    bool isOpen() const override { return open; }
+    bool canSend() const override { return sendAllowed; }
+
     void
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
     void sendSmallClassGroupInfo(bool first) override;
@@ -48,9 +51,9 @@ public:
     void sendMessageAfterJoinWithByPass(const QString &message, const QString &target) override;
     void
     sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline) override;
+    void sendStreamMessageWithByPass(const QString &message, const QString &target) override;
     void sendInclassMessage(const QString &message, const QString &target) override;
     void sendInclassMessageWithCache(const QString &message, const QString &target) override;
-    void sendStreamMessageWithByPass(const QString &message, const QString &target) override;
     void sendLowQualityMessage(const QString &type,
                                const QString &message,
                                const QString &target) override;
@@ -58,6 +61,9 @@ public:
     QList<Sent> sent;
     QList<bool> groupInfoSent;
     QList<Message> messages;
+    // What isOpen() and canSend() answer.
+    bool open = true;
+    bool sendAllowed = true;
 
 private:
     QString m_userId;

@@ -8,7 +8,7 @@
 #include "adapter/imsession/defaultimsession.h"
 #include "adapter/imsession/imsessiontoolbase.h"
 #include "adapter/imsession/onlinedocsession.h"
-#include "adapter/imsession/streamsession.h"
+#include "adapter/imsession/defaultstreamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -42,7 +42,7 @@ public:
 };
 
 // Records what the in-class session tells the stream session.
-class RecordingStreamSession : public StreamSession
+class RecordingStreamSession : public DefaultStreamSession
 {
 public:
     void close() override { calls.append(QStringLiteral("close")); }
