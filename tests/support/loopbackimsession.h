@@ -11,6 +11,9 @@
  * what it is asked to send and, once joined with a peer, delivers user
  * states to it on the next turn of the event loop, as a channel would: an
  * empty target reaches the peer, a named target only when it is the peer.
+ * Session commands are recorded wrapped in their message, as the channel
+ * would carry them, with the send path that was asked for; whether in-class
+ * messages may go out now is set by the test.
  */
 class LoopbackImSession : public ImSession
 {
@@ -24,18 +27,39 @@ public:
         QString target;
     };
 
+    struct Command
+    {
+        QString path; // the send operation's name
+        QString message;
+        QString target;
+    };
+
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
 
+    // Links two clients' sessions, as if both were in one room.
     static void join(LoopbackImSession &first, LoopbackImSession &second);
+    using ImSession::join;
 
     void
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
     void sendSmallClassGroupInfo(bool first) override;
 
+    bool canSendInclass() const override { return inclassOpen; }
+    void
+    sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
+    void sendOnlineDocCmdDirect(const QString &command, const QString &target) override;
+    void sendTimerCmd(const QString &command, const QString &target) override;
+    void sendResponderCmd(const QString &command, const QString &target) override;
+    void sendSyncStateRequest(const QString &command, const QString &target) override;
+
     QList<Sent> sent;
     QList<bool> groupInfoSent;
+    QList<Command> commands;
+    bool inclassOpen = false;
 
 private:
+    void record(const char *path, const char *api, const QString &command, const QString &target);
+
     QString m_userId;
     QPointer<LoopbackImSession> m_peer;
 };
