@@ -1,5 +1,6 @@
 #include "credentialmask.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QVector>
@@ -96,9 +97,9 @@ bool isClosedString(const QString &text, const Token &token)
     return false;
 }
 
-// A key's text with its escapes resolved, so that "\u0074oken" is seen as
+// A string's text with its escapes resolved, so that "\u0074oken" is seen as
 // "token".
-QString unescapedKey(const QString &text, const Token &token)
+QString unescapedString(const QString &text, const Token &token)
 {
     const bool closed = token.end - token.start >= 2 && text.at(token.end - 1) == QLatin1Char('"');
     const QStringRef inner
@@ -189,7 +190,7 @@ private:
         case Expect::Key:
             if (token.kind != Token::String)
                 return false;
-            m_credentialKey = isCredentialKey(unescapedKey(m_text, token));
+            m_credentialKey = isCredentialKey(unescapedString(m_text, token));
             m_expect = Expect::Colon;
             return true;
         case Expect::Colon:
@@ -257,6 +258,24 @@ private:
     QVector<QPair<int, int>> m_ranges;
 };
 
+bool holdsCredentialPairAsWritten(const QString &text)
+{
+    static const QRegularExpression namedValue(QStringLiteral(R"((\w+)['"]?\s*[:=])"));
+    auto it = namedValue.globalMatch(text);
+    while (it.hasNext()) {
+        if (isCredentialKey(it.next().captured(1)))
+            return true;
+    }
+    return false;
+}
+
+bool holdsCredentialPair(const QString &text)
+{
+    return holdsCredentialPairAsWritten(text)
+           || (text.contains(QLatin1Char('%'))
+               && holdsCredentialPairAsWritten(QUrl::fromPercentEncoding(text.toUtf8())));
+}
+
 } // namespace
 
 bool isCredentialKey(const QString &key)
@@ -290,6 +309,14 @@ std::optional<QString> maskedCredentialValues(const QString &jsonText)
     if (!tokens.isEmpty() && tokens.constLast().kind == Token::String
         && !isClosedString(jsonText, tokens.constLast()) && !walker.masks(tokens.constLast().start))
         return std::nullopt;
+    // A string shown in the clear that itself holds a credential name and a
+    // value ("a,'token':'t", "x&sig=s", percent-encoded or not) is a record
+    // glued into one key or value: its value cannot be cut out of it.
+    for (const Token &token : qAsConst(tokens)) {
+        if (token.kind == Token::String && !walker.masks(token.start)
+            && holdsCredentialPair(unescapedString(jsonText, token)))
+            return std::nullopt;
+    }
     return walker.masked();
 }
 

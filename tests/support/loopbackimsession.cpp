@@ -37,14 +37,46 @@ void LoopbackImSession::sendSmallClassGroupInfo(bool first)
     groupInfoSent.append(first);
 }
 
+void LoopbackImSession::sendMessageAfterJoin(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendMessageAfterJoin"), message, target});
+}
+
+void LoopbackImSession::sendMessageAfterJoinWithByPass(const QString &message,
+                                                       const QString &target)
+{
+    messages.append({QStringLiteral("sendMessageAfterJoinWithByPass"), message, target});
+}
+
+void LoopbackImSession::sendStreamMessage(const QString &message,
+                                          const QString &target,
+                                          bool dropIfOffline)
+{
+    messages.append({QStringLiteral("sendStreamMessage"), message, target, {}, dropIfOffline});
+}
+
+void LoopbackImSession::sendInclassMessage(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendInclassMessage"), message, target});
+}
+
+void LoopbackImSession::sendInclassMessageWithCache(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendInclassMessageWithCache"), message, target});
+}
+
+void LoopbackImSession::sendLowQualityMessage(const QString &type,
+                                              const QString &message,
+                                              const QString &target)
+{
+    messages.append({QStringLiteral("sendLowQualityMessage"), message, target, type});
+}
+
 void LoopbackImSession::sendOnlineDocCmd(const QString &command,
                                          const QString &target,
                                          bool dropIfOffline)
 {
-    record(dropIfOffline ? "sendOnlineDocCmd(drop)" : "sendOnlineDocCmd",
-           "onlineDoc",
-           command,
-           target);
+    record("sendOnlineDocCmd", "onlineDoc", command, target, dropIfOffline);
 }
 
 void LoopbackImSession::sendOnlineDocCmdDirect(const QString &command, const QString &target)
@@ -70,9 +102,12 @@ void LoopbackImSession::sendSyncStateRequest(const QString &command, const QStri
 void LoopbackImSession::record(const char *path,
                                const char *api,
                                const QString &command,
-                               const QString &target)
+                               const QString &target,
+                               bool dropIfOffline)
 {
-    commands.append({QLatin1String(path),
+    messages.append({QLatin1String(path),
                      formatMsgWithCommad(QLatin1String(api), command, QStringLiteral("1.0")),
-                     target});
+                     target,
+                     {},
+                     dropIfOffline});
 }

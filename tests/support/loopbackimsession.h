@@ -11,9 +11,9 @@
  * what it is asked to send and, once joined with a peer, delivers user
  * states to it on the next turn of the event loop, as a channel would: an
  * empty target reaches the peer, a named target only when it is the peer.
- * Session commands are recorded wrapped in their message, as the channel
- * would carry them, with the send path that was asked for; whether in-class
- * messages may go out now is set by the test.
+ * Messages given to the send paths are recorded, not delivered; session
+ * commands are recorded wrapped in their message, as the channel would carry
+ * them. Whether in-class messages may go out now is set by the test.
  */
 class LoopbackImSession : public ImSession
 {
@@ -27,11 +27,14 @@ public:
         QString target;
     };
 
-    struct Command
+    // A message handed to one of the send paths, named by its operation.
+    struct Message
     {
-        QString path; // the send operation's name
+        QString path;
         QString message;
         QString target;
+        QString type;               // sendLowQualityMessage only
+        bool dropIfOffline = false; // sendStreamMessage and sendOnlineDocCmd only
     };
 
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
@@ -44,6 +47,16 @@ public:
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
     void sendSmallClassGroupInfo(bool first) override;
 
+    void sendMessageAfterJoin(const QString &message, const QString &target) override;
+    void sendMessageAfterJoinWithByPass(const QString &message, const QString &target) override;
+    void
+    sendStreamMessage(const QString &message, const QString &target, bool dropIfOffline) override;
+    void sendInclassMessage(const QString &message, const QString &target) override;
+    void sendInclassMessageWithCache(const QString &message, const QString &target) override;
+    void sendLowQualityMessage(const QString &type,
+                               const QString &message,
+                               const QString &target) override;
+
     bool canSendInclass() const override { return inclassOpen; }
     void
     sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
@@ -54,11 +67,15 @@ public:
 
     QList<Sent> sent;
     QList<bool> groupInfoSent;
-    QList<Command> commands;
+    QList<Message> messages;
     bool inclassOpen = false;
 
 private:
-    void record(const char *path, const char *api, const QString &command, const QString &target);
+    void record(const char *path,
+                const char *api,
+                const QString &command,
+                const QString &target,
+                bool dropIfOffline = false);
 
     QString m_userId;
     QPointer<LoopbackImSession> m_peer;

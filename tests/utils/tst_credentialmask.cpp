@@ -96,6 +96,13 @@ void tst_CredentialMask::brokenTexts_data()
                             << "(9 characters, not shown)";
     QTest::newRow("not-json") << "token=abc"
                               << "(9 characters, not shown)";
+    // Whole JSON whose key or plain value holds a record glued into it.
+    QTest::newRow("pair-in-key") << R"({"a,'token':'tok-secret'":"x"})"
+                                 << "(30 characters, not shown)";
+    QTest::newRow("pair-in-value") << R"({"note":"x&sign=sig-0c55aa"})"
+                                   << "(28 characters, not shown)";
+    QTest::newRow("percent-pair-in-value") << R"({"user":"%22token%22%3A%22tok-1%22"})"
+                                           << "(36 characters, not shown)";
     QTest::newRow("unbalanced") << R"({"a":[1}, "token":"t"})"
                                 << "(22 characters, not shown)";
 }

@@ -15,6 +15,9 @@ class ChannelSignals : public QObject
 public:
     using QObject::QObject;
 
+    // The kind of controlMessageReceived that carries a reward push.
+    static constexpr int kRewardControlMessage = 2;
+
 Q_SIGNALS:
     void streamComming(const QString &message);
     void streamLogInSuccess();

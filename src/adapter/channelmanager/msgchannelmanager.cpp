@@ -17,6 +17,7 @@
 #include "report/modules/reportnetquality.h"
 #include "utils/json.h"
 #include "utils/utility.h"
+#include "view/classboard/leavereason.h"
 #include "view/common/toasttipmanager.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
@@ -33,6 +34,8 @@ const char kImServerKey[] = "imserverUrl";
 const char kUseHttpsChannelKey[] = "key_use_https_channel";
 const int kErrorTextMaxLength = 200;
 const int kChannelKindToastMs = 10000;
+// The kick-off leaves the push's turn of the event loop by this much.
+const int kKickOffDelayMs = 1;
 
 void logLine(const QString &line)
 {
@@ -554,4 +557,255 @@ void MsgChannelManager::sendClassControl(const QString &message, const QString &
         emit NotificationCenter::instance()->signal_displayClassOperate(
                 operation, QString::number(QDateTime::currentMSecsSinceEpoch()));
     });
+}
+
+// --- class start and end arriving -------------------------------------------
+
+void MsgChannelManager::slot_onReciveStream(const QString &type, const QString &message)
+{
+    if (m_loggedOut) {
+        logLine(QStringLiteral("channellog:slot_onReciveStream already logout"));
+        return;
+    }
+    if (message.isEmpty() || type.isEmpty())
+        return;
+    if (type != QLatin1String(kClassType)) {
+        emit m_signalNotifier->streamComming(message);
+        return;
+    }
+    // Class control never goes on to the session.
+    Json reader(message);
+    const QString command = reader.getString(QStringLiteral("cmdtype"));
+    const QString appId = reader.getString(QStringLiteral("appid"));
+    const QString roomId = reader.getString(QStringLiteral("roomId"));
+    const QString userId = reader.getString(QStringLiteral("userId"));
+    const QString sender = QStringLiteral("user is:") + userId;
+    if (command == QLatin1String("start")) {
+        onClassStarted(appId, roomId, userId);
+        ReportChannelInfo::reportRecvKeyMsg(QStringLiteral("startclass"), userId, sender);
+    } else if (command == QLatin1String("end")) {
+        onClassEnd(appId, roomId, userId);
+        ReportChannelInfo::reportRecvKeyMsg(QStringLiteral("endclass"), userId, sender);
+    }
+}
+
+bool MsgChannelManager::isClassControlAccepted(const QString &appId,
+                                               const QString &roomId,
+                                               const QString &userId) const
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentClass || !context->currentUser)
+        return false;
+    const ClassEntry *entry = context->currentClass;
+    if (entry->getClassId() != roomId || context->appId != appId
+        || context->currentUser->id == userId) {
+        return false;
+    }
+    // "userId" is the sender's own word: where the class names its teacher,
+    // nobody else starts or ends it.
+    if (!entry->teacherId.isEmpty() && entry->teacherId != userId) {
+        qCWarning(lcChannel).noquote()
+                << QStringLiteral("channellog:class control from %1, not the class's teacher: "
+                                  "ignored")
+                           .arg(userId);
+        return false;
+    }
+    return true;
+}
+
+void MsgChannelManager::onClassStarted(const QString &appId,
+                                       const QString &roomId,
+                                       const QString &userId)
+{
+    logLine(QStringLiteral("MsgChannelManager::onClassStarted:roomId=%1,appId=%2,curuserId=%3")
+                    .arg(roomId, appId, userId));
+    if (!isClassControlAccepted(appId, roomId, userId))
+        return;
+    logLine(QStringLiteral("-- classStartedFromIm pass"));
+    ClassEntry *entry = ClientContext::clientContext->currentClass;
+    if (entry->status > 1)
+        return;
+    entry->status = 2;
+    emit NotificationCenter::instance()->signal_classStarted(entry);
+}
+
+void MsgChannelManager::onClassEnd(const QString &appId,
+                                   const QString &roomId,
+                                   const QString &userId)
+{
+    logLine(QStringLiteral("MsgChannelManager::onClassEnd:roomId=%1,appId=%2,userId=%3")
+                    .arg(roomId, appId, userId));
+    if (!isClassControlAccepted(appId, roomId, userId))
+        return;
+    const ClientContext *context = ClientContext::clientContext;
+    ClassEntry *entry = context->currentClass;
+    if (entry->status > 2)
+        return;
+    entry->status = 3;
+    if (context->currentUser->isStudent()) {
+        entry->actualEndTime = QDateTime::currentDateTime();
+        logLine(QStringLiteral("-- student class acc end time is ")
+                + entry->actualEndTime.toString(Qt::ISODateWithMs));
+    }
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+}
+
+// --- server pushes, notices and uploads -------------------------------------
+
+void MsgChannelManager::slot_onServerPushMessage(const QString &type, const QString &message)
+{
+    if (m_loggedOut) {
+        logLine(QStringLiteral("channellog:slot_onServerPushMessage already logout"));
+        return;
+    }
+    logLine(QStringLiteral("channellog:onServerPushMessage,type:%1,message:%2").arg(type, message));
+    QTimer::singleShot(0, this, [this, type, message] { onServerPush(type, message); });
+}
+
+void MsgChannelManager::onServerPush(const QString &type, const QString &message)
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    const ClientContext *context = ClientContext::clientContext;
+    const ClassEntry *entry = context ? context->currentClass : nullptr;
+    if (type == QLatin1String("award")) {
+        // The server may push one reward more than once.
+        if (message.isEmpty() || message == m_lastAwardMessage)
+            return;
+        emit m_signalNotifier->controlMessageReceived(ChannelSignals::kRewardControlMessage,
+                                                      message);
+        m_lastAwardMessage = message;
+    } else if (type == QLatin1String("force_exit")) {
+        // The account entered the class elsewhere; leaving is the views' part.
+        m_loggedIn = false;
+        logLine(QStringLiteral("channellog:receive re-enter room notify"));
+        emit hub->signal_recvForceExitNotify();
+        emit hub->signal_leaveRoom(entry, eLeaveFromForceExit);
+        ReportCommonLog::keyInfo(
+                QStringLiteral("common"), QStringLiteral("1"), QStringLiteral("force_exit"));
+    } else if (type == QLatin1String("room_expired")) {
+        logLine(QStringLiteral("channellog:Room Expired"));
+        emit hub->signal_leaveRoom(entry, eLeaveFromRoomExpired);
+    } else if (type == QLatin1String("kick_off")) {
+        logLine(QStringLiteral("channellog: kick other off:") + message);
+        const QString uid = Json(message).getString(QStringLiteral("uid"));
+        // The hub lives as long as the program, so the emission is never lost.
+        QTimer::singleShot(
+                kKickOffDelayMs, hub, [hub, uid] { emit hub->signal_kickOtherOff(uid); });
+    }
+}
+
+void MsgChannelManager::slot_onRecvUnusualNOtify(const QString notice)
+{
+    if (m_loggedOut) {
+        logLine(QStringLiteral("channellog:slot_onRecvUnusualNOtify already logout"));
+        return;
+    }
+    logLine(QStringLiteral("channellog:onRecvUnusualNOtify:") + notice);
+    Json reader(notice);
+    if (reader.getString(QStringLiteral("mtype")) != QLatin1String("user_delete"))
+        return;
+    const QString userId
+            = Json(reader.getString(QStringLiteral("message"))).getString(QStringLiteral("userid"));
+    logLine(QStringLiteral("channellog:user is deleted:") + userId);
+    emit NotificationCenter::instance()->signal_userDeleted(userId);
+}
+
+void MsgChannelManager::slot_onDisplayClassOperate(const QString operation, const QString time)
+{
+    if (m_loggedOut) {
+        logLine(QStringLiteral("channellog:slot_onDisplayClassOperate already logout"));
+        return;
+    }
+    QTimer::singleShot(0, this, [operation, time] {
+        emit NotificationCenter::instance()->signal_displayClassOperate(operation, time);
+    });
+}
+
+void MsgChannelManager::slot_onScanQRCodeUpload(const QString notice)
+{
+    if (m_loggedOut) {
+        logLine(QStringLiteral("channellog:slot_onScanQRCodeUpload already logout"));
+        return;
+    }
+    logLine(QStringLiteral("MsgChannelManager::onScanQRCodeUpload:") + notice);
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentUser || !context->currentClass) {
+        logLine(QStringLiteral(
+                "MsgChannelManager::onScanQRCodeUpload:user is null or class is null"));
+        return;
+    }
+    Json reader(notice);
+    const QString provider = reader.getString(QStringLiteral("provider"));
+    const QString userId = reader.getString(QStringLiteral("userid"));
+    const QString url = reader.getString(QStringLiteral("url"));
+    const QString roomId = reader.getString(QStringLiteral("roomid"));
+    const QString currentUserId = context->currentUser->id;
+    const QString currentRoomId = context->currentClass->getClassId();
+    // An upload is taken only by the user who made it, in the room it was made in.
+    if (roomId != currentRoomId || userId != currentUserId) {
+        logLine(QStringLiteral("MsgChannelManager::onScanQRCodeUpload:info is not right:curuser:%1,"
+                               "curroomid:%2")
+                        .arg(currentUserId, currentRoomId));
+        return;
+    }
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (provider == QLatin1String("tuya")) {
+        QTimer::singleShot(0, this, [hub, provider, url] {
+            emit hub->signal_scanUploadSuccess(provider);
+            emit hub->signal_scribbleInsertRemoteImage(url);
+        });
+    } else if (provider == QLatin1String("exercises")) {
+        emit hub->signal_scanUploadSuccess(provider);
+        emit hub->signal_scanQRCodeUpload(url);
+    }
+}
+
+void MsgChannelManager::slot_onReciveLowQualityMsg(const QString &type, const QString &message)
+{
+    if (m_loggedOut)
+        return;
+    QTimer::singleShot(0, this, [this, type, message] { onReciveLowQualityMsg(type, message); });
+}
+
+void MsgChannelManager::onReciveLowQualityMsg(const QString &type, const QString &message)
+{
+    // These two take the road of every other in-class message.
+    if (type == QLatin1String("netquality") || type == QLatin1String("streamtalker"))
+        emit m_signalNotifier->streamComming(message);
+}
+
+// --- rewards and member-list requests ---------------------------------------
+
+void MsgChannelManager::sendRewardMsg(const QString &roomId, const QString &content)
+{
+    Q_UNUSED(roomId)
+    if (!m_currentChannel || isExperienceLesson())
+        return;
+    sendRewardInner(QStringLiteral("award_new"), content, QString());
+}
+
+void MsgChannelManager::sendRewardInner(const QString &type,
+                                        const QString &content,
+                                        const QString &target)
+{
+    if (!m_currentChannel || isExperienceLesson())
+        return;
+    m_currentChannel->sendRewardByChannel(type, content, target);
+}
+
+void MsgChannelManager::sendOnlineMembeListReq(int start, int end)
+{
+    if (!m_currentChannel || isExperienceLesson())
+        return;
+    logLine(QStringLiteral("channellog::sendOnlineMembeListReq:start:%1,end:%2")
+                    .arg(QString::number(start), QString::number(end)));
+    m_currentChannel->sendOnlineMembeListReq(start, end);
+}
+
+void MsgChannelManager::sendLargeClassMemberSearchReq(const QString &keyword)
+{
+    if (!m_currentChannel || isExperienceLesson())
+        return;
+    logLine(QStringLiteral("channellog::sendLargeClassMemberSearchReq:") + keyword);
+    m_currentChannel->sendLargeClassMemberSearchReq(keyword);
 }

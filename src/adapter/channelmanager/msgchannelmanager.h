@@ -85,6 +85,19 @@ public:
                     const QString &className,
                     const QString &userId);
     void endClass(const QString &appId, const QString &roomId, const QString &userId);
+    // Apply a received start or end to the current class when it is this
+    // class's, from someone else (the class's teacher, where it names one).
+    void onClassStarted(const QString &appId, const QString &roomId, const QString &userId);
+    void onClassEnd(const QString &appId, const QString &roomId, const QString &userId);
+
+    // Rewards go to the channel at once, logged in or not; never cached.
+    // The reward reaches the room the channel has entered, whatever roomId says.
+    void sendRewardMsg(const QString &roomId, const QString &content);
+    void sendRewardInner(const QString &type, const QString &content, const QString &target);
+    // Asked by the member-list requester; the answers reach it straight from
+    // the channel.
+    void sendOnlineMembeListReq(int start, int end);
+    void sendLargeClassMemberSearchReq(const QString &keyword);
 
     bool isLoggedIn() const { return m_loggedIn; }
     bool isLoggedOut() const { return m_loggedOut; }
@@ -106,13 +119,15 @@ public Q_SLOTS:
     void slot_onPong(const QString latency);
     void slot_onCheckKeyMessageSend(const QString &key, const QString &result);
 
-    // Arrivals of class control, pushes, notices and uploads: skeletons so far.
-    void slot_onReciveStream(const QString &, const QString &) {}
-    void slot_onReciveLowQualityMsg(const QString &, const QString &) {}
-    void slot_onServerPushMessage(const QString &, const QString &) {}
-    void slot_onRecvUnusualNOtify(const QString) {}
-    void slot_onDisplayClassOperate(const QString, const QString) {}
-    void slot_onScanQRCodeUpload(const QString) {}
+    // Every in-class message: "class" ones (start and end) are applied here,
+    // all others go on as ChannelSignals::streamComming.
+    void slot_onReciveStream(const QString &type, const QString &message);
+    void slot_onReciveLowQualityMsg(const QString &type, const QString &message);
+    // What the message server itself says: pushes, notices and uploads.
+    void slot_onServerPushMessage(const QString &type, const QString &message);
+    void slot_onRecvUnusualNOtify(const QString notice);
+    void slot_onDisplayClassOperate(const QString operation, const QString time);
+    void slot_onScanQRCodeUpload(const QString notice);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -125,11 +140,17 @@ private:
     void onRecordLog(const QString &tag, const QString &text);
     void onPong(const QString &latency);
     void checkKeyMessageSend(const QString &key, const QString &result);
+    void onServerPush(const QString &type, const QString &message);
+    void onReciveLowQualityMsg(const QString &type, const QString &message);
 
     // Sends the class start or end message, or caches it, and announces it.
     void sendClassControl(const QString &message, const QString &operation);
     int elapsedSinceEnter() const;
+    bool isClassControlAccepted(const QString &appId,
+                                const QString &roomId,
+                                const QString &userId) const;
 
+    QString m_lastAwardMessage;
     int m_qualityTimerId = 0;
     QDateTime m_enterTime;
     bool m_loggedOut = true;

@@ -78,8 +78,14 @@ void FileLogRecorder::record(const char *level, const char *text, int size, int 
     m_line.resize(0);
     m_line.append('[').append(level).append("][").append(time).append(']').append(text, size);
     // The level and the time are ASCII: one unit per byte.
-    const int headLength = m_line.size() - size;
-    m_writer->appendLine(m_line, headLength + utf16Length);
+    int lineLength = m_line.size() - size + utf16Length;
+    // Ended here, where the memory is already reserved, so the writer does
+    // not copy the line to end it.
+    if (!m_line.endsWith('\n')) {
+        m_line.append('\n');
+        ++lineLength;
+    }
+    m_writer->appendLine(m_line, lineLength);
 }
 
 void FileLogRecorder::writeOut()

@@ -4,6 +4,10 @@
 
 // Why the class room is being left.
 enum eLeaveFrom : int {
+    // The server ended this visit: the account entered the class elsewhere.
+    eLeaveFromForceExit = 1,
+    // The server closed the class's room.
+    eLeaveFromRoomExpired = 4,
     eLeaveFromScreenUnlocked = 11,
 };
 

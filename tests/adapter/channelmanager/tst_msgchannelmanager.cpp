@@ -1,3 +1,4 @@
+#include "channelheard.h"
 #include "logcapture.h"
 #include "reportrecorder.h"
 #include "userstatestore.h"
@@ -17,6 +18,8 @@
 #include "report/reportmanager/reportmanager.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -56,21 +59,40 @@ public:
         sent.append({type, content, target, keyFlag, dropIfOffline});
         return true;
     }
-    bool sendRewardByChannel(QString, const QString &, const QString &) override { return true; }
+    bool sendRewardByChannel(QString type, const QString &content, const QString &target) override
+    {
+        rewards.append({type, content, target, QString(), false});
+        return true;
+    }
     void sendLowQualityMessage(const QString &type,
                                const QString &content,
                                const QString &target) override
     {
         lowQuality.append({type, content, target, QString(), false});
     }
-    void sendOnlineMembeListReq(int, int) override {}
-    void sendLargeClassMemberSearchReq(const QString &) override {}
+    void sendOnlineMembeListReq(int start, int end) override { memberRanges.append({start, end}); }
+    void sendLargeClassMemberSearchReq(const QString &keyword) override
+    {
+        memberSearches.append(keyword);
+    }
 
     int enters = 0;
     int resets = 0;
     QList<Sent> sent;
     QList<Sent> lowQuality;
+    QList<Sent> rewards;
+    QList<QPair<int, int>> memberRanges;
+    QStringList memberSearches;
 };
+
+// Lets the work posted so far run: it has once a later posted call has.
+bool runPosted()
+{
+    bool turned = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&turned] { turned = true; });
+    return QTest::qWaitFor([&turned] { return turned; }, kTimeoutMs);
+}
 
 QStringList messagesOf(const QList<Sent> &sent)
 {
@@ -113,10 +135,27 @@ private Q_SLOTS:
     void keyMessageResend();
     void receiverList_data();
     void receiverList();
+    void classControlSending();
+    void classControlArrivals_data();
+    void classControlArrivals();
+    void classControlWithoutClassOrUser();
+    void arrivalsOutsideTheRoom_data();
+    void arrivalsOutsideTheRoom();
+    void awardPushes();
+    void serverPushes_data();
+    void serverPushes();
+    void unusualNotices_data();
+    void unusualNotices();
+    void classOperateNotices();
+    void qrCodeUploads_data();
+    void qrCodeUploads();
+    void lowQualityMessages_data();
+    void lowQualityMessages();
+    void rewardsAndMemberRequests();
 
 private:
     void setUser(const QString &type);
-    void setClass(int status, int lessonType = 0);
+    void setClass(int status, int lessonType = 0, const QString &teacherId = QString());
     // Enters the room on a fresh fake channel and, when asked, logs in.
     void enter(bool logIn);
     void logIn();
@@ -185,7 +224,7 @@ void tst_MsgChannelManager::setUser(const QString &type)
     QVERIFY(m_context->currentUser);
 }
 
-void tst_MsgChannelManager::setClass(int status, int lessonType)
+void tst_MsgChannelManager::setClass(int status, int lessonType, const QString &teacherId)
 {
     delete m_context->currentClass;
     m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"C"})"));
@@ -193,6 +232,7 @@ void tst_MsgChannelManager::setClass(int status, int lessonType)
     m_context->currentClass->title = QStringLiteral("T");
     m_context->currentClass->status = status;
     m_context->currentClass->lessonType = lessonType;
+    m_context->currentClass->teacherId = teacherId;
 }
 
 void tst_MsgChannelManager::enter(bool loggedIn)
@@ -438,9 +478,7 @@ void tst_MsgChannelManager::lateLoginAfterLeave()
     m_manager->leaveRoom();
     m_manager->sendStream("said-outside", QString(), false);
     // The posted login work has run once a later posted call has.
-    bool turned = false;
-    QTimer::singleShot(0, this, [&turned] { turned = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(turned, kTimeoutMs);
+    QVERIFY(runPosted());
 
     QCOMPARE(logins.count(), 0);
     QVERIFY(m_channel->sent.isEmpty());
@@ -480,9 +518,7 @@ void tst_MsgChannelManager::pongSamples()
             log.count("SocketIO (Ping-Pong) Latency: 85ms", QtInfoMsg), 1, kTimeoutMs);
     QCOMPARE(log.count("SocketIO (Ping-Pong) Latency: xms"), 1);
     // Both posted samples have been taken once a later posted call has run.
-    bool turned = false;
-    QTimer::singleShot(0, this, [&turned] { turned = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(turned, kTimeoutMs);
+    QVERIFY(runPosted());
 
     // One sample of 85: "x" added none, which would halve the average.
     ReportNetQuality::instance()->reportQuality();
@@ -592,9 +628,7 @@ void tst_MsgChannelManager::keyMessageResend()
                          &NotificationCenter::signal_displayClassOperate);
 
     emit m_channel->signal_onKeyMessageSent(key, result);
-    bool turned = false;
-    QTimer::singleShot(0, this, [&turned] { turned = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(turned, kTimeoutMs);
+    QVERIFY(runPosted());
 
     if (expected.isEmpty()) {
         QVERIFY(m_channel->sent.isEmpty());
@@ -623,6 +657,486 @@ void tst_MsgChannelManager::receiverList()
 {
     QFETCH(QVector<QString>, ids);
     QTEST(MsgChannelManager::formatReceiverListString(ids), "expected");
+}
+
+void tst_MsgChannelManager::classControlSending()
+{
+    QSignalSpy announced(NotificationCenter::instance(),
+                         &NotificationCenter::signal_displayClassOperate);
+    // Before the first enter there is no channel: neither sent nor announced.
+    m_manager->startClass("A", "C", "2", "T", "U");
+    QVERIFY(runPosted());
+    QCOMPARE(announced.count(), 0);
+
+    enter(false);
+    const qint64 beforeMs = QDateTime::currentMSecsSinceEpoch();
+    m_manager->startClass("A", "C", "2", "T", "U");
+    m_manager->sendStream("said-after-the-start", QString(), false);
+    QVERIFY(m_channel->sent.isEmpty());
+    // Announced though only cached, with the local clock in milliseconds.
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, kTimeoutMs);
+    QCOMPARE(announced.first().at(0).toString(), QString("start"));
+    const qint64 announcedMs = announced.first().at(1).toString().toLongLong();
+    QVERIFY(announcedMs >= beforeMs);
+    QVERIFY(announcedMs <= QDateTime::currentMSecsSinceEpoch());
+
+    logIn();
+    QCOMPARE(m_channel->sent.size(), 2);
+    const Sent start = m_channel->sent.first();
+    QCOMPARE(start.type, QString("class"));
+    QCOMPARE(start.message,
+             QString(R"({"appid":"A","className":"T","classType":"2","cmdtype":"start",)"
+                     R"("roomId":"C","userId":"U"})"));
+    QCOMPARE(start.keyFlag, QString("1"));
+    QCOMPARE(start.target, QString());
+    QCOMPARE(m_channel->sent.last().message, QString("said-after-the-start"));
+
+    // Logged in: at once.
+    m_manager->endClass("A", "C", "U");
+    QCOMPARE(m_channel->sent.size(), 3);
+    QCOMPARE(m_channel->sent.last().type, QString("class"));
+    QCOMPARE(m_channel->sent.last().message,
+             QString(R"({"appid":"A","cmdtype":"end","roomId":"C","userId":"U"})"));
+    QCOMPARE(m_channel->sent.last().keyFlag, QString("1"));
+    QVERIFY(!m_channel->sent.last().dropIfOffline);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 2, kTimeoutMs);
+    QCOMPARE(announced.last().at(0).toString(), QString("end"));
+}
+
+void tst_MsgChannelManager::classControlArrivals_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("teacherId");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<QStringList>("expectedEvents");
+    QTest::addColumn<QString>("reportedAs");
+
+    const QString started = "started:C";
+    const QString ended = "ended:C";
+    const QString startByTeacher = classControlText("start", "A", "C", "TCH");
+    const QString endByTeacher = classControlText("end", "A", "C", "TCH");
+
+    QTest::newRow("student-applies-start")
+            << "student"
+            << "TCH" << 1 << "class" << startByTeacher << 2 << QStringList{started} << "startclass";
+    QTest::newRow("unknown-status-starts")
+            << "student"
+            << "TCH" << 0 << "class" << startByTeacher << 2 << QStringList{started} << "startclass";
+    QTest::newRow("teacher-ignores-own-echo")
+            << "teacher"
+            << "U" << 1 << "class" << classControlText("start", "A", "C", "U") << 1 << QStringList()
+            << "startclass";
+    QTest::newRow("start-while-ongoing")
+            << "student"
+            << "TCH" << 2 << "class" << startByTeacher << 2 << QStringList() << "startclass";
+    QTest::newRow("start-after-the-end")
+            << "student"
+            << "TCH" << 3 << "class" << startByTeacher << 3 << QStringList() << "startclass";
+    QTest::newRow("end-while-waiting")
+            << "student"
+            << "TCH" << 1 << "class" << endByTeacher << 3 << QStringList{ended} << "endclass";
+    QTest::newRow("assistant-hears-end")
+            << "assistant"
+            << "TCH" << 2 << "class" << endByTeacher << 3 << QStringList{ended} << "endclass";
+    QTest::newRow("second-end") << "student"
+                                << "TCH" << 3 << "class" << endByTeacher << 3 << QStringList()
+                                << "endclass";
+    QTest::newRow("end-when-expired")
+            << "student"
+            << "TCH" << 4 << "class" << endByTeacher << 4 << QStringList() << "endclass";
+    QTest::newRow("other-room") << "student"
+                                << "TCH" << 1 << "class"
+                                << classControlText("start", "A", "X", "TCH") << 1 << QStringList()
+                                << "startclass";
+    QTest::newRow("other-app") << "student"
+                               << "TCH" << 1 << "class"
+                               << classControlText("start", "a", "C", "TCH") << 1 << QStringList()
+                               << "startclass";
+    // Anyone may claim a user id: only the class's teacher starts or ends it.
+    QTest::newRow("end-claimed-by-a-student")
+            << "student"
+            << "TCH" << 2 << "class" << classControlText("end", "A", "C", "S2") << 2
+            << QStringList() << "endclass";
+    QTest::newRow("class-names-no-teacher")
+            << "student"
+            << "" << 1 << "class" << classControlText("start", "A", "C", "S2") << 2
+            << QStringList{started} << "startclass";
+    QTest::newRow("other-command")
+            << "student"
+            << "TCH" << 1 << "class" << classControlText("pause", "A", "C", "TCH") << 1
+            << QStringList() << "";
+    QTest::newRow("not-json") << "student"
+                              << "TCH" << 1 << "class"
+                              << "{cmdtype:start" << 1 << QStringList() << "";
+    QTest::newRow("stream-passes-on") << "student"
+                                      << "TCH" << 1 << "stream" << startByTeacher << 1
+                                      << QStringList{"stream:" + startByTeacher} << "";
+    QTest::newRow("type-is-case-sensitive") << "student"
+                                            << "TCH" << 1 << "Class" << startByTeacher << 1
+                                            << QStringList{"stream:" + startByTeacher} << "";
+    QTest::newRow("empty-type") << "student"
+                                << "TCH" << 1 << "" << startByTeacher << 1 << QStringList() << "";
+    QTest::newRow("empty-message") << "student"
+                                   << "TCH" << 1 << "stream"
+                                   << "" << 1 << QStringList() << "";
+}
+
+void tst_MsgChannelManager::classControlArrivals()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, teacherId);
+    QFETCH(int, status);
+    QFETCH(QString, type);
+    QFETCH(QString, message);
+    QFETCH(QString, reportedAs);
+    setUser(role);
+    setClass(status, 0, teacherId);
+    enter(false);
+    ReportRecorder reports;
+    ChannelHeard heard(m_manager->getSignalNotifier());
+
+    emit m_channel->signal_onReciveStream(type, message);
+
+    // Applied inside the slot, nothing posted.
+    QTEST(m_context->currentClass->status, "expectedStatus");
+    QTEST(heard.events, "expectedEvents");
+    const bool endApplied = heard.events.contains("ended:C");
+    QCOMPARE(m_context->currentClass->actualEndTime.isValid(), endApplied && role == "student");
+    const QList<QVariantList> reported = reports.arguments("ReportChannelInfo::reportRecvKeyMsg");
+    if (reportedAs.isEmpty()) {
+        QVERIFY(reported.isEmpty());
+    } else {
+        const QString userId = QJsonDocument::fromJson(message.toUtf8())["userId"].toString();
+        QCOMPARE(reported,
+                 (QList<QVariantList>{{reportedAs, userId, QString("user is:") + userId}}));
+    }
+    QVERIFY(runPosted());
+    QTEST(heard.events, "expectedEvents");
+}
+
+void tst_MsgChannelManager::classControlWithoutClassOrUser()
+{
+    enter(false);
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    LogCapture log;
+    m_context->currentUser = nullptr;
+    emit m_channel->signal_onReciveStream("class", classControlText("start", "A", "C", "TCH"));
+    delete m_context->currentClass;
+    m_context->currentClass = nullptr;
+    setUser("student");
+    emit m_channel->signal_onReciveStream("class", classControlText("end", "A", "C", "TCH"));
+    QVERIFY(heard.events.isEmpty());
+    QCOMPARE(log.count("MsgChannelManager::onClassStarted:roomId=C,appId=A,curuserId=TCH"), 1);
+    QCOMPARE(log.count("MsgChannelManager::onClassEnd:roomId=C,appId=A,userId=TCH"), 1);
+    QCOMPARE(log.count("classStartedFromIm pass"), 0);
+}
+
+void tst_MsgChannelManager::arrivalsOutsideTheRoom_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("stream") << "stream"
+                            << "channellog:slot_onReciveStream already logout";
+    QTest::newRow("push") << "push"
+                          << "channellog:slot_onServerPushMessage already logout";
+    QTest::newRow("unusual") << "unusual"
+                             << "channellog:slot_onRecvUnusualNOtify already logout";
+    QTest::newRow("operate") << "operate"
+                             << "channellog:slot_onDisplayClassOperate already logout";
+    QTest::newRow("qrcode") << "qrcode"
+                            << "channellog:slot_onScanQRCodeUpload already logout";
+    // Dropped without a word.
+    QTest::newRow("low-quality") << "low"
+                                 << "";
+}
+
+void tst_MsgChannelManager::arrivalsOutsideTheRoom()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, line);
+    setUser("student");
+    setClass(1, 0, "TCH");
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    const auto arrive = [this, &slot] {
+        MsgChannelManager *m = m_manager.get();
+        if (slot == "stream")
+            m->slot_onReciveStream("class", classControlText("start", "A", "C", "TCH"));
+        else if (slot == "push")
+            m->slot_onServerPushMessage("force_exit", "{}");
+        else if (slot == "unusual")
+            m->slot_onRecvUnusualNOtify(R"({"mtype":"user_delete","message":"{}"})");
+        else if (slot == "operate")
+            m->slot_onDisplayClassOperate("start", "1");
+        else if (slot == "qrcode")
+            m->slot_onScanQRCodeUpload(
+                    R"({"provider":"exercises","userid":"U","url":"x","roomid":"C"})");
+        else
+            m->slot_onReciveLowQualityMsg("streamtalker", "talk");
+    };
+
+    // Before the first enter, and again after a leave.
+    LogCapture log;
+    arrive();
+    enter(true);
+    m_manager->leaveRoom();
+    arrive();
+    QVERIFY(runPosted());
+    QVERIFY(heard.events.isEmpty());
+    QCOMPARE(m_context->currentClass->status, 1);
+    if (line.isEmpty())
+        QCOMPARE(log.count("talk"), 0);
+    else
+        QCOMPARE(log.count(line), 2);
+}
+
+void tst_MsgChannelManager::awardPushes()
+{
+    enter(false);
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    for (const char *award : {"r1", "r1", "", "r2", "r1"})
+        emit m_channel->signal_onServerPushMessage("award", award);
+    QVERIFY(heard.events.isEmpty());
+    QVERIFY(runPosted());
+    QCOMPARE(heard.events, QStringList({"control:2:r1", "control:2:r2", "control:2:r1"}));
+
+    // The last award outlives the room.
+    m_manager->leaveRoom();
+    m_manager->enterRoom();
+    emit m_channel->signal_onServerPushMessage("award", "r1");
+    emit m_channel->signal_onServerPushMessage("award", "r3");
+    QVERIFY(runPosted());
+    QCOMPARE(heard.events.size(), 4);
+    QCOMPARE(heard.events.last(), QString("control:2:r3"));
+}
+
+void tst_MsgChannelManager::serverPushes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("withClass");
+    QTest::addColumn<QStringList>("expectedEvents");
+    QTest::addColumn<bool>("stillLoggedIn");
+
+    QTest::newRow("force-exit") << "force_exit"
+                                << "{}" << true << QStringList{"forceExit", "leave:C:1"} << false;
+    QTest::newRow("force-exit-without-class")
+            << "force_exit"
+            << "" << false << QStringList{"forceExit", "leave:null:1"} << false;
+    QTest::newRow("room-expired") << "room_expired"
+                                  << "{}" << true << QStringList{"leave:C:4"} << true;
+    QTest::newRow("room-expired-without-class")
+            << "room_expired"
+            << "{}" << false << QStringList{"leave:null:4"} << true;
+    QTest::newRow("kick-off") << "kick_off"
+                              << R"({"uid":"U9"})" << true << QStringList{"kick:U9"} << true;
+    QTest::newRow("kick-off-without-uid")
+            << "kick_off"
+            << R"({"id":"U9"})" << true << QStringList{"kick:"} << true;
+    QTest::newRow("kick-off-not-json") << "kick_off"
+                                       << "uid=U9" << true << QStringList{"kick:"} << true;
+    QTest::newRow("type-is-case-sensitive") << "Force_exit"
+                                            << "{}" << true << QStringList() << true;
+    QTest::newRow("award-is-no-leave") << "award"
+                                       << "{}" << true << QStringList{"control:2:{}"} << true;
+}
+
+void tst_MsgChannelManager::serverPushes()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, message);
+    QFETCH(bool, withClass);
+    QFETCH(QStringList, expectedEvents);
+    if (!withClass) {
+        delete m_context->currentClass;
+        m_context->currentClass = nullptr;
+    }
+    enter(true);
+    ReportRecorder reports;
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    LogCapture log;
+
+    emit m_channel->signal_onServerPushMessage(type, message);
+    QVERIFY(heard.events.isEmpty());
+    // The kick-off comes a millisecond after the posted work.
+    QTRY_COMPARE_WITH_TIMEOUT(heard.events, expectedEvents, kTimeoutMs);
+    QTEST(m_manager->isLoggedIn(), "stillLoggedIn");
+    QCOMPARE(log.count(QStringLiteral("channellog:onServerPushMessage,type:%1,message:%2")
+                               .arg(type, message)),
+             1);
+    const QList<QVariantList> keyInfo = reports.arguments("ReportCommonLog::keyInfo");
+    if (type == "force_exit") {
+        QCOMPARE(keyInfo, (QList<QVariantList>{{"common", "1", "force_exit"}}));
+        QCOMPARE(log.count("channellog:receive re-enter room notify"), 1);
+        // Only the flag: the room is left by whoever hears the leave.
+        QVERIFY(!m_manager->isLoggedOut());
+        QCOMPARE(m_channel->resets, 0);
+    } else {
+        QVERIFY(keyInfo.isEmpty());
+    }
+}
+
+void tst_MsgChannelManager::unusualNotices_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("expectedEvents");
+    QTest::newRow("user-deleted") << R"({"mtype":"user_delete","message":"{\"userid\":\"S7\"}"})"
+                                  << QStringList{"deleted:S7"};
+    QTest::newRow("message-as-object")
+            << R"({"mtype":"user_delete","message":{"userid":"S7"}})" << QStringList{"deleted:S7"};
+    QTest::newRow("without-userid")
+            << R"({"mtype":"user_delete","message":"{}"})" << QStringList{"deleted:"};
+    QTest::newRow("message-not-json")
+            << R"({"mtype":"user_delete","message":"S7"})" << QStringList{"deleted:"};
+    QTest::newRow("other-mtype") << R"({"mtype":"user_add","message":"{\"userid\":\"S7\"}"})"
+                                 << QStringList();
+    QTest::newRow("not-json") << "user_delete" << QStringList();
+}
+
+void tst_MsgChannelManager::unusualNotices()
+{
+    QFETCH(QString, notice);
+    enter(false);
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    LogCapture log;
+    emit m_channel->signal_onRecvUnusualNOtify(notice);
+    // At once, not posted.
+    QTEST(heard.events, "expectedEvents");
+    QCOMPARE(log.count("channellog:onRecvUnusualNOtify:" + notice), 1);
+}
+
+void tst_MsgChannelManager::classOperateNotices()
+{
+    enter(false);
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    emit m_channel->signal_onDisplayClassOperate("end", "1700000000");
+    emit m_channel->signal_onDisplayClassOperate("", "");
+    QVERIFY(heard.events.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(
+            heard.events, QStringList({"operate:end:1700000000", "operate::"}), kTimeoutMs);
+}
+
+void tst_MsgChannelManager::qrCodeUploads_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("missing"); // "user", "class" or nothing
+    QTest::addColumn<QStringList>("atOnce");
+    QTest::addColumn<QStringList>("expectedEvents");
+    QTest::addColumn<QString>("line");
+
+    const auto upload = [](const QString &provider, const QString &user, const QString &room) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"provider", provider},
+                                                           {"userid", user},
+                                                           {"url", "http://img/1.png"},
+                                                           {"roomid", room}})
+                                         .toJson(QJsonDocument::Compact));
+    };
+    const QString refused = "MsgChannelManager::onScanQRCodeUpload:info is not right:curuser:U,"
+                            "curroomid:C";
+    const QString nobody = "MsgChannelManager::onScanQRCodeUpload:user is null or class is null";
+    const QStringList photo{"success:exercises", "photo:http://img/1.png"};
+
+    QTest::newRow("exercises") << upload("exercises", "U", "C") << "" << photo << photo << "";
+    QTest::newRow("tuya") << upload("tuya", "U", "C") << "" << QStringList()
+                          << QStringList{"success:tuya", "insert:http://img/1.png"} << "";
+    QTest::newRow("other-provider")
+            << upload("camera", "U", "C") << "" << QStringList() << QStringList() << "";
+    QTest::newRow("other-room") << upload("exercises", "U", "X") << "" << QStringList()
+                                << QStringList() << refused;
+    QTest::newRow("other-user") << upload("tuya", "S2", "C") << "" << QStringList() << QStringList()
+                                << refused;
+    QTest::newRow("not-json") << "provider=exercises"
+                              << "" << QStringList() << QStringList() << refused;
+    QTest::newRow("no-user") << upload("exercises", "U", "C") << "user" << QStringList()
+                             << QStringList() << nobody;
+    QTest::newRow("no-class") << upload("exercises", "U", "C") << "class" << QStringList()
+                              << QStringList() << nobody;
+}
+
+void tst_MsgChannelManager::qrCodeUploads()
+{
+    QFETCH(QString, notice);
+    QFETCH(QString, missing);
+    QFETCH(QString, line);
+    enter(false);
+    if (missing == "user") {
+        m_context->currentUser = nullptr;
+    } else if (missing == "class") {
+        delete m_context->currentClass;
+        m_context->currentClass = nullptr;
+    }
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    LogCapture log;
+    emit m_channel->signal_onScanQRCodeUpload(notice);
+    QTEST(heard.events, "atOnce");
+    QVERIFY(runPosted());
+    QTEST(heard.events, "expectedEvents");
+    QCOMPARE(log.count("MsgChannelManager::onScanQRCodeUpload:" + notice), 1);
+    if (!line.isEmpty())
+        QCOMPARE(log.count(line), 1);
+}
+
+void tst_MsgChannelManager::lowQualityMessages_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("passedOn");
+    QTest::newRow("netquality") << "netquality" << true;
+    QTest::newRow("streamtalker") << "streamtalker" << true;
+    QTest::newRow("stream") << "stream" << false;
+    QTest::newRow("case-differs") << "StreamTalker" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_MsgChannelManager::lowQualityMessages()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, passedOn);
+    enter(false);
+    ChannelHeard heard(m_manager->getSignalNotifier());
+    emit m_channel->signal_onReciveLowQualityMsg(type, R"({"api":"talk"})");
+    QVERIFY(heard.events.isEmpty());
+    QVERIFY(runPosted());
+    QCOMPARE(heard.events, passedOn ? QStringList{R"(stream:{"api":"talk"})"} : QStringList());
+}
+
+void tst_MsgChannelManager::rewardsAndMemberRequests()
+{
+    // No channel before the first enter: nothing to ask.
+    m_manager->sendRewardMsg("C", "r0");
+    m_manager->sendRewardInner("award", "r0", "S2");
+    m_manager->sendOnlineMembeListReq(0, 49);
+    m_manager->sendLargeClassMemberSearchReq("Ann");
+
+    // Not logged in yet: rewards and requests still go to the channel at once.
+    enter(false);
+    LogCapture log;
+    m_manager->sendRewardMsg("another-room", R"({"score":1})");
+    m_manager->sendRewardInner("award", "r2", "S2");
+    m_manager->sendOnlineMembeListReq(50, 99);
+    m_manager->sendLargeClassMemberSearchReq("Zoë");
+    QCOMPARE(m_channel->rewards.size(), 2);
+    QCOMPARE(m_channel->rewards.at(0).type, QString("award_new"));
+    QCOMPARE(m_channel->rewards.at(0).message, QString(R"({"score":1})"));
+    QCOMPARE(m_channel->rewards.at(0).target, QString());
+    QCOMPARE(m_channel->rewards.at(1).type, QString("award"));
+    QCOMPARE(m_channel->rewards.at(1).target, QString("S2"));
+    QCOMPARE(m_channel->memberRanges, (QList<QPair<int, int>>{{50, 99}}));
+    QCOMPARE(m_channel->memberSearches, QStringList{"Zoë"});
+    QCOMPARE(log.count("channellog::sendOnlineMembeListReq:start:50,end:99"), 1);
+    QCOMPARE(log.count("channellog::sendLargeClassMemberSearchReq:Zoë"), 1);
+    logIn();
+    QVERIFY(m_channel->sent.isEmpty());
+
+    setClass(2, 2);
+    m_manager->sendRewardMsg("C", "r3");
+    m_manager->sendRewardInner("award", "r3", "S2");
+    m_manager->sendOnlineMembeListReq(0, 49);
+    m_manager->sendLargeClassMemberSearchReq("Ann");
+    QCOMPARE(m_channel->rewards.size(), 2);
+    QCOMPARE(m_channel->memberRanges.size(), 1);
+    QCOMPARE(m_channel->memberSearches.size(), 1);
 }
 
 QTEST_MAIN(tst_MsgChannelManager)

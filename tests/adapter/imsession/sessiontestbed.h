@@ -43,7 +43,7 @@ public:
     User &user() { return *m_user; }
     ClientContext &context() { return m_context; }
     LoopbackImSession &session() { return m_session; }
-    QList<LoopbackImSession::Command> &commands() { return m_session.commands; }
+    QList<LoopbackImSession::Message> &messages() { return m_session.messages; }
 
     // The "command" object of a recorded message; empty when the message is
     // no valid JSON.

@@ -98,7 +98,7 @@ void tst_DefaultOnlineDocSession::callEveryCommand(const QString &docId,
 QStringList tst_DefaultOnlineDocSession::recordedCmds()
 {
     QStringList cmds;
-    for (const LoopbackImSession::Command &command : m_bed->session().commands) {
+    for (const LoopbackImSession::Message &command : m_bed->session().messages) {
         const QJsonObject object = SessionTestBed::commandOf(command.message);
         cmds.append(QStringLiteral("%1#%2").arg(object.value("cmd").toString(),
                                                 object.value("requestID").toVariant().toString()));
@@ -112,7 +112,13 @@ void tst_DefaultOnlineDocSession::commandTemplates()
     m_docs->updateDocGeometry("d1", false, true, QRect(QPoint(10, 20), QPoint(109, 69)), 800, "");
     callEveryCommand();
 
-    const QList<LoopbackImSession::Command> expected{
+    struct Expected
+    {
+        QString path;
+        QString message;
+        QString target;
+    };
+    const QList<Expected> expected{
             {"sendOnlineDocCmd",
              onlineDoc(
                      R"({"requestID": 1,"needAck": 0,"cmd": "updateDocGeometry","docID": "d1","fullScreen": 0,"x": 10, "y": 20, "w": 100, "h": 50, "cw": 800, "fixed": 1})"),
@@ -169,12 +175,13 @@ void tst_DefaultOnlineDocSession::commandTemplates()
                      R"({"requestID": 14,"needAck": 0,"cmd": "syncNoteState","docID": "d1","actorId": "42","actorType": "t","page": 2,"notestate": 1,"version":1.0})"),
              "s1"},
     };
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QCOMPARE(commands.at(i).message, expected.at(i).message);
         QCOMPARE(commands.at(i).path, expected.at(i).path);
         QCOMPARE(commands.at(i).target, expected.at(i).target);
+        QVERIFY(!commands.at(i).dropIfOffline);
         QVERIFY2(!SessionTestBed::commandOf(commands.at(i).message).isEmpty(),
                  qPrintable(commands.at(i).message));
     }
@@ -238,7 +245,7 @@ void tst_DefaultOnlineDocSession::heldOpensGoOutWhenTheClassStarts()
     docs.openDoc("m1", DocType::Audio, "u/m1b", "Song again", {}, "");
     docs.openDoc("d3", DocType::Slides, "u/d3", "For one", {}, "s1");
     docs.gotoDocPage("d2", 1, 0, "");
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 
     m_bed->session().inclassOpen = true;
     docs.enableSend();
@@ -251,16 +258,16 @@ void tst_DefaultOnlineDocSession::heldOpensGoOutWhenTheClassStarts()
                     R"({"requestID": 3,"needAck": 0,"cmd": "openDoc","docID": "m2","docType": 7,"docUrl": "u\/m2","docName": "Film","backupUrls":[]})"),
     };
     QStringList messages;
-    for (const LoopbackImSession::Command &command : m_bed->commands()) {
+    for (const LoopbackImSession::Message &command : m_bed->messages()) {
         QCOMPARE(command.path, QString("sendOnlineDocCmd"));
         QCOMPARE(command.target, QString());
         messages.append(command.message);
     }
     QCOMPARE(messages, expected);
 
-    m_bed->commands().clear();
+    m_bed->messages().clear();
     docs.enableSend();
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 }
 
 void tst_DefaultOnlineDocSession::removeForgetsAHeldOpen_data()
@@ -294,7 +301,7 @@ void tst_DefaultOnlineDocSession::removeForgetsAHeldOpen()
 
     docs.enableSend();
     QStringList sent;
-    for (const LoopbackImSession::Command &command : m_bed->commands()) {
+    for (const LoopbackImSession::Message &command : m_bed->messages()) {
         const QJsonObject object = SessionTestBed::commandOf(command.message);
         QCOMPARE(object.value("cmd").toString(), QString("openDoc"));
         sent.append(object.value("docID").toString());
@@ -308,7 +315,7 @@ void tst_DefaultOnlineDocSession::resetForgetsHeldOpens()
     m_docs->openDoc("m1", DocType::Audio, "", "", {}, "");
     m_docs->reset();
     m_docs->enableSend();
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 }
 
 void tst_DefaultOnlineDocSession::droppedCommandsUseUpNumbers()
@@ -360,7 +367,7 @@ void tst_DefaultOnlineDocSession::realNumbers()
     m_docs->docPageScroll("d1", 0, rate, "");
     m_docs->updateAVDocControl("d1", 0, 0, "", float(rate));
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 2);
     QVERIFY(commands.at(0).message.contains(QStringLiteral(R"("rate": %1})").arg(written)));
     QVERIFY(commands.at(1).message.contains(
@@ -393,7 +400,7 @@ void tst_DefaultOnlineDocSession::actorIdPlacement()
     m_docs->syncNotePos("d1", actorId, "student", QRect(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "");
     m_docs->syncNoteState("d1", actorId, "student", 0, 0, "");
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 3);
     for (int i = 0; i < commands.size(); ++i) {
         const QJsonObject command = SessionTestBed::commandOf(commands.at(i).message);
@@ -417,9 +424,9 @@ void tst_DefaultOnlineDocSession::hostileTextsStayValidJson()
     m_bed->user().type = text;
     callEveryCommand(text, text, text);
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 13);
-    for (const LoopbackImSession::Command &recorded : commands) {
+    for (const LoopbackImSession::Message &recorded : commands) {
         const QJsonObject command = SessionTestBed::commandOf(recorded.message);
         QVERIFY2(!command.isEmpty(), qPrintable(recorded.message));
         QCOMPARE(command.value("docID").toString(), text);
@@ -446,7 +453,7 @@ void tst_DefaultOnlineDocSession::initializeMakesTheInstance()
     OnlineDocSession::instance()->openDoc("d1", DocType::Slides, "", "", {}, "");
     OnlineDocSession::instance()->syncNoteState("d1", "u1", "teacher", 0, 1, "");
     OnlineDocSession::instance()->enableSend();
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DefaultOnlineDocSession)

@@ -74,7 +74,7 @@ void tst_DefaultResponderSession::commands()
     else
         m_responder->answerResponder(7, target);
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendResponderCmd"));
     QTEST(commands.first().message, "message");
@@ -91,7 +91,7 @@ void tst_DefaultResponderSession::namesStayValidJson()
     m_responder->answerResponder(1, "");
     m_responder->sendResponderResult(1, "s\"2", name, "1\"", "");
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 2);
     const QJsonObject answer = SessionTestBed::commandOf(commands.at(0).message);
     QCOMPARE(answer.value("username").toString(), name);
@@ -109,9 +109,9 @@ void tst_DefaultResponderSession::withoutUserOrClassValuesAreEmpty()
     m_bed->context().currentUser = nullptr;
     delete std::exchange(m_bed->context().currentClass, nullptr);
     m_responder->startResponder(1, 30, "");
-    QCOMPARE(m_bed->commands().size(), 1);
+    QCOMPARE(m_bed->messages().size(), 1);
     QCOMPARE(
-            m_bed->commands().first().message,
+            m_bed->messages().first().message,
             QString(R"({"api":"responder", "command": {"cmd": "start","id": "1","timeout": 35,"userid": "","roomid": "" }, "version": "1.0"})"));
 }
 
@@ -122,7 +122,7 @@ void tst_DefaultResponderSession::idsRunForTheProgram()
     m_responder->reset();
     m_responder->enableSend();
     QCOMPARE(m_responder->getNextResponderId(), 3);
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
     QVERIFY(m_responder->enabled());
 }
 
@@ -133,7 +133,7 @@ void tst_DefaultResponderSession::initializeMakesTheInstance()
     QVERIFY(qobject_cast<DefaultResponderSession *>(ResponderSession::instance()));
     ImSession::imSession = nullptr;
     ResponderSession::instance()->startResponder(1, 10, "");
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DefaultResponderSession)

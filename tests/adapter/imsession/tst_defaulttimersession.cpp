@@ -83,7 +83,7 @@ void tst_DefaultTimerSession::commands()
     else
         m_timer->syncTimer(3, 120, "pause", "s1");
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendTimerCmd"));
     QCOMPARE(commands.first().message,
@@ -97,7 +97,7 @@ void tst_DefaultTimerSession::requestSyncState()
     m_bed->user().type = "student";
     m_timer->requestSyncState("t1");
 
-    const QList<LoopbackImSession::Command> &commands = m_bed->commands();
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendSyncStateRequest"));
     QCOMPARE(
@@ -110,8 +110,8 @@ void tst_DefaultTimerSession::stateStaysValidJson()
 {
     const QString state = QStringLiteral("pause\",\"seconds\":0,\"x\":\"%4");
     m_timer->syncTimer(1, 60, state, "");
-    QCOMPARE(m_bed->commands().size(), 1);
-    const QJsonObject command = SessionTestBed::commandOf(m_bed->commands().first().message);
+    QCOMPARE(m_bed->messages().size(), 1);
+    const QJsonObject command = SessionTestBed::commandOf(m_bed->messages().first().message);
     QCOMPARE(command.value("state").toString(), state);
     QCOMPARE(command.value("seconds").toInt(), 60);
     QCOMPARE(command.keys().size(), 6);
@@ -124,7 +124,7 @@ void tst_DefaultTimerSession::indexesRunForTheProgram()
     m_timer->reset();
     m_timer->enableSend();
     QCOMPARE(m_timer->getNextTimerIndex(), 2);
-    QCOMPARE(m_bed->commands().size(), 1);
+    QCOMPARE(m_bed->messages().size(), 1);
     QVERIFY(m_timer->enabled());
 }
 
@@ -136,7 +136,7 @@ void tst_DefaultTimerSession::initializeMakesTheInstance()
     ImSession::imSession = nullptr;
     TimerSession::instance()->startTimer(1, 10, "");
     TimerSession::instance()->requestSyncState("");
-    QVERIFY(m_bed->commands().isEmpty());
+    QVERIFY(m_bed->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DefaultTimerSession)

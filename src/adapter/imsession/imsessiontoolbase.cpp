@@ -1,0 +1,104 @@
+#include "imsessiontoolbase.h"
+
+#include "imsession.h"
+
+#include <QTimer>
+
+namespace {
+
+const QLatin1String kTeacher("teacher");
+const QLatin1String kStudent("student");
+
+} // namespace
+
+template<typename Handler>
+void ImSessionToolBase::post(Handler handler)
+{
+    // The tool is the timer's context: a tool destroyed before the next pass
+    // of the event loop takes its pending handlers with it.
+    QTimer::singleShot(0, this, std::move(handler));
+}
+
+void ImSessionToolBase::onRecvMsg(const QString &message)
+{
+    post([this, message] { dealRecvMessage(message); });
+}
+
+void ImSessionToolBase::onUserJoin(const QString &userId,
+                                   const QString &userName,
+                                   const QString &userType)
+{
+    if (userType == kTeacher)
+        post([this, userId, userName] { dealTeacherJoin(userId, userName); });
+    else if (userType == kStudent)
+        post([this, userId, userName] { dealStudentJoin(userId, userName); });
+}
+
+void ImSessionToolBase::onUserJoinAck(const QString &userId,
+                                      const QString &userName,
+                                      const QString &userType)
+{
+    if (userType == kTeacher)
+        post([this, userId, userName] { dealTeacherJoinAck(userId, userName); });
+    else if (userType == kStudent)
+        post([this, userId, userName] { dealStudentJoinAck(userId, userName); });
+}
+
+void ImSessionToolBase::onUserLeave(const QString &userId, const QString &userType)
+{
+    if (userType == kTeacher)
+        post([this, userId] { dealTeacherLeave(userId); });
+    else if (userType == kStudent)
+        post([this, userId] { dealStudentLeave(userId); });
+}
+
+void ImSessionToolBase::onRecvSyncStateRequest(const QString &requesterId)
+{
+    post([this, requesterId] { dealSyncStateRequest(requesterId); });
+}
+
+void ImSessionToolBase::sendMsgAfterJoin(const QString &message, const QString &target)
+{
+    if (ImSession::imSession)
+        ImSession::imSession->sendMessageAfterJoin(message, target);
+}
+
+void ImSessionToolBase::sendMsgAfterJoinWithByPass(const QString &message, const QString &target)
+{
+    if (ImSession::imSession)
+        ImSession::imSession->sendMessageAfterJoinWithByPass(message, target);
+}
+
+void ImSessionToolBase::sendMsgAfterStartClass(const QString &message,
+                                               const QString &target,
+                                               bool withCache)
+{
+    if (!ImSession::imSession)
+        return;
+    if (withCache)
+        ImSession::imSession->sendInclassMessageWithCache(message, target);
+    else
+        ImSession::imSession->sendInclassMessage(message, target);
+}
+
+void ImSessionToolBase::sendLowQualityMessage(const QString &message, const QString &target)
+{
+    if (ImSession::imSession)
+        ImSession::imSession->sendLowQualityMessage(QStringLiteral("subType"), message, target);
+}
+
+void ImSessionToolBase::dealRecvMessage(const QString &) {}
+
+void ImSessionToolBase::dealStudentJoin(const QString &, const QString &) {}
+
+void ImSessionToolBase::dealStudentJoinAck(const QString &, const QString &) {}
+
+void ImSessionToolBase::dealTeacherJoin(const QString &, const QString &) {}
+
+void ImSessionToolBase::dealTeacherJoinAck(const QString &, const QString &) {}
+
+void ImSessionToolBase::dealTeacherLeave(const QString &) {}
+
+void ImSessionToolBase::dealStudentLeave(const QString &) {}
+
+void ImSessionToolBase::dealSyncStateRequest(const QString &) {}
