@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,6 +66,18 @@ QString quotedString(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString bareOrQuotedId(const QString &id)
+{
+    // Readers hold JSON numbers as doubles: 15 digits always come back exact.
+    constexpr int maxExactDigits = 15;
+    const bool plainDecimal = !id.isEmpty() && id.size() <= maxExactDigits
+                              && (id.size() == 1 || id.front() != QLatin1Char('0'))
+                              && std::all_of(id.begin(), id.end(), [](QChar c) {
+                                     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                                 });
+    return plainDecimal ? id : quotedString(id);
 }
 
 } // namespace ns_json

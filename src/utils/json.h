@@ -73,4 +73,8 @@ qint64 truncateToInt64(double value);
 // The text as a JSON string literal, quotes included, as QJsonDocument writes
 // it: control characters escaped, "/" and non-ASCII characters as they are.
 QString quotedString(const QString &text);
+// A user id for a template place the protocol leaves unquoted: a bare number
+// when it is a plain decimal that a JSON reader gets back unchanged, else a
+// string literal, so a name-like id still gives valid JSON.
+QString bareOrQuotedId(const QString &id);
 } // namespace ns_json

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <new>
+#include <utility>
 
 namespace ns_utils {
 
@@ -87,5 +88,22 @@ private:
     static inline QAtomicPointer<T> instance_;
     static inline QMutex lock_;
 };
+
+/*
+ * For an interface whose one instance start-up keeps in a static pointer of
+ * its own (GUI thread): puts fresh in the slot, freeing the object held
+ * before, and frees whatever the slot holds at process exit. One slot per
+ * interface type.
+ */
+template<typename T, typename Derived>
+void replaceStaticInstance(T *&slot, Derived *fresh)
+{
+    static const struct ExitCleanup
+    {
+        T *&slot;
+        ~ExitCleanup() { delete std::exchange(slot, nullptr); }
+    } cleanup{slot};
+    delete std::exchange(slot, fresh);
+}
 
 } // namespace ns_utils

@@ -1,5 +1,5 @@
 #include "adapter/defaultbusinessservice.h"
-#include "adapter/imsession/onlinedocsession.h"
+#include "adapter/imsession/defaultonlinedocsession.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/user.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class RecordingDocSession : public OnlineDocSession
+class RecordingDocSession : public DefaultOnlineDocSession
 {
 public:
     void syncNoteState(const QString &docId,

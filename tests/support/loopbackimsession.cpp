@@ -1,5 +1,7 @@
 #include "loopbackimsession.h"
 
+#include "utils/utility.h"
+
 #include <QMetaObject>
 
 LoopbackImSession::LoopbackImSession(const QString &userId, QObject *parent)
@@ -73,4 +75,44 @@ void LoopbackImSession::sendLowQualityMessage(const QString &type,
                                               const QString &target)
 {
     messages.append({QStringLiteral("sendLowQualityMessage"), message, target, type});
+}
+
+void LoopbackImSession::sendOnlineDocCmd(const QString &command,
+                                         const QString &target,
+                                         bool dropIfOffline)
+{
+    record("sendOnlineDocCmd", "onlineDoc", command, target, dropIfOffline);
+}
+
+void LoopbackImSession::sendOnlineDocCmdDirect(const QString &command, const QString &target)
+{
+    record("sendOnlineDocCmdDirect", "onlineDoc", command, target);
+}
+
+void LoopbackImSession::sendTimerCmd(const QString &command, const QString &target)
+{
+    record("sendTimerCmd", "timer", command, target);
+}
+
+void LoopbackImSession::sendResponderCmd(const QString &command, const QString &target)
+{
+    record("sendResponderCmd", "responder", command, target);
+}
+
+void LoopbackImSession::sendSyncStateRequest(const QString &command, const QString &target)
+{
+    record("sendSyncStateRequest", "reqsyncstate", command, target);
+}
+
+void LoopbackImSession::record(const char *path,
+                               const char *api,
+                               const QString &command,
+                               const QString &target,
+                               bool dropIfOffline)
+{
+    messages.append({QLatin1String(path),
+                     formatMsgWithCommad(QLatin1String(api), command, QStringLiteral("1.0")),
+                     target,
+                     {},
+                     dropIfOffline});
 }

@@ -11,7 +11,9 @@
  * what it is asked to send and, once joined with a peer, delivers user
  * states to it on the next turn of the event loop, as a channel would: an
  * empty target reaches the peer, a named target only when it is the peer.
- * Messages given to the send paths are recorded, not delivered.
+ * Messages given to the send paths are recorded, not delivered; session
+ * commands are recorded wrapped in their message, as the channel would carry
+ * them. Whether in-class messages may go out now is set by the test.
  */
 class LoopbackImSession : public ImSession
 {
@@ -32,11 +34,12 @@ public:
         QString message;
         QString target;
         QString type;               // sendLowQualityMessage only
-        bool dropIfOffline = false; // sendStreamMessage only
+        bool dropIfOffline = false; // sendStreamMessage and sendOnlineDocCmd only
     };
 
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
 
+    // Links two clients' sessions, as if both were in one room.
     static void join(LoopbackImSession &first, LoopbackImSession &second);
     using ImSession::join;
 
@@ -58,14 +61,29 @@ public:
                                const QString &message,
                                const QString &target) override;
 
+    bool canSendInclass() const override { return inclassOpen; }
+    void
+    sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
+    void sendOnlineDocCmdDirect(const QString &command, const QString &target) override;
+    void sendTimerCmd(const QString &command, const QString &target) override;
+    void sendResponderCmd(const QString &command, const QString &target) override;
+    void sendSyncStateRequest(const QString &command, const QString &target) override;
+
     QList<Sent> sent;
     QList<bool> groupInfoSent;
     QList<Message> messages;
     // What isOpen() and canSend() answer.
     bool open = true;
     bool sendAllowed = true;
+    bool inclassOpen = false;
 
 private:
+    void record(const char *path,
+                const char *api,
+                const QString &command,
+                const QString &target,
+                bool dropIfOffline = false);
+
     QString m_userId;
     QPointer<LoopbackImSession> m_peer;
 };

@@ -7,7 +7,7 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/defaultimsession.h"
 #include "adapter/imsession/imsessiontoolbase.h"
-#include "adapter/imsession/onlinedocsession.h"
+#include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/defaultstreamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
@@ -27,12 +27,9 @@ namespace {
 
 // The document session as the flush sees it: its held state goes out
 // through the session when the class starts.
-class HeldDocumentSession : public OnlineDocSession
+class HeldDocumentSession : public DefaultOnlineDocSession
 {
 public:
-    void syncNoteState(
-            const QString &, const QString &, const QString &, int, int, const QString &) override
-    {}
     void enableSend() override
     {
         ++enableSends;

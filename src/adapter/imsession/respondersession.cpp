@@ -1,0 +1,3 @@
+#include "respondersession.h"
+
+ResponderSession *ResponderSession::responderSession = nullptr;

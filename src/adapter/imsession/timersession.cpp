@@ -1,0 +1,3 @@
+#include "timersession.h"
+
+TimerSession *TimerSession::timerSession = nullptr;
