@@ -37,6 +37,41 @@ const char *logText(const char *utf8)
     return utf8 ? utf8 : "";
 }
 
+// A quality record of the kit as the QoS text of the template and as the
+// report's sample; both kinds of record carry the fields read here.
+template<typename Record>
+QString qosText(const char16_t *qosTemplate, StreamQuality quality, int loss, const Record &q)
+{
+    return ns_utils::fillTemplate(qosTemplate,
+                                  {QString::number(int(quality)),
+                                   QString::number(qRound(q.kbps)),
+                                   QString::number(loss),
+                                   QString::number(q.rtt),
+                                   QString::number(qRound(q.fps))});
+}
+
+template<typename Record>
+AVQuality qualitySample(const QString &streamId,
+                        const QString &userId,
+                        StreamQuality quality,
+                        int loss,
+                        const Record &q)
+{
+    AVQuality sample;
+    sample.streamId = streamId;
+    sample.userId = userId;
+    sample.quality = quality;
+    sample.delay = q.rtt;
+    sample.lostRate = loss;
+    sample.videoFps = int(q.fps);
+    sample.videoKbps = int(q.kbps);
+    sample.audioFps = int(q.afps);
+    sample.audioKbps = int(q.akbps);
+    sample.width = q.width;
+    sample.height = q.height;
+    return sample;
+}
+
 } // namespace
 
 void ZegoSignalObject::registerKitMetaTypes()
@@ -117,28 +152,14 @@ void ZegoCallback::OnPlayQulityUpdate(const char *pszStreamID, ZEGO::AV::PlayQua
     const QString streamId = text(pszStreamID);
     const StreamQuality quality = ZegoStreamContext::mapPlayQuality(q);
     const int loss = lossPercent(q.pktLostRate);
-    const QString qos
-            = ns_utils::fillTemplate(u"{\"downQuality\": %1, \"downBitrate\": %2, "
-                                     u"\"downLostRate\": %3, \"downDelay\": %4, \"downFps\": %5}",
-                                     {QString::number(int(quality)),
-                                      QString::number(qRound(q.kbps)),
-                                      QString::number(loss),
-                                      QString::number(q.rtt),
-                                      QString::number(qRound(q.fps))});
+    const QString qos = qosText(u"{\"downQuality\": %1, \"downBitrate\": %2, "
+                                u"\"downLostRate\": %3, \"downDelay\": %4, \"downFps\": %5}",
+                                quality,
+                                loss,
+                                q);
 
     const QString userId = StreamContext::getUserIdFromStreamUrl(streamId);
-    AVQuality sample;
-    sample.streamId = streamId;
-    sample.userId = userId;
-    sample.quality = quality;
-    sample.delay = q.rtt;
-    sample.lostRate = loss;
-    sample.videoFps = int(q.fps);
-    sample.videoKbps = int(q.kbps);
-    sample.audioFps = int(q.afps);
-    sample.audioKbps = int(q.akbps);
-    sample.width = q.width;
-    sample.height = q.height;
+    AVQuality sample = qualitySample(streamId, userId, quality, loss, q);
     sample.audioMuted = m_audioMuted(userId);
     sample.videoMuted = m_videoMuted(userId);
     ReportMediaQuality::instance()->updateRemoteAVQuality(streamId, userId, sample);
@@ -300,29 +321,15 @@ void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID,
     const QString streamId = text(pszStreamID);
     const StreamQuality quality = ZegoStreamContext::mapPublishQuality(q);
     const int loss = lossPercent(q.pktLostRate);
-    const QString qos
-            = ns_utils::fillTemplate(u"{\"upQuality\": %1, \"upBitrate\": %2, \"upLostRate\": %3, "
-                                     u"\"upDelay\": %4, \"upFps\": %5}",
-                                     {QString::number(int(quality)),
-                                      QString::number(qRound(q.kbps)),
-                                      QString::number(loss),
-                                      QString::number(q.rtt),
-                                      QString::number(qRound(q.fps))});
+    const QString qos = qosText(u"{\"upQuality\": %1, \"upBitrate\": %2, "
+                                u"\"upLostRate\": %3, \"upDelay\": %4, \"upFps\": %5}",
+                                quality,
+                                loss,
+                                q);
 
     const bool mainChannel = idx == ZEGO::AV::PUBLISH_CHN_MAIN;
     const QString userId = StreamContext::userIdOnAnyThread();
-    AVQuality sample;
-    sample.streamId = streamId;
-    sample.userId = userId;
-    sample.quality = quality;
-    sample.delay = q.rtt;
-    sample.lostRate = loss;
-    sample.videoFps = int(q.fps);
-    sample.videoKbps = int(q.kbps);
-    sample.audioFps = int(q.afps);
-    sample.audioKbps = int(q.akbps);
-    sample.width = q.width;
-    sample.height = q.height;
+    AVQuality sample = qualitySample(streamId, userId, quality, loss, q);
     sample.audioMuted = mainChannel && m_audioMuted(userId);
     sample.videoMuted = mainChannel && m_videoMuted(userId);
     ReportMediaQuality::instance()->updateLocalAVQuality(streamId, sample);
