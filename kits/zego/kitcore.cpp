@@ -3,7 +3,7 @@
 #include "roomlink.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +11,37 @@
 #include <future>
 
 namespace ZegoKit {
+
+namespace {
+
+const QEvent::Type taskEventType = QEvent::Type(QEvent::registerEventType());
+
+// A task travels in an event of its own, which the receiving thread runs and
+// deletes: nothing of it is shared between the threads afterwards.
+class TaskEvent final : public QEvent
+{
+public:
+    explicit TaskEvent(std::function<void()> task)
+        : QEvent(taskEventType)
+        , m_task(std::move(task))
+    {}
+    void run() { m_task(); }
+
+private:
+    std::function<void()> m_task;
+};
+
+class TaskContext final : public QObject
+{
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == taskEventType)
+            static_cast<TaskEvent *>(event)->run();
+    }
+};
+
+} // namespace
 
 KitThread::KitThread(const char *name)
     : m_name(name)
@@ -27,7 +58,7 @@ QObject *KitThread::context()
     if (!m_thread) {
         m_thread = std::make_unique<QThread>();
         m_thread->setObjectName(QString::fromLatin1(m_name));
-        m_context = new QObject;
+        m_context = new TaskContext;
         m_context->moveToThread(m_thread.get());
         m_thread->start();
     }
@@ -46,18 +77,16 @@ std::function<void()> KitThread::guarded(std::function<void()> task)
 
 void KitThread::post(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(context(), guarded(std::move(task)), Qt::QueuedConnection);
+    QCoreApplication::postEvent(context(), new TaskEvent(guarded(std::move(task))));
 }
 
 void KitThread::postAfter(int delayMs, std::function<void()> task)
 {
     QObject *target = context();
-    QMetaObject::invokeMethod(
-            target,
-            [target, delayMs, task = guarded(std::move(task))] {
-                QTimer::singleShot(delayMs, target, task);
-            },
-            Qt::QueuedConnection);
+    QCoreApplication::postEvent(target,
+                                new TaskEvent([target, delayMs, task = guarded(std::move(task))] {
+                                    QTimer::singleShot(delayMs, target, task);
+                                }));
 }
 
 bool KitThread::flush(int timeoutMs)
@@ -86,12 +115,6 @@ void KitThread::stop()
             context, &QObject::destroyed, thread.get(), &QThread::quit, Qt::DirectConnection);
     context->deleteLater();
     thread->wait();
-}
-
-bool KitThread::isCurrent() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_thread && QThread::currentThread() == m_thread.get();
 }
 
 QString journalArgument(int value)

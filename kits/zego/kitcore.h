@@ -42,7 +42,6 @@ public:
     bool flush(int timeoutMs);
     // Not from the thread itself.
     void stop();
-    bool isCurrent() const;
 
 private:
     QObject *context();
@@ -50,7 +49,7 @@ private:
 
     const char *m_name;
     std::atomic<unsigned> m_generation{0};
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::unique_ptr<QThread> m_thread;
     QObject *m_context = nullptr;
 };

@@ -66,6 +66,12 @@ namespace {
 
 const QString self = QStringLiteral("me");
 
+// Receives queued signals on the GUI thread. A class of the test's own, so
+// that the thread checker's view of Qt's queued events covers it.
+class Receiver : public QObject
+{
+};
+
 ZEGO::AV::PublishQuality publishRecord(int quality, int loss)
 {
     ZEGO::AV::PublishQuality q{};
@@ -154,7 +160,7 @@ void tst_ZegoCallback::callbackReachesTheGuiThreadQueued()
     for (const char *name : {"DeviceState", "AudioDeviceType", "VolumeType"})
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 
-    QObject receiver;
+    Receiver receiver;
     QThread *deliveredOn = nullptr;
     ZEGO::AV::DeviceState deliveredState = ZEGO::AV::Device_Added;
     connect(m_callback->signalObject(),
@@ -171,7 +177,9 @@ void tst_ZegoCallback::callbackReachesTheGuiThreadQueued()
     unsigned char sign[32] = {};
     QVERIFY(ZEGO::AV::InitSDK(1, sign, 32));
     QVERIFY(ZEGO::AV::LoginChannel("me", "me", "room1", 1));
-    QTRY_COMPARE(login.count(), 1);
+    // The spy records on the kit's thread: read it once the kit is done.
+    QVERIFY(ZegoKitTest::flush());
+    QCOMPARE(login.count(), 1);
     QCOMPARE(login.at(0), (QVariantList{QStringLiteral("room1"), 0}));
 
     raise([](ZegoCallback *cb) {
@@ -311,7 +319,7 @@ void tst_ZegoCallback::publishQuality()
     m_audioMuted.insert(self);
     QStringList order;
     ZegoSignalObject *signals_ = m_callback->signalObject();
-    QObject receiver;
+    Receiver receiver;
     QString qos;
     QVariantList quality;
     connect(signals_,
@@ -395,7 +403,8 @@ void tst_ZegoCallback::playQuality()
     q.height = 240;
     ZegoKitTest::injectPlayQuality(QStringLiteral("c1_u2_0"), q);
 
-    QTRY_COMPARE(qos.count(), 1);
+    QVERIFY(ZegoKitTest::flush());
+    QCOMPARE(qos.count(), 1);
     QCOMPARE(qos.at(0).at(0).toString(), QStringLiteral("c1_u2_0"));
     QCOMPARE(qos.at(0).at(1).toString(),
              QStringLiteral("{\"downQuality\": 2, \"downBitrate\": 300, \"downLostRate\": 1, "
@@ -526,7 +535,7 @@ void tst_ZegoCallback::sideInformation()
 
 void tst_ZegoCallback::previewSnapshotIsTheReceiversCopy()
 {
-    QObject receiver;
+    Receiver receiver;
     std::unique_ptr<QImage> taken;
     int takenIndex = -1;
     connect(m_callback->signalObject(),
@@ -573,7 +582,7 @@ void tst_ZegoCallback::kitThreadReadsWhileTheGuiThreadWrites()
 void tst_ZegoCallback::everyCallbackWritesItsEngineLogLine()
 {
     using namespace ZEGO::AV;
-    QObject receiver;
+    Receiver receiver;
     connect(m_callback->signalObject(),
             &ZegoSignalObject::signal_reviewSnapshot,
             &receiver,

@@ -30,6 +30,16 @@
 
 namespace {
 
+// A copy that shares nothing with the list, which another thread goes on
+// filling.
+QStringList deepCopy(const QStringList &list)
+{
+    QStringList copy;
+    for (const QString &entry : list)
+        copy << QString(entry.constData(), entry.size());
+    return copy;
+}
+
 // Records the kit's callbacks with the thread each came on.
 class Recorder : public ZEGO::AV::IZegoLiveCallback2,
                  public ZEGO::AV::IZegoDeviceStateCallback,
@@ -40,7 +50,7 @@ public:
     QStringList events() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
+        return deepCopy(m_events);
     }
     bool allOffThread(QThread *thread) const
     {
@@ -219,7 +229,7 @@ public:
     QStringList events() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
+        return deepCopy(m_events);
     }
     int frames() const { return m_frames.load(); }
 
