@@ -44,6 +44,8 @@ TSAN_TESTS=(
     tst_notificationcenter
     tst_streamcontextmanager
     tst_machelper
+    tst_zegocallback
+    tst_zegokit
 )
 
 configure() {

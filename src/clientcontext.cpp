@@ -452,7 +452,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
 
     setClassController(controllerForRole(*user));
     getSerializationCenter()->setIsTeacher(user->isTeacher());
-    StreamContext::userId = user->id;
+    StreamContext::setUserId(user->id);
     emit signal_currentUserSet();
     emit NotificationCenter::instance()->signal_userLogin(user->id);
     MetricpostManager::instance()->init();
@@ -490,7 +490,7 @@ void ClientContext::updateCurrentUserInfo(const QString &userJson)
     localData.insert(QLatin1String(kUserKey), userJson);
     saveLocalData();
     getSerializationCenter()->setIsTeacher(currentUser->isTeacher());
-    StreamContext::userId = currentUser->id;
+    StreamContext::setUserId(currentUser->id);
 }
 
 void ClientContext::updateAndSaveUserInfo()
@@ -537,7 +537,7 @@ void ClientContext::setCurrentClass(const QString &classJson)
             return;
         }
         currentUser = user;
-        StreamContext::userId = user->id;
+        StreamContext::setUserId(user->id);
         // The user made from the class record is a student: give it the
         // student's policy whatever an earlier user left behind.
         setClassController(new StudentClassController);

@@ -158,7 +158,7 @@ void tst_Install::binariesFindOurLibrariesBesideThemselves()
         QVERIFY2(!resolved.output.contains(m_buildDir), qPrintable(resolved.output));
         const auto libraries
                 = QRegularExpression(
-                          R"((lib(classdesk_core|webpane|metricpost|crashdump)\.so) => (\S+))")
+                          R"((lib(classdesk_core|webpane|metricpost|crashdump|zegokit)\.so) => (\S+))")
                           .globalMatch(resolved.output);
         for (auto it = libraries; it.hasNext();) {
             const auto match = it.next();

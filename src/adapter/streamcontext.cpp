@@ -8,6 +8,7 @@
 #include "utils/mac/machelper.h"
 
 #include <QLoggingCategory>
+#include <QReadWriteLock>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcStreamContext, "classdesk.stream")
@@ -150,6 +151,25 @@ QString StreamContext::getPublishUrlByPlayMode(const QString &url, StreamPlayMod
 QStringList StreamContext::getStreamPlayUrls()
 {
     return streamContext ? streamContext->_getStreamPlayUrls() : QStringList();
+}
+
+namespace {
+// The user id as the engines' callback threads see it.
+QReadWriteLock s_userIdLock;
+QString s_userIdCopy;
+} // namespace
+
+void StreamContext::setUserId(const QString &id)
+{
+    userId = id;
+    QWriteLocker locker(&s_userIdLock);
+    s_userIdCopy = id;
+}
+
+QString StreamContext::userIdOnAnyThread()
+{
+    QReadLocker locker(&s_userIdLock);
+    return s_userIdCopy;
 }
 
 QString StreamContext::getUserIdFromStreamUrl(const QString &streamId)

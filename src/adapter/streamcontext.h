@@ -212,10 +212,16 @@ public:
     // An engine is up / an engine shut-down is under way; set by the engines.
     static inline bool initialized = false;
     static inline bool uninitializing = false;
+    // Written through setUserId only.
     static inline QString userId;
     static inline int maxStreamNum = 0;
     // Created by its first user when null; never owned by a parent.
     static inline StreamContextSignal *streamContextSignal = nullptr;
+
+    // Sets userId, and the copy that the engines' own threads read through
+    // userIdOnAnyThread(). GUI thread.
+    static void setUserId(const QString &id);
+    static QString userIdOnAnyThread();
 
     // The signal object, created first when it is still missing.
     static StreamContextSignal *signalObject();

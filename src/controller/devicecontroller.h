@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QReadWriteLock>
 #include <QString>
 
 /*
@@ -21,6 +22,7 @@ public:
     // Takes the camera chosen in an earlier run from the context's local data
     // ("lastCameraId").
     DeviceController();
+    ~DeviceController() override;
 
     // The class room was entered (true) or left (false); called by the class
     // controller.
@@ -29,10 +31,21 @@ public:
     QString currentCameraId() const { return m_currentCameraId; }
 
     // Whether the user's microphone or camera is muted; an empty id is the
-    // local user. Read from the engines' own threads as well.
+    // local user. GUI thread.
     bool isAudioMuted(const QString &userId) const;
     bool isVideoMuted(const QString &userId) const;
 
+    // The same answers of the newest device controller, for the media
+    // engines' own threads; false while there is none. They hold the read
+    // side of kitReadLock() around the query; everything on the GUI thread
+    // that changes what the queries read (the per-user mute records, and a
+    // controller's own coming and going) holds its write side.
+    static bool isAudioMutedOnAnyThread(const QString &userId);
+    static bool isVideoMutedOnAnyThread(const QString &userId);
+    static QReadWriteLock &kitReadLock();
+
 private:
+    static inline DeviceController *s_current = nullptr; // under kitReadLock()
+
     QString m_currentCameraId;
 };

@@ -296,7 +296,10 @@ bool MosquittoBroker::writeFiles()
                    + "topic write " + base + "presence/" + self + '\n' + "topic read " + base
                    + "push\n"                           //
                    + "topic write " + base + "reward\n" //
-                   + "topic write " + base + "ping/" + self + '\n';
+                   + "topic write " + base + "ping/" + self + '\n'
+                   // The media kit's records: everyone's read, one's own written.
+                   + "topic read " + base + "media/#\n"
+                   + "topic write " + base + "media/" + self + "/#\n";
         }
     }
     TestEnvironment::writeFile(m_folder + "/passwd", passwords);

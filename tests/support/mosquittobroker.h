@@ -15,7 +15,9 @@
  * HttpServer::makeSelfSignedIdentity) on free ports, a password file of the
  * users added (user id and token), and an access list that lets each user
  * into its own rooms only, lets it read its own directed topic only, and
- * lets only the server's identity publish on a room's "push" topic.
+ * lets only the server's identity publish on a room's "push" topic. The
+ * media kit's records under a room's "media/" are readable by its users and
+ * writable by each under its own id only.
  *
  * It also plays the server's part: rewards sent as "award_new" come back to
  * the room as "award" pushes, a class start or end gives a class-operation

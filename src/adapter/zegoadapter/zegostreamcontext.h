@@ -2,6 +2,8 @@
 
 #include "adapter/streamcontext.h"
 
+#include <zegoavdefines.h>
+
 /*
  * The engine on ZEGO's kit. Only its start exists in this build: the kit
  * is not part of it yet, so every start fails.
@@ -16,4 +18,8 @@ public:
     // "needRtmpPlayer"); the outcome arrives as signal_initializeSuccessed()
     // or signal_initializeFailed(). The text carries a credential: never log it.
     static void initialize(const QString &config);
+
+    // The kit's quality records as the engine-neutral grade.
+    static StreamQuality mapPublishQuality(const ZEGO::AV::PublishQuality &quality);
+    static StreamQuality mapPlayQuality(const ZEGO::AV::PlayQuality &quality);
 };

@@ -1,0 +1,1135 @@
+// The kit's functions: each writes its journal entry, changes the kit's
+// state under its lock, and leaves whatever answers it to the kit's thread.
+
+#include "kitcore.h"
+#include "roomlink.h"
+#include "videosurface.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QUrl>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+using namespace ZegoKit;
+using namespace ZEGO::AV;
+
+namespace {
+
+constexpr int defaultMaxPlayChannels = 100;
+
+using Lock = std::lock_guard<std::mutex>;
+
+Kit &kit()
+{
+    return Kit::instance();
+}
+
+QString text(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+void copyText(char *target, const QString &value)
+{
+    const QByteArray bytes = value.toUtf8().left(ZEGO_MAX_COMMON_LEN - 1);
+    std::memcpy(target, bytes.constData(), size_t(bytes.size()));
+    target[bytes.size()] = '\0';
+}
+
+// The frames a publish channel's external device pushes reach this client.
+class CaptureClient final : public AVE::VideoCaptureDevice::Client
+{
+public:
+    void setChannel(int channel) { m_channel = channel; }
+
+    void *GetInterface() override { return static_cast<AVE::VideoCaptureInput *>(this); }
+    void OnError(const char *) override {}
+    void Destroy() override {}
+    void OnIncomingCapturedData(const char *data,
+                                int length,
+                                const AVE::VideoCaptureFormat &format,
+                                unsigned long long,
+                                unsigned int) override
+    {
+        if (!data || length <= 0 || format.width <= 0 || format.height <= 0)
+            return;
+        Lock lock(kit().mutex);
+        ++kit().capturedFrames[m_channel];
+    }
+    void OnTakeSnapshot(void *) override {}
+    void SetFillMode(int) override {}
+
+private:
+    int m_channel = 0;
+};
+
+CaptureClient captureClients[2];
+AVE::VideoCaptureDeviceBase *captureDevices[2] = {nullptr, nullptr};
+
+bool isPublishChannel(int channel)
+{
+    return channel == PUBLISH_CHN_MAIN || channel == PUBLISH_CHN_AUX;
+}
+
+// Kit thread: the channel's external device starts or stops with its publish.
+void startExternalCapture(int channel, AVE::VideoCaptureFactory *factory)
+{
+    if (!factory || captureDevices[channel])
+        return;
+    AVE::VideoCaptureDeviceBase *device = factory->Create(nullptr);
+    if (!device)
+        return;
+    captureDevices[channel] = device;
+    captureClients[channel].setChannel(channel);
+    device->AllocateAndStart(
+            static_cast<AVE::VideoCaptureDeviceBase::Client *>(&captureClients[channel]));
+    device->StartCapture();
+}
+
+void stopExternalCapture(int channel, AVE::VideoCaptureFactory *factory)
+{
+    AVE::VideoCaptureDeviceBase *device = std::exchange(captureDevices[channel], nullptr);
+    if (!device)
+        return;
+    device->StopCapture();
+    device->StopAndDeAllocate();
+    if (factory)
+        factory->Destroy(device);
+}
+
+// A sound level that moves like speech, for streams that carry sound.
+float generatedSoundLevel(int seed)
+{
+    const double t = QDateTime::currentMSecsSinceEpoch() / 1000.0 + seed;
+    return float(50.0 + 30.0 * std::sin(t * 2.1) * std::sin(t * 0.7));
+}
+
+QImage testPatternImage(const QString &content)
+{
+    QImage image(320, 180, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter, content);
+    return image;
+}
+
+// Kit thread: the kit's end of a room it leaves (logout or shut-down).
+void leaveRoomOnKitThread()
+{
+    std::unique_ptr<RoomLink> room;
+    QMap<int, AVE::VideoCaptureFactory *> factories;
+    {
+        Lock lock(kit().mutex);
+        room = std::move(kit().room);
+        factories = kit().factories;
+    }
+    for (int channel : {0, 1})
+        stopExternalCapture(channel, factories.value(channel));
+    room.reset();
+}
+
+void dropRoomState()
+{
+    Kit &k = kit();
+    k.userId.clear();
+    k.userName.clear();
+    k.channelId.clear();
+    k.loggedIn = false;
+    k.published.clear();
+    for (auto it = k.playViews.cbegin(); it != k.playViews.cend(); ++it)
+        setSurfaceRunning(it.value(), false);
+    k.played.clear();
+}
+
+void deliverSideInfo(const QString &streamId, const QByteArray &packet)
+{
+    bool playing = false;
+    {
+        Lock lock(kit().mutex);
+        for (const PlayedStream &stream : qAsConst(kit().played))
+            playing = playing || stream.streamId == streamId;
+    }
+    if (!playing)
+        return;
+    if (ZEGO::MEDIASIDEINFO::IZegoMediaSideCallback *callback = kit().mediaSide.load())
+        callback->onRecvMediaSideInfo(streamId.toUtf8().constData(),
+                                      reinterpret_cast<const unsigned char *>(packet.constData()),
+                                      packet.size());
+}
+
+void raiseLoginResult(int code)
+{
+    QByteArray user;
+    QByteArray channel;
+    {
+        Lock lock(kit().mutex);
+        kit().loggedIn = code == 0;
+        user = kit().userId.toUtf8();
+        channel = kit().channelId.toUtf8();
+    }
+    if (IZegoLiveCallback2 *callback = kit().live.load())
+        callback->OnLoginChannel(user.constData(), channel.constData(), unsigned(code));
+}
+
+template<typename Call>
+void raiseWithRoom(Call call)
+{
+    QByteArray user;
+    QByteArray channel;
+    {
+        Lock lock(kit().mutex);
+        user = kit().userId.toUtf8();
+        channel = kit().channelId.toUtf8();
+    }
+    if (IZegoLiveCallback2 *callback = kit().live.load())
+        call(callback, user.constData(), channel.constData());
+}
+
+void loginOnKitThread()
+{
+    Kit &k = kit();
+    int code = 0;
+    if (k.answerCode(QStringLiteral("LoginChannel"), &code)) {
+        raiseLoginResult(code);
+        return;
+    }
+    QString address, brokerUser, password, room, user, name;
+    {
+        Lock lock(k.mutex);
+        address = k.roomAddress;
+        brokerUser = k.roomUser;
+        password = k.roomPassword;
+        room = k.channelId;
+        user = k.userId;
+        name = k.userName;
+    }
+    if (address.isEmpty()) {
+        raiseLoginResult(0);
+        return;
+    }
+    RoomLink::Events events;
+    events.loginResult = raiseLoginResult;
+    events.disconnected = [] {
+        raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
+            cb->OnDisconnected(u, c, unsigned(ZegoKitTest::ErrorMediaServerNetwork));
+        });
+    };
+    events.reconnected = [] {
+        raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
+            cb->OnReconnected(u, c);
+        });
+    };
+    events.sideInfo = deliverSideInfo;
+    auto link = std::make_unique<RoomLink>(k.thread, std::move(events));
+    RoomLink *linkPointer = link.get();
+    {
+        Lock lock(k.mutex);
+        k.room = std::move(link);
+    }
+    linkPointer->login(address, brokerUser, password, room, user, name);
+}
+
+void publishOnKitThread(int channel, const QString &streamId, int seq)
+{
+    Kit &k = kit();
+    int code = 0;
+    AVE::VideoCaptureFactory *factory = nullptr;
+    RoomLink *room = nullptr;
+    {
+        Lock lock(k.mutex);
+        if (k.published.value(channel).streamId != streamId)
+            return; // stopped meanwhile
+        if (!k.loggedIn)
+            code = ZegoKitTest::ErrorNotLogin;
+        factory = k.factories.value(channel);
+        room = k.room.get();
+    }
+    k.answerCode(QStringLiteral("StartPublish2"), &code);
+    if (code == 0) {
+        startExternalCapture(channel, factory);
+        if (room)
+            room->publishStream(streamId, channel);
+    } else {
+        Lock lock(k.mutex);
+        k.published.remove(channel);
+    }
+    const QByteArray id = streamId.toUtf8();
+    const QByteArray url = "rtmp://zegokit.local/live/" + QUrl::toPercentEncoding(streamId);
+    ZegoStreamInfo info{};
+    if (code == 0) {
+        info.arrRtmpURLs[0] = url.constData();
+        info.uiRtmpURLCount = 1;
+    }
+    if (IZegoLiveCallback2 *callback = k.live.load())
+        callback->OnPublishStateUpdate(
+                unsigned(code), id.constData(), seq, info, PublishChannelIndex(channel));
+}
+
+void stopPublishOnKitThread(int channel, const QString &streamId)
+{
+    Kit &k = kit();
+    AVE::VideoCaptureFactory *factory = nullptr;
+    RoomLink *room = nullptr;
+    {
+        Lock lock(k.mutex);
+        factory = k.factories.value(channel);
+        room = k.room.get();
+    }
+    stopExternalCapture(channel, factory);
+    if (room)
+        room->unpublishStream(streamId);
+}
+
+void playOnKitThread(int playChannel, const QString &streamId)
+{
+    Kit &k = kit();
+    int code = 0;
+    if (!k.answerCode(QStringLiteral("PlayStream"), &code)) {
+        Lock lock(k.mutex);
+        bool own = false;
+        for (const PublishedStream &stream : qAsConst(k.published))
+            own = own || stream.streamId == streamId;
+        if (streamId.startsWith(QLatin1String("file://")))
+            code = QFileInfo::exists(streamId.mid(7)) ? 0 : ZegoKitTest::ErrorPlayStreamNotExist;
+        else if (!k.loggedIn)
+            code = ZegoKitTest::ErrorNotLogin;
+        else if (!own && !(k.room && k.room->hasStream(streamId)))
+            code = ZegoKitTest::ErrorPlayStreamNotExist;
+    }
+    {
+        Lock lock(k.mutex);
+        if (k.played.value(playChannel).streamId != streamId)
+            return; // stopped meanwhile
+        if (code == 0)
+            setSurfaceRunning(k.playViews.value(playChannel), true);
+        else
+            k.played.remove(playChannel);
+    }
+    raiseWithRoom([&](IZegoLiveCallback2 *cb, const char *u, const char *c) {
+        cb->OnPlayStateUpdate(u, c, unsigned(code), streamId.toUtf8().constData());
+    });
+}
+
+void mixOnKitThread(const QString &mixStreamId, const QStringList &inputs, int seq)
+{
+    Kit &k = kit();
+    int code = 0;
+    QList<QByteArray> missing;
+    {
+        Lock lock(k.mutex);
+        QStringList own;
+        for (const PublishedStream &stream : qAsConst(k.published))
+            own.append(stream.streamId);
+        for (const QString &input : inputs) {
+            if (!own.contains(input) && !(k.room && k.room->hasStream(input)))
+                missing.append(input.toUtf8());
+        }
+    }
+    if (!k.answerCode(QStringLiteral("MixStreamEx"), &code) && !missing.isEmpty())
+        code = ZegoKitTest::ErrorMixStreamNotExist;
+    ZegoMixStreamResultEx result{};
+    result.uiErrorCode = unsigned(code);
+    const int listed = qMin(missing.size(),
+                            int(sizeof result.ppNonExistsStreamIDList / sizeof(const char *)));
+    for (int i = 0; i < listed; ++i)
+        result.ppNonExistsStreamIDList[i] = missing.at(i).constData();
+    result.nNonExistsStreamCount = listed;
+    const QByteArray id = mixStreamId.toUtf8();
+    if (ZEGO::MIXSTREAM::IZegoMixStreamExCallback *callback = k.mixStream.load())
+        callback->OnMixStreamEx(result, id.constData(), seq);
+}
+
+} // namespace
+
+namespace ZEGO {
+namespace AV {
+
+void SetBusinessType(int nType)
+{
+    record("SetBusinessType", nType);
+}
+
+int GetMaxPlayChannelCount()
+{
+    record("GetMaxPlayChannelCount");
+    return kit()
+            .scriptedReturn(QStringLiteral("GetMaxPlayChannelCount"), defaultMaxPlayChannels)
+            .toInt();
+}
+
+void SetLogLevel(int logLevel,
+                 const char *pszLogDir,
+                 unsigned int logFileSize,
+                 const char *subFolder)
+{
+    record("SetLogLevel", logLevel, pszLogDir, logFileSize, subFolder);
+}
+
+const char *GetSDKVersion()
+{
+    record("GetSDKVersion");
+    return "zegokit 1.0";
+}
+
+const char *GetSDKVersion2()
+{
+    record("GetSDKVersion2");
+    return "zegokit-engine 1.0";
+}
+
+bool InitSDK(unsigned int uiAppID, unsigned char *pBufAppSignature, int nSignatureSize)
+{
+    record("InitSDK", uiAppID, Bytes{nSignatureSize}, nSignatureSize);
+    Kit &k = kit();
+    if (!pBufAppSignature || nSignatureSize != 32
+        || !k.scriptedReturn(QStringLiteral("InitSDK"), true).toBool())
+        return false;
+    {
+        Lock lock(k.mutex);
+        if (k.running)
+            return false;
+        k.running = true;
+        k.sign = QByteArray(reinterpret_cast<const char *>(pBufAppSignature), nSignatureSize);
+    }
+    int code = 0;
+    k.answerCode(QStringLiteral("InitSDK"), &code);
+    k.raise(k.live, [code](IZegoLiveCallback2 *cb) { cb->OnInitSDK(code); });
+    return true;
+}
+
+bool UninitSDK()
+{
+    record("UninitSDK");
+    Kit &k = kit();
+    {
+        Lock lock(k.mutex);
+        if (!k.running)
+            return false;
+        k.running = false;
+    }
+    // The kit's own end of things runs where the kit runs, then its thread
+    // ends: no callback arrives after this returns.
+    k.thread.post([] {
+        leaveRoomOnKitThread();
+        stopAllMediaPlayers();
+    });
+    k.thread.flush(10000);
+    k.thread.stop();
+    Lock lock(k.mutex);
+    dropRoomState();
+    return true;
+}
+
+void SetUseTestEnv(bool bTestEnv)
+{
+    record("SetUseTestEnv", bTestEnv);
+}
+
+void SetLatencyMode(ZegoAVAPILatencyMode mode)
+{
+    record("SetLatencyMode", int(mode));
+}
+
+bool EnableAGC(bool bEnable)
+{
+    record("EnableAGC", bEnable);
+    return true;
+}
+
+bool EnableNoiseSuppress(bool bEnable)
+{
+    record("EnableNoiseSuppress", bEnable);
+    return true;
+}
+
+bool EnablePreviewMirror(bool bEnable, int nChannel)
+{
+    record("EnablePreviewMirror", bEnable, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetVideoMirrorMode(VideoMirrorMode mode, int nChannel)
+{
+    record("SetVideoMirrorMode", int(mode), nChannel);
+    return isPublishChannel(nChannel);
+}
+
+void SetPlayQualityMoniterCycle(unsigned int timeInMS)
+{
+    record("SetPlayQualityMoniterCycle", timeInMS);
+}
+
+void SetPublishQualityMoniterCycle(unsigned int timeInMS)
+{
+    record("SetPublishQualityMoniterCycle", timeInMS);
+}
+
+bool SetCallback2(IZegoLiveCallback2 *pCB)
+{
+    record("SetCallback2", Role{"callback", pCB});
+    kit().live = pCB;
+    return true;
+}
+
+bool SetDeviceStateCallback(IZegoDeviceStateCallback *pCB)
+{
+    record("SetDeviceStateCallback", Role{"callback", pCB});
+    kit().deviceState = pCB;
+    return true;
+}
+
+bool SetLiveEventCallback(IZegoLiveEventCallback *pCB)
+{
+    record("SetLiveEventCallback", Role{"callback", pCB});
+    kit().liveEvent = pCB;
+    return true;
+}
+
+bool LoginChannel(const char *pszUserID,
+                  const char *pszUserName,
+                  const char *pszChannelID,
+                  int nFlag)
+{
+    record("LoginChannel", pszUserID, pszUserName, pszChannelID, nFlag);
+    Kit &k = kit();
+    if (!k.scriptedReturn(QStringLiteral("LoginChannel"), true).toBool()
+        || text(pszUserID).isEmpty() || text(pszChannelID).isEmpty())
+        return false;
+    {
+        Lock lock(k.mutex);
+        if (!k.running || !k.channelId.isEmpty())
+            return false;
+        k.userId = text(pszUserID);
+        k.userName = text(pszUserName);
+        k.channelId = text(pszChannelID);
+    }
+    k.thread.post(loginOnKitThread);
+    return true;
+}
+
+bool LogoutChannel()
+{
+    record("LogoutChannel");
+    Kit &k = kit();
+    QByteArray user;
+    QByteArray channel;
+    {
+        Lock lock(k.mutex);
+        if (k.channelId.isEmpty())
+            return false;
+        user = k.userId.toUtf8();
+        channel = k.channelId.toUtf8();
+        dropRoomState();
+    }
+    k.thread.post([user, channel] {
+        leaveRoomOnKitThread();
+        if (IZegoLiveCallback2 *callback = kit().live.load())
+            callback->OnLogoutChannel(user.constData(), channel.constData(), 0);
+    });
+    return true;
+}
+
+bool SetVideoFPS(int nFps, int nChannel)
+{
+    record("SetVideoFPS", nFps, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetVideoBitrate(int nBitrate, int nChannel)
+{
+    record("SetVideoBitrate", nBitrate, nChannel);
+    return isPublishChannel(nChannel) && nBitrate > 0;
+}
+
+bool SetVideoEncodeResolution(int nWidth, int nHeight, int nChannel)
+{
+    record("SetVideoEncodeResolution", nWidth, nHeight, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetVideoCaptureResolution(int nWidth, int nHeight, int nChannel)
+{
+    record("SetVideoCaptureResolution", nWidth, nHeight, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetAudioBitrate(int bitrate)
+{
+    record("SetAudioBitrate", bitrate);
+    return true;
+}
+
+void SetCapturePipelineScaleMode(int mode)
+{
+    record("SetCapturePipelineScaleMode", mode);
+}
+
+bool StartPreview(int nChannel)
+{
+    record("StartPreview", nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    Lock lock(kit().mutex);
+    kit().previewing[nChannel] = true;
+    setSurfaceRunning(kit().previewViews.value(nChannel), true);
+    return true;
+}
+
+bool StopPreview(int nChannel)
+{
+    record("StopPreview", nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    Lock lock(kit().mutex);
+    kit().previewing[nChannel] = false;
+    setSurfaceRunning(kit().previewViews.value(nChannel), false);
+    return true;
+}
+
+bool SetPreviewView(void *pView, int nChannel)
+{
+    record("SetPreviewView", Role{"view", pView}, nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    auto *view = static_cast<QWidget *>(pView);
+    Lock lock(kit().mutex);
+    attachSurface(
+            kit().previewViews.value(nChannel), view, QStringLiteral("preview %1").arg(nChannel));
+    kit().previewViews[nChannel] = view;
+    setSurfaceRunning(view, kit().previewing.value(nChannel));
+    return true;
+}
+
+bool SetPreviewViewMode(ZegoVideoViewMode mode, int nChannel)
+{
+    record("SetPreviewViewMode", int(mode), nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetCaptureFrameRotation(int nRotation, int nChannel)
+{
+    record("SetCaptureFrameRotation", nRotation, nChannel);
+    return isPublishChannel(nChannel) && nRotation % 90 == 0;
+}
+
+bool EnableCamera(bool bEnable, int nChannel)
+{
+    record("EnableCamera", bEnable, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool EnableMic(bool bEnable)
+{
+    record("EnableMic", bEnable);
+    return true;
+}
+
+bool SetCustomPublishTarget(const char *target, int nChannel)
+{
+    record("SetCustomPublishTarget", target, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool StartPublish2(const char *pszTitle,
+                   const char *pszStreamID,
+                   int flag,
+                   const char *pszParams,
+                   int nChannel)
+{
+    record("StartPublish2", pszTitle, pszStreamID, flag, pszParams, nChannel);
+    Kit &k = kit();
+    const QString streamId = text(pszStreamID);
+    if (!isPublishChannel(nChannel) || streamId.isEmpty()
+        || !k.scriptedReturn(QStringLiteral("StartPublish2"), true).toBool())
+        return false;
+    int seq = 0;
+    {
+        Lock lock(k.mutex);
+        if (!k.running)
+            return false;
+        k.published[nChannel] = {streamId, text(pszTitle)};
+        seq = ++k.publishSeq;
+    }
+    k.thread.post([nChannel, streamId, seq] { publishOnKitThread(nChannel, streamId, seq); });
+    return true;
+}
+
+bool StopPublish(int flag, const char *msg, int nChannel)
+{
+    record("StopPublish", flag, msg, nChannel);
+    Kit &k = kit();
+    QString streamId;
+    {
+        Lock lock(k.mutex);
+        if (!k.published.contains(nChannel))
+            return false;
+        streamId = k.published.take(nChannel).streamId;
+    }
+    k.thread.post([nChannel, streamId] { stopPublishOnKitThread(nChannel, streamId); });
+    return true;
+}
+
+bool TakeSnapshotPreview(int nChannel)
+{
+    record("TakeSnapshotPreview", nChannel);
+    Kit &k = kit();
+    {
+        Lock lock(k.mutex);
+        if (!k.previewing.value(nChannel))
+            return false;
+    }
+    k.raise(k.live, [nChannel](IZegoLiveCallback2 *cb) {
+        QImage image = testPatternImage(QStringLiteral("preview %1").arg(nChannel));
+        cb->OnPreviewSnapshot(&image, PublishChannelIndex(nChannel));
+    });
+    return true;
+}
+
+void EnableMixSystemPlayout(bool bEnable)
+{
+    record("EnableMixSystemPlayout", bEnable);
+}
+
+void MixSysPlayoutWithProperty(bool bEnable, int propertyMask)
+{
+    record("MixSysPlayoutWithProperty", bEnable, propertyMask);
+}
+
+bool EnableLoopback(bool bEnable)
+{
+    record("EnableLoopback", bEnable);
+    return kit().scriptedReturn(QStringLiteral("EnableLoopback"), true).toBool();
+}
+
+bool PlayStream(const char *pszStreamID, int nPlayChannel, ZegoStreamExtraPlayInfo *pInfo)
+{
+    record("PlayStream", pszStreamID, nPlayChannel, Role{"info", pInfo});
+    Kit &k = kit();
+    const QString streamId = text(pszStreamID);
+    const int channels
+            = k.scriptedReturn(QStringLiteral("GetMaxPlayChannelCount"), defaultMaxPlayChannels)
+                      .toInt();
+    if (streamId.isEmpty() || nPlayChannel < 0 || nPlayChannel > channels
+        || !k.scriptedReturn(QStringLiteral("PlayStream"), true).toBool())
+        return false;
+    {
+        Lock lock(k.mutex);
+        if (!k.running)
+            return false;
+        k.played[nPlayChannel] = PlayedStream{streamId};
+        attachSurface(k.playViews.value(nPlayChannel),
+                      k.playViews.value(nPlayChannel),
+                      QStringLiteral("stream %1").arg(streamId));
+    }
+    k.thread.post([nPlayChannel, streamId] { playOnKitThread(nPlayChannel, streamId); });
+    return true;
+}
+
+bool StopPlayStream(const char *pszStreamID)
+{
+    record("StopPlayStream", pszStreamID);
+    const QString streamId = text(pszStreamID);
+    Lock lock(kit().mutex);
+    bool found = false;
+    for (auto it = kit().played.begin(); it != kit().played.end();) {
+        if (it->streamId == streamId) {
+            setSurfaceRunning(kit().playViews.value(it.key()), false);
+            it = kit().played.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+bool SetView(void *pView, int nPlayChannel)
+{
+    record("SetView", Role{"view", pView}, nPlayChannel);
+    auto *view = static_cast<QWidget *>(pView);
+    Lock lock(kit().mutex);
+    const auto played = kit().played.constFind(nPlayChannel);
+    const bool playing = played != kit().played.cend();
+    attachSurface(kit().playViews.value(nPlayChannel),
+                  view,
+                  QStringLiteral("stream %1").arg(playing ? played->streamId : QString()));
+    kit().playViews[nPlayChannel] = view;
+    setSurfaceRunning(view, playing);
+    return true;
+}
+
+bool SetViewMode(ZegoVideoViewMode mode, int nPlayChannel)
+{
+    record("SetViewMode", int(mode), nPlayChannel);
+    return true;
+}
+
+int ActivateAudioPlayStream(int nPlayChannel, bool bActive)
+{
+    record("ActivateAudioPlayStream", nPlayChannel, bActive);
+    Lock lock(kit().mutex);
+    const auto played = kit().played.find(nPlayChannel);
+    if (played == kit().played.end())
+        return -1;
+    played->audio = bActive;
+    return 0;
+}
+
+int ActivateVideoPlayStream(int nPlayChannel, bool bActive, int videoLayer)
+{
+    record("ActivateVideoPlayStream", nPlayChannel, bActive, videoLayer);
+    Lock lock(kit().mutex);
+    const auto played = kit().played.find(nPlayChannel);
+    if (played == kit().played.end())
+        return -1;
+    played->video = bActive;
+    setSurfaceRunning(kit().playViews.value(nPlayChannel), bActive);
+    return 0;
+}
+
+bool SetPlayVolume(int volume, int nPlayChannel)
+{
+    record("SetPlayVolume", volume, nPlayChannel);
+    return volume >= 0 && volume <= 100;
+}
+
+float GetRemoteSoundLevel(int nPlayChannel)
+{
+    record("GetRemoteSoundLevel", nPlayChannel);
+    Kit &k = kit();
+    const QVariant scripted = k.scriptedReturn(QStringLiteral("GetRemoteSoundLevel"), QVariant());
+    if (scripted.isValid())
+        return scripted.toFloat();
+    Lock lock(k.mutex);
+    const auto played = k.played.constFind(nPlayChannel);
+    return played != k.played.cend() && played->audio ? generatedSoundLevel(nPlayChannel) : 0.0f;
+}
+
+float GetCaptureSoundLevel()
+{
+    record("GetCaptureSoundLevel");
+    Kit &k = kit();
+    const QVariant scripted = k.scriptedReturn(QStringLiteral("GetCaptureSoundLevel"), QVariant());
+    if (scripted.isValid())
+        return scripted.toFloat();
+    Lock lock(k.mutex);
+    return k.published.contains(PUBLISH_CHN_MAIN) ? generatedSoundLevel(-1) : 0.0f;
+}
+
+namespace {
+
+DeviceInfo *deviceArray(const ZegoKitTest::DeviceList &devices, int &count)
+{
+    count = devices.size();
+    if (devices.isEmpty())
+        return nullptr;
+    auto *list = new DeviceInfo[size_t(devices.size())];
+    for (int i = 0; i < devices.size(); ++i) {
+        copyText(list[i].szDeviceId, devices.at(i).first);
+        copyText(list[i].szDeviceName, devices.at(i).second);
+    }
+    return list;
+}
+
+ZegoKitTest::DeviceList audioDevices(AudioDeviceType type)
+{
+    Lock lock(kit().mutex);
+    return type == AudioDevice_Input ? kit().audioInputs : kit().audioOutputs;
+}
+
+} // namespace
+
+DeviceInfo *GetVideoDeviceList(int &nDeviceCount)
+{
+    record("GetVideoDeviceList");
+    ZegoKitTest::DeviceList devices;
+    {
+        Lock lock(kit().mutex);
+        devices = kit().videoDevices;
+    }
+    return deviceArray(devices, nDeviceCount);
+}
+
+DeviceInfo *GetAudioDeviceList(AudioDeviceType deviceType, int &nDeviceCount)
+{
+    record("GetAudioDeviceList", int(deviceType));
+    return deviceArray(audioDevices(deviceType), nDeviceCount);
+}
+
+void FreeDeviceList(DeviceInfo *parrDeviceList)
+{
+    record("FreeDeviceList", Role{"list", parrDeviceList});
+    delete[] parrDeviceList;
+}
+
+void GetDefaultAudioDeviceId(AudioDeviceType deviceType, char *deviceId, unsigned int &nLength)
+{
+    record("GetDefaultAudioDeviceId", int(deviceType));
+    const ZegoKitTest::DeviceList devices = audioDevices(deviceType);
+    const QByteArray id = devices.isEmpty() ? QByteArray() : devices.first().first.toUtf8();
+    if (!deviceId || nLength == 0 || unsigned(id.size()) >= nLength) {
+        nLength = 0;
+        return;
+    }
+    std::memcpy(deviceId, id.constData(), size_t(id.size()));
+    deviceId[id.size()] = '\0';
+    nLength = unsigned(id.size());
+}
+
+bool SetAudioDevice(AudioDeviceType deviceType, const char *pszDeviceID)
+{
+    record("SetAudioDevice", int(deviceType), pszDeviceID);
+    return kit().scriptedReturn(QStringLiteral("SetAudioDevice"), true).toBool();
+}
+
+bool SetVideoDevice(const char *pszDeviceID, int nChannel)
+{
+    record("SetVideoDevice", pszDeviceID, nChannel);
+    return isPublishChannel(nChannel);
+}
+
+bool SetAudioVolumeNotify(AudioDeviceType deviceType, const char *deviceId)
+{
+    record("SetAudioVolumeNotify", int(deviceType), deviceId);
+    return true;
+}
+
+bool StopAudioVolumeNotify(AudioDeviceType deviceType, const char *deviceId)
+{
+    record("StopAudioVolumeNotify", int(deviceType), deviceId);
+    return true;
+}
+
+namespace {
+
+// A device setting changed: its volume notification follows, as the kit's do.
+void notifyVolume(AudioDeviceType type, const QString &deviceId, VolumeType volumeType)
+{
+    Kit &k = kit();
+    unsigned volume = 0;
+    bool muted = false;
+    {
+        Lock lock(k.mutex);
+        volume = unsigned(k.deviceVolumes.value(deviceId, 50));
+        muted = volumeType == Volume_Simple ? k.simpleMutes.value(deviceId)
+                                            : k.deviceMutes.value(deviceId);
+        if (!k.running)
+            return;
+    }
+    const QByteArray id = deviceId.toUtf8();
+    k.raise(k.deviceState, [type, id, volumeType, volume, muted](IZegoDeviceStateCallback *cb) {
+        cb->OnAudioVolumeChanged(type, id.constData(), volumeType, volume, muted);
+    });
+}
+
+} // namespace
+
+int GetSpeakerDeviceVolume(const char *deviceId)
+{
+    record("GetSpeakerDeviceVolume", deviceId);
+    Lock lock(kit().mutex);
+    return kit().deviceVolumes.value(text(deviceId), 50);
+}
+
+void SetSpeakerDeviceVolume(const char *deviceId, int volume)
+{
+    record("SetSpeakerDeviceVolume", deviceId, volume);
+    {
+        Lock lock(kit().mutex);
+        kit().deviceVolumes[text(deviceId)] = qBound(0, volume, 100);
+    }
+    notifyVolume(AudioDevice_Output, text(deviceId), Volume_EndPoint);
+}
+
+bool GetSpeakerDeviceMute(const char *deviceId)
+{
+    record("GetSpeakerDeviceMute", deviceId);
+    Lock lock(kit().mutex);
+    return kit().deviceMutes.value(text(deviceId));
+}
+
+void SetSpeakerDeviceMute(const char *deviceId, bool bMute)
+{
+    record("SetSpeakerDeviceMute", deviceId, bMute);
+    {
+        Lock lock(kit().mutex);
+        kit().deviceMutes[text(deviceId)] = bMute;
+    }
+    notifyVolume(AudioDevice_Output, text(deviceId), Volume_EndPoint);
+}
+
+bool GetSpeakerSimpleMute(const char *deviceId)
+{
+    record("GetSpeakerSimpleMute", deviceId);
+    Lock lock(kit().mutex);
+    return kit().simpleMutes.value(text(deviceId));
+}
+
+void SetSpeakerSimpleMute(const char *deviceId, bool bMute)
+{
+    record("SetSpeakerSimpleMute", deviceId, bMute);
+    {
+        Lock lock(kit().mutex);
+        kit().simpleMutes[text(deviceId)] = bMute;
+    }
+    notifyVolume(AudioDevice_Output, text(deviceId), Volume_Simple);
+}
+
+bool GetMicDeviceMute(const char *deviceId)
+{
+    record("GetMicDeviceMute", deviceId);
+    Lock lock(kit().mutex);
+    return kit().deviceMutes.value(text(deviceId));
+}
+
+void SetMicDeviceMute(const char *deviceId, bool bMute)
+{
+    record("SetMicDeviceMute", deviceId, bMute);
+    {
+        Lock lock(kit().mutex);
+        kit().deviceMutes[text(deviceId)] = bMute;
+    }
+    notifyVolume(AudioDevice_Input, text(deviceId), Volume_EndPoint);
+}
+
+int GetMicDeviceVolume(const char *deviceId)
+{
+    record("GetMicDeviceVolume", deviceId);
+    Lock lock(kit().mutex);
+    return kit().deviceVolumes.value(text(deviceId), 50);
+}
+
+void SetMicDeviceVolume(const char *deviceId, int volume)
+{
+    record("SetMicDeviceVolume", deviceId, volume);
+    {
+        Lock lock(kit().mutex);
+        kit().deviceVolumes[text(deviceId)] = qBound(0, volume, 100);
+    }
+    notifyVolume(AudioDevice_Input, text(deviceId), Volume_EndPoint);
+}
+
+} // namespace AV
+
+namespace AUDIOAUX {
+
+void EnableAux(bool bEnable)
+{
+    record("EnableAux", bEnable);
+}
+
+} // namespace AUDIOAUX
+
+namespace VCAP {
+
+void SetVideoCaptureFactory(AVE::VideoCaptureFactory *factory, int nChannel)
+{
+    record("SetVideoCaptureFactory", Role{"factory", factory}, nChannel);
+    if (!isPublishChannel(nChannel))
+        return;
+    Lock lock(kit().mutex);
+    kit().factories[nChannel] = factory;
+}
+
+} // namespace VCAP
+
+namespace MEDIASIDEINFO {
+
+void SetMediaSideFlags(
+        bool bStart, bool bOnlyAudioPublish, int mediaInfoType, int seiSendType, int nChannel)
+{
+    record("SetMediaSideFlags", bStart, bOnlyAudioPublish, mediaInfoType, seiSendType, nChannel);
+    if (nChannel != PUBLISH_CHN_MAIN)
+        return;
+    Lock lock(kit().mutex);
+    kit().sideInfoOn = bStart;
+}
+
+void SetMediaSideCallback(IZegoMediaSideCallback *pCB)
+{
+    record("SetMediaSideCallback", Role{"callback", pCB});
+    kit().mediaSide = pCB;
+}
+
+void SendMediaSideInfo(const unsigned char *inData, int dataLen, bool bPacket, int nChannel)
+{
+    const QByteArray data = inData && dataLen > 0
+                                    ? QByteArray(reinterpret_cast<const char *>(inData), dataLen)
+                                    : QByteArray();
+    record("SendMediaSideInfo", data.constData(), dataLen, bPacket, nChannel);
+    Kit &k = kit();
+    QString streamId;
+    {
+        Lock lock(k.mutex);
+        if (!k.sideInfoOn || !k.published.contains(nChannel) || data.isEmpty())
+            return;
+        streamId = k.published.value(nChannel).streamId;
+    }
+    QByteArray packet = data;
+    if (!bPacket) {
+        char header[4];
+        qToBigEndian<quint32>(quint32(data.size()), header);
+        packet.prepend(header, 4);
+    }
+    k.thread.post([streamId, packet] {
+        RoomLink *room = nullptr;
+        {
+            Lock lock(kit().mutex);
+            room = kit().room.get();
+        }
+        if (room)
+            room->sendSideInfo(streamId, packet);
+    });
+}
+
+} // namespace MEDIASIDEINFO
+
+namespace MIXSTREAM {
+
+bool SetMixStreamExCallback(IZegoMixStreamExCallback *pCB)
+{
+    record("SetMixStreamExCallback", Role{"callback", pCB});
+    kit().mixStream = pCB;
+    return true;
+}
+
+int MixStreamEx(const char *mixStreamID, const ZegoMixStreamConfig &config)
+{
+    QStringList inputs;
+    for (int i = 0; config.pInputStreamList && i < config.nInputStreamCount; ++i)
+        inputs.append(QString::fromUtf8(config.pInputStreamList[i].szStreamID));
+    QStringList quoted;
+    for (const QString &input : qAsConst(inputs))
+        quoted.append(QLatin1Char('"') + input + QLatin1Char('"'));
+    record("MixStreamEx",
+           mixStreamID,
+           Raw{QStringLiteral("config{inputs=[%1]}").arg(quoted.join(QLatin1Char(',')))});
+    Kit &k = kit();
+    int seq = 0;
+    {
+        Lock lock(k.mutex);
+        if (!k.running || text(mixStreamID).isEmpty())
+            return 0;
+        seq = ++k.mixSeq;
+    }
+    seq = k.scriptedReturn(QStringLiteral("MixStreamEx"), seq).toInt();
+    if (seq <= 0)
+        return seq;
+    const QString id = text(mixStreamID);
+    k.thread.post([id, inputs, seq] { mixOnKitThread(id, inputs, seq); });
+    return seq;
+}
+
+} // namespace MIXSTREAM
+} // namespace ZEGO
+
+void zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel(int source)
+{
+    record("zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel", source);
+}

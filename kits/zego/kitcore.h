@@ -1,0 +1,198 @@
+#pragma once
+
+#include "zegoavapi.h"
+#include "zegokittest.h"
+#include "zegomediaplayer.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+class QThread;
+class QWidget;
+class RoomLink;
+class VideoSurface;
+
+namespace ZegoKit {
+
+/*
+ * A thread of the kit: runs posted tasks in order, and timed tasks when they
+ * fall due, on an event loop of its own. Started by the first post; stop()
+ * drops what still waits and returns once the running task has ended.
+ */
+class KitThread
+{
+public:
+    explicit KitThread(const char *name);
+    ~KitThread();
+    KitThread(const KitThread &) = delete;
+    KitThread &operator=(const KitThread &) = delete;
+
+    void post(std::function<void()> task);
+    void postAfter(int delayMs, std::function<void()> task);
+    bool flush(int timeoutMs);
+    // Not from the thread itself.
+    void stop();
+
+private:
+    QObject *context();
+    std::function<void()> guarded(std::function<void()> task);
+
+    const char *m_name;
+    std::atomic<unsigned> m_generation{0};
+    std::mutex m_mutex;
+    std::unique_ptr<QThread> m_thread;
+    QObject *m_context = nullptr;
+};
+
+// One journal argument written by its role instead of its value.
+struct Role
+{
+    const char *role;
+    const void *pointer;
+};
+struct Bytes
+{
+    int length;
+};
+struct Raw
+{
+    QString text;
+};
+
+QString journalArgument(int value);
+QString journalArgument(unsigned value);
+QString journalArgument(long long value);
+QString journalArgument(bool value);
+QString journalArgument(double value);
+QString journalArgument(const char *text);
+QString journalArgument(const Role &role);
+QString journalArgument(const Bytes &bytes);
+QString journalArgument(const Raw &raw);
+
+void appendJournal(const QString &entry);
+
+template<typename... Args>
+void record(const char *function, const Args &...args)
+{
+    const QStringList parts{journalArgument(args)...};
+    appendJournal(QString::fromLatin1(function) + QLatin1Char('(') + parts.join(QLatin1String(", "))
+                  + QLatin1Char(')'));
+}
+
+// A stream this client publishes.
+struct PublishedStream
+{
+    QString streamId;
+    QString title;
+};
+
+// A stream this client plays on a play channel.
+struct PlayedStream
+{
+    QString streamId;
+    bool audio = true;
+    bool video = true;
+};
+
+/*
+ * The kit's state. Everything below the mutex is guarded by it; the
+ * callbacks are atomics, read on the kit's thread when a callback is raised.
+ */
+struct Kit
+{
+    static Kit &instance();
+
+    // Test-set answers.
+    QVariant scriptedReturn(const QString &function, const QVariant &fallback);
+    bool answerCode(const QString &function, int *code);
+
+    // Raises a callback on the kit's thread with the registered object.
+    template<typename Callback, typename Call>
+    void raise(std::atomic<Callback *> &slot, Call call)
+    {
+        thread.post([&slot, call] {
+            if (Callback *callback = slot.load())
+                call(callback);
+        });
+    }
+
+    void resetLocked();
+
+    std::atomic<ZEGO::AV::IZegoLiveCallback2 *> live{nullptr};
+    std::atomic<ZEGO::AV::IZegoDeviceStateCallback *> deviceState{nullptr};
+    std::atomic<ZEGO::AV::IZegoLiveEventCallback *> liveEvent{nullptr};
+    std::atomic<ZEGO::MIXSTREAM::IZegoMixStreamExCallback *> mixStream{nullptr};
+    std::atomic<ZEGO::MEDIASIDEINFO::IZegoMediaSideCallback *> mediaSide{nullptr};
+
+    std::mutex mutex;
+    QStringList journal;
+    QHash<QString, QVariant> returns;
+    QHash<QString, int> answerCodes;
+    bool running = false;
+    QByteArray sign;
+    int publishSeq = 0;
+    int mixSeq = 0;
+
+    // Room.
+    QString userId;
+    QString userName;
+    QString channelId;
+    bool loggedIn = false;
+    QString roomAddress;
+    QString roomUser;
+    QString roomPassword;
+    std::unique_ptr<RoomLink> room;
+
+    // Publishing, by channel.
+    QMap<int, PublishedStream> published;
+    QMap<int, AVE::VideoCaptureFactory *> factories;
+    QMap<int, QPointer<QWidget>> previewViews;
+    QMap<int, bool> previewing;
+    QMap<int, int> capturedFrames;
+    bool sideInfoOn = false;
+
+    // Playing, by play channel.
+    QMap<int, PlayedStream> played;
+    QMap<int, QPointer<QWidget>> playViews;
+
+    // Devices and their settings.
+    ZegoKitTest::DeviceList videoDevices;
+    ZegoKitTest::DeviceList audioInputs;
+    ZegoKitTest::DeviceList audioOutputs;
+    QHash<QString, int> deviceVolumes;
+    QHash<QString, bool> deviceMutes;
+    QHash<QString, bool> simpleMutes;
+
+    // Media players, by index.
+    std::atomic<ZEGO::MEDIAPLAYER::IZegoMediaPlayerEventWithIndexCallback *>
+            playerEvents[ZEGO::MEDIAPLAYER::ZEGO_MEDIAPLAYER_INDEX_COUNT] = {};
+
+    // Last, so it stops before the state its tasks use goes.
+    KitThread thread{"zegokit"};
+
+private:
+    Kit();
+};
+
+// The default device lists of a fresh kit.
+ZegoKitTest::DeviceList defaultDevices(int kind);
+
+// The kit draws into a view: a preview ("preview <channel>") or a played
+// stream ("stream <id>"); a null view stops drawing on that role's old view.
+void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
+void setSurfaceRunning(const QPointer<QWidget> &view, bool running);
+
+// Player events on the kit's thread; media players are stopped by reset.
+void stopAllMediaPlayers();
+
+} // namespace ZegoKit

@@ -1,0 +1,117 @@
+#include "videosurface.h"
+
+#include "kitcore.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+constexpr int frameIntervalMs = 66; // about 15 frames a second
+}
+
+VideoSurface::VideoSurface(QWidget *view, const QString &content)
+    : QWidget(view)
+    , m_content(content)
+{
+    setObjectName(QLatin1String(surfaceName));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(view->rect());
+    view->installEventFilter(this);
+    m_frameTimer.setInterval(frameIntervalMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
+        ++m_frame;
+        update();
+    });
+    show();
+}
+
+void VideoSurface::setContent(const QString &content)
+{
+    m_content = content;
+    update();
+}
+
+void VideoSurface::setRunning(bool running)
+{
+    if (running)
+        m_frameTimer.start();
+    else
+        m_frameTimer.stop();
+}
+
+VideoSurface *VideoSurface::of(QWidget *view)
+{
+    return view ? view->findChild<VideoSurface *>(QLatin1String(surfaceName),
+                                                  Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoSurface::paintEvent(QPaintEvent *)
+{
+    static const QColor bars[]
+            = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+    constexpr int barCount = int(sizeof bars / sizeof bars[0]);
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    for (int i = 0; i < barCount; ++i)
+        painter.fillRect(
+                QRect(i * w / barCount, 0, (i + 1) * w / barCount - i * w / barCount, h * 3 / 4),
+                bars[i]);
+    painter.fillRect(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::black);
+    // The moving bar shows that frames arrive.
+    const int barWidth = qMax(4, w / 16);
+    painter.fillRect(QRect((m_frame * 8) % qMax(1, w + barWidth) - barWidth,
+                           h * 3 / 4,
+                           barWidth,
+                           h - h * 3 / 4),
+                     Qt::gray);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::AlignCenter, m_content);
+}
+
+namespace ZegoKit {
+
+void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content)
+{
+    if (oldView && oldView != view) {
+        QWidget *old = oldView.data();
+        QMetaObject::invokeMethod(old, [old] {
+            // At once, so that a new surface on the same view is not taken
+            // for this one.
+            delete VideoSurface::of(old);
+        });
+    }
+    if (!view)
+        return;
+    QPointer<QWidget> target = view;
+    QMetaObject::invokeMethod(view, [target, content] {
+        if (!target)
+            return;
+        if (VideoSurface *surface = VideoSurface::of(target))
+            surface->setContent(content);
+        else
+            new VideoSurface(target, content);
+    });
+}
+
+void setSurfaceRunning(const QPointer<QWidget> &view, bool running)
+{
+    if (!view)
+        return;
+    QPointer<QWidget> target = view;
+    QMetaObject::invokeMethod(view.data(), [target, running] {
+        if (VideoSurface *surface = target ? VideoSurface::of(target) : nullptr)
+            surface->setRunning(running);
+    });
+}
+
+} // namespace ZegoKit

@@ -1,0 +1,19 @@
+#pragma once
+
+/*
+ * Where this media kit meets the other users of a channel. Not part of the
+ * kit's own interface: the real kit reaches its cloud by the application id,
+ * this one reaches the class's MQTT broker, where each client of a channel
+ * announces its login and its published streams and relays its side
+ * information under "classdesk/<channel id>/media/<user id>/".
+ *
+ * address is the broker as the message channel names it: "http://host:port/"
+ * for a plain connection, "https://host:port/" for TLS checked against the
+ * system's certificates (SSL_CERT_FILE names others). user and password log
+ * in to the broker; the password is kept in memory only and never logged.
+ * An empty address makes every channel a room of one. Takes effect at the
+ * next LoginChannel.
+ */
+namespace ZegoKitRoom {
+void setRoomServer(const char *address, const char *user, const char *password);
+} // namespace ZegoKitRoom
