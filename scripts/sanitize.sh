@@ -12,8 +12,10 @@
 # Debian's Qt is not instrumented. For ThreadSanitizer a small preloaded shim
 # (tests/sanitize/tsanqtlocks.cpp) tells TSan about Qt's locks and queued
 # events, the runs use QT_NO_GLIB=1 (Qt's own event dispatcher, whose locks the
-# shim covers), and tests/sanitize/tsanfilter.py drops only the reports whose
-# both accesses lie inside Qt's libraries.
+# shim covers), and tests/sanitize/tsanfilter.py drops only the reports that
+# one of its named rules explains: both accesses inside the system's
+# uninstrumented libraries, or a hand-off made wholly inside Qt (a reference
+# count, a queued call's event, a thread's end) that no wrapper can reach.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}

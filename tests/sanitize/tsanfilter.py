@@ -2,23 +2,63 @@
 """Reads ThreadSanitizer's report files and prints the reports that concern
 our code; exits 1 when there is one.
 
-Debian's Qt is not instrumented: TSan sees Qt's memory only through the
-functions it intercepts (free, memcpy and the like, called from inside Qt),
-and misses the locks Qt takes inside its own library. A report whose every
-access was made from inside Qt is Qt's business and is dropped. A report
-with at least one access from our code (or any report that is not a data
-race on two such accesses) is kept.
+Debian's Qt (and the system's other libraries) are not instrumented: TSan
+sees their memory only through the functions it intercepts (malloc, free,
+memcpy and the like, called from inside them), and misses the locks and
+atomic counts they keep inside. The preloaded shim (tsanqtlocks.cpp) gives
+TSan the edges it can reach: calls into Qt from our code. A few hand-offs
+happen wholly inside Qt, where no wrapper can reach; each is one named rule
+below, matched on both access stacks, with the reason it is ordered. A
+report that no rule explains is kept.
 
 usage: tsanfilter.py REPORT_FILE...
 """
 import re
 import sys
+from collections import Counter
 
 SEPARATOR = "=" * 18
 ACCESS = re.compile(r"^\s*(Previous )?(atomic )?(read|write)( of size \d+)? at ", re.IGNORECASE)
-FRAME = re.compile(r"^\s*#\d+ .*\((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$")
+FRAME = re.compile(
+    r"^\s*#\d+ (?P<function>.*) (?P<location>\S+) \((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$"
+)
 SANITIZER_RUNTIME = re.compile(r"libtsan\.so")
-QT = re.compile(r"(^|/)libQt5[A-Za-z]*\.so")
+QT = re.compile(r"(^|/)libQt5\w*\.so")
+# Libraries of the system that are not instrumented and keep their own locks
+# (Qt, glibc's time-zone state, PulseAudio's client thread).
+UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libc|libpulse[\w.-]*)\.so")
+ALLOCATION = re.compile(r"^(operator new|malloc|calloc|realloc)\b")
+DEALLOCATION = re.compile(r"^(operator delete|free)\b")
+
+
+class Access:
+    """One of the two accesses of a race: its headline and its frames."""
+
+    def __init__(self, headline):
+        self.headline = headline
+        self.frames = []  # (function, location, module)
+
+    @property
+    def atomic(self):
+        return "atomic" in self.headline.lower()
+
+    def runtime_entry(self):
+        """The intercepted function the access was made in, if any."""
+        if self.frames and SANITIZER_RUNTIME.search(self.frames[0][2]):
+            return self.frames[0][0]
+        return ""
+
+    def first_outside_runtime(self):
+        for frame in self.frames:
+            if not SANITIZER_RUNTIME.search(frame[2]):
+                return frame
+        return ("", "", "")
+
+    def outside_runtime(self):
+        return [frame for frame in self.frames if not SANITIZER_RUNTIME.search(frame[2])]
+
+    def calls(self, function):
+        return any(function in frame[0] for frame in self.frames)
 
 
 def reports(text):
@@ -36,46 +76,159 @@ def reports(text):
 
 
 def accesses(report):
-    """The first frame outside the sanitizer runtime of each access stack."""
+    """The access stacks of a report, the current access first."""
     found = []
-    in_access = False
+    current = None
     for line in report:
         if ACCESS.match(line):
-            in_access = True
+            current = Access(line.strip())
+            found.append(current)
             continue
-        if in_access:
-            frame = FRAME.match(line)
-            if frame:
-                if not SANITIZER_RUNTIME.search(frame.group("module")):
-                    found.append(frame.group("module"))
-                    in_access = False
-            elif not line.strip():
-                found.append("")  # no frame outside the runtime
-                in_access = False
+        if current is None:
+            continue
+        frame = FRAME.match(line)
+        if frame:
+            current.frames.append(frame.group("function", "location", "module"))
+        elif not line.strip():
+            current = None
     return found
 
 
-def only_qt(report):
-    modules = accesses(report)
-    return len(modules) >= 2 and all(QT.search(module) for module in modules)
+# ---- The rules: (name, test on the current and the previous access) ----
+
+def inside_uninstrumented_libraries(current, previous):
+    """Both accesses were made inside libraries that are not instrumented:
+    their own locks order them, and neither touches our memory."""
+    return all(UNINSTRUMENTED.search(access.first_outside_runtime()[2])
+               for access in (current, previous))
+
+
+def shared_data_released_in_qt(current, previous):
+    """Implicitly shared data (QString, containers, a queued call's copied
+    arguments) is freed by whoever drops the last reference. Our code's
+    decrement is an atomic TSan sees; when the last one is Qt's own, made
+    inside the library, the free that follows it appears unordered."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and QT.search(current.first_outside_runtime()[2])
+            and previous.atomic
+            and previous.calls("RefCount::deref"))
+
+
+def argument_released_after_delivery(current, previous):
+    """The receiver of a queued call reads its copy of an argument (a
+    QString, a QByteArray); Qt drops that copy inside the library once the
+    call is delivered, and the sender's own last reference then frees the
+    data. TSan sees the sender's decrement, not Qt's before it."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and any("ArrayData" in frame[0] and "deallocate" in frame[0]
+                    for frame in current.frames)
+            and not previous.atomic
+            and " read " in f" {previous.headline.lower()} "
+            and previous.calls("QObject::event(QEvent*)"))
+
+
+def queued_call_arguments(current, previous):
+    """A queued call's arguments, and the slot object of a queued
+    invokeMethod, are allocated before the call is posted and read where it
+    is delivered (under QObject::event). Qt passes the event on under its
+    posted-event lock. The shim's edge covers what our code wrote before the
+    post; it misses copies Qt makes inside the library after that edge, and
+    deliveries to Qt's own objects (the application object), whose event()
+    Qt calls directly."""
+    allocator = previous.first_outside_runtime()
+    return (ALLOCATION.match(previous.runtime_entry())
+            and (QT.search(allocator[2]) or "QMetaObject::invokeMethod" in allocator[0]
+                 or "_ZN11QMetaObject12invokeMethod" in allocator[0])
+            and current.calls("QObject::event(QEvent*)"))
+
+
+def is_slot_object_code(frame):
+    return "SlotObject" in frame[0] or frame[1].startswith(
+        "/usr/include/x86_64-linux-gnu/qt5/QtCore/qobjectdefs_impl.h")
+
+
+def slot_object_released_in_qt(current, previous):
+    """A slot object (a connected functor, or the functor of a queued
+    invokeMethod) is counted inside Qt: the connection or the caller holds
+    one reference, each posted call another, and whichever drops the last
+    deletes it. The delete runs in our template code, called from Qt, after a
+    decrement TSan does not see; the other access is the queued call's
+    delivery."""
+    deleting = current.outside_runtime()
+    return (DEALLOCATION.match(current.runtime_entry())
+            and len(deleting) >= 2
+            and is_slot_object_code(deleting[0])
+            and QT.search(deleting[1][2])
+            and previous.calls("QObject::event(QEvent*)"))
+
+
+THREAD_OBJECT = re.compile(r"^(?P<class>[\w:]+)::(run\(\)|metaObject\(\) const)$")
+
+
+def thread_object_after_its_thread(current, previous):
+    """A QThread subclass's run() (or Qt's finish of it) against the
+    destruction of that object. A QThread is destroyed only once its thread
+    has ended (QThread::wait, or its finished signal; Qt aborts on a running
+    one), and Qt signals the end inside the library: its threads are
+    detached, so TSan sees no join."""
+    frames = previous.outside_runtime()
+    for index, frame in enumerate(frames):
+        match = THREAD_OBJECT.match(frame[0])
+        if not match:
+            continue
+        # The thread's own stack: nothing but Qt and the C library below it.
+        if not all(UNINSTRUMENTED.search(outer[2]) for outer in frames[index + 1:]):
+            continue
+        name = match.group("class")
+        destructor = f"{name}::~{name.split('::')[-1]}()"
+        return current.calls(destructor)
+    return False
+
+
+RULES = [
+    inside_uninstrumented_libraries,
+    shared_data_released_in_qt,
+    argument_released_after_delivery,
+    queued_call_arguments,
+    slot_object_released_in_qt,
+    thread_object_after_its_thread,
+]
+
+
+def explained_by(report):
+    """The rule that explains a data race, or None."""
+    if "data race" not in report[0]:
+        return None
+    found = accesses(report)
+    if len(found) != 2:
+        return None
+    current, previous = found
+    for rule in RULES:
+        if rule(current, previous):
+            return rule.__name__
+    return None
 
 
 def main(paths):
     kept = 0
-    dropped = 0
+    dropped = Counter()
     for path in paths:
         with open(path, errors="replace") as handle:
             text = handle.read()
         for report in reports(text):
             if not report or not report[0].startswith("WARNING: ThreadSanitizer"):
                 continue
-            if only_qt(report):
-                dropped += 1
+            rule = explained_by(report)
+            if rule:
+                dropped[rule] += 1
                 continue
             kept += 1
             print(f"---- {path}")
             print("\n".join(report))
-    print(f"ThreadSanitizer: {kept} report(s) on our code, {dropped} inside Qt only (dropped)")
+    print(f"ThreadSanitizer: {kept} report(s) on our code, "
+          f"{sum(dropped.values())} explained by Qt-internal hand-offs (dropped)")
+    for rule, count in sorted(dropped.items()):
+        print(f"  {rule}: {count}")
     return 1 if kept else 0
 
 

@@ -21,8 +21,9 @@
  * unless the receiver took the event before that.
  *
  * Only calls from outside libQt5Core reach these wrappers: Qt binds its own
- * calls inside the library. Reports whose both sides lie inside Qt are
- * therefore dropped afterwards (tsanfilter.py).
+ * calls inside the library. The hand-offs made wholly inside Qt (its
+ * reference counts, the events it posts itself, a thread's end) are
+ * explained afterwards, each by a named rule of tsanfilter.py.
  */
 #include <QDeadlineTimer>
 
