@@ -22,7 +22,8 @@ ACCESS = re.compile(r"^\s*(Previous )?(atomic )?(read|write)( of size \d+)? at "
 FRAME = re.compile(
     r"^\s*#\d+ (?P<function>.*) (?P<location>\S+) \((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$"
 )
-SANITIZER_RUNTIME = re.compile(r"libtsan\.so")
+# TSan and our preloaded shim (its wrappers stand in for Qt's functions).
+SANITIZER_RUNTIME = re.compile(r"libtsan\.so|libtsanqtlocks\.so")
 QT = re.compile(r"(^|/)libQt5\w*\.so")
 # Libraries of the system that are not instrumented and keep their own locks
 # (Qt, glibc's time-zone state, PulseAudio's client thread).
