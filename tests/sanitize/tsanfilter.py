@@ -129,18 +129,23 @@ def argument_released_after_delivery(current, previous):
 
 
 def queued_call_arguments(current, previous):
-    """A queued call's arguments, and the slot object of a queued
-    invokeMethod, are allocated before the call is posted and read where it
-    is delivered (under QObject::event). Qt passes the event on under its
-    posted-event lock. The shim's edge covers what our code wrote before the
-    post; it misses copies Qt makes inside the library after that edge, and
-    deliveries to Qt's own objects (the application object), whose event()
-    Qt calls directly."""
+    """A queued call's arguments, and the functor of a queued invokeMethod,
+    are made before the call is posted and read where it is delivered (under
+    QObject::event) or disposed of with its event (~QMetaCallEvent). Qt
+    passes the event on under its posted-event lock. The shim's edge covers
+    what our code wrote before the post; it misses copies Qt makes inside the
+    library after that edge, and calls to Qt's own objects (the application
+    object), whose event() Qt calls directly."""
+    delivered = (current.calls("QObject::event(QEvent*)")
+                 or current.calls("QMetaCallEvent::~QMetaCallEvent"))
     allocator = previous.first_outside_runtime()
-    return (ALLOCATION.match(previous.runtime_entry())
-            and (QT.search(allocator[2]) or "QMetaObject::invokeMethod" in allocator[0]
-                 or "_ZN11QMetaObject12invokeMethod" in allocator[0])
-            and current.calls("QObject::event(QEvent*)"))
+    made_for_the_call = (
+        (ALLOCATION.match(previous.runtime_entry())
+         and (QT.search(allocator[2]) or "QMetaObject::invokeMethod" in allocator[0]
+              or "_ZN11QMetaObject12invokeMethod" in allocator[0]))
+        # the functor a queued call carries, made in our code
+        or previous.calls("_M_init_functor"))
+    return delivered and made_for_the_call
 
 
 def is_slot_object_code(frame):
