@@ -26,8 +26,13 @@ FRAME = re.compile(
 SANITIZER_RUNTIME = re.compile(r"libtsan\.so|libtsanqtlocks\.so")
 QT = re.compile(r"(^|/)libQt5\w*\.so")
 # Libraries of the system that are not instrumented and keep their own locks
-# (Qt, glibc's time-zone state, PulseAudio's client thread).
-UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libc|libpulse[\w.-]*)\.so")
+# (Qt, PulseAudio's client thread). Of the C library only the time-zone state
+# counts, which it guards itself: other functions of it that our threads share
+# are ours to guard.
+UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*)\.so")
+C_LIBRARY = re.compile(r"(^|/)libc\.so")
+# The time-zone code (glibc's frames inside it are not always unwound).
+TIME_ZONE = re.compile(r"tzset|localtime|mktime|qMkTime")
 ALLOCATION = re.compile(r"^(operator new|malloc|calloc|realloc)\b")
 DEALLOCATION = re.compile(r"^(operator delete|free)\b")
 
@@ -57,6 +62,12 @@ class Access:
 
     def outside_runtime(self):
         return [frame for frame in self.frames if not SANITIZER_RUNTIME.search(frame[2])]
+
+    def inside_uninstrumented_library(self):
+        module = self.first_outside_runtime()[2]
+        return bool(UNINSTRUMENTED.search(module)
+                    or (C_LIBRARY.search(module)
+                        and any(TIME_ZONE.search(frame[0]) for frame in self.frames)))
 
     def calls(self, function):
         return any(function in frame[0] for frame in self.frames)
@@ -100,8 +111,7 @@ def accesses(report):
 def inside_uninstrumented_libraries(current, previous):
     """Both accesses were made inside libraries that are not instrumented:
     their own locks order them, and neither touches our memory."""
-    return all(UNINSTRUMENTED.search(access.first_outside_runtime()[2])
-               for access in (current, previous))
+    return current.inside_uninstrumented_library() and previous.inside_uninstrumented_library()
 
 
 def shared_data_released_in_qt(current, previous):
@@ -183,7 +193,8 @@ def thread_object_after_its_thread(current, previous):
         if not match:
             continue
         # The thread's own stack: nothing but Qt and the C library below it.
-        if not all(UNINSTRUMENTED.search(outer[2]) for outer in frames[index + 1:]):
+        if not all(UNINSTRUMENTED.search(outer[2]) or C_LIBRARY.search(outer[2])
+                   for outer in frames[index + 1:]):
             continue
         name = match.group("class")
         destructor = f"{name}::~{name.split('::')[-1]}()"
