@@ -15,7 +15,7 @@
 # shim covers), and tests/sanitize/tsanfilter.py drops only the reports that
 # one of its named rules explains: both accesses inside the system's
 # uninstrumented libraries, or a hand-off made wholly inside Qt (a reference
-# count, a queued call's event, a thread's end) that no wrapper can reach.
+# count, a queued call's event) that no wrapper can reach.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}

@@ -178,37 +178,12 @@ def slot_object_released_in_qt(current, previous):
             and previous.calls("QObject::event(QEvent*)"))
 
 
-THREAD_OBJECT = re.compile(r"^(?P<class>[\w:]+)::(run\(\)|metaObject\(\) const)$")
-
-
-def thread_object_after_its_thread(current, previous):
-    """A QThread subclass's run() (or Qt's finish of it) against the
-    destruction of that object. A QThread is destroyed only once its thread
-    has ended (QThread::wait, or its finished signal; Qt aborts on a running
-    one), and Qt signals the end inside the library: its threads are
-    detached, so TSan sees no join."""
-    frames = previous.outside_runtime()
-    for index, frame in enumerate(frames):
-        match = THREAD_OBJECT.match(frame[0])
-        if not match:
-            continue
-        # The thread's own stack: nothing but Qt and the C library below it.
-        if not all(UNINSTRUMENTED.search(outer[2]) or C_LIBRARY.search(outer[2])
-                   for outer in frames[index + 1:]):
-            continue
-        name = match.group("class")
-        destructor = f"{name}::~{name.split('::')[-1]}()"
-        return current.calls(destructor)
-    return False
-
-
 RULES = [
     inside_uninstrumented_libraries,
     shared_data_released_in_qt,
     argument_released_after_delivery,
     queued_call_arguments,
     slot_object_released_in_qt,
-    thread_object_after_its_thread,
 ]
 
 

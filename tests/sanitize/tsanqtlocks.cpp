@@ -29,7 +29,7 @@
  *
  * Only calls from outside libQt5Core reach these wrappers: Qt binds its own
  * calls inside the library. The hand-offs made wholly inside Qt (its
- * reference counts, the events it posts itself, a thread's end) are
+ * reference counts, the events it posts and disposes of itself) are
  * explained afterwards, each by a named rule of tsanfilter.py.
  */
 #include <QDeadlineTimer>
