@@ -146,25 +146,26 @@ bool programIsInstrumented()
 constexpr int kRunningSlots = 4096;
 void *g_running[kRunningSlots];
 
-__attribute__((no_sanitize("thread"))) void markRunning(void *argument)
+// Puts `to` in the first slot holding `from`, if any.
+__attribute__((no_sanitize("thread"))) void replaceInTable(void *from, void *to)
 {
     for (void *&slot : g_running) {
-        void *empty = nullptr;
-        if (__atomic_compare_exchange_n(&slot, &empty, argument, false, __ATOMIC_SEQ_CST,
+        void *expected = from;
+        if (__atomic_compare_exchange_n(&slot, &expected, to, false, __ATOMIC_SEQ_CST,
                                         __ATOMIC_SEQ_CST))
             return;
     }
-    // Table full: this thread's end simply gives no edge.
 }
 
-__attribute__((no_sanitize("thread"))) void markEnded(void *argument)
+// With the table full, that thread's end simply gives no edge.
+void markRunning(void *argument)
 {
-    for (void *&slot : g_running) {
-        void *expected = argument;
-        if (__atomic_compare_exchange_n(&slot, &expected, nullptr, false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST))
-            return;
-    }
+    replaceInTable(nullptr, argument);
+}
+
+void markEnded(void *argument)
+{
+    replaceInTable(argument, nullptr);
 }
 
 __attribute__((no_sanitize("thread"))) bool isRunning(void *argument)
