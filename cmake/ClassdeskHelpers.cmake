@@ -51,6 +51,10 @@ function(classdesk_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # Sanitized builds (scripts/sanitize.sh) run several times slower.
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}

@@ -12,8 +12,10 @@
 # Debian's Qt is not instrumented. For ThreadSanitizer a small preloaded shim
 # (tests/sanitize/tsanqtlocks.cpp) tells TSan about Qt's locks and queued
 # events, the runs use QT_NO_GLIB=1 (Qt's own event dispatcher, whose locks the
-# shim covers), and tests/sanitize/tsanfilter.py drops only the reports whose
-# both accesses lie inside Qt's libraries.
+# shim covers), and tests/sanitize/tsanfilter.py drops only the reports that
+# one of its named rules explains: both accesses inside the system's
+# uninstrumented libraries, or a hand-off made wholly inside Qt (a reference
+# count, a queued call's event) that no wrapper can reach.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -63,10 +65,22 @@ run_asan() {
     # handle_segv=0: the crash-report tests crash on purpose and need their
     # own handler to see the signal. fast_unwind_on_malloc=0: Qt is built
     # without frame pointers, and the leak suppressions need whole stacks.
-    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:fast_unwind_on_malloc=0"
-    export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$top/tests/sanitize/ubsan.supp"
-    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
+    # verify_asan_link_order=0: a start-up test preloads a library of its own
+    # into the program it runs.
+    export ASAN_OPTIONS="detect_leaks=1:handle_segv=0:fast_unwind_on_malloc=0:verify_asan_link_order=0"
+    # Copies outside the trees, readable to all: the install test runs the
+    # installed program with the source and build trees hidden, a start-up
+    # test runs the program as another user.
+    local suppressions
+    suppressions=$(mktemp -d)
+    cp "$top"/tests/sanitize/*.supp "$suppressions"/
+    chmod -R a+rX "$suppressions"
+    export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
+    local status=0
+    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+    rm -rf "$suppressions"
+    return $status
 }
 
 run_tsan() {

@@ -80,9 +80,13 @@ void LibraryThread::run()
             lock.lock();
             continue;
         }
-        if (m_timers.empty())
+        if (m_timers.empty()) {
             m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, m_timers.begin()->first);
+        } else {
+            // A copy: while this waits, the timer may be cancelled or cleared,
+            // and its node with the time in it freed.
+            const Clock::time_point due = m_timers.begin()->first;
+            m_wake.wait_until(lock, due);
+        }
     }
 }

@@ -422,8 +422,9 @@ void tst_serializationCenter::guiCallsNeverWaitForSqlite()
         QCOMPARE(m_store->getCommonDataForUser("u1", QString("k%1").arg(i)), QString("v"));
         QCOMPARE(m_store->getDocLastPageId(kDocUrl), QString::number(i));
     }
-    // SQLite gives up on a locked file after 5 s; the GUI side did not wait for it.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // SQLite gives up on a locked file after 5 s; the GUI side did not wait for
+    // it. Half of that leaves room for a loaded, sanitized machine.
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!userLoaded.waitForNext(300));
     lock.release();
     QVERIFY(userLoaded.waitForNext());

@@ -88,15 +88,18 @@ public:
                 },
                 Qt::DirectConnection);
     }
+    // A copy of its own, not one sharing m_results' data: the sender's thread
+    // appends in place once the test's copy is gone, ordered only by Qt 5's
+    // relaxed check of the shared count.
     QList<Result> results() const
     {
         QMutexLocker locker(&m_lock);
-        return m_results;
+        return QList<Result>(m_results.cbegin(), m_results.cend());
     }
     QSet<QThread *> threads() const
     {
         QMutexLocker locker(&m_lock);
-        return m_threads;
+        return QSet<QThread *>(m_threads.cbegin(), m_threads.cend()); // own copy, as above
     }
 
 private:

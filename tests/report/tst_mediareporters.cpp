@@ -114,6 +114,8 @@ void tst_MediaReporters::cleanupTestCase()
 {
     ReportManager::instance()->setBeaconSink({});
     ClientContext::clientContext = nullptr;
+    // The context keeps its class, not its user.
+    delete std::exchange(m_context.currentUser, nullptr);
 }
 
 void tst_MediaReporters::init()

@@ -2,23 +2,75 @@
 """Reads ThreadSanitizer's report files and prints the reports that concern
 our code; exits 1 when there is one.
 
-Debian's Qt is not instrumented: TSan sees Qt's memory only through the
-functions it intercepts (free, memcpy and the like, called from inside Qt),
-and misses the locks Qt takes inside its own library. A report whose every
-access was made from inside Qt is Qt's business and is dropped. A report
-with at least one access from our code (or any report that is not a data
-race on two such accesses) is kept.
+Debian's Qt (and the system's other libraries) are not instrumented: TSan
+sees their memory only through the functions it intercepts (malloc, free,
+memcpy and the like, called from inside them), and misses the locks and
+atomic counts they keep inside. The preloaded shim (tsanqtlocks.cpp) gives
+TSan the edges it can reach: calls into Qt from our code. A few hand-offs
+happen wholly inside Qt, where no wrapper can reach; each is one named rule
+below, matched on both access stacks, with the reason it is ordered. A
+report that no rule explains is kept.
 
 usage: tsanfilter.py REPORT_FILE...
 """
 import re
 import sys
+from collections import Counter
 
 SEPARATOR = "=" * 18
 ACCESS = re.compile(r"^\s*(Previous )?(atomic )?(read|write)( of size \d+)? at ", re.IGNORECASE)
-FRAME = re.compile(r"^\s*#\d+ .*\((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$")
-SANITIZER_RUNTIME = re.compile(r"libtsan\.so")
-QT = re.compile(r"(^|/)libQt5[A-Za-z]*\.so")
+FRAME = re.compile(
+    r"^\s*#\d+ (?P<function>.*) (?P<location>\S+) \((?P<module>[^()+]+)\+0x[0-9a-f]+\)\s*$"
+)
+# TSan and our preloaded shim (its wrappers stand in for Qt's functions).
+SANITIZER_RUNTIME = re.compile(r"libtsan\.so|libtsanqtlocks\.so")
+QT = re.compile(r"(^|/)libQt5\w*\.so")
+# Libraries of the system that are not instrumented and keep their own locks
+# (Qt, PulseAudio's client thread). Of the C library only the time-zone state
+# counts, which it guards itself: other functions of it that our threads share
+# are ours to guard.
+UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*)\.so")
+C_LIBRARY = re.compile(r"(^|/)libc\.so")
+# The time-zone code (glibc's frames inside it are not always unwound).
+TIME_ZONE = re.compile(r"tzset|localtime|mktime|qMkTime")
+ALLOCATION = re.compile(r"^(operator new|malloc|calloc|realloc)\b")
+DEALLOCATION = re.compile(r"^(operator delete|free)\b")
+
+
+class Access:
+    """One of the two accesses of a race: its headline and its frames."""
+
+    def __init__(self, headline):
+        self.headline = headline
+        self.frames = []  # (function, location, module)
+
+    @property
+    def atomic(self):
+        return "atomic" in self.headline.lower()
+
+    def runtime_entry(self):
+        """The intercepted function the access was made in, if any."""
+        if self.frames and SANITIZER_RUNTIME.search(self.frames[0][2]):
+            return self.frames[0][0]
+        return ""
+
+    def first_outside_runtime(self):
+        for frame in self.frames:
+            if not SANITIZER_RUNTIME.search(frame[2]):
+                return frame
+        return ("", "", "")
+
+    def outside_runtime(self):
+        return [frame for frame in self.frames if not SANITIZER_RUNTIME.search(frame[2])]
+
+    def inside_uninstrumented_library(self):
+        module = self.first_outside_runtime()[2]
+        return bool(UNINSTRUMENTED.search(module)
+                    or (C_LIBRARY.search(module)
+                        and any(TIME_ZONE.search(frame[0]) for frame in self.frames)))
+
+    def calls(self, function):
+        return any(function in frame[0] for frame in self.frames)
 
 
 def reports(text):
@@ -36,46 +88,139 @@ def reports(text):
 
 
 def accesses(report):
-    """The first frame outside the sanitizer runtime of each access stack."""
+    """The access stacks of a report, the current access first."""
     found = []
-    in_access = False
+    current = None
     for line in report:
         if ACCESS.match(line):
-            in_access = True
+            current = Access(line.strip())
+            found.append(current)
             continue
-        if in_access:
-            frame = FRAME.match(line)
-            if frame:
-                if not SANITIZER_RUNTIME.search(frame.group("module")):
-                    found.append(frame.group("module"))
-                    in_access = False
-            elif not line.strip():
-                found.append("")  # no frame outside the runtime
-                in_access = False
+        if current is None:
+            continue
+        frame = FRAME.match(line)
+        if frame:
+            current.frames.append(frame.group("function", "location", "module"))
+        elif not line.strip():
+            current = None
     return found
 
 
-def only_qt(report):
-    modules = accesses(report)
-    return len(modules) >= 2 and all(QT.search(module) for module in modules)
+# ---- The rules: (name, test on the current and the previous access) ----
+
+def inside_uninstrumented_libraries(current, previous):
+    """Both accesses were made inside libraries that are not instrumented:
+    their own locks order them, and neither touches our memory."""
+    return current.inside_uninstrumented_library() and previous.inside_uninstrumented_library()
+
+
+def shared_data_released_in_qt(current, previous):
+    """Implicitly shared data (QString, containers, a queued call's copied
+    arguments) is freed by whoever drops the last reference. Our code's
+    decrement is an atomic TSan sees; when the last one is Qt's own, made
+    inside the library, the free that follows it appears unordered."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and QT.search(current.first_outside_runtime()[2])
+            and previous.atomic
+            and previous.calls("RefCount::deref"))
+
+
+def argument_released_after_delivery(current, previous):
+    """The receiver of a queued call reads its copy of an argument (a
+    QString, a QByteArray); Qt drops that copy inside the library once the
+    call is delivered, and the sender's own last reference then frees the
+    data. TSan sees the sender's decrement, not Qt's before it."""
+    return (DEALLOCATION.match(current.runtime_entry())
+            and any("ArrayData" in frame[0] and "deallocate" in frame[0]
+                    for frame in current.frames)
+            and not previous.atomic
+            and " read " in f" {previous.headline.lower()} "
+            and previous.calls("QObject::event(QEvent*)"))
+
+
+def queued_call_arguments(current, previous):
+    """A queued call's arguments, and the functor of a queued invokeMethod,
+    are made before the call is posted and read where it is delivered (under
+    QObject::event) or disposed of with its event (~QMetaCallEvent). Qt
+    passes the event on under its posted-event lock. The shim's edge covers
+    what our code wrote before the post; it misses copies Qt makes inside the
+    library after that edge, and calls to Qt's own objects (the application
+    object), whose event() Qt calls directly."""
+    delivered = (current.calls("QObject::event(QEvent*)")
+                 or current.calls("QMetaCallEvent::~QMetaCallEvent"))
+    allocator = previous.first_outside_runtime()
+    made_for_the_call = (
+        (ALLOCATION.match(previous.runtime_entry())
+         and (QT.search(allocator[2]) or "QMetaObject::invokeMethod" in allocator[0]
+              or "_ZN11QMetaObject12invokeMethod" in allocator[0]))
+        # the functor a queued call carries, made in our code
+        or previous.calls("_M_init_functor"))
+    return delivered and made_for_the_call
+
+
+def is_slot_object_code(frame):
+    return "SlotObject" in frame[0] or frame[1].startswith(
+        "/usr/include/x86_64-linux-gnu/qt5/QtCore/qobjectdefs_impl.h")
+
+
+def slot_object_released_in_qt(current, previous):
+    """A slot object (a connected functor, or the functor of a queued
+    invokeMethod) is counted inside Qt: the connection or the caller holds
+    one reference, each posted call another, and whichever drops the last
+    deletes it. The delete runs in our template code, called from Qt, after a
+    decrement TSan does not see; the other access is the queued call's
+    delivery."""
+    deleting = current.outside_runtime()
+    return (DEALLOCATION.match(current.runtime_entry())
+            and len(deleting) >= 2
+            and is_slot_object_code(deleting[0])
+            and QT.search(deleting[1][2])
+            and previous.calls("QObject::event(QEvent*)"))
+
+
+RULES = [
+    inside_uninstrumented_libraries,
+    shared_data_released_in_qt,
+    argument_released_after_delivery,
+    queued_call_arguments,
+    slot_object_released_in_qt,
+]
+
+
+def explained_by(report):
+    """The rule that explains a data race, or None."""
+    if "data race" not in report[0]:
+        return None
+    found = accesses(report)
+    if len(found) != 2:
+        return None
+    current, previous = found
+    for rule in RULES:
+        if rule(current, previous):
+            return rule.__name__
+    return None
 
 
 def main(paths):
     kept = 0
-    dropped = 0
+    dropped = Counter()
     for path in paths:
         with open(path, errors="replace") as handle:
             text = handle.read()
         for report in reports(text):
             if not report or not report[0].startswith("WARNING: ThreadSanitizer"):
                 continue
-            if only_qt(report):
-                dropped += 1
+            rule = explained_by(report)
+            if rule:
+                dropped[rule] += 1
                 continue
             kept += 1
             print(f"---- {path}")
             print("\n".join(report))
-    print(f"ThreadSanitizer: {kept} report(s) on our code, {dropped} inside Qt only (dropped)")
+    print(f"ThreadSanitizer: {kept} report(s) on our code, "
+          f"{sum(dropped.values())} explained by Qt-internal hand-offs (dropped)")
+    for rule, count in sorted(dropped.items()):
+        print(f"  {rule}: {count}")
     return 1 if kept else 0
 
 

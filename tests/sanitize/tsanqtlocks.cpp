@@ -20,16 +20,29 @@
  * first release: it releases again when Qt returns, which covers the copies
  * unless the receiver took the event before that.
  *
+ * A thread's end: Qt's threads are detached, so TSan sees no join, and
+ * QThread::wait learns of the end inside Qt. Every thread is started through
+ * the wrapper of pthread_create below, which releases the start argument (the
+ * QThread, for Qt's threads) once the start routine has returned;
+ * QThread::wait, once it reports the end, waits the few instructions until
+ * that release and acquires it.
+ *
  * Only calls from outside libQt5Core reach these wrappers: Qt binds its own
- * calls inside the library. Reports whose both sides lie inside Qt are
- * therefore dropped afterwards (tsanfilter.py).
+ * calls inside the library. The hand-offs made wholly inside Qt (its
+ * reference counts, the events it posts and disposes of itself) are
+ * explained afterwards, each by a named rule of tsanfilter.py.
  */
 #include <QDeadlineTimer>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 void __tsan_acquire(void *address);
@@ -92,9 +105,149 @@ bool waitWith(void *condition, void *lock, Call call)
     return woken;
 }
 
+// Whether the program itself was built with TSan (needs its runtime). The
+// shim is also preloaded into ctest, which starts the tests: there thread
+// starts are left alone, as TSan does not follow a fork from a program whose
+// threads it tracks.
+int inspectMainProgram(dl_phdr_info *info, size_t, void *instrumented)
+{
+    for (int n = 0; n < info->dlpi_phnum; ++n) {
+        if (info->dlpi_phdr[n].p_type != PT_DYNAMIC)
+            continue;
+        const auto *dynamic = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr
+                                                                 + info->dlpi_phdr[n].p_vaddr);
+        const char *strings = nullptr;
+        for (const ElfW(Dyn) *entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_STRTAB)
+                strings = reinterpret_cast<const char *>(entry->d_un.d_ptr);
+        }
+        for (const ElfW(Dyn) *entry = dynamic; strings && entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_NEEDED && std::strstr(strings + entry->d_un.d_val, "libtsan"))
+                *static_cast<bool *>(instrumented) = true;
+        }
+    }
+    return 1; // the main program comes first: stop there
+}
+
+bool programIsInstrumented()
+{
+    static const bool instrumented = [] {
+        bool found = false;
+        dl_iterate_phdr(inspectMainProgram, &found);
+        return found;
+    }();
+    return instrumented;
+}
+
+// ---- Threads whose start routine still runs, by start argument ----
+// Kept out of TSan's sight (no_sanitize): the table's own atomics must not
+// order the threads that use it.
+
+constexpr int kRunningSlots = 4096;
+void *g_running[kRunningSlots];
+
+// Puts `to` in the first slot holding `from`, if any.
+__attribute__((no_sanitize("thread"))) void replaceInTable(void *from, void *to)
+{
+    for (void *&slot : g_running) {
+        void *expected = from;
+        if (__atomic_compare_exchange_n(&slot, &expected, to, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST))
+            return;
+    }
+}
+
+// With the table full, that thread's end simply gives no edge.
+void markRunning(void *argument)
+{
+    replaceInTable(nullptr, argument);
+}
+
+void markEnded(void *argument)
+{
+    replaceInTable(argument, nullptr);
+}
+
+__attribute__((no_sanitize("thread"))) bool isRunning(void *argument)
+{
+    for (void *&slot : g_running) {
+        if (__atomic_load_n(&slot, __ATOMIC_SEQ_CST) == argument)
+            return true;
+    }
+    return false;
+}
+
+// Waits until the start routine of `argument` has returned, a moment after
+// Qt woke the waiters. Bounded: a cancelled thread never gets there.
+void awaitStartRoutineEnd(void *argument)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (isRunning(argument) && std::chrono::steady_clock::now() < giveUp)
+        sched_yield();
+}
+
+struct StartedThread
+{
+    void *(*routine)(void *);
+    void *argument;
+};
+
+void *runStartRoutine(void *started)
+{
+    const StartedThread thread = *static_cast<StartedThread *>(started);
+    delete static_cast<StartedThread *>(started);
+    void *result = thread.routine(thread.argument);
+    if (thread.argument) {
+        __tsan_release(thread.argument);
+        markEnded(thread.argument);
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" {
+
+// ---- Thread start and end ----
+
+int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
+                   void *(*routine)(void *), void *argument)
+{
+    static const auto real = reinterpret_cast<int (*)(pthread_t *, const pthread_attr_t *,
+                                                      void *(*)(void *), void *)>(
+            dlsym(RTLD_NEXT, "pthread_create"));
+    if (!programIsInstrumented())
+        return real(thread, attributes, routine, argument);
+    if (argument)
+        markRunning(argument);
+    const int error = real(thread, attributes, runStartRoutine,
+                           new StartedThread{routine, argument});
+    if (error != 0 && argument)
+        markEnded(argument);
+    return error;
+}
+
+bool _ZN7QThread4waitE14QDeadlineTimer(void *self, QDeadlineTimer deadline)
+{
+    REAL(bool, QDeadlineTimer);
+    const bool ended = real(self, deadline);
+    if (ended) {
+        awaitStartRoutineEnd(self);
+        __tsan_acquire(self);
+    }
+    return ended;
+}
+
+bool _ZN7QThread4waitEm(void *self, unsigned long time)
+{
+    REAL(bool, unsigned long);
+    const bool ended = real(self, time);
+    if (ended) {
+        awaitStartRoutineEnd(self);
+        __tsan_acquire(self);
+    }
+    return ended;
+}
 
 // ---- QBasicMutex slow paths and QMutex (QMutexLocker calls QMutex's) ----
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -42,6 +43,7 @@ class tst_TsanProbe : public QObject
 private Q_SLOTS:
     void countersGuardedByQtLocks();
     void valueHandedOverByQueuedSignal();
+    void valueWrittenBeforeQThreadEnds();
     void plantedRace();
 };
 
@@ -95,6 +97,15 @@ void tst_TsanProbe::valueHandedOverByQueuedSignal()
     });
     worker.join();
     QTRY_COMPARE(handoff.seen, 42);
+}
+
+void tst_TsanProbe::valueWrittenBeforeQThreadEnds()
+{
+    int written = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&written] { written = 42; }));
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(written, 42);
 }
 
 void tst_TsanProbe::plantedRace()

@@ -1,10 +1,12 @@
 #include "utils/safesingleton.h"
 
-#include <QtConcurrent>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,15 +68,15 @@ private Q_SLOTS:
 
 void tst_SafeSingleton::racingThreadsShareOneInstance()
 {
-    QThreadPool pool;
-    pool.setMaxThreadCount(16);
-    QVector<QFuture<Raced *>> futures;
-    for (int i = 0; i < 16; ++i)
-        futures.append(QtConcurrent::run(&pool, [] { return Raced::instance(); }));
-    QSet<Raced *> pointers;
-    for (auto &future : futures)
-        pointers.insert(future.result());
-    QCOMPARE(pointers.size(), 1);
+    // Plain threads, joined: their start and end are edges ThreadSanitizer
+    // sees, where a thread pool's hand-offs happen inside Qt.
+    std::array<Raced *, 16> pointers{};
+    std::vector<std::thread> threads;
+    for (Raced *&pointer : pointers)
+        threads.emplace_back([&pointer] { pointer = Raced::instance(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(QSet<Raced *>(pointers.cbegin(), pointers.cend()).size(), 1);
     QCOMPARE(g_raceConstructions.load(), 1);
 }
 

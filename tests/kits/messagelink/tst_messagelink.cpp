@@ -292,14 +292,22 @@ void tst_MessageLink::membersComeAndGo()
                               (QList<QStringList>{{"1"}, {"2"}, {"1"}, {"2"}, {"1"}}),
                               waitMs);
 
-    QStringList states;
-    for (const QStringList &args : a.argsOf("onRecvMemberStateChange")) {
-        const QJsonObject notice = parsed(args.first());
-        QCOMPARE(notice.value("userid").toString(), QStringLiteral("u2"));
-        QCOMPARE(notice.value("role").toString(), QStringLiteral("student"));
-        states << notice.value("online").toString();
-    }
-    QCOMPARE(states, (QStringList{"login", "logout", "login", "offline"}));
+    // The state notices come on their own, not with the member counts.
+    const auto states = [&a] {
+        QStringList found;
+        for (const QStringList &args : a.argsOf("onRecvMemberStateChange")) {
+            const QJsonObject notice = parsed(args.first());
+            found << QStringList{notice.value("userid").toString(),
+                                 notice.value("role").toString(),
+                                 notice.value("online").toString()}
+                             .join(' ');
+        }
+        return found;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(states(),
+                              (QStringList{"u2 student login", "u2 student logout",
+                                           "u2 student login", "u2 student offline"}),
+                              waitMs);
 }
 
 void tst_MessageLink::keyMessagesAndRewards()

@@ -43,10 +43,13 @@ void recordReport(const QString &module,
         qCritical("critical from the report");
 }
 
+// A copy of its own, not one sharing g_reports' data: the log thread appends
+// in place once the test's copy is gone, ordered only by Qt 5's relaxed check
+// of the shared count.
 QVector<Report> reports()
 {
     QMutexLocker locker(&g_reportsLock);
-    return g_reports;
+    return QVector<Report>(g_reports.cbegin(), g_reports.cend());
 }
 
 QByteArray appIni(const QString &environment, const QString &fileLevel)

@@ -60,7 +60,9 @@ void tst_NonBlockLocalClient::callerNeverWaits()
     DeafListener deaf(LocalSocketPeers::uniqueName("deaf"));
     QVERIFY(deaf.isValid());
     NonBlockLocalClient client;
-    constexpr int kWriteTimeoutMs = 2000;
+    // Long enough that a loaded, sanitized machine's slowest caller stays far
+    // below it.
+    constexpr int kWriteTimeoutMs = 5000;
     client.setTimeouts(1000, kWriteTimeoutMs);
     ResultLog log(client);
 
