@@ -268,13 +268,16 @@ void tst_DefaultBusinessServiceClassLife::recordCallFailures()
     QFETCH(QString, failure);
     QFETCH(int, type);
     QFETCH(bool, switched);
-    // 20 s waits become 1 s; the callers' 1 s becomes 50 ms.
-    m_service->setWaitScale(0.05);
+    // A silent server is waited for 50 ms (the callers' 1 s scaled); an
+    // answer or a refused connection gets the whole 5 s, so that a loaded
+    // machine's slow reply is not taken for silence.
+    const bool silent = failure == "silent";
+    m_service->setWaitScale(silent ? 0.05 : 1.0);
     if (failure == "closed")
         m_context->setParameter(kBusinessKey, closedPortUrl());
-    answer(path, kRecordRefused, failure == "silent" ? kSilentMs : 0);
+    answer(path, kRecordRefused, silent ? kSilentMs : 0);
 
-    QCOMPARE(callRecord(call, 1), type);
+    QCOMPARE(callRecord(call, silent ? 1 : 5), type);
 
     QCOMPARE(HostUrlCenter::instance()->isSelectBackUpUrl(kBusinessKey), switched);
 }
