@@ -355,7 +355,8 @@ QString maskCredentialsInText(const QString &text)
         if (!isCredentialKey(match.captured(1)))
             continue;
         const QString value = match.captured(3);
-        const bool quoted = value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''));
+        const bool quoted
+                = value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''));
         masked += text.midRef(copied, match.capturedStart(3) - copied);
         masked += quoted ? QString(value.at(0)) + QLatin1String("***") + value.at(0)
                          : QStringLiteral("***");

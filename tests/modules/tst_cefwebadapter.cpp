@@ -6,8 +6,8 @@
 #include "model/user.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 #include "notificationcenter.h"
-#include "utils/utility.h"
 #include "uisupport.h"
+#include "utils/utility.h"
 #include "view/mainwindow.h"
 
 #include <cefmanager.h>
@@ -302,10 +302,10 @@ void tst_CefWebAdapter::errorPageFollowsTheButtons()
     QTRY_COMPARE(m_view->loads.size(), 2);
     const QString page = errorPageOf(m_view->loads.last());
     QVERIFY(page.contains(QStringLiteral("<p id=\"message\">%1</p>").arg(message)));
-    QVERIFY(page.contains(QStringLiteral("id=\"close\" class=\"%1\"")
-                                  .arg(showClose ? "show" : "hide")));
-    QVERIFY(page.contains(QStringLiteral("id=\"retry\" class=\"%1\"")
-                                  .arg(showRetry ? "show" : "hide")));
+    QVERIFY(page.contains(
+            QStringLiteral("id=\"close\" class=\"%1\"").arg(showClose ? "show" : "hide")));
+    QVERIFY(page.contains(
+            QStringLiteral("id=\"retry\" class=\"%1\"").arg(showRetry ? "show" : "hide")));
     QVERIFY(page.contains(QLatin1String(">Retry<")) && page.contains(QLatin1String(">Close<")));
     QVERIFY(!page.contains(QLatin1String("{$")));
 }
@@ -397,7 +397,9 @@ void tst_CefWebAdapter::confirmDialogAnswersThePage()
     if (dialogs)
         QCOMPARE(answerer.texts().first(), QStringLiteral("Sure?"));
     QCOMPARE(m_view->scripts,
-             QStringList{QStringLiteral("window.stuList.setWebConfirm(%1,7,%2)").arg(dlgtype).arg(answer)});
+             QStringList{QStringLiteral("window.stuList.setWebConfirm(%1,7,%2)")
+                                 .arg(dlgtype)
+                                 .arg(answer)});
 }
 
 void tst_CefWebAdapter::updateUserInfo()
@@ -459,7 +461,8 @@ void tst_CefWebAdapter::classroomInfoIsJson()
     user->name = QStringLiteral("A \"quoted\", name");
     m_context->currentClass = new ClassEntry(QStringLiteral("{\"id\":\"c-42\"}"));
     m_context->currentClass->id = QStringLiteral("c-42");
-    const QJsonObject info = QJsonDocument::fromJson(m_adapter->getClassroomInfo().toUtf8()).object();
+    const QJsonObject info
+            = QJsonDocument::fromJson(m_adapter->getClassroomInfo().toUtf8()).object();
     QCOMPARE(info.value(QLatin1String("classRoomId")).toString(), QStringLiteral("c-42"));
     const QJsonObject userInfo = info.value(QLatin1String("userInfo")).toObject();
     QCOMPARE(userInfo.value(QLatin1String("id")).toString(), QStringLiteral("1001"));
@@ -482,8 +485,10 @@ void tst_CefWebAdapter::onlyWebAddressesOpenOutside()
     QFETCH(QString, address);
     QFETCH(bool, opened);
     UrlCatcher catcher;
-    const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
-                              QStringLiteral("file"), QStringLiteral("smb")};
+    const QStringList schemes{QStringLiteral("http"),
+                              QStringLiteral("https"),
+                              QStringLiteral("file"),
+                              QStringLiteral("smb")};
     for (const QString &scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     LogCapture log;
@@ -569,7 +574,8 @@ void tst_CefWebAdapter::pageQueriesFollowTheCallersHost()
     const QByteArray page = "<!DOCTYPE html><html><body>page</body></html>";
     service.route(QStringLiteral("/start"), 200, page, "text/html");
     stranger.route(QStringLiteral("/other"), 200, page, "text/html");
-    m_context->setParameter(QStringLiteral("startPageUrl"), service.url(QStringLiteral("/start")).toString());
+    m_context->setParameter(QStringLiteral("startPageUrl"),
+                            service.url(QStringLiteral("/start")).toString());
 
     CefWebViewOsr view;
     auto *adapter = new CefWebAdapter(&view, QStringLiteral("webAdapter"));
@@ -591,13 +597,16 @@ void tst_CefWebAdapter::pageQueriesFollowTheCallersHost()
     QCOMPARE(evalInPage(adapter, QStringLiteral("webAdapter.getNimboMsg()")).toString(),
              QStringLiteral("kept"));
     // A trusted page may renew the token.
-    evalInPage(adapter, QStringLiteral("webAdapter.updateuserinfo('{\"token\":\"renewed-9\"}'), 1"));
+    evalInPage(adapter,
+               QStringLiteral("webAdapter.updateuserinfo('{\"token\":\"renewed-9\"}'), 1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_user->token, QStringLiteral("renewed-9"), 60000);
 
     adapter->load(stranger.url(QStringLiteral("/other")).toString());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 60000);
     QCOMPARE(evalInPage(adapter, QStringLiteral("webAdapter.getToken()")).toString(), QString());
-    evalInPage(adapter, QStringLiteral("webAdapter.updateuserinfo('{\"token\":\"evil\",\"name\":\"Zed\"}'), 1"));
+    evalInPage(adapter,
+               QStringLiteral(
+                       "webAdapter.updateuserinfo('{\"token\":\"evil\",\"name\":\"Zed\"}'), 1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_user->name, QStringLiteral("Zed"), 60000);
     QCOMPARE(m_user->token, QStringLiteral("renewed-9"));
     QVERIFY(!log.contains(QStringLiteral("renewed-9")));
@@ -636,9 +645,10 @@ void tst_CefWebAdapter::pageRequestsReachTheWindow()
     QCOMPARE(ready.count(), 1);
     QCOMPARE(centred.first().first().toString(), QStringLiteral("dialog"));
     QCOMPARE(resized.first(), QVariantList({640, 480}));
-    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(adapter, QStringLiteral("window.got.join(',')")).toString(),
-                              QStringLiteral("held"),
-                              60000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evalInPage(adapter, QStringLiteral("window.got.join(',')")).toString(),
+            QStringLiteral("held"),
+            60000);
 }
 
 QTEST_MAIN(tst_CefWebAdapter)

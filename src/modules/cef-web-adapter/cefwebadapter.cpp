@@ -69,8 +69,8 @@ QList<QUrl> serviceOrigins(const QString &key)
     for (const QString &address : {hosts->getMainHostUrl(key), hosts->getBackupHostUrl(key)}) {
         const QUrl url(address);
         if (url.isValid() && !url.host().isEmpty())
-            origins.append(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-                                        | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+            origins.append(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                        | QUrl::RemoveUserInfo));
     }
     return origins;
 }
@@ -100,7 +100,8 @@ void announceUpdateInfo(const QString &info, bool forMac)
 {
     const QJsonObject record = QJsonDocument::fromJson(info.toUtf8()).object();
     if (ClientContext::clientContext)
-        ClientContext::clientContext->setInstitutionId(text(record, "inner_institution_id").toInt());
+        ClientContext::clientContext->setInstitutionId(
+                text(record, "inner_institution_id").toInt());
     NotificationCenter *center = NotificationCenter::instance();
     if (forMac)
         emit center->signal_setUpdateInfoForMac(info);
@@ -154,13 +155,14 @@ void CefWebAdapter::loadFromQurl(QUrl url)
     resetTagBeforeLoad();
     startTimeOutCounter();
     m_pWebView->load(url.url());
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::loadFromQurl:" << maskCredentialsInText(m_strUrl);
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::loadFromQurl:" << maskCredentialsInText(m_strUrl);
 }
 
 void CefWebAdapter::setUrl(const QUrl &url)
 {
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::setUrl:"
-                                   << maskCredentialsInText(url.toString());
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::setUrl:" << maskCredentialsInText(url.toString());
     m_strUrl = url.toString();
     loadFromQurl(url);
 }
@@ -192,8 +194,7 @@ void CefWebAdapter::eval(const QString &script)
         m_pWebView->executeJavaScript(script);
 }
 
-void CefWebAdapter::evalAsync(const QString &script,
-                              std::function<void(const QVariant &)> callback)
+void CefWebAdapter::evalAsync(const QString &script, std::function<void(const QVariant &)> callback)
 {
     if (!m_pWebView)
         return;
@@ -285,9 +286,8 @@ void CefWebAdapter::slotLoadFinished(bool ok)
         qCInfo(lcWebAdapter) << "CefWebAdapter::slotLoadFinished:is retry page,just skip";
         return;
     }
-    qCInfo(lcWebAdapter).noquote() << " CefWebAdapter::slotLoadFinished:"
-                                   << (ok ? "true" : "false") << ",url:"
-                                   << maskCredentialsInText(current);
+    qCInfo(lcWebAdapter).noquote() << " CefWebAdapter::slotLoadFinished:" << (ok ? "true" : "false")
+                                   << ",url:" << maskCredentialsInText(current);
     if (ok) {
         emit signal_loadSuccess();
         return;
@@ -321,14 +321,17 @@ void CefWebAdapter::displayLoadFailedAndRetry()
 QString CefWebAdapter::errorPageHtml() const
 {
     UISettings *texts = UISettings::soleInstance();
-    const auto shown = [](bool show) { return show ? QStringLiteral("show") : QStringLiteral("hide"); };
+    const auto shown = [](bool show) {
+        return show ? QStringLiteral("show") : QStringLiteral("hide");
+    };
     const QString messageKey = m_bShowRetry || m_bShowClose
                                        ? QStringLiteral("web_loadfailed")
                                        : QStringLiteral("web_loadfailed_no_button");
     return fillTemplate(
             UISettings::getHtmlPage(QStringLiteral("errorpage")),
             {
-                    {QStringLiteral("{$ERROR_MESSAGE$}"), texts->getString(messageKey).toHtmlEscaped()},
+                    {QStringLiteral("{$ERROR_MESSAGE$}"),
+                     texts->getString(messageKey).toHtmlEscaped()},
                     {QStringLiteral("{$DISPLAY_CLOSE$}"), shown(m_bShowClose)},
                     {QStringLiteral("{$DISPLAY_RETRY$}"), shown(m_bShowRetry)},
                     {QStringLiteral("{$CLOSE_CAPTION$}"),
@@ -381,7 +384,8 @@ QString CefWebAdapter::getClassroomInfo()
     const QJsonObject info{
             {QStringLiteral("classRoomId"), context->currentClass->id},
             {QStringLiteral("userInfo"),
-             QJsonObject{{QStringLiteral("id"), user->id}, {QStringLiteral("userName"), user->name}}},
+             QJsonObject{{QStringLiteral("id"), user->id},
+                         {QStringLiteral("userName"), user->name}}},
     };
     return QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
 }
@@ -395,8 +399,8 @@ void CefWebAdapter::enablePageModal(bool modal)
 bool CefWebAdapter::passHelpContent(QString helpJson)
 {
     testEnvDlgAssert(QStringLiteral("passHelpContent called"));
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::passHelpContent helpJson:"
-                                   << maskCredentialsInText(helpJson);
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::passHelpContent helpJson:" << maskCredentialsInText(helpJson);
     emit signal_userHelpContents(helpJson);
     return true;
 }
@@ -457,8 +461,8 @@ QString CefWebAdapter::getOsType()
 
 void CefWebAdapter::updateuserinfo(QString userJson)
 {
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::updateuserinfo:"
-                                   << maskCredentialsInText(userJson);
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::updateuserinfo:" << maskCredentialsInText(userJson);
     const QJsonObject record = QJsonDocument::fromJson(userJson.toUtf8()).object();
     ClientContext *context = ClientContext::clientContext;
     if (context && context->runTimeState)
@@ -526,11 +530,13 @@ bool CefWebAdapter::openUrlByExternal(QString absoluteUrl)
     // Only web addresses: a page must not start programs or open local files.
     const QUrl url(absoluteUrl);
     const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    const bool web = url.isValid()
+                     && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     const bool opened = web && QDesktopServices::openUrl(url);
     if (!web)
         qCWarning(lcWebAdapter) << "CefWebAdapter::openUrlByExternal: not a web address, refused";
-    qCInfo(lcWebAdapter) << "CefWebAdapter::openUrlByExternal result:" << (opened ? "true" : "false");
+    qCInfo(lcWebAdapter) << "CefWebAdapter::openUrlByExternal result:"
+                         << (opened ? "true" : "false");
     return opened;
 }
 
@@ -550,7 +556,8 @@ void CefWebAdapter::checkClientUpdate()
 
 void CefWebAdapter::setUpdateInfo(QString info)
 {
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::setUpdateInfo info" << maskCredentialsInText(info);
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::setUpdateInfo info" << maskCredentialsInText(info);
     if (ClientContext::clientContext)
         ClientContext::clientContext->localData.insert(QStringLiteral("update_info"), info);
     QTimer::singleShot(0, this, [info] { announceUpdateInfo(info, false); });
@@ -558,8 +565,8 @@ void CefWebAdapter::setUpdateInfo(QString info)
 
 void CefWebAdapter::setUpdateInfoForMac(QString info)
 {
-    qCInfo(lcWebAdapter).noquote() << "CefWebAdapter::setUpdateInfoForMac info:"
-                                   << maskCredentialsInText(info);
+    qCInfo(lcWebAdapter).noquote()
+            << "CefWebAdapter::setUpdateInfoForMac info:" << maskCredentialsInText(info);
     announceUpdateInfo(info, true);
 }
 
