@@ -336,3 +336,32 @@ QString maskCredentialQueryValues(const QString &query)
     }
     return items.join(QLatin1Char('&'));
 }
+
+QString maskCredentialsInText(const QString &text)
+{
+    // A key, its quotes, '=' or ':', then the value up to its closing quote
+    // or the next separator.
+    // Only names that can be credential keys start a match, so that an
+    // address's "https:" never swallows the query after it.
+    static const QRegularExpression pair(
+            QStringLiteral(R"(([A-Za-z0-9_]*(?:sig|token|password|secret|command)[A-Za-z0-9_]*))"
+                           R"((["']?\s*[:=]\s*)("[^"]*"|'[^']*'|[^&#,;}\s"')]+))"),
+            QRegularExpression::CaseInsensitiveOption);
+    QString masked;
+    int copied = 0;
+    QRegularExpressionMatchIterator it = pair.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (!isCredentialKey(match.captured(1)))
+            continue;
+        const QString value = match.captured(3);
+        const bool quoted
+                = value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''));
+        masked += text.midRef(copied, match.capturedStart(3) - copied);
+        masked += quoted ? QString(value.at(0)) + QLatin1String("***") + value.at(0)
+                         : QStringLiteral("***");
+        copied = match.capturedEnd(3);
+    }
+    masked += text.midRef(copied);
+    return masked;
+}

@@ -23,3 +23,8 @@ QString maskCredentialValues(const QString &jsonText);
 // A URL query ("a=1&token=x") with the value of every credential key
 // replaced by "***", for a log line.
 QString maskCredentialQueryValues(const QString &query);
+
+// Free text (a page address, a script) with the value written after every
+// credential key ("token=x", "token: 'x'", "\"token\":\"x\"") replaced by
+// "***", for a log line.
+QString maskCredentialsInText(const QString &text);

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void brokenTexts_data();
     void brokenTexts();
     void queryValues();
+    void textValues_data();
+    void textValues();
 };
 
 void tst_CredentialMask::mask_data()
@@ -119,6 +121,31 @@ void tst_CredentialMask::queryValues()
     QCOMPARE(maskCredentialQueryValues("a=1&token=x&usign=y%20z&b"), "a=1&token=***&usign=***&b");
     QCOMPARE(maskCredentialQueryValues("%74oken=x&a=="), "%74oken=***&a==");
     QCOMPARE(maskCredentialQueryValues(""), "");
+}
+
+void tst_CredentialMask::textValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("address") << "https://start.test/?token=abc&uid=1"
+                             << "https://start.test/?token=***&uid=1";
+    QTest::newRow("address, token last") << "https://h.test/p?uid=1&userToken=a/b+c="
+                                         << "https://h.test/p?uid=1&userToken=***";
+    QTest::newRow("json in a script") << R"(cb({"token":"t-1","name":"Ann"}))"
+                                      << R"(cb({"token":"***","name":"Ann"}))";
+    QTest::newRow("script object") << "f({password: 'p w', n: 1})"
+                                   << "f({password: '***', n: 1})";
+    QTest::newRow("a \"sig\" name counts") << "https://h.test/?a=1&signal=2"
+                                           << "https://h.test/?a=1&signal=***";
+    QTest::newRow("plain") << "window.stuList.setWebConfirm(3,7,0)"
+                           << "window.stuList.setWebConfirm(3,7,0)";
+}
+
+void tst_CredentialMask::textValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(maskCredentialsInText(text), masked);
 }
 
 QTEST_MAIN(tst_CredentialMask)

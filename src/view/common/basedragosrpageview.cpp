@@ -41,7 +41,7 @@ void BaseDragOsrPageView::setup(
     addSelfAdapter();
     if (!m_webAdapter)
         m_webAdapter = new CefWebAdapter(m_webView, QString::fromLatin1(kPageObjectName));
-    m_webAdapter->setLoadTimeoutMs(pageLoadTimeoutMs);
+    m_webAdapter->m_nTimeOutSeconds = pageLoadTimeOutSeconds;
     connectAdapter();
     // The browser's finished close completes the window's refused one, even
     // after reset() has cut the bridge off.
@@ -73,13 +73,13 @@ void BaseDragOsrPageView::connectAdapter()
             this,
             &BaseDragOsrPageView::onLoadFailed);
     connect(m_webAdapter,
-            &CefWebAdapter::signal_pageReady,
+            &CefWebAdapter::signal_onPageTellReady,
             this,
             &BaseDragOsrPageView::stopLoadingAnimation);
     connect(m_webAdapter, &CefWebAdapter::signal_closeWindow, this, &QWidget::close);
     connect(m_webAdapter, &CefWebAdapter::signal_retry, this, &BaseDragOsrPageView::onRetry);
     connect(m_webAdapter,
-            &CefWebAdapter::signal_centerWindow,
+            &CefWebAdapter::signal_onRequestCenterWindow,
             this,
             &BaseDragOsrPageView::centreWindow);
     connect(m_webAdapter,

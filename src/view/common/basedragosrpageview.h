@@ -37,7 +37,7 @@ public:
     CefWebAdapter *webAdapter() const { return m_webAdapter; }
     CircleWidget *loadingAnimation() const { return m_loading; }
 
-    static constexpr int pageLoadTimeoutMs = 10000;
+    static constexpr int pageLoadTimeOutSeconds = 10;
 
 Q_SIGNALS:
     // The window is closing; emitted once.

@@ -9,3 +9,8 @@ UpdateManager::UpdateManager()
 {
     qCDebug(lcUpdate) << "UpdateManager: no updater in this build, updates are not checked";
 }
+
+void UpdateManager::chechupdate()
+{
+    qCInfo(lcUpdate) << "UpdateManager::chechupdate: no updater in this build, nothing checked";
+}

@@ -14,4 +14,7 @@ class UpdateManager : public QObject, public ns_utils::SafeSingleton<UpdateManag
 
 public:
     UpdateManager();
+
+    // Asks the updater to look for a newer client; without one it only logs.
+    void chechupdate();
 };
