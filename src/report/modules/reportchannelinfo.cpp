@@ -54,6 +54,28 @@ void ReportChannelInfo::reportChannelDisconnect()
     send(msg);
 }
 
+void ReportChannelInfo::reportChannelLeave()
+{
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelLeave"), {});
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(ReportOperation::channel_leave);
+    send(msg);
+}
+
+void ReportChannelInfo::reportResendMsgCount(int count, int unconfirmedCount, int serverCacheCount)
+{
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportResendMsgCount"),
+                      {count, unconfirmedCount, serverCacheCount});
+    auto *msg = new ChannelResendMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(ReportOperation::channel_resend);
+    msg->setCount(count);
+    msg->setUnconfirmCount(unconfirmedCount);
+    msg->setServerCacheCount(serverCacheCount);
+    send(msg);
+}
+
 void ReportChannelInfo::reportRecvKeyMsg(const QString &type,
                                          const QString &data,
                                          const QString &extra)
