@@ -44,6 +44,12 @@ QString valueOf(const QUrlQuery &beacon, const QString &key)
     return beacon.queryItemValue(key, QUrl::FullyDecoded);
 }
 
+void compareFields(const QUrlQuery &beacon, const Fields &expected)
+{
+    for (auto field = expected.cbegin(); field != expected.cend(); ++field)
+        QCOMPARE(valueOf(beacon, field.key()), field.value());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(RecordSteps)
@@ -281,8 +287,7 @@ void tst_ClassReporters::mediaDeviceInfoKeepsLastNames()
                           {"sdk_type", "zego"},
                           {"uname", "Ann"},
                           {"uphone", "555"}};
-    for (auto field = expected.cbegin(); field != expected.cend(); ++field)
-        QCOMPARE(valueOf(beacon, field.key()), field.value());
+    compareFields(beacon, expected);
     int totalMiB = 0;
     int freeMiB = 0;
     systemInfo->getMemerySize(totalMiB, freeMiB);
@@ -304,8 +309,7 @@ void tst_ClassReporters::interactionStep()
                           {"app", "window_client"},
                           {"status", "0"},
                           {"sdk_type", "zego"}};
-    for (auto field = expected.cbegin(); field != expected.cend(); ++field)
-        QCOMPARE(valueOf(beacon, field.key()), field.value());
+    compareFields(beacon, expected);
 }
 
 void tst_ClassReporters::productReport_data()

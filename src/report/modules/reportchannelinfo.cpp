@@ -14,6 +14,15 @@ void send(ReportMsgBase *msg)
     ReportManager::instance()->reportMessage(msg, true);
 }
 
+// A report of the operation alone.
+void sendOperation(const QString &operation)
+{
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(operation);
+    send(msg);
+}
+
 } // namespace
 
 void ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE mode)
@@ -48,19 +57,13 @@ void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
 void ReportChannelInfo::reportChannelDisconnect()
 {
     ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelDisconnect"), {});
-    auto *msg = new KeyEventMsg;
-    fillReportKeyevent(msg);
-    msg->setOperation(ReportOperation::channel_disconnect);
-    send(msg);
+    sendOperation(ReportOperation::channel_disconnect);
 }
 
 void ReportChannelInfo::reportChannelLeave()
 {
     ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelLeave"), {});
-    auto *msg = new KeyEventMsg;
-    fillReportKeyevent(msg);
-    msg->setOperation(ReportOperation::channel_leave);
-    send(msg);
+    sendOperation(ReportOperation::channel_leave);
 }
 
 void ReportChannelInfo::reportResendMsgCount(int count, int unconfirmedCount, int serverCacheCount)
