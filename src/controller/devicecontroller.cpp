@@ -51,3 +51,18 @@ bool DeviceController::isVideoMuted(const QString &userId) const
     Q_UNUSED(userId)
     return false;
 }
+
+QString DeviceController::getCameraName(const QString &) const
+{
+    return QString(); // no device tables yet
+}
+
+QString DeviceController::getMicrophoneName(const QString &) const
+{
+    return QString();
+}
+
+QString DeviceController::getSpeakerName(const QString &) const
+{
+    return QString();
+}

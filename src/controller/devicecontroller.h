@@ -8,11 +8,12 @@
  * The local user's devices and every participant's device and mute state; one
  * per class controller, which owns it.
  *
- * So far only what the class controller and the engines' callbacks ask of it:
- * the chosen camera and the two mute queries. The device tables, the choice of
- * devices, the class-room state and the mute control are still to come: until
- * then entering or leaving the room changes nothing and the mute queries
- * answer "not muted".
+ * So far only what the class controller, the engines' callbacks and the device
+ * report ask of it: the chosen devices, their names and the two mute queries.
+ * The device tables, the choice of devices, the class-room state and the mute
+ * control are still to come: until then only the camera is ever chosen, no
+ * device has a name, entering or leaving the room changes nothing and the mute
+ * queries answer "not muted".
  */
 class DeviceController : public QObject
 {
@@ -29,6 +30,13 @@ public:
     void enterClassRoom(bool entering);
 
     QString currentCameraId() const { return m_currentCameraId; }
+    QString currentMicrophoneId() const { return m_currentMicrophoneId; }
+    QString currentSpeakerId() const { return m_currentSpeakerId; }
+
+    // The device's name in the device tables; empty for an unknown id.
+    QString getCameraName(const QString &id) const;
+    QString getMicrophoneName(const QString &id) const;
+    QString getSpeakerName(const QString &id) const;
 
     // Whether the user's microphone or camera is muted; an empty id is the
     // local user. GUI thread.
@@ -48,4 +56,6 @@ private:
     static inline DeviceController *s_current = nullptr; // under kitReadLock()
 
     QString m_currentCameraId;
+    QString m_currentMicrophoneId;
+    QString m_currentSpeakerId;
 };

@@ -1,9 +1,46 @@
 #include "reportutils.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 namespace ns_report {
+
+namespace {
+
+const QEvent::Type guiWorkEventType = QEvent::Type(QEvent::registerEventType());
+
+// Work travels in an event of its own, which the GUI thread runs and deletes:
+// nothing of it is shared between the threads afterwards, and the hand-off is
+// a plain posted event that the thread checker can follow.
+class GuiWorkEvent final : public QEvent
+{
+public:
+    explicit GuiWorkEvent(std::function<void()> work)
+        : QEvent(guiWorkEventType)
+        , m_work(std::move(work))
+    {}
+    void run() { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+class GuiWorkReceiver final : public QObject
+{
+public:
+    explicit GuiWorkReceiver(QThread *guiThread) { moveToThread(guiThread); }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == guiWorkEventType)
+            static_cast<GuiWorkEvent *>(event)->run();
+    }
+};
+
+} // namespace
 
 void runOnGuiThread(std::function<void()> work)
 {
@@ -12,7 +49,9 @@ void runOnGuiThread(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+    // Made on first use from any thread, then owned by the GUI thread.
+    static GuiWorkReceiver receiver(application->thread());
+    QCoreApplication::postEvent(&receiver, new GuiWorkEvent(std::move(work)));
 }
 
 QString escapeQueryValue(const QString &value)

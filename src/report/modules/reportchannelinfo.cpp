@@ -14,6 +14,15 @@ void send(ReportMsgBase *msg)
     ReportManager::instance()->reportMessage(msg, true);
 }
 
+// A report of the operation alone.
+void sendOperation(const QString &operation)
+{
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(operation);
+    send(msg);
+}
+
 } // namespace
 
 void ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE mode)
@@ -48,9 +57,25 @@ void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
 void ReportChannelInfo::reportChannelDisconnect()
 {
     ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelDisconnect"), {});
-    auto *msg = new KeyEventMsg;
+    sendOperation(ReportOperation::channel_disconnect);
+}
+
+void ReportChannelInfo::reportChannelLeave()
+{
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportChannelLeave"), {});
+    sendOperation(ReportOperation::channel_leave);
+}
+
+void ReportChannelInfo::reportResendMsgCount(int count, int unconfirmedCount, int serverCacheCount)
+{
+    ReportTap::notify(QStringLiteral("ReportChannelInfo::reportResendMsgCount"),
+                      {count, unconfirmedCount, serverCacheCount});
+    auto *msg = new ChannelResendMsg;
     fillReportKeyevent(msg);
-    msg->setOperation(ReportOperation::channel_disconnect);
+    msg->setOperation(ReportOperation::channel_resend);
+    msg->setCount(count);
+    msg->setUnconfirmCount(unconfirmedCount);
+    msg->setServerCacheCount(serverCacheCount);
     send(msg);
 }
 

@@ -19,6 +19,8 @@ public:
                                         int connectionDurationMs,
                                         const QString &reason);
     static void reportChannelDisconnect();
+    static void reportChannelLeave();
+    static void reportResendMsgCount(int count, int unconfirmedCount, int serverCacheCount);
     static void reportRecvKeyMsg(const QString &type, const QString &data, const QString &extra);
     // Sends the first 300 characters of the message JSON.
     static void reportKeyMsg(const QString &type,

@@ -1,8 +1,72 @@
 #include "reportclassroominfo.h"
 
+#include "clientcontext.h"
+#include "model/classentry.h"
 #include "report/reportmanager/reportmanager.h"
+#include "report/reportmanager/reportstatemanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"
+
+namespace {
+
+void send(ReportMsgBase *msg)
+{
+    ReportManager::instance()->reportMessage(msg, true);
+}
+
+// The current class's status number as text; empty without a current class.
+QString currentClassStatus()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentClass ? QString::number(context->currentClass->status)
+                                            : QString();
+}
+
+// Fills the fields every entering and leaving report shares.
+void fillRoomMsg(JoinclassroomMsg *msg,
+                 const QString &operation,
+                 const QString &matchTag,
+                 const QString &extra)
+{
+    fillReportKeyevent(msg);
+    msg->setOperation(operation);
+    msg->setExtraMsg(extra);
+    msg->matchTag = matchTag;
+    msg->inClassroom = currentClassStatus();
+}
+
+} // namespace
+
+void ReportClassRoomInfo::reportEnterRoomStart(const QString &matchTag, const QString &extra)
+{
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportEnterRoomStart"),
+                      {matchTag, extra});
+    auto *msg = new JoinclassroomMsg;
+    fillRoomMsg(msg, ReportOperation::join, matchTag, extra);
+    send(msg);
+    ReportStateManager *state = ReportStateManager::instance();
+    state->qxServerFound = false;
+    state->zegoRecorderFound = false;
+    state->trtcRecorderFound = false;
+}
+
+void ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS status, const QString &extra)
+{
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportEnterRoomResult"),
+                      {status, extra});
+    auto *msg = new JoinclassroomRetMsg;
+    fillRoomMsg(msg, ReportOperation::join_ret, QString(), extra);
+    msg->setStatus(status);
+    send(msg);
+}
+
+void ReportClassRoomInfo::reportLeaveRoom(const QString &matchTag, const QString &extra)
+{
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportLeaveRoom"), {matchTag, extra});
+    auto *msg = new LeaveclassroomMsg;
+    fillRoomMsg(msg, ReportOperation::leave, matchTag, extra);
+    send(msg);
+}
 
 void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
 {
@@ -11,7 +75,7 @@ void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
     fillReportKeyevent(msg);
     msg->setOperation(start ? ReportOperation::start_class : ReportOperation::end_class);
     msg->setExtraMsg(extra);
-    ReportManager::instance()->reportMessage(msg, true);
+    send(msg);
 }
 
 void ReportClassRoomInfo::reportClassOperateResult(bool start,
@@ -25,5 +89,15 @@ void ReportClassRoomInfo::reportClassOperateResult(bool start,
     msg->setOperation(start ? ReportOperation::start_class_ret : ReportOperation::end_class_ret);
     msg->setStatus(status);
     msg->setExtraMsg(extra);
-    ReportManager::instance()->reportMessage(msg, true);
+    send(msg);
+}
+
+void ReportClassRoomInfo::reportKeyEvent(const QString &operation, const QString &extra)
+{
+    ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportKeyEvent"), {operation, extra});
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(operation);
+    msg->setExtraMsg(extra);
+    send(msg);
 }

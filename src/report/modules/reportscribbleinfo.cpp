@@ -1,9 +1,11 @@
 #include "reportscribbleinfo.h"
 
 #include "clientcontext.h"
+#include "controller/hosturlcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "report/reporttap.h"
 #include "report/reportvocabulary.h"
+#include "report/utils/frequencyfileter/frequencyfilter.h"
 
 namespace {
 
@@ -12,6 +14,21 @@ QString currentUserId(const QString &fallback)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->id : fallback;
+}
+
+void send(ReportMsgBase *msg)
+{
+    ReportManager::instance()->reportMessage(msg, true);
+}
+
+void sendKeyEvent(const QString &operation, const QString &extra = QString())
+{
+    auto *msg = new KeyEventMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(operation);
+    if (!extra.isEmpty())
+        msg->setExtraMsg(extra);
+    send(msg);
 }
 
 } // namespace
@@ -26,7 +43,7 @@ void ReportScribbleInfo::reportAuthorizeOp(bool authorize, const QString &guestI
                                 : ReportOperation::scribble_unauth);
     msg->setOwnerId(currentUserId(QStringLiteral("u")));
     msg->setGuestId(guestId);
-    ReportManager::instance()->reportMessage(msg, true);
+    send(msg);
     waitAuthorizeResult = true;
     ReportScribbleInfo::guestId = guestId;
 }
@@ -48,7 +65,7 @@ void ReportScribbleInfo::reportAuthorizeOpResult(bool authorize,
     msg->setOwnerId(currentUserId(QString()));
     msg->setGuestId(guestId);
     msg->setStatus(status);
-    ReportManager::instance()->reportMessage(msg, true);
+    send(msg);
 }
 
 void ReportScribbleInfo::reportBeAuthorized(bool authorized)
@@ -60,5 +77,53 @@ void ReportScribbleInfo::reportBeAuthorized(bool authorized)
                                  : ReportOperation::scribble_unauthorized);
     msg->setExtraMsg(authorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"));
     msg->setOwnerId(currentUserId(QStringLiteral("u")));
-    ReportManager::instance()->reportMessage(msg, true);
+    send(msg);
+}
+
+void ReportScribbleInfo::joinRoom(int roomType)
+{
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::joinRoom"), {roomType});
+    inRoom = true;
+    const QString url
+            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("scribbleServerUrl"));
+    const QString line
+            = url.contains(QLatin1String("ak-")) ? QStringLiteral("AK") : QStringLiteral("WS");
+    sendKeyEvent(ReportOperation::tuya_join,
+                 QStringLiteral("%1,%2").arg(QString::number(roomType), line));
+}
+
+void ReportScribbleInfo::joinRoomResult(REPORT_SCRRIBLEJOIN_STATUS status, const QString &extra)
+{
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::joinRoomResult"), {status, extra});
+    if (status != REPORT_SCRRIBLEJOIN_SUCCESS)
+        inRoom = false;
+    auto *msg = new ScribbleEnterRoomRetMsg;
+    fillReportKeyevent(msg);
+    msg->setOperation(ReportOperation::tuya_join_ret);
+    msg->setStatus(status);
+    msg->setExtraMsg(extra);
+    send(msg);
+}
+
+void ReportScribbleInfo::leaveRoom()
+{
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::leaveRoom"), {});
+    inRoom = false;
+    sendKeyEvent(ReportOperation::tuya_leave);
+}
+
+void ReportScribbleInfo::disconnect()
+{
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::disconnect"), {});
+    if (!inRoom || !FrequencyFilter::instance()->isPassCheck(QStringLiteral("scribbledisconnect")))
+        return;
+    sendKeyEvent(ReportOperation::tuya_disconnect);
+}
+
+void ReportScribbleInfo::reconnected()
+{
+    ReportTap::notify(QStringLiteral("ReportScribbleInfo::reconnected"), {});
+    if (!FrequencyFilter::instance()->isPassCheck(QStringLiteral("scribblereconnected")))
+        return;
+    sendKeyEvent(ReportOperation::tuya_reconnect);
 }

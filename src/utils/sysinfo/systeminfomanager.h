@@ -13,7 +13,7 @@
  * computed once, under the lock, on first request and then served without
  * locking; none is refreshed during the run. Reached through
  * ns_utils::SafeSingleton<SystemInfoManager>::instance(), from any thread.
- * The camera and microphone names are plain values set by the device test on
+ * The camera, microphone and speaker names are plain values set by the device test on
  * the GUI thread.
  */
 class SystemInfoManager : public ns_utils::SafeSingleton<SystemInfoManager>
@@ -43,6 +43,8 @@ public:
     void setCameraType(const QString &name) { m_cameraType = name; }
     QString getMicType() const { return m_micType; }
     void setMicType(const QString &name) { m_micType = name; }
+    QString getSpeakerName() const { return m_speakerName; }
+    void setSpeakerName(const QString &name) { m_speakerName = name; }
 
     // The processor's family as reports group it: the first known model
     // prefix the brand text starts with, else the whole brand text.
@@ -69,6 +71,7 @@ private:
     QString m_productVersion;
     QString m_cameraType;
     QString m_micType;
+    QString m_speakerName;
 
     std::atomic<bool> m_guidFilled{false};
     std::atomic<bool> m_osTypeFilled{false};

@@ -1,0 +1,49 @@
+#include "reportorvane.h"
+
+#include "clientcontext.h"
+#include "report/reportmanager/reportmanager.h"
+#include "report/reporttap.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcOrvane, "classdesk.report.orvane")
+
+namespace {
+
+void sendProductReport(const QString &action)
+{
+    auto *msg = new OrvaneMsg;
+    msg->setGifChannel(QStringLiteral("critical.gif"));
+    msg->setAction(action);
+    fillReportBase(msg);
+    // The product report counts teachers apart from every other role.
+    const ClientContext *context = ClientContext::clientContext;
+    const bool teacher = context && context->getClientType() == QLatin1String("teacher");
+    msg->setUserType(teacher ? QStringLiteral("0") : QStringLiteral("1"));
+    qCDebug(lcOrvane) << "ReportOrvane: report" << action;
+    ReportManager::instance()->reportMessage(msg, true);
+}
+
+} // namespace
+
+QString OrvaneMsg::formatReqPara()
+{
+    QString query = ReportMsgBase::formatReqPara();
+    // The two product names are not known to this client: they go out empty.
+    addItem(query, "tn", QString());
+    addItem(query, "pn", QString());
+    addItem(query, "action", m_action);
+    return query;
+}
+
+void ReportOrvane::reportOrvaneStart()
+{
+    ReportTap::notify(QStringLiteral("ReportOrvane::reportOrvaneStart"), {});
+    sendProductReport(QStringLiteral("start"));
+}
+
+void ReportOrvane::reportOrvaneInstall()
+{
+    ReportTap::notify(QStringLiteral("ReportOrvane::reportOrvaneInstall"), {});
+    sendProductReport(QStringLiteral("install"));
+}
