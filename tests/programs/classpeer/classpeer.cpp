@@ -7,9 +7,12 @@
  * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
  * "teacherId"} (answered as "entered" ["true"|"false"]), {"op": "handup"},
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
- * "status" [class status]). Heard: "classStarted" [class id],
- * "classEnded" [class id], "timer" [command, sender], "audioMuted" [actor,
- * muted, for all, sender]. The end of the input ends the program.
+ * "status" [class status]), {"op": "timing"}. Heard: "classStarted" [class
+ * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
+ * [actor, muted, for all, sender]. After "timing", a timer command is told
+ * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
+ * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
+ * input ends the program.
  */
 #include "classclient.h"
 #include "userstatestore.h"
@@ -30,9 +33,17 @@
 #include <iostream>
 #include <memory>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 void emitLine(const char *name, const QStringList &args = {})
 {
@@ -50,8 +61,10 @@ public:
 private:
     void enter(const QJsonObject &command);
     void listen();
+    void onTimerCommand(const QString &command, const QString &senderId) const;
 
     std::unique_ptr<ClassClient> m_client;
+    bool m_timing = false;
 };
 
 void StudentPeer::run(const QJsonObject &command)
@@ -72,6 +85,8 @@ void StudentPeer::run(const QJsonObject &command)
         MsgChannelManager::instance()->startClass(self.appId, self.roomId, "", "", self.userId);
     else if (op == "endClass")
         MsgChannelManager::instance()->endClass(self.appId, self.roomId, self.userId);
+    else if (op == "timing")
+        m_timing = true;
     else if (op == "status")
         emitLine("status", {QString::number(m_client->classEntry().status)});
     else
@@ -119,8 +134,8 @@ void StudentPeer::listen()
     connect(&m_client->session(),
             &ImSession::signal_onRecievedTimerCmd,
             this,
-            [](const QString &command, const QString &, const QString &senderId) {
-                emitLine("timer", {command, senderId});
+            [this](const QString &command, const QString &, const QString &senderId) {
+                onTimerCommand(command, senderId);
             });
     connect(&m_client->streamSession(),
             &StreamSession::signal_audioMuted,
@@ -129,6 +144,21 @@ void StudentPeer::listen()
                 emitLine("audioMuted",
                          {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
             });
+}
+
+void StudentPeer::onTimerCommand(const QString &command, const QString &senderId) const
+{
+    if (!m_timing) {
+        emitLine("timer", {command, senderId});
+        return;
+    }
+    const qint64 arrival = monotonicNs();
+    const qint64 sent = QJsonDocument::fromJson(command.toUtf8())
+                                .object()
+                                .value("sentNs")
+                                .toString()
+                                .toLongLong();
+    emitLine("heard", {QString::number(arrival - sent), QString::number(arrival)});
 }
 
 } // namespace
