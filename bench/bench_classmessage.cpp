@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSemaphore>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -94,29 +95,46 @@ Result measureClassPath(ClassClient &teacher, ChannelPeer &student)
     // loop is the connection's context: the pacing ends with it.
     {
         QEventLoop loop;
+        // A message not told of within the watchdog's time counts as lost.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(5000);
         int heard = 0;
+        int lost = 0;
+        const auto sendNext = [&] {
+            if (heard + lost == kLatencySamples) {
+                loop.quit();
+                return;
+            }
+            watchdog.start();
+            teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
+        };
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+            ++lost;
+            sendNext();
+        });
         QObject::connect(&student, &ChannelPeer::eventReceived, &loop, [&](const QString &name) {
             if (name != QLatin1String("heard"))
                 return;
             result.oneWayNs.push_back(student.events().constLast().args.at(0).toLongLong());
-            if (++heard == kLatencySamples) {
-                loop.quit();
-                return;
-            }
-            teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
+            ++heard;
+            sendNext();
         });
-        teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
+        sendNext();
         loop.exec();
+        if (lost > 0)
+            std::fprintf(stderr, "class path: %d paced messages lost\n", lost);
     }
 
     // A burst: the rate from the first send to the last arrival.
     const qint64 start = monotonicNs();
     for (int i = 0; i < kBurst; ++i)
         teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
-    if (!QTest::qWaitFor([&] { return student.count("heard") == kLatencySamples + kBurst; },
+    const int before = student.count("heard");
+    if (!QTest::qWaitFor([&] { return student.count("heard") == before + kBurst; },
                          kWaitMs)) {
         std::fprintf(stderr, "class path: %d of the burst arrived\n",
-                     student.count("heard") - kLatencySamples);
+                     student.count("heard") - before);
     }
     const qint64 lastArrival = student.argsOf("heard").constLast().at(1).toLongLong();
     result.messagesPerSecond = kBurst / (double(lastArrival - start) / 1e9);
@@ -174,10 +192,14 @@ Result measureFloor(MosquittoBroker &broker)
         publish();
     subscriber.oneWayNs.clear();
 
+    int lost = 0;
     for (int i = 0; i < kLatencySamples; ++i) {
         publish();
-        subscriber.arrived.acquire();
+        if (!subscriber.arrived.tryAcquire(1, 5000))
+            ++lost;
     }
+    if (lost > 0)
+        std::fprintf(stderr, "floor: %d paced messages lost\n", lost);
     Result result;
     result.oneWayNs = subscriber.oneWayNs;
     const qint64 start = monotonicNs();
