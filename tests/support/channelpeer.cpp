@@ -11,7 +11,12 @@ const int waitMs = 10000;
 }
 
 ChannelPeer::ChannelPeer(QObject *parent)
+    : ChannelPeer("CLASSDESK_CHANNELPEER", parent)
+{}
+
+ChannelPeer::ChannelPeer(const char *programVariable, QObject *parent)
     : QObject(parent)
+    , m_programVariable(programVariable)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ChannelPeer::readEvents);
@@ -29,9 +34,9 @@ ChannelPeer::~ChannelPeer()
 
 bool ChannelPeer::start(const QStringList &environment)
 {
-    const QString program = qEnvironmentVariable("CLASSDESK_CHANNELPEER");
+    const QString program = qEnvironmentVariable(m_programVariable);
     if (program.isEmpty()) {
-        qWarning("CLASSDESK_CHANNELPEER is not set");
+        qWarning("%s is not set", m_programVariable);
         return false;
     }
     QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();

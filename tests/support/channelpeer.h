@@ -10,8 +10,9 @@
  * Drives the channel peer program (tests/programs/channelpeer): a second
  * member of the room in a process of its own, which runs the channel
  * library and reports every notification. The program's path comes from
- * the environment variable CLASSDESK_CHANNELPEER. The process is ended by
- * its process id.
+ * the environment variable CLASSDESK_CHANNELPEER, or from the one named
+ * (CLASSDESK_CLASSPEER: a student's whole client, tests/programs/classpeer,
+ * which speaks the same lines). The process is ended by its process id.
  */
 class ChannelPeer : public QObject
 {
@@ -25,6 +26,7 @@ public:
     };
 
     explicit ChannelPeer(QObject *parent = nullptr);
+    explicit ChannelPeer(const char *programVariable, QObject *parent = nullptr);
     ~ChannelPeer() override;
 
     // Starts the program (with extra environment entries "NAME=value") and
@@ -56,6 +58,7 @@ Q_SIGNALS:
 private:
     void readEvents();
 
+    const char *m_programVariable = "CLASSDESK_CHANNELPEER";
     QProcess m_process;
     QByteArray m_partial;
     QList<Event> m_events;

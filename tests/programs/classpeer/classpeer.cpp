@@ -1,0 +1,191 @@
+/*
+ * A student's client for two-process class tests: a logged-in ClassClient in
+ * a process of its own (own home under CLASSDESK_TEST_ROOT), driven by one
+ * JSON command a line on standard input; it writes what the client heard as
+ * one JSON line {"cb": <name>, "args": [<texts>]} on standard output.
+ *
+ * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
+ * "teacherId"} (answered as "entered" ["true"|"false"]), {"op": "handup"},
+ * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
+ * "status" [class status]), {"op": "timing"}. Heard: "classStarted" [class
+ * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
+ * [actor, muted, for all, sender]. After "timing", a timer command is told
+ * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
+ * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
+ * input ends the program.
+ */
+#include "classclient.h"
+#include "userstatestore.h"
+
+#include "adapter/channelmanager/msgchannelbase.h"
+#include "adapter/channelmanager/msgchannelmanager.h"
+#include "model/classentry.h"
+#include "model/userstate.h"
+#include "view/memberlist/onlinelistcommunicator.h"
+#include "notificationcenter.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+
+#include <iostream>
+#include <memory>
+
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void emitLine(const char *name, const QStringList &args = {})
+{
+    const QJsonObject line{{"cb", name}, {"args", QJsonArray::fromStringList(args)}};
+    std::cout << QJsonDocument(line).toJson(QJsonDocument::Compact).constData() << std::endl;
+}
+
+class StudentPeer : public QObject
+{
+public:
+    void run(const QJsonObject &command);
+    // Leaves the room and stops the class-state store.
+    void finish();
+
+private:
+    void enter(const QJsonObject &command);
+    void listen();
+    void onTimerCommand(const QString &command, const QString &senderId) const;
+
+    std::unique_ptr<ClassClient> m_client;
+    bool m_timing = false;
+};
+
+void StudentPeer::run(const QJsonObject &command)
+{
+    const QString op = command.value("op").toString();
+    if (op == "enter") {
+        enter(command);
+        return;
+    }
+    if (!m_client) {
+        emitLine("notEntered", {op});
+        return;
+    }
+    const ClassClient::Identity &self = m_client->identity();
+    if (op == "handup")
+        m_client->users().getSelfState()->setHandup(true);
+    else if (op == "startClass")
+        MsgChannelManager::instance()->startClass(self.appId, self.roomId, "", "", self.userId);
+    else if (op == "endClass")
+        MsgChannelManager::instance()->endClass(self.appId, self.roomId, self.userId);
+    else if (op == "timing")
+        m_timing = true;
+    else if (op == "status")
+        emitLine("status", {QString::number(m_client->classEntry().status)});
+    else
+        emitLine("unknownCommand", {op});
+}
+
+void StudentPeer::finish()
+{
+    if (!m_client)
+        return;
+    m_client.reset();
+    UserStateStore::stop();
+}
+
+void StudentPeer::enter(const QJsonObject &command)
+{
+    if (m_client || !UserStateStore::start()) {
+        emitLine("entered", {"false"});
+        return;
+    }
+    const auto text = [&command](const char *key) {
+        return command.value(key).toString();
+    };
+    m_client = std::make_unique<ClassClient>(ClassClient::Identity{text("userId"),
+                                                                   QStringLiteral("Sam"),
+                                                                   QStringLiteral("student"),
+                                                                   text("token"),
+                                                                   text("appId"),
+                                                                   text("roomId"),
+                                                                   text("teacherId")},
+                                             text("address"));
+    listen();
+    emitLine("entered", {m_client->enter(20000) ? "true" : "false"});
+}
+
+void StudentPeer::listen()
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub, &NotificationCenter::signal_classStarted, this, [](const ClassEntry *entry) {
+        emitLine("classStarted", {entry->getClassId()});
+    });
+    connect(hub, &NotificationCenter::signal_classEnd, this, [](const ClassEntry *entry) {
+        emitLine("classEnded", {entry->getClassId()});
+    });
+    connect(&m_client->session(),
+            &ImSession::signal_onRecievedTimerCmd,
+            this,
+            [this](const QString &command, const QString &, const QString &senderId) {
+                onTimerCommand(command, senderId);
+            });
+    connect(&m_client->streamSession(),
+            &StreamSession::signal_audioMuted,
+            this,
+            [](QString actorId, bool muted, bool forAll, QString senderId) {
+                emitLine("audioMuted",
+                         {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
+            });
+}
+
+void StudentPeer::onTimerCommand(const QString &command, const QString &senderId) const
+{
+    if (!m_timing) {
+        emitLine("timer", {command, senderId});
+        return;
+    }
+    const qint64 arrival = monotonicNs();
+    const qint64 sent = QJsonDocument::fromJson(command.toUtf8())
+                                .object()
+                                .value("sentNs")
+                                .toString()
+                                .toLongLong();
+    emitLine("heard", {QString::number(arrival - sent), QString::number(arrival)});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    StudentPeer peer;
+    QByteArray input;
+    QSocketNotifier standardInput(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&standardInput, &QSocketNotifier::activated, &peer, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            standardInput.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        input.append(buffer, int(got));
+        int end = 0;
+        while ((end = input.indexOf('\n')) >= 0) {
+            peer.run(QJsonDocument::fromJson(input.left(end)).object());
+            input.remove(0, end + 1);
+        }
+    });
+    emitLine("ready");
+    const int code = QCoreApplication::exec();
+    peer.finish();
+    return code;
+}
