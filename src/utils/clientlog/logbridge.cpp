@@ -92,7 +92,60 @@ struct LogBridge::QueuedLine
     char *text() { return reinterpret_cast<char *>(this + 1); }
 };
 
-std::atomic<int> LogBridge::s_deliveriesInside{0};
+namespace {
+
+/*
+ * The calls inside deliver() and flushForCrash(), which the destructor waits
+ * out. Counted per thread on cache lines of their own: with one counter,
+ * threads logging at once would fight over it three times a line.
+ */
+struct alignas(64) DeliveryCount
+{
+    std::atomic<int> inside{0};
+};
+constexpr int kDeliveryCounts = 16;
+DeliveryCount s_deliveryCounts[kDeliveryCounts];
+
+std::atomic<int> &deliveryCountOfThisThread()
+{
+    static std::atomic<unsigned> nextCount{0};
+    thread_local std::atomic<int> &count
+            = s_deliveryCounts[nextCount.fetch_add(1, std::memory_order_relaxed) % kDeliveryCounts]
+                      .inside;
+    return count;
+}
+
+bool anyDeliveryInside()
+{
+    for (const DeliveryCount &count : s_deliveryCounts) {
+        if (count.inside.load() != 0)
+            return true;
+    }
+    return false;
+}
+
+// Counts the call as inside while it lives.
+class DeliveryScope
+{
+public:
+    DeliveryScope()
+        : m_count(deliveryCountOfThisThread())
+    {
+        m_count.fetch_add(1);
+        // Pairs with the destroyer clearing the instance before its
+        // destructor looks at the counts: either this call sees no instance,
+        // or the destructor sees this call.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    ~DeliveryScope() { m_count.fetch_sub(1); }
+    DeliveryScope(const DeliveryScope &) = delete;
+    DeliveryScope &operator=(const DeliveryScope &) = delete;
+
+private:
+    std::atomic<int> &m_count;
+};
+
+} // namespace
 
 LogBridge::LogBridge()
     : m_reportError(&ReportCommonLog::error)
@@ -104,7 +157,7 @@ LogBridge::~LogBridge()
     // Never delete a running thread: a stuck one is waited for here.
     if (m_logThread)
         m_logThread->wait();
-    while (s_deliveriesInside.load() != 0)
+    while (anyDeliveryInside())
         QThread::yieldCurrentThread();
     discardQueuedLines();
 }
@@ -292,21 +345,14 @@ void LogBridge::reportErrorNextEvent(const QString &text)
 
 bool LogBridge::deliver(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    s_deliveriesInside.fetch_add(1);
-    // Pairs with the destroyer clearing the instance before its destructor
-    // counts the calls inside: either this call sees no instance, or the
-    // destructor sees this call.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const DeliveryScope inside;
     LogBridge *bridge = instance();
-    const bool taken = bridge && bridge->dealLogMessage(type, context, message);
-    s_deliveriesInside.fetch_sub(1);
-    return taken;
+    return bridge && bridge->dealLogMessage(type, context, message);
 }
 
 void LogBridge::flushForCrash()
 {
-    s_deliveriesInside.fetch_add(1);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const DeliveryScope inside;
     if (LogBridge *bridge = instance()) {
         bridge->writeQueuedLines();
         if (bridge->m_lock.try_lock_for(kCrashLockWait)) {
@@ -315,7 +361,6 @@ void LogBridge::flushForCrash()
             bridge->m_lock.unlock();
         }
     }
-    s_deliveriesInside.fetch_sub(1);
 }
 
 QString LogBridge::logFileName(const QLocale &locale, const QDateTime &startTime)

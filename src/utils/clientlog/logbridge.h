@@ -101,8 +101,6 @@ private:
     void flushWhenQueueEmpty();
     void flushNow();
 
-    static std::atomic<int> s_deliveriesInside;
-
     std::atomic<bool> m_initialised{false};
     std::unique_ptr<QThread> m_logThread;
     std::unique_ptr<LogRecorder> m_recorder;
