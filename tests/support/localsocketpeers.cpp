@@ -106,7 +106,19 @@ const uid_t kForeignUid = 65534; // nobody
 
 bool ForeignUserScope::available()
 {
-    return ::getuid() == 0;
+    if (::getuid() != 0)
+        return false;
+    // The other user must reach the test's folders (and the programs beside
+    // them): a checkout inside a folder only its owner may enter is out of
+    // its reach.
+    QDir folder(TestEnvironment::root());
+    do {
+        struct stat status;
+        if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &status) != 0
+            || !(status.st_mode & S_IXOTH))
+            return false;
+    } while (folder.cdUp());
+    return true;
 }
 
 ForeignUserScope::ForeignUserScope()

@@ -77,7 +77,8 @@ private:
 };
 
 // While it lives, the process acts as another user (effective uid), so that
-// a socket made meanwhile belongs to that user. Needs root.
+// a socket made meanwhile belongs to that user. Needs root, and test
+// folders the other user can reach (available() says whether both hold).
 class ForeignUserScope
 {
 public:
