@@ -227,9 +227,9 @@ void tst_StreamTalkerWatch::ackerAnswersOncePerSecond()
 {
     QFETCH(bool, onStage);
     enterAs(kTalker, "student");
-    StudentClassController controller;
-    controller.setLianMai(onStage);
-    m_context->classController = &controller;
+    auto *controller = new StudentClassController;
+    controller->setLianMai(onStage);
+    m_context->classController = controller; // the context deletes it
     StreamTalkerPingAcker acker(kTalker);
     acker.start();
 
@@ -245,7 +245,6 @@ void tst_StreamTalkerWatch::ackerAnswersOncePerSecond()
     acker.tick();
     receive(ping(kTalker));
     QCOMPARE(sent("streamTalkerAck").size(), 2);
-    m_context->classController = nullptr;
 }
 
 void tst_StreamTalkerWatch::ackerTimesOut_data()

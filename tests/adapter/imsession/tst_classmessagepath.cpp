@@ -9,6 +9,7 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/defaulttimersession.h"
 #include "adapter/streamcontext.h"
+#include "controller/streamtalkerwatch.h"
 #include "model/classentry.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void teacherAndStudentHearEachOther();
+    void coHostWatchHearsTheStudentLeaveTheStage();
     void killedStudentLeavesTheRoom();
 
 private:
@@ -149,6 +151,30 @@ void tst_ClassMessagePath::teacherAndStudentHearEachOther()
     QCOMPARE(m_engine->journal.size(), 1);
     QVERIFY(m_engine->journal.constFirst().startsWith("_sendMessage:"));
     QVERIFY(m_engine->journal.constFirst().contains(R"("api":"muteAudio")"));
+}
+
+void tst_ClassMessagePath::coHostWatchHearsTheStudentLeaveTheStage()
+{
+    m_student.command({{"op", "talker"}, {"onStage", true}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_student.argsOf("talkerWatching"), QList<QStringList>{{"1"}}, kWaitMs);
+    QSignalSpy acks(&m_teacher->streamSession(), &StreamSession::signal_streamTalkerAck);
+    QSignalSpy taken(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    StreamTalkerMonitor monitor(kStudent);
+    QSignalSpy timeouts(&monitor, &StreamTalkerMonitor::signal_pingTimeout);
+
+    // The teacher's ping reaches the student, whose answer says it talks.
+    monitor.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!acks.isEmpty(), kWaitMs);
+    QCOMPARE(acks.constFirst(), (QList<QVariant>{kStudent, true}));
+    QVERIFY(taken.isEmpty());
+
+    // Off the stage, the answer to the next ping takes its streams away.
+    m_student.command({{"op", "talker"}, {"onStage", false}});
+    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, kWaitMs);
+    QCOMPARE(taken.constFirst().at(0).toString(), kStudent);
+    QCOMPARE(taken.constFirst().at(1).value<StreamType>(), StreamType_None);
+    QVERIFY(!monitor.isRunning());
+    QCOMPARE(timeouts.count(), 0);
 }
 
 void tst_ClassMessagePath::killedStudentLeavesTheRoom()

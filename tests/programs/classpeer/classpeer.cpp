@@ -7,7 +7,10 @@
  * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
  * "teacherId"} (answered as "entered" ["true"|"false"]), {"op": "handup"},
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
- * "status" [class status]), {"op": "timing"}. Heard: "classStarted" [class
+ * "status" [class status]), {"op": "timing"}, {"op": "talker", "onStage":
+ * true|false} (watches the teacher's pings as the co-host, on stage or not;
+ * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]).
+ * Heard: "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender]. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
@@ -19,6 +22,8 @@
 
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
+#include "controller/streamtalkerwatch.h"
+#include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "model/userstate.h"
 #include "view/memberlist/onlinelistcommunicator.h"
@@ -62,8 +67,10 @@ private:
     void enter(const QJsonObject &command);
     void listen();
     void onTimerCommand(const QString &command, const QString &senderId) const;
+    void watchTalker(bool onStage);
 
     std::unique_ptr<ClassClient> m_client;
+    std::unique_ptr<StreamTalkerPingAcker> m_talkerWatch;
     bool m_timing = false;
 };
 
@@ -89,14 +96,30 @@ void StudentPeer::run(const QJsonObject &command)
         m_timing = true;
     else if (op == "status")
         emitLine("status", {QString::number(m_client->classEntry().status)});
+    else if (op == "talker")
+        watchTalker(command.value("onStage").toBool());
     else
         emitLine("unknownCommand", {op});
+}
+
+void StudentPeer::watchTalker(bool onStage)
+{
+    ClientContext *context = ClientContext::clientContext;
+    if (!context->classController)
+        context->classController = new StudentClassController; // the context deletes it
+    context->classController->setLianMai(onStage);
+    if (!m_talkerWatch) {
+        m_talkerWatch = std::make_unique<StreamTalkerPingAcker>(m_client->identity().userId);
+        m_talkerWatch->start();
+    }
+    emitLine("talkerWatching", {onStage ? "1" : "0"});
 }
 
 void StudentPeer::finish()
 {
     if (!m_client)
         return;
+    m_talkerWatch.reset();
     m_client.reset();
     UserStateStore::stop();
 }
