@@ -1,15 +1,10 @@
-#include "adapter/imsession/defaultstreamsession.h"
-#include "adapter/imsession/streamsessionmemoment.h"
-#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/streamtalkerwatch.h"
 #include "controller/studentclasscontroller.h"
-#include "loopbackimsession.h"
+#include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,14 +55,15 @@ private Q_SLOTS:
     void destroyingStopsTheTimer();
 
 private:
-    void enterAs(const QString &userId, const QString &type);
-    void receive(const QString &message) { m_streamSession->processReceivedMessage(message); }
-    // The messages of that api handed to the in-class session, as JSON.
-    QList<QJsonObject> sent(const QString &api) const;
+    void enterAs(const QString &userId, const QString &type)
+    {
+        m_room = std::make_unique<LoopbackStreamRoom>(userId, type);
+    }
+    void receive(const QString &message) { m_room->receive(message); }
+    QList<QJsonObject> sent(const QString &api) const { return m_room->sent(api); }
 
     std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<LoopbackImSession> m_imSession;
-    std::unique_ptr<DefaultStreamSession> m_streamSession;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
 };
 
 void tst_StreamTalkerWatch::init()
@@ -83,37 +79,10 @@ void tst_StreamTalkerWatch::init()
 
 void tst_StreamTalkerWatch::cleanup()
 {
-    StreamContext::streamSession = nullptr;
-    m_streamSession.reset();
-    StreamSession::s_shareSessionMemoment->reset();
-    ImSession::imSession = nullptr;
-    m_imSession.reset();
+    m_room.reset();
     ClientContext::clientContext = nullptr;
     m_context.reset();
     StreamTalkerMonitor::setRepingDelayScale(1);
-}
-
-void tst_StreamTalkerWatch::enterAs(const QString &userId, const QString &type)
-{
-    m_imSession = std::make_unique<LoopbackImSession>(userId);
-    m_imSession->join(userId, userId, type, "app1", "room1");
-    ImSession::imSession = m_imSession.get();
-    m_streamSession = std::make_unique<DefaultStreamSession>();
-    StreamContext::streamSession = m_streamSession.get();
-    Q_EMIT m_streamSession->signal_enteredStreamRoom("room1");
-    m_streamSession->onEnableSend(true);
-    m_imSession->messages.clear();
-}
-
-QList<QJsonObject> tst_StreamTalkerWatch::sent(const QString &api) const
-{
-    QList<QJsonObject> found;
-    for (const LoopbackImSession::Message &message : qAsConst(m_imSession->messages)) {
-        const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
-        if (object.value("api").toString() == api)
-            found.append(object);
-    }
-    return found;
 }
 
 void tst_StreamTalkerWatch::monitorTimesOutOnceTenTicksAfterStart()
@@ -124,8 +93,8 @@ void tst_StreamTalkerWatch::monitorTimesOutOnceTenTicksAfterStart()
     monitor.start();
     QCOMPARE(sent("pingStreamTalker").size(), 1);
     QCOMPARE(sent("pingStreamTalker").constFirst().value("actorId").toString(), kTalker);
-    QCOMPARE(m_imSession->messages.constFirst().type, QStringLiteral("streamtalker"));
-    QCOMPARE(m_imSession->messages.constFirst().target, kTalker);
+    QCOMPARE(m_room->im.messages.constFirst().type, QStringLiteral("streamtalker"));
+    QCOMPARE(m_room->im.messages.constFirst().target, kTalker);
     QVERIFY(monitor.isRunning());
 
     for (int tick = 1; tick < 10; ++tick)

@@ -1,9 +1,7 @@
-#include "adapter/imsession/defaultstreamsession.h"
-#include "adapter/imsession/streamsessionmemoment.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/upplatformlistmanager.h"
-#include "loopbackimsession.h"
+#include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/classboard/playerentry.h"
@@ -73,8 +71,7 @@ private:
     QStringList geometryRequests() const;
 
     std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<LoopbackImSession> m_imSession;
-    std::unique_ptr<DefaultStreamSession> m_streamSession;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
     std::vector<std::unique_ptr<User>> m_users;
     std::vector<std::unique_ptr<PlayerEntry>> m_entryStore;
     QList<PlayerEntry *> m_entries;
@@ -89,13 +86,7 @@ void tst_UpplatformListManager::init()
     m_context->currentClass = new ClassEntry(R"({"id":"c1","teacher_id":"T1"})");
     m_context->currentClass->setParent(m_context.get());
     m_context->currentClass->status = 2;
-    m_imSession = std::make_unique<LoopbackImSession>(kOwnId);
-    m_imSession->join(kOwnId, "Sam", "student", "app1", "room1");
-    ImSession::imSession = m_imSession.get();
-    m_streamSession = std::make_unique<DefaultStreamSession>();
-    StreamContext::streamSession = m_streamSession.get();
-    Q_EMIT m_streamSession->signal_enteredStreamRoom("room1");
-    m_streamSession->onEnableSend(true);
+    m_room = std::make_unique<LoopbackStreamRoom>(kOwnId, "student");
 
     addEntry("u1", StreamPlayMode_Seat, StreamType_Video);
     addEntry("u2", StreamPlayMode_Main, StreamType_Screen);
@@ -103,7 +94,6 @@ void tst_UpplatformListManager::init()
     m_entries.append(nullptr);
     m_manager = std::make_unique<UpplatformListManager>(m_entries);
     m_manager->enter();
-    m_imSession->messages.clear();
 }
 
 void tst_UpplatformListManager::cleanup()
@@ -112,11 +102,7 @@ void tst_UpplatformListManager::cleanup()
     m_entries.clear();
     m_entryStore.clear();
     m_users.clear();
-    StreamContext::streamSession = nullptr;
-    m_streamSession.reset();
-    StreamSession::s_shareSessionMemoment->reset();
-    ImSession::imSession = nullptr;
-    m_imSession.reset();
+    m_room.reset();
     ClientContext::clientContext = nullptr;
     m_context.reset();
 }
@@ -143,7 +129,7 @@ QStringList tst_UpplatformListManager::onStage() const
 QStringList tst_UpplatformListManager::geometryRequests() const
 {
     QStringList requests;
-    for (const LoopbackImSession::Message &message : qAsConst(m_imSession->messages)) {
+    for (const LoopbackImSession::Message &message : qAsConst(m_room->im.messages)) {
         const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
         if (object.value("api").toString() != QLatin1String("requestStreamGeometry"))
             continue;
@@ -192,7 +178,7 @@ void tst_UpplatformListManager::floatstreamList()
     QFETCH(QString, message);
     m_manager->changUpPlatform("u9", true);
 
-    m_streamSession->processReceivedMessage(message);
+    m_room->receive(message);
 
     QTEST(onStage(), "onStage");
     QTEST(geometryRequests(), "requests");
@@ -202,7 +188,7 @@ void tst_UpplatformListManager::listedStudentsOnlyBeforeAnyTeacherJoin()
 {
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("2"));
     QVERIFY(!m_manager->isUpPlatForm("u1"));
-    m_streamSession->processReceivedMessage(
+    m_room->receive(
             floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
     QVERIFY(m_manager->isUpPlatForm("u1"));
     QVERIFY(!m_manager->isUpPlatForm("u3"));
@@ -211,7 +197,7 @@ void tst_UpplatformListManager::listedStudentsOnlyBeforeAnyTeacherJoin()
 void tst_UpplatformListManager::teacherVersionPutsEveryoneOnStage()
 {
     m_manager->changUpPlatform("u1", true);
-    Q_EMIT m_imSession->signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
+    Q_EMIT m_room->im.signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("1.0"));
     // The join empties the list, yet everyone counts as on stage.
     QVERIFY(m_manager->onStageIds().isEmpty());
@@ -219,13 +205,13 @@ void tst_UpplatformListManager::teacherVersionPutsEveryoneOnStage()
     QVERIFY(geometryRequests().isEmpty());
 
     // The acknowledgement asks for the geometry of every seat stream.
-    Q_EMIT m_imSession->signal_teacherJoinedAck(join(kTeacher, "teacher", "1.0"));
+    Q_EMIT m_room->im.signal_teacherJoinedAck(join(kTeacher, "teacher", "1.0"));
     QCOMPARE(geometryRequests(),
              (QStringList{"u1 1 stream-u1 S1 -> T1", "u3 3 stream-u3 S1 -> T1"}));
 
     // A later client version counts the list again, and keeps it.
     m_manager->changUpPlatform("u1", true);
-    Q_EMIT m_imSession->signal_teacherJoinedAck(join(kTeacher, "teacher", "2"));
+    Q_EMIT m_room->im.signal_teacherJoinedAck(join(kTeacher, "teacher", "2"));
     QCOMPARE(onStage(), QStringList{"u1"});
     QVERIFY(!m_manager->isUpPlatForm("u3"));
     QCOMPARE(geometryRequests().size(), 2);
@@ -234,24 +220,24 @@ void tst_UpplatformListManager::teacherVersionPutsEveryoneOnStage()
 void tst_UpplatformListManager::teacherMessagesFromSomeoneElseAreIgnored()
 {
     m_manager->changUpPlatform("u1", true);
-    Q_EMIT m_imSession->signal_teacherJoined(join("S2", "teacher", "1.0"));
-    Q_EMIT m_imSession->signal_teacherJoinedAck(join("S2", "teacher", "1"));
+    Q_EMIT m_room->im.signal_teacherJoined(join("S2", "teacher", "1.0"));
+    Q_EMIT m_room->im.signal_teacherJoinedAck(join("S2", "teacher", "1"));
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("2"));
     QCOMPARE(onStage(), QStringList{"u1"});
     QVERIFY(geometryRequests().isEmpty());
 
     // Nor does a student who says it is the teacher take the list away.
-    Q_EMIT m_imSession->signal_userLeft(leave("S2", "teacher"));
+    Q_EMIT m_room->im.signal_userLeft(leave("S2", "teacher"));
     QCOMPARE(onStage(), QStringList{"u1"});
 }
 
 void tst_UpplatformListManager::leavingUsers()
 {
-    m_streamSession->processReceivedMessage(
+    m_room->receive(
             floatstream(R"({"cmd":"floatPreviewList","seats":"u1,u3"})"));
-    Q_EMIT m_imSession->signal_userLeft(leave("u3", "student"));
+    Q_EMIT m_room->im.signal_userLeft(leave("u3", "student"));
     QCOMPARE(onStage(), QStringList{"u1"});
-    Q_EMIT m_imSession->signal_userLeft(leave(kTeacher, "teacher"));
+    Q_EMIT m_room->im.signal_userLeft(leave(kTeacher, "teacher"));
     QVERIFY(onStage().isEmpty());
 }
 
@@ -270,15 +256,15 @@ void tst_UpplatformListManager::resetAndEnter()
     m_manager->changUpPlatform("u3", true);
     m_manager->reset();
     QVERIFY(onStage().isEmpty());
-    m_streamSession->processReceivedMessage(list);
-    Q_EMIT m_imSession->signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
+    m_room->receive(list);
+    Q_EMIT m_room->im.signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
     QVERIFY(onStage().isEmpty());
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("2"));
 
     // Entered twice, it still hears each message once.
     m_manager->enter();
     m_manager->enter();
-    m_streamSession->processReceivedMessage(list);
+    m_room->receive(list);
     QCOMPARE(onStage(), QStringList{"u1"});
     QCOMPARE(geometryRequests().size(), 1);
 
@@ -286,12 +272,12 @@ void tst_UpplatformListManager::resetAndEnter()
     auto next = std::make_unique<DefaultStreamSession>();
     StreamContext::streamSession = next.get();
     m_manager->enter();
-    m_streamSession->processReceivedMessage(
+    m_room->receive(
             floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
     QCOMPARE(onStage(), QStringList{"u1"});
     next->processReceivedMessage(floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
     QCOMPARE(onStage(), QStringList{"u3"});
-    StreamContext::streamSession = m_streamSession.get();
+    StreamContext::streamSession = &m_room->stream;
 }
 
 void tst_UpplatformListManager::largeClassIsIdle()
@@ -301,9 +287,9 @@ void tst_UpplatformListManager::largeClassIsIdle()
     m_manager = std::make_unique<UpplatformListManager>(m_entries);
     m_manager->enter();
     m_manager->changUpPlatform("u1", true);
-    m_streamSession->processReceivedMessage(
+    m_room->receive(
             floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
-    Q_EMIT m_imSession->signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
+    Q_EMIT m_room->im.signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
     QVERIFY(m_manager->onStageIds().isEmpty());
     QVERIFY(!m_manager->isUpPlatForm("u1"));
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("2"));
@@ -312,7 +298,7 @@ void tst_UpplatformListManager::largeClassIsIdle()
 void tst_UpplatformListManager::finishedClassAsksForNoGeometry()
 {
     m_context->currentClass->status = 3;
-    m_streamSession->processReceivedMessage(
+    m_room->receive(
             floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
     QCOMPARE(onStage(), QStringList{"u1"});
     QVERIFY(geometryRequests().isEmpty());
