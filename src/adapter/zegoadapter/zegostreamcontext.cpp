@@ -365,6 +365,9 @@ bool ZegoStreamContext::_updateConfig(const QString &config)
 void ZegoStreamContext::onSdkInited(int ret)
 {
     ZEGO_ENGINE_LOG("ZEGO ZegoStreamContext::onSdkInited, ret=%d", ret);
+    // An answer still queued when the engine was shut down.
+    if (streamContext != this)
+        return;
     if (ret == 0) {
         m_msgChannelStarted = false;
         startSdkMsgChannel();

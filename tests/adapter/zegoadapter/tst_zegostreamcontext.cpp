@@ -2,18 +2,16 @@
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
+#include "enginelogfile.h"
 #include "httpserver.h"
 #include "logcapture.h"
 #include "model/classentry.h"
 #include "modules/metricpost/metricpostmanager.h"
-#include "testenvironment.h"
-#include "utils/log4z/log4z.h"
 #include "utils/standardpath/standardpath.h"
 #include "zegotestengine.h"
 
 #include <zegokittest.h>
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +36,8 @@ private slots:
     void cleanup();
 
     void startCallsTheKitInOrder();
+    void startUpVariants_data();
+    void startUpVariants();
     void businessType_data();
     void businessType();
     void refusedStart_data();
@@ -50,6 +50,7 @@ private slots:
     void kitStartResult_data();
     void kitStartResult();
     void shutDownOrder();
+    void lateKitStartResultAfterShutDown();
     // Last: it stops the engine log to read it.
     void secretsReachNeitherLog();
 
@@ -86,12 +87,7 @@ QString kitLogFolder()
 
 void tst_ZegoStreamContext::initTestCase()
 {
-    using namespace zsummer::log4z;
-    ILog4zManager *engineLog = ILog4zManager::getInstance();
-    engineLog->setLoggerDisplay(LOG4Z_MAIN_LOGGER_ID, false);
-    engineLog->setLoggerPath(LOG4Z_MAIN_LOGGER_ID,
-                             (TestEnvironment::freshDir("sdklog") + '/').toLocal8Bit().constData());
-    QVERIFY(engineLog->start());
+    QVERIFY(EngineLogFile::start());
 
     QVERIFY(m_collector.listen());
     m_collector.route("/sa", 200, "{}");
@@ -181,6 +177,56 @@ void tst_ZegoStreamContext::startCallsTheKitInOrder()
                                     [] { return false; },
                                     [](bool) {
                                     }});
+}
+
+void tst_ZegoStreamContext::startUpVariants_data()
+{
+    QTest::addColumn<bool>("forLargeClass");
+    QTest::addColumn<int>("playChannels");
+    QTest::addColumn<QStringList>("beforeInit");
+    QTest::addColumn<bool>("tooFewChannels");
+
+    const QStringList factoryOnly{"SetVideoCaptureFactory(factory, 1)"};
+    QTest::newRow("small class") << false << 100 << factoryOnly << false;
+    QTest::newRow("large class")
+            << true << 100
+            << (factoryOnly
+                + QStringList{"zego_external_audio_device_set_audio_src_for_auxiliary_publish_"
+                              "channel(0)"})
+            << false;
+    QTest::newRow("too few play channels") << false << 99 << factoryOnly << true;
+}
+
+// What differs between starts: the large class's sound of the auxiliary
+// channel, and a kit that plays fewer streams than the engine needs, which
+// is only logged.
+void tst_ZegoStreamContext::startUpVariants()
+{
+    QFETCH(bool, forLargeClass);
+    QFETCH(int, playChannels);
+    QFETCH(QStringList, beforeInit);
+    QFETCH(bool, tooFewChannels);
+    ZegoKitTest::setReturn("GetMaxPlayChannelCount", playChannels);
+
+    ZegoStreamContext *engine = ZegoTestEngine::start(
+            ZegoTestEngine::config(0, ZegoTestEngine::appSign(), forLargeClass));
+
+    QVERIFY(engine);
+    QCOMPARE(engine->isForLargeClass(), forLargeClass);
+    const QStringList journal = ZegoKitTest::journal();
+    const int factory = journal.indexOf("SetVideoCaptureFactory(factory, 1)");
+    const int init = journal.indexOf("InitSDK(12345, <32 bytes>, 32)");
+    QVERIFY(factory >= 0 && init > factory);
+    QCOMPARE(journal.mid(factory, init - factory), beforeInit);
+    QCOMPARE(m_clientLog->count(QString("zego-exceed-max-player-count-%1").arg(playChannels),
+                                QtCriticalMsg),
+             tooFewChannels ? 1 : 0);
+    QVERIFY(m_clientLog->contains(QString("Zego player count limit: %1").arg(playChannels)));
+    QCOMPARE(StreamContext::getMaxPlayerCount(), 100);
+    QVERIFY(!StreamContext::supportCaptureParametersDynamicAdjust(
+            StreamContext::CaptureParameter_NotWhileCapturing));
+    QVERIFY(StreamContext::supportCaptureParametersDynamicAdjust(
+            StreamContext::CaptureParameter_None));
 }
 
 void tst_ZegoStreamContext::businessType_data()
@@ -465,6 +511,19 @@ void tst_ZegoStreamContext::shutDownOrder()
     QVERIFY(!session);
 }
 
+// The kit's start result may still be queued when the engine is shut down:
+// it must not open the message channel of an engine that is going.
+void tst_ZegoStreamContext::lateKitStartResultAfterShutDown()
+{
+    QPointer<ZegoStreamContext> engine = ZegoTestEngine::start();
+    QVERIFY(engine);
+    StreamContext::uninitialize();
+
+    engine->onSdkInited(0);
+
+    QVERIFY(ZegoKitTest::journalOf({"SetMediaSideFlags", "SetMediaSideCallback"}).isEmpty());
+}
+
 void tst_ZegoStreamContext::secretsReachNeitherLog()
 {
     const QByteArray sign = ZegoTestEngine::appSign();
@@ -477,12 +536,7 @@ void tst_ZegoStreamContext::secretsReachNeitherLog()
     QVERIFY(m_clientLog->contains("ZegoStreamContext::initialize:"));
     QVERIFY(ZegoTestEngine::stop());
 
-    zsummer::log4z::ILog4zManager::getInstance()->stop();
-    QByteArray engineLog;
-    QDirIterator files(
-            TestEnvironment::root() + "/sdklog", QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        engineLog += TestEnvironment::readFile(files.next());
+    const QByteArray engineLog = EngineLogFile::stopAndRead();
     const QByteArray clientLog = m_clientLog->messages().join('\n').toUtf8();
 
     for (const char *line : {"ZEGO set ZEGO::AV::InitSDK error",
