@@ -1,4 +1,5 @@
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontextmanager.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
@@ -47,6 +48,7 @@ private slots:
     void secondStartOnlyAppliesTheMirror();
     void updateConfig_data();
     void updateConfig();
+    void engineChooserKeepsOrRestartsTheEngine();
     void kitStartResult_data();
     void kitStartResult();
     void shutDownOrder();
@@ -417,6 +419,42 @@ void tst_ZegoStreamContext::updateConfig()
         QCOMPARE(engine->streamServerUrl(), QString("rtmp://127.0.0.1/live"));
         QCOMPARE(ZegoKitTest::journalOf(mirrorCalls).size(), 2);
     }
+}
+
+// The engine chooser's own configuration: a rejoin with a new stream server
+// keeps the engine, another application id restarts it.
+void tst_ZegoStreamContext::engineChooserKeepsOrRestartsTheEngine()
+{
+    m_context.setParameter("streamService", "zego");
+    m_context.setParameter("streamSdkAppId", "12345");
+    m_context.setParameter("streamSdkSignKey",
+                           QString::fromLatin1(ZegoTestEngine::appSign().toBase64()));
+    m_context.setParameter("streamSdkBusinessType", "0");
+    m_context.setParameter("streamServerUrl", "rtmp://127.0.0.1/a");
+    StreamContextManager chooser;
+    chooser.initializeStreamContext();
+    QCOMPARE(chooser.updateStreamContext(), QString("zego"));
+    QPointer<ZegoStreamContext> engine = ZegoStreamContext::current();
+    QVERIFY(engine);
+    QCOMPARE(engine->streamServerUrl(), QString("rtmp://127.0.0.1/a"));
+    QSignalSpy stopped(StreamContext::signalObject(), &StreamContextSignal::signal_uninitialized);
+
+    m_context.setParameter("streamServerUrl", "rtmp://127.0.0.1/b");
+    chooser.updateStreamContext(true);
+    QCOMPARE(ZegoStreamContext::current(), engine.data());
+    QCOMPARE(engine->streamServerUrl(), QString("rtmp://127.0.0.1/b"));
+    QCOMPARE(stopped.count(), 0);
+
+    m_context.setParameter("streamSdkAppId", "54321");
+    chooser.updateStreamContext(true);
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(StreamContext::initialized);
+    QVERIFY(ZegoStreamContext::current());
+    QCOMPARE(ZegoStreamContext::current()->appId(), 54321u);
+    QCOMPARE(ZegoKitTest::journalOf({"InitSDK"}),
+             (QStringList{"InitSDK(12345, <32 bytes>, 32)", "InitSDK(54321, <32 bytes>, 32)"}));
+    chooser.uninitializeStreamContext();
+    QVERIFY(!StreamContext::initialized);
 }
 
 void tst_ZegoStreamContext::kitStartResult_data()
