@@ -93,6 +93,7 @@ public slots:
     // message channel, anything else is a fatal stream error.
     void onSdkInited(int ret);
 
+public:
     // Shuts the engine down; does nothing while it is not up.
     void _uninitialize() override;
     // True when the configuration names another application, sign, business

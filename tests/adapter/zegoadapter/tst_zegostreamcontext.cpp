@@ -264,18 +264,20 @@ void tst_ZegoStreamContext::businessType()
 
 void tst_ZegoStreamContext::refusedStart_data()
 {
-    QTest::addColumn<QByteArray>("sign");
+    QTest::addColumn<QString>("config");
     QTest::addColumn<bool>("kitRefuses");
 
-    QTest::newRow("kit refuses") << ZegoTestEngine::appSign() << true;
-    QTest::newRow("short sign") << ZegoTestEngine::appSign().left(16) << false;
-    QTest::newRow("long sign") << ZegoTestEngine::appSign().repeated(2) << false;
-    QTest::newRow("no sign") << QByteArray() << false;
+    const QByteArray sign = ZegoTestEngine::appSign();
+    QTest::newRow("kit refuses") << ZegoTestEngine::config(0, sign) << true;
+    QTest::newRow("short sign") << ZegoTestEngine::config(0, sign.left(16)) << false;
+    QTest::newRow("long sign") << ZegoTestEngine::config(0, sign.repeated(2)) << false;
+    QTest::newRow("no sign") << ZegoTestEngine::config(0, QByteArray()) << false;
+    QTest::newRow("not JSON") << "appId=12345" << false;
 }
 
 void tst_ZegoStreamContext::refusedStart()
 {
-    QFETCH(QByteArray, sign);
+    QFETCH(QString, config);
     QFETCH(bool, kitRefuses);
     if (kitRefuses)
         ZegoKitTest::setReturn("InitSDK", false);
@@ -283,7 +285,7 @@ void tst_ZegoStreamContext::refusedStart()
     QSignalSpy started(StreamContext::signalObject(),
                        &StreamContextSignal::signal_initializeSuccessed);
 
-    QVERIFY(!ZegoTestEngine::start(ZegoTestEngine::config(0, sign)));
+    QVERIFY(!ZegoTestEngine::start(config));
 
     QCOMPARE(failed.count(), 1);
     QCOMPARE(started.count(), 0);
