@@ -175,8 +175,8 @@ void DeviceController::resetStatus()
 
 void DeviceController::enableMicrophone(bool enable)
 {
-    qCInfo(lcDeviceController).noquote()
-            << "micsound:enableMicrophone:" << (enable ? "true" : "false");
+    qCInfo(lcDeviceController).noquote() << QLatin1String("micsound:enableMicrophone:")
+                                                    + QLatin1String(enable ? "true" : "false");
     if (enable == m_microphoneEnabled)
         return;
     m_microphoneEnabled = enable;
@@ -616,8 +616,8 @@ void DeviceController::removeAudioDevice(StreamDeviceType type, const QString &d
 void DeviceController::onDeviceError(int errorCode, QString errorMessage, bool isAuthorized)
 {
     qCInfo(lcDeviceController).noquote()
-            << "DeviceController::onDeviceError: errorCode=" << errorCode
-            << ", errorString=" << errorMessage;
+            << QStringLiteral("DeviceController::onDeviceError: errorCode=%1, errorString=%2")
+                       .arg(QString::number(errorCode), errorMessage);
     switch (errorCode) {
     case 2: {
         m_cameraAuthorized = isAuthorized;
@@ -897,7 +897,7 @@ bool DeviceController::playNormalAudio(const QString &path)
     if (!m_audioPlayer) {
         if (!QFileInfo::exists(path)) {
             qCWarning(lcDeviceController).noquote()
-                    << "cannot find audio file,play failed! path:" << path;
+                    << QStringLiteral("cannot find audio file,play failed! path:") + path;
             return false;
         }
         m_audioPlayer = new QMediaPlayer(this);
