@@ -854,8 +854,9 @@ void tst_DeviceController::promptSound()
     QVERIFY(log.contains("cannot find audio file,play failed! path:" + missing));
     QVERIFY(!controller.findChild<QMediaPlayer *>());
 
-    const QString first = TestEnvironment::writeFile(TestEnvironment::root() + "/first.wav",
-                                                     QByteArray(64, '\0'));
+    // The sound the installation ships for the speaker test.
+    const QString first = TestEnvironment::sourceDir() + "/resources/speaker_test.wav";
+    QVERIFY(QFileInfo::exists(first));
     const QString second = TestEnvironment::writeFile(TestEnvironment::root() + "/second.wav",
                                                       QByteArray(64, '\0'));
     QVERIFY(controller.playNormalAudio(first));
