@@ -77,6 +77,21 @@ QStringList namesOf(const QHash<QString, QString> &devices, const QList<QString>
     return names;
 }
 
+// The status of a chosen device; the first rule that holds decides.
+StreamDeviceStatus
+statusOf(const QString &deviceId, bool muted, bool authorized, const QStringList &failedIds)
+{
+    if (deviceId.isEmpty())
+        return StreamDeviceStatus_NoDevice;
+    if (muted)
+        return StreamDeviceStatus_Muted;
+    if (!authorized)
+        return StreamDeviceStatus_NotAuthorized;
+    if (failedIds.contains(deviceId))
+        return StreamDeviceStatus_Failed;
+    return StreamDeviceStatus_Normal;
+}
+
 const User *currentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -496,69 +511,26 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType,
 StreamDeviceWorkingState DeviceController::onCameraStateChanged(QString cameraId,
                                                                 StreamDeviceWorkingState state)
 {
-    const bool listedBefore = m_cameraDevices.contains(cameraId);
-    switch (state) {
-    case StreamDeviceWorkingState_Removed:
-        if (!listedBefore)
-            return StreamDeviceWorkingState_Unknown;
-        m_cameraDevices = StreamContext::getCameraDevices();
-        if (m_cameraDevices.contains(cameraId))
-            return StreamDeviceWorkingState_Unknown;
-        removeCamera(cameraId);
-        return StreamDeviceWorkingState_Removed;
-    case StreamDeviceWorkingState_Failed:
-    case StreamDeviceWorkingState_OpenFailed:
-        if (!listedBefore)
-            return StreamDeviceWorkingState_Unknown;
-        m_cameraDevices = StreamContext::getCameraDevices();
-        if (!m_cameraDevices.contains(cameraId)) {
-            removeCamera(cameraId);
-            return StreamDeviceWorkingState_Removed;
-        }
-        if (!m_failedCameraIds.contains(cameraId))
-            m_failedCameraIds.append(cameraId);
-        return state;
-    case StreamDeviceWorkingState_Added: {
-        const bool worksAgain = m_failedCameraIds.contains(cameraId);
-        m_failedCameraIds.removeAll(cameraId);
-        m_cameraErrorHistory.removeAll(cameraId);
-        if (listedBefore && !worksAgain)
-            return StreamDeviceWorkingState_Unknown;
-        m_cameraDevices = StreamContext::getCameraDevices();
-        if (!m_cameraDevices.contains(cameraId))
-            return StreamDeviceWorkingState_Unknown;
-        if (m_cameraDevices.size() == 1)
-            updateCameraId(cameraId);
-        // A camera plugged in while the current one fails takes over.
-        if (m_failedCameraIds.contains(m_currentCameraId) && m_currentCameraId != cameraId) {
-            updateCameraId(cameraId);
-            m_failedCameraIds.clear();
-        }
-        return StreamDeviceWorkingState_Added;
-    }
-    default:
-        return StreamDeviceWorkingState_Unknown;
-    }
+    return onDeviceStateChangedOf(StreamDeviceType_Camera, cameraId, state);
 }
 
 StreamDeviceWorkingState DeviceController::onMicrophoneStateChanged(QString micId,
                                                                     StreamDeviceWorkingState state)
 {
-    return onAudioDeviceStateChanged(StreamDeviceType_Microphone, micId, state);
+    return onDeviceStateChangedOf(StreamDeviceType_Microphone, micId, state);
 }
 
 StreamDeviceWorkingState DeviceController::onSpeakerStateChanged(QString speakerId,
                                                                  StreamDeviceWorkingState state)
 {
-    return onAudioDeviceStateChanged(StreamDeviceType_Speaker, speakerId, state);
+    return onDeviceStateChangedOf(StreamDeviceType_Speaker, speakerId, state);
 }
 
-StreamDeviceWorkingState DeviceController::onAudioDeviceStateChanged(StreamDeviceType type,
-                                                                     const QString &deviceId,
-                                                                     StreamDeviceWorkingState state)
+StreamDeviceWorkingState DeviceController::onDeviceStateChangedOf(StreamDeviceType type,
+                                                                  const QString &deviceId,
+                                                                  StreamDeviceWorkingState state)
 {
     QHash<QString, QString> &devices = devicesOf(type);
-    QStringList &failedIds = failedIdsOf(type);
     const bool listedBefore = devices.contains(deviceId);
     switch (state) {
     case StreamDeviceWorkingState_Removed:
@@ -567,45 +539,75 @@ StreamDeviceWorkingState DeviceController::onAudioDeviceStateChanged(StreamDevic
         devices = engineDevicesOf(type);
         if (devices.contains(deviceId))
             return StreamDeviceWorkingState_Unknown;
-        removeAudioDevice(type, deviceId);
+        removeDevice(type, deviceId);
         return StreamDeviceWorkingState_Removed;
     case StreamDeviceWorkingState_Failed:
-    case StreamDeviceWorkingState_OpenFailed:
+    case StreamDeviceWorkingState_OpenFailed: {
         if (!listedBefore)
             return StreamDeviceWorkingState_Unknown;
         devices = engineDevicesOf(type);
         if (!devices.contains(deviceId)) {
-            removeAudioDevice(type, deviceId);
+            removeDevice(type, deviceId);
             return StreamDeviceWorkingState_Removed;
         }
+        QStringList &failedIds = failedIdsOf(type);
         if (!failedIds.contains(deviceId))
             failedIds.append(deviceId);
         return state;
+    }
     case StreamDeviceWorkingState_Added:
-        failedIds.removeAll(deviceId);
-        if (listedBefore)
-            return StreamDeviceWorkingState_Unknown;
-        devices = engineDevicesOf(type);
-        if (!devices.contains(deviceId))
-            return StreamDeviceWorkingState_Unknown;
-        if (devices.size() == 1)
-            updateCurrentId(type, deviceId);
-        return StreamDeviceWorkingState_Added;
+        return type == StreamDeviceType_Camera ? onCameraAdded(deviceId, listedBefore)
+                                               : onAudioDeviceAdded(type, deviceId, listedBefore);
     default:
         return StreamDeviceWorkingState_Unknown;
     }
 }
 
-void DeviceController::removeCamera(const QString &cameraId)
+StreamDeviceWorkingState DeviceController::onCameraAdded(const QString &cameraId, bool listedBefore)
 {
+    const bool worksAgain = m_failedCameraIds.contains(cameraId);
     m_failedCameraIds.removeAll(cameraId);
     m_cameraErrorHistory.removeAll(cameraId);
-    if (cameraId == m_currentCameraId)
-        updateCameraId(findNewCurrentCamera());
+    if (listedBefore && !worksAgain)
+        return StreamDeviceWorkingState_Unknown;
+    m_cameraDevices = StreamContext::getCameraDevices();
+    if (!m_cameraDevices.contains(cameraId))
+        return StreamDeviceWorkingState_Unknown;
+    if (m_cameraDevices.size() == 1)
+        updateCameraId(cameraId);
+    // A camera plugged in while the current one fails takes over.
+    if (m_failedCameraIds.contains(m_currentCameraId) && m_currentCameraId != cameraId) {
+        updateCameraId(cameraId);
+        m_failedCameraIds.clear();
+    }
+    return StreamDeviceWorkingState_Added;
 }
 
-void DeviceController::removeAudioDevice(StreamDeviceType type, const QString &deviceId)
+StreamDeviceWorkingState DeviceController::onAudioDeviceAdded(StreamDeviceType type,
+                                                              const QString &deviceId,
+                                                              bool listedBefore)
 {
+    failedIdsOf(type).removeAll(deviceId);
+    if (listedBefore)
+        return StreamDeviceWorkingState_Unknown;
+    QHash<QString, QString> &devices = devicesOf(type);
+    devices = engineDevicesOf(type);
+    if (!devices.contains(deviceId))
+        return StreamDeviceWorkingState_Unknown;
+    if (devices.size() == 1)
+        updateCurrentId(type, deviceId);
+    return StreamDeviceWorkingState_Added;
+}
+
+void DeviceController::removeDevice(StreamDeviceType type, const QString &deviceId)
+{
+    if (type == StreamDeviceType_Camera) {
+        m_failedCameraIds.removeAll(deviceId);
+        m_cameraErrorHistory.removeAll(deviceId);
+        if (deviceId == m_currentCameraId)
+            updateCameraId(findNewCurrentCamera());
+        return;
+    }
     if (deviceId == currentIdOf(type)) {
         const QStringList ids = sortDeviceIds(devicesOf(type));
         updateCurrentId(type, ids.isEmpty() ? QString() : ids.first());
@@ -676,37 +678,18 @@ StreamDeviceStatus DeviceController::getMicrophoneStatus(const QString &userId) 
 
 StreamDeviceStatus DeviceController::ownCameraStatus() const
 {
-    if (m_currentCameraId.isEmpty())
-        return StreamDeviceStatus_NoDevice;
-    if (m_selfVideoMuted)
-        return StreamDeviceStatus_Muted;
-    if (!m_cameraAuthorized)
-        return StreamDeviceStatus_NotAuthorized;
-    if (m_failedCameraIds.contains(m_currentCameraId))
-        return StreamDeviceStatus_Failed;
-    return StreamDeviceStatus_Normal;
+    return statusOf(m_currentCameraId, m_selfVideoMuted, m_cameraAuthorized, m_failedCameraIds);
 }
 
 StreamDeviceStatus DeviceController::ownMicrophoneStatus() const
 {
-    if (m_currentMicrophoneId.isEmpty())
-        return StreamDeviceStatus_NoDevice;
-    if (m_selfAudioMuted)
-        return StreamDeviceStatus_Muted;
-    if (!m_microphoneAuthorized)
-        return StreamDeviceStatus_NotAuthorized;
-    if (m_failedMicrophoneIds.contains(m_currentMicrophoneId))
-        return StreamDeviceStatus_Failed;
-    return StreamDeviceStatus_Normal;
+    return statusOf(
+            m_currentMicrophoneId, m_selfAudioMuted, m_microphoneAuthorized, m_failedMicrophoneIds);
 }
 
 StreamDeviceStatus DeviceController::getSpeakerStatus() const
 {
-    if (m_currentSpeakerId.isEmpty())
-        return StreamDeviceStatus_NoDevice;
-    if (m_failedSpeakerIds.contains(m_currentSpeakerId))
-        return StreamDeviceStatus_Failed;
-    return StreamDeviceStatus_Normal;
+    return statusOf(m_currentSpeakerId, false, true, m_failedSpeakerIds);
 }
 
 ClassController *DeviceController::classController() const

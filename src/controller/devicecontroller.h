@@ -225,13 +225,17 @@ private:
     // The engine's list of that kind; empty without an engine.
     static QHash<QString, QString> engineDevicesOf(StreamDeviceType type);
     void updateCurrentId(StreamDeviceType type, const QString &id);
-    // The microphone and speaker handler, and the choice of either.
-    StreamDeviceWorkingState onAudioDeviceStateChanged(StreamDeviceType type,
-                                                       const QString &deviceId,
-                                                       StreamDeviceWorkingState state);
+    // The handler of one kind's events, and its "added" paths.
+    StreamDeviceWorkingState onDeviceStateChangedOf(StreamDeviceType type,
+                                                    const QString &deviceId,
+                                                    StreamDeviceWorkingState state);
+    StreamDeviceWorkingState onCameraAdded(const QString &cameraId, bool listedBefore);
+    StreamDeviceWorkingState
+    onAudioDeviceAdded(StreamDeviceType type, const QString &deviceId, bool listedBefore);
+    // The device left the engine's list: a new choice when it was current.
+    void removeDevice(StreamDeviceType type, const QString &deviceId);
+    // The choice of a microphone or speaker by the user.
     void updateCurrentAudioDevice(StreamDeviceType type, const QString &id);
-    void removeCamera(const QString &cameraId);
-    void removeAudioDevice(StreamDeviceType type, const QString &deviceId);
     bool takesPartInTest(const QString &item, bool assistantTakesPart) const;
     StreamDeviceStatus ownCameraStatus() const;
     StreamDeviceStatus ownMicrophoneStatus() const;
