@@ -363,8 +363,9 @@ void DeviceController::refreshDevices()
     const QString previousCameraId = m_currentCameraId;
     const QString previousMicrophoneId = m_currentMicrophoneId;
 
-    // An unplugged camera is dropped without its bookkeeping: it keeps its
-    // place in the local data should it come back in a later run.
+    // A camera no longer listed is let go without the bookkeeping of a
+    // choice: when no other camera takes its place, the local data keeps it
+    // for a later run.
     m_currentCameraId = matchCameraId(getCameraIds(), m_currentCameraId);
     if (m_currentCameraId.isEmpty()) {
         updateCameraId(findNewCurrentCamera());
