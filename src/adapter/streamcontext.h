@@ -101,6 +101,7 @@ Q_DECLARE_METATYPE(StreamType)
 Q_DECLARE_METATYPE(StreamDeviceType)
 Q_DECLARE_METATYPE(StreamDeviceWorkingState)
 Q_DECLARE_METATYPE(StreamVolumeType)
+Q_DECLARE_METATYPE(StreamDeviceStatus)
 
 /*
  * The engine-neutral signal object: engines publish through it, views and

@@ -159,6 +159,7 @@ void StreamContextManager::initializeStreamContext()
     qRegisterMetaType<StreamDeviceWorkingState>("StreamDeviceWorkingState");
     qRegisterMetaType<StreamDeviceType>("StreamDeviceType");
     qRegisterMetaType<StreamVolumeType>("StreamVolumeType");
+    qRegisterMetaType<StreamDeviceStatus>("StreamDeviceStatus");
     qRegisterMetaType<QHash<QString, QString>>("QHash<QString, QString>");
     connect(StreamContext::signalObject(),
             &StreamContextSignal::signal_initializeFailed,

@@ -52,17 +52,17 @@ bool TestEngine::_updateConfig(const QString &config)
 
 QHash<QString, QString> TestEngine::_getCameraDevices()
 {
-    return {{QStringLiteral("cam1"), QStringLiteral("Test camera")}};
+    return cameras;
 }
 
 QHash<QString, QString> TestEngine::_getMicDevices()
 {
-    return {{QStringLiteral("mic1"), QStringLiteral("Test microphone")}};
+    return microphones;
 }
 
 QHash<QString, QString> TestEngine::_getAudioPlayerDevices()
 {
-    return {{QStringLiteral("spk1"), QStringLiteral("Test speaker")}};
+    return speakers;
 }
 
 QString TestEngine::_getStreamPublishUrl(const QString &userId, StreamType type)

@@ -118,6 +118,19 @@ public:
     QStringList updates;
     QStringList journal;
 
+    // The devices the engine lists (id to name), the speaker it plays on, and
+    // how often it was told to look for devices again.
+    QHash<QString, QString> cameras{{QStringLiteral("cam1"), QStringLiteral("Test camera")}};
+    QHash<QString, QString> microphones{
+            {QStringLiteral("mic1"), QStringLiteral("Test microphone")}};
+    QHash<QString, QString> speakers{{QStringLiteral("spk1"), QStringLiteral("Test speaker")}};
+    QString currentSpeaker;
+    int deviceRefreshes = 0;
+    // Whether the engine reports by itself when the camera works.
+    bool cameraReadyReports = false;
+    // The device test items ("camera", "microphone", "speaker") it supports.
+    void setTestItems(const QStringList &items) { m_testItems = items; }
+
 protected:
     void _uninitialize() override;
     bool _updateConfig(const QString &config) override;
@@ -136,14 +149,14 @@ protected:
         return parameter != CaptureParameter_NotWhileCapturing;
     }
     bool _supportAdaptiveCaptureResolution() override { return true; }
-    void _refreshDevices() override {}
+    void _refreshDevices() override { ++deviceRefreshes; }
     bool _supportAudioVolumeIndication() override { return true; }
     void _enableAudioVolumeIndication(bool) override {}
     void _setSystemVolume(int volume) override;
     void _testInputDevices(const QString &, const QString &, QFrame *) override {}
     void _testSpeaker(const QString &, const QString &) override {}
     int _getCaptureVolume() override { return 0; }
-    QString _getCurrentSpeaker() override { return {}; }
+    QString _getCurrentSpeaker() override { return currentSpeaker; }
     bool _setCurrentSpeaker(const QString &) override { return false; }
     void _setMicrophoneMute(bool mute) override;
     int _getStreamRefUpFps(const QString &) override { return 0; }
@@ -151,6 +164,7 @@ protected:
     void _sendMessage(const QString &text) override;
     QString _getCurrentMicrophone() override { return {}; }
     int _getMaxPlayerCount() override { return 100; }
+    bool _reportsCameraReady() override { return cameraReadyReports; }
 
 private:
     void shutDown();
