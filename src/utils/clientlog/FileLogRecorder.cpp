@@ -105,7 +105,7 @@ void FileLogRecorder::record(const char *line, int size, int utf16Length)
 {
     const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_open)
-        m_writer->appendLine(QByteArray::fromRawData(line, size), utf16Length);
+        m_writer->appendLine(line, size, utf16Length);
 }
 
 void FileLogRecorder::writeOut()
