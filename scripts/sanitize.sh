@@ -29,6 +29,8 @@ TSAN_TESTS=(
     tst_hosturlcenter
     tst_logbridge
     tst_filewriter
+    tst_linechunks
+    tst_logbytes
     tst_log4zmanager
     tst_encryptor
     tst_reportmanager

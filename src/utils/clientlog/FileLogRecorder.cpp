@@ -11,10 +11,34 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-constexpr int kLineBytes = 1024;
-constexpr int kKeptLineBytes = 64 * 1024;
+// Formatting the time is the dearest part of a line: each thread redoes it
+// once a second. Trivially destroyed, so lines logged as a thread ends still
+// find it.
+struct TimeText
+{
+    qint64 secs = -1;
+    int size = 0;
+    char text[FileLogRecorder::kLineHeadBytes - sizeof("[CRITICAL][]")];
+};
+thread_local TimeText t_timeText;
+
+const TimeText &timeTextNow()
+{
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    if (nowSecs != t_timeText.secs) {
+        const QByteArray text
+                = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate).toLatin1();
+        t_timeText.secs = nowSecs;
+        t_timeText.size = std::min(text.size(), int(sizeof t_timeText.text));
+        std::memcpy(t_timeText.text, text.constData(), size_t(t_timeText.size));
+    }
+    return t_timeText;
+}
 
 } // namespace
 
@@ -65,27 +89,23 @@ bool FileLogRecorder::CheckAndCreateLogDir(const QString &path)
     return QDir(path).exists() || QDir().mkpath(path);
 }
 
-void FileLogRecorder::record(const char *level, const char *text, int size, int utf16Length)
+char *FileLogRecorder::writeLineHead(char *out, const char *level)
+{
+    const TimeText &time = timeTextNow();
+    *out++ = '[';
+    out = std::copy_n(level, std::strlen(level), out);
+    *out++ = ']';
+    *out++ = '[';
+    out = std::copy_n(time.text, time.size, out);
+    *out++ = ']';
+    return out;
+}
+
+void FileLogRecorder::record(const char *line, int size, int utf16Length)
 {
     const std::lock_guard<std::recursive_mutex> locker(m_lock);
-    if (!m_open)
-        return;
-    const QByteArray &time = timeText();
-    // A reserved array keeps its memory when emptied.
-    if (m_line.capacity() > kKeptLineBytes)
-        m_line = QByteArray();
-    m_line.reserve(kLineBytes);
-    m_line.resize(0);
-    m_line.append('[').append(level).append("][").append(time).append(']').append(text, size);
-    // The level and the time are ASCII: one unit per byte.
-    int lineLength = m_line.size() - size + utf16Length;
-    // Ended here, where the memory is already reserved, so the writer does
-    // not copy the line to end it.
-    if (!m_line.endsWith('\n')) {
-        m_line.append('\n');
-        ++lineLength;
-    }
-    m_writer->appendLine(m_line, lineLength);
+    if (m_open)
+        m_writer->appendLine(line, size, utf16Length);
 }
 
 void FileLogRecorder::writeOut()
@@ -110,15 +130,4 @@ void FileLogRecorder::uninit()
     m_writer->uninit();
     m_writer.reset();
     m_open = false;
-}
-
-// Formatting the time is the dearest part of a line: redo it once a second.
-const QByteArray &FileLogRecorder::timeText()
-{
-    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
-    if (nowSecs != m_timeTextSecs) {
-        m_timeTextSecs = nowSecs;
-        m_timeText = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate).toLatin1();
-    }
-    return m_timeText;
 }

@@ -11,7 +11,8 @@ class FileWriter;
 /*
  * The client log file of one run, in "logs/" under the application data
  * folder. Whether it is encrypted is decided once, when it opens, from
- * "app.ini". Each line is "[LEVEL][local ISO time]" + prefix + message.
+ * "app.ini". Each line is "[LEVEL][local ISO time]" + prefix + message, formed by the
+ * thread that logs it.
  *
  * record() and writeOut() run on the log thread; init() and uninit() on the threads that
  * start and stop the log. Never logs through Qt.
@@ -28,23 +29,21 @@ public:
     // an "app.ini" that is not a JSON object.
     static bool needEncrypt();
     static bool CheckAndCreateLogDir(const QString &path);
-    // text: size bytes of prefix and message in UTF-8; utf16Length: their
-    // length as text.
-    void record(const char *level, const char *text, int size, int utf16Length);
+    // "[LEVEL][local ISO time]" for a line logged now, at out; returns the
+    // end. Takes kLineHeadBytes at most. Any thread.
+    static constexpr int kLineHeadBytes = 64;
+    static char *writeLineHead(char *out, const char *level);
+    // line: size bytes of a whole line in UTF-8 (head, prefix, message and a
+    // line feed); utf16Length: its length as text.
+    void record(const char *line, int size, int utf16Length);
     // Hands the lines recorded since the last call to the operating system.
     void writeOut();
     void flush();
     void uninit();
 
 private:
-    const QByteArray &timeText();
-
     // A standard mutex rather than Qt's: thread sanitizer builds see it.
     std::recursive_mutex m_lock;
     bool m_open = false;
     std::unique_ptr<FileWriter> m_writer;
-    qint64 m_timeTextSecs = -1;
-    QByteArray m_timeText;
-    // The line being formed, kept to reuse its memory.
-    QByteArray m_line;
 };

@@ -42,27 +42,28 @@ bool FileWriter::init(const QString &path, bool binary)
 void FileWriter::writeToFile(const QString &line)
 {
     // UTF-8 whatever the locale: readers decode UTF-8.
-    appendLine(line.toUtf8(), line.size());
+    const QByteArray bytes = line.toUtf8();
+    appendLine(bytes.constData(), bytes.size(), line.size());
     writeOut();
 }
 
-void FileWriter::appendLine(const QByteArray &line, int utf16Length)
+void FileWriter::appendLine(const char *line, int size, int utf16Length)
 {
     // A closed device would make Qt log a warning, which would come back here.
     if (!m_open || !m_file->isOpen())
         return;
-    if (line.endsWith('\n')) {
+    if (size > 0 && line[size - 1] == '\n') {
         if (m_binary)
-            writeRecord(line, utf16Length);
+            writeRecord(QByteArray::fromRawData(line, size), utf16Length);
         else
-            appendText(line);
+            appendText(line, size);
         return;
     }
-    const QByteArray ended = line + '\n';
+    const QByteArray ended = QByteArray(line, size) + '\n';
     if (m_binary)
         writeRecord(ended, utf16Length + 1);
     else
-        appendText(ended);
+        appendText(ended.constData(), ended.size());
 }
 
 void FileWriter::writeOut()
@@ -133,9 +134,9 @@ bool FileWriter::flushFile()
     return false;
 }
 
-void FileWriter::appendText(const QByteArray &line)
+void FileWriter::appendText(const char *line, int size)
 {
-    m_pendingText.append(line);
+    m_pendingText.append(line, size);
     countWrite();
 }
 

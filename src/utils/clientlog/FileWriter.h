@@ -34,8 +34,9 @@ public:
     // the first file stays.
     bool init(const QString &path, bool binary);
     void writeToFile(const QString &line);
-    // line: UTF-8; utf16Length: its length as text, which the record limit counts.
-    void appendLine(const QByteArray &line, int utf16Length);
+    // line: size bytes of UTF-8; utf16Length: its length as text, which the
+    // record limit counts.
+    void appendLine(const char *line, int size, int utf16Length);
     // Text lines appended since the last write, in one write.
     void writeOut();
     bool flush();
@@ -46,7 +47,7 @@ public:
 private:
     bool openFile(QIODevice::OpenMode extraMode = {});
     bool flushFile();
-    void appendText(const QByteArray &line);
+    void appendText(const char *line, int size);
     void writeRecord(const QByteArray &text, int utf16Length);
     void countWrite();
     void cutBackToLastWholeRecord();

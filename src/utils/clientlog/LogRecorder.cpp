@@ -18,10 +18,10 @@ void LogRecorder::init(const QString &fileName)
     m_initialised = true;
 }
 
-void LogRecorder::record(const char *level, const char *text, int size, int utf16Length)
+void LogRecorder::record(const char *line, int size, int utf16Length)
 {
     if (m_initialised)
-        m_fileRecorder->record(level, text, size, utf16Length);
+        m_fileRecorder->record(line, size, utf16Length);
 }
 
 void LogRecorder::writeOut()

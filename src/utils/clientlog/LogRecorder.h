@@ -18,9 +18,9 @@ public:
     // Opens the file under "logs/"; a file that cannot be opened drops every
     // line silently.
     void init(const QString &fileName);
-    // text: size bytes of prefix and message in UTF-8; utf16Length: their
-    // length as text.
-    void record(const char *level, const char *text, int size, int utf16Length);
+    // line: size bytes of a whole line in UTF-8 (FileLogRecorder::record);
+    // utf16Length: its length as text.
+    void record(const char *line, int size, int utf16Length);
     // Hands the lines recorded since the last call to the operating system.
     void writeOut();
     void flush();

@@ -1,7 +1,9 @@
 #include "logbridge.h"
 
 #include "report/modules/reportcommonlog.h"
+#include "utils/clientlog/FileLogRecorder.h"
 #include "utils/clientlog/LogRecorder.h"
+#include "utils/clientlog/linechunks.h"
 #include "utils/utility.h"
 
 #include <QDateTime>
@@ -76,14 +78,33 @@ char *appendUtf8(char *out, const QString &text)
     return out;
 }
 
+// The level's name in the file; null for a kind of message the file leaves out.
+const char *levelName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "DEBUG";
+    case QtWarningMsg:
+        return "WARNING";
+    case QtCriticalMsg:
+        return "CRITICAL";
+    case QtFatalMsg:
+        return "FATAL";
+    case QtInfoMsg:
+        return "INFO";
+    }
+    return nullptr;
+}
+
 } // namespace
 
-// One allocation per line: the text follows the structure.
+// One block per line, from the logging thread's chunk: the text follows the
+// structure.
 struct LogBridge::QueuedLine
 {
     QueuedLine *next = nullptr;
     QtMsgType type = QtDebugMsg;
-    // The prefix and the message in UTF-8: their size, and length as text.
+    // The whole line in UTF-8, line feed included: its size, and length as text.
     int size = 0;
     int utf16Length = 0;
     // Critical lines only: the message, for the error report.
@@ -241,15 +262,26 @@ LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QSt
     const char *slash = std::strrchr(file, '/');
     const char *fileName = slash ? slash + 1 : file;
     // The prefix's numbers take 32 bytes at most, a unit of text 3.
-    const size_t capacity = std::strlen(fileName) + 40 + 3 * size_t(message.size());
-    QueuedLinePtr line(new (::operator new(sizeof(QueuedLine) + capacity)) QueuedLine);
+    const size_t capacity = FileLogRecorder::kLineHeadBytes + std::strlen(fileName) + 40
+                            + 3 * size_t(message.size()) + 1;
+    QueuedLinePtr line(new (LineChunks::allocate(sizeof(QueuedLine) + capacity)) QueuedLine);
     line->type = type;
     if (type == QtCriticalMsg)
         line->message = message;
+    const char *level = levelName(type);
     char *const text = line->text();
-    char *const prefixEnd = writePrefix(text, fileName, context.line);
-    line->utf16Length = utf16Length(text, int(prefixEnd - text)) + message.size();
-    line->size = int(appendUtf8(prefixEnd, message) - text);
+    char *const headEnd = FileLogRecorder::writeLineHead(text, level ? level : "");
+    char *const prefixEnd = writePrefix(headEnd, fileName, context.line);
+    char *end = appendUtf8(prefixEnd, message);
+    // The level and the time are ASCII: one unit per byte.
+    int units = int(headEnd - text) + utf16Length(headEnd, int(prefixEnd - headEnd)) + message.size();
+    if (end[-1] != '\n') {
+        *end++ = '\n';
+        ++units;
+    }
+    line->size = int(end - text);
+    line->utf16Length = units;
+    LineChunks::shrinkLatest(line.get(), sizeof(QueuedLine) + size_t(line->size));
     return line;
 }
 
@@ -275,7 +307,7 @@ char *LogBridge::writePrefix(char *out, const char *file, int line)
 void LogBridge::QueuedLineDeleter::operator()(QueuedLine *line) const
 {
     line->~QueuedLine();
-    ::operator delete(line);
+    LineChunks::release(line);
 }
 
 // Any thread but the log thread: one compare-and-swap per line, and a wake-up
@@ -388,33 +420,13 @@ void LogBridge::setErrorReporter(ErrorReporter reporter)
 
 void LogBridge::writeLine(QueuedLine &line)
 {
-    if (!m_recorder || !m_initialised)
+    if (!m_recorder || !m_initialised || !levelName(line.type))
         return;
-    const char *level = nullptr;
-    switch (line.type) {
-    case QtDebugMsg:
-        level = "DEBUG";
-        break;
-    case QtWarningMsg:
-        level = "WARNING";
-        break;
-    case QtCriticalMsg:
-        if (!m_reporting)
-            reportErrorNextEvent(line.message);
-        level = "CRITICAL";
-        break;
-    case QtFatalMsg:
-        level = "FATAL";
-        break;
-    case QtInfoMsg:
-        if (!gShowDetailLog)
-            return;
-        level = "INFO";
-        break;
-    default:
+    if (line.type == QtInfoMsg && !gShowDetailLog)
         return;
-    }
-    m_recorder->record(level, line.text(), line.size, line.utf16Length);
+    if (line.type == QtCriticalMsg && !m_reporting)
+        reportErrorNextEvent(line.message);
+    m_recorder->record(line.text(), line.size, line.utf16Length);
     m_unflushed = true;
 }
 

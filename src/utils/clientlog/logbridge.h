@@ -86,7 +86,7 @@ private:
     };
     using QueuedLinePtr = std::unique_ptr<QueuedLine, QueuedLineDeleter>;
 
-    // The prefix and the message in UTF-8, formed on the thread that logs.
+    // The whole line in UTF-8, formed on the thread that logs.
     static QueuedLinePtr
     formLine(QtMsgType type, const QMessageLogContext &context, const QString &message);
     // What makePrefix() returns, in UTF-8, written at out; file may be null.

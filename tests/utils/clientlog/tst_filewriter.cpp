@@ -342,8 +342,12 @@ void tst_FileWriter::recorderWritesFormattedLines()
     const QString path = m_dataDir + "/logs/ovc_test.txt";
     LogRecorder recorder;
     const auto record = [&recorder](const char *level, const QString &text) {
-        const QByteArray bytes = text.toUtf8();
-        recorder.record(level, bytes.constData(), bytes.size(), text.size());
+        char head[FileLogRecorder::kLineHeadBytes];
+        const char *headEnd = FileLogRecorder::writeLineHead(head, level);
+        const QString line = QString::fromLatin1(head, int(headEnd - head)) + text
+                             + (text.endsWith('\n') ? "" : "\n");
+        const QByteArray bytes = line.toUtf8();
+        recorder.record(bytes.constData(), bytes.size(), line.size());
     };
     record("DEBUG", "[a.cpp 1][2]before init");
     recorder.init("ovc_test.txt");
@@ -367,7 +371,7 @@ void tst_FileWriter::recorderDropsLinesWithoutAFolder()
     TestEnvironment::writeFile(m_dataDir + "/logs", "a file where the folder belongs");
     FileLogRecorder recorder;
     QVERIFY(!recorder.init("ovc_test.txt"));
-    recorder.record("DEBUG", "[a.cpp 1][2]dropped", 19, 19);
+    recorder.record("[DEBUG][2026-12-17T10:00:00][a.cpp 1][2]dropped\n", 48, 48);
     recorder.flush();
     recorder.uninit();
     QCOMPARE(TestEnvironment::readFile(m_dataDir + "/logs"),
