@@ -1,16 +1,14 @@
 #include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "controller/devicecontroller.h"
+#include "enginelogfile.h"
 #include "logcapture.h"
 #include "report/reportmanager/avquality.h"
 #include "reportrecorder.h"
-#include "testenvironment.h"
-#include "utils/log4z/log4z.h"
 
 #include <zegoavapi.h>
 #include <zegokittest.h>
 
-#include <QDirIterator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -100,12 +98,7 @@ QByteArray sidePacket(quint32 header, const QByteArray &text)
 
 void tst_ZegoCallback::initTestCase()
 {
-    using namespace zsummer::log4z;
-    ILog4zManager *engineLog = ILog4zManager::getInstance();
-    engineLog->setLoggerDisplay(LOG4Z_MAIN_LOGGER_ID, false);
-    engineLog->setLoggerPath(LOG4Z_MAIN_LOGGER_ID,
-                             (TestEnvironment::freshDir("sdklog") + '/').toLocal8Bit().constData());
-    QVERIFY(engineLog->start());
+    QVERIFY(EngineLogFile::start());
 }
 
 void tst_ZegoCallback::init()
@@ -627,12 +620,7 @@ void tst_ZegoCallback::everyCallbackWritesItsEngineLogLine()
     });
     QCoreApplication::processEvents();
 
-    zsummer::log4z::ILog4zManager::getInstance()->stop();
-    QByteArray written;
-    QDirIterator files(
-            TestEnvironment::root() + "/sdklog", QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        written += TestEnvironment::readFile(files.next());
+    const QByteArray written = EngineLogFile::stopAndRead();
 
     const QStringList expected{
             "ZEGO callback OnInitSDK, error=0",
