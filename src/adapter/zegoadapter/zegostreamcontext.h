@@ -230,6 +230,9 @@ private:
     // Applies the current speaker to the kit, asks for its volume events and
     // reports its two mutes; false when the kit refused the device.
     bool setupCurrentSpeakerDevice();
+    // Makes id the current speaker and applies it; a speaker the kit refused
+    // leaves the previous one current.
+    bool switchSpeaker(const QString &id);
     // The camera adapter's microphone, else the screen adapter's.
     QString publishingMicrophone() const;
     void stopSpeakerTestStream();

@@ -89,8 +89,8 @@ QHash<QString, QString> takeDeviceList(const KitDeviceList &list, const QStringL
     return table;
 }
 
-// A microphone opened for a test stays the kit's business once the class
-// runs: only before it starts may a test switch the microphone.
+// Before the class starts nothing publishes the microphone, so a test may
+// open and close it; once the class runs, publishing decides about it.
 bool classHasNotStarted()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -221,10 +221,17 @@ bool ZegoStreamContext::_setCurrentSpeaker(const QString &id)
     qCDebug(lcZego).noquote() << "ZegoStreamContext::_setCurrentSpeaker: " << id;
     if (id.isEmpty() || id == m_currentSpeakerId)
         return true;
+    if (switchSpeaker(id))
+        return true;
+    qCWarning(lcZego) << "-- failed to set speaker";
+    return false;
+}
+
+bool ZegoStreamContext::switchSpeaker(const QString &id)
+{
     const QString previous = std::exchange(m_currentSpeakerId, id);
     if (setupCurrentSpeakerDevice())
         return true;
-    qCWarning(lcZego) << "-- failed to set speaker";
     // The kit still plays to the previous speaker: keeping the refused one
     // current would make the next attempt look done without trying.
     m_currentSpeakerId = previous;
@@ -496,9 +503,8 @@ void ZegoStreamContext::_testSpeaker(const QString &speakerId, const QString &au
         stopSpeakerTestStream();
         return;
     }
-    m_currentSpeakerId = speakerId.isEmpty() ? getDefaultAudioDeviceId(ZEGO::AV::AudioDevice_Output)
-                                             : speakerId;
-    setupCurrentSpeakerDevice();
+    switchSpeaker(speakerId.isEmpty() ? getDefaultAudioDeviceId(ZEGO::AV::AudioDevice_Output)
+                                      : speakerId);
     stopSpeakerTestStream();
 
     m_speakerTestStreamId = fileStreamPrefix + audioFile;

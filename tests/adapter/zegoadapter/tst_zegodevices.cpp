@@ -253,6 +253,14 @@ void tst_ZegoDevices::refusedSpeakerIsTriedAgain()
     QCOMPARE(ZegoKitTest::journalOf({"SetAudioDevice"}),
              QStringList{R"(SetAudioDevice(1, "spk-b"))"});
     QCOMPARE(StreamContext::getCurrentSpeaker(), speakerB);
+
+    // A speaker test on a refused speaker still plays, on the speaker the
+    // kit kept.
+    setJoined(true);
+    ZegoKitTest::setReturn("SetAudioDevice", false);
+    StreamContext::testSpeaker(speakerA, TestEnvironment::writeFile("sounds/test.wav", "RIFF"));
+    QCOMPARE(StreamContext::getCurrentSpeaker(), speakerB);
+    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 1);
 }
 
 void tst_ZegoDevices::setCurrentSpeakerByName_data()
