@@ -34,13 +34,6 @@ QString text(const char *utf8)
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-void copyText(char *target, const QString &value)
-{
-    const QByteArray bytes = value.toUtf8().left(ZEGO_MAX_COMMON_LEN - 1);
-    std::memcpy(target, bytes.constData(), size_t(bytes.size()));
-    target[bytes.size()] = '\0';
-}
-
 // The frames a publish channel's external device pushes reach this client.
 class CaptureClient final : public AVE::VideoCaptureDevice::Client
 {

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstring>
 #include <future>
 
 namespace ZegoKit {
@@ -226,6 +227,13 @@ void Kit::resetLocked()
     deviceVolumes.clear();
     deviceMutes.clear();
     simpleMutes.clear();
+}
+
+void copyText(char *target, const QString &value)
+{
+    const QByteArray bytes = value.toUtf8().left(ZEGO::AV::ZEGO_MAX_COMMON_LEN - 1);
+    std::memcpy(target, bytes.constData(), size_t(bytes.size()));
+    target[bytes.size()] = '\0';
 }
 
 ZegoKitTest::DeviceList defaultDevices(int kind)

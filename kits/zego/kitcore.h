@@ -184,6 +184,10 @@ private:
     Kit();
 };
 
+// Writes a text into a kit field of ZEGO_MAX_COMMON_LEN bytes, cut to fit,
+// NUL-terminated.
+void copyText(char *target, const QString &value);
+
 // The default device lists of a fresh kit.
 ZegoKitTest::DeviceList defaultDevices(int kind);
 

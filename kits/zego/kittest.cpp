@@ -198,6 +198,57 @@ void injectDeviceError(const QString &deviceName, int errorCode)
     });
 }
 
+namespace {
+
+ZEGO::AV::DeviceInfo deviceInfo(const QString &deviceId, const QString &deviceName)
+{
+    ZEGO::AV::DeviceInfo info{};
+    copyText(info.szDeviceId, deviceId);
+    copyText(info.szDeviceName, deviceName);
+    return info;
+}
+
+} // namespace
+
+void injectAudioDeviceState(ZEGO::AV::AudioDeviceType type,
+                            const QString &deviceId,
+                            const QString &deviceName,
+                            ZEGO::AV::DeviceState state)
+{
+    Kit &k = Kit::instance();
+    const ZEGO::AV::DeviceInfo info = deviceInfo(deviceId, deviceName);
+    k.raise(k.deviceState, [type, info, state](ZEGO::AV::IZegoDeviceStateCallback *cb) {
+        ZEGO::AV::DeviceInfo copy = info;
+        cb->OnAudioDeviceStateChanged(type, &copy, state);
+    });
+}
+
+void injectVideoDeviceState(const QString &deviceId,
+                            const QString &deviceName,
+                            ZEGO::AV::DeviceState state)
+{
+    Kit &k = Kit::instance();
+    const ZEGO::AV::DeviceInfo info = deviceInfo(deviceId, deviceName);
+    k.raise(k.deviceState, [info, state](ZEGO::AV::IZegoDeviceStateCallback *cb) {
+        ZEGO::AV::DeviceInfo copy = info;
+        cb->OnVideoDeviceStateChanged(&copy, state);
+    });
+}
+
+void injectAudioVolume(ZEGO::AV::AudioDeviceType type,
+                       const QString &deviceId,
+                       ZEGO::AV::VolumeType volumeType,
+                       unsigned volume,
+                       bool muted)
+{
+    Kit &k = Kit::instance();
+    const QByteArray id = deviceId.toUtf8();
+    k.raise(k.deviceState,
+            [type, id, volumeType, volume, muted](ZEGO::AV::IZegoDeviceStateCallback *cb) {
+                cb->OnAudioVolumeChanged(type, id.constData(), volumeType, volume, muted);
+            });
+}
+
 QStringList roomStreams()
 {
     Lock lock(Kit::instance().mutex);

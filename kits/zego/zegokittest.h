@@ -97,6 +97,20 @@ void injectLiveEvent(int event, const QVector<QPair<QByteArray, QByteArray>> &in
 // The packet as it arrives, header included.
 void injectSideInfo(const QString &streamId, const QByteArray &packet);
 void injectDeviceError(const QString &deviceName, int errorCode);
+// A device plugged in or pulled out.
+void injectAudioDeviceState(ZEGO::AV::AudioDeviceType type,
+                            const QString &deviceId,
+                            const QString &deviceName,
+                            ZEGO::AV::DeviceState state);
+void injectVideoDeviceState(const QString &deviceId,
+                            const QString &deviceName,
+                            ZEGO::AV::DeviceState state);
+// A volume or mute change of an audio device, as OnAudioVolumeChanged tells it.
+void injectAudioVolume(ZEGO::AV::AudioDeviceType type,
+                       const QString &deviceId,
+                       ZEGO::AV::VolumeType volumeType,
+                       unsigned volume,
+                       bool muted);
 void injectScreenCaptureError(ZegoScreenCaptureCaptureError error);
 
 // The stream ids of others that the kit knows in its room.

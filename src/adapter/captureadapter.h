@@ -55,6 +55,10 @@ public:
     // Back to the settings of a fresh adapter; only while it is stopped.
     virtual void reset();
     virtual int getEncodedFps() { return m_fps; }
+    // The microphone the adapter publishes with (the second id of
+    // setDeviceId), and whether its sound is switched on.
+    QString audioDeviceId() const { return m_audioDeviceId; }
+    bool isAudioEnabled() const { return m_audioEnabled; }
 
 signals:
     void exception(int errorCode, const QString &message);

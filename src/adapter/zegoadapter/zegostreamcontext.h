@@ -5,12 +5,14 @@
 #include <zegoavdefines.h>
 
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 
 #include <array>
 #include <memory>
 
 class CaptureAdapter;
+class MediaConnectStateHolder;
 class PlayerAdapter;
 class ZegoCallback;
 class ZegoExternalCaptureFactory;
@@ -184,4 +186,59 @@ protected:
     bool _setCurrentSpeaker(const QString &id) override;
     int _getStreamRefUpFps(const QString &streamId) override;
     QString _getCurrentMicrophone() override;
+
+    // ---- Devices, volumes, mutes and device tests
+    // (zegostreamcontext_devices.cpp) ----
+public:
+    // The kit's default device of that kind; empty when there is none.
+    QString getDefaultAudioDeviceId(ZEGO::AV::AudioDeviceType type);
+    // Makes the default output the current speaker, at channel login.
+    void initDefaultSpeaker();
+    // A capture adapter's microphone changed: reports the mute of the
+    // microphone now in use.
+    void notifyCurrentMicDeviceChanged();
+
+public slots:
+    // The kit's device events; acted on only while the channel is joined.
+    // deviceType: 0 microphone, 1 speaker, 2 camera.
+    void onDeviceChanged(int deviceType, const QString &deviceId, ZEGO::AV::DeviceState state);
+    void onDeviceVolumeChanged(ZEGO::AV::AudioDeviceType deviceType,
+                               const QString &deviceId,
+                               ZEGO::AV::VolumeType volumeType,
+                               uint volume,
+                               bool muted);
+    // Reported whatever the channel state.
+    void onDeviceError(const QString &deviceName, int errorCode);
+
+protected:
+    bool _setCurrentSpeakerByName(const QString &name) override;
+    bool _useSystemVolume() override { return true; }
+    bool _syncSpeakerVolumeWithSystem() override { return true; }
+    int _getSystemVolume() override;
+    void _setSystemVolume(int volume) override;
+    bool _isSpeakerMuted() override;
+    void _setSpeakerMute(bool mute) override;
+    bool _isApplicationMuted() override;
+    void _setApplicationMute(bool mute) override;
+    bool _isMicrophoneMuted() override;
+    void _setMicrophoneMute(bool mute) override;
+    void _setFixedCaptureResolution(int width, int height) override;
+    bool _startEchoTest(bool enabled) override;
+    void _stopDeviceTest() override;
+
+private:
+    // Applies the current speaker to the kit, asks for its volume events and
+    // reports its two mutes; false when the kit refused the device.
+    bool setupCurrentSpeakerDevice();
+    // Makes id the current speaker and applies it; a speaker the kit refused
+    // leaves the previous one current.
+    bool switchSpeaker(const QString &id);
+    // The camera adapter's microphone, else the screen adapter's.
+    QString publishingMicrophone() const;
+    void stopSpeakerTestStream();
+
+    // Reports connection losses and device errors; made by the first of
+    // them.
+    QSharedPointer<MediaConnectStateHolder> m_connectStateHolder;
+    friend class tst_ZegoDevices;
 };
