@@ -47,6 +47,7 @@ TSAN_TESTS=(
     tst_streamcontextmanager
     tst_machelper
     tst_zegocallback
+    tst_zegovideocapture
     tst_zegokit
 )
 
