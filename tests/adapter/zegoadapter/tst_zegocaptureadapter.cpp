@@ -3,7 +3,7 @@
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "logcapture.h"
 #include "reportrecorder.h"
-#include "zegoenginefixture.h"
+#include "zegotestengine.h"
 
 #include <zegoavapi.h>
 #include <zegokittest.h>
@@ -70,6 +70,14 @@ const QStringList deviceCalls = {QStringLiteral("SetVideoDevice"),
                                  QStringLiteral("StopAudioVolumeNotify")};
 const QString startPublishS = QStringLiteral(R"(StartPublish2("S", "S", 0, null, 0))");
 
+QStringList repeated(int times, const QString &entry)
+{
+    QStringList entries;
+    for (int i = 0; i < times; ++i)
+        entries << entry;
+    return entries;
+}
+
 int countOf(const QString &function)
 {
     return ZegoKitTest::journalOf({function}).size();
@@ -91,13 +99,16 @@ std::unique_ptr<QFrame> canvas(const QVariant &painted)
 void tst_ZegoCaptureAdapter::cleanup()
 {
     m_adapter.reset();
-    ZegoEngineFixture::stop();
+    QVERIFY(ZegoTestEngine::stop());
+    ZegoKitTest::reset();
 }
 
 ZegoCameraCaptureAdapter *tst_ZegoCaptureAdapter::makeAdapter(bool forLargeClass,
                                                               const QString &streamServerUrl)
 {
-    ZegoStreamContext *engine = ZegoEngineFixture::start(forLargeClass, streamServerUrl);
+    ZegoKitTest::reset();
+    ZegoStreamContext *engine = ZegoTestEngine::start(
+            ZegoTestEngine::config(0, ZegoTestEngine::appSign(), forLargeClass, streamServerUrl));
     if (!engine)
         return nullptr;
     m_adapter = std::make_unique<ZegoCameraCaptureAdapter>(engine);
@@ -203,7 +214,7 @@ void tst_ZegoCaptureAdapter::failedPublishIsRetried()
     QVERIFY(ZegoKitTest::flush());
     QCoreApplication::processEvents();
     QCOMPARE(ZegoKitTest::journalOf({QStringLiteral("StartPublish2")}),
-             QStringList(attempts, startPublishS));
+             repeated(attempts, startPublishS));
     QCOMPARE(log.count(gaveUp), attempts > 1 ? 1 : 0);
     QCOMPARE(log.count(QStringLiteral("try count=")), attempts - 1);
 }
@@ -374,25 +385,15 @@ void tst_ZegoCaptureAdapter::previewWaitsForThePaintedCanvas()
     ZegoKitTest::takeJournal();
 
     adapter->setPreviewFrame(seat.get());
-    const QStringList attached = {"SetPreviewView(null, 0)", "SetPreviewView(view, 0)"};
     QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}),
-             attachedAtOnce ? attached : QStringList{"SetPreviewView(null, 0)"});
+             attachedAtOnce ? QStringList({"SetPreviewView(null, 0)", "SetPreviewView(view, 0)"})
+                            : QStringList{"SetPreviewView(null, 0)"});
     QCOMPARE(seat->property("winId").isValid(), attachedAtOnce);
-
-    // The canvas paints (again): each paint attaches it again.
-    seat->setProperty("painted", true);
-    seat->setProperty("painted", true);
-    const QStringList journal = ZegoKitTest::journalOf({"SetPreviewView"});
-    QCOMPARE(journal.mid(journal.size() - 2), attached);
-    QCOMPARE(journal.count("SetPreviewView(view, 0)"), attachedAtOnce ? 3 : 2);
-    QCOMPARE(seat->property("winId").toULongLong(), quint64(quintptr(seat.get())));
     QVERIFY2(!seat->testAttribute(Qt::WA_NativeWindow), "the canvas stays an ordinary widget");
-
-    adapter->start();
-    QCOMPARE(ZegoKitTest::drawnInto(seat.get()), QStringLiteral("preview 0"));
 
     ZegoKitTest::takeJournal();
     adapter->setPreviewFrame(seat.get());
+    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), QStringList());
     adapter->setPreviewFrame(nullptr);
     QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), QStringList{"SetPreviewView(null, 0)"});
 }
@@ -401,20 +402,34 @@ void tst_ZegoCaptureAdapter::recreatedCanvasWindowIsAttachedAgain()
 {
     ZegoCameraCaptureAdapter *adapter = makeAdapter();
     QVERIFY(adapter);
-    const std::unique_ptr<QFrame> seat = canvas(true);
+    const std::unique_ptr<QFrame> seat = canvas(false);
     adapter->setPreviewFrame(seat.get());
-    ZegoKitTest::takeJournal();
+    const QStringList attached = {"SetPreviewView(null, 0)", "SetPreviewView(view, 0)"};
 
+    // Its first paint attaches it, and so does every later one.
+    ZegoKitTest::takeJournal();
+    seat->setProperty("painted", true);
+    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), attached);
+    QCOMPARE(seat->property("winId").toULongLong(), quint64(quintptr(seat.get())));
+    ZegoKitTest::takeJournal();
+    seat->setProperty("painted", false);
+    seat->setProperty("painted", true);
+    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), attached);
+
+    ZegoKitTest::takeJournal();
     QEvent recreated(QEvent::WinIdChange);
     QCoreApplication::sendEvent(seat.get(), &recreated);
-    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}),
-             QStringList({"SetPreviewView(null, 0)", "SetPreviewView(view, 0)"}));
+    QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), attached);
+    adapter->start();
+    QCOMPARE(ZegoKitTest::drawnInto(seat.get()), QStringLiteral("preview 0"));
+    QVERIFY(!seat->testAttribute(Qt::WA_NativeWindow));
 
     // A frame that is no longer the preview is not followed.
     const std::unique_ptr<QFrame> other = canvas(true);
     adapter->setPreviewFrame(other.get());
     ZegoKitTest::takeJournal();
     QCoreApplication::sendEvent(seat.get(), &recreated);
+    seat->setProperty("painted", false);
     seat->setProperty("painted", true);
     QCOMPARE(ZegoKitTest::journalOf({"SetPreviewView"}), QStringList());
 }

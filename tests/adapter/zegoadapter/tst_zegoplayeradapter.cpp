@@ -1,7 +1,7 @@
 #include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "reportrecorder.h"
-#include "zegoenginefixture.h"
+#include "zegotestengine.h"
 
 #include <zegoavapi.h>
 #include <zegokittest.h>
@@ -22,6 +22,7 @@ class tst_ZegoPlayerAdapter : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,6 +53,14 @@ const QStringList playCalls = {QStringLiteral("SetViewMode"),
                                QStringLiteral("StopPlayStream")};
 const StreamType cameraStream = StreamType(StreamType_Video | StreamType_Audio);
 
+QStringList repeated(int times, const QString &entry)
+{
+    QStringList entries;
+    for (int i = 0; i < times; ++i)
+        entries << entry;
+    return entries;
+}
+
 std::unique_ptr<QFrame> canvas(bool painted)
 {
     auto frame = std::make_unique<QFrame>();
@@ -77,9 +86,15 @@ void raisePlayResult(const char *streamId, int state)
 
 } // namespace
 
+void tst_ZegoPlayerAdapter::initTestCase()
+{
+    qRegisterMetaType<const PlayerAdapter *>("const PlayerAdapter*");
+}
+
 void tst_ZegoPlayerAdapter::init()
 {
-    m_engine = ZegoEngineFixture::start();
+    ZegoKitTest::reset();
+    m_engine = ZegoTestEngine::start();
     QVERIFY(m_engine);
     ZegoPlayerAdapterInner::setRetryDelayMs(20);
 }
@@ -87,7 +102,8 @@ void tst_ZegoPlayerAdapter::init()
 void tst_ZegoPlayerAdapter::cleanup()
 {
     ZegoPlayerAdapterInner::setRetryDelayMs(ZegoPlayerAdapterInner::defaultRetryDelayMs);
-    ZegoEngineFixture::stop();
+    QVERIFY(ZegoTestEngine::stop());
+    ZegoKitTest::reset();
     m_engine = nullptr;
 }
 
@@ -284,7 +300,7 @@ void tst_ZegoPlayerAdapter::transientFailuresAreRetriedFiveTimes()
                           "update",
                           "start",
                           "error"}));
-    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}), QStringList(6, R"(PlayStream("A", 0, null))"));
+    QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}), repeated(6, R"(PlayStream("A", 0, null))"));
     const QVariantList lastError = recorded.arguments(QStringLiteral("reportPlayState")).last();
     QCOMPARE(lastError.value(3).toInt(), int(ZegoKitTest::ErrorPlayStreamNotExist));
 
@@ -304,7 +320,7 @@ void tst_ZegoPlayerAdapter::resultsForOthersOrAfterStopChangeNothing()
     ZegoKitTest::setAnswerCode(QStringLiteral("PlayStream"), 0);
     const auto player = makePlayer(QStringLiteral("A"));
     player->play();
-    QVERIFY(ZegoKitTest::flush());
+    QVERIFY(ZegoTestEngine::settle());
     QSignalSpy playerStarted(player.get(), &PlayerAdapter::signal_playerStart);
     QSignalSpy playerStopped(player.get(), &PlayerAdapter::signal_playerStop);
     ReportRecorder recorded;
