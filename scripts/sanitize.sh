@@ -48,6 +48,7 @@ TSAN_TESTS=(
     tst_machelper
     tst_zegocallback
     tst_zegovideocapture
+    tst_zegoplayeradapter
     tst_zegokit
 )
 
