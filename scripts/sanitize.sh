@@ -49,6 +49,8 @@ TSAN_TESTS=(
     tst_streamcontextmanager
     tst_machelper
     tst_zegocallback
+    tst_zegovideocapture
+    tst_zegoplayeradapter
     tst_zegokit
 )
 

@@ -174,7 +174,8 @@ class PlayerAdapter : public QObject
     Q_OBJECT
 
 public:
-    enum FillMode {
+    // Engines ignore a mode they do not know, so any int is a valid value.
+    enum FillMode : int {
         FillMode_Fill = 0, // fills the frame, cropping the picture
         FillMode_Fit = 1,  // shows the whole picture
     };

@@ -14,6 +14,7 @@
 class CaptureAdapter;
 class MediaConnectStateHolder;
 class PlayerAdapter;
+class ZegoCaptureAdapter;
 class ZegoCallback;
 class ZegoExternalCaptureFactory;
 class ZegoPlayerAdapterInner;
@@ -89,6 +90,18 @@ public:
     static ZegoStreamContext *current();
     // The engine's stream session, when it is a ZEGO session.
     static ZegoStreamSession *zegoSession();
+
+    // ---- What the capture and player adapters ask of their engine ----
+    // Forgets the camera or screen adapter; the adapter calls it as it goes,
+    // so that the next request makes a new one.
+    void releaseCapture(ZegoCaptureAdapter *adapter);
+    // The lowest free play channel as a new player of the table; null when
+    // all are taken.
+    ZegoPlayerAdapterInner *createRealPlayerAdapter();
+    // Frees a play channel; the player of that channel calls it as it goes.
+    void releasePlayer(int index);
+    // Stops the player of a shared screen's sound when it plays streamId.
+    void stopPlayAudioStream(const QString &streamId);
 
 public slots:
     // The kit's own start result, arrived after InitSDK: 0 opens the in-band

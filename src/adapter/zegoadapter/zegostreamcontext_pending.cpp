@@ -4,7 +4,11 @@
 // area is built.
 
 #include "adapter/captureadapter.h"
+#include "zegocaptureadapter.h"
+#include "zegoplayeradapter.h"
 #include "zegostreamcontext.h"
+
+#include <algorithm>
 
 // ---- Room: login, publishing and playing (zegostreamcontext_room.cpp) ----
 
@@ -65,3 +69,32 @@ QString ZegoStreamContext::_getCurrentMicrophone()
 {
     return {};
 }
+
+// The player table and the adapters' releases, which the capture and player
+// adapters need already.
+
+void ZegoStreamContext::releaseCapture(ZegoCaptureAdapter *adapter)
+{
+    auto *released = static_cast<CaptureAdapter *>(adapter);
+    if (m_cameraAdapter == released)
+        m_cameraAdapter.clear();
+    if (m_screenAdapter == released)
+        m_screenAdapter.clear();
+}
+
+ZegoPlayerAdapterInner *ZegoStreamContext::createRealPlayerAdapter()
+{
+    const auto free = std::find(m_players.begin(), m_players.end(), nullptr);
+    if (free == m_players.end())
+        return nullptr;
+    *free = new ZegoPlayerAdapterInner(this, int(free - m_players.begin()));
+    return *free;
+}
+
+void ZegoStreamContext::releasePlayer(int index)
+{
+    if (index >= 0 && index < playerTableSize)
+        m_players[size_t(index)] = nullptr;
+}
+
+void ZegoStreamContext::stopPlayAudioStream(const QString &) {}
