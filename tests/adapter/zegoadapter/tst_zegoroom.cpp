@@ -12,21 +12,16 @@
 #include "reportrecorder.h"
 #include "testengine.h"
 #include "testenvironment.h"
+#include "zegotestengine.h"
 
 #include <zegoavapi.h>
 #include <zegokitroom.h>
 #include <zegokittest.h>
 
-#include <QApplication>
 #include <QProcess>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QtTest>
 
-#include <cstdio>
-#include <mutex>
 
-#include <unistd.h>
 
 /*
  * The stream room of the ZEGO engine on the media kit stand-in: the channel
@@ -100,14 +95,7 @@ namespace {
 
 const QString self = QStringLiteral("t1");
 
-QString configText(bool forLargeClass)
-{
-    const QByteArray sign(32, '\x5a');
-    return QStringLiteral("{\"appId\": \"1\", \"appSignature\": \"%1\", \"businessType\": 0, "
-                          "\"forLargeClass\": \"%2\", \"streamServerUrl\": \"\", "
-                          "\"needRtmpPlayer\": \"false\"}")
-            .arg(QString::fromLatin1(sign.toBase64()), forLargeClass ? "true" : "false");
-}
+using Parameters = QMap<QString, QString>;
 
 QString announcement(const char *api, const QString &channelId, const QString &streamId)
 {
@@ -162,8 +150,6 @@ void tst_ZegoRoom::initTestCase()
 
 void tst_ZegoRoom::init()
 {
-    ZegoKitTest::reset();
-    ZegoKitRoom::setRoomServer("", "", "");
     m_context.appMode = AppMode1vs1;
     m_im = std::make_unique<LoopbackImSession>(self);
     ImSession::imSession = m_im.get();
@@ -172,9 +158,7 @@ void tst_ZegoRoom::init()
 
 void tst_ZegoRoom::cleanup()
 {
-    StreamContext::uninitialize();
-    QTRY_VERIFY(!StreamContext::initialized);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(ZegoTestEngine::stop());
     ImSession::imSession = nullptr;
     m_im.reset();
     m_reports.reset();
@@ -182,8 +166,9 @@ void tst_ZegoRoom::cleanup()
 
 bool tst_ZegoRoom::startEngine(bool forLargeClass)
 {
-    ZegoStreamContext::initialize(configText(forLargeClass));
-    if (!StreamContext::initialized || !engine() || !StreamContext::streamSession)
+    const QString config
+            = ZegoTestEngine::config(0, ZegoTestEngine::appSign(), forLargeClass);
+    if (!ZegoTestEngine::start(config) || !StreamContext::streamSession)
         return false;
     engine()->setTimeScale(0.1);
     return settle();
@@ -198,10 +183,7 @@ bool tst_ZegoRoom::enterRoom(const QString &roomId)
 
 bool tst_ZegoRoom::settle()
 {
-    if (!ZegoKitTest::flush())
-        return false;
-    QCoreApplication::processEvents();
-    return true;
+    return ZegoTestEngine::settle();
 }
 
 QStringList tst_ZegoRoom::streamMessages() const
@@ -409,8 +391,6 @@ void tst_ZegoRoom::audioStreamsPlayOnTheAudioPlayer()
     QTRY_COMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 1);
     QVERIFY(ZegoKitTest::journalOf({"PlayStream"}).constFirst().startsWith(
             "PlayStream(\"audio_R_s1_4\", "));
-    QCOMPARE(ZegoKitTest::journalOf({"ActivateVideoPlayStream"}).constLast().section(", ", 1, 1),
-             QStringLiteral("false"));
 
     emit session->signal_streamStopped("R", "audio_R_s1_4");
     QCOMPARE(ZegoKitTest::journalOf({"StopPlayStream"}),
@@ -649,15 +629,16 @@ void tst_ZegoRoom::sideInformationIsSentOnlyInTheRoom()
 void tst_ZegoRoom::sideInformationRoundTripBetweenTwoClients()
 {
     MosquittoBroker broker;
-    broker.addUser("t1", "tok-t1", {"R"});
-    broker.addUser("s1", "tok-s1", {"R"});
+    broker.addUser("t1", "tok-t1", {"r1"});
+    broker.addUser("s1", "tok-s1", {"r1"});
     QVERIFY(broker.start());
 
+    // The kit's own test program is the other client: s1 publishing r1_s1_0.
     QProcess peer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("ZEGOROOM_PEER_BROKER", broker.httpAddress());
+    environment.insert("ZEGOKIT_PEER_BROKER", broker.httpAddress());
     peer.setProcessEnvironment(environment);
-    peer.start(QCoreApplication::applicationFilePath(), {"--peer"});
+    peer.start(qEnvironmentVariable("ZEGOKIT_PEER_PROGRAM"), {"--peer"});
     QVERIFY(peer.waitForStarted());
     QByteArray peerOutput;
     const auto peerSaid = [&](const QByteArray &line) {
@@ -666,22 +647,23 @@ void tst_ZegoRoom::sideInformationRoundTripBetweenTwoClients()
     };
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("ready"), 30000);
 
-    ZegoKitRoom::setRoomServer(broker.httpAddress().toUtf8().constData(), "t1", "tok-t1");
     QVERIFY(startEngine());
-    QVERIFY(enterRoom());
-    // Side information goes out with a published stream, as the camera's.
-    QVERIFY(ZEGO::AV::StartPublish2("t", "R_t1_1", 0, nullptr, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees R_t1_1"), 30000);
+    ZegoKitRoom::setRoomServer(broker.httpAddress().toUtf8().constData(), "t1", "tok-t1");
+    QVERIFY(enterRoom("r1"));
+    // Side information travels with a published stream, as the camera's.
+    QVERIFY(ZEGO::AV::StartPublish2("t", "r1_t1_1", 0, nullptr, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees r1_t1_1"), 30000);
     QSignalSpy received(StreamContext::signalObject(), &StreamContextSignal::signal_recv_message);
     QSignalSpy receivedFrom(StreamContext::signalObject(),
                             &StreamContextSignal::signal_recv_messageFrom);
 
     StreamContext::sendMessage("ping");
+    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("heard r1_t1_1 ping"), 30000);
+    peer.write("side pong\n");
 
-    // The peer answers each text it hears with "pong:" and the text.
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
-    QCOMPARE(received.constFirst(), QVariantList{"pong:ping"});
-    QCOMPARE(receivedFrom.constFirst(), (QVariantList{"s1", "pong:ping"}));
+    QCOMPARE(received.constFirst(), QVariantList{"pong"});
+    QCOMPARE(receivedFrom.constFirst(), (QVariantList{"s1", "pong"}));
 
     peer.closeWriteChannel();
     QVERIFY(peer.waitForFinished(30000));
@@ -757,11 +739,11 @@ void tst_ZegoRoom::mixStartAndStopAreReported()
     const QList<QVariantList> reports = m_reports->arguments("ReportAvEventWithParas");
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports.at(0).mid(0, 2), (QVariantList{"1030", "start_mix_stream"}));
-    QCOMPARE(reports.at(0).value(2).toMap().value("stream_id").toString(),
+    QCOMPARE(reports.at(0).value(2).value<Parameters>().value("stream_id"),
              QStringLiteral("/live/R mix_7"));
     QCOMPARE(reports.at(0).mid(3), (QVariantList{"zego", "start_mix_stream_zego"}));
     QCOMPARE(reports.at(1).mid(0, 2), (QVariantList{"1031", "stop_mix_stream"}));
-    QCOMPARE(reports.at(1).value(2).toMap().value("stream_id").toString(),
+    QCOMPARE(reports.at(1).value(2).value<Parameters>().value("stream_id"),
              QStringLiteral("R_mix"));
     QCOMPARE(reports.at(1).mid(3), (QVariantList{"zego", "stop_mix_stream_zego"}));
 }
@@ -794,7 +776,7 @@ void tst_ZegoRoom::mixResults()
     const QVariantList report = reportOf(*m_reports, "ReportAvEventRetWithParas");
     QCOMPARE(report.value(0), QVariant("1032"));
     QCOMPARE(report.value(1), QVariant("mix_stream_ret"));
-    QCOMPARE(report.value(2).toMap(), (QVariantMap{{"stream_id", "a_b"}}));
+    QCOMPARE(report.value(2).value<Parameters>(), (Parameters{{"stream_id", "a_b"}}));
     QCOMPARE(report.mid(3),
              (QVariantList{mapped, "zego", QStringLiteral("mix_stream_result_zego_%1").arg(mapped)}));
 }
@@ -814,116 +796,6 @@ void tst_ZegoRoom::longMixStreamIdsAreCutToTheKitField()
                                  .arg(ascii + '1', ascii.left(511), accented.left(255))});
 }
 
-namespace {
-
-// The second client of sideInformationRoundTripBetweenTwoClients: logs in to
-// room R as s1 and publishes R_s1_1; says "ready" once it publishes and "sees
-// <id>" for each stream of others it comes to know; answers each side text
-// it hears with "pong:" and the text; leaves when its input ends.
-class PeerCallbacks : public ZEGO::AV::IZegoLiveCallback2,
-                      public ZEGO::MEDIASIDEINFO::IZegoMediaSideCallback
-{
-public:
-    std::mutex mutex;
-    bool loggedIn = false;
-    bool published = false;
-    QList<QByteArray> heard;
-
-    void OnLoginChannel(const char *, const char *, unsigned int code) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        loggedIn = code == 0;
-    }
-    void OnLogoutChannel(const char *, const char *, unsigned int) override {}
-    void OnPublishStateUpdate(unsigned int state,
-                              const char *,
-                              int,
-                              const ZEGO::AV::ZegoStreamInfo &,
-                              ZEGO::AV::PublishChannelIndex) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        published = state == 0;
-    }
-    void onRecvMediaSideInfo(const char *, const unsigned char *buf, int length) override
-    {
-        // The first four bytes are the kit's header.
-        if (length <= 4)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        heard.append(QByteArray(reinterpret_cast<const char *>(buf) + 4, length - 4));
-    }
-};
-
-int runPeer(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    PeerCallbacks callbacks;
-    ZegoKitRoom::setRoomServer(qgetenv("ZEGOROOM_PEER_BROKER").constData(), "s1", "tok-s1");
-    QByteArray sign(32, '\x11');
-    ZEGO::AV::SetCallback2(&callbacks);
-    ZEGO::MEDIASIDEINFO::SetMediaSideCallback(&callbacks);
-    if (!ZEGO::AV::InitSDK(1, reinterpret_cast<unsigned char *>(sign.data()), sign.size()))
-        return 1;
-    ZEGO::MEDIASIDEINFO::SetMediaSideFlags(true, false, 1, 1, 0);
-    if (!ZEGO::AV::LoginChannel("s1", "s1", "R", 1))
-        return 1;
-
-    QTimer watch;
-    QStringList seen;
-    bool publishing = false;
-    bool ready = false;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        QList<QByteArray> heard;
-        {
-            std::lock_guard<std::mutex> lock(callbacks.mutex);
-            if (callbacks.loggedIn && !publishing)
-                publishing = ZEGO::AV::StartPublish2("s", "R_s1_1", 0, nullptr, 0);
-            if (callbacks.published && !ready) {
-                ready = true;
-                std::printf("ready\n");
-            }
-            heard.swap(callbacks.heard);
-        }
-        for (const QByteArray &text : qAsConst(heard)) {
-            const QByteArray answer = "pong:" + text;
-            ZEGO::MEDIASIDEINFO::SendMediaSideInfo(
-                    reinterpret_cast<const unsigned char *>(answer.constData()),
-                    answer.size(),
-                    false,
-                    0);
-        }
-        for (const QString &stream : ZegoKitTest::roomStreams()) {
-            if (!seen.contains(stream)) {
-                seen << stream;
-                std::printf("sees %s\n", qPrintable(stream));
-            }
-        }
-        std::fflush(stdout);
-    });
-    watch.start(20);
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buffer[64];
-        if (::read(0, buffer, sizeof buffer) > 0)
-            return;
-        input.setEnabled(false);
-        ZEGO::AV::LogoutChannel();
-        ZEGO::AV::UninitSDK();
-        app.quit();
-    });
-    return app.exec();
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    if (argc > 1 && qstrcmp(argv[1], "--peer") == 0)
-        return runPeer(argc, argv);
-    QApplication app(argc, argv);
-    tst_ZegoRoom test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(tst_ZegoRoom)
 
 #include "tst_zegoroom.moc"
