@@ -6,6 +6,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/imsession/streamcontrolmessages.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegoplayeradapter.h"
@@ -391,9 +392,8 @@ void ZegoStreamContext::userJoined(const QString &userId)
     if (!m_screenAdapter || m_screenAdapter->isStoped() || m_forLargeClass)
         return;
     qCDebug(lcZego) << "ZegoStreamContext::userJoined: " << userId;
-    const QString message = ns_utils::fillTemplate(
-            u"{\"api\":\"zego_publishStream\", \"channelId\": \"%1\", \"streamId\": \"%2\"}",
-            {m_roomId, kAudioStreamPrefix + m_screenAdapter->publishStreamId()});
+    const QString message = StreamControlMessages::zegoPublishStream(
+            m_roomId, kAudioStreamPrefix + m_screenAdapter->publishStreamId());
     qCDebug(lcZego).noquote() << "--send message:" + message;
     if (ImSession::imSession)
         ImSession::imSession->sendStreamMessage(message, userId, false);

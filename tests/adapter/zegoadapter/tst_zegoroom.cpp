@@ -144,12 +144,16 @@ QVariantList reportOf(const ReportRecorder &reports, const QString &name, int in
 
 void tst_ZegoRoom::initTestCase()
 {
+    // As the engine chooser registers them for its receivers.
+    qRegisterMetaType<QMap<QObject *, StreamVolumeLevel>>("QMap<QObject*, StreamVolumeLevel>");
+    qRegisterMetaType<StreamQuality>("StreamQuality");
     ClientContext::clientContext = &m_context;
     StreamContext::setUserId(self);
 }
 
 void tst_ZegoRoom::init()
 {
+    ZegoKitTest::reset();
     m_context.appMode = AppMode1vs1;
     m_im = std::make_unique<LoopbackImSession>(self);
     ImSession::imSession = m_im.get();
@@ -602,7 +606,7 @@ void tst_ZegoRoom::sideInformationIsSentOnlyInTheRoom_data()
     QTest::addColumn<QStringList>("sent");
 
     QTest::newRow("in the room") << true << int(AppMode1vs1) << "x"
-                                 << QStringList{"SendMediaSideInfo(<1 bytes>, 1, false, 0)"};
+                                 << QStringList{"SendMediaSideInfo(\"x\", 1, false, 0)"};
     QTest::newRow("outside the room") << false << int(AppMode1vs1) << "x" << QStringList{};
     QTest::newRow("large class") << true << int(AppModeLargeClass) << "x" << QStringList{};
     QTest::newRow("empty") << true << int(AppMode1vs1) << "" << QStringList{};
@@ -653,6 +657,9 @@ void tst_ZegoRoom::sideInformationRoundTripBetweenTwoClients()
     // Side information travels with a published stream, as the camera's.
     QVERIFY(ZEGO::AV::StartPublish2("t", "r1_t1_1", 0, nullptr, 0));
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees r1_t1_1"), 30000);
+    // Side information reaches the players of its stream, as the board's
+    // player of the peer's camera.
+    QVERIFY(ZEGO::AV::PlayStream("r1_s1_0", 0));
     QSignalSpy received(StreamContext::signalObject(), &StreamContextSignal::signal_recv_message);
     QSignalSpy receivedFrom(StreamContext::signalObject(),
                             &StreamContextSignal::signal_recv_messageFrom);

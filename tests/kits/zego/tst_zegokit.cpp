@@ -741,7 +741,8 @@ namespace {
 
 // The second client of twoClientsOfOneRoomSeeEachOther (and of other tests
 // that need a peer in a room): logs in as s1 and publishes r1_s1_0; says
-// "ready" once in, "sees <id>" for each stream of others it comes to know,
+// "ready" once in, "sees <id>" for each stream of others it comes to know
+// (and plays it),
 // "heard <id> <text>" for each side information it receives; sends
 // "side <text>" lines as side information; leaves when its input ends.
 int runPeer(int argc, char **argv)
@@ -767,6 +768,8 @@ int runPeer(int argc, char **argv)
         }
         for (const QString &stream : ZegoKitTest::roomStreams()) {
             if (!seen.contains(stream)) {
+                // Played, so that its side information reaches this client.
+                ZEGO::AV::PlayStream(stream.toUtf8().constData(), seen.size());
                 seen << stream;
                 std::printf("sees %s\n", qPrintable(stream));
             }
