@@ -46,6 +46,9 @@ public:
     // Sends or holds the published media.
     virtual void setSendStreamEnabled(bool enable) = 0;
     virtual bool hasPublishUrl(const QString &streamId) = 0;
+    // The one stream id the adapter publishes to; empty while it has none, and
+    // in engines whose adapters keep several.
+    virtual QString publishStreamId() const { return QString(); }
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isStoped() = 0;
@@ -199,6 +202,7 @@ public:
     virtual void updatePaintAttribute(bool paintOnScreen);
     // What the played stream carries, as the player was set up.
     StreamType streamType() const { return StreamType(m_streamType); }
+    QString streamId() const { return m_streamId; }
 
     // Whether the sound and the picture of the stream should play under the
     // play control mask.

@@ -22,6 +22,7 @@ public:
     {
         return !streamId.isEmpty() && publishUrls.contains(streamId);
     }
+    QString publishStreamId() const override { return publishUrls.value(0); }
     void start() override { m_stopped = false; }
     void stop() override { m_stopped = true; }
     bool isStoped() override { return m_stopped; }

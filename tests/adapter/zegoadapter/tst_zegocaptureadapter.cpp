@@ -210,7 +210,10 @@ void tst_ZegoCaptureAdapter::failedPublishIsRetried()
             "ZegoCaptureAdapter::onPublishStateUpdated error, reach max try count, stop try");
     const int failures = attempts;
     QTRY_COMPARE_WITH_TIMEOUT(
-            log.count(QStringLiteral("onPublishStateUpdated error, errorCode=")), failures, 20000);
+            log.count(
+                    QStringLiteral("ZegoCaptureAdapter::onPublishStateUpdated error, errorCode=")),
+            failures,
+            20000);
     QVERIFY(ZegoKitTest::flush());
     QCoreApplication::processEvents();
     QCOMPARE(ZegoKitTest::journalOf({QStringLiteral("StartPublish2")}),

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -738,10 +739,12 @@ void tst_ZegoKit::twoClientsOfOneRoomSeeEachOther()
 
 namespace {
 
-// The second client of twoClientsOfOneRoomSeeEachOther: logs in as s1 and
-// publishes r1_s1_0; says "ready" once in, "sees <id>" for each stream of
-// others it comes to know; sends "side <text>" lines as side information;
-// leaves when its input ends.
+// The second client of twoClientsOfOneRoomSeeEachOther (and of other tests
+// that need a peer in a room): logs in as s1 and publishes r1_s1_0; says
+// "ready" once in, "sees <id>" for each stream of others it comes to know
+// (and plays it),
+// "heard <id> <text>" for each side information it receives; sends
+// "side <text>" lines as side information; leaves when its input ends.
 int runPeer(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -751,6 +754,7 @@ int runPeer(int argc, char **argv)
         return 1;
     QTimer watch;
     QStringList seen;
+    int eventsRead = 0;
     bool ready = false;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         if (!ready && recorder.events().contains("OnPublishStateUpdate(0, r1_s1_0, urls=1, 0)")) {
@@ -764,9 +768,18 @@ int runPeer(int argc, char **argv)
         }
         for (const QString &stream : ZegoKitTest::roomStreams()) {
             if (!seen.contains(stream)) {
+                // Played, so that its side information reaches this client.
+                ZEGO::AV::PlayStream(stream.toUtf8().constData(), seen.size());
                 seen << stream;
                 std::printf("sees %s\n", qPrintable(stream));
             }
+        }
+        const QStringList events = recorder.events();
+        static const QRegularExpression sideInfo(QStringLiteral("^onRecvMediaSideInfo\\((\\S+), \\d+, (.*)\\)$"));
+        for (; eventsRead < events.size(); ++eventsRead) {
+            const QRegularExpressionMatch heard = sideInfo.match(events.at(eventsRead));
+            if (heard.hasMatch())
+                std::printf("heard %s %s\n", qPrintable(heard.captured(1)), qPrintable(heard.captured(2)));
         }
         std::fflush(stdout);
     });
