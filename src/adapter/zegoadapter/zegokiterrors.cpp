@@ -38,6 +38,7 @@ QString errorText(int code)
 {
     char buffer[256] = {};
     ZEGO::BASE::getErrorMsg(code, buffer, int(sizeof buffer));
+    buffer[sizeof buffer - 1] = '\0';
     return QString::fromUtf8(buffer);
 }
 

@@ -10,6 +10,7 @@
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegocameracaptureadapter.h"
 #include "adapter/zegoadapter/zegoenginelog.h"
+#include "adapter/zegoadapter/zegokiterrors.h"
 #include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int kVolumeIndicationPeriodMs = 300;
-constexpr int kErrorTextBytes = 256;
 const QString kAudioStreamPrefix = QStringLiteral("audio_");
 
 void reportJoinResult(int status, const QString &detail)
@@ -43,27 +43,6 @@ void reportJoinResult(int status, const QString &detail)
                                         status,
                                         detail,
                                         ReportSdk::zego);
-}
-
-QString kitErrorText(int code)
-{
-    char text[kErrorTextBytes] = {};
-    ZEGO::BASE::getErrorMsg(code, text, kErrorTextBytes);
-    text[kErrorTextBytes - 1] = '\0';
-    return QString::fromUtf8(text);
-}
-
-// Whether a publish error belongs to a class the kit does not get over.
-bool isFatalPublishError(int code)
-{
-    using namespace ZEGO::BASE;
-    return IsInitSDKError(code) || IsNotLoginError(code) || IsMediaServerNetWorkError(code)
-           || IsLogicServerNetWrokError(code) || IsMixStreamNotExistError(code)
-           || IsPlayStreamNotExistError(code) || IsPublishBadNameError(code)
-           || IsPublishStopError(code) || IsPlayForbidError(code) || IsDNSResolveError(code)
-           || IsNetworkUnreachError(code) || IsHttpProtocolError(code)
-           || IsReqFrequencyLimitError(code) || IsLiveRoomError(code) || IsManualKickoutError(code)
-           || IsRoomSessionError(code);
 }
 
 } // namespace
@@ -300,13 +279,14 @@ void ZegoStreamContext::onPublishStateUpdated(const QString &streamId, int state
         return;
     }
 
-    const QString errorText = kitErrorText(state);
+    const QString errorText = zegokit::errorText(state);
     qCWarning(lcZego).noquote() << "ZegoStreamContext::onPublishStateUpdated error, errorCode="
                                            + QString::number(state) + "error msg=" + errorText;
     ZEGO_ENGINE_LOG("ZEGO ZegoStreamContext::onPublishStateUpdated, errorCode=%d, errorMsg=%s",
                     state,
                     qUtf8Printable(errorText));
-    if (isFatalPublishError(state)) {
+    // The classes an adapter retries are those the engine cannot get over.
+    if (zegokit::isRetryableError(state)) {
         qCWarning(lcZego) << "ZegoStreamContext::onPublishStateUpdated fatal error";
         if (!isLargeClassAppMode()) {
             if (ZegoStreamSession *session = zegoSession())
