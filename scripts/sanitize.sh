@@ -52,6 +52,7 @@ TSAN_TESTS=(
     tst_zegovideocapture
     tst_zegoplayeradapter
     tst_zegokit
+    tst_mutekitreads
 )
 
 configure() {
