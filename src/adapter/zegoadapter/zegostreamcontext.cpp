@@ -10,6 +10,12 @@ void ZegoStreamContext::initialize(const QString &)
     emit signalObject()->signal_initializeFailed();
 }
 
+ZegoExternalCaptureFactory *ZegoStreamContext::getExternalCaptureFactory()
+{
+    // No ZEGO engine starts in this build.
+    return nullptr;
+}
+
 StreamQuality ZegoStreamContext::mapPublishQuality(const ZEGO::AV::PublishQuality &quality)
 {
     switch (quality.quality) {
