@@ -165,6 +165,7 @@ private:
     std::unique_ptr<ClientContext> m_context;
     std::unique_ptr<ClassController> m_controller;
     std::unique_ptr<FrameLog> m_frames;
+    std::unique_ptr<QWidget> m_window;
 };
 
 void tst_ZegoScreenCaptureAdapter::initTestCase()
@@ -187,6 +188,7 @@ void tst_ZegoScreenCaptureAdapter::init()
 
 void tst_ZegoScreenCaptureAdapter::cleanup()
 {
+    m_window.reset();
     m_context->classController = nullptr;
     m_controller.reset();
     ClientContext::clientContext = nullptr;
@@ -583,6 +585,11 @@ void tst_ZegoScreenCaptureAdapter::excludedWindowsAreCountedPerCall()
 
 void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithResourceImages()
 {
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("Class board"));
+    m_window->setGeometry(40, 30, 150, 100);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     auto adapter = newAdapter();
     QVector<ScreenShareCaptureSourceInfo> screens;
     QVector<ScreenShareCaptureSourceInfo> windows;
@@ -596,6 +603,24 @@ void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithResourceI
     QVERIFY(!screenImage.isNull());
     QCOMPARE(primary.thumbnail.toImage().convertToFormat(screenImage.format()), screenImage);
     QVERIFY(primary.icon.isNull());
+    QCOMPARE(primary.id, QString::number(ns_winutility::getMainDisplayID()));
+
+    // A shown window: its rectangle ends on its last pixel.
+    const QImage windowImage(QStringLiteral(":/icon/images/screenshare/sharewindow.png"));
+    bool listed = false;
+    for (const ScreenShareCaptureSourceInfo &info : qAsConst(windows)) {
+        if (info.id != QString::number(m_window->winId()))
+            continue;
+        listed = true;
+        QCOMPARE(info.type, ScreenShareCaptureSourceTypeWindow);
+        QCOMPARE(info.name, QStringLiteral("Class board"));
+        const QRect expected(m_window->mapToGlobal(QPoint(0, 0)), QSize(150, 100));
+        QCOMPARE(info.shareRect, expected);
+        QCOMPARE(info.shareRect.bottomRight(), expected.topLeft() + QPoint(149, 99));
+        QCOMPARE(info.screenRect, expected);
+        QCOMPARE(info.thumbnail.toImage().convertToFormat(windowImage.format()), windowImage);
+    }
+    QVERIFY(listed);
     QVERIFY(ZegoKitTest::journal().contains("zego_windowthumbnail_free_windows(list)"));
 }
 
