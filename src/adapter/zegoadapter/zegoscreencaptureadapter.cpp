@@ -456,15 +456,18 @@ bool ZegoScreenCaptureAdapter::_init()
     zego_screencapture_reg_captured_frame_available_notify(
             &zego_screencapture_captured_frame_available_notify, this);
     zego_screencapture_reg_capture_error_notify(&zego_screencapture_capture_error_notify, this);
+    watchCaptureEvents(true);
+    return true;
+}
+
+void ZegoScreenCaptureAdapter::watchCaptureEvents(bool watch)
+{
+    // Each connection exists once however often the capture starts.
+    NotificationCenter *hub = NotificationCenter::instance();
     disconnect(this,
                &CaptureAdapter::signal_screenCaptureError,
                this,
                &ZegoScreenCaptureAdapter::onScreenCaptureError);
-    connect(this,
-            &CaptureAdapter::signal_screenCaptureError,
-            this,
-            &ZegoScreenCaptureAdapter::onScreenCaptureError);
-    NotificationCenter *hub = NotificationCenter::instance();
     disconnect(hub,
                &NotificationCenter::signal_unlockDesktop,
                this,
@@ -473,6 +476,12 @@ bool ZegoScreenCaptureAdapter::_init()
                &NotificationCenter::signal_lockDesktop,
                this,
                &ZegoScreenCaptureAdapter::onLockDesktop);
+    if (!watch)
+        return;
+    connect(this,
+            &CaptureAdapter::signal_screenCaptureError,
+            this,
+            &ZegoScreenCaptureAdapter::onScreenCaptureError);
     connect(hub,
             &NotificationCenter::signal_unlockDesktop,
             this,
@@ -481,7 +490,6 @@ bool ZegoScreenCaptureAdapter::_init()
             &NotificationCenter::signal_lockDesktop,
             this,
             &ZegoScreenCaptureAdapter::onLockDesktop);
-    return true;
 }
 
 bool ZegoScreenCaptureAdapter::_startCaputerScreen()
@@ -501,19 +509,7 @@ bool ZegoScreenCaptureAdapter::_uninit()
     zego_screencapture_stop_capture();
     ZEGO_ENGINE_LOG("ZEGO set zego_screencapture_stop_capture");
     RemoveAllExcludedShareWindow();
-    disconnect(this,
-               &CaptureAdapter::signal_screenCaptureError,
-               this,
-               &ZegoScreenCaptureAdapter::onScreenCaptureError);
-    NotificationCenter *hub = NotificationCenter::instance();
-    disconnect(hub,
-               &NotificationCenter::signal_unlockDesktop,
-               this,
-               &ZegoScreenCaptureAdapter::onUnlockDesktop);
-    disconnect(hub,
-               &NotificationCenter::signal_lockDesktop,
-               this,
-               &ZegoScreenCaptureAdapter::onLockDesktop);
+    watchCaptureEvents(false);
     return true;
 }
 

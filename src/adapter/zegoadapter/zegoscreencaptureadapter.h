@@ -108,6 +108,9 @@ private:
     bool _init();
     bool _startCaputerScreen();
     bool _uninit();
+    // The library's errors and the desktop's lock and unlock, while the
+    // library captures.
+    void watchCaptureEvents(bool watch);
     // The composition buffer and its capacity in bytes; m_frameLock held.
     unsigned char *getWindowScreenBuffer(int &capacity);
     // Replaces (and frees) the composition buffer; m_frameLock held.
