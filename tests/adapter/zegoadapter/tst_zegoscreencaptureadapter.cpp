@@ -152,6 +152,7 @@ private slots:
     void libraryFrameWithoutOverlayPassesUnchanged();
     void overlayIsBlendedOverTheScreen();
     void overlayGrowsTheBufferAndRefusesHugeSnapshots();
+    void libraryThreadFramesMeetAChangingOverlay();
     void externalProviderReplacesTheLibrary();
     void libraryErrorsRestartAtMostFiveTimes();
     void lockedDesktopHoldsRestartsUntilUnlock();
@@ -482,6 +483,38 @@ void tst_ZegoScreenCaptureAdapter::overlayGrowsTheBufferAndRefusesHugeSnapshots(
     adapter->deliverLibraryFrame(screen.pixels.data(), screen.length(), screen.format, 1, 1000);
     QVERIFY(reports.arguments("ReportClientLog").isEmpty());
     adapter->setWindowScreenProvider(nullptr);
+    provider.stop();
+}
+
+void tst_ZegoScreenCaptureAdapter::libraryThreadFramesMeetAChangingOverlay()
+{
+    HalfOpaqueLayer layer(QSize(96, 64));
+    layer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&layer));
+    WindowSnapShotProvider provider;
+    provider.setWindow(&layer);
+    auto adapter = newAdapter();
+    adapter->setEncodedParameters(600000, 30);
+    adapter->SetScreenCaptureTarget(ScreenShareCaptureSourceTypeScreen, "0", QRect(0, 0, 160, 120));
+    adapter->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_frames->frames().size() >= 2, 20000);
+
+    // The library's thread composes while the GUI thread repaints the
+    // layer, and takes the overlay away and sets it again.
+    auto overlaid = [this] {
+        int count = 0;
+        for (const Frame &frame : m_frames->frames())
+            count += frame.width == 96;
+        return count;
+    };
+    for (int round = 0; round < 6; ++round) {
+        adapter->setWindowScreenProvider(&provider);
+        const int before = overlaid();
+        QTRY_VERIFY_WITH_TIMEOUT(overlaid() >= before + 2, 20000);
+        layer.update();
+        adapter->setWindowScreenProvider(nullptr);
+    }
+    adapter->stop();
     provider.stop();
 }
 
