@@ -4,6 +4,7 @@
 #include "controller/studentclasscontroller.h"
 #include "mac/macutility.h"
 #include "notificationcenter.h"
+#include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
 #include "userstatestore.h"
 #include "utils/mac/machelper.h"
@@ -172,18 +173,22 @@ private:
 void tst_ZegoScreenCaptureAdapter::initTestCase()
 {
     QVERIFY(UserStateStore::start());
+    // One context for the run: the report thread reads it.
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    ReportManager::instance()->setBeaconSink([](const QString &) {});
 }
 
 void tst_ZegoScreenCaptureAdapter::cleanupTestCase()
 {
+    ReportManager::instance()->setBeaconSink({});
+    ClientContext::clientContext = nullptr;
     UserStateStore::stop();
 }
 
 void tst_ZegoScreenCaptureAdapter::init()
 {
     ZegoKitTest::reset();
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
     m_frames = std::make_unique<FrameLog>();
 }
 
@@ -191,9 +196,8 @@ void tst_ZegoScreenCaptureAdapter::cleanup()
 {
     m_window.reset();
     m_context->classController = nullptr;
+    m_context->newScreenshareFlag = false;
     m_controller.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
     ZegoKitTest::reset();
 }
 
