@@ -45,7 +45,7 @@ public:
                       unsigned long long time,
                       unsigned int timeScale) {
             QMutexLocker locker(&m_mutex);
-            m_frames.append({QByteArray(data, length),
+            m_frames.push_back({QByteArray(data, length),
                              format.width,
                              format.height,
                              format.strides[0],
@@ -56,15 +56,17 @@ public:
             return true;
         };
     }
+    // A copy: the capture thread goes on adding.
     QList<Frame> frames() const
     {
         QMutexLocker locker(&m_mutex);
-        return m_frames;
+        return QList<Frame>(m_frames.begin(), m_frames.end());
     }
 
 private:
     mutable QMutex m_mutex;
-    QList<Frame> m_frames;
+    // Not implicitly shared, so no copy shares its storage with a reader.
+    std::vector<Frame> m_frames;
 };
 
 // A drawing layer: its left half opaque, its right half clear.
