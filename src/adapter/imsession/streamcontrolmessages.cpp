@@ -249,6 +249,20 @@ QString bmirror(bool mirror)
     return ns_utils::fillTemplate(u"{\"api\":\"bmirror\", \"value\": %1}", {flag(mirror)});
 }
 
+QString zegoPublishStream(const QString &channelId, const QString &streamId)
+{
+    return ns_utils::fillTemplate(
+            u"{\"api\":\"zego_publishStream\", \"channelId\": \"%1\", \"streamId\": \"%2\"}",
+            {text(channelId), text(streamId)});
+}
+
+QString zegoStopPublishStream(const QString &channelId, const QString &streamId)
+{
+    return ns_utils::fillTemplate(u"{\"api\":\"zego_stopPublishStream\", \"channelId\": "
+                                  u"\"%1\", \"streamId\": \"%2\"}",
+                                  {text(channelId), text(streamId)});
+}
+
 QString screenshare(const QString &cmd, const QString &param)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"screenshare\", \"cmd\": \"%1\", \"param\": \"%2\"}",

@@ -64,6 +64,9 @@ QString notifyChangeStreamService(const QString &serviceName, const QString &fro
 QString notifyChangeStreamServiceAck(const QString &serviceName, const QString &fromActorId);
 QString checkDevices(const QString &command, const QString &actorId, const QString &actorType);
 QString bmirror(bool mirror);
+// A ZEGO stream the sender publishes in the engine's room, or stopped.
+QString zegoPublishStream(const QString &channelId, const QString &streamId);
+QString zegoStopPublishStream(const QString &channelId, const QString &streamId);
 QString screenshare(const QString &cmd, const QString &param);
 // "onlineRead" with its command object.
 QString

@@ -13,3 +13,12 @@ void QxStreamContext::initialize()
     qCWarning(lcQx) << "--initialize failed";
     emit signalObject()->signal_initializeFailed();
 }
+
+bool QxStreamContext::initializeAsRtmpContext()
+{
+    qCWarning(lcQx) << "QxStreamContext::initializeAsRtmpContext: the maker's media engine is "
+                       "not available";
+    return false;
+}
+
+void QxStreamContext::uninitializeRtmpContext() {}

@@ -15,4 +15,10 @@ public:
     // signal_initializeSuccessed() or signal_initializeFailed(). Does nothing
     // while an engine runs.
     static void initialize();
+
+    // The player of RTMP streams beside another engine (same-city classes),
+    // stored in StreamContext::rtmpContext; false when it cannot be made,
+    // which is always so while the framework is missing.
+    static bool initializeAsRtmpContext();
+    static void uninitializeRtmpContext();
 };

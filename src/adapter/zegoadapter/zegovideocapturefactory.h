@@ -5,9 +5,11 @@
 #include <QObject>
 
 /*
- * The video source the kit takes for the auxiliary publish channel. Only
- * what the screen adapter calls exists here: it makes no device, so every
- * frame is dropped.
+ * The video source of the kit's auxiliary publish channel: the screen share
+ * pushes its frames into the device this factory makes. The ZEGO engine
+ * creates it, installs it before the kit starts and removes it at shut-down.
+ *
+ * For now it makes no device, so the auxiliary channel publishes no picture.
  */
 class ZegoExternalCaptureFactory : public QObject, public AVE::VideoCaptureFactory
 {
