@@ -8,6 +8,7 @@
 #include "reportrecorder.h"
 #include "userstatestore.h"
 #include "utils/mac/machelper.h"
+#include "zegotestengine.h"
 
 #include <zegokittest.h>
 
@@ -46,13 +47,13 @@ public:
                       unsigned int timeScale) {
             QMutexLocker locker(&m_mutex);
             m_frames.push_back({QByteArray(data, length),
-                             format.width,
-                             format.height,
-                             format.strides[0],
-                             format.rotation,
-                             format.pixel_format,
-                             time,
-                             timeScale});
+                                format.width,
+                                format.height,
+                                format.strides[0],
+                                format.rotation,
+                                format.pixel_format,
+                                time,
+                                timeScale});
             return true;
         };
     }
@@ -152,6 +153,7 @@ private slots:
     void emptyTargetRectangleChangesNothing();
     void cameraPausesAndShareSoundIsPublished_data();
     void cameraPausesAndShareSoundIsPublished();
+    void largeClassKeepsTheCameraAndPublishesToItsServer();
     void libraryFrameWithoutOverlayPassesUnchanged();
     void overlayIsBlendedOverTheScreen();
     void overlayGrowsTheBufferAndRefusesHugeSnapshots();
@@ -393,6 +395,33 @@ void tst_ZegoScreenCaptureAdapter::cameraPausesAndShareSoundIsPublished()
     adapter->stop();
     QVERIFY(adapter->isStoped());
     QCOMPARE(ZegoKitTest::journalOf(publishing), onStop);
+}
+
+void tst_ZegoScreenCaptureAdapter::largeClassKeepsTheCameraAndPublishesToItsServer()
+{
+    ZegoStreamContext *engine = ZegoTestEngine::start(
+            ZegoTestEngine::config(0, ZegoTestEngine::appSign(), true, "rtmp://127.0.0.1/live"));
+    QVERIFY(engine);
+    {
+        ZegoScreenCaptureAdapter adapter(engine);
+        adapter.setFrameSink(m_frames->sink());
+        adapter.addPublishUrl("S");
+        adapter.setSendStreamEnabled(true);
+        adapter.SetScreenCaptureTarget(
+                ScreenShareCaptureSourceTypeScreen, "0", QRect(0, 0, 640, 360));
+        ZegoKitTest::takeJournal();
+        adapter.start();
+        const QStringList journal = ZegoKitTest::takeJournal();
+        QCOMPARE(journal.filter(QRegularExpression(
+                         "^(EnableCamera|StartPublish2|SetCustomPublishTarget)")),
+                 QStringList({"SetCustomPublishTarget(\"rtmp://127.0.0.1/live/S\", 1)",
+                              "StartPublish2(\"S\", \"S\", 0, null, 1)"}));
+        // The cursor shows on a large class's shared screen.
+        QVERIFY(journal.contains("zego_screencapture_set_cursor_visible(1)"));
+        adapter.stop();
+        QVERIFY(ZegoKitTest::journalOf({"EnableCamera"}).isEmpty());
+    }
+    QVERIFY(ZegoTestEngine::stop());
 }
 
 void tst_ZegoScreenCaptureAdapter::libraryFrameWithoutOverlayPassesUnchanged()
