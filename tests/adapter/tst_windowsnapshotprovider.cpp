@@ -92,7 +92,26 @@ private:
     };
     // A shown widget and a started provider that has grabbed its first frame.
     Running startOn(const QSize &size, QRgb colour = qRgb(10, 20, 30));
+    // A playing overlay video on a canvas (in widget coordinates), with
+    // its first frame.
+    static void playOverlay(const Running &run,
+                            const QRect &canvas,
+                            const std::vector<QRgb> &frame,
+                            const QSize &frameSize);
 };
+
+void tst_WindowSnapShotProvider::playOverlay(const Running &run,
+                                             const QRect &canvas,
+                                             const std::vector<QRgb> &frame,
+                                             const QSize &frameSize)
+{
+    run.provider->enableOverlayVideo(true);
+    run.provider->overlayVideoStateChanged(QMediaPlayer::PlayingState);
+    run.provider->overlayVideoCanvasGeometryChanged(
+            QRect(run.widget->mapToGlobal(canvas.topLeft()), canvas.size()));
+    run.provider->overlayVideoFrameDataReceived(
+            reinterpret_cast<const char *>(frame.data()), frameSize.width(), frameSize.height());
+}
 
 tst_WindowSnapShotProvider::Running tst_WindowSnapShotProvider::startOn(const QSize &size,
                                                                         QRgb colour)
@@ -278,16 +297,12 @@ void tst_WindowSnapShotProvider::overlayIsFittedAndDrawnOpaque()
     Running run = startOn(QSize(160, 120), background);
     QVERIFY(run.provider);
     WindowSnapShotProvider &provider = *run.provider;
-
-    provider.enableOverlayVideo(true);
-    provider.overlayVideoStateChanged(QMediaPlayer::PlayingState);
-    provider.overlayVideoCanvasGeometryChanged(
-            QRect(run.widget->mapToGlobal(canvas.topLeft()), canvas.size()));
     // Half transparent: drawn as it is all the same.
-    const std::vector<QRgb> overlay(size_t(source.width() * source.height()),
-                                    qRgba(250, 250, 0, 0x40));
-    provider.overlayVideoFrameDataReceived(
-            reinterpret_cast<const char *>(overlay.data()), source.width(), source.height());
+    playOverlay(
+            run,
+            canvas,
+            std::vector<QRgb>(size_t(source.width() * source.height()), qRgba(250, 250, 0, 0x40)),
+            source);
 
     uchar *pixels = nullptr;
     int width = 0;
@@ -308,14 +323,8 @@ void tst_WindowSnapShotProvider::overlayOutsideTheCanvasIsClippedNotShifted()
     Running run = startOn(QSize(120, 80), qRgb(0, 0, 0));
     QVERIFY(run.provider);
     WindowSnapShotProvider &provider = *run.provider;
-    provider.enableOverlayVideo(true);
-    provider.overlayVideoStateChanged(QMediaPlayer::PlayingState);
     const QSize source(60, 40);
-    provider.overlayVideoCanvasGeometryChanged(
-            QRect(run.widget->mapToGlobal(QPoint(-20, -10)), source));
-    const std::vector<QRgb> overlay = positionPattern(source.width(), source.height());
-    provider.overlayVideoFrameDataReceived(
-            reinterpret_cast<const char *>(overlay.data()), source.width(), source.height());
+    playOverlay(run, QRect(QPoint(-20, -10), source), positionPattern(60, 40), source);
 
     uchar *pixels = nullptr;
     int width = 0;
