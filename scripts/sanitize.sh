@@ -53,6 +53,9 @@ TSAN_TESTS=(
     tst_zegoplayeradapter
     tst_zegokit
     tst_mutekitreads
+    tst_zegoscreencapture
+    tst_zegoscreencaptureadapter
+    tst_windowsnapshotprovider
 )
 
 configure() {

@@ -12,6 +12,7 @@
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegokiterrors.h"
 #include "adapter/zegoadapter/zegoplayeradapter.h"
+#include "adapter/zegoadapter/zegoscreencaptureadapter.h"
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
@@ -409,6 +410,18 @@ CaptureAdapter *ZegoStreamContext::_createCameraCaptureAdapter()
     if (m_cameraAdapter)
         return m_cameraAdapter;
     return keepCaptureAdapter(m_cameraAdapter, new ZegoCameraCaptureAdapter(this));
+}
+
+CaptureAdapter *ZegoStreamContext::_createScreenCaptureAdapter()
+{
+    if (m_screenAdapter)
+        return m_screenAdapter;
+    return keepCaptureAdapter(m_screenAdapter, new ZegoScreenCaptureAdapter(this));
+}
+
+bool ZegoStreamContext::_supportScreenCapture()
+{
+    return true;
 }
 
 CaptureAdapter *ZegoStreamContext::keepCaptureAdapter(QPointer<CaptureAdapter> &kept,
