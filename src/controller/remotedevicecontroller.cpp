@@ -127,7 +127,7 @@ void RemoteDeviceController::onDeviceCheckCommandReceived(QString command, QStri
     } else if (cmd == QLatin1String("testResult")) {
         const QString id = decodeFromBase64(reader.getString(QStringLiteral("id")));
         const int result = reader.getInt(QStringLiteral("result"));
-        m_testResults.insert(id, result);
+        setDeviceTestResult(id, DeviceTestResult(result));
         Q_EMIT signal_testResult(type, id, result);
     } else if (cmd == QLatin1String("deviceRefresh")) {
         if (remoteOf(type))
@@ -144,7 +144,6 @@ void RemoteDeviceController::updateDevices(QList<QVariant> &devices)
     m_audioMuted = false;
     m_videoMuted = false;
     m_devicesRefreshed = false;
-    m_inRemoteStreamRoom = false;
     for (const QVariant &element : qAsConst(devices)) {
         const QVariantMap info = element.toMap();
         const auto type = StreamDeviceType(info.value(QStringLiteral("type")).toInt());
@@ -169,7 +168,8 @@ void RemoteDeviceController::updateDeviceInfo(StreamDeviceType type, const QVari
     for (int i = 0; i < ids.size(); ++i)
         remote.devices.insert(ids.at(i), names.value(i)); // a missing name reads empty
     remote.currentId = decodeFromBase64(info.value(QStringLiteral("current")).toString());
-    m_testResults.insert(remote.currentId, info.value(QStringLiteral("testResult")).toInt());
+    setDeviceTestResult(remote.currentId,
+                        DeviceTestResult(info.value(QStringLiteral("testResult")).toInt()));
     if (type == StreamDeviceType_Speaker) {
         m_remoteSpeakerVolume = info.value(QStringLiteral("volume")).toInt();
         return;

@@ -44,17 +44,17 @@ public:
     void muteAudio(bool mute, const QString &userId);
     void muteVideo(bool mute, const QString &userId);
 
-    // The checked user's devices as last reported.
+    // The checked user's devices as last reported. They are kept here, apart
+    // from the base's tables: choosing a current device in the base writes
+    // the local user's choice into the local data.
     QHash<QString, QString> remoteDevices(StreamDeviceType type) const;
     QString remoteCurrentId(StreamDeviceType type) const;
-    int remoteTestResult(const QString &deviceId) const { return m_testResults.value(deviceId); }
     bool isRemoteAudioMuted() const { return m_audioMuted; }
     bool isRemoteVideoMuted() const { return m_videoMuted; }
     bool isRemoteDevicesRefreshed() const { return m_devicesRefreshed; }
 
     bool needShowDeviceDialog() const override { return false; }
     void refreshDevices() override;
-    void enterStreamRoom(bool entered) override { m_inRemoteStreamRoom = entered; }
     bool needTestCamera() const override { return m_cameraToTest; }
     bool needTestMicrophone() const override { return m_microphoneToTest; }
     bool needTestSpeaker() const override { return m_speakerToTest; }
@@ -105,9 +105,7 @@ private:
     RemoteDevices m_cameras;
     RemoteDevices m_microphones;
     RemoteDevices m_speakers;
-    QHash<QString, int> m_testResults;
     bool m_audioMuted = false;
     bool m_videoMuted = false;
     bool m_devicesRefreshed = false;
-    bool m_inRemoteStreamRoom = false;
 };

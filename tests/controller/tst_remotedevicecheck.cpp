@@ -272,7 +272,7 @@ void tst_RemoteDeviceCheck::acceptedRequestCreatesTheCheckingController()
     QCOMPARE(remote->remoteDevices(StreamDeviceType_Camera),
              (QHash<QString, QString>{{"c;1", camera}, {"c2", "Other"}}));
     QCOMPARE(remote->remoteCurrentId(StreamDeviceType_Camera), QStringLiteral("c;1"));
-    QCOMPARE(remote->remoteTestResult("c;1"), 1);
+    QCOMPARE(remote->getDeviceTestResult("c;1"), 1);
     QVERIFY(remote->isRemoteVideoMuted());
     QCOMPARE(remote->remoteSpeakerVolume(), 35);
     QVERIFY(remote->needTestCamera());
@@ -683,7 +683,7 @@ void tst_RemoteDeviceCheck::remoteRequests()
     QCOMPARE(results.count(), 1);
     QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("s;1"));
     QCOMPARE(results.at(0).at(2).toInt(), 2);
-    QCOMPARE(remote.remoteTestResult("s;1"), 2);
+    QCOMPARE(remote.getDeviceTestResult("s;1"), 2);
 }
 
 void tst_RemoteDeviceCheck::unmuteGoesToTheTeacher()
