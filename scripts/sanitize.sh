@@ -48,6 +48,7 @@ TSAN_TESTS=(
     tst_machelper
     tst_zegocallback
     tst_zegokit
+    tst_mutekitreads
 )
 
 configure() {

@@ -133,6 +133,11 @@ bool StreamContext::setCurrentSpeakerByName(const QString &name)
     return streamContext && streamContext->_setCurrentSpeakerByName(name);
 }
 
+bool StreamContext::setRtmpCurrentSpeaker(const QString &id)
+{
+    return rtmpContext && rtmpContext != streamContext && rtmpContext->_setCurrentSpeaker(id);
+}
+
 QString StreamContext::getCurrentMicrophone()
 {
     return streamContext ? streamContext->_getCurrentMicrophone() : QString();

@@ -243,6 +243,9 @@ public:
     static QString getCurrentSpeaker();
     static bool setCurrentSpeaker(const QString &id);
     static bool setCurrentSpeakerByName(const QString &name);
+    // The speaker of the RTMP engine, when one runs beside the current one;
+    // false without it.
+    static bool setRtmpCurrentSpeaker(const QString &id);
     static QString getCurrentMicrophone();
 
     // Stream ids. The stream id under which the engine publishes that stream

@@ -5,6 +5,7 @@
 #include "controller/commandcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
+#include "model/small_class_group_manager.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
 #include "profile.h"
@@ -68,6 +69,11 @@ ClassController::ClassController(QObject *parent)
     , m_commandController(new CommandController(this))
 {
     m_deviceController->setParent(this);
+    // The small-class groups show a group muted when all its members are.
+    SmallClassGroupManager::instance()->setAudioMutedQuery(
+            [devices = QPointer<DeviceController>(m_deviceController)](const QString &userId) {
+                return devices && devices->isAudioMuted(userId);
+            });
 }
 
 ClassController::~ClassController() = default;

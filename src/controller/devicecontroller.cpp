@@ -3,6 +3,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/userdevice.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportavkeyevent.h"
@@ -128,6 +129,7 @@ DeviceController::DeviceController()
             &StreamContextSignal::signal_initializeSuccessed,
             this,
             &DeviceController::onStreamContextInitialized);
+    connectEngineMutes();
 
     QWriteLocker locker(&kitReadLock());
     s_current = this;
@@ -140,14 +142,18 @@ DeviceController::DeviceController(bool forOtherUser)
 
 DeviceController::~DeviceController()
 {
-    QWriteLocker locker(&kitReadLock());
-    if (s_current == this)
-        s_current = nullptr;
+    {
+        QWriteLocker locker(&kitReadLock());
+        if (s_current == this)
+            s_current = nullptr;
+    }
+    clearUserDevices();
 }
 
 void DeviceController::onStreamContextInitialized()
 {
     qCInfo(lcDeviceController) << "DeviceController::onStreamContextInitialized";
+    listenToStreamSession(StreamContext::streamSession);
 }
 
 // ---- Class state ----
@@ -155,8 +161,10 @@ void DeviceController::onStreamContextInitialized()
 void DeviceController::enterClassRoom(bool entering)
 {
     m_inClassRoom = entering;
-    if (entering)
+    if (entering) {
+        restoreUserDevices();
         return;
+    }
     enterStreamRoom(false);
     resetStatus();
     m_skipDeviceDialog = false;
@@ -177,9 +185,13 @@ void DeviceController::resetStatus()
 {
     m_microphoneEnabled = true;
     m_cameraEnabled = true;
-    m_selfAudioMuted = false;
-    m_selfAudioMutedForAll = false;
-    m_selfVideoMuted = false;
+    {
+        QWriteLocker locker(&kitReadLock());
+        m_selfAudioMuted = false;
+        m_selfAudioMutedForAll = false;
+        m_selfVideoMuted = false;
+    }
+    clearUserDevices();
     m_inStreamRoom = false;
     m_devicesRefreshed = false;
     m_voiceWatchEnabled = false;
@@ -665,16 +677,22 @@ bool DeviceController::isOwnUser(const QString &userId) const
     return userId.isEmpty() || userId == currentUserId();
 }
 
+// Another user's status is the one recorded for the user; a user without a
+// record counts as normal.
 StreamDeviceStatus DeviceController::getCameraStatus(const QString &userId) const
 {
-    // Other users' statuses are recorded by the per-user device records; a
-    // user without a record counts as normal.
-    return isOwnUser(userId) ? ownCameraStatus() : StreamDeviceStatus_Normal;
+    if (isOwnUser(userId))
+        return ownCameraStatus();
+    const UserDevice *device = m_userDevices.value(userId);
+    return device ? StreamDeviceStatus(device->videoStatus) : StreamDeviceStatus_Normal;
 }
 
 StreamDeviceStatus DeviceController::getMicrophoneStatus(const QString &userId) const
 {
-    return isOwnUser(userId) ? ownMicrophoneStatus() : StreamDeviceStatus_Normal;
+    if (isOwnUser(userId))
+        return ownMicrophoneStatus();
+    const UserDevice *device = m_userDevices.value(userId);
+    return device ? StreamDeviceStatus(device->audioStatus) : StreamDeviceStatus_Normal;
 }
 
 StreamDeviceStatus DeviceController::ownCameraStatus() const
@@ -911,16 +929,4 @@ bool DeviceController::isVideoMutedOnAnyThread(const QString &userId)
 {
     QReadLocker locker(&kitReadLock());
     return s_current && s_current->isVideoMuted(userId);
-}
-
-bool DeviceController::isAudioMuted(const QString &userId) const
-{
-    Q_UNUSED(userId)
-    return false;
-}
-
-bool DeviceController::isVideoMuted(const QString &userId) const
-{
-    Q_UNUSED(userId)
-    return false;
 }

@@ -12,6 +12,8 @@
 class ClassController;
 class QFrame;
 class QMediaPlayer;
+class StreamSession;
+class UserDevice;
 
 /*
  * The local user's devices and every participant's device and mute state; one
@@ -160,12 +162,54 @@ public:
     // this is still false on entering the media room.
     bool isDevicesRefreshed() const { return m_devicesRefreshed; }
 
-    // ---- Mute control ----
+    // ---- Mute control (devicecontroller_mute.cpp) ----
+    //
+    // Who has a muted microphone or camera: the local user's own mutes, one
+    // UserDevice record per other user heard of, and the teacher's mute-all.
+    // Decisions about others go to them as stream-session messages;
+    // decisions addressed to the local user are obeyed only from the class's
+    // teacher or an assistant. Records change on the GUI thread under the
+    // write side of kitReadLock(); a teacher's records are kept across
+    // restarts by DeviceStateSaver. "Self" is the empty id or the current
+    // user's id.
+
+    // The teacher mutes or unmutes every joined user and marks the others.
+    virtual void muteAllUsers(bool muted);
+    // Always true. The third flag is not read.
+    virtual bool
+    muteAudio(bool muted, const QString &userId, bool, bool mutedForAll, bool recordMike);
+    // False when the student's camera cannot be switched (no permission, or
+    // the app in the background); a toast says so when showTip is set.
+    virtual bool muteVideo(bool muted, const QString &userId, bool showTip);
+    // Re-sends the stored microphone state to one student once the current
+    // event has been handled.
+    virtual void syncMuteAudioStateToStudent(const QString &userId);
+    // Lifts the machine's microphone, speaker and application mutes and hands
+    // the current speaker to the engines again.
+    virtual void resumeMutedDevices();
+    virtual bool isCurrentMicrophoneMuted();
+    virtual bool isCurrentSpeakerMuted();
+    virtual bool isAppAudioMuted();
+
+    void setAllAudioMuteTag(bool muted);
+    void updateAllUserAudioMuteState(bool muted, bool mutedForAll);
+    // A state learned from elsewhere: recorded and announced, not sent.
+    void updateAudioMuteState(const QString &userId, bool muted);
 
     // Whether the user's microphone or camera is muted; an empty id is the
-    // local user. GUI thread.
+    // local user. GUI thread, or any thread through the OnAnyThread forms.
     bool isAudioMuted(const QString &userId) const;
+    bool isAudioMutedForAll(const QString &userId) const;
     bool isVideoMuted(const QString &userId) const;
+    // A current device that works and is not muted.
+    bool isAudioEnabled() const;
+    bool isVideoEnabled() const;
+
+    // Hears the session's device-status reports and the mutes addressed to
+    // the local user; called for each new session the engine brings up.
+    void listenToStreamSession(StreamSession *session);
+
+    const QHash<QString, UserDevice *> &userDevices() const { return m_userDevices; }
 
     // The same answers of the newest device controller, for the media
     // engines' own threads; false while there is none. They hold the read
@@ -202,6 +246,27 @@ Q_SIGNALS:
                                                   StreamType streamType,
                                                   StreamDeviceStatus status);
 
+    // ---- Mute control ----
+    void signal_audioMuted(bool muted);
+    void signal_videoMuted(bool muted);
+    void signal_microphoneMuteChanged(bool muted);
+    void signal_speakerMuteChanged(bool muted);
+    void signal_appAudioMuteChanged(bool muted);
+
+public Q_SLOTS:
+    // ---- Mute control ----
+    // A decision addressed to the local user; senderId is who sent it (empty
+    // when the message names nobody).
+    void onAudioMuted(QString userId,
+                      bool muted,
+                      bool mutedForAll = false,
+                      QString senderId = QString());
+    void onVideoMuted(QString userId, bool muted, QString senderId = QString());
+    void unmuteCurrentMicrophone();
+    void unmuteCurrentSpeaker();
+    void muteCurrentSpeaker();
+    void unmuteAppAudio();
+
 private Q_SLOTS:
     // ---- Devices, choice, working states and device tests ----
     void onDeviceStateChanged(StreamDeviceType deviceType,
@@ -216,6 +281,12 @@ private Q_SLOTS:
     StreamDeviceWorkingState onSpeakerStateChanged(QString speakerId,
                                                    StreamDeviceWorkingState state);
     void onStreamContextInitialized();
+    // ---- Mute control ----
+    void onStreamDeviceStatusUpdated(QString streamInfo);
+    void onMicrophoneMuteChanged(bool muted);
+    void onSpeakerMuteChanged(bool muted);
+    void onApplicationMuteChanged(bool muted);
+    void delaySyncMuteAudioStateToStudent(QString userId, bool muted, bool mutedForAll = false);
 
 private:
     // ---- Devices, choice, working states and device tests ----
@@ -269,11 +340,28 @@ private:
     // Taken from the engine's device error reports; false gives status 5.
     bool m_cameraAuthorized = true;
     bool m_microphoneAuthorized = true;
-    // Own mutes, written by the mute control; they decide the own status.
+    // Own mutes, written by the mute control (under kitReadLock()); they
+    // decide the own status.
     bool m_selfAudioMuted = false;
     bool m_selfAudioMutedForAll = false;
     bool m_selfVideoMuted = false;
 
     // ---- Mute control ----
+    static bool mayDecideForMe(const QString &senderId, const char *handler);
+    bool isUserAudioMuteStateChanged(const QString &userId, bool muted) const;
+    UserDevice *userDeviceFor(const QString &userId);
+    void updateAudioMuteStateInner(const QString &userId, bool muted, bool mutedForAll);
+    void updateDeviceStatusInner(const QString &userId, StreamType type, StreamDeviceStatus status);
+    void saveUserDevices() const;
+    // Fills the records from the local store on entering the class room.
+    void restoreUserDevices();
+    // Deletes every record.
+    void clearUserDevices();
+    void connectEngineMutes();
+
     static inline DeviceController *s_current = nullptr; // under kitReadLock()
+    QHash<QString, UserDevice *> m_userDevices; // owned; changed under kitReadLock()
+    // Never cleared: every decision about the local microphone is a change.
+    bool m_selfAudioMuteUnsettled = true;
+    bool m_allAudioMuteTag = false; // under kitReadLock()
 };

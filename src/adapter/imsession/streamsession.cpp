@@ -23,9 +23,11 @@ void reportReceived(const QString &kind, const QString &streamUrl)
     ReportChannelInfo::reportRecvKeyMsg(kind, streamUrl, QLatin1String("streamUrl-") + streamUrl);
 }
 
-// Whether the sender may steer this client's devices: the class's teacher or
-// an assistant. The listener decides; the session only tells.
-bool isClassAuthority(const QString &senderId)
+} // namespace
+
+StreamSessionMemoment *StreamSession::s_shareSessionMemoment = new StreamSessionMemoment;
+
+bool StreamSession::isClassAuthority(const QString &senderId)
 {
     if (senderId.isEmpty())
         return false;
@@ -35,10 +37,6 @@ bool isClassAuthority(const QString &senderId)
     return UserManager::soleInstance
            && UserManager::soleInstance->getAssistants().contains(senderId);
 }
-
-} // namespace
-
-StreamSessionMemoment *StreamSession::s_shareSessionMemoment = new StreamSessionMemoment;
 
 StreamSession::StreamSession()
 {

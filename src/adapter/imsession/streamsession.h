@@ -33,6 +33,11 @@ public:
     static StreamSessionMemoment *s_shareSessionMemoment;
     static void DestroyStreamSessionMemoment();
 
+    // Whether the sender may steer this client's devices: the class's teacher
+    // or an assistant. The listeners of the mute signals decide; the session
+    // only tells.
+    static bool isClassAuthority(const QString &senderId);
+
     // The in-class session's default target (ImSession::getDestination).
     QString getDestination() const;
     // Whether the memo holds streamUrl as an own stream; false without memo.
