@@ -62,7 +62,14 @@ AssistantDeviceCheckController::AssistantDeviceCheckController(const QString &ac
             &DeviceController::signal_deviceStateChanged,
             this,
             &AssistantDeviceCheckController::onDeviceStateChanged);
-    // I57 connects
+    connect(local,
+            &DeviceController::signal_audioMuted,
+            this,
+            &AssistantDeviceCheckController::onAudioMuted);
+    connect(local,
+            &DeviceController::signal_videoMuted,
+            this,
+            &AssistantDeviceCheckController::onVideoMuted);
 }
 
 AssistantDeviceCheckController::~AssistantDeviceCheckController() = default;

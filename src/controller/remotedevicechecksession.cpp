@@ -327,6 +327,8 @@ void RemoteDeviceCheckSession::unmuteDevice(const QString &userId, StreamDeviceT
     DeviceController *devices = localDeviceController();
     if (!devices)
         return;
-    // I57
-    Q_UNUSED(userId) Q_UNUSED(type)
+    if (type == StreamDeviceType_Microphone)
+        devices->muteAudio(false, userId, true, false, true);
+    else if (type == StreamDeviceType_Camera)
+        devices->muteVideo(false, userId, true);
 }

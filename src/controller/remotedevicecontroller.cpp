@@ -2,13 +2,10 @@
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
-#include "controller/userdevice.h"
 #include "model/classentry.h"
 #include "remotedevicechecksession.h"
 #include "utils/json.h"
 #include "utils/utility.h"
-
-#include <QWriteLocker>
 
 namespace {
 
@@ -34,27 +31,6 @@ QStringList decodedList(const QString &joined)
     return items;
 }
 
-// A status of 1 (normal) or 2 (closed) decides the mute; otherwise the
-// reported flag does.
-bool mutedByStatus(int status, bool reportedMuted)
-{
-    if (status == StreamDeviceStatus_Normal)
-        return false;
-    if (status == StreamDeviceStatus_Muted)
-        return true;
-    return reportedMuted;
-}
-
-// A normal status becomes muted and back; any other stays.
-int statusAfterMute(int status, bool muted)
-{
-    if (muted && status == StreamDeviceStatus_Normal)
-        return StreamDeviceStatus_Muted;
-    if (!muted && status == StreamDeviceStatus_Muted)
-        return StreamDeviceStatus_Normal;
-    return status;
-}
-
 } // namespace
 
 RemoteDeviceController::RemoteDeviceController(const QString &userId)
@@ -75,11 +51,6 @@ RemoteDeviceController::~RemoteDeviceController()
 void RemoteDeviceController::send(const QString &command) const
 {
     RemoteDeviceCheckSession::sendCommand(command, m_checkedUser);
-}
-
-UserDevice *RemoteDeviceController::checkedUserRecord() const
-{
-    return nullptr; // I57
 }
 
 RemoteDeviceController::RemoteDevices *RemoteDeviceController::remoteOf(StreamDeviceType type)
@@ -174,23 +145,8 @@ void RemoteDeviceController::updateDeviceInfo(StreamDeviceType type, const QVari
         m_remoteSpeakerVolume = info.value(QStringLiteral("volume")).toInt();
         return;
     }
-    const int status = info.value(QStringLiteral("status")).toInt();
     const bool muted = info.value(QStringLiteral("muted")).toInt() == 1;
     (type == StreamDeviceType_Camera ? m_videoMuted : m_audioMuted) = muted;
-    UserDevice *record = checkedUserRecord();
-    if (!record)
-        return;
-    QWriteLocker locker(&kitReadLock());
-    if (type == StreamDeviceType_Camera) {
-        record->videoStatus = status;
-        record->videoMuted = mutedByStatus(status, muted);
-        record->videoMuteUnsettled = false;
-    } else {
-        record->audioStatus = status;
-        record->audioMuted = mutedByStatus(status, muted);
-        record->audioMutedForAll = false;
-        record->audioMuteUnsettled = false;
-    }
 }
 
 void RemoteDeviceController::acknowledgeCurrent(StreamDeviceType type, const QString &id)
@@ -215,28 +171,11 @@ void RemoteDeviceController::updateMuteState(StreamDeviceType type, bool muted)
     bool &known = video ? m_videoMuted : m_audioMuted;
     if (known == muted)
         return;
-    applyMuteToRecord(type, muted);
     known = muted;
-    // I57 emit
-}
-
-void RemoteDeviceController::applyMuteToRecord(StreamDeviceType type, bool muted)
-{
-    UserDevice *record = checkedUserRecord();
-    if (!record)
-        return;
-    QWriteLocker locker(&kitReadLock());
-    if (true) return; // I57
-    if (type == StreamDeviceType_Camera) {
-        record->videoMuted = muted;
-        record->videoMuteUnsettled = false;
-        record->videoStatus = statusAfterMute(record->videoStatus, muted);
-    } else {
-        record->audioMuted = muted;
-        record->audioMutedForAll = false;
-        record->audioMuteUnsettled = false;
-        record->audioStatus = statusAfterMute(record->audioStatus, muted);
-    }
+    if (video)
+        Q_EMIT signal_videoMuted(muted);
+    else
+        Q_EMIT signal_audioMuted(muted);
 }
 
 // ---- Requests to the checked user ----
@@ -311,7 +250,6 @@ void RemoteDeviceController::askTeacherToUnmute(StreamDeviceType type,
     if (mute || !(userId.isEmpty() || userId == m_checkedUser) || teacherId.isEmpty() || !known)
         return;
     known = false;
-    applyMuteToRecord(type, false);
     RemoteDeviceCheckSession::sendCommand(
             QStringLiteral(R"({"cmd": "unmute", "type": %1, "actorId":"%2"})")
                     .arg(int(type))

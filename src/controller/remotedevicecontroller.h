@@ -9,7 +9,6 @@
 #include <QVariant>
 
 class PlayerAdapter;
-class UserDevice;
 
 /*
  * Another user's devices on the client that checks them: a device controller
@@ -43,6 +42,8 @@ public:
     // offered.
     void muteAudio(bool mute, const QString &userId);
     void muteVideo(bool mute, const QString &userId);
+    using DeviceController::muteAudio;
+    using DeviceController::muteVideo;
 
     // The checked user's devices as last reported. They are kept here, apart
     // from the base's tables: choosing a current device in the base writes
@@ -63,6 +64,12 @@ public:
     void updateCurrentSpeaker(const QString &id) override;
     void resetCurrentCameraError() override {}
     void retest() override {}
+    void muteAllUsers(bool) override {}
+    void resumeMutedDevices() override {}
+    // The checked user's microphone and camera mutes; the speaker has none.
+    bool isCurrentMicrophoneMuted() override { return m_audioMuted; }
+    bool isCurrentSpeakerMuted() override { return false; }
+    bool isAppAudioMuted() override { return m_videoMuted; }
 
 Q_SIGNALS:
     void signal_deviceRefresed();
@@ -89,10 +96,7 @@ private:
     void updateMuteState(StreamDeviceType type, bool muted);
     void askToChange(StreamDeviceType type, const QString &id);
     void askTeacherToUnmute(StreamDeviceType type, bool mute, const QString &userId);
-    // A mute change of the checked user, in that user's record.
-    void applyMuteToRecord(StreamDeviceType type, bool muted);
-    // The checked user's record in the per-user table; null when it has none.
-    UserDevice *checkedUserRecord() const;
+
     void send(const QString &command) const;
 
     QString m_checkedUser;

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void batchRoutesByTheControllersOfTheMoment();
     void acceptAndRejectAnswerTheRequester();
     void initializeFollowsEveryEngineStart();
+    void unmuteRunsOnTheTeachersClient_data();
+    void unmuteRunsOnTheTeachersClient();
 
     // The checking side.
     void changeDeviceAckSignalsOnlyAChange_data();
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void deviceRefreshRedrawsEveryType();
     void remoteRequests();
     void unmuteGoesToTheTeacher();
+    void mutedReportsOnlyChanges();
     void microphoneLevelOfTheAttachedPlayer();
     void commandsOfOtherUsersAreIgnored();
 
@@ -119,6 +122,7 @@ private Q_SLOTS:
     void speakerVolumeIsClamped_data();
     void speakerVolumeIsClamped();
     void checkedSideReports();
+    void checkedSideReportsMutes();
     void checkedSideIgnoresOtherSenders_data();
     void checkedSideIgnoresOtherSenders();
     void namesSurviveTheRoundTrip();
@@ -549,6 +553,62 @@ void tst_RemoteDeviceCheck::initializeFollowsEveryEngineStart()
     sole->endSession();
 }
 
+void tst_RemoteDeviceCheck::unmuteRunsOnTheTeachersClient_data()
+{
+    QTest::addColumn<QString>("self");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("senderType");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sentApi");
+
+    const QString microphone = R"({"cmd": "unmute", "type": 2, "actorId":"S1"})";
+    const QString camera = R"({"cmd": "unmute", "type": 1, "actorId":"S1"})";
+    QTest::newRow("microphone") << kTeacher << kAssistant << "assistant" << microphone
+                                << "muteAudio";
+    QTest::newRow("camera") << kTeacher << kAssistant << "assistant" << camera << "muteVideo";
+    QTest::newRow("speaker") << kTeacher << kAssistant << "assistant"
+                             << R"({"cmd": "unmute", "type": 3, "actorId":"S1"})" << QString();
+    QTest::newRow("sender type not assistant")
+            << kTeacher << kAssistant << "teacher" << microphone << QString();
+    QTest::newRow("assistant unknown to the registry")
+            << kTeacher << "X9" << "assistant" << microphone << QString();
+    QTest::newRow("not the class's teacher")
+            << "T9" << kAssistant << "assistant" << microphone << QString();
+    QTest::newRow("not a student of the class")
+            << kTeacher << kAssistant << "assistant"
+            << R"({"cmd": "unmute", "type": 2, "actorId":"A1"})" << QString();
+}
+
+void tst_RemoteDeviceCheck::unmuteRunsOnTheTeachersClient()
+{
+    QFETCH(QString, self);
+    QFETCH(QString, sender);
+    QFETCH(QString, senderType);
+    QFETCH(QString, command);
+    QFETCH(QString, sentApi);
+    enterAs(self, "teacher");
+    // The student's microphone and camera are known as muted here.
+    localDevices().muteAudio(true, kStudent, false, false, false);
+    localDevices().muteVideo(true, kStudent, false);
+    clearSent();
+
+    receive(command, sender, senderType);
+    process();
+
+    QStringList apis;
+    for (const LoopbackImSession::Message &message : m_room->im.messages)
+        apis.append(QJsonDocument::fromJson(message.message.toUtf8()).object().value("api").toString());
+    apis.removeAll(QString());
+    if (sentApi.isEmpty()) {
+        QCOMPARE(apis, QStringList());
+        return;
+    }
+    QVERIFY2(apis.contains(sentApi), qPrintable(apis.join(',')));
+    const QJsonObject unmute = m_room->sent(sentApi).first();
+    QCOMPARE(unmute.value("actorId").toString(), kStudent);
+    QCOMPARE(unmute.value("muted").toInt(-1), 0);
+}
+
 // ---- The checking side ----
 
 void tst_RemoteDeviceCheck::changeDeviceAckSignalsOnlyAChange_data()
@@ -706,6 +766,33 @@ void tst_RemoteDeviceCheck::unmuteGoesToTheTeacher()
     QCOMPARE(unmutes.at(1).value("type").toInt(), 1);
     QVERIFY(!remote.isRemoteAudioMuted());
     QVERIFY(!remote.isRemoteVideoMuted());
+}
+
+void tst_RemoteDeviceCheck::mutedReportsOnlyChanges()
+{
+    enterAs(kAssistant, "assistant");
+    RemoteDeviceController &remote = checkStudent(
+            {deviceInfo(1, {"c1"}, {"A"}, "c1", 1), deviceInfo(2, {"m1"}, {"Mic"}, "m1", 0)});
+    QSignalSpy audio(&remote, &DeviceController::signal_audioMuted);
+    QSignalSpy video(&remote, &DeviceController::signal_videoMuted);
+    QVERIFY(remote.isAppAudioMuted());
+    QVERIFY(!remote.isCurrentMicrophoneMuted());
+    const QString muted = QStringLiteral(R"({"cmd": "muted", "type":%1, "result":%2})");
+
+    receive(muted.arg(2).arg(0), kStudent, "student"); // known already
+    receive(muted.arg(1).arg(1), kStudent, "student"); // known already
+    receive(muted.arg(2).arg(1), kStudent, "student");
+    receive(muted.arg(1).arg(0), kStudent, "student");
+    receive(muted.arg(3).arg(1), kStudent, "student");
+    process();
+
+    QCOMPARE(audio.count(), 1);
+    QCOMPARE(audio.at(0).at(0).toBool(), true);
+    QCOMPARE(video.count(), 1);
+    QCOMPARE(video.at(0).at(0).toBool(), false);
+    QVERIFY(remote.isCurrentMicrophoneMuted());
+    QVERIFY(!remote.isAppAudioMuted());
+    QVERIFY(!remote.isCurrentSpeakerMuted());
 }
 
 void tst_RemoteDeviceCheck::microphoneLevelOfTheAttachedPlayer()
@@ -919,6 +1006,24 @@ void tst_RemoteDeviceCheck::checkedSideReports()
     QCOMPARE(types.at(0).at(0).value<StreamDeviceType>(), StreamDeviceType_Microphone);
     QCOMPARE(retests.count(), 1);
     QCOMPARE(m_engine->deviceRefreshes, refreshesBefore + 2);
+}
+
+void tst_RemoteDeviceCheck::checkedSideReportsMutes()
+{
+    enterAs(kStudent, "student");
+    DeviceController &local = localDevices();
+    AssistantDeviceCheckController checked(kAssistant, "assistant");
+    clearSent();
+
+    Q_EMIT local.signal_audioMuted(true);
+    Q_EMIT local.signal_videoMuted(false);
+
+    QCOMPARE(sentCommands(), (QStringList{"A1:muted", "A1:muted"}));
+    const QList<QJsonObject> mutes = sentObjects("muted");
+    QCOMPARE(mutes.at(0).value("type").toInt(), 2);
+    QCOMPARE(mutes.at(0).value("result").toInt(), 1);
+    QCOMPARE(mutes.at(1).value("type").toInt(), 1);
+    QCOMPARE(mutes.at(1).value("result").toInt(-1), 0);
 }
 
 void tst_RemoteDeviceCheck::checkedSideIgnoresOtherSenders_data()
