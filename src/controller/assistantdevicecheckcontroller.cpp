@@ -19,21 +19,6 @@ QString joinedBase64(const QStringList &texts)
     return AssistantDeviceCheckController::base64EncodeDeviceString(texts).join(QLatin1Char(';'));
 }
 
-// The fields every device information object starts with.
-QString deviceInfoHead(StreamDeviceType type,
-                       int status,
-                       bool muted,
-                       const QStringList &ids,
-                       const QStringList &names,
-                       const QString &currentId)
-{
-    return QStringLiteral(R"({"type": %1, "status": %2, "muted": %3, "ids": "%4", "names": "%5", "current": "%6")")
-            .arg(int(type))
-            .arg(status)
-            .arg(muted ? 1 : 0)
-            .arg(joinedBase64(ids), joinedBase64(names), encodeQStringToBase64(currentId));
-}
-
 QString currentIdOf(const DeviceController &devices, StreamDeviceType type)
 {
     switch (type) {
@@ -108,9 +93,8 @@ void AssistantDeviceCheckController::onDeviceCheckCommandReceived(QString comman
         const QString speakerId = decodeFromBase64(reader.getString(QStringLiteral("speakerId")));
         // The checking user sets this machine's output volume: keep it in
         // the range the system volume knows.
-        const int volume = std::clamp(reader.getInt(QStringLiteral("volume")),
-                                      kMinSpeakerVolume,
-                                      kMaxSpeakerVolume);
+        const int volume = std::clamp(
+                reader.getInt(QStringLiteral("volume")), kMinSpeakerVolume, kMaxSpeakerVolume);
         Q_EMIT signal_speakerVolumeChanged(speakerId, volume);
     } else if (cmd == QLatin1String("retestDevice")) {
         retestDeviceFromRemote(type);
@@ -168,26 +152,16 @@ void AssistantDeviceCheckController::onDeviceStateChanged(StreamDeviceType type,
 
 void AssistantDeviceCheckController::reportDeviceType(StreamDeviceType type)
 {
-    QString device;
-    switch (type) {
-    case StreamDeviceType_None:
+    if (type == StreamDeviceType_None) {
         sendDevicesInfo();
         return;
-    case StreamDeviceType_Camera:
-        device = getCameraInfo();
-        break;
-    case StreamDeviceType_Microphone:
-        device = getMicrophoneInfo();
-        break;
-    case StreamDeviceType_Speaker:
-        device = getSpeakerInfo();
-        break;
-    default:
-        return;
     }
+    if (type != StreamDeviceType_Camera && type != StreamDeviceType_Microphone
+        && type != StreamDeviceType_Speaker)
+        return;
     send(QStringLiteral(R"({"cmd": "deviceRefresh", "type":%1, "device":%2})")
                  .arg(int(type))
-                 .arg(device));
+                 .arg(deviceInfoOf(type)));
 }
 
 void AssistantDeviceCheckController::onAudioMuted(bool muted)
@@ -243,53 +217,58 @@ QString AssistantDeviceCheckController::getDevices() const
 
 QString AssistantDeviceCheckController::getCameraInfo() const
 {
-    const DeviceController *local = devices();
-    if (!local)
-        return QStringLiteral("{}");
-    const QStringList ids = local->getCameraIds();
-    const QString current = local->currentCameraId();
-    return deviceInfoHead(StreamDeviceType_Camera,
-                          local->getCameraStatus(QString()),
-                          local->isVideoMuted(QString()),
-                          ids,
-                          local->getCameraNames(ids),
-                          current)
-           + QStringLiteral(R"(, "testResult": %1})").arg(local->getDeviceTestResult(current));
+    return deviceInfoOf(StreamDeviceType_Camera);
 }
 
 QString AssistantDeviceCheckController::getMicrophoneInfo() const
 {
-    const DeviceController *local = devices();
-    if (!local)
-        return QStringLiteral("{}");
-    const QStringList ids = local->getMicrophoneIds();
-    const QString current = local->currentMicrophoneId();
-    return deviceInfoHead(StreamDeviceType_Microphone,
-                          local->getMicrophoneStatus(QString()),
-                          local->isAudioMuted(QString()),
-                          ids,
-                          local->getMicrophoneNames(ids),
-                          current)
-           + QStringLiteral(R"(, "testResult": %1})").arg(local->getDeviceTestResult(current));
+    return deviceInfoOf(StreamDeviceType_Microphone);
 }
 
 QString AssistantDeviceCheckController::getSpeakerInfo() const
 {
+    return deviceInfoOf(StreamDeviceType_Speaker);
+}
+
+QString AssistantDeviceCheckController::deviceInfoOf(StreamDeviceType type) const
+{
     const DeviceController *local = devices();
     if (!local)
         return QStringLiteral("{}");
-    const QStringList ids = local->getSpeakerIds();
-    const QString current = local->currentSpeakerId();
-    // The speaker has no mute of its own in the check.
-    return deviceInfoHead(StreamDeviceType_Speaker,
-                          local->getSpeakerStatus(),
-                          false,
-                          ids,
-                          local->getSpeakerNames(ids),
-                          current)
-           + QStringLiteral(R"(, "volume": %1, "testResult": %2})")
-                     .arg(StreamContext::getSystemVolume())
-                     .arg(local->getDeviceTestResult(current));
+    QStringList ids;
+    QStringList names;
+    int status = 0;
+    bool muted = false; // the speaker has no mute of its own in the check
+    switch (type) {
+    case StreamDeviceType_Camera:
+        ids = local->getCameraIds();
+        names = local->getCameraNames(ids);
+        status = local->getCameraStatus(QString());
+        muted = local->isVideoMuted(QString());
+        break;
+    case StreamDeviceType_Microphone:
+        ids = local->getMicrophoneIds();
+        names = local->getMicrophoneNames(ids);
+        status = local->getMicrophoneStatus(QString());
+        muted = local->isAudioMuted(QString());
+        break;
+    default:
+        ids = local->getSpeakerIds();
+        names = local->getSpeakerNames(ids);
+        status = local->getSpeakerStatus();
+        break;
+    }
+    const QString current = currentIdOf(*local, type);
+    QString info
+            = QStringLiteral(
+                      R"({"type": %1, "status": %2, "muted": %3, "ids": "%4", "names": "%5", "current": "%6")")
+                      .arg(int(type))
+                      .arg(status)
+                      .arg(muted ? 1 : 0)
+                      .arg(joinedBase64(ids), joinedBase64(names), encodeQStringToBase64(current));
+    if (type == StreamDeviceType_Speaker)
+        info += QStringLiteral(R"(, "volume": %1)").arg(StreamContext::getSystemVolume());
+    return info + QStringLiteral(R"(, "testResult": %1})").arg(local->getDeviceTestResult(current));
 }
 
 QStringList AssistantDeviceCheckController::base64EncodeDeviceString(const QList<QString> &texts)

@@ -66,6 +66,8 @@ private:
     static DeviceController *devices();
     void send(const QString &command) const;
     void reportDeviceType(StreamDeviceType type);
+    // The device information object of the camera, microphone or speaker.
+    QString deviceInfoOf(StreamDeviceType type) const;
 
     QString m_checkingUser;
     QString m_checkingUserType;

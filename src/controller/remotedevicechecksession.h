@@ -118,7 +118,8 @@ private:
     void onUnmute(const QString &command, const QString &sender, const QString &senderType);
     void onCheckDevicesAck(const QString &command, const QString &sender);
     void onCloseCheckDevices(const QString &sender);
-    void routeToController(const QString &command, const QString &sender, const QString &senderType);
+    void
+    routeToController(const QString &command, const QString &sender, const QString &senderType);
     // Whether the local user is the class's teacher and the unmute request
     // comes from a known assistant about a student of the class.
     static bool mayUnmuteFor(const QString &sender, const QString &studentId);

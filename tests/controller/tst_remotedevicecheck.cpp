@@ -167,7 +167,11 @@ void tst_RemoteDeviceCheck::init()
     m_engine->microphones = {{"m1", "USB Mic"}};
     m_engine->speakers = {{"s1", "Headphones"}};
     StreamContext::streamContext = m_engine.get();
-    StreamContext::setSystemOutput({[] { return 42; }, [](int) {}, [] { return false; }, [](bool) {}});
+    StreamContext::setSystemOutput({[] { return 42; },
+                                    [](int) {},
+                                    [] { return false; },
+                                    [](bool) {
+                                    }});
     RemoteDeviceCheckSession::setRequestTimeoutScale(1.0);
 }
 
@@ -308,7 +312,8 @@ void tst_RemoteDeviceCheck::answersThatCreateNothing()
     QSignalSpy accepted(m_session.get(), &RemoteDeviceCheckSession::signal_deviceCheckAccept);
 
     m_session->requestRemoteCheckDevice(kStudent);
-    receive(QStringLiteral(R"({"cmd": "checkDevicesAck", "result": %1, "devices": []})").arg(result),
+    receive(QStringLiteral(R"({"cmd": "checkDevicesAck", "result": %1, "devices": []})")
+                    .arg(result),
             sender,
             "student");
     process();
@@ -356,7 +361,8 @@ void tst_RemoteDeviceCheck::requestIsRefused_data()
 
     QTest::newRow("already being checked") << kAssistant << "assistant" << true;
     QTest::newRow("a student") << kOtherStudent << "student" << false;
-    QTest::newRow("a user who only claims to be an assistant") << "X9" << "assistant" << false;
+    QTest::newRow("a user who only claims to be an assistant") << "X9"
+                                                               << "assistant" << false;
 }
 
 void tst_RemoteDeviceCheck::requestIsRefused()
@@ -570,8 +576,8 @@ void tst_RemoteDeviceCheck::unmuteRunsOnTheTeachersClient_data()
                              << R"({"cmd": "unmute", "type": 3, "actorId":"S1"})" << QString();
     QTest::newRow("sender type not assistant")
             << kTeacher << kAssistant << "teacher" << microphone << QString();
-    QTest::newRow("assistant unknown to the registry")
-            << kTeacher << "X9" << "assistant" << microphone << QString();
+    QTest::newRow("assistant unknown to the registry") << kTeacher << "X9"
+                                                       << "assistant" << microphone << QString();
     QTest::newRow("not the class's teacher")
             << "T9" << kAssistant << "assistant" << microphone << QString();
     QTest::newRow("not a student of the class")
@@ -597,7 +603,8 @@ void tst_RemoteDeviceCheck::unmuteRunsOnTheTeachersClient()
 
     QStringList apis;
     for (const LoopbackImSession::Message &message : m_room->im.messages)
-        apis.append(QJsonDocument::fromJson(message.message.toUtf8()).object().value("api").toString());
+        apis.append(
+                QJsonDocument::fromJson(message.message.toUtf8()).object().value("api").toString());
     apis.removeAll(QString());
     if (sentApi.isEmpty()) {
         QCOMPARE(apis, QStringList());
@@ -618,9 +625,12 @@ void tst_RemoteDeviceCheck::changeDeviceAckSignalsOnlyAChange_data()
     QTest::addColumn<QString>("signalled");
 
     QTest::newRow("camera repeated") << 1 << "c1" << QString();
-    QTest::newRow("camera changed") << 1 << "c2" << "camera:c2";
-    QTest::newRow("microphone changed") << 2 << "m9" << "microphone:m9";
-    QTest::newRow("speaker changed") << 3 << "s2" << "speaker:s2";
+    QTest::newRow("camera changed") << 1 << "c2"
+                                    << "camera:c2";
+    QTest::newRow("microphone changed") << 2 << "m9"
+                                        << "microphone:m9";
+    QTest::newRow("speaker changed") << 3 << "s2"
+                                     << "speaker:s2";
     QTest::newRow("no device type") << 4 << "x" << QString();
 }
 
@@ -636,9 +646,10 @@ void tst_RemoteDeviceCheck::changeDeviceAckSignalsOnlyAChange()
     connect(&remote, &DeviceController::signal_cameraChanged, this, [&](const QString &changed) {
         caught << "camera:" + changed;
     });
-    connect(&remote, &DeviceController::signal_microphoneChanged, this, [&](const QString &changed) {
-        caught << "microphone:" + changed;
-    });
+    connect(&remote,
+            &DeviceController::signal_microphoneChanged,
+            this,
+            [&](const QString &changed) { caught << "microphone:" + changed; });
     connect(&remote, &DeviceController::signal_speakerChanged, this, [&](const QString &changed) {
         caught << "speaker:" + changed;
     });
@@ -752,7 +763,7 @@ void tst_RemoteDeviceCheck::unmuteGoesToTheTeacher()
     RemoteDeviceController &remote = checkStudent(
             {deviceInfo(1, {"c1"}, {"A"}, "c1", 1), deviceInfo(2, {"m1"}, {"Mic"}, "m1", 1)});
 
-    remote.muteAudio(true, QString());   // muting is not offered
+    remote.muteAudio(true, QString());      // muting is not offered
     remote.muteAudio(false, kOtherStudent); // not the checked user
     QVERIFY(sentCommands().isEmpty());
 
@@ -829,11 +840,10 @@ void tst_RemoteDeviceCheck::commandsOfOtherUsersAreIgnored()
     QVERIFY(remote.needTestCamera());
 
     // The type is not compared; an empty list leaves nothing to choose.
-    remote.onDeviceCheckCommandReceived(
-            QStringLiteral(R"({"cmd": "devicesInfo", "devices": [%1]})")
-                    .arg(deviceInfo(1, {}, {}, QString())),
-            kStudent,
-            "other");
+    remote.onDeviceCheckCommandReceived(QStringLiteral(R"({"cmd": "devicesInfo", "devices": [%1]})")
+                                                .arg(deviceInfo(1, {}, {}, QString())),
+                                        kStudent,
+                                        "other");
     QCOMPARE(refreshed.count(), 1);
     QVERIFY(remote.remoteDevices(StreamDeviceType_Camera).isEmpty());
 }
@@ -895,9 +905,12 @@ void tst_RemoteDeviceCheck::changeDeviceAcknowledgesTheCurrentDevice_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("current");
 
-    QTest::newRow("switched") << QStringList{"camera"} << "c2" << "c2";
-    QTest::newRow("already current") << QStringList{"camera"} << "c1" << "c1";
-    QTest::newRow("camera not in the test") << QStringList() << "c2" << "c1";
+    QTest::newRow("switched") << QStringList{"camera"} << "c2"
+                              << "c2";
+    QTest::newRow("already current") << QStringList{"camera"} << "c1"
+                                     << "c1";
+    QTest::newRow("camera not in the test") << QStringList() << "c2"
+                                            << "c1";
 }
 
 void tst_RemoteDeviceCheck::changeDeviceAcknowledgesTheCurrentDevice()
