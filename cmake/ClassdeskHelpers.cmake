@@ -42,7 +42,11 @@ function(classdesk_add_test)
         list(PREPEND command dbus-run-session --)
     endif()
     if(T_XVFB)
-        list(PREPEND command xvfb-run -a -s "-screen 0 1920x1080x24")
+        # A library the sanitizer runs preload is for the test alone: the
+        # display's helper programs crash with it.
+        list(PREPEND command sh -c
+            "exec env -u LD_PRELOAD xvfb-run -a -s '-screen 0 1920x1080x24' env LD_PRELOAD=\"$LD_PRELOAD\" \"$@\""
+            xvfb)
         set(platform QT_QPA_PLATFORM=xcb)
     else()
         set(platform QT_QPA_PLATFORM=offscreen)

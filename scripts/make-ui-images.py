@@ -125,6 +125,35 @@ def close_icon(name, colour, size=40, stroke=2.6, inset=12):
     write_png(os.path.join(OUT, name), size, size, rows)
 
 
+def share_source_icon(name, window, width=160, height=100):
+    """A share source without a thumbnail: a light card with an outlined
+    monitor on its stand, or an application window with its title bar."""
+    background = hex_colour('#F2F3F5')
+    line = hex_colour('#8C8C8C')
+    stroke = 2.0
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            colour = background
+            if window:
+                body = rounded_rect_distance(px, py, 44, 22, 116, 78, 4)
+                edge = abs(body) - stroke / 2
+                title = max(abs(py - 32) - stroke / 2, body)
+                ink = max(0.0, min(1.0, 0.5 - min(edge, title)))
+            else:
+                screen = rounded_rect_distance(px, py, 40, 18, 120, 70, 4)
+                edge = abs(screen) - stroke / 2
+                neck = rounded_rect_distance(px, py, 76, 70, 84, 80, 0)
+                foot = rounded_rect_distance(px, py, 62, 79, 98, 83, 2)
+                ink = max(0.0, min(1.0, 0.5 - min(edge, neck, foot)))
+            colour = tuple(line[i] * ink + colour[i] * (1 - ink) for i in range(4))
+            row.append(to_bytes(colour))
+        rows.append(row)
+    write_png(os.path.join(OUT, name), width, height, rows)
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -137,6 +166,9 @@ def main():
                     card(52, 16, 8, hex_colour('#FFFFFF'), shadow=(0.22, 5.0, 2.0)), 24, 28)
     close_icon('icon/images/new_icon_close.png', hex_colour('#8C8C8C'))
     close_icon('icon/images/new_icon_close_hover.png', hex_colour('#262626'))
+    # Share sources the screen-capture library gave no thumbnail for.
+    share_source_icon('icon/images/screenshare/sharescreen.png', window=False)
+    share_source_icon('icon/images/screenshare/sharewindow.png', window=True)
 
 
 if __name__ == '__main__':

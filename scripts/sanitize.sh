@@ -48,6 +48,9 @@ TSAN_TESTS=(
     tst_machelper
     tst_zegocallback
     tst_zegokit
+    tst_zegoscreencapture
+    tst_zegoscreencaptureadapter
+    tst_windowsnapshotprovider
 )
 
 configure() {

@@ -109,12 +109,11 @@ void KitThread::stop()
     if (!thread)
         return;
     ++m_generation;
-    // The context goes on its own thread after the tasks that wait, which
-    // now do nothing; the loop ends after that.
-    QObject::connect(
-            context, &QObject::destroyed, thread.get(), &QThread::quit, Qt::DirectConnection);
-    context->deleteLater();
+    // Tasks still waiting would do nothing now. The context goes once its
+    // thread has ended: nothing of it crosses threads but the quit.
+    thread->quit();
     thread->wait();
+    delete context;
 }
 
 QString journalArgument(int value)

@@ -1,5 +1,7 @@
-// The screen-capture library: generated frames of the target's size at the
-// set rate, on a capture thread of its own.
+// The screen-capture library: on an X display (the xcb platform) it grabs
+// the target rectangle of a display, or one window, with GetImage at the set
+// rate; elsewhere it generates frames of the target's size. Frames and errors
+// come from a capture thread of its own.
 
 #include "kitcore.h"
 #include "zegoscreencapture.h"
@@ -7,9 +9,16 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace ZegoKit;
 
@@ -19,6 +28,114 @@ constexpr int defaultFps = 15;
 constexpr int windowWidth = 640;
 constexpr int windowHeight = 360;
 
+template<typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<typename Reply>
+ReplyPtr<Reply> adopt(Reply *reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// One connection to the X display of the calling thread's use; xcb
+// connections may be shared, but each thread here keeps its own.
+class XConnection
+{
+public:
+    XConnection()
+    {
+        int screenNumber = 0;
+        m_connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screenNumber && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        if (screens.rem)
+            m_screen = screens.data;
+    }
+    ~XConnection() { xcb_disconnect(m_connection); }
+    XConnection(const XConnection &) = delete;
+    XConnection &operator=(const XConnection &) = delete;
+
+    bool isValid() const { return m_screen && !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *get() const { return m_connection; }
+    xcb_window_t root() const { return m_screen->root; }
+    QRect rootRect() const
+    {
+        return QRect(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels);
+    }
+
+    // Where a display (a RandR output) lies on the root window; the whole
+    // root for an output that is unknown or off.
+    QRect displayRect(unsigned int output) const
+    {
+        auto info = adopt(xcb_randr_get_output_info_reply(
+                m_connection,
+                xcb_randr_get_output_info(m_connection, output, XCB_CURRENT_TIME),
+                nullptr));
+        if (!output || !info || info->crtc == XCB_NONE)
+            return rootRect();
+        auto crtc = adopt(xcb_randr_get_crtc_info_reply(
+                m_connection,
+                xcb_randr_get_crtc_info(m_connection, info->crtc, XCB_CURRENT_TIME),
+                nullptr));
+        return crtc ? QRect(crtc->x, crtc->y, crtc->width, crtc->height) : rootRect();
+    }
+
+    // A window's rectangle on the root window; null when it is gone.
+    QRect windowRect(xcb_window_t window) const
+    {
+        auto geometry = adopt(xcb_get_geometry_reply(
+                m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        if (!geometry)
+            return QRect();
+        auto place = adopt(xcb_translate_coordinates_reply(
+                m_connection,
+                xcb_translate_coordinates(m_connection, window, root(), 0, 0),
+                nullptr));
+        if (!place)
+            return QRect();
+        return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+    }
+
+    // The pixels of an area of a drawable as BGRX rows packed 4 bytes a pixel.
+    bool grab(xcb_drawable_t drawable, const QRect &area, std::vector<unsigned char> &pixels) const
+    {
+        auto image = adopt(xcb_get_image_reply(m_connection,
+                                               xcb_get_image(m_connection,
+                                                             XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                             drawable,
+                                                             int16_t(area.x()),
+                                                             int16_t(area.y()),
+                                                             uint16_t(area.width()),
+                                                             uint16_t(area.height()),
+                                                             ~0u),
+                                               nullptr));
+        const size_t bytes = size_t(area.width()) * size_t(area.height()) * 4;
+        if (!image || size_t(xcb_get_image_data_length(image.get())) != bytes)
+            return false;
+        pixels.assign(xcb_get_image_data(image.get()), xcb_get_image_data(image.get()) + bytes);
+        return true;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_screen_t *m_screen = nullptr;
+};
+
+// The capture thread's own connection, opened at its first grab.
+XConnection &captureConnection()
+{
+    thread_local XConnection connection;
+    return connection;
+}
+
+bool onXDisplay()
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 struct Capture
 {
     std::mutex mutex; // held while a notification runs, so unregistering waits for it
@@ -27,8 +144,12 @@ struct Capture
     zego_screencapture_capture_error_notify_func errorNotify = nullptr;
     void *errorUser = nullptr;
     int fps = defaultFps;
-    int width = 0;
-    int height = 0;
+    // The target: a rectangle of a display, or a window when window is set.
+    unsigned int display = 0;
+    QRect rect;
+    unsigned long long window = 0;
+    bool grabX = false;
+    bool failed = false;
     bool running = false;
     unsigned generation = 0;
     int frames = 0;
@@ -46,29 +167,77 @@ KitThread &captureThread()
     return *thread;
 }
 
+struct Grabbed
+{
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// The target's pixels from the X display; false when the target is gone.
+bool grabTarget(const Capture &c, Grabbed &frame)
+{
+    const XConnection &x = captureConnection();
+    if (!x.isValid())
+        return false;
+    if (c.window) {
+        const QRect area = x.windowRect(xcb_window_t(c.window));
+        frame.width = area.width();
+        frame.height = area.height();
+        return !area.isEmpty()
+               && x.grab(xcb_window_t(c.window), QRect(QPoint(0, 0), area.size()), frame.pixels);
+    }
+    const QRect display = x.displayRect(c.display);
+    QRect area = c.rect.isEmpty() ? display : c.rect.translated(display.topLeft());
+    area &= x.rootRect();
+    frame.width = area.width();
+    frame.height = area.height();
+    return !area.isEmpty() && x.grab(x.root(), area, frame.pixels);
+}
+
+// A frame that changes colour at every tick, of the target's size.
+void generateFrame(const Capture &c, Grabbed &frame)
+{
+    frame.width = c.window ? windowWidth : c.rect.width() > 0 ? c.rect.width() : windowWidth;
+    frame.height = c.window ? windowHeight : c.rect.height() > 0 ? c.rect.height() : windowHeight;
+    QImage image(frame.width, frame.height, QImage::Format_ARGB32); // BGRA bytes in memory
+    image.fill(QColor::fromHsv(c.frames * 7 % 360, 120, 220));
+    frame.pixels.assign(image.constBits(), image.constBits() + image.sizeInBytes());
+}
+
 void tick(unsigned generation)
 {
     Capture &c = capture();
     std::unique_lock<std::mutex> lock(c.mutex);
     if (!c.running || c.generation != generation)
         return;
-    const int width = c.width > 0 ? c.width : windowWidth;
-    const int height = c.height > 0 ? c.height : windowHeight;
-    if (c.frameNotify) {
-        QImage frame(width, height, QImage::Format_ARGB32); // BGRA bytes in memory
-        frame.fill(QColor::fromHsv(c.frames * 7 % 360, 120, 220));
-        ZegoScreenCaptureVideoCaptureFormat format{};
-        format.width = unsigned(width);
-        format.height = unsigned(height);
-        format.strides[0] = unsigned(frame.bytesPerLine());
-        format.video_pixel_format = AVE::PIXEL_FORMAT_BGRA32;
-        c.frameNotify(frame.constBits(),
-                      unsigned(frame.sizeInBytes()),
-                      &format,
-                      (unsigned long long)QDateTime::currentMSecsSinceEpoch(),
-                      1000,
-                      c.frameUser);
-        ++c.frames;
+    if (c.frameNotify && !c.failed) {
+        Grabbed frame;
+        if (!c.grabX) {
+            generateFrame(c, frame);
+        } else if (!grabTarget(c, frame)) {
+            // A closed window or a removed display: reported once, then no
+            // frames until the capture starts again.
+            c.failed = true;
+            if (c.errorNotify)
+                c.errorNotify(c.window ? ZegoScreenCaptureCaptureErrorWindowClosed
+                                       : ZegoScreenCaptureCaptureErrorDisplayRemoved,
+                              c.errorUser);
+        }
+        if (!c.failed) {
+            ZegoScreenCaptureVideoCaptureFormat format{};
+            format.width = unsigned(frame.width);
+            format.height = unsigned(frame.height);
+            format.strides[0] = unsigned(frame.width * 4);
+            format.video_pixel_format = AVE::PIXEL_FORMAT_BGRA32;
+            c.frameNotify(frame.pixels.data(),
+                          unsigned(frame.pixels.size()),
+                          &format,
+                          (unsigned long long)QDateTime::currentMSecsSinceEpoch(),
+                          1000,
+                          c.frameUser);
+            ++c.frames;
+        }
     }
     const int interval = 1000 / qMax(1, c.fps);
     lock.unlock();
@@ -146,8 +315,9 @@ int zego_screencapture_set_target_rect(unsigned int display, int x, int y, int w
 {
     record("zego_screencapture_set_target_rect", display, x, y, width, height);
     std::lock_guard<std::mutex> lock(capture().mutex);
-    capture().width = width;
-    capture().height = height;
+    capture().display = display;
+    capture().rect = QRect(x, y, width, height);
+    capture().window = 0;
     return 0;
 }
 
@@ -155,8 +325,7 @@ int zego_screencapture_set_target_window(unsigned long long window)
 {
     record("zego_screencapture_set_target_window", (long long)window);
     std::lock_guard<std::mutex> lock(capture().mutex);
-    capture().width = windowWidth;
-    capture().height = windowHeight;
+    capture().window = window;
     return 0;
 }
 
@@ -164,11 +333,14 @@ int zego_screencapture_start_capture(void)
 {
     record("zego_screencapture_start_capture");
     unsigned generation = 0;
+    const bool grabX = onXDisplay();
     {
         std::lock_guard<std::mutex> lock(capture().mutex);
         if (capture().running)
             return 0;
         capture().running = true;
+        capture().grabX = grabX;
+        capture().failed = false;
         capture().frames = 0;
         generation = ++capture().generation;
     }
@@ -199,27 +371,137 @@ int zego_screencapture_get_window_rect(
         unsigned long long window, int *left, int *top, int *right, int *bottom)
 {
     record("zego_screencapture_get_window_rect", (long long)window);
-    // This library lists no windows of its own.
-    if (left && top && right && bottom)
-        *left = *top = *right = *bottom = 0;
-    return -1;
+    const XConnection x;
+    const QRect rect = onXDisplay() && x.isValid() ? x.windowRect(xcb_window_t(window)) : QRect();
+    if (!left || !top || !right || !bottom)
+        return -1;
+    // Right and bottom lie just outside the window.
+    *left = rect.x();
+    *top = rect.y();
+    *right = rect.x() + rect.width();
+    *bottom = rect.y() + rect.height();
+    return rect.isNull() ? -1 : 0;
 }
+
+namespace {
+
+xcb_atom_t atom(const XConnection &x, const char *name)
+{
+    auto reply = adopt(xcb_intern_atom_reply(
+            x.get(), xcb_intern_atom(x.get(), 1, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+}
+
+QByteArray property(const XConnection &x, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    if (name == XCB_NONE)
+        return {};
+    auto reply = adopt(xcb_get_property_reply(
+            x.get(), xcb_get_property(x.get(), 0, window, name, type, 0, 1024), nullptr));
+    if (!reply || reply->type == XCB_NONE)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// The RandR output of the given name; 0 when there is none.
+unsigned long long outputNamed(const XConnection &x, const QString &name)
+{
+    auto resources = adopt(xcb_randr_get_screen_resources_current_reply(
+            x.get(), xcb_randr_get_screen_resources_current(x.get(), x.root()), nullptr));
+    if (!resources)
+        return 0;
+    const xcb_randr_output_t *outputs
+            = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    for (int i = 0; i < count; ++i) {
+        auto info = adopt(xcb_randr_get_output_info_reply(
+                x.get(),
+                xcb_randr_get_output_info(x.get(), outputs[i], resources->config_timestamp),
+                nullptr));
+        if (!info)
+            continue;
+        const QByteArray outputName(
+                reinterpret_cast<const char *>(xcb_randr_get_output_info_name(info.get())),
+                xcb_randr_get_output_info_name_length(info.get()));
+        if (QString::fromUtf8(outputName) == name)
+            return outputs[i];
+    }
+    return 0;
+}
+
+// The shown top-level windows with a title: the window manager's client
+// list, or without one the root's mapped children.
+QVector<QPair<xcb_window_t, QByteArray>> titledWindows(const XConnection &x)
+{
+    const xcb_atom_t utf8 = atom(x, "UTF8_STRING");
+    const xcb_atom_t netName = atom(x, "_NET_WM_NAME");
+    QVector<xcb_window_t> candidates;
+    const QByteArray clients = property(x, x.root(), atom(x, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (!clients.isEmpty()) {
+        const auto *ids = reinterpret_cast<const xcb_window_t *>(clients.constData());
+        candidates.append(
+                QVector<xcb_window_t>(ids, ids + clients.size() / int(sizeof(xcb_window_t))));
+    } else if (auto tree
+               = adopt(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), x.root()), nullptr))) {
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        candidates.append(QVector<xcb_window_t>(
+                children, children + xcb_query_tree_children_length(tree.get())));
+    }
+    QVector<QPair<xcb_window_t, QByteArray>> windows;
+    for (xcb_window_t window : candidates) {
+        auto attributes = adopt(xcb_get_window_attributes_reply(
+                x.get(), xcb_get_window_attributes(x.get(), window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->override_redirect)
+            continue;
+        QByteArray title = property(x, window, netName, utf8);
+        if (title.isEmpty())
+            title = QString::fromLatin1(property(x, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))
+                            .toUtf8();
+        if (!title.isEmpty())
+            windows.append({window, title});
+    }
+    return windows;
+}
+
+void setTitle(ZegoThumbnailWindowInfo &entry, const QByteArray &title)
+{
+    const QByteArray kept = title.left(int(sizeof entry.title) - 1);
+    std::memcpy(entry.title, kept.constData(), size_t(kept.size()));
+}
+
+} // namespace
 
 ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
 {
     record("zego_windowthumbnail_find_windows");
     const QList<QScreen *> screens = qGuiApp ? QGuiApplication::screens() : QList<QScreen *>();
+    std::unique_ptr<XConnection> x;
+    QVector<QPair<xcb_window_t, QByteArray>> windows;
+    if (onXDisplay()) {
+        x = std::make_unique<XConnection>();
+        if (x->isValid())
+            windows = titledWindows(*x);
+        else
+            x.reset();
+    }
+    const int total = screens.size() + windows.size();
     if (count)
-        *count = unsigned(screens.size());
-    if (screens.isEmpty())
+        *count = unsigned(total);
+    if (total == 0)
         return nullptr;
-    auto *entries = new ZegoThumbnailWindowInfo[size_t(screens.size())]();
+    // Screens in Qt's order, each named by its display; then the windows.
+    auto *entries = new ZegoThumbnailWindowInfo[size_t(total)]();
     for (int i = 0; i < screens.size(); ++i) {
-        entries[i].handle = (unsigned long long)i;
-        const QByteArray name
-                = screens.at(i)->name().toUtf8().left(int(sizeof entries[i].title) - 1);
-        std::memcpy(entries[i].title, name.constData(), size_t(name.size()));
+        entries[i].handle = x ? outputNamed(*x, screens.at(i)->name()) : (unsigned long long)i;
+        setTitle(entries[i], screens.at(i)->name().toUtf8());
         entries[i].isScreen = 1;
+    }
+    for (int i = 0; i < windows.size(); ++i) {
+        ZegoThumbnailWindowInfo &entry = entries[screens.size() + i];
+        entry.handle = windows.at(i).first;
+        setTitle(entry, windows.at(i).second);
     }
     return entries;
 }

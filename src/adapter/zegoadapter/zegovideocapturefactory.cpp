@@ -6,3 +6,9 @@ AVE::VideoCaptureDeviceBase *ZegoExternalCaptureFactory::Create(const char *)
 }
 
 void ZegoExternalCaptureFactory::Destroy(AVE::VideoCaptureDeviceBase *) {}
+
+bool ZegoExternalCaptureFactory::deliverFrame(
+        const char *, int, const AVE::VideoCaptureFormat &, unsigned long long, unsigned int)
+{
+    return false;
+}

@@ -18,4 +18,12 @@ class ZegoExternalCaptureFactory : public QObject, public AVE::VideoCaptureFacto
 public:
     AVE::VideoCaptureDeviceBase *Create(const char *deviceId) override;
     void Destroy(AVE::VideoCaptureDeviceBase *device) override;
+
+    // Hands one frame to the latest device; false when there is none or it
+    // does not capture.
+    bool deliverFrame(const char *data,
+                      int length,
+                      const AVE::VideoCaptureFormat &format,
+                      unsigned long long referenceTime,
+                      unsigned int referenceTimeScale);
 };
