@@ -251,9 +251,11 @@ int ZegoMediaPlayer::getPlayerIndex()
 void ZegoMediaPlayer::setCanvas(QWidget *canvas)
 {
     qCDebug(lcZegoMediaPlayer) << "ZegoMediaPlayer::setCanvas(QWidget *canvas): " << canvas;
-    if (!hasIndex() || m_canvas == canvas)
+    if (m_canvas == canvas)
         return;
     m_canvas = canvas;
+    if (!hasIndex())
+        return;
     // The kit draws into the widget itself: a native child window would hide
     // whatever lies over the video.
     SetView(canvas, m_playerIndex);

@@ -292,6 +292,7 @@ void tst_ZegoMediaPlayer::fifthPlayerHasNoKitPlayer()
     QCOMPARE(fifth.playerState(), QMediaPlayer::StoppedState);
     QCOMPARE(fifth.currentMediaUrl(), m_media);
     QCOMPARE(fifth.getVolume(), 30);
+    QCOMPARE(fifth.canvas(), &canvas);
     QVERIFY(fifth.isName("Zego"));
 
     // An index given back goes to the next player; the kit runs on until the
@@ -379,6 +380,14 @@ void tst_ZegoMediaPlayer::playPauseAndResume()
     QCOMPARE(trail.trail(),
              (QStringList{"state 1<-0", "duration 60000", "loaded", "state 2<-1", "state 1<-2"}));
     QCOMPARE(player.duration(), 60000);
+
+    QWidget canvas;
+    player.setCanvas(&canvas);
+    player.setCanvas(&canvas);
+    QCOMPARE(ZegoKitTest::drawnInto(&canvas), QStringLiteral("media player 0"));
+    player.setCanvas(nullptr);
+    QCOMPARE(ZegoKitTest::journalOf({"SetView"}),
+             (QStringList{"SetView(view, 0)", "SetView(null, 0)"}));
 
     player.stop();
     QCOMPARE(player.playerState(), QMediaPlayer::StoppedState);
