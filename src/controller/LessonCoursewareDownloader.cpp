@@ -13,6 +13,8 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCourseware, "classdesk.controller.courseware")
@@ -189,10 +191,10 @@ void LessonCoursewareDownloader::onFileDownloaded(QString localFilePath)
     if (m_fileLock)
         QFile::rename(localFilePath, completePath);
     releaseFileLock();
-    qCInfo(lcCourseware).noquote() << "LessonCoursewareDownloader::onFileDownloaded: "
-                                      "localFilePath = "
-                                              + localFilePath
-                                              + ", successLocalFilePath = " + completePath;
+    qCInfo(lcCourseware).noquote()
+            << QStringLiteral("LessonCoursewareDownloader::onFileDownloaded: localFilePath = %1, "
+                              "successLocalFilePath = %2")
+                       .arg(localFilePath, completePath);
     downloadCourseware();
 }
 
