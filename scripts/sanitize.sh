@@ -56,6 +56,8 @@ TSAN_TESTS=(
     tst_zegoscreencapture
     tst_zegoscreencaptureadapter
     tst_windowsnapshotprovider
+    tst_zegomediaplayer
+    tst_lessoncoursewaredownloader
 )
 
 configure() {

@@ -118,6 +118,13 @@ void raise(std::function<void()> call)
     Kit::instance().thread.post(std::move(call));
 }
 
+ZEGO::MEDIAPLAYER::IZegoMediaPlayerEventWithIndexCallback *mediaPlayerEventCallback(int index)
+{
+    if (index < 0 || index >= ZEGO::MEDIAPLAYER::ZEGO_MEDIAPLAYER_INDEX_COUNT)
+        return nullptr;
+    return Kit::instance().playerEvents[index].load();
+}
+
 ZEGO::AV::IZegoLiveCallback2 *liveCallback()
 {
     return Kit::instance().live.load();

@@ -43,6 +43,17 @@ struct Player
 Player players[ZEGO_MEDIAPLAYER_INDEX_COUNT];
 std::atomic<IZegoMediaPlayerVideoDataWithIndexCallback *>
         videoReceivers[ZEGO_MEDIAPLAYER_INDEX_COUNT] = {};
+// Held by the kit's thread while it calls a player's receivers, so that a
+// receiver replaced from another thread is no longer called once the
+// replacing call returns (its owner may delete it right after).
+std::recursive_mutex deliveries[ZEGO_MEDIAPLAYER_INDEX_COUNT];
+
+// After a receiver of the player was replaced: waits out a call into the old
+// one that the kit's thread may be making.
+void awaitDeliveries(int index)
+{
+    std::lock_guard<std::recursive_mutex> barrier(deliveries[index]);
+}
 
 bool valid(int index)
 {
@@ -51,8 +62,11 @@ bool valid(int index)
 
 void raiseEvent(int index, std::function<void(IZegoMediaPlayerEventWithIndexCallback *)> call)
 {
-    Kit &k = Kit::instance();
-    k.raise(k.playerEvents[index], std::move(call));
+    Kit::instance().thread.post([index, call = std::move(call)] {
+        std::lock_guard<std::recursive_mutex> delivering(deliveries[index]);
+        if (auto *events = Kit::instance().playerEvents[index].load())
+            call(events);
+    });
 }
 
 // Kit thread: one frame of a run, then the next, until the run ends.
@@ -78,6 +92,7 @@ void tick(int index, unsigned generation)
         }
         sendFrame = !ended && !player.paused;
     }
+    std::lock_guard<std::recursive_mutex> delivering(deliveries[index]);
     if (ended) {
         if (auto *events = k.playerEvents[index].load())
             events->OnPlayEnd(index);
@@ -126,8 +141,10 @@ void InitWithType(ZegoMediaPlayerType type, int index)
 void SetEventWithIndexCallback(IZegoMediaPlayerEventWithIndexCallback *callback, int index)
 {
     record("SetEventWithIndexCallback", Role{"callback", callback}, index);
-    if (valid(index))
-        Kit::instance().playerEvents[index] = callback;
+    if (!valid(index))
+        return;
+    Kit::instance().playerEvents[index] = callback;
+    awaitDeliveries(index);
 }
 
 void SetVideoDataWithIndexCallback(IZegoMediaPlayerVideoDataWithIndexCallback *callback,
@@ -138,6 +155,7 @@ void SetVideoDataWithIndexCallback(IZegoMediaPlayerVideoDataWithIndexCallback *c
     if (!valid(index))
         return;
     videoReceivers[index] = callback;
+    awaitDeliveries(index);
     Lock lock(Kit::instance().mutex);
     players[index].pixelFormat = format;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zegoavcallback.h"
+#include "zegomediaplayer.h"
 #include "zegoscreencapture.h"
 
 #include <QByteArray>
@@ -86,6 +87,8 @@ ZEGO::AV::IZegoDeviceStateCallback *deviceStateCallback();
 ZEGO::AV::IZegoLiveEventCallback *liveEventCallback();
 ZEGO::MIXSTREAM::IZegoMixStreamExCallback *mixStreamCallback();
 ZEGO::MEDIASIDEINFO::IZegoMediaSideCallback *mediaSideCallback();
+// The event receiver registered for a media player (null when none).
+ZEGO::MEDIAPLAYER::IZegoMediaPlayerEventWithIndexCallback *mediaPlayerEventCallback(int index);
 
 // Typed injections of the most used callbacks, raised on the kit's thread.
 void injectPublishQuality(const QString &streamId,

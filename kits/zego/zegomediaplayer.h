@@ -69,6 +69,8 @@ protected:
 };
 
 void InitWithType(ZegoMediaPlayerType type, int index);
+// Once a registration returns, no call into the receiver it replaced runs
+// any more (also for SetVideoDataWithIndexCallback).
 void SetEventWithIndexCallback(IZegoMediaPlayerEventWithIndexCallback *callback, int index);
 // format: an AVE::VideoPixelFormat (4 gives BGRA bytes).
 void SetVideoDataWithIndexCallback(IZegoMediaPlayerVideoDataWithIndexCallback *callback,

@@ -10,6 +10,7 @@
 #include "utils/standardpath/standardpath.h"
 #include "zegocallback.h"
 #include "zegoenginelog.h"
+#include "zegokitowners.h"
 #include "zegoplayeradapter.h"
 #include "zegostreamsession.h"
 #include "zegovideocapturefactory.h"
@@ -262,11 +263,20 @@ bool ZegoStreamContext::startKit()
                           << "bytes, not" << appSignBytes;
         return false;
     }
-    const bool started = ZEGO::AV::InitSDK(
-            m_appId, reinterpret_cast<unsigned char *>(sign.data()), appSignBytes);
+    const ZegoKitOwners::Share share = ZegoKitOwners::acquire([this, &sign] {
+        const bool started = ZEGO::AV::InitSDK(
+                m_appId, reinterpret_cast<unsigned char *>(sign.data()), appSignBytes);
+        ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::InitSDK, appId=%u, ret=%d", m_appId, int(started));
+        return started;
+    });
     sign.fill('\0');
-    ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::InitSDK, appId=%u, ret=%d", m_appId, int(started));
-    return started;
+    if (share == ZegoKitOwners::Share::Joined) {
+        // Media players started the kit before the class: it stays theirs as
+        // much as ours, and its start answer came long ago.
+        qCInfo(lcZego) << "ZegoStreamContext::initialize: the kit runs already, shared";
+        QMetaObject::invokeMethod(this, [this] { onSdkInited(0); }, Qt::QueuedConnection);
+    }
+    return share != ZegoKitOwners::Share::Refused;
 }
 
 void ZegoStreamContext::createStreamSession()
@@ -436,8 +446,12 @@ void ZegoStreamContext::_uninitialize()
     ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::SetPreviewView(null), StopPreview, StopPublish");
     delete m_cameraAdapter.data();
     delete m_screenAdapter.data();
-    const bool stopped = ZEGO::AV::UninitSDK();
-    ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::UninitSDK, ret=%d", int(stopped));
+    // Media players still playing keep the kit running.
+    ZegoKitOwners::release([] {
+        const bool stopped = ZEGO::AV::UninitSDK();
+        ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::UninitSDK, ret=%d", int(stopped));
+        return stopped;
+    });
     unregisterFromKit();
     reset();
 
