@@ -14,6 +14,7 @@
 #include "model/userstate.h"
 #include "modules/gathermode/gathermanager.h"
 #include "notificationcenter.h"
+#include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribbleroom.h"
 #include "view/classboard/classboard_p.h"
@@ -122,6 +123,7 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
         return false;
     }
     qCInfo(lcClassBoard).noquote() << "ClassBoard::joinClassRoom:" << roomId;
+    AudioComeReporter::instance()->enterRoom();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoining);
     if (m_headerBar)

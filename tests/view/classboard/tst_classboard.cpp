@@ -9,6 +9,7 @@
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/exploreframe/exploreframe.h"
 #include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void masksShowTheTextOfTheirKey();
     void maskTextIsPlainText();
     void seatRowSitsAboveTheContent();
+    void sidePanelDocksBesideTheContent();
     void smallGroupSeatHeight_data();
     void smallGroupSeatHeight();
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns_data();
@@ -232,6 +234,17 @@ void tst_ClassBoard::seatRowSitsAboveTheContent()
 
     // The content is sized to the room below the seats, at the slide's 4:3.
     QCOMPARE(course->size(), QSize(4, 3).scaled(QSize(1000, 800 - 132), Qt::KeepAspectRatio));
+}
+
+void tst_ClassBoard::sidePanelDocksBesideTheContent()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    auto *panel = new ExploreFrame(m_window.get());
+    m_board->attacheExploreFrame(panel, nullptr);
+    QCOMPARE(panel->parentWidget(), m_board);
+    QHBoxLayout *row = m_board->m_contentHLayout;
+    QCOMPARE(row->indexOf(panel), row->count() - 1);
 }
 
 void tst_ClassBoard::smallGroupSeatHeight_data()

@@ -2,6 +2,7 @@
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
@@ -104,6 +105,7 @@ void tst_ClassBoardLife::init()
 
 void tst_ClassBoardLife::cleanup()
 {
+    JoinStateHandler::instance()->reset();
     ToastTipManager::instance()->uninit();
     m_window.reset();
     m_board = nullptr;
@@ -217,8 +219,10 @@ void tst_ClassBoardLife::joinAsksTheServerForTheStatus()
     makeBoard();
     QSignalSpy ready(m_board, &ClassBoard::signal_ready);
     QSignalSpy entering(&m_room->stream, &StreamSession::signal_joinRoom);
+    ReportRecorder reports;
 
     QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+    QCOMPARE(reports.arguments(QStringLiteral("AudioComeReporter::enterRoom")).size(), 1);
 
     QCOMPARE(m_loopback.server().requests(QStringLiteral("/quillmoor/class/info")).size(), 1);
     QCOMPARE(m_context->currentClass->status, 2);
