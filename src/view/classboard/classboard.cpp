@@ -1,17 +1,22 @@
 #include "view/classboard/classboard.h"
 
+#include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/authorize/authorizeimsession.h"
+#include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/gathermode/gathermanager.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
+#include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
@@ -65,6 +70,8 @@ ClassBoard::ClassBoard(QWidget *parent)
 ClassBoard::~ClassBoard()
 {
     m_destroying = true;
+    // The in-class session keeps plain pointers to the modules.
+    unRegisteImSession();
     // The gather manager has no parent (it follows the board, not the
     // widget tree); the board is its only owner.
     delete m_gatherManager.data();
@@ -88,6 +95,9 @@ void ClassBoard::setup()
             &ScribbleFrame::scribbleContextIdChanged);
 
     hideRefreshFrame();
+    createImSession();
+    registeImSession();
+    connectImSessionModules();
     createGatherManger();
     connectSessions();
     m_isSetup = true;
@@ -97,7 +107,62 @@ void ClassBoard::setupWithoutCreate()
 {
     if (m_gatherManager)
         m_gatherManager->enter();
+    registeImSession();
     connectSessions();
+}
+
+void ClassBoard::createImSession()
+{
+    ExercisesManager::instance()->createImSession();
+    const User *self = classboard::currentUser();
+    if (!m_authorizeImSession)
+        m_authorizeImSession
+                = QSharedPointer<AuthorizeImSession>::create(self ? self->id : QString());
+    if (!m_jsPenetrateSession)
+        m_jsPenetrateSession = QSharedPointer<CourswareJsPenetrateImSession>::create();
+    if (!m_redPacketImSession)
+        m_redPacketImSession = QSharedPointer<RedPacketImSession>::create();
+}
+
+void ClassBoard::registeImSession()
+{
+    ExercisesManager::instance()->registeImSession();
+    ImSession *session = ImSession::imSession;
+    if (!session)
+        return;
+    session->registeNotifyModule(m_authorizeImSession.data());
+    session->registeNotifyModule(m_redPacketImSession.data());
+}
+
+void ClassBoard::unRegisteImSession()
+{
+    ExercisesManager::instance()->unRegisteImSession();
+    ImSession *session = ImSession::imSession;
+    if (!session)
+        return;
+    session->unRegisteNotifyModule(m_authorizeImSession.data());
+    session->unRegisteNotifyModule(m_redPacketImSession.data());
+}
+
+void ClassBoard::connectImSessionModules()
+{
+    ExercisesManager::instance()->doConnectExternal(this);
+    connect(m_jsPenetrateSession.data(),
+            &CourswareJsPenetrateImSession::signal_getjspenetratecmd,
+            this,
+            &ClassBoard::slot_receivejspenetratecmd);
+    connect(m_redPacketImSession.data(),
+            &RedPacketImSession::signal_redPacketStart,
+            this,
+            &ClassBoard::slot_redPacketStart);
+    connect(m_redPacketImSession.data(),
+            &RedPacketImSession::signal_redPacketAward,
+            this,
+            &ClassBoard::slot_redPacketAward);
+    connect(m_redPacketImSession.data(),
+            &RedPacketImSession::signal_redPacketStop,
+            this,
+            &ClassBoard::slot_redPacketStop);
 }
 
 QWidget *ClassBoard::createContentFrame()

@@ -37,6 +37,7 @@ class QRCodeDisplayDialog;
 class QVBoxLayout;
 class RandomRollCallManger;
 class RedPacketDialog;
+class RedPacketImSession;
 class Replayer;
 class ScribbleFrame;
 class ScribbleRoom;
@@ -148,6 +149,18 @@ public Q_SLOTS:
     virtual void slot_seatupStatusChanged() {}
     virtual void tempHideContentOnGatherOpen();
     virtual void recoverDisplayContentOnGatherStop();
+    // The class tools' messages; empty in the base.
+    virtual void
+    slot_receivejspenetratecmd(const QString &docId, int pageId, int stepId, const QString &script)
+    {
+        Q_UNUSED(docId)
+        Q_UNUSED(pageId)
+        Q_UNUSED(stepId)
+        Q_UNUSED(script)
+    }
+    virtual void slot_redPacketStart(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketAward(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketStop(const QString &message) { Q_UNUSED(message) }
 
 Q_SIGNALS:
     // The board has heard its class's status for the first time.
@@ -168,6 +181,11 @@ protected:
     virtual void createGatherManger();
     virtual ClassBoardContentLayoutPolicy *createContentLayoutPolicy();
     virtual void hideRefreshFrame() {}
+    // The board's modules of the in-class session: made once, registered
+    // with the session and removed from it again.
+    virtual void createImSession();
+    virtual void registeImSession();
+    virtual void unRegisteImSession();
     virtual void contentFrameResized();
     void resizeMaskFrame();
 
@@ -228,6 +246,7 @@ protected:
     QList<PlayerEntry *> m_playerEntries;
     QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
     QPointer<RandomRollCallManger> m_randomRollCallManager;
+    QSharedPointer<RedPacketImSession> m_redPacketImSession;
     QString m_recordServerUrl;
     Replayer *m_replayer = nullptr;
     QPointer<CaptureAdapter> m_screenCapture;
@@ -249,6 +268,7 @@ protected:
 private:
     bool isOwnClass(const ClassEntry *entry) const;
     void connectClassLife();
+    void connectImSessionModules();
     void connectSessions();
     void requestClassStatus();
     void leaveStreamRoom();

@@ -19,6 +19,7 @@
 #include "scribble/windows/scribbleroom.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
+#include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -367,6 +368,8 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
         prevExitClassRoom();
     postExitClassRoom();
     leaveStreamRoom();
+    // The modules stay with the board; a new class registers them again.
+    unRegisteImSession();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomNone);
     Q_EMIT signal_leave(entry, reason);
@@ -389,6 +392,7 @@ void ClassBoard::reset()
     m_isScreenSharing = false;
     m_showingSharedScreen = false;
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();
     if (m_headerBar)

@@ -30,6 +30,21 @@ public:
     using ClassBoard::m_whiteBoardPanel;
 
     QStringList steps;
+    // The red-packet commands that reached the board, as "cmd args".
+    QStringList redPackets;
+
+    void slot_redPacketStart(const QString &message) override
+    {
+        redPackets << QStringLiteral("start ") + message;
+    }
+    void slot_redPacketAward(const QString &message) override
+    {
+        redPackets << QStringLiteral("award ") + message;
+    }
+    void slot_redPacketStop(const QString &message) override
+    {
+        redPackets << QStringLiteral("stop ") + message;
+    }
 
 protected:
     void prevExitClassRoom() override

@@ -1,4 +1,5 @@
 #include "adapter/defaultbusinessservice.h"
+#include "adapter/imsession/imsessiontoolbase.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void usersJoinAndLeave();
     void networkLossShowsOneToast();
     void leaveReasonsKeepTheirValues();
+    void sessionModulesFollowTheClass();
+    void redPacketCommandsReachTheBoard_data();
+    void redPacketCommandsReachTheBoard();
 
 private:
     void setClass(int status);
@@ -443,6 +447,62 @@ void tst_ClassBoardLife::leaveReasonsKeepTheirValues()
     QCOMPARE(int(eLeaveFromScreenUnlocked), 11);
     QCOMPARE(int(eLeaveFromTeacherChanged), 16);
     QCOMPARE(int(eLeaveFromNone), 0x7fff);
+}
+
+void tst_ClassBoardLife::sessionModulesFollowTheClass()
+{
+    const QStringList apis{QStringLiteral("authorizeCoursware"), QStringLiteral("redEnvelope")};
+    TestBoard *board = makeBoard();
+    QHash<QString, ImSessionToolBase *> registered = m_room->im.modules;
+    QCOMPARE(QStringList(registered.keys()).count(), 2);
+    for (const QString &api : apis)
+        QVERIFY2(registered.value(api), qPrintable(api));
+
+    board->exitClassRoom(eLeaveFromHeaderBar);
+    QVERIFY(m_room->im.modules.isEmpty());
+
+    // The next class registers the same modules again.
+    board->reset();
+    board->setupWithoutCreate();
+    QCOMPARE(m_room->im.modules, registered);
+
+    // The session keeps plain pointers: a board that goes takes its modules along.
+    delete board;
+    m_board = nullptr;
+    QVERIFY(m_room->im.modules.isEmpty());
+}
+
+void tst_ClassBoardLife::redPacketCommandsReachTheBoard_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("received");
+
+    const QString stop = QStringLiteral("stop {}");
+    QTest::newRow("start") << R"({"api":"redEnvelope","command":{"cmd":"start","args":{"id":7}}})"
+                           << QStringList{QStringLiteral(R"(start {"id":7})"), stop};
+    QTest::newRow("award") << R"({"api":"redEnvelope","command":{"cmd":"award","args":{"n":2}}})"
+                           << QStringList{QStringLiteral(R"(award {"n":2})"), stop};
+    QTest::newRow("no args") << R"({"api":"redEnvelope","command":{"cmd":"award"}})"
+                             << QStringList{QStringLiteral("award {}"), stop};
+    QTest::newRow("unknown cmd") << R"({"api":"redEnvelope","command":{"cmd":"open"}})"
+                                 << QStringList{stop};
+    QTest::newRow("no command") << R"({"api":"redEnvelope","cmd":"start"})" << QStringList{stop};
+    QTest::newRow("not json") << "{\"api\":" << QStringList{stop};
+}
+
+void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, received);
+    makeBoard();
+    ImSessionToolBase *module = m_room->im.modules.value(QStringLiteral("redEnvelope"));
+    QVERIFY(module);
+
+    module->onRecvMsg(message);
+    // Handlers run in order: the closing stop shows that the message was handled.
+    module->onRecvMsg(QStringLiteral(R"({"api":"redEnvelope","command":{"cmd":"stop"}})"));
+    QTRY_COMPARE(m_board->redPackets.count(), received.count());
+    QCOMPARE(m_board->redPackets, received);
 }
 
 QTEST_MAIN(tst_ClassBoardLife)
