@@ -144,6 +144,9 @@ public Q_SLOTS:
     virtual void help();
     virtual void checkDevices();
     virtual void voiceWatch(bool on);
+    // The main window's state changed; a maximised window brings the
+    // board's own windows back.
+    virtual void windowStateChanged(Qt::WindowStates state);
     virtual void slot_gatherOpen() {}
     virtual void slot_gatherClose() {}
     virtual void slot_seatupStatusChanged() {}
@@ -181,6 +184,7 @@ protected:
     virtual void createGatherManger();
     virtual ClassBoardContentLayoutPolicy *createContentLayoutPolicy();
     virtual void hideRefreshFrame() {}
+    virtual void restoreChildWindow() {}
     // The board's modules of the in-class session: made once, registered
     // with the session and removed from it again.
     virtual void createImSession();

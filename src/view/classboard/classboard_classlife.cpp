@@ -13,6 +13,8 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/gathermode/gathermanager.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
@@ -416,11 +418,19 @@ void ClassBoard::onDesktopRecordFailed(int code, const QString &message)
 void ClassBoard::help()
 {
     qCInfo(lcClassBoard) << "ClassBoard::help";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Help_Click);
 }
 
 void ClassBoard::checkDevices()
 {
     qCInfo(lcClassBoard) << "ClassBoard::checkDevices";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Setting_Click);
+}
+
+void ClassBoard::windowStateChanged(Qt::WindowStates state)
+{
+    if (state == Qt::WindowMaximized)
+        restoreChildWindow();
 }
 
 void ClassBoard::voiceWatch(bool on)

@@ -47,6 +47,7 @@ public:
     }
 
 protected:
+    void restoreChildWindow() override { steps << QStringLiteral("restoreChildWindow"); }
     void prevExitClassRoom() override
     {
         steps << QStringLiteral("prev");

@@ -1,10 +1,12 @@
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "httpserver.h"
 #include "logcapture.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/metricpost/metricpostmanager.h"
 #include "uisupport.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
@@ -17,6 +19,9 @@
 #include "view/scribbleviews/slavewhiteboardpanel.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -71,19 +76,41 @@ private Q_SLOTS:
     void shadowMaskHidesItself();
     void gatherModeHidesTheToolBar();
     void courseWareRightOfTheFirstHolderIsCleared();
+    void maximisedWindowRestoresTheChildWindows_data();
+    void maximisedWindowRestoresTheChildWindows();
 
 private:
+    QStringList analyticsEvents() const;
     void setUser(const QString &type);
     void setClass(int status);
 
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ClientContext> m_context;
     TestBoard *m_board = nullptr;
+    HttpServer m_collector;
 };
 
 void tst_ClassBoard::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_collector.listen());
+    m_collector.route("/sa", 200, "{}");
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter("metricpostServerUrl", m_collector.url("/sa").toString());
+    MetricpostManager::instance()->init();
+    ClientContext::clientContext = nullptr;
+}
+
+QStringList tst_ClassBoard::analyticsEvents() const
+{
+    QStringList names;
+    for (const HttpServer::Request &request : m_collector.requests("/sa")) {
+        const QJsonObject document = QJsonDocument::fromJson(request.body).object();
+        for (const QJsonValue &event : document.value("events").toArray())
+            names << event.toObject().value("event").toString();
+    }
+    return names;
 }
 
 void tst_ClassBoard::init()
@@ -328,6 +355,8 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     QVERIFY(log.contains("ClassBoard::checkDevices"));
     Q_EMIT headerBar->actionFrame->signal_voiceWatchStatus(true);
     QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
+    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), 2, 15000);
+    QCOMPARE(analyticsEvents(), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
 }
 
 void tst_ClassBoard::manualToastShowsOnceUntilClosed()
@@ -415,6 +444,27 @@ void tst_ClassBoard::courseWareRightOfTheFirstHolderIsCleared()
     QVERIFY(users->getUserState("103")->getAuthorizeCoursware());
     QCOMPARE(notified.size(), 1);
     QCOMPARE(notified.first().at(1).toBool(), false);
+}
+
+void tst_ClassBoard::maximisedWindowRestoresTheChildWindows_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("restores");
+
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << 1;
+    QTest::newRow("maximised and active") << int(Qt::WindowMaximized | Qt::WindowActive) << 0;
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen) << 0;
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << 0;
+    QTest::newRow("normal") << int(Qt::WindowNoState) << 0;
+}
+
+void tst_ClassBoard::maximisedWindowRestoresTheChildWindows()
+{
+    QFETCH(int, state);
+    QFETCH(int, restores);
+    m_board = new TestBoard(m_window.get());
+    m_board->windowStateChanged(Qt::WindowStates(state));
+    QCOMPARE(m_board->steps.count(QStringLiteral("restoreChildWindow")), restores);
 }
 
 QTEST_MAIN(tst_ClassBoard)
