@@ -127,21 +127,22 @@ void ClassBoard::createImSession()
 void ClassBoard::registeImSession()
 {
     ExercisesManager::instance()->registeImSession();
-    ImSession *session = ImSession::imSession;
-    if (!session)
-        return;
-    session->registeNotifyModule(m_authorizeImSession.data());
-    session->registeNotifyModule(m_redPacketImSession.data());
+    forEachImSessionModule(&ImSession::registeNotifyModule);
 }
 
 void ClassBoard::unRegisteImSession()
 {
     ExercisesManager::instance()->unRegisteImSession();
+    forEachImSessionModule(&ImSession::unRegisteNotifyModule);
+}
+
+void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *))
+{
     ImSession *session = ImSession::imSession;
     if (!session)
         return;
-    session->unRegisteNotifyModule(m_authorizeImSession.data());
-    session->unRegisteNotifyModule(m_redPacketImSession.data());
+    (session->*operation)(m_authorizeImSession.data());
+    (session->*operation)(m_redPacketImSession.data());
 }
 
 void ClassBoard::connectImSessionModules()

@@ -26,7 +26,9 @@ class ExploreFrame;
 class FloatExploreFrame;
 class FrameBase;
 class GatherManager;
+class ImSession;
 class ImSessionNoteBoard;
+class ImSessionToolBase;
 class LianMaiPreviewFrame;
 class NoteBoardPanel;
 class PlayerAdapter;
@@ -273,6 +275,8 @@ private:
     bool isOwnClass(const ClassEntry *entry) const;
     void connectClassLife();
     void connectImSessionModules();
+    // Registers or removes the board's modules with the in-class session.
+    void forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *));
     void connectSessions();
     void requestClassStatus();
     void leaveStreamRoom();
