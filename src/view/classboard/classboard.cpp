@@ -1,6 +1,7 @@
 #include "view/classboard/classboard.h"
 
 #include "adapter/imsession/imsession.h"
+#include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -60,6 +61,7 @@ ClassBoard::ClassBoard(QWidget *parent)
     : QFrame(parent)
 {
     m_randomRollCallManager = new RandomRollCallManger(this);
+    m_webOnlineTest = new WebOnlineTest(this);
     if (ClientContext::clientContext) {
         m_classController = ClientContext::clientContext->classController;
         m_currentClass = ClientContext::clientContext->currentClass;
@@ -136,6 +138,12 @@ void ClassBoard::unRegisteImSession()
     forEachImSessionModule(&ImSession::unRegisteNotifyModule);
 }
 
+void ClassBoard::onReceivedRedPacketCmd(const QString &command, const QString &version)
+{
+    qCInfo(lcClassBoard).noquote().nospace()
+            << "WebOnlineTest::onReceivedRedPacketCmd: msg=" << command << ",version=" << version;
+}
+
 void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *))
 {
     ImSession *session = ImSession::imSession;
@@ -148,6 +156,20 @@ void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionTo
 void ClassBoard::connectImSessionModules()
 {
     ExercisesManager::instance()->doConnectExternal(this);
+    if (ImSession *session = ImSession::imSession) {
+        connect(session,
+                &ImSession::signal_onRecievedRedPacketCmd,
+                m_webOnlineTest,
+                &WebOnlineTest::onReceivedRedPacketCmd);
+        connect(session,
+                &ImSession::signal_onRecivedOnlineTestCmd,
+                m_webOnlineTest,
+                &WebOnlineTest::onRecivedOnlineTestCmd);
+    }
+    connect(m_webOnlineTest,
+            &WebOnlineTest::signal_onRecievedRedPacketCmdPro,
+            this,
+            &ClassBoard::onReceivedRedPacketCmd);
     connect(m_jsPenetrateSession.data(),
             &CourswareJsPenetrateImSession::signal_getjspenetratecmd,
             this,

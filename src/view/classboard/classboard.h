@@ -163,6 +163,8 @@ public Q_SLOTS:
         Q_UNUSED(stepId)
         Q_UNUSED(script)
     }
+    // A received red-packet message, relayed by the online-test controller.
+    virtual void onReceivedRedPacketCmd(const QString &command, const QString &version);
     virtual void slot_redPacketStart(const QString &message) { Q_UNUSED(message) }
     virtual void slot_redPacketAward(const QString &message) { Q_UNUSED(message) }
     virtual void slot_redPacketStop(const QString &message) { Q_UNUSED(message) }

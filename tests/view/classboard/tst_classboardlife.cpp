@@ -63,6 +63,7 @@ private Q_SLOTS:
     void sessionModulesFollowTheClass();
     void redPacketCommandsReachTheBoard_data();
     void redPacketCommandsReachTheBoard();
+    void redPacketMessagesAreRelayedToTheBoard();
 
 private:
     void setClass(int status);
@@ -503,6 +504,17 @@ void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
     module->onRecvMsg(QStringLiteral(R"({"api":"redEnvelope","command":{"cmd":"stop"}})"));
     QTRY_COMPARE(m_board->redPackets.count(), received.count());
     QCOMPARE(m_board->redPackets, received);
+}
+
+void tst_ClassBoardLife::redPacketMessagesAreRelayedToTheBoard()
+{
+    makeBoard();
+    LogCapture log;
+    Q_EMIT m_room->im.signal_onRecievedRedPacketCmd(
+            QStringLiteral(R"({"cmd":"grab"})"), QStringLiteral("1.0"), QStringLiteral("t1"));
+    // Once by the controller that relays it, once by the board.
+    QCOMPARE(log.count(R"(WebOnlineTest::onReceivedRedPacketCmd: msg={"cmd":"grab"},version=1.0)"),
+             2);
 }
 
 QTEST_MAIN(tst_ClassBoardLife)
