@@ -2,7 +2,7 @@
 
 #include "adapter/streamcontext.h"
 #include "controller/joinstatehandler.h"
-#include "view/classboard/classboard.h"
+#include "view/classboard/leavereason.h"
 
 #include <QDateTime>
 #include <QList>

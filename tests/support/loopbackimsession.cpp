@@ -1,5 +1,7 @@
 #include "loopbackimsession.h"
 
+#include "adapter/imsession/imsessiontoolbase.h"
+
 #include "utils/utility.h"
 
 #include <QMetaObject>
@@ -115,4 +117,16 @@ void LoopbackImSession::record(const char *path,
                      target,
                      {},
                      dropIfOffline});
+}
+
+void LoopbackImSession::registeNotifyModule(ImSessionToolBase *module)
+{
+    if (module)
+        modules.insert(module->getApiName(), module);
+}
+
+void LoopbackImSession::unRegisteNotifyModule(ImSessionToolBase *module)
+{
+    if (module && modules.value(module->getApiName()) == module)
+        modules.remove(module->getApiName());
 }

@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -68,10 +69,14 @@ public:
     void sendTimerCmd(const QString &command, const QString &target) override;
     void sendResponderCmd(const QString &command, const QString &target) override;
     void sendSyncStateRequest(const QString &command, const QString &target) override;
+    // Keeps the registered modules by their api, as the session does.
+    void registeNotifyModule(ImSessionToolBase *module) override;
+    void unRegisteNotifyModule(ImSessionToolBase *module) override;
 
     QList<Sent> sent;
     QList<bool> groupInfoSent;
     QList<Message> messages;
+    QHash<QString, ImSessionToolBase *> modules;
     // What isOpen() and canSend() answer.
     bool open = true;
     bool sendAllowed = true;

@@ -1,3 +1,294 @@
 #pragma once
 
 #include "view/classboard/leavereason.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSharedPointer>
+#include <QString>
+
+class ActorsPreviewFrame;
+class AuthorizeImSession;
+class CaptureAdapter;
+class ClassBoardActionFrame;
+class ClassBoardContentLayoutPolicy;
+class ClassBoardHeaderBar;
+class ClassController;
+class ClassEntry;
+class ClassRewardPlayer;
+class CoreVideoFrame;
+class CourswareJsPenetrateImSession;
+class DiceDialogManager;
+class ExploreFrame;
+class FloatExploreFrame;
+class FrameBase;
+class GatherManager;
+class ImSession;
+class ImSessionNoteBoard;
+class ImSessionToolBase;
+class LianMaiPreviewFrame;
+class NoteBoardPanel;
+class PlayerAdapter;
+class PreviewVideoHolder;
+class QHBoxLayout;
+class QLabel;
+class QRCodeDisplayDialog;
+class QVBoxLayout;
+class RandomRollCallManger;
+class RedPacketDialog;
+class RedPacketImSession;
+class Replayer;
+class ScribbleFrame;
+class ScribbleRoom;
+class ScrollBarFrame;
+class ShadowMask;
+class StreamTalkTracker;
+class TimerDialog;
+class User;
+class VideoCanvas;
+class VideoHolder;
+class WebOnlineTest;
+class WebOnlineTestDialog;
+class WebOnlineTestPopup;
+class WhiteBoardPanel;
+class WindowSnapShotProvider;
+struct PlayerEntry;
+
+/*
+ * The class room's central board, the base of the teacher's, the student's
+ * and the assistant's boards. It is its own content frame: the core video
+ * frame and the core slide frame side by side, a mask with the state of the
+ * class over them, and the seat container in a row above them. It follows
+ * the life of the current class: joins its room, shows whether it waits,
+ * runs, ended or expired, follows start and end, registers who joins and
+ * leaves, and leaves the room in order for every reason.
+ *
+ * Class start and end, forced leaves and teacher changes reach the board only
+ * through the signal hub and the sessions, which obey them from the class's
+ * teacher or the server alone. GUI thread.
+ *
+ * The definition is split by area: classboard.cpp (construction, set-up,
+ * layout, masks and toasts), classboard_classlife.cpp (joining, status,
+ * users, network and leaving).
+ */
+class ClassBoard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ClassBoard(QWidget *parent);
+    ~ClassBoard() override;
+
+    // Builds the board once; a second call builds nothing.
+    virtual void setup();
+    // Enters gather mode again and connects the sessions, without new widgets.
+    virtual void setupWithoutCreate();
+    // Undoes the wiring and state of a class.
+    virtual void reset();
+
+    // Keeps the seat container; with layOut, gives it a row of its own above
+    // the content.
+    virtual void attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool layOut);
+    virtual void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar);
+    virtual void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame);
+
+    // The leave sequence; a second call while leaving is ignored.
+    virtual void exitClassRoom(eLeaveFrom reason);
+    // Checks the room against the current class and asks for its status.
+    virtual bool joinClassRoom(const QString &roomId);
+
+    // Lays the content area out again (after the seat row's height changed).
+    void ajustClassBoradContentSizeAndPos();
+    virtual void flipContentToSlide();
+    virtual void flipContentToVideo();
+    // The shown one of the slide and core video frames; null when neither.
+    QWidget *getCurCourseAreaFrame() const;
+
+    // 1 waiting, 2 ongoing, 3 finished, 4 expired; 0 without a current class.
+    int getCurrentClassStatus() const;
+    bool isClassAlreadyReset() const { return m_classAlreadyReset; }
+    bool CleanAuthorizeCourswareState();
+
+    // Covers the content area with the text of key; unmask removes it.
+    virtual void maskContentFrame(const QString &key, bool largeFont = false);
+    virtual void maskLargeClassContentFrame(const QString &key, bool largeFont = false);
+    virtual void unmaskContentFrame();
+
+    // A plain toast with the key's text; returns its id.
+    int toastTip(const QString &key, int ms);
+    // Shows the toast of key until it is closed, or closes it.
+    void toastManualCloseTip(const QString &key, bool show);
+    void showShadowMask(bool show);
+    void shadowMaskMove();
+
+    // The widget hosting the board's tool windows; null in the base.
+    virtual QWidget *getToolParentWidget() const { return nullptr; }
+
+    virtual User *userJoined(const QString &userInfo);
+    virtual User *userJoinedAck(const QString &message);
+    virtual QString userLeft(const QString &message);
+
+    // Scales the board's timers; tests only.
+    void setTimeScale(double scale) { m_timeScale = scale; }
+
+public Q_SLOTS:
+    virtual void classStatusUpdated(const ClassEntry *entry);
+    virtual void classStarted(const ClassEntry *entry);
+    virtual void classEnd(const ClassEntry *entry);
+    void classToLeave(const ClassEntry *entry, eLeaveFrom reason);
+    void refreshClassroom();
+    virtual void onNetworkStateChanged(bool connected);
+    virtual void enteredStreamRoom(const QString &roomId);
+    virtual void onDesktopRecordFailed(int code, const QString &message);
+    virtual void help();
+    virtual void checkDevices();
+    virtual void voiceWatch(bool on);
+    // The main window's state changed; a maximised window brings the
+    // board's own windows back.
+    virtual void windowStateChanged(Qt::WindowStates state);
+    virtual void slot_gatherOpen() {}
+    virtual void slot_gatherClose() {}
+    virtual void slot_seatupStatusChanged() {}
+    virtual void tempHideContentOnGatherOpen();
+    virtual void recoverDisplayContentOnGatherStop();
+    // The class tools' messages; empty in the base.
+    virtual void
+    slot_receivejspenetratecmd(const QString &docId, int pageId, int stepId, const QString &script)
+    {
+        Q_UNUSED(docId)
+        Q_UNUSED(pageId)
+        Q_UNUSED(stepId)
+        Q_UNUSED(script)
+    }
+    // A received red-packet message, relayed by the online-test controller.
+    virtual void onReceivedRedPacketCmd(const QString &command, const QString &version);
+    virtual void slot_redPacketStart(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketAward(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketStop(const QString &message) { Q_UNUSED(message) }
+
+Q_SIGNALS:
+    // The board has heard its class's status for the first time.
+    void signal_ready();
+    // The board has left the class; the page must finish.
+    void signal_leave(const ClassEntry *entry, eLeaveFrom reason);
+    void signal_unfinishedClassJoin(const ClassEntry *entry);
+    void signal_sizeChanged();
+    void signal_authorizeDocOperationResult(QString userId, int code, bool result);
+
+protected:
+    friend class ClassBoardContentLayoutPolicy;
+    friend class FixedApsectSmallGroupClassBoardContentLayoutPolicy;
+
+    virtual QWidget *createContentFrame();
+    virtual CoreVideoFrame *createCoreVideoFrame();
+    virtual QWidget *createCoreSlideFrame();
+    virtual void createGatherManger();
+    virtual ClassBoardContentLayoutPolicy *createContentLayoutPolicy();
+    virtual void hideRefreshFrame() {}
+    virtual void restoreChildWindow() {}
+    // The board's modules of the in-class session: made once, registered
+    // with the session and removed from it again.
+    virtual void createImSession();
+    virtual void registeImSession();
+    virtual void unRegisteImSession();
+    virtual void contentFrameResized();
+    void resizeMaskFrame();
+
+    virtual void joinUnfinishedClassRoom();
+    virtual void scribbleInit();
+    virtual void prevExitClassRoom();
+    virtual void postExitClassRoom();
+    virtual void classEndReset();
+
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Members the role boards read and write.
+    ClassBoardActionFrame *m_actionFrame = nullptr;
+    ActorsPreviewFrame *m_actorsPreviewFrame = nullptr;
+    QHBoxLayout *m_actorsPreviewFrameLayout = nullptr;
+    QSharedPointer<AuthorizeImSession> m_authorizeImSession;
+    WindowSnapShotProvider *m_backupMixSnapshotProvider = nullptr;
+    QPointer<CaptureAdapter> m_cameraCapture;
+    bool m_cameraPublishReady = false;
+    ClassController *m_classController = nullptr;
+    ClassRewardPlayer *m_classRewardPlayers[3] = {nullptr, nullptr, nullptr};
+    QWidget *m_contentFrame = nullptr;
+    QHBoxLayout *m_contentHLayout = nullptr;
+    ClassBoardContentLayoutPolicy *m_contentLayoutPolicy = nullptr;
+    QWidget *m_contentMaskFrame = nullptr;
+    QString m_contentStateKey;
+    QVBoxLayout *m_contentVLayout = nullptr;
+    int m_coreSlideFrameHeight = 0;
+    int m_coreSlideFrameWidth = 0;
+    CoreVideoFrame *m_coreVideoFrame = nullptr;
+    VideoHolder *m_coreVideoHolder = nullptr;
+    QPointer<ClassEntry> m_currentClass;
+    bool m_destroying = false;
+    QPointer<DiceDialogManager> m_diceDialogManager;
+    ExploreFrame *m_exploreFrame = nullptr;
+    FloatExploreFrame *m_floatExploreFrame = nullptr;
+    QPointer<GatherManager> m_gatherManager;
+    ClassBoardHeaderBar *m_headerBar = nullptr;
+    bool m_isScreenSharing = false;
+    bool m_isSetup = false;
+    QSharedPointer<CourswareJsPenetrateImSession> m_jsPenetrateSession;
+    int m_lastRewardCount = 0;
+    QList<QString> m_lastRewardUserIds;
+    int m_leaveFrom = eLeaveFromNone;
+    PreviewVideoHolder *m_lianMaiHolder = nullptr;
+    LianMaiPreviewFrame *m_lianMaiPreviewFrame = nullptr;
+    int m_mainContent = 0;
+    VideoCanvas *m_mainStreamCanvas = nullptr;
+    FrameBase *m_mainStreamFrame = nullptr;
+    bool m_mainStreamInCoreVideo = false;
+    PlayerAdapter *m_mainStreamPlayer = nullptr;
+    int m_networkOfflineToastId = -1;
+    QSharedPointer<ImSessionNoteBoard> m_noteBoardImSession;
+    NoteBoardPanel *m_noteBoardPanel = nullptr;
+    QPointer<WebOnlineTestDialog> m_onlineTestDialog;
+    QPointer<WebOnlineTestPopup> m_onlineTestPopup;
+    QPointer<RedPacketDialog> m_ovRedPacketDialog;
+    QList<PlayerEntry *> m_playerEntries;
+    QPointer<QRCodeDisplayDialog> m_qrCodeDialog;
+    QPointer<RandomRollCallManger> m_randomRollCallManager;
+    QSharedPointer<RedPacketImSession> m_redPacketImSession;
+    QString m_recordServerUrl;
+    Replayer *m_replayer = nullptr;
+    QPointer<CaptureAdapter> m_screenCapture;
+    ScribbleFrame *m_scribbleFrame = nullptr;
+    int m_scribbleRole = 2;
+    int m_scribbleRoomType = 1;
+    QSharedPointer<ScribbleRoom> m_scribbleRoom;
+    ScrollBarFrame *m_scrollBarFrame = nullptr;
+    QPointer<PreviewVideoHolder> m_selfPreviewHolder;
+    QPointer<ShadowMask> m_shadowMask;
+    QRect m_shareArea;
+    bool m_showingSharedScreen = false;
+    QWidget *m_slideFrame = nullptr;
+    StreamTalkTracker *m_streamTalkTracker = nullptr;
+    QPointer<TimerDialog> m_timerDialog;
+    WebOnlineTest *m_webOnlineTest = nullptr;
+    WhiteBoardPanel *m_whiteBoardPanel = nullptr;
+
+private:
+    bool isOwnClass(const ClassEntry *entry) const;
+    void connectClassLife();
+    void connectImSessionModules();
+    // Registers or removes the board's modules with the in-class session.
+    void forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *));
+    void connectSessions();
+    void requestClassStatus();
+    void leaveStreamRoom();
+    void showMask(const QString &key, const QString &shownKey, bool largeFont);
+    int scaledMs(int ms) const;
+
+    QLabel *m_contentMaskLabel = nullptr;
+    bool m_statusHeard = false;
+    bool m_unfinishedClassJoined = false;
+    bool m_classAlreadyReset = false;
+    QDateTime m_networkOfflineTime;
+    double m_timeScale = 1.0;
+};

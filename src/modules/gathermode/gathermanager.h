@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+// Gather mode: the teacher gathers every student's attention on one view.
+class GatherManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts handling the "gatherMode" messages.
+    virtual void init() {}
+    virtual void enter() {}
+    virtual void leave() {}
+
+Q_SIGNALS:
+    void signal_gatherOpen();
+    void signal_gatherClose();
+};

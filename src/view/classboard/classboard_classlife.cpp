@@ -1,0 +1,441 @@
+#include "view/classboard/classboard.h"
+
+#include "adapter/defaultbusinessservice.h"
+#include "adapter/imsession/imsession.h"
+#include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "controller/devicecontroller.h"
+#include "controller/joinstatehandler.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "modules/gathermode/gathermanager.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "notificationcenter.h"
+#include "report/modules/audiocomereporter.h"
+#include "report/modules/reportcommonlog.h"
+#include "scribble/windows/scribbleroom.h"
+#include "view/classboard/classboard_p.h"
+#include "view/common/toasttipmanager.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/headview/classboardactionframe.h"
+#include "view/headview/classboardheaderbar.h"
+#include "view/scribbleviews/scribbleframe.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char kNetworkOfflineKey[] = "networkOfflineTip";
+
+bool isUnfinished(int status)
+{
+    return status == 1 || status == 2;
+}
+
+// The JSON object of a peer's message; empty, with a log line, when it is none.
+QJsonObject peerMessage(const QString &text, const char *what)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (!document.isObject()) {
+        qCWarning(lcClassBoard).noquote() << QStringLiteral("ClassBoard::%1: not a JSON object: %2")
+                                                     .arg(QLatin1String(what), error.errorString());
+        return {};
+    }
+    return document.object();
+}
+
+} // namespace
+
+void ClassBoard::connectClassLife()
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub,
+            &NotificationCenter::signal_classStatusUpdated,
+            this,
+            &ClassBoard::classStatusUpdated);
+    connect(hub, &NotificationCenter::signal_classStarted, this, &ClassBoard::classStarted);
+    connect(hub, &NotificationCenter::signal_classEnd, this, &ClassBoard::classEnd);
+    connect(hub, &NotificationCenter::signal_leaveRoom, this, &ClassBoard::classToLeave);
+    connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
+    connect(hub,
+            &NotificationCenter::signal_networkStateChanged,
+            this,
+            &ClassBoard::onNetworkStateChanged);
+}
+
+void ClassBoard::connectSessions()
+{
+    if (ImSession *session = ImSession::imSession) {
+        connect(session,
+                &ImSession::signal_userJoined,
+                this,
+                &ClassBoard::userJoined,
+                Qt::UniqueConnection);
+        connect(session,
+                &ImSession::signal_teacherJoined,
+                this,
+                &ClassBoard::userJoined,
+                Qt::UniqueConnection);
+        connect(session,
+                &ImSession::signal_userJoinedAck,
+                this,
+                &ClassBoard::userJoinedAck,
+                Qt::UniqueConnection);
+        connect(session,
+                &ImSession::signal_teacherJoinedAck,
+                this,
+                &ClassBoard::userJoinedAck,
+                Qt::UniqueConnection);
+        connect(session,
+                &ImSession::signal_userLeft,
+                this,
+                &ClassBoard::userLeft,
+                Qt::UniqueConnection);
+    }
+    if (StreamSession *stream = StreamContext::streamSession) {
+        connect(stream,
+                &StreamSession::signal_enteredStreamRoom,
+                this,
+                &ClassBoard::enteredStreamRoom,
+                Qt::UniqueConnection);
+    }
+}
+
+bool ClassBoard::isOwnClass(const ClassEntry *entry) const
+{
+    return entry && m_currentClass && entry == m_currentClass.data();
+}
+
+int ClassBoard::getCurrentClassStatus() const
+{
+    return m_currentClass ? m_currentClass->status : 0;
+}
+
+bool ClassBoard::joinClassRoom(const QString &roomId)
+{
+    if (!m_currentClass || m_currentClass->roomId != roomId) {
+        qCWarning(lcClassBoard).noquote()
+                << "ClassBoard::joinClassRoom: not the current class's room:" << roomId;
+        return false;
+    }
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::joinClassRoom:" << roomId;
+    AudioComeReporter::instance()->enterRoom();
+    if (m_classController)
+        m_classController->setRoomState(ClassController::RoomJoining);
+    if (m_headerBar)
+        m_headerBar->setCurrentClass(m_currentClass);
+    if (m_actionFrame)
+        m_actionFrame->showPlaybackChangeChannelButton(false);
+    requestClassStatus();
+    return true;
+}
+
+void ClassBoard::requestClassStatus()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    BusinessService *service = context ? context->businessService : nullptr;
+    const User *self = context ? context->currentUser.data() : nullptr;
+    if (!service || !self)
+        return;
+    const ClassStatusResult result
+            = service->getClassStatus(context->appId, m_currentClass->roomId, self->token);
+    if (!result.isOk()) {
+        qCWarning(lcClassBoard).noquote()
+                << "ClassBoard::requestClassStatus: failed:" << result.message;
+        return;
+    }
+    // The entry takes the status; it tells the hub only of a change, so the
+    // board handles the status itself as well (the handling is idempotent).
+    Q_EMIT service->signal_classStatusResult(result);
+    if (m_currentClass)
+        classStatusUpdated(m_currentClass);
+}
+
+void ClassBoard::classStatusUpdated(const ClassEntry *entry)
+{
+    if (!isOwnClass(entry) || m_leaveFrom != eLeaveFromNone)
+        return;
+    if (m_headerBar)
+        m_headerBar->classStatusUpdated(entry);
+    if (m_actionFrame)
+        m_actionFrame->classStatusUpdated(entry);
+    if (!m_statusHeard) {
+        m_statusHeard = true;
+        Q_EMIT signal_ready();
+    }
+    switch (entry->status) {
+    case 1:
+    case 2:
+        if (!m_unfinishedClassJoined)
+            joinUnfinishedClassRoom();
+        break;
+    case 3:
+        maskContentFrame(QStringLiteral("classOver"));
+        // The replay of the finished class belongs to the replayer, which
+        // the board gets with the media players.
+        break;
+    case 4:
+        maskContentFrame(QStringLiteral("classexpirehint"));
+        break;
+    default:
+        break;
+    }
+}
+
+void ClassBoard::joinUnfinishedClassRoom()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::joinUnfinishedClassRoom";
+    m_unfinishedClassJoined = true;
+    m_classAlreadyReset = false;
+    Q_EMIT signal_unfinishedClassJoin(m_currentClass);
+    scribbleInit();
+    unmaskContentFrame();
+    if (StreamSession *stream = StreamContext::streamSession) {
+        JoinStateHandler::instance()->startAvJoin();
+        stream->enterStreamRoom(m_currentClass->roomId);
+    }
+}
+
+void ClassBoard::scribbleInit()
+{
+    switch (classboard::appMode()) {
+    case AppMode1vsN:
+    case AppModeSmallClass:
+        m_scribbleRoomType = 2;
+        break;
+    case AppModeLargeClass:
+        m_scribbleRoomType = 3;
+        break;
+    default:
+        m_scribbleRoomType = 1;
+        break;
+    }
+}
+
+void ClassBoard::enteredStreamRoom(const QString &roomId)
+{
+    if (!m_currentClass || roomId != m_currentClass->roomId)
+        return;
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::enteredStreamRoom:" << roomId;
+    if (m_classController)
+        m_classController->setRoomState(ClassController::RoomJoined);
+    JoinStateHandler::instance()->avJoinFinished(true);
+    if (m_actionFrame)
+        m_actionFrame->onStreamContextInitialized();
+    m_cameraPublishReady = true;
+    const User *self = classboard::currentUser();
+    Q_EMIT NotificationCenter::instance()->signal_enterClassRoomReq(m_currentClass->getClassId(),
+                                                                    self ? self->id : QString());
+}
+
+void ClassBoard::classStarted(const ClassEntry *entry)
+{
+    if (!isOwnClass(entry))
+        return;
+    qCInfo(lcClassBoard) << "ClassBoard::classStarted";
+    if (m_headerBar)
+        m_headerBar->classStart(entry);
+    if (m_actionFrame)
+        m_actionFrame->classStarted(entry);
+    if (!m_unfinishedClassJoined)
+        joinUnfinishedClassRoom();
+    else
+        unmaskContentFrame();
+}
+
+void ClassBoard::classEnd(const ClassEntry *entry)
+{
+    if (!isOwnClass(entry))
+        return;
+    qCInfo(lcClassBoard) << "ClassBoard::classEnd";
+    if (m_headerBar)
+        m_headerBar->classEnd(entry);
+    if (m_actionFrame) {
+        m_actionFrame->classEnd(entry);
+        m_actionFrame->showPlaybackChangeChannelButton(false);
+    }
+    maskContentFrame(QStringLiteral("classOver"));
+    m_cameraPublishReady = false;
+    leaveStreamRoom();
+    classEndReset();
+}
+
+void ClassBoard::classEndReset()
+{
+    m_classAlreadyReset = true;
+}
+
+void ClassBoard::leaveStreamRoom()
+{
+    if (StreamSession *stream = StreamContext::streamSession) {
+        if (m_currentClass)
+            stream->leaveStreamRoom(m_currentClass->roomId);
+    }
+}
+
+User *ClassBoard::userJoined(const QString &userInfo)
+{
+    const QJsonObject message = peerMessage(userInfo, "userJoined");
+    const QString id = message.value(QLatin1String("actorId")).toString();
+    UserManager *users = UserManager::soleInstance;
+    if (id.isEmpty() || !users) {
+        qCWarning(lcClassBoard) << "ClassBoard::userJoined: no actor in the message";
+        return nullptr;
+    }
+    User *user = users->addUser(id,
+                                message.value(QLatin1String("actorName")).toString(),
+                                message.value(QLatin1String("actorType")).toString(),
+                                QString(),
+                                QString());
+    user->clientType = message.value(QLatin1String("clientType")).toString();
+    user->setClientVersion(message.value(QLatin1String("version")).toVariant().toInt());
+    if (UserState *state = users->getUserState(id)) {
+        state->setOnline(true);
+        state->setJoined(true);
+    }
+    qCInfo(lcClassBoard).noquote() << "ClassBoard::userJoined:" << id << user->type;
+    return user;
+}
+
+User *ClassBoard::userJoinedAck(const QString &message)
+{
+    return userJoined(message);
+}
+
+QString ClassBoard::userLeft(const QString &message)
+{
+    const QString id = peerMessage(message, "userLeft").value(QLatin1String("actorId")).toString();
+    if (id.isEmpty())
+        qCWarning(lcClassBoard) << "ClassBoard::userLeft: no actor in the message";
+    else
+        qCInfo(lcClassBoard).noquote() << "ClassBoard::userLeft:" << id;
+    return id;
+}
+
+void ClassBoard::onNetworkStateChanged(bool connected)
+{
+    if (!connected) {
+        if (m_networkOfflineToastId != -1)
+            return;
+        m_networkOfflineTime = QDateTime::currentDateTime();
+        ToastTipManager *toasts = ToastTipManager::instance();
+        m_networkOfflineToastId
+                = toasts->makeToast(ToastTip_Manual, QLatin1String(kNetworkOfflineKey), 0, nullptr);
+        return;
+    }
+    if (m_networkOfflineToastId == -1)
+        return;
+    ToastTipManager::instance()->closeTip(m_networkOfflineToastId);
+    m_networkOfflineToastId = -1;
+    const QDateTime online = QDateTime::currentDateTime();
+    reportNetworkOffline(QStringLiteral("offline=%1,online=%2,seconds=%3")
+                                 .arg(m_networkOfflineTime.toString(Qt::ISODate),
+                                      online.toString(Qt::ISODate),
+                                      QString::number(m_networkOfflineTime.secsTo(online))));
+}
+
+void ClassBoard::classToLeave(const ClassEntry *entry, eLeaveFrom reason)
+{
+    if (!entry || isOwnClass(entry))
+        exitClassRoom(reason);
+}
+
+void ClassBoard::refreshClassroom()
+{
+    if (!m_classController || m_classController->getRoomState() == ClassController::RoomNone)
+        return;
+    exitClassRoom(eLeaveFromRefresh);
+}
+
+void ClassBoard::exitClassRoom(eLeaveFrom reason)
+{
+    if (m_leaveFrom != eLeaveFromNone) {
+        qCInfo(lcClassBoard) << "ClassBoard::exitClassRoom: already leaving, ignored" << reason;
+        return;
+    }
+    qCInfo(lcClassBoard) << "ClassBoard::exitClassRoom:" << reason;
+    m_leaveFrom = reason;
+    const ClassEntry *entry = m_currentClass;
+    Q_EMIT NotificationCenter::instance()->signal_aboutToleaveRoom(entry, reason);
+    if (m_classController)
+        m_classController->setRoomState(ClassController::RoomLeaving);
+    if (isUnfinished(getCurrentClassStatus()) && reason != eLeaveFromWithoutPrepare)
+        prevExitClassRoom();
+    postExitClassRoom();
+    leaveStreamRoom();
+    // The modules stay with the board; a new class registers them again.
+    unRegisteImSession();
+    if (m_classController)
+        m_classController->setRoomState(ClassController::RoomNone);
+    Q_EMIT signal_leave(entry, reason);
+}
+
+void ClassBoard::prevExitClassRoom()
+{
+    if (m_gatherManager)
+        m_gatherManager->leave();
+}
+
+void ClassBoard::postExitClassRoom() {}
+
+void ClassBoard::reset()
+{
+    m_leaveFrom = eLeaveFromNone;
+    m_statusHeard = false;
+    m_unfinishedClassJoined = false;
+    m_cameraPublishReady = false;
+    m_isScreenSharing = false;
+    m_showingSharedScreen = false;
+    m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    ExercisesManager::instance()->closeView();
+    if (m_scribbleFrame)
+        m_scribbleFrame->reset();
+    if (m_headerBar)
+        m_headerBar->reset();
+    if (m_actionFrame)
+        m_actionFrame->reset();
+    if (m_networkOfflineToastId != -1) {
+        ToastTipManager::instance()->closeTip(m_networkOfflineToastId);
+        m_networkOfflineToastId = -1;
+    }
+    m_currentClass
+            = ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
+}
+
+void ClassBoard::onDesktopRecordFailed(int code, const QString &message)
+{
+    qCWarning(lcClassBoard).noquote().nospace()
+            << "ClassBoard::onDesktopRecordFailed:code=" << code << ",message=" << message;
+}
+
+void ClassBoard::help()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::help";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Help_Click);
+}
+
+void ClassBoard::checkDevices()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::checkDevices";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Setting_Click);
+}
+
+void ClassBoard::windowStateChanged(Qt::WindowStates state)
+{
+    if (state == Qt::WindowMaximized)
+        restoreChildWindow();
+}
+
+void ClassBoard::voiceWatch(bool on)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::voiceWatch:" << on;
+    if (m_classController && m_classController->getDeviceController())
+        m_classController->getDeviceController()->enableMicrophone(on);
+}

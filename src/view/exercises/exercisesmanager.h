@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// The exercises controller, one per run: its in-class session module and the
+// exercise views. The class board drives its session set-up and closes its
+// views; the exercises themselves come with their own tools.
+class ExercisesManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ExercisesManager *instance()
+    {
+        static ExercisesManager manager;
+        return &manager;
+    }
+
+    void createImSession() {}
+    void registeImSession() {}
+    void unRegisteImSession() {}
+    void doConnectExternal(QWidget *board) { Q_UNUSED(board) }
+    void closeView() {}
+
+Q_SIGNALS:
+    void signal_makePhoto();
+};

@@ -1,0 +1,471 @@
+#include "classboardfixture.h"
+#include "clientcontext.h"
+#include "httpserver.h"
+#include "logcapture.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "uisupport.h"
+#include "view/classboard/classboardcontentlayoutpolicy.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+#include "view/exploreframe/exploreframe.h"
+#include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/shadowmask.h"
+#include "view/scribbleviews/slavewhiteboardpanel.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A small-class seat row with set answers, recording the seat heights it is given.
+class SeatRow : public ActorsSmallClassPreviewFrameFlexible
+{
+public:
+    using ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible;
+
+    int getEasylayoutStudentNum() const override { return studentNum; }
+    bool is5SeatsLayout() const override { return fiveSeats; }
+    int getSpacing() const override { return spacing; }
+    int getExtSpacing() const override { return extSpacing; }
+    void setFrameSize(int seatHeight) override { heights << seatHeight; }
+
+    int studentNum = 4;
+    bool fiveSeats = true;
+    int spacing = 10;
+    int extSpacing = 20;
+    QList<int> heights;
+};
+
+} // namespace
+
+class tst_ClassBoard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setupBuildsTheContentAreaOnce();
+    void whiteboardPanelFollowsTheRole_data();
+    void whiteboardPanelFollowsTheRole();
+    void masksShowTheTextOfTheirKey();
+    void maskTextIsPlainText();
+    void seatRowSitsAboveTheContent();
+    void sidePanelDocksBesideTheContent();
+    void smallGroupSeatHeight_data();
+    void smallGroupSeatHeight();
+    void smallGroupPolicySizesTheSeatsWhileTheClassRuns_data();
+    void smallGroupPolicySizesTheSeatsWhileTheClassRuns();
+    void headerBarActionsReachTheBoard();
+    void manualToastShowsOnceUntilClosed();
+    void shadowMaskHidesItself();
+    void gatherModeHidesTheToolBar();
+    void courseWareRightOfTheFirstHolderIsCleared();
+    void maximisedWindowRestoresTheChildWindows_data();
+    void maximisedWindowRestoresTheChildWindows();
+
+private:
+    QStringList analyticsEvents() const;
+    void setUser(const QString &type);
+    void setClass(int status);
+
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ClientContext> m_context;
+    TestBoard *m_board = nullptr;
+    HttpServer m_collector;
+};
+
+void tst_ClassBoard::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_collector.listen());
+    m_collector.route("/sa", 200, "{}");
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter("metricpostServerUrl", m_collector.url("/sa").toString());
+    MetricpostManager::instance()->init();
+    ClientContext::clientContext = nullptr;
+}
+
+QStringList tst_ClassBoard::analyticsEvents() const
+{
+    QStringList names;
+    for (const HttpServer::Request &request : m_collector.requests("/sa")) {
+        const QJsonObject document = QJsonDocument::fromJson(request.body).object();
+        for (const QJsonValue &event : document.value("events").toArray())
+            names << event.toObject().value("event").toString();
+    }
+    return names;
+}
+
+void tst_ClassBoard::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    ToastTipManager::instance()->init(m_window.get());
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    setUser(QStringLiteral("student"));
+    setClass(1);
+}
+
+void tst_ClassBoard::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_board = nullptr;
+    ClientContext::clientContext = nullptr;
+    m_context.reset();
+    UserManager::soleInstance->reset();
+}
+
+void tst_ClassBoard::setUser(const QString &type)
+{
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"%1"})").arg(type));
+}
+
+void tst_ClassBoard::setClass(int status)
+{
+    delete m_context->currentClass;
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context.get());
+    m_context->currentClass->status = status;
+}
+
+void tst_ClassBoard::setupBuildsTheContentAreaOnce()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+
+    QCOMPARE(m_board->m_contentFrame, m_board);
+    QVERIFY(m_board->m_isSetup);
+    QCOMPARE(m_board->m_mainContent, 1);
+    QCOMPARE(m_board->layout(), m_board->m_contentVLayout);
+    QWidget *slide = m_board->findChild<QWidget *>(QStringLiteral("sliderFrame"));
+    QVERIFY(slide);
+    QCOMPARE(slide, m_board->m_slideFrame);
+    QCOMPARE(slide->size(), QSize(640, 480));
+
+    // stretch, slide frame, core video frame, stretch
+    QHBoxLayout *row = m_board->m_contentHLayout;
+    QCOMPARE(row->count(), 4);
+    QVERIFY(row->itemAt(0)->spacerItem());
+    QCOMPARE(row->itemAt(1)->widget(), slide);
+    QCOMPARE(row->itemAt(2)->widget(), m_board->m_coreVideoFrame);
+    QVERIFY(row->itemAt(3)->spacerItem());
+
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("welcomeToClassRoom"));
+    auto *maskLabel = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
+    QVERIFY(maskLabel);
+    QCOMPARE(maskLabel->text(), UISettings::soleInstance()->getString("welcomeToClassRoom"));
+    QVERIFY(!maskLabel->text().isEmpty());
+
+    const int widgets = m_board->findChildren<QWidget *>().size();
+    m_board->setup();
+    m_board->setupWithoutCreate();
+    QCOMPARE(m_board->findChildren<QWidget *>().size(), widgets);
+    QCOMPARE(m_board->findChildren<ScribbleFrame *>().size(), 1);
+}
+
+void tst_ClassBoard::whiteboardPanelFollowsTheRole_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("slave");
+    QTest::newRow("teacher") << "teacher" << false;
+    QTest::newRow("student") << "student" << true;
+    QTest::newRow("assistant") << "assistant" << true;
+}
+
+void tst_ClassBoard::whiteboardPanelFollowsTheRole()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, slave);
+    setUser(type);
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    QVERIFY(m_board->m_whiteBoardPanel);
+    QCOMPARE(qobject_cast<SlaveWhiteboardPanel *>(m_board->m_whiteBoardPanel) != nullptr, slave);
+    QVERIFY(m_board->m_whiteBoardPanel->isHidden());
+}
+
+void tst_ClassBoard::masksShowTheTextOfTheirKey()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_window->show();
+    auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
+
+    m_board->maskLargeClassContentFrame(QStringLiteral("welcomeToClassRoom"));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("welcomeToClassRoom"));
+    QCOMPARE(label->text(), UISettings::soleInstance()->getString("waitingForLargeClass"));
+
+    m_board->maskContentFrame(QStringLiteral("classexpirehint"));
+    QCOMPARE(label->text(), UISettings::soleInstance()->getString("classexpirehint"));
+    QVERIFY(label->isVisible());
+    // The mask lies over the course area shown: the core video at first.
+    QCOMPARE(m_board->getCurCourseAreaFrame(), m_board->m_coreVideoFrame);
+    QCOMPARE(label->parentWidget()->geometry(), m_board->m_coreVideoFrame->geometry());
+    m_board->flipContentToSlide();
+    QCOMPARE(m_board->getCurCourseAreaFrame(), m_board->m_slideFrame);
+    QCOMPARE(label->parentWidget()->geometry(), m_board->m_slideFrame->geometry());
+
+    m_board->unmaskContentFrame();
+    QVERIFY(!label->isVisible());
+    QVERIFY(m_board->m_contentStateKey.isEmpty());
+}
+
+void tst_ClassBoard::maskTextIsPlainText()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void tst_ClassBoard::seatRowSitsAboveTheContent()
+{
+    m_window->resize(1000, 800);
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_board->resize(1000, 800);
+    auto *seats = new ActorsPreviewFrame(m_board);
+    seats->setFixedHeight(120);
+    m_board->attachActorsPreviewFrame(seats, true);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QHBoxLayout *row = m_board->m_actorsPreviewFrameLayout;
+    QVERIFY(row);
+    QCOMPARE(row->objectName(), QStringLiteral("mActorsPreviewFrameLayout"));
+    QCOMPARE(row->contentsMargins(), QMargins(0, 6, 0, 6));
+    QCOMPARE(m_board->m_contentVLayout->itemAt(0)->layout(), row);
+    QTRY_COMPARE(seats->geometry().top(), 6);
+    QWidget *course = m_board->getCurCourseAreaFrame();
+    QVERIFY(course->geometry().top() >= seats->geometry().bottom() + 6);
+
+    // The content is sized to the room below the seats, at the slide's 4:3.
+    QCOMPARE(course->size(), QSize(4, 3).scaled(QSize(1000, 800 - 132), Qt::KeepAspectRatio));
+}
+
+void tst_ClassBoard::sidePanelDocksBesideTheContent()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    auto *panel = new ExploreFrame(m_window.get());
+    m_board->attacheExploreFrame(panel, nullptr);
+    QCOMPARE(panel->parentWidget(), m_board);
+    QHBoxLayout *row = m_board->m_contentHLayout;
+    QCOMPARE(row->indexOf(panel), row->count() - 1);
+}
+
+void tst_ClassBoard::smallGroupSeatHeight_data()
+{
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<int>("studentNum");
+    QTest::addColumn<bool>("fiveSeats");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("extSpacing");
+    QTest::addColumn<int>("height");
+    // Wide content: the height alone decides (int(800 x 0.1616) = 129).
+    QTest::newRow("five-seats-height") << QSize(1600, 800) << 4 << true << 10 << 20 << 129;
+    // 4 x 10 + 20 + 5 x (129 x 16 / 9) = 1206.7 > 1000: int((1000 - 20 - 40) / 5 x 9 / 16) = 105.
+    QTest::newRow("five-seats-width-lowers") << QSize(1000, 800) << 4 << true << 10 << 20 << 105;
+    // int(800 x 0.2238) = 179; 8 x 10 + 20 + 5 x 318.2 = 1691 <= 1800.
+    QTest::newRow("row-of-five-height") << QSize(1800, 800) << 6 << false << 10 << 20 << 179;
+    // 1691 > 1200: int((1200 - 20 - 80) / 5 x 9 / 16) = 123.
+    QTest::newRow("row-of-five-width-lowers") << QSize(1200, 800) << 6 << false << 10 << 20 << 123;
+    QTest::newRow("no-spacing") << QSize(1280, 720) << 2 << true << 0 << 0 << 116;
+}
+
+void tst_ClassBoard::smallGroupSeatHeight()
+{
+    QFETCH(QSize, content);
+    QFETCH(int, studentNum);
+    QFETCH(bool, fiveSeats);
+    QFETCH(int, spacing);
+    QFETCH(int, extSpacing);
+    QFETCH(int, height);
+    QCOMPARE(FixedApsectSmallGroupClassBoardContentLayoutPolicy::seatHeight(
+                     content, studentNum, fiveSeats, spacing, extSpacing),
+             height);
+}
+
+void tst_ClassBoard::smallGroupPolicySizesTheSeatsWhileTheClassRuns_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sized");
+    QTest::newRow("small-waiting") << 4 << 1 << true;
+    QTest::newRow("small-ongoing") << 4 << 2 << true;
+    QTest::newRow("small-finished") << 4 << 3 << false;
+    QTest::newRow("small-expired") << 4 << 4 << false;
+    QTest::newRow("one-to-many") << 2 << 2 << false;
+}
+
+void tst_ClassBoard::smallGroupPolicySizesTheSeatsWhileTheClassRuns()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, status);
+    QFETCH(bool, sized);
+    setClass(status); // a new class sets the app mode from its scenario
+    m_context->appMode = appMode;
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_board->resize(1600, 800);
+    auto *seats = new SeatRow(m_board);
+    m_board->attachActorsPreviewFrame(seats, false);
+    seats->heights.clear();
+
+    m_board->ajustClassBoradContentSizeAndPos();
+    if (sized)
+        QCOMPARE(seats->heights, QList<int>{129});
+    else
+        QVERIFY(seats->heights.isEmpty());
+}
+
+void tst_ClassBoard::headerBarActionsReachTheBoard()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    auto *headerBar = new TestHeaderBar(m_window.get());
+    m_board->attachClassBoardHeaderBar(headerBar);
+    LogCapture log;
+
+    Q_EMIT headerBar->actionFrame->signal_help();
+    // Help is queued: the button's click returns first.
+    QVERIFY(!log.contains("ClassBoard::help"));
+    QTRY_VERIFY(log.contains("ClassBoard::help"));
+    Q_EMIT headerBar->actionFrame->signal_checkDevices();
+    QVERIFY(log.contains("ClassBoard::checkDevices"));
+    Q_EMIT headerBar->actionFrame->signal_voiceWatchStatus(true);
+    QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
+    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), 2, 15000);
+    QCOMPARE(analyticsEvents(), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
+}
+
+void tst_ClassBoard::manualToastShowsOnceUntilClosed()
+{
+    m_window->show();
+    m_board = new TestBoard(m_window.get());
+    m_board->toastManualCloseTip(QStringLiteral("classOver"), true);
+    m_board->toastManualCloseTip(QStringLiteral("classOver"), true);
+    ToastTipManager *toasts = ToastTipManager::instance();
+    QCOMPARE(toasts->shownToastIds().size(), 1);
+    QVERIFY(toasts->isToastHasDisplay(QStringLiteral("classOver")));
+
+    m_board->toastManualCloseTip(QStringLiteral("classOver"), false);
+    QVERIFY(toasts->shownToastIds().isEmpty());
+
+    const int id = m_board->toastTip(QStringLiteral("classexpirehint"), 3000);
+    QVERIFY(id > 0);
+    QCOMPARE(toasts->shownToastIds(), QList<int>{id});
+}
+
+void tst_ClassBoard::shadowMaskHidesItself()
+{
+    m_board = new TestBoard(m_window.get());
+    auto *mask = m_board->findChild<ShadowMask *>();
+    m_board->showShadowMask(true); // no content frame yet: nothing
+    QVERIFY(!mask);
+
+    m_board->setup();
+    m_window->show();
+    mask = m_board->findChild<ShadowMask *>();
+    QVERIFY(mask);
+    m_board->setTimeScale(0.01);
+    m_board->showShadowMask(true);
+    QVERIFY(mask->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!mask->isVisible(), 10000);
+
+    m_board->setTimeScale(1.0);
+    m_board->showShadowMask(true);
+    QVERIFY(mask->isVisible());
+    m_board->showShadowMask(false);
+    QVERIFY(!mask->isVisible());
+}
+
+void tst_ClassBoard::gatherModeHidesTheToolBar()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_window->show();
+    m_board->m_scribbleFrame->show();
+    QVERIFY(m_board->m_scribbleFrame->isVisible());
+    LogCapture log;
+
+    m_board->tempHideContentOnGatherOpen();
+    // A window keeps its opacity in 1/255 steps.
+    QVERIFY(qAbs(m_board->m_scribbleFrame->windowOpacity() - 0.01) < 0.005);
+    QVERIFY(log.contains("temphide:hide scribble_frame_"));
+
+    m_board->recoverDisplayContentOnGatherStop();
+    QCOMPARE(m_board->m_scribbleFrame->windowOpacity(), 1.0);
+    QVERIFY(log.contains("temphide:recoverDisplay scribble_frame_"));
+
+    // A hidden tool bar is left alone.
+    m_board->m_scribbleFrame->hide();
+    log.clear();
+    m_board->tempHideContentOnGatherOpen();
+    QCOMPARE(m_board->m_scribbleFrame->windowOpacity(), 1.0);
+    QVERIFY(!log.contains("temphide:hide"));
+}
+
+void tst_ClassBoard::courseWareRightOfTheFirstHolderIsCleared()
+{
+    UserManager *users = UserManager::soleInstance;
+    users->setStudents({{{"id", "101"}, {"name", "A"}},
+                        {{"id", "102"}, {"name", "B"}},
+                        {{"id", "103"}, {"name", "C"}}},
+                       UserManager::OrderAsGiven);
+    m_board = new TestBoard(m_window.get());
+    QVERIFY(!m_board->CleanAuthorizeCourswareState());
+
+    users->getUserState("102")->setAuthorizeCoursware(true);
+    users->getUserState("103")->setAuthorizeCoursware(true);
+    QSignalSpy notified(users->getUserState("102"), &UserState::signal_userAuthorizedCoursware);
+    QVERIFY(m_board->CleanAuthorizeCourswareState());
+    QVERIFY(!users->getUserState("102")->getAuthorizeCoursware());
+    QVERIFY(users->getUserState("103")->getAuthorizeCoursware());
+    QCOMPARE(notified.size(), 1);
+    QCOMPARE(notified.first().at(1).toBool(), false);
+}
+
+void tst_ClassBoard::maximisedWindowRestoresTheChildWindows_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("restores");
+
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << 1;
+    QTest::newRow("maximised and active") << int(Qt::WindowMaximized | Qt::WindowActive) << 0;
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen) << 0;
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << 0;
+    QTest::newRow("normal") << int(Qt::WindowNoState) << 0;
+}
+
+void tst_ClassBoard::maximisedWindowRestoresTheChildWindows()
+{
+    QFETCH(int, state);
+    QFETCH(int, restores);
+    m_board = new TestBoard(m_window.get());
+    m_board->windowStateChanged(Qt::WindowStates(state));
+    QCOMPARE(m_board->steps.count(QStringLiteral("restoreChildWindow")), restores);
+}
+
+QTEST_MAIN(tst_ClassBoard)
+#include "tst_classboard.moc"

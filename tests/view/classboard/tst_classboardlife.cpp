@@ -1,0 +1,521 @@
+#include "adapter/defaultbusinessservice.h"
+#include "adapter/imsession/imsessiontoolbase.h"
+#include "businessreplies.h"
+#include "classboardfixture.h"
+#include "clientcontext.h"
+#include "controller/joinstatehandler.h"
+#include "controller/studentclasscontroller.h"
+#include "logcapture.h"
+#include "loopbackcontext.h"
+#include "loopbackstreamroom.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "notificationcenter.h"
+#include "reportrecorder.h"
+#include "scribble/windows/scribbleroom.h"
+#include "uisupport.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char kJoin[] = R"({"actorId":"s7","actorName":"Lin","actorType":"student",)"
+                     R"("clientType":"mac","version":160})";
+
+} // namespace
+
+class tst_ClassBoardLife : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void statusDecidesTheContent_data();
+    void statusDecidesTheContent();
+    void readyOnceAndOnlyForItsOwnClass();
+    void whiteboardRoomTypeFollowsTheAppMode_data();
+    void whiteboardRoomTypeFollowsTheAppMode();
+    void joinAsksTheServerForTheStatus();
+    void joinRefusesAnotherRoom();
+    void startAndEndAreFollowed();
+    void leaveSequence_data();
+    void leaveSequence();
+    void secondLeaveIsIgnoredUntilReset();
+    void leaveRequestsFromTheHub();
+    void refreshLeavesUnlessIdle_data();
+    void refreshLeavesUnlessIdle();
+    void usersJoinAndLeave_data();
+    void usersJoinAndLeave();
+    void networkLossShowsOneToast();
+    void leaveReasonsKeepTheirValues();
+    void sessionModulesFollowTheClass();
+    void redPacketCommandsReachTheBoard_data();
+    void redPacketCommandsReachTheBoard();
+    void redPacketMessagesAreRelayedToTheBoard();
+
+private:
+    void setClass(int status);
+    TestBoard *makeBoard();
+    QString maskText() const;
+
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
+    TestBoard *m_board = nullptr;
+    int m_serverStatus = 0;
+};
+
+void tst_ClassBoardLife::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_loopback.listen());
+    // The class status as the business server gives it: 0 waiting to 3 expired.
+    m_loopback.server().route(
+            QStringLiteral("/quillmoor/class/info"), [this](const HttpServer::Request &) {
+                const QJsonObject data{{"id", "c1"}, {"room_id", "c1"}, {"status", m_serverStatus}};
+                const QJsonObject reply{{"status", "ok"},
+                                        {"message", ""},
+                                        {"time", "2026-03-02 09:00:00"},
+                                        {"data", data}};
+                return BusinessReplies::response(
+                        QJsonDocument(reply).toJson(QJsonDocument::Compact), 200, 0);
+            });
+}
+
+void tst_ClassBoardLife::init()
+{
+    m_context = m_loopback.reset();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"student","token":"tok"})"));
+    m_context->classController = new StudentClassController(m_context);
+    setClass(1);
+    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("student"));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    ToastTipManager::instance()->init(m_window.get());
+}
+
+void tst_ClassBoardLife::cleanup()
+{
+    JoinStateHandler::instance()->reset();
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_board = nullptr;
+    m_room.reset();
+}
+
+void tst_ClassBoardLife::setClass(int status)
+{
+    delete m_context->currentClass;
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context);
+    m_context->currentClass->status = status;
+}
+
+TestBoard *tst_ClassBoardLife::makeBoard()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    return m_board;
+}
+
+QString tst_ClassBoardLife::maskText() const
+{
+    auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
+    return label && !label->isHidden() && !label->parentWidget()->isHidden() ? label->text()
+                                                                             : QString();
+}
+
+void tst_ClassBoardLife::statusDecidesTheContent_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("waiting") << 1 << QString() << true;
+    QTest::newRow("ongoing") << 2 << QString() << true;
+    QTest::newRow("finished") << 3 << "classOver" << false;
+    QTest::newRow("expired") << 4 << "classexpirehint" << false;
+}
+
+void tst_ClassBoardLife::statusDecidesTheContent()
+{
+    QFETCH(int, status);
+    QFETCH(QString, key);
+    QFETCH(bool, joined);
+    setClass(status);
+    makeBoard();
+    QSignalSpy unfinished(m_board, &ClassBoard::signal_unfinishedClassJoin);
+    QSignalSpy entering(&m_room->stream, &StreamSession::signal_joinRoom);
+
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+
+    QCOMPARE(m_board->getCurrentClassStatus(), status);
+    QCOMPARE(m_board->m_contentStateKey, key);
+    QCOMPARE(maskText(), key.isEmpty() ? QString() : UISettings::soleInstance()->getString(key));
+    QCOMPARE(unfinished.size(), joined ? 1 : 0);
+    QCOMPARE(entering.size(), joined ? 1 : 0);
+    if (joined)
+        QCOMPARE(entering.first().first().toString(), QStringLiteral("c1"));
+}
+
+void tst_ClassBoardLife::readyOnceAndOnlyForItsOwnClass()
+{
+    makeBoard();
+    QSignalSpy ready(m_board, &ClassBoard::signal_ready);
+    QSignalSpy unfinished(m_board, &ClassBoard::signal_unfinishedClassJoin);
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    ClassEntry other(QStringLiteral(R"({"id":"c2","roomid":"c2"})"));
+    other.status = 2;
+    Q_EMIT hub->signal_classStatusUpdated(&other);
+    QCOMPARE(ready.size(), 0);
+
+    Q_EMIT hub->signal_classStatusUpdated(m_context->currentClass);
+    m_context->currentClass->status = 2;
+    Q_EMIT hub->signal_classStatusUpdated(m_context->currentClass);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(unfinished.size(), 1);
+
+    m_board->reset();
+    QCOMPARE(m_board->getCurrentClassStatus(), 2);
+    ClientContext::clientContext = nullptr;
+    m_board->reset();
+    QCOMPARE(m_board->getCurrentClassStatus(), 0);
+    ClientContext::clientContext = m_context;
+}
+
+void tst_ClassBoardLife::whiteboardRoomTypeFollowsTheAppMode_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("roomType");
+    QTest::newRow("1vs1") << 1 << 1;
+    QTest::newRow("1vsN") << 2 << 2;
+    QTest::newRow("large") << 3 << 3;
+    QTest::newRow("small") << 4 << 2;
+    QTest::newRow("IBL") << 1000 << 1;
+}
+
+void tst_ClassBoardLife::whiteboardRoomTypeFollowsTheAppMode()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, roomType);
+    m_context->appMode = appMode;
+    makeBoard();
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    QCOMPARE(m_board->m_scribbleRoomType, roomType);
+}
+
+void tst_ClassBoardLife::joinAsksTheServerForTheStatus()
+{
+    m_serverStatus = 1; // ongoing
+    makeBoard();
+    QSignalSpy ready(m_board, &ClassBoard::signal_ready);
+    QSignalSpy entering(&m_room->stream, &StreamSession::signal_joinRoom);
+    ReportRecorder reports;
+
+    QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+    QCOMPARE(reports.arguments(QStringLiteral("AudioComeReporter::enterRoom")).size(), 1);
+
+    QCOMPARE(m_loopback.server().requests(QStringLiteral("/quillmoor/class/info")).size(), 1);
+    QCOMPARE(m_context->currentClass->status, 2);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(entering.size(), 1);
+    QVERIFY(m_board->m_contentStateKey.isEmpty());
+
+    // The engine's entering of the room tells the hub.
+    QSignalSpy enterReq(NotificationCenter::instance(),
+                        &NotificationCenter::signal_enterClassRoomReq);
+    Q_EMIT m_room->stream.signal_enteredStreamRoom(QStringLiteral("c1"));
+    QCOMPARE(enterReq.size(), 1);
+    QCOMPARE(enterReq.first(), (QVariantList{"c1", "me"}));
+    QCOMPARE(m_context->classController->getRoomState(), int(ClassController::RoomJoined));
+}
+
+void tst_ClassBoardLife::joinRefusesAnotherRoom()
+{
+    m_serverStatus = 2; // finished
+    makeBoard();
+    LogCapture log;
+    QVERIFY(!m_board->joinClassRoom(QStringLiteral("other")));
+    QVERIFY(log.contains("not the current class's room"));
+    QVERIFY(m_loopback.server().requests(QStringLiteral("/quillmoor/class/info")).isEmpty());
+
+    QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("classOver"));
+}
+
+void tst_ClassBoardLife::startAndEndAreFollowed()
+{
+    makeBoard();
+    NotificationCenter *hub = NotificationCenter::instance();
+    Q_EMIT hub->signal_classStatusUpdated(m_context->currentClass);
+    QSignalSpy left(&m_room->stream, &StreamSession::signal_leaveRoom);
+
+    m_board->maskContentFrame(QStringLiteral("welcomeToClassRoom"));
+    m_context->currentClass->status = 2;
+    Q_EMIT hub->signal_classStarted(m_context->currentClass);
+    QVERIFY(m_board->m_contentStateKey.isEmpty());
+    QVERIFY(!m_board->isClassAlreadyReset());
+
+    m_context->currentClass->status = 3;
+    Q_EMIT hub->signal_classEnd(m_context->currentClass);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("classOver"));
+    QCOMPARE(left.size(), 1);
+    QVERIFY(m_board->isClassAlreadyReset());
+}
+
+void tst_ClassBoardLife::leaveSequence_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QStringList>("steps");
+    const QStringList both{"prev", "post"};
+    const QStringList postOnly{"post"};
+    QTest::newRow("waiting-header") << 1 << 0 << both;
+    QTest::newRow("ongoing-force") << 2 << 1 << both;
+    QTest::newRow("ongoing-3") << 2 << 3 << postOnly;
+    QTest::newRow("waiting-3") << 1 << 3 << postOnly;
+    QTest::newRow("finished") << 3 << 0 << postOnly;
+    QTest::newRow("expired") << 4 << 8 << postOnly;
+    QTest::newRow("ongoing-teacher-changed") << 2 << 16 << both;
+}
+
+void tst_ClassBoardLife::leaveSequence()
+{
+    QFETCH(int, status);
+    QFETCH(int, reason);
+    QFETCH(QStringList, steps);
+    setClass(status);
+    makeBoard();
+    m_room->stream.enterStreamRoom(QStringLiteral("c1"));
+    QSignalSpy about(NotificationCenter::instance(), &NotificationCenter::signal_aboutToleaveRoom);
+    QSignalSpy left(m_board, &ClassBoard::signal_leave);
+    QSignalSpy streamLeft(&m_room->stream, &StreamSession::signal_leaveRoom);
+
+    m_board->exitClassRoom(eLeaveFrom(reason));
+
+    QCOMPARE(m_board->m_leaveFrom, reason);
+    QCOMPARE(m_board->steps, steps);
+    QCOMPARE(about.size(), 1);
+    QCOMPARE(about.first().at(0).value<const ClassEntry *>(), m_context->currentClass);
+    QCOMPARE(about.first().at(1).value<eLeaveFrom>(), eLeaveFrom(reason));
+    QCOMPARE(streamLeft.size(), 1);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().at(1).value<eLeaveFrom>(), eLeaveFrom(reason));
+}
+
+void tst_ClassBoardLife::secondLeaveIsIgnoredUntilReset()
+{
+    setClass(2);
+    makeBoard();
+    QSignalSpy left(m_board, &ClassBoard::signal_leave);
+    m_board->exitClassRoom(eLeaveFromHeaderBar);
+    m_board->exitClassRoom(eLeaveFromAppClose);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(m_board->m_leaveFrom, int(eLeaveFromHeaderBar));
+
+    const QSharedPointer<ScribbleRoom> room = m_board->m_scribbleRoom;
+    m_board->reset();
+    QCOMPARE(m_board->m_leaveFrom, 0x7fff);
+    QVERIFY(m_board->m_scribbleRoom);
+    QVERIFY(m_board->m_scribbleRoom != room);
+    m_board->exitClassRoom(eLeaveFromAppClose);
+    QCOMPARE(left.size(), 2);
+}
+
+void tst_ClassBoardLife::leaveRequestsFromTheHub()
+{
+    makeBoard();
+    QSignalSpy left(m_board, &ClassBoard::signal_leave);
+    ClassEntry other(QStringLiteral(R"({"id":"c2","roomid":"c2"})"));
+    NotificationCenter *hub = NotificationCenter::instance();
+    Q_EMIT hub->signal_leaveRoom(&other, eLeaveFromForceExit);
+    QCOMPARE(left.size(), 0);
+    Q_EMIT hub->signal_leaveRoom(m_context->currentClass, eLeaveFromScreenUnlocked);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().at(1).value<eLeaveFrom>(), eLeaveFromScreenUnlocked);
+}
+
+void tst_ClassBoardLife::refreshLeavesUnlessIdle_data()
+{
+    QTest::addColumn<int>("roomState");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("idle") << 0 << false;
+    QTest::newRow("joining") << 1 << true;
+    QTest::newRow("joined") << 2 << true;
+    QTest::newRow("leaving") << 3 << true;
+}
+
+void tst_ClassBoardLife::refreshLeavesUnlessIdle()
+{
+    QFETCH(int, roomState);
+    QFETCH(bool, leaves);
+    makeBoard();
+    m_context->classController->setRoomState(roomState);
+    QSignalSpy left(m_board, &ClassBoard::signal_leave);
+    Q_EMIT NotificationCenter::instance()->signal_refreshClassroom();
+    QCOMPARE(left.size(), leaves ? 1 : 0);
+    if (leaves)
+        QCOMPARE(left.first().at(1).value<eLeaveFrom>(), eLeaveFromRefresh);
+}
+
+void tst_ClassBoardLife::usersJoinAndLeave_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ack");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("join") << kJoin << false << true;
+    QTest::newRow("join-ack") << kJoin << true << true;
+    QTest::newRow("version-as-text")
+            << R"({"actorId":"s7","actorName":"Lin","actorType":"student","clientType":"mac","version":"160"})"
+            << false << true;
+    QTest::newRow("malformed") << R"({"actorId":"s7",)" << false << false;
+    QTest::newRow("no-actor") << R"({"actorName":"Lin"})" << true << false;
+    QTest::newRow("array") << R"(["s7"])" << false << false;
+}
+
+void tst_ClassBoardLife::usersJoinAndLeave()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, ack);
+    QFETCH(bool, registered);
+    makeBoard();
+    LogCapture log;
+    User *user = ack ? m_board->userJoinedAck(message) : m_board->userJoined(message);
+    QCOMPARE(user != nullptr, registered);
+    QCOMPARE(UserManager::soleInstance->getUser("s7") != nullptr, registered);
+    if (!registered) {
+        QVERIFY(log.contains("ClassBoard::user"));
+        QCOMPARE(m_board->userLeft(message), QString());
+        return;
+    }
+    QCOMPARE(user->name, QStringLiteral("Lin"));
+    QCOMPARE(user->type, QStringLiteral("student"));
+    QCOMPARE(user->clientType, QStringLiteral("mac"));
+    QCOMPARE(user->getClientVersion(), 160);
+    const UserState *state = UserManager::soleInstance->getUserState("s7");
+    QVERIFY(state->isOnline());
+    QVERIFY(state->isJoined());
+    QCOMPARE(m_board->userLeft(message), QStringLiteral("s7"));
+}
+
+void tst_ClassBoardLife::networkLossShowsOneToast()
+{
+    m_window->show();
+    makeBoard();
+    ReportRecorder reports;
+    ToastTipManager *toasts = ToastTipManager::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    Q_EMIT hub->signal_networkStateChanged(false);
+    Q_EMIT hub->signal_networkStateChanged(false);
+    const int id = m_board->m_networkOfflineToastId;
+    QVERIFY(id > 0);
+    QCOMPARE(toasts->shownToastIds(), QList<int>{id});
+
+    Q_EMIT hub->signal_networkStateChanged(true);
+    QCOMPARE(m_board->m_networkOfflineToastId, -1);
+    QVERIFY(toasts->shownToastIds().isEmpty());
+    const QList<QVariantList> offline = reports.arguments(QStringLiteral("reportNetworkOffline"));
+    QCOMPARE(offline.size(), 1);
+    QVERIFY(offline.first().first().toString().startsWith(QStringLiteral("offline=")));
+
+    // Back online without a loss: nothing to report.
+    Q_EMIT hub->signal_networkStateChanged(true);
+    QCOMPARE(reports.arguments(QStringLiteral("reportNetworkOffline")).size(), 1);
+}
+
+void tst_ClassBoardLife::leaveReasonsKeepTheirValues()
+{
+    // Senders outside the board (the channel, the screen lock) and stored
+    // reports use the numbers.
+    QCOMPARE(int(eLeaveFromForceExit), 1);
+    QCOMPARE(int(eLeaveFromRoomExpired), 4);
+    QCOMPARE(int(eLeaveFromRefresh), 10);
+    QCOMPARE(int(eLeaveFromScreenUnlocked), 11);
+    QCOMPARE(int(eLeaveFromTeacherChanged), 16);
+    QCOMPARE(int(eLeaveFromNone), 0x7fff);
+}
+
+void tst_ClassBoardLife::sessionModulesFollowTheClass()
+{
+    const QStringList apis{QStringLiteral("authorizeCoursware"), QStringLiteral("redEnvelope")};
+    TestBoard *board = makeBoard();
+    QHash<QString, ImSessionToolBase *> registered = m_room->im.modules;
+    QCOMPARE(QStringList(registered.keys()).count(), 2);
+    for (const QString &api : apis)
+        QVERIFY2(registered.value(api), qPrintable(api));
+
+    board->exitClassRoom(eLeaveFromHeaderBar);
+    QVERIFY(m_room->im.modules.isEmpty());
+
+    // The next class registers the same modules again.
+    board->reset();
+    board->setupWithoutCreate();
+    QCOMPARE(m_room->im.modules, registered);
+
+    // The session keeps plain pointers: a board that goes takes its modules along.
+    delete board;
+    m_board = nullptr;
+    QVERIFY(m_room->im.modules.isEmpty());
+}
+
+void tst_ClassBoardLife::redPacketCommandsReachTheBoard_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("received");
+
+    const QString stop = QStringLiteral("stop {}");
+    QTest::newRow("start") << R"({"api":"redEnvelope","command":{"cmd":"start","args":{"id":7}}})"
+                           << QStringList{QStringLiteral(R"(start {"id":7})"), stop};
+    QTest::newRow("award") << R"({"api":"redEnvelope","command":{"cmd":"award","args":{"n":2}}})"
+                           << QStringList{QStringLiteral(R"(award {"n":2})"), stop};
+    QTest::newRow("no args") << R"({"api":"redEnvelope","command":{"cmd":"award"}})"
+                             << QStringList{QStringLiteral("award {}"), stop};
+    QTest::newRow("unknown cmd") << R"({"api":"redEnvelope","command":{"cmd":"open"}})"
+                                 << QStringList{stop};
+    QTest::newRow("no command") << R"({"api":"redEnvelope","cmd":"start"})" << QStringList{stop};
+    QTest::newRow("not json") << "{\"api\":" << QStringList{stop};
+}
+
+void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, received);
+    makeBoard();
+    ImSessionToolBase *module = m_room->im.modules.value(QStringLiteral("redEnvelope"));
+    QVERIFY(module);
+
+    module->onRecvMsg(message);
+    // Handlers run in order: the closing stop shows that the message was handled.
+    module->onRecvMsg(QStringLiteral(R"({"api":"redEnvelope","command":{"cmd":"stop"}})"));
+    QTRY_COMPARE(m_board->redPackets.count(), received.count());
+    QCOMPARE(m_board->redPackets, received);
+}
+
+void tst_ClassBoardLife::redPacketMessagesAreRelayedToTheBoard()
+{
+    makeBoard();
+    LogCapture log;
+    Q_EMIT m_room->im.signal_onRecievedRedPacketCmd(
+            QStringLiteral(R"({"cmd":"grab"})"), QStringLiteral("1.0"), QStringLiteral("t1"));
+    // Once by the controller that relays it, once by the board.
+    QCOMPARE(log.count(R"(WebOnlineTest::onReceivedRedPacketCmd: msg={"cmd":"grab"},version=1.0)"),
+             2);
+}
+
+QTEST_MAIN(tst_ClassBoardLife)
+#include "tst_classboardlife.moc"
