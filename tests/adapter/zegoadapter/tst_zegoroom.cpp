@@ -44,6 +44,7 @@ private slots:
     void emptyRoomIdIsOnlyReported();
     void secondEnterLogsInOnce();
     void leavingEmitsLeftOnce();
+    void shutDownInTheRoomLogsOutAndStopsPlayers();
     void leavingWhileTheLoginIsPendingUndoesTheLateLogin();
     void publishResults_data();
     void publishResults();
@@ -399,6 +400,35 @@ void tst_ZegoRoom::audioStreamsPlayOnTheAudioPlayer()
     emit session->signal_streamStopped("R", "audio_R_s1_4");
     QCOMPARE(ZegoKitTest::journalOf({"StopPlayStream"}),
              QStringList{"StopPlayStream(\"audio_R_s1_4\")"});
+}
+
+// An engine shut down in the room logs the kit out first and stops each
+// player that has a stream before the publish stops.
+void tst_ZegoRoom::shutDownInTheRoomLogsOutAndStopsPlayers()
+{
+    QVERIFY(startEngine());
+    QVERIFY(enterRoom());
+    ZegoPlayerAdapterInner *player = engine()->createRealPlayerAdapter();
+    QVERIFY(player);
+    player->setStream(QStringLiteral("s1"), StreamType_Video);
+    QVERIFY(engine()->createRealPlayerAdapter());
+    ZegoKitTest::takeJournal();
+
+    QVERIFY(ZegoTestEngine::stop());
+
+    const QStringList expected{"LogoutChannel()",
+                               "SetPreviewView(null, 0)",
+                               "StopPreview(0)",
+                               "StopPlayStream(\"s1\")",
+                               "StopPublish(0, null, 0)",
+                               "UninitSDK()"};
+    QCOMPARE(ZegoKitTest::journalOf({"LogoutChannel",
+                                     "SetPreviewView",
+                                     "StopPreview",
+                                     "StopPlayStream",
+                                     "StopPublish",
+                                     "UninitSDK"}),
+             expected);
 }
 
 void tst_ZegoRoom::playerTableHoldsFiftyPlayers()
