@@ -21,8 +21,6 @@
 #include <QProcess>
 #include <QtTest>
 
-
-
 /*
  * The stream room of the ZEGO engine on the media kit stand-in: the channel
  * login and logout, the stream announcements, routing to players, publish
@@ -171,8 +169,7 @@ void tst_ZegoRoom::cleanup()
 
 bool tst_ZegoRoom::startEngine(bool forLargeClass)
 {
-    const QString config
-            = ZegoTestEngine::config(0, ZegoTestEngine::appSign(), forLargeClass);
+    const QString config = ZegoTestEngine::config(0, ZegoTestEngine::appSign(), forLargeClass);
     if (!ZegoTestEngine::start(config) || !StreamContext::streamSession)
         return false;
     engine()->setTimeScale(0.1);
@@ -210,12 +207,12 @@ void tst_ZegoRoom::loginAnswers_data()
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("logLine");
 
-    QTest::newRow("joined") << QVariant(true) << 0 << "R" << 0 << "" << "login success";
-    QTest::newRow("answered with an error")
-            << QVariant(true) << 1002 << "" << 1 << "zego:1002"
-            << "zego login failed: error code=1002";
-    QTest::newRow("refused at once")
-            << QVariant(false) << 0 << "" << 1 << "ret-false" << "--login channel failed";
+    QTest::newRow("joined") << QVariant(true) << 0 << "R" << 0 << ""
+                            << "login success";
+    QTest::newRow("answered with an error") << QVariant(true) << 1002 << "" << 1 << "zego:1002"
+                                            << "zego login failed: error code=1002";
+    QTest::newRow("refused at once") << QVariant(false) << 0 << "" << 1 << "ret-false"
+                                     << "--login channel failed";
 }
 
 void tst_ZegoRoom::loginAnswers()
@@ -267,7 +264,8 @@ void tst_ZegoRoom::emptyRoomIdIsOnlyReported()
     QCOMPARE(entered.count(), 0);
     QVERIFY(m_reports->arguments("ReportAVKeyEvent::reportKeyEvent").isEmpty());
     QCOMPARE(m_reports->arguments("ReportAVKeyEvent::reportKeyEventRet"),
-             (QList<QVariantList>{{"av_join_ret", "1000", "av_join_ret", 1, "classidempty", "zego"}}));
+             (QList<QVariantList>{
+                     {"av_join_ret", "1000", "av_join_ret", 1, "classidempty", "zego"}}));
 }
 
 void tst_ZegoRoom::secondEnterLogsInOnce()
@@ -335,9 +333,8 @@ void tst_ZegoRoom::publishResults_data()
     QTest::newRow("published in a large class")
             << 0 << int(AppModeLargeClass) << QStringList{} << false;
     QTest::newRow("still publishing") << 1 << int(AppMode1vs1) << QStringList{} << false;
-    QTest::newRow("fatal error")
-            << int(ZegoKitTest::ErrorNotLogin) << int(AppMode1vs1) << QStringList{withdrawn}
-            << true;
+    QTest::newRow("fatal error") << int(ZegoKitTest::ErrorNotLogin) << int(AppMode1vs1)
+                                 << QStringList{withdrawn} << true;
     QTest::newRow("fatal error in a large class")
             << int(ZegoKitTest::ErrorRoomSession) << int(AppModeLargeClass) << QStringList{}
             << true;
@@ -361,8 +358,7 @@ void tst_ZegoRoom::publishResults()
 
     QCOMPARE(streamMessages(), messages);
     QCOMPARE(fatalError.count(), fatal ? 1 : 0);
-    QCOMPARE(log.contains("ZegoStreamContext::onPublishStateUpdated error, errorCode="),
-             state > 1);
+    QCOMPARE(log.contains("ZegoStreamContext::onPublishStateUpdated error, errorCode="), state > 1);
 }
 
 void tst_ZegoRoom::playRequestsOfOtherChannelsOrUnaskedStreams()
@@ -394,8 +390,9 @@ void tst_ZegoRoom::audioStreamsPlayOnTheAudioPlayer()
 
     emit session->signal_streamPublished("R", "audio_R_s1_4");
     QTRY_COMPARE(ZegoKitTest::journalOf({"PlayStream"}).size(), 1);
-    QVERIFY(ZegoKitTest::journalOf({"PlayStream"}).constFirst().startsWith(
-            "PlayStream(\"audio_R_s1_4\", "));
+    QVERIFY(ZegoKitTest::journalOf({"PlayStream"})
+                    .constFirst()
+                    .startsWith("PlayStream(\"audio_R_s1_4\", "));
 
     emit session->signal_streamStopped("R", "audio_R_s1_4");
     QCOMPARE(ZegoKitTest::journalOf({"StopPlayStream"}),
@@ -513,9 +510,9 @@ void tst_ZegoRoom::playQualityGrades()
 void tst_ZegoRoom::unchangedPublishQualityIsNotEmittedAgain()
 {
     QVERIFY(startEngine());
-    QSignalSpy grades(StreamContext::signalObject(),
-                      qOverload<StreamQuality, int, int>(
-                              &StreamContextSignal::signal_streamQualityChanged));
+    QSignalSpy grades(
+            StreamContext::signalObject(),
+            qOverload<StreamQuality, int, int>(&StreamContextSignal::signal_streamQualityChanged));
     // Outside the room nothing is taken.
     engine()->onPublishQualityUpdated("R_t1_1", StreamQuality_Poor, 0, 40, 3);
     QCOMPARE(grades.count(), 0);
@@ -525,8 +522,7 @@ void tst_ZegoRoom::unchangedPublishQualityIsNotEmittedAgain()
     engine()->onPublishQualityUpdated("R_t1_1", StreamQuality_Poor, 0, 40, 3);
     engine()->onPublishQualityUpdated("R_t1_1", StreamQuality_Poor, 0, 41, 3);
     QCOMPARE(grades.count(), 2);
-    QCOMPARE(grades.constLast(),
-             (QVariantList{QVariant::fromValue(StreamQuality_Poor), 41, 3}));
+    QCOMPARE(grades.constLast(), (QVariantList{QVariant::fromValue(StreamQuality_Poor), 41, 3}));
 }
 
 void tst_ZegoRoom::qosWhileSharingTheScreen()
@@ -815,7 +811,8 @@ void tst_ZegoRoom::mixResults()
     QCOMPARE(report.value(1), QVariant("mix_stream_ret"));
     QCOMPARE(report.value(2).value<Parameters>(), (Parameters{{"stream_id", "a_b"}}));
     QCOMPARE(report.mid(3),
-             (QVariantList{mapped, "zego", QStringLiteral("mix_stream_result_zego_%1").arg(mapped)}));
+             (QVariantList{
+                     mapped, "zego", QStringLiteral("mix_stream_result_zego_%1").arg(mapped)}));
 }
 
 void tst_ZegoRoom::longMixStreamIdsAreCutToTheKitField()
