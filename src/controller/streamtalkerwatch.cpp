@@ -142,8 +142,8 @@ void StreamTalkerPingAcker::onPing(QString userId)
         return;
     m_countdown = kRefilledCount;
     const ClientContext *context = ClientContext::clientContext;
-    const bool talking = context && context->classController
-                         && context->classController->isLianMai();
+    const bool talking
+            = context && context->classController && context->classController->isLianMai();
     if (StreamSession *session = currentStreamSession())
         session->streamTalkerAck(m_talkerId, talking);
 }

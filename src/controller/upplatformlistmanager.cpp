@@ -155,8 +155,8 @@ void UpplatformListManager::slot_teacherJoined(QString message)
         return;
     m_onStage.clear();
     m_teacherVersion = reader.getString(QStringLiteral("version"));
-    qCDebug(lcUpplatform).noquote() << "UpplatformListManager::teacher join,version:"
-                                    << m_teacherVersion;
+    qCDebug(lcUpplatform).noquote()
+            << "UpplatformListManager::teacher join,version:" << m_teacherVersion;
 }
 
 void UpplatformListManager::slot_teacherJoinedAck(QString message)
@@ -165,8 +165,8 @@ void UpplatformListManager::slot_teacherJoinedAck(QString message)
     if (!isFromClassTeacher(reader))
         return;
     m_teacherVersion = reader.getString(QStringLiteral("version"));
-    qCDebug(lcUpplatform).noquote() << "UpplatformListManager::teacher join ack,version:"
-                                    << m_teacherVersion;
+    qCDebug(lcUpplatform).noquote()
+            << "UpplatformListManager::teacher join ack,version:" << m_teacherVersion;
     if (everyoneOnStage())
         sendrequestStreamGeometry();
 }
@@ -175,16 +175,16 @@ void UpplatformListManager::slot_userLeft(QString message)
 {
     Json reader(message);
     const QString actorId = reader.getString(QStringLiteral("actorId"));
-    const bool teacher = reader.getString(QStringLiteral("actorType")) == kTeacher
-                         && isClassTeacher(actorId);
+    const bool teacher
+            = reader.getString(QStringLiteral("actorType")) == kTeacher && isClassTeacher(actorId);
     if (teacher) {
         m_onStage.clear();
         qCDebug(lcUpplatform) << "UpplatformListManager::teacher left,clear list";
         return;
     }
     m_onStage.remove(actorId);
-    qCDebug(lcUpplatform).noquote() << "UpplatformListManager::student left,remove user:"
-                                    << actorId;
+    qCDebug(lcUpplatform).noquote()
+            << "UpplatformListManager::student left,remove user:" << actorId;
 }
 
 void UpplatformListManager::slot_uploadPlatformList(QString message)

@@ -161,7 +161,10 @@ void tst_JoinStateHandler::joinSequence_data()
     QTest::addColumn<QStringList>("shownKeys"); // the toasts left, oldest first
 
     const QStringList start{"tip", "channel", "av", "wb"};
-    QTest::newRow("all joined") << 2 << (QStringList(start) << "wb-ok" << "av-ok" << "channel-ok")
+    QTest::newRow("all joined") << 2
+                                << (QStringList(start) << "wb-ok"
+                                                       << "av-ok"
+                                                       << "channel-ok")
                                 << QList<int>{0} << QStringList();
     QTest::newRow("without whiteboard")
             << 1 << QStringList{"tip", "channel", "av", "av-ok", "channel-ok"} << QList<int>{0}
@@ -171,34 +174,52 @@ void tst_JoinStateHandler::joinSequence_data()
     QTest::newRow("a second join checks nothing again")
             << 2 << QStringList{"channel", "av", "av-ok", "channel-ok", "channel-ok", "av-ok"}
             << QList<int>{0} << QStringList();
-    QTest::newRow("channel fails") << 2 << (QStringList(start) << "channel-fail")
-                                   << QList<int>{2} << QStringList{"channelconnectfailed"};
+    QTest::newRow("channel fails") << 2 << (QStringList(start) << "channel-fail") << QList<int>{2}
+                                   << QStringList{"channelconnectfailed"};
     QTest::newRow("whiteboard fails") << 2 << (QStringList(start) << "wb-fail") << QList<int>{3}
                                       << QStringList{"scribbleconnectfailed"};
     QTest::newRow("av fails") << 2 << (QStringList(start) << "av-fail") << QList<int>{1}
                               << QStringList{"streamInitFailed"};
     QTest::newRow("an av failure outweighs the channel")
-            << 2 << (QStringList(start) << "channel-fail" << "av-fail") << QList<int>{2, 1}
-            << QStringList{"streamInitFailed"};
+            << 2
+            << (QStringList(start) << "channel-fail"
+                                   << "av-fail")
+            << QList<int>{2, 1} << QStringList{"streamInitFailed"};
     QTest::newRow("the channel fails while the av has failed")
-            << 2 << (QStringList(start) << "av-fail" << "channel-fail") << QList<int>{1, 1}
-            << QStringList{"streamInitFailed"};
+            << 2
+            << (QStringList(start) << "av-fail"
+                                   << "channel-fail")
+            << QList<int>{1, 1} << QStringList{"streamInitFailed"};
     // The two network failures read alike: one toast says it for both.
     QTest::newRow("channel, then whiteboard")
-            << 2 << (QStringList(start) << "channel-fail" << "wb-fail") << QList<int>{2, 4}
-            << QStringList{"channelconnectfailed"};
-    QTest::newRow("whiteboard, then channel")
-            << 2 << (QStringList(start) << "wb-fail" << "channel-fail") << QList<int>{3, 5}
-            << QStringList{"scribbleconnectfailed"};
-    QTest::newRow("the whiteboard heals, the channel failure stays")
-            << 2 << (QStringList(start) << "channel-fail" << "wb-fail" << "wb-ok")
+            << 2
+            << (QStringList(start) << "channel-fail"
+                                   << "wb-fail")
             << QList<int>{2, 4} << QStringList{"channelconnectfailed"};
-    QTest::newRow("a channel that logs in later")
-            << 2 << (QStringList(start) << "av-ok" << "wb-ok" << "channel-fail" << "channel-ok")
-            << QList<int>{2, 0} << QStringList();
-    QTest::newRow("finished class") << 3 << (QStringList(start) << "channel-fail" << "av-fail")
+    QTest::newRow("whiteboard, then channel")
+            << 2
+            << (QStringList(start) << "wb-fail"
+                                   << "channel-fail")
+            << QList<int>{3, 5} << QStringList{"scribbleconnectfailed"};
+    QTest::newRow("the whiteboard heals, the channel failure stays")
+            << 2
+            << (QStringList(start) << "channel-fail"
+                                   << "wb-fail"
+                                   << "wb-ok")
+            << QList<int>{2, 4} << QStringList{"channelconnectfailed"};
+    QTest::newRow("a channel that logs in later") << 2
+                                                  << (QStringList(start) << "av-ok"
+                                                                         << "wb-ok"
+                                                                         << "channel-fail"
+                                                                         << "channel-ok")
+                                                  << QList<int>{2, 0} << QStringList();
+    QTest::newRow("finished class") << 3
+                                    << (QStringList(start) << "channel-fail"
+                                                           << "av-fail")
                                     << QList<int>() << QStringList();
-    QTest::newRow("expired class") << 4 << (QStringList(start) << "channel-ok" << "av-ok")
+    QTest::newRow("expired class") << 4
+                                   << (QStringList(start) << "channel-ok"
+                                                          << "av-ok")
                                    << QList<int>() << QStringList();
     QTest::newRow("no class") << 0 << (QStringList(start) << "channel-fail") << QList<int>()
                               << QStringList();
@@ -348,7 +369,8 @@ void tst_JoinStateHandler::recoveryAfterTheRoomIsJoinedTimesOut()
     handler()->onDocRecoverTimeout();
     QVERIFY(!handler()->isDocRecoverTimeoutRunning());
     QCOMPARE(results(), (QList<int>{0, 6}));
-    QCOMPARE(shownTexts(), QStringList{QString::fromUtf8("Courseware recovery failed，please reopen!")});
+    QCOMPARE(shownTexts(),
+             QStringList{QString::fromUtf8("Courseware recovery failed，please reopen!")});
     QCOMPARE(reports.arguments("ReportCommonLog::keyInfo"),
              (QList<QVariantList>{{"common", "8", ""}}));
     QCOMPARE(operate.count(), 2);
@@ -387,8 +409,7 @@ void tst_JoinStateHandler::recoveryBeforeTheRoomIsJoined()
     QVERIFY(!handler()->isDocRecoverTimeoutRunning());
     QTEST(results(), "results");
     QCOMPARE(handler()->isFailTipCloseRunning(), !recovered);
-    QCOMPARE(shownTexts(),
-             recovered ? QStringList() : QStringList{textOf("docrecoverfailed")});
+    QCOMPARE(shownTexts(), recovered ? QStringList() : QStringList{textOf("docrecoverfailed")});
 }
 
 void tst_JoinStateHandler::finishedClassKeepsOnlyTheTimerKill()

@@ -17,7 +17,8 @@ const QString kTalker = QStringLiteral("S1");
 
 QString ack(const QString &actorId, int talking)
 {
-    return QStringLiteral(R"({"api":"streamTalkerAck", "actorId": "%1", "talking": %2, "version": "1.0"})")
+    return QStringLiteral(
+                   R"({"api":"streamTalkerAck", "actorId": "%1", "talking": %2, "version": "1.0"})")
             .arg(actorId)
             .arg(talking);
 }
@@ -122,7 +123,7 @@ void tst_StreamTalkerWatch::monitorStartWhileCountingDoesNothing()
 void tst_StreamTalkerWatch::monitorAcks_data()
 {
     QTest::addColumn<QStringList>("acks");
-    QTest::addColumn<int>("pings");         // after the answering pings went out
+    QTest::addColumn<int>("pings"); // after the answering pings went out
     QTest::addColumn<int>("countdown");
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("streamsTaken"); // signal_controlUserStream(talker, 0)

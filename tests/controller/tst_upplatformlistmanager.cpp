@@ -107,7 +107,9 @@ void tst_UpplatformListManager::cleanup()
     m_context.reset();
 }
 
-void tst_UpplatformListManager::addEntry(const QString &userId, StreamPlayMode mode, StreamType type)
+void tst_UpplatformListManager::addEntry(const QString &userId,
+                                         StreamPlayMode mode,
+                                         StreamType type)
 {
     m_users.push_back(std::make_unique<User>(QStringLiteral(R"({"id":"%1"})").arg(userId)));
     auto entry = std::make_unique<PlayerEntry>();
@@ -149,9 +151,10 @@ void tst_UpplatformListManager::floatstreamList_data()
     QTest::addColumn<QStringList>("onStage");
     QTest::addColumn<QStringList>("requests");
 
-    QTest::newRow("the teacher's list")
-            << floatstream(R"({"requestID": 3,"needAck": 0,"cmd": "floatPreviewList","seats":"u1,,u2"})")
-            << QStringList{"", "u1", "u2"} << QStringList{"u1 1 stream-u1 S1 -> T1"};
+    QTest::newRow("the teacher's list") << floatstream(
+            R"({"requestID": 3,"needAck": 0,"cmd": "floatPreviewList","seats":"u1,,u2"})")
+                                        << QStringList{"", "u1", "u2"}
+                                        << QStringList{"u1 1 stream-u1 S1 -> T1"};
     QTest::newRow("a command in a text")
             << floatstream(R"("{\"cmd\":\"floatPreviewList\",\"seats\":\"u3\"}")")
             << QStringList{"u3"} << QStringList{"u3 3 stream-u3 S1 -> T1"};
@@ -160,8 +163,8 @@ void tst_UpplatformListManager::floatstreamList_data()
     QTest::newRow("another cmd empties the list")
             << floatstream(R"({"cmd":"floatPreviewLayoutMode","seats":"u1"})") << QStringList()
             << QStringList();
-    QTest::newRow("no command empties the list") << floatstream("0") << QStringList()
-                                                 << QStringList();
+    QTest::newRow("no command empties the list")
+            << floatstream("0") << QStringList() << QStringList();
     QTest::newRow("sent by the teacher")
             << floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})", R"("msg_sender":"T1",)")
             << QStringList{"u1"} << QStringList{"u1 1 stream-u1 S1 -> T1"};
@@ -188,8 +191,7 @@ void tst_UpplatformListManager::listedStudentsOnlyBeforeAnyTeacherJoin()
 {
     QCOMPARE(m_manager->teacherVersion(), QStringLiteral("2"));
     QVERIFY(!m_manager->isUpPlatForm("u1"));
-    m_room->receive(
-            floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
+    m_room->receive(floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
     QVERIFY(m_manager->isUpPlatForm("u1"));
     QVERIFY(!m_manager->isUpPlatForm("u3"));
 }
@@ -233,8 +235,7 @@ void tst_UpplatformListManager::teacherMessagesFromSomeoneElseAreIgnored()
 
 void tst_UpplatformListManager::leavingUsers()
 {
-    m_room->receive(
-            floatstream(R"({"cmd":"floatPreviewList","seats":"u1,u3"})"));
+    m_room->receive(floatstream(R"({"cmd":"floatPreviewList","seats":"u1,u3"})"));
     Q_EMIT m_room->im.signal_userLeft(leave("u3", "student"));
     QCOMPARE(onStage(), QStringList{"u1"});
     Q_EMIT m_room->im.signal_userLeft(leave(kTeacher, "teacher"));
@@ -272,8 +273,7 @@ void tst_UpplatformListManager::resetAndEnter()
     auto next = std::make_unique<DefaultStreamSession>();
     StreamContext::streamSession = next.get();
     m_manager->enter();
-    m_room->receive(
-            floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
+    m_room->receive(floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
     QCOMPARE(onStage(), QStringList{"u1"});
     next->processReceivedMessage(floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
     QCOMPARE(onStage(), QStringList{"u3"});
@@ -287,8 +287,7 @@ void tst_UpplatformListManager::largeClassIsIdle()
     m_manager = std::make_unique<UpplatformListManager>(m_entries);
     m_manager->enter();
     m_manager->changUpPlatform("u1", true);
-    m_room->receive(
-            floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
+    m_room->receive(floatstream(R"({"cmd":"floatPreviewList","seats":"u3"})"));
     Q_EMIT m_room->im.signal_teacherJoined(join(kTeacher, "teacher", "1.0"));
     QVERIFY(m_manager->onStageIds().isEmpty());
     QVERIFY(!m_manager->isUpPlatForm("u1"));
@@ -298,8 +297,7 @@ void tst_UpplatformListManager::largeClassIsIdle()
 void tst_UpplatformListManager::finishedClassAsksForNoGeometry()
 {
     m_context->currentClass->status = 3;
-    m_room->receive(
-            floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
+    m_room->receive(floatstream(R"({"cmd":"floatPreviewList","seats":"u1"})"));
     QCOMPARE(onStage(), QStringList{"u1"});
     QVERIFY(geometryRequests().isEmpty());
 }

@@ -274,7 +274,8 @@ bool ZegoStreamContext::startKit()
         // Media players started the kit before the class: it stays theirs as
         // much as ours, and its start answer came long ago.
         qCInfo(lcZego) << "ZegoStreamContext::initialize: the kit runs already, shared";
-        QMetaObject::invokeMethod(this, [this] { onSdkInited(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, [this] { onSdkInited(0); }, Qt::QueuedConnection);
     }
     return share != ZegoKitOwners::Share::Refused;
 }

@@ -39,8 +39,7 @@ void copyKitText(char (&field)[N], const QString &text)
 // URL, or a plain stream id as it is.
 QMap<QString, QString> mixReportParameters(const MixStreamConfig &config)
 {
-    return {{QStringLiteral("stream_id"),
-             QUrl(config.outputTarget).path(QUrl::FullyDecoded)}};
+    return {{QStringLiteral("stream_id"), QUrl(config.outputTarget).path(QUrl::FullyDecoded)}};
 }
 
 // The kit's mix result as the boards know it: 0 success, 1 a stream does not
@@ -76,7 +75,8 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
     kitConfig.nOutputListCount = 1;
 
     // The target and the index together name the mix task.
-    const QByteArray taskId = (config.outputTarget + QString::number(config.nMixStreamIndex)).toUtf8();
+    const QByteArray taskId
+            = (config.outputTarget + QString::number(config.nMixStreamIndex)).toUtf8();
     const QMap<QString, QString> parameters = mixReportParameters(config);
 
     if (config.inputStreams.isEmpty()) {
@@ -103,8 +103,8 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
     kitConfig.nOutputAudioConfig = 1;
     kitConfig.nOutputBackgroundColor = config.nOutputBackgroundColor;
     const QByteArray backgroundImage = config.outputBackgroundImage.toUtf8();
-    kitConfig.pOutputBackgroundImage = backgroundImage.isEmpty() ? nullptr
-                                                                 : backgroundImage.constData();
+    kitConfig.pOutputBackgroundImage
+            = backgroundImage.isEmpty() ? nullptr : backgroundImage.constData();
     qCDebug(lcZego).noquote() << "TeacherClassBoard::mixStreams:Config:nOutputWidth:"
                                          + QString::number(kitConfig.nOutputWidth)
                                          + ",nOutputHeight:"
@@ -125,14 +125,16 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
         kitInput.layout.bottom = input.layout.bottom;
         kitInput.layout.right = input.layout.right;
         kitInput.nContentControl = input.nContentControl;
-        qCDebug(lcZego).noquote()
-                << "TeacherClassBoard::mixStreams:_mixStream:id:" + QString::number(i)
-                           + ",streamId:" + input.streamID
-                           + ",layout.left:" + QString::number(input.layout.left)
-                           + ",layout.top:" + QString::number(input.layout.top)
-                           + ",layout.bottom:" + QString::number(input.layout.bottom)
-                           + ",layout.right:" + QString::number(input.layout.right)
-                           + ",layout.nContentControl:" + QString::number(input.nContentControl);
+        qCDebug(lcZego).noquote() << "TeacherClassBoard::mixStreams:_mixStream:id:"
+                                             + QString::number(i) + ",streamId:" + input.streamID
+                                             + ",layout.left:" + QString::number(input.layout.left)
+                                             + ",layout.top:" + QString::number(input.layout.top)
+                                             + ",layout.bottom:"
+                                             + QString::number(input.layout.bottom)
+                                             + ",layout.right:"
+                                             + QString::number(input.layout.right)
+                                             + ",layout.nContentControl:"
+                                             + QString::number(input.nContentControl);
     }
     kitConfig.pInputStreamList = inputs.data();
     kitConfig.nInputStreamCount = int(inputs.size());

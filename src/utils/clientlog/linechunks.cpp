@@ -128,7 +128,8 @@ public:
     void shrinkLatest(LineHeader *header, std::size_t bytes)
     {
         if (header == m_latest)
-            m_chunk->used = std::size_t(reinterpret_cast<char *>(header) - m_chunk->space()) + bytes;
+            m_chunk->used
+                    = std::size_t(reinterpret_cast<char *>(header) - m_chunk->space()) + bytes;
     }
 
 private:

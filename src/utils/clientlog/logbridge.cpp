@@ -274,7 +274,8 @@ LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QSt
     char *const prefixEnd = writePrefix(headEnd, fileName, context.line);
     char *end = appendUtf8(prefixEnd, message);
     // The level and the time are ASCII: one unit per byte.
-    int units = int(headEnd - text) + utf16Length(headEnd, int(prefixEnd - headEnd)) + message.size();
+    int units
+            = int(headEnd - text) + utf16Length(headEnd, int(prefixEnd - headEnd)) + message.size();
     if (end[-1] != '\n') {
         *end++ = '\n';
         ++units;

@@ -72,7 +72,8 @@ void tst_ClassMessagePath::initTestCase()
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
             m_broker.httpAddress());
     QVERIFY(m_teacher->enter(kWaitMs));
-    QSignalSpy counts(NotificationCenter::instance(), &NotificationCenter::signal_memberCountChanged);
+    QSignalSpy counts(NotificationCenter::instance(),
+                      &NotificationCenter::signal_memberCountChanged);
     QVERIFY(startStudent());
     // The teacher sees the student come in.
     QTRY_VERIFY_WITH_TIMEOUT(!counts.isEmpty() && counts.constLast().constFirst().toInt() == 2,
@@ -116,7 +117,8 @@ void tst_ClassMessagePath::teacherAndStudentHearEachOther()
 
     // The teacher's class start makes the student's class ongoing.
     MsgChannelManager::instance()->startClass(kApp, kRoom, "", "", kTeacher);
-    QTRY_COMPARE_WITH_TIMEOUT(m_student.argsOf("classStarted"), QList<QStringList>{{kRoom}}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_student.argsOf("classStarted"), QList<QStringList>{{kRoom}}, kWaitMs);
     m_student.command({{"op", "status"}});
     QTRY_COMPARE_WITH_TIMEOUT(m_student.argsOf("status"), QList<QStringList>{{"2"}}, kWaitMs);
 
@@ -156,7 +158,8 @@ void tst_ClassMessagePath::teacherAndStudentHearEachOther()
 void tst_ClassMessagePath::coHostWatchHearsTheStudentLeaveTheStage()
 {
     m_student.command({{"op", "talker"}, {"onStage", true}});
-    QTRY_COMPARE_WITH_TIMEOUT(m_student.argsOf("talkerWatching"), QList<QStringList>{{"1"}}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_student.argsOf("talkerWatching"), QList<QStringList>{{"1"}}, kWaitMs);
     QSignalSpy acks(&m_teacher->streamSession(), &StreamSession::signal_streamTalkerAck);
     QSignalSpy taken(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
     StreamTalkerMonitor monitor(kStudent);
@@ -179,7 +182,8 @@ void tst_ClassMessagePath::coHostWatchHearsTheStudentLeaveTheStage()
 
 void tst_ClassMessagePath::killedStudentLeavesTheRoom()
 {
-    QSignalSpy counts(NotificationCenter::instance(), &NotificationCenter::signal_memberCountChanged);
+    QSignalSpy counts(NotificationCenter::instance(),
+                      &NotificationCenter::signal_memberCountChanged);
     const auto lastCount = [&counts] {
         return counts.isEmpty() ? -1 : counts.constLast().constFirst().toInt();
     };

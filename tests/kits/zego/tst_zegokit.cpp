@@ -775,11 +775,14 @@ int runPeer(int argc, char **argv)
             }
         }
         const QStringList events = recorder.events();
-        static const QRegularExpression sideInfo(QStringLiteral("^onRecvMediaSideInfo\\((\\S+), \\d+, (.*)\\)$"));
+        static const QRegularExpression sideInfo(
+                QStringLiteral("^onRecvMediaSideInfo\\((\\S+), \\d+, (.*)\\)$"));
         for (; eventsRead < events.size(); ++eventsRead) {
             const QRegularExpressionMatch heard = sideInfo.match(events.at(eventsRead));
             if (heard.hasMatch())
-                std::printf("heard %s %s\n", qPrintable(heard.captured(1)), qPrintable(heard.captured(2)));
+                std::printf("heard %s %s\n",
+                            qPrintable(heard.captured(1)),
+                            qPrintable(heard.captured(2)));
         }
         std::fflush(stdout);
     });

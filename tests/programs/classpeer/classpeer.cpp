@@ -26,8 +26,8 @@
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "model/userstate.h"
-#include "view/memberlist/onlinelistcommunicator.h"
 #include "notificationcenter.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -164,8 +164,7 @@ void StudentPeer::listen()
             &StreamSession::signal_audioMuted,
             this,
             [](QString actorId, bool muted, bool forAll, QString senderId) {
-                emitLine("audioMuted",
-                         {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
+                emitLine("audioMuted", {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
             });
 }
 

@@ -49,7 +49,10 @@ public:
         }
     }
 
-    static unsigned char pattern(size_t size, size_t i) { return static_cast<unsigned char>(size * 31 + i); }
+    static unsigned char pattern(size_t size, size_t i)
+    {
+        return static_cast<unsigned char>(size * 31 + i);
+    }
 
 private:
     struct Line
@@ -87,7 +90,8 @@ void tst_LineChunks::linesStayWholeUntilGivenBack()
         for (int t = 0; t < 4; ++t) {
             writers.emplace_back([&handover, t] {
                 for (size_t n = 0; n < 5000; ++n) {
-                    const size_t size = 1 + (n * 7919 + size_t(t) * 104729) % (n % 500 == 0 ? 100000 : 700);
+                    const size_t size
+                            = 1 + (n * 7919 + size_t(t) * 104729) % (n % 500 == 0 ? 100000 : 700);
                     auto *line = static_cast<unsigned char *>(LineChunks::allocate(size + 64));
                     for (size_t i = 0; i < size; ++i)
                         line[i] = Handover::pattern(size, i);
