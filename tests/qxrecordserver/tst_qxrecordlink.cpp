@@ -139,7 +139,7 @@ void tst_QxRecordLink::initTestCase()
 
 void tst_QxRecordLink::sendsArriveInOrderOnePerConnection()
 {
-    RecorderPeer peer(LocalSocketPeers::uniqueName("qxrecord_server"));
+    RecorderPeer peer(LocalSocketPeers::uniqueName("qxs"));
     QVERIFY(peer.isListening());
     QxNonBlockLocalClient client;
     ResultLog log(client);
@@ -162,7 +162,7 @@ void tst_QxRecordLink::sendsArriveInOrderOnePerConnection()
 
 void tst_QxRecordLink::failedSendsLetTheNextGo()
 {
-    RecorderPeer peer(LocalSocketPeers::uniqueName("qxrecord_server"));
+    RecorderPeer peer(LocalSocketPeers::uniqueName("qxs"));
     QVERIFY(peer.isListening());
     QxNonBlockLocalClient client;
     ResultLog log(client);
@@ -182,7 +182,7 @@ void tst_QxRecordLink::failedSendsLetTheNextGo()
 
 void tst_QxRecordLink::nothingIsPerformedAfterReset()
 {
-    RecorderPeer peer(LocalSocketPeers::uniqueName("qxrecord_server"));
+    RecorderPeer peer(LocalSocketPeers::uniqueName("qxs"));
     QVERIFY(peer.isListening());
     DeafListener deaf(LocalSocketPeers::uniqueName("stalled"));
     QVERIFY(deaf.isValid());
@@ -213,7 +213,7 @@ void tst_QxRecordLink::serverStartsOverStaleSocket()
     QVERIFY(!server.startServer(QString()));
     server.stopServer(); // nothing to stop yet
 
-    const QString name = LocalSocketPeers::uniqueName("qxrecord-client");
+    const QString name = LocalSocketPeers::uniqueName("qxc");
     QVERIFY(leaveStaleSocket(name));
     QVERIFY(server.startServer(name));
     QVERIFY(server.startServer(name)); // already listening
@@ -241,7 +241,7 @@ void tst_QxRecordLink::serverHandsOnTextUpToNul()
     QFETCH(QString, expected);
 
     QxLocalServerWrapper server;
-    const QString name = LocalSocketPeers::uniqueName("qxrecord-client");
+    const QString name = LocalSocketPeers::uniqueName("qxc");
     QVERIFY(server.startServer(name));
     QSignalSpy received(&server, &QxLocalServerWrapper::signal_recvdata);
 
@@ -259,7 +259,7 @@ void tst_QxRecordLink::serverRefusesOtherUsers()
     if (!ForeignUserScope::available())
         QSKIP("needs root to connect as another user");
     QxLocalServerWrapper server;
-    const QString name = LocalSocketPeers::uniqueName("qxrecord-client");
+    const QString name = LocalSocketPeers::uniqueName("qxc");
     QVERIFY(server.startServer(name));
     QSignalSpy received(&server, &QxLocalServerWrapper::signal_recvdata);
 

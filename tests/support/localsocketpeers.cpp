@@ -19,7 +19,7 @@ namespace LocalSocketPeers {
 QString uniqueName(const QString &tag)
 {
     static int counter = 0;
-    return QStringLiteral("classdesk-test-%1-%2-%3")
+    return QStringLiteral("cdt-%1-%2-%3")
             .arg(tag)
             .arg(QCoreApplication::applicationPid())
             .arg(++counter);

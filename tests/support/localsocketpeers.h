@@ -13,8 +13,10 @@
  * listener that never accepts, and a way to listen as another user.
  */
 namespace LocalSocketPeers {
-// "classdesk-test-<tag>-<pid>-<n>", new on every call; the socket lies in the
-// user's own socket folder.
+// "cdt-<tag>-<pid>-<n>", new on every call; the socket lies in the test's
+// temporary folder. Kept short: a socket path holds 107 bytes, and a server
+// that opens its socket to all users binds it in a folder beside its path
+// first, which takes nine bytes more.
 QString uniqueName(const QString &tag);
 // A unique socket path in a folder every user may write to, where a server of
 // another user can stand at the path a client is given.
