@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QLabel;
+
 /*
  * The program's main window. Reached through the static mainWindow, set while
  * the window exists.
@@ -24,6 +26,10 @@ public:
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
+    // Closes the tracked modal dialog when one is open.
+    void closeModalDialog();
+    // Covers the window with a plain text, or uncovers it.
+    void maskScreen(bool mask, const QString &text);
 
 public slots:
     // Ends the client.
@@ -31,4 +37,5 @@ public slots:
 
 private:
     QPointer<QWidget> m_shownDialog;
+    QPointer<QLabel> m_screenMask;
 };

@@ -7,4 +7,8 @@ class ClassReward : public QObject
 {
 public:
     explicit ClassReward(int /*appMode*/) {}
+
+    // Fetches the class's rewards again; nothing yet: the rewards come with
+    // the reward players.
+    void getRewardFromServer() {}
 };

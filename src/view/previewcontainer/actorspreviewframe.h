@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+#include <QString>
 
 /*
  * The base of the seat containers: the strip of video seats the class board
@@ -12,4 +14,8 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+    // The ids of the students up on the platform; the base container seats
+    // nobody.
+    virtual void getUpPlatformStudentsID(QList<QString> &ids) const { ids.clear(); }
 };
