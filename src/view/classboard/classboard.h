@@ -195,7 +195,7 @@ protected:
     virtual void registeImSession();
     virtual void unRegisteImSession();
     virtual void contentFrameResized();
-    void resizeMaskFrame();
+    virtual void resizeMaskFrame();
 
     virtual void joinUnfinishedClassRoom();
     virtual void scribbleInit();
