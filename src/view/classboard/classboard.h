@@ -217,6 +217,9 @@ protected:
 
     void resizeEvent(QResizeEvent *event) override;
 
+    // A board time in ms as the test scale makes it.
+    int scaledMs(int ms) const;
+
     // Members the role boards read and write.
     ClassBoardActionFrame *m_actionFrame = nullptr;
     ActorsPreviewFrame *m_actorsPreviewFrame = nullptr;
@@ -295,7 +298,6 @@ private:
     void requestClassStatus();
     void leaveStreamRoom();
     void showMask(const QString &key, const QString &shownKey, bool largeFont);
-    int scaledMs(int ms) const;
 
     QLabel *m_contentMaskLabel = nullptr;
     bool m_statusHeard = false;

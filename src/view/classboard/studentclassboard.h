@@ -16,6 +16,7 @@
 class AnimationButton;
 class ConfirmDialog;
 class FrameBase;
+class QJsonObject;
 class HandsUpHandler;
 class QLabel;
 class QPushButton;
@@ -117,8 +118,15 @@ public:
 
     void detachAdapterFromSlide(SlideAdapter *adapter);
     void reportStudentOffStage();
+    // The teacher came or went: the class tools it drove end.
+    void teacherJoinReset();
+    void teacherLeaveReset();
     void changeToNormalLargeClassView();
     void redPacketDialogSetup();
+    // Ends this student's co-host link to the teacher's room streams.
+    void stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl);
+    // Sets (positive) or clears (negative) ScribbleStatus bits.
+    void setScribbleStatus(int status);
 
 public Q_SLOTS:
     void classStatusUpdated(const ClassEntry *entry) override;
@@ -337,4 +345,15 @@ private:
     QPoint largeClassFramePos() const;
     // The kept adapter of a shown document; null when it is not kept.
     QSharedPointer<SlideAdapter> keptAdapter(const SlideAdapter *adapter) const;
+
+    // Class life (studentclassboard_classlife.cpp).
+    void showTeacherPresent();
+    // The scribble frame shows where the own user may draw on the slides.
+    void applyScribbleFrameVisibility();
+    bool startScribblingBeforeClass();
+    bool isBelievedTeacher(const QJsonObject &message);
+    bool takeTeacherId(const QString &where, const QString &teacherId);
+    // The responder and the dice end when the teacher comes or goes.
+    void resetClassTools();
+    void readClassStatusAfterResume();
 };

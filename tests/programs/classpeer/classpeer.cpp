@@ -172,7 +172,8 @@ void ClassPeer::listen()
         emitLine("classEnded", {entry->getClassId()});
     });
     connect(&m_client->session(), &ImSession::signal_userJoined, this, [](const QString &message) {
-        emitLine("userJoined", {QJsonDocument::fromJson(message.toUtf8()).object().value("actorId").toString()});
+        emitLine("userJoined",
+                 {QJsonDocument::fromJson(message.toUtf8()).object().value("actorId").toString()});
     });
     connect(&m_client->session(),
             &ImSession::signal_onRecievedTimerCmd,
