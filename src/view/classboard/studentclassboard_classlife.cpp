@@ -210,7 +210,13 @@ void StudentClassBoard::classStatusUpdated(const ClassEntry *entry)
 // The content of an ongoing class whose teacher is here.
 void StudentClassBoard::showTeacherPresent()
 {
-    m_contentStateKey = QLatin1String(kTeacherJoinedKey);
+    // In a large class the key follows the teacher's stream: a status update
+    // must not send a playing stream back behind the waiting mask.
+    const bool streamState = m_contentStateKey == QLatin1String(kLargeClassStreamAddedKey)
+                             || m_contentStateKey == QLatin1String(kFirstFrameKey)
+                             || m_contentStateKey == QLatin1String(kReplayLoadingKey);
+    if (classboard::appMode() != AppModeLargeClass || !streamState)
+        m_contentStateKey = QLatin1String(kTeacherJoinedKey);
     unmaskContentFrame();
     applyScribbleFrameVisibility();
 }

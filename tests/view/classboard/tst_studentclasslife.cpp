@@ -1,3 +1,4 @@
+#include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaulttimersession.h"
 #include "businessreplies.h"
 #include "clientcontext.h"
@@ -65,8 +66,10 @@ public:
     using ClassBoard::m_contentStateKey;
     using ClassBoard::m_leaveFrom;
     using ClassBoard::m_mainContent;
+    using StudentClassBoard::m_currentDocAdapter;
     using StudentClassBoard::m_handsUpButton;
     using StudentClassBoard::m_handsUpHandler;
+    using StudentClassBoard::m_slideAdapters;
     using StudentClassBoard::m_studentChatButton;
     using StudentClassBoard::m_studentSaveBlackboardButton;
     using StudentClassBoard::m_teacherId;
@@ -100,12 +103,16 @@ private Q_SLOTS:
     void unknownCommandToast_data();
     void unknownCommandToast();
     void leavingLowersTheHand();
+    void largeClassStaysMaskedUntilTheStreamShows();
+    void classEndKeepsTheDocumentsOfARunningClass_data();
+    void classEndKeepsTheDocumentsOfARunningClass();
 
 private:
     void setClass(int status, int appMode);
     TestStudentBoard *makeBoard();
     // The text over the content area; empty when nothing masks it.
     QString maskText() const;
+    bool isMasked() const;
     // Runs the events until a timer of ms (already scaled) started now has fired.
     void passTime(int ms);
 
@@ -198,6 +205,12 @@ QString tst_StudentClassLife::maskText() const
     auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
     return label && !label->isHidden() && !label->parentWidget()->isHidden() ? label->text()
                                                                              : QString();
+}
+
+bool tst_StudentClassLife::isMasked() const
+{
+    auto *mask = m_board->findChild<QWidget *>(QStringLiteral("contentMaskFrame"));
+    return mask && !mask->isHidden();
 }
 
 void tst_StudentClassLife::passTime(int ms)
@@ -567,6 +580,65 @@ void tst_StudentClassLife::leavingLowersTheHand()
     m_board->exitClassRoom(eLeaveFromHeaderBar);
     QVERIFY(!m_board->m_handsUpHandler || !m_board->m_handsUpHandler->isRaised());
     QVERIFY(!self->isHandup());
+}
+
+void tst_StudentClassLife::largeClassStaysMaskedUntilTheStreamShows()
+{
+    setClass(2, AppModeLargeClass);
+    makeBoard();
+    QVERIFY(m_board->joinClassRoom(kRoom));
+    QSignalSpy largeMasks(NotificationCenter::instance(),
+                          &NotificationCenter::signal_largeClassMask);
+
+    // The teacher's join alone shows no stream yet.
+    Q_EMIT m_room->im.signal_userJoined(joinText(kTeacher, "teacher"));
+    QCOMPARE(m_board->m_teacherId, kTeacher);
+    QVERIFY(isMasked());
+
+    // Offline, the teacher's mask; back online, the stream is awaited again.
+    NotificationCenter *hub = NotificationCenter::instance();
+    Q_EMIT hub->signal_TeacherOffLine();
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
+    QCOMPARE(maskText(), UISettings::soleInstance()->getString("teacherOutofClassRoom"));
+    Q_EMIT hub->signal_TeacherJoin();
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+    QVERIFY(isMasked());
+    QVERIFY(largeMasks.isEmpty());
+
+    // The first decoded frame lifts the mask, and it stays lifted.
+    m_board->m_contentStateKey = QStringLiteral("firstVideoFrameDecoded");
+    m_board->unmaskContentFrame();
+    QVERIFY(!isMasked());
+    QCOMPARE(largeMasks.count(), 1);
+    QCOMPARE(largeMasks.first().first().toString(), QString());
+    Q_EMIT hub->signal_classStatusUpdated(m_context->currentClass);
+    QVERIFY(!isMasked());
+}
+
+void tst_StudentClassLife::classEndKeepsTheDocumentsOfARunningClass_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("documents");
+    QTest::newRow("finished") << 3 << 0;
+    QTest::newRow("still running") << 2 << 2;
+}
+
+void tst_StudentClassLife::classEndKeepsTheDocumentsOfARunningClass()
+{
+    QFETCH(int, status);
+    QFETCH(int, documents);
+    setClass(2, AppMode1vsN);
+    makeBoard();
+    QVERIFY(m_board->joinClassRoom(kRoom));
+    for (const char *id : {"d1", "d2"})
+        m_board->m_slideAdapters.insert(QLatin1String(id), QSharedPointer<SlideAdapter>::create());
+    m_board->m_currentDocAdapter = m_board->m_slideAdapters.value(QStringLiteral("d1")).data();
+
+    m_context->currentClass->status = status;
+    Q_EMIT NotificationCenter::instance()->signal_classEnd(m_context->currentClass);
+
+    QCOMPARE(m_board->m_slideAdapters.size(), documents);
+    QVERIFY(!m_board->m_currentDocAdapter);
 }
 
 QTEST_MAIN(tst_StudentClassLife)
