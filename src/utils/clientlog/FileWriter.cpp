@@ -73,12 +73,17 @@ void FileWriter::writeOut()
     // Also while closing: uninit() writes what is pending.
     if (m_pendingText.isEmpty() || !m_file || !m_file->isOpen())
         return;
-    m_file->write(m_pendingText);
+    const bool whole = m_file->write(m_pendingText) == m_pendingText.size();
     // The memory is kept for the next batch, unless a rare long one grew it.
     if (m_pendingText.capacity() > kKeptPendingBytes)
         m_pendingText = QByteArray();
     m_pendingText.reserve(kPendingBytes);
     m_pendingText.resize(0);
+    // A record cut short would make a reader misread every later one.
+    if (!whole && m_binary) {
+        reportAbnormal("log-write-not-enough-length");
+        cutBackToLastWholeRecord();
+    }
 }
 
 bool FileWriter::flush()
@@ -178,12 +183,10 @@ void FileWriter::appendSealedRecord(const char *record, int size, int utf16Lengt
         reportAbnormal("aesEncryptQString-to-long-length");
         return;
     }
-    if (m_file->write(record, size) == size) {
-        m_boundaries.append(m_file->pos());
-    } else {
-        reportAbnormal("log-write-not-enough-length");
-        cutBackToLastWholeRecord();
-    }
+    // Gathered with the batch's other records: the file's buffer gets them in
+    // one write.
+    m_pendingText.append(record, size);
+    m_boundaries.append(m_file->pos() + m_pendingText.size());
     countWrite();
 }
 

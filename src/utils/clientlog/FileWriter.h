@@ -18,7 +18,8 @@ class QFile;
  * writeToFile() hands each text line to the operating system at once. A
  * writer of many lines appends them with appendLine() and hands them over
  * together with writeOut(); records go through the file's buffer either way
- * and reach the operating system at the counted flush or flush(). A writer
+ * and reach the operating system at the counted flush, flush() or when the
+ * buffer fills. A writer
  * whose lines come from many threads lets each thread seal its own records
  * (sealRecord()) and appends them with appendSealedRecord().
  *
@@ -55,7 +56,7 @@ public:
     // A record from sealRecord() of a line whose length as text is
     // utf16Length; for a file opened binary.
     void appendSealedRecord(const char *record, int size, int utf16Length);
-    // Text lines appended since the last write, in one write.
+    // Lines or records appended since the last write, in one write.
     void writeOut();
     bool flush();
     // Empties the file; later writes start at its beginning.
@@ -74,7 +75,7 @@ private:
     bool m_binary = false;
     int m_writeCount = 0;
     std::unique_ptr<QFile> m_file;
-    // Text lines not yet written.
+    // Lines or records not yet handed to the file.
     QByteArray m_pendingText;
     // The record being sealed, for lines that come unsealed.
     QByteArray m_record;

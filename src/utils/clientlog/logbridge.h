@@ -88,10 +88,8 @@ private:
 
     // The whole line in UTF-8, formed on the thread that logs; sealed as an
     // encrypted record when seal is set.
-    static QueuedLinePtr formLine(QtMsgType type,
-                                  const QMessageLogContext &context,
-                                  const QString &message,
-                                  bool seal);
+    static QueuedLinePtr
+    formLine(QtMsgType type, const QMessageLogContext &context, const QString &message, bool seal);
     // What makePrefix() returns, in UTF-8, written at out; file may be null.
     // Returns the end.
     static char *writePrefix(char *out, const char *file, int line);
