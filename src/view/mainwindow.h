@@ -20,6 +20,10 @@ public:
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
 
+    // Centres the normal window's rectangle on the current geometry; the
+    // window modes come with the main window's own work.
+    void updateNormalRect() {}
+
     // Tracks the modal dialog the window is showing; null clears the tracking.
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
