@@ -1,6 +1,5 @@
 #pragma once
 
-#include "modules/performance/networkqualitypolicy.h"
 #include "view/classboard/leavereason.h"
 
 #include <QDateTime>
@@ -23,6 +22,7 @@ class ClassRewardPlayer;
 class CoreVideoFrame;
 class CourswareJsPenetrateImSession;
 class DiceDialogManager;
+enum NetworkQuality : int;
 class ExploreFrame;
 class FloatExploreFrame;
 class FrameBase;
