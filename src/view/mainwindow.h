@@ -20,14 +20,14 @@ public:
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
 
-    // Centres the normal window's rectangle on the current geometry; the
-    // window modes come with the main window's own work.
-    void updateNormalRect() {}
-
     // Tracks the modal dialog the window is showing; null clears the tracking.
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
+
+    // Centres the normal window's rectangle on the current geometry; the
+    // window modes come with the main window's own work.
+    void updateNormalRect() {}
 
 public slots:
     // Ends the client.

@@ -2,10 +2,6 @@
 
 #include "clientcontext.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRecordAdapter, "classdesk.adapter.record")
-
 bool RecordAdapter::isPrivacyRecord()
 {
     return ClientContext::clientContext
@@ -13,16 +9,10 @@ bool RecordAdapter::isPrivacyRecord()
                       == QLatin1String("1");
 }
 
-void RecordAdapter::initRecordAdapter()
+RecordAdapterSignal *RecordAdapter::getRecordSignal()
 {
-    qCInfo(lcRecordAdapter) << "RecordAdapter::initRecordAdapter";
-    if (!recorderSignal)
-        recorderSignal = new RecordAdapterSignal;
-}
-
-void RecordAdapter::destroy()
-{
-    qCInfo(lcRecordAdapter) << "RecordAdapter::destroy";
-    delete recorderSignal;
-    recorderSignal = nullptr;
+    // Listeners connect at any time and outlive every recorder: the object
+    // lives as long as the application.
+    static RecordAdapterSignal signal;
+    return &signal;
 }

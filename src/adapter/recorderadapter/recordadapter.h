@@ -5,10 +5,7 @@
 #include <QObject>
 #include <QString>
 
-/*
- * The recorder adapters' one event object: every adapter reports through the
- * instance RecordAdapter::getRecordSignal() returns.
- */
+// What the recorders report, whichever recorder runs.
 class RecordAdapterSignal : public QObject
 {
     Q_OBJECT
@@ -20,23 +17,12 @@ Q_SIGNALS:
     void signal_recordSeverChanged(const QString &url);
 };
 
-/*
- * Drives the recorder programs. Here the choice of private recording and the
- * one event object; the adapters themselves come with recording.
- */
+// Drives the recorder programs.
 class RecordAdapter
 {
 public:
     // The class is recorded privately: parameter "privacyRecordMac" is "1".
     static bool isPrivacyRecord();
-
-    // Makes the event object when it is missing. No recorder adapter is made
-    // yet: those come with the recorder programs.
-    static void initRecordAdapter();
-    // The event object; null before initRecordAdapter() and after destroy().
-    static RecordAdapterSignal *getRecordSignal() { return recorderSignal; }
-    static void destroy();
-
-private:
-    static inline RecordAdapterSignal *recorderSignal = nullptr;
+    // The one signal object of the recorders, made on first use.
+    static RecordAdapterSignal *getRecordSignal();
 };

@@ -263,21 +263,19 @@ void ClassBoard::initializeStudentRank()
 
 void ClassBoard::connectRecordSignal()
 {
-    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal())
-        connect(recorder,
-                &RecordAdapterSignal::signal_recordException,
-                this,
-                &ClassBoard::onDesktopRecordFailed,
-                Qt::UniqueConnection);
+    connect(RecordAdapter::getRecordSignal(),
+            &RecordAdapterSignal::signal_recordException,
+            this,
+            &ClassBoard::onDesktopRecordFailed,
+            Qt::UniqueConnection);
 }
 
 void ClassBoard::disconnectRecordSignal()
 {
-    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal())
-        disconnect(recorder,
-                   &RecordAdapterSignal::signal_recordException,
-                   this,
-                   &ClassBoard::onDesktopRecordFailed);
+    disconnect(RecordAdapter::getRecordSignal(),
+               &RecordAdapterSignal::signal_recordException,
+               this,
+               &ClassBoard::onDesktopRecordFailed);
 }
 
 void ClassBoard::enteredStreamRoom(const QString &roomId)
@@ -451,22 +449,22 @@ void ClassBoard::postExitClassRoom() {}
 
 void ClassBoard::reset()
 {
+    disconnectRecordSignal();
+    endPerformanceMonitor();
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->leaveRoom();
+    m_scribbleRoom->uninitialize();
     m_leaveFrom = eLeaveFromNone;
     m_statusHeard = false;
     m_unfinishedClassJoined = false;
     m_cameraPublishReady = false;
     m_isScreenSharing = false;
     m_showingSharedScreen = false;
-    disconnectRecordSignal();
-    endPerformanceMonitor();
-    if (m_randomRollCallManager)
-        m_randomRollCallManager->leaveRoom();
-    m_scribbleRoom->uninitialize();
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
-    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();
+    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     if (m_headerBar)
         m_headerBar->reset();
     if (m_actionFrame)

@@ -612,7 +612,6 @@ void tst_ClassBoardLife::joiningRanksEveryStudent()
 
 void tst_ClassBoardLife::recorderFailuresAreHeardWhileInTheClass()
 {
-    RecordAdapter::initRecordAdapter();
     makeBoard();
     LogCapture log;
     RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal();
@@ -625,7 +624,6 @@ void tst_ClassBoardLife::recorderFailuresAreHeardWhileInTheClass()
 
     QCOMPARE(log.count("ClassBoard::onDesktopRecordFailed:"), 1);
     QVERIFY(log.contains("ClassBoard::onDesktopRecordFailed:code=5,message=disk full"));
-    RecordAdapter::destroy();
 }
 
 void tst_ClassBoardLife::performanceWarningsShowTips()
