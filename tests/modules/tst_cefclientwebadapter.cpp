@@ -1,7 +1,10 @@
+#include "cipherfixture.h"
 #include "clientcontext.h"
 #include "commandlineparser.h"
+#include "localsocketpeers.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
+#include "maintest.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
@@ -9,7 +12,9 @@
 #include "notificationcenter.h"
 #include "reportrecorder.h"
 #include "singleapplication.h"
+#include "testenvironment.h"
 #include "uisupport.h"
+#include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
 #include "view/common/uisettings.h"
 #include "view/devicetest/devicetestmanager.h"
@@ -124,11 +129,14 @@ private slots:
     void loginChecksTheId_data();
     void loginChecksTheId();
     void loginWithoutUserConfigIsRefused();
+    void simulatedStudentLeavesThePageAlone();
     void secondLoginFollowsTheLightWeightClass();
     void logoutKeepsTheUserDuringAClass();
     void quickJoinRequestsJoinOnce();
     void joinRequestChecks_data();
     void joinRequestChecks();
+    void demonstrationKeepsTheTeachersClass_data();
+    void demonstrationKeepsTheTeachersClass();
     void sameCityNeedsAnOpenClass_data();
     void sameCityNeedsAnOpenClass();
     void unsupportedEngineIsToldAndJoined_data();
@@ -159,6 +167,8 @@ private:
     ClassEntry *join(const QJsonObject &record, const QString &callback = QString());
 
     LoopbackContext m_loopback;
+    // Plays the log reporter, which a login sends refreshed upload details.
+    FrameServer m_reporter;
     std::unique_ptr<MainWindow> m_mainWindow;
     ClientContext *m_context = nullptr;
     std::unique_ptr<RecordingView> m_view;
@@ -170,6 +180,9 @@ void tst_CefClientWebAdapter::initTestCase()
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
+    CipherFixture::install();
+    QVERIFY(m_reporter.listen(LocalSocketPeers::uniqueName(QStringLiteral("reporter"))));
+    qputenv("CLASSDESK_REPORTER_SERVER", m_reporter.name().toUtf8());
     // The deferred join step runs only while the main window exists.
     m_mainWindow = std::make_unique<MainWindow>();
 }
@@ -236,9 +249,19 @@ void tst_CefClientWebAdapter::loginChecksTheId()
     DialogAnswerer answerer;
     ReportRecorder reports;
     LogCapture log;
+    const auto logDetailsSent = [this] {
+        return m_reporter.frames().filter(QStringLiteral("updateinfo")).size();
+    };
+    const int sentBefore = logDetailsSent();
+    QFile::remove(m_context->getLoadDataFileName());
 
     callPage(m_adapter, "loginResponse", record);
     QCOMPARE(!m_context->currentUser.isNull(), accepted);
+    QCOMPARE(QFileInfo::exists(m_context->getLoadDataFileName()), accepted);
+    if (accepted)
+        QTRY_COMPARE(logDetailsSent(), sentBefore + 1);
+    else
+        QCOMPARE(logDetailsSent(), sentBefore);
     QCOMPARE(answerer.texts(),
              accepted ? QStringList() : QStringList{text("loginedUserIdIsInvalid")});
     QCOMPARE(reports.arguments(QStringLiteral("ReportDeviceInfo::reportCommonDeviceInfo")).size(),
@@ -270,6 +293,20 @@ void tst_CefClientWebAdapter::loginWithoutUserConfigIsRefused()
     QVERIFY(signIn());
     callPage(m_adapter, "joinClassRoom", json(lightClass()));
     QCOMPARE(m_context->joiningClassRoom, 1);
+}
+
+void tst_CefClientWebAdapter::simulatedStudentLeavesThePageAlone()
+{
+    QVERIFY(signIn());
+    g_simulate_student = true;
+    QSignalSpy loggedOut(m_adapter, &CefClientWebAdapter::signal_logout);
+    callPage(m_adapter, "logOutResponse");
+    callPage(m_adapter, "loginResponse", userRecord(QStringLiteral("2002")));
+    callPage(m_adapter, "joinClassRoom", json(lightClass()));
+    g_simulate_student = false;
+    QCOMPARE(m_context->currentUser->id, QStringLiteral("1001"));
+    QCOMPARE(loggedOut.count(), 0);
+    QCOMPARE(m_context->joiningClassRoom, 0);
 }
 
 void tst_CefClientWebAdapter::secondLoginFollowsTheLightWeightClass()
@@ -413,6 +450,35 @@ void tst_CefClientWebAdapter::joinRequestChecks()
     }
     QCOMPARE(answerer.texts(),
              tipKey.isEmpty() ? QStringList() : QStringList{text(qPrintable(tipKey))});
+}
+
+void tst_CefClientWebAdapter::demonstrationKeepsTheTeachersClass_data()
+{
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("teacher") << true << QStringLiteral("teacher") << true;
+    QTest::newRow("student") << true << QStringLiteral("student") << false;
+    QTest::newRow("switch off") << false << QStringLiteral("teacher") << false;
+}
+
+void tst_CefClientWebAdapter::demonstrationKeepsTheTeachersClass()
+{
+    QFETCH(bool, switchOn);
+    QFETCH(QString, role);
+    QFETCH(bool, kept);
+    const QString saved
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/classentry.txt");
+    QFile::remove(saved);
+    QVERIFY(signIn(role));
+    g_test_generatedemoinfo = switchOn;
+    const QString record = json(lightClass());
+
+    QVERIFY(join(lightClass()));
+    g_test_generatedemoinfo = false;
+    QCOMPARE(QFileInfo::exists(saved), kept);
+    if (kept)
+        QCOMPARE(TestEnvironment::readFile(saved), record.toUtf8());
 }
 
 void tst_CefClientWebAdapter::sameCityNeedsAnOpenClass_data()

@@ -1,10 +1,8 @@
 #include "cef_client_web_adapter.h"
+#include "cef_client_web_adapter_p.h"
 
-#include "clientcontext.h"
 #include "commandlineparser.h"
-#include "model/classentry.h"
 #include "model/runtimestate.h"
-#include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportclassroominfo.h"
 #include "report/modules/reportcommonlog.h"
@@ -26,30 +24,16 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcClientAdapter, "classdesk.webadapter.client")
+
+using namespace client_adapter;
 
 namespace {
 
 // Engines this client can join with; a class's engine name must be part of it.
 const char kSupportedStreamServices[] = "trtc;zego;rtc;qx";
-
-ClientContext *context()
-{
-    return ClientContext::clientContext;
-}
-
-User *currentUser()
-{
-    return context() ? context()->currentUser.data() : nullptr;
-}
-
-ClassEntry *currentClass()
-{
-    return context() ? context()->currentClass : nullptr;
-}
 
 void setJoinState(int state)
 {

@@ -2,12 +2,10 @@
 // the page's answers, experience lessons and the local courseware functions.
 
 #include "cef_client_web_adapter.h"
+#include "cef_client_web_adapter_p.h"
 
-#include "clientcontext.h"
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
-#include "model/classentry.h"
 #include "model/serializationcenter.h"
-#include "model/user.h"
 #include "notificationcenter.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
@@ -17,29 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QTimer>
 
-Q_DECLARE_LOGGING_CATEGORY(lcClientAdapter)
+using namespace client_adapter;
 
 namespace {
 
 const char kServerTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-
-ClientContext *context()
-{
-    return ClientContext::clientContext;
-}
-
-User *currentUser()
-{
-    return context() ? context()->currentUser.data() : nullptr;
-}
-
-ClassEntry *currentClass()
-{
-    return context() ? context()->currentClass : nullptr;
-}
 
 // One member of a notification's body: its name and its value as JSON text.
 using BodyMember = QPair<const char *, QString>;
