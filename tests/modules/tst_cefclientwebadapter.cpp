@@ -650,6 +650,7 @@ void tst_CefClientWebAdapter::classRequestsNeedATeacherAndAServiceHost_data()
     QTest::newRow("student ends") << "student" << start << false << false;
     QTest::newRow("page of another host") << "teacher" << stranger << true << false;
     QTest::newRow("no page yet") << "teacher" << QString() << false << false;
+    QTest::newRow("start page loading") << "teacher" << QStringLiteral("loading") << true << true;
 }
 
 void tst_CefClientWebAdapter::classRequestsNeedATeacherAndAServiceHost()
@@ -661,7 +662,12 @@ void tst_CefClientWebAdapter::classRequestsNeedATeacherAndAServiceHost()
     QVERIFY(signIn(role));
     ClassEntry *entry = join(lightClass(), QStringLiteral("onNotify"));
     QVERIFY(entry);
-    m_view->shownUrl = page;
+    if (page == QLatin1String("loading")) {
+        m_adapter->load(QString::fromLatin1(kStartPage));
+        m_view->shownUrl.clear();
+    } else {
+        m_view->shownUrl = page;
+    }
     NotificationCenter *hub = NotificationCenter::instance();
 
     if (start)

@@ -383,7 +383,10 @@ bool CefWebAdapter::callerIsServiceHost() const
 
 bool CefWebAdapter::pageIsServiceHost() const
 {
-    return isServiceOrigin(QUrl(getUrl()));
+    // Until the browser shows the page, the one it was asked to load.
+    const QString shown = getUrl();
+    const bool nothingShown = shown.isEmpty() || shown == QLatin1String(kAboutBlank);
+    return isServiceOrigin(QUrl(nothingShown ? m_strUrl : shown));
 }
 
 QString CefWebAdapter::getClassroomInfo()

@@ -126,7 +126,8 @@ protected:
     // Whether the running page call comes from a frame served by one of the
     // configured service hosts (start page, bridge page, business server).
     bool callerIsServiceHost() const;
-    // Whether the page the view shows now is served by one of those hosts.
+    // Whether the page the view shows (or, before it shows one, is loading)
+    // is served by one of those hosts.
     bool pageIsServiceHost() const;
 
     QPointer<CefWebView> m_pWebView;
