@@ -694,8 +694,16 @@ void StudentClassBoard::resizeLargeClassLayout()
             m_largeClassWatermark->resize(stage, m_largeClassFrame->height());
     }
     if (m_exploreFrame && m_largeClassFrame)
-        ToastTipManager::instance()->updatePaddingLeft(-(m_exploreFrame->width() / 2));
+        shiftToastsLeft(m_exploreFrame->width() / 2);
     resizeMaskFrame();
+}
+
+void StudentClassBoard::shiftToastsLeft(int shift)
+{
+    // The toast manager adds every shift it is given: only the change goes,
+    // so that repeated layouts keep the stack where one would put it.
+    ToastTipManager::instance()->updatePaddingLeft(m_toastShift - shift);
+    m_toastShift = shift;
 }
 
 QRect StudentClassBoard::largeClassArea(const QSize &board)

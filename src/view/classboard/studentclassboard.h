@@ -333,8 +333,13 @@ private:
     void resetLargeClassView();
     void placeLargeClassFrame();
     void placeActorNameLabel(int stage, int panel);
+    // Keeps the toast stack moved left by shift pixels.
+    void shiftToastsLeft(int shift);
     // Where the large-class frame sits inside the board.
     QPoint largeClassFramePos() const;
     // The kept adapter of a shown document; null when it is not kept.
     QSharedPointer<SlideAdapter> keptAdapter(const SlideAdapter *adapter) const;
+
+    // How far the large-class layout has moved the toast stack left.
+    int m_toastShift = 0;
 };
