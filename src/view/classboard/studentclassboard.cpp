@@ -29,6 +29,7 @@
 #include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/watermask/watermarkframe.h"
@@ -49,6 +50,8 @@ const int kHandsUpTipGap = 4;
 const int kGroupWidgetMargin = 10;
 const int kGroupWidgetTop = 170;
 const int kGroupToastMs = 3000;
+// A recording that shows the side panel beside the class area.
+const int kRecordModeWithSidePanel = 4;
 
 const QString kHandsUpTipStyle = QStringLiteral(
         "QLabel{background-color:rgba(0,0,0,153);color:#ffffff;font-size:14px;border-radius:6px;}");
@@ -773,7 +776,36 @@ void StudentClassBoard::resizeMaskFrame()
         icon->move((width - icon->width()) / 2, (height - icon->height()) / 2);
 }
 
-void StudentClassBoard::resizeReplayFrame() {}
+void StudentClassBoard::resizeReplayFrame()
+{
+    if (!isAppMode(AppModeLargeClass) || !m_replayer || !m_largeClassFrame)
+        return;
+    const QPoint position = largeClassFramePos();
+    if (m_currentClass && m_currentClass->recordMode == kRecordModeWithSidePanel) {
+        m_replayer->setGeometry(QRect(position, m_largeClassFrame->size()));
+        if (m_exploreFrame)
+            placeSidePanelOverReplay();
+        if (m_largeClassActorNameLabel && !m_currentClass->teacherName.isEmpty())
+            m_largeClassActorNameLabel->setText(m_currentClass->teacherName);
+    } else {
+        m_replayer->setGeometry(position.x(),
+                                position.y(),
+                                int(0.75 * m_largeClassFrame->width()),
+                                m_largeClassFrame->height());
+    }
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->hide();
+}
+
+void StudentClassBoard::placeSidePanelOverReplay()
+{
+    const double replayWidth = m_replayer->width();
+    const int panelWidth = int(replayWidth - 0.75 * replayWidth);
+    m_exploreFrame->setParent(m_replayer);
+    m_exploreFrame->setGeometry(int(0.75 * replayWidth), 0, panelWidth, m_replayer->height());
+    m_exploreFrame->setFixedWidth(panelWidth);
+    m_exploreFrame->show();
+}
 
 void StudentClassBoard::resizeWhiteboard()
 {

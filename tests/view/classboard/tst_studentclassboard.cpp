@@ -17,6 +17,7 @@
 #include "view/common/uisettings.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 
 #include <QLabel>
@@ -47,6 +48,7 @@ public:
     using StudentClassBoard::m_largeClassFrame;
     using StudentClassBoard::m_mainContent;
     using StudentClassBoard::m_refreshFrame;
+    using StudentClassBoard::m_replayer;
     using StudentClassBoard::m_scribbleFrame;
     using StudentClassBoard::m_slideAdapters;
     using StudentClassBoard::m_slideFrame;
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void largeClassLayout_data();
     void largeClassLayout();
     void largeClassLayoutKeepsTheToastShift();
+    void replayFollowsTheRecordMode_data();
+    void replayFollowsTheRecordMode();
     void buttonColumn_data();
     void buttonColumn();
     void groupWidgetShowsTheOwnGroup_data();
@@ -208,19 +212,24 @@ void tst_StudentClassBoard::buildsThePartsOfTheClassType_data()
     QTest::addColumn<bool>("rank");
     QTest::addColumn<bool>("largeClassFrame");
 
-    QTest::newRow("1-to-1") << 1 << "" << "student" << false << false << false << false << false;
-    QTest::newRow("IBL") << 1000 << "" << "student" << false << false << false << false << false;
-    QTest::newRow("1-to-N") << 2 << "" << "student" << true << true << true << false << false;
-    QTest::newRow("1-to-N assistant")
-            << 2 << "" << "assistant" << false << true << false << false << false;
-    QTest::newRow("large") << 3 << "" << "student" << false << false << false << false << true;
-    QTest::newRow("small") << 4 << "" << "student" << true << true << true << true << false;
-    QTest::newRow("small partial")
-            << 4 << "partial" << "student" << true << true << true << true << false;
-    QTest::newRow("large group")
-            << 4 << "largeGroupClass" << "student" << false << true << true << true << false;
-    QTest::newRow("small assistant")
-            << 4 << "" << "assistant" << false << true << false << false << false;
+    QTest::newRow("1-to-1") << 1 << ""
+                            << "student" << false << false << false << false << false;
+    QTest::newRow("IBL") << 1000 << ""
+                         << "student" << false << false << false << false << false;
+    QTest::newRow("1-to-N") << 2 << ""
+                            << "student" << true << true << true << false << false;
+    QTest::newRow("1-to-N assistant") << 2 << ""
+                                      << "assistant" << false << true << false << false << false;
+    QTest::newRow("large") << 3 << ""
+                           << "student" << false << false << false << false << true;
+    QTest::newRow("small") << 4 << ""
+                           << "student" << true << true << true << true << false;
+    QTest::newRow("small partial") << 4 << "partial"
+                                   << "student" << true << true << true << true << false;
+    QTest::newRow("large group") << 4 << "largeGroupClass"
+                                 << "student" << false << true << true << true << false;
+    QTest::newRow("small assistant") << 4 << ""
+                                     << "assistant" << false << true << false << false << false;
 }
 
 void tst_StudentClassBoard::buildsThePartsOfTheClassType()
@@ -266,7 +275,8 @@ void tst_StudentClassBoard::buttonsCarryTheirNamesAndActions()
     QCOMPARE(m_board->m_handsUpButton->objectName(), QStringLiteral("HandsUpButton"));
     QCOMPARE(m_board->m_handsUpButton->size(), QSize(55, 55));
     QCOMPARE(m_board->m_handsUpTipLabel->size(), QSize(90, 32));
-    QCOMPARE(m_board->m_handsUpTipLabel->text(), UISettings::soleInstance()->getString("handsUpTip"));
+    QCOMPARE(m_board->m_handsUpTipLabel->text(),
+             UISettings::soleInstance()->getString("handsUpTip"));
     QCOMPARE(m_board->m_studentRankButton->objectName(), QStringLiteral("student_rank_button"));
     QCOMPARE(m_board->m_studentRankButton->focusPolicy(), Qt::NoFocus);
     QCOMPARE(m_board->m_studentChatButton->objectName(), QStringLiteral("studentChatButton"));
@@ -285,7 +295,8 @@ void tst_StudentClassBoard::buttonsCarryTheirNamesAndActions()
     QVERIFY(unread->isHidden());
     QCOMPARE(unread->height(), 16);
 
-    auto *refresh = m_board->m_refreshFrame->findChild<QPushButton *>(QStringLiteral("refreshSlide"));
+    auto *refresh
+            = m_board->m_refreshFrame->findChild<QPushButton *>(QStringLiteral("refreshSlide"));
     QVERIFY(refresh);
     QCOMPARE(refresh->size(), QSize(20, 20));
     QCOMPARE(refresh->focusPolicy(), Qt::NoFocus);
@@ -392,6 +403,45 @@ void tst_StudentClassBoard::largeClassLayoutKeepsTheToastShift()
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), -124);
     m_board->resize(1920, 1080);
     QTRY_COMPARE(ToastTipManager::instance()->paddingLeft(), -240);
+}
+
+void tst_StudentClassBoard::replayFollowsTheRecordMode_data()
+{
+    QTest::addColumn<int>("recordMode");
+    QTest::addColumn<QRect>("replay");
+    QTest::addColumn<bool>("panelOverReplay");
+    QTest::newRow("with side panel") << 4 << QRect(4, 71, 992, 558) << true;
+    QTest::newRow("stage only") << 1 << QRect(4, 71, 744, 558) << false;
+}
+
+void tst_StudentClassBoard::replayFollowsTheRecordMode()
+{
+    QFETCH(int, recordMode);
+    QFETCH(QRect, replay);
+    QFETCH(bool, panelOverReplay);
+    setClassType(AppModeLargeClass);
+    m_context->currentClass->recordMode = recordMode;
+    m_context->currentClass->teacherName = QStringLiteral("Ms <b>Li</b>");
+    makeBoard();
+    auto *panel = new ExploreFrame(m_board);
+    m_board->attacheExploreFrame(panel, nullptr);
+    m_window->show();
+    m_board->resize(1000, 700);
+    QTRY_COMPARE(m_board->m_coreVideoFrame->geometry(), QRect(4, 71, 992, 558));
+    m_board->m_replayer = new ReplayerSpace::Replayer(m_board);
+
+    m_board->resizeReplayFrame();
+
+    QCOMPARE(m_board->m_replayer->geometry(), replay);
+    QVERIFY(m_board->m_coreVideoFrame->isHidden());
+    if (panelOverReplay) {
+        QCOMPARE(panel->parentWidget(), m_board->m_replayer);
+        QCOMPARE(panel->geometry(), QRect(744, 0, 248, 558));
+        QCOMPARE(m_board->m_largeClassActorNameLabel->text(), QStringLiteral("Ms <b>Li</b>"));
+    } else {
+        QCOMPARE(panel->parentWidget(), m_board->m_largeClassFrame);
+        QVERIFY(m_board->m_largeClassActorNameLabel->text().isEmpty());
+    }
 }
 
 void tst_StudentClassBoard::buttonColumn_data()
@@ -597,7 +647,8 @@ void tst_StudentClassBoard::refreshReloadsTheCurrentDocument()
     m_board->m_currentStepIndex = 1;
     m_board->m_currentScrollRate = 0.25;
 
-    auto *refresh = m_board->m_refreshFrame->findChild<QPushButton *>(QStringLiteral("refreshSlide"));
+    auto *refresh
+            = m_board->m_refreshFrame->findChild<QPushButton *>(QStringLiteral("refreshSlide"));
     refresh->click();
     QCOMPARE(adapter->calls, calls);
 
