@@ -332,8 +332,9 @@ void StudentClassBoard::createStudentButtons()
         const bool groups = !SmallClassGroupManager::instance()->getGroupIds().isEmpty();
         m_studentRankButton = createStudentRankButton();
         m_studentRankButton->setVisible(groups);
-        m_smallClassGroupWidget = new SmallClassGroupWidget;
-        m_smallClassGroupWidget->setParent(this);
+        // Made on the board at once: made alone, a group already known would
+        // show it as a window of its own for a moment.
+        m_smallClassGroupWidget = new SmallClassGroupWidget(this);
         m_smallClassGroupWidget->setVisible(groups);
     }
     if (student || selfIs(&User::isAssistant)) {
@@ -514,7 +515,7 @@ QWidget *StudentClassBoard::getToolParentWidget() const
     if (m_isScreenSharing && m_coreVideoFrame)
         return m_coreVideoFrame;
     if (isAppMode(AppModeLargeClass))
-        return const_cast<StudentClassBoard *>(this);
+        return m_contentFrame;
     return MainWindow::mainWindow;
 }
 

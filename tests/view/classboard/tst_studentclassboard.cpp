@@ -19,6 +19,7 @@
 #include "view/previewframe/corevideoframe.h"
 #include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
+#include "view/watermask/watermarkframe.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,7 @@ public:
     using StudentClassBoard::m_handsUpTipLabel;
     using StudentClassBoard::m_largeClassActorNameLabel;
     using StudentClassBoard::m_largeClassFrame;
+    using StudentClassBoard::m_largeClassWatermark;
     using StudentClassBoard::m_mainContent;
     using StudentClassBoard::m_refreshFrame;
     using StudentClassBoard::m_replayer;
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void largeClassLayout_data();
     void largeClassLayout();
     void largeClassLayoutKeepsTheToastShift();
+    void watermarkCoversTheStage_data();
+    void watermarkCoversTheStage();
     void replayFollowsTheRecordMode_data();
     void replayFollowsTheRecordMode();
     void buttonColumn_data();
@@ -403,6 +407,33 @@ void tst_StudentClassBoard::largeClassLayoutKeepsTheToastShift()
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), -124);
     m_board->resize(1920, 1080);
     QTRY_COMPARE(ToastTipManager::instance()->paddingLeft(), -240);
+}
+
+void tst_StudentClassBoard::watermarkCoversTheStage_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("watermark on") << "1" << true;
+    QTest::newRow("watermark off") << "0" << false;
+}
+
+void tst_StudentClassBoard::watermarkCoversTheStage()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, made);
+    setClassType(AppModeLargeClass);
+    m_context->setParameter(QStringLiteral("watermark_status"), status);
+    m_context->setParameter(QStringLiteral("watermark_type"), QStringLiteral("1"));
+    m_context->setParameter(QStringLiteral("watermark_text"), QStringLiteral("Ann 1234"));
+    makeBoard();
+    m_window->show();
+    m_board->resize(1000, 700);
+
+    QCOMPARE(m_board->m_largeClassWatermark != nullptr, made);
+    if (made) {
+        QCOMPARE(m_board->m_largeClassWatermark->parentWidget(), m_board->m_largeClassFrame);
+        QTRY_COMPARE(m_board->m_largeClassWatermark->size(), QSize(744, 558));
+    }
 }
 
 void tst_StudentClassBoard::replayFollowsTheRecordMode_data()
