@@ -533,7 +533,9 @@ void StudentClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame,
 
 void StudentClassBoard::showFullScreen()
 {
-    ClassBoard::showFullScreen();
+    // Not QWidget's step of this name: the board is a child of the class
+    // room page and never a full-screen window. The shared board has no
+    // full-screen step of its own to forward to yet.
 }
 
 void StudentClassBoard::createImSession()
