@@ -145,10 +145,12 @@ void tst_StudentClassBoard::initTestCase()
     m_session->open = true;
     m_session->sendAllowed = true;
     UserManager::soleInstance->intialize(m_session.get(), nullptr);
+    ImSession::imSession = m_session.get();
 }
 
 void tst_StudentClassBoard::cleanupTestCase()
 {
+    ImSession::imSession = nullptr;
     m_session.reset();
 }
 
@@ -644,11 +646,13 @@ void tst_StudentClassBoard::workingSpaceLaysOutOnlyOnAChange()
     makeBoard();
     QSignalSpy layouts(m_board, &ClassBoard::signal_sizeChanged);
 
-    m_board->updateWorkingspace(1280, 720);
+    // The teacher's working space arrives through the in-class session.
+    Q_EMIT m_session->signal_workingSpace(1280, 720);
     QCOMPARE(layouts.count(), 1);
-    m_board->updateWorkingspace(1280, 720);
+    QCOMPARE(m_board->m_workingSpaceWidth, 1280);
+    Q_EMIT m_session->signal_workingSpace(1280, 720);
     QCOMPARE(layouts.count(), 1);
-    m_board->updateWorkingspace(1280, 800);
+    Q_EMIT m_session->signal_workingSpace(1280, 800);
     QCOMPARE(layouts.count(), 2);
     QCOMPARE(m_board->m_workingSpaceHeight, 800);
 }
