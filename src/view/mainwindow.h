@@ -31,6 +31,10 @@ public:
     // Covers the window with a plain text, or uncovers it.
     void maskScreen(bool mask, const QString &text);
 
+    // Centres the normal window's rectangle on the current geometry; the
+    // window modes come with the main window's own work.
+    void updateNormalRect() {}
+
 public slots:
     // Ends the client.
     void exitApp();

@@ -50,13 +50,17 @@ SmallClassGroupWidget::SmallClassGroupWidget(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_groupIconLabel = new QLabel(this);
+    m_groupIconLabel->setObjectName(QStringLiteral("groupIconLabel"));
     m_groupIconLabel->setFixedSize(kIconSize);
     m_groupNameLabel = createTextLabel(this);
+    m_groupNameLabel->setObjectName(QStringLiteral("groupNameLabel"));
     m_groupNameLabel->setFixedWidth(kNameWidth);
     m_groupRankIconLabel = new QLabel(this);
+    m_groupRankIconLabel->setObjectName(QStringLiteral("groupRankIconLabel"));
     m_groupRankIconLabel->setFixedSize(kIconSize);
     m_groupRankIconLabel->setStyleSheet(kIconStyle.arg(QStringLiteral("icon_lu_group_rank.png")));
     m_groupNumLabel = createTextLabel(this);
+    m_groupNumLabel->setObjectName(QStringLiteral("groupNumLabel"));
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(10, 5, 10, 5);

@@ -29,6 +29,7 @@
 #include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/watermask/watermarkframe.h"
@@ -49,6 +50,8 @@ const int kHandsUpTipGap = 4;
 const int kGroupWidgetMargin = 10;
 const int kGroupWidgetTop = 170;
 const int kGroupToastMs = 3000;
+// A recording that shows the side panel beside the class area.
+const int kRecordModeWithSidePanel = 4;
 
 const QString kHandsUpTipStyle = QStringLiteral(
         "QLabel{background-color:rgba(0,0,0,153);color:#ffffff;font-size:14px;border-radius:6px;}");
@@ -329,8 +332,9 @@ void StudentClassBoard::createStudentButtons()
         const bool groups = !SmallClassGroupManager::instance()->getGroupIds().isEmpty();
         m_studentRankButton = createStudentRankButton();
         m_studentRankButton->setVisible(groups);
-        m_smallClassGroupWidget = new SmallClassGroupWidget;
-        m_smallClassGroupWidget->setParent(this);
+        // Made on the board at once: made alone, a group already known would
+        // show it as a window of its own for a moment.
+        m_smallClassGroupWidget = new SmallClassGroupWidget(this);
         m_smallClassGroupWidget->setVisible(groups);
     }
     if (student || selfIs(&User::isAssistant)) {
@@ -511,7 +515,7 @@ QWidget *StudentClassBoard::getToolParentWidget() const
     if (m_isScreenSharing && m_coreVideoFrame)
         return m_coreVideoFrame;
     if (isAppMode(AppModeLargeClass))
-        return const_cast<StudentClassBoard *>(this);
+        return m_contentFrame;
     return MainWindow::mainWindow;
 }
 
@@ -529,7 +533,9 @@ void StudentClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame,
 
 void StudentClassBoard::showFullScreen()
 {
-    ClassBoard::showFullScreen();
+    // Not QWidget's step of this name: the board is a child of the class
+    // room page and never a full-screen window. The shared board has no
+    // full-screen step of its own to forward to yet.
 }
 
 void StudentClassBoard::createImSession()
@@ -689,8 +695,16 @@ void StudentClassBoard::resizeLargeClassLayout()
             m_largeClassWatermark->resize(stage, m_largeClassFrame->height());
     }
     if (m_exploreFrame && m_largeClassFrame)
-        ToastTipManager::instance()->updatePaddingLeft(-(m_exploreFrame->width() / 2));
+        shiftToastsLeft(m_exploreFrame->width() / 2);
     resizeMaskFrame();
+}
+
+void StudentClassBoard::shiftToastsLeft(int shift)
+{
+    // The toast manager adds every shift it is given: only the change goes,
+    // so that repeated layouts keep the stack where one would put it.
+    ToastTipManager::instance()->updatePaddingLeft(m_toastShift - shift);
+    m_toastShift = shift;
 }
 
 QRect StudentClassBoard::largeClassArea(const QSize &board)
@@ -760,7 +774,36 @@ void StudentClassBoard::resizeMaskFrame()
         icon->move((width - icon->width()) / 2, (height - icon->height()) / 2);
 }
 
-void StudentClassBoard::resizeReplayFrame() {}
+void StudentClassBoard::resizeReplayFrame()
+{
+    if (!isAppMode(AppModeLargeClass) || !m_replayer || !m_largeClassFrame)
+        return;
+    const QPoint position = largeClassFramePos();
+    if (m_currentClass && m_currentClass->recordMode == kRecordModeWithSidePanel) {
+        m_replayer->setGeometry(QRect(position, m_largeClassFrame->size()));
+        if (m_exploreFrame)
+            placeSidePanelOverReplay();
+        if (m_largeClassActorNameLabel && !m_currentClass->teacherName.isEmpty())
+            m_largeClassActorNameLabel->setText(m_currentClass->teacherName);
+    } else {
+        m_replayer->setGeometry(position.x(),
+                                position.y(),
+                                int(0.75 * m_largeClassFrame->width()),
+                                m_largeClassFrame->height());
+    }
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->hide();
+}
+
+void StudentClassBoard::placeSidePanelOverReplay()
+{
+    const double replayWidth = m_replayer->width();
+    const int panelWidth = int(replayWidth - 0.75 * replayWidth);
+    m_exploreFrame->setParent(m_replayer);
+    m_exploreFrame->setGeometry(int(0.75 * replayWidth), 0, panelWidth, m_replayer->height());
+    m_exploreFrame->setFixedWidth(panelWidth);
+    m_exploreFrame->show();
+}
 
 void StudentClassBoard::resizeWhiteboard()
 {

@@ -66,34 +66,28 @@ public:
 
     // Stack of the shared board's operations the student board fills in.
     bool joinClassRoom(const QString &roomId) override;
-    virtual void changePreviewToCoreVideo(const PreviewVideoHolder *holder);
-    virtual void changeCoreVideoToPreview(PreviewVideoHolder *holder);
-    virtual void streamAdded(const QString &announcement);
-    virtual void streamRemoved(const QString &text);
-    virtual void postStreamAdded(PlayerEntry *entry);
+    void changePreviewToCoreVideo(const PreviewVideoHolder *holder) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *holder) override;
     User *userJoined(const QString &userInfo) override;
     QString userLeft(const QString &message) override;
     User *userJoinedAck(const QString &message) override;
     virtual void updateUserState(const UserState *state);
-    virtual void streamContextInitialized();
     void setup() override;
     void setupWithoutCreate() override;
     void reset() override;
     void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame) override;
-    virtual void switchMainstreamToCoreVideo(bool toCoreVideo);
+    void switchMainstreamToCoreVideo(bool show) override;
     virtual void showFullScreen();
     // The floating frame of the refresh button; the document adapters put
     // their control bars on it.
     virtual QWidget *getToolFrame() const;
-    virtual void onShareScreen();
-    virtual void unshareScreen();
     void maskContentFrame(const QString &key, bool largeFont = false) override;
     void unmaskContentFrame() override;
     virtual SlideAdapter *getCurrentDocAdapter() const;
     QWidget *getToolParentWidget() const override;
-    virtual void layoutLianMaiPreview();
+    void layoutLianMaiPreview() override;
     virtual void setContentToDefault();
-    virtual void doReplay(const QStringList &urls);
+    void doReplay(const QStringList &urls) override;
     virtual void setupNote();
     virtual void showCourseAreaAndNoteArea();
     virtual void showCourseArea();
@@ -129,19 +123,25 @@ public:
     void setScribbleStatus(int status);
 
 public Q_SLOTS:
+    void streamAdded(const QString &announcement) override;
+    void streamRemoved(const QString &text) override;
+    void streamContextInitialized() override;
+    void onShareScreen() override;
+    void unshareScreen() override;
     void classStatusUpdated(const ClassEntry *entry) override;
     void classStarted(const ClassEntry *entry) override;
     void classEnd(const ClassEntry *entry) override;
-    virtual void onEnableStreamTalk(bool enabled);
+    void onEnableStreamTalk(bool enabled) override;
     void onNetworkStateChanged(bool connected) override;
     void onDesktopRecordFailed(int code, const QString &message) override;
-    virtual void
-    onStreamDeviceStatusChanged(const QString &userId, StreamType type, StreamDeviceStatus status);
-    virtual void onVideoMuted(const QString &userId, bool muted);
+    void onStreamDeviceStatusChanged(const QString &userId,
+                                     StreamType streamType,
+                                     StreamDeviceStatus status) override;
+    void onVideoMuted(bool muted) override;
     void windowStateChanged(Qt::WindowStates windowState) override;
     virtual void switchScribbleMode(bool on);
     virtual void slot_saveSingleBlackBoard();
-    virtual void pendingStreamTalkTimeout(const QString &userId);
+    void pendingStreamTalkTimeout(const QString &userId) override;
     void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
     void slot_redPacketStart(const QString &message) override;
     void slot_redPacketAward(const QString &message) override;
@@ -254,6 +254,7 @@ public Q_SLOTS:
     virtual void adjustCurrentDocSizePos();
 
 protected:
+    void postStreamAdded(PlayerEntry *entry) override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void postExitClassRoom() override;
@@ -341,10 +342,16 @@ private:
     void resetLargeClassView();
     void placeLargeClassFrame();
     void placeActorNameLabel(int stage, int panel);
+    void placeSidePanelOverReplay();
+    // Keeps the toast stack moved left by shift pixels.
+    void shiftToastsLeft(int shift);
     // Where the large-class frame sits inside the board.
     QPoint largeClassFramePos() const;
     // The kept adapter of a shown document; null when it is not kept.
     QSharedPointer<SlideAdapter> keptAdapter(const SlideAdapter *adapter) const;
+
+    // How far the large-class layout has moved the toast stack left.
+    int m_toastShift = 0;
 
     // Class life (studentclassboard_classlife.cpp).
     void showTeacherPresent();

@@ -11,47 +11,44 @@
 
 void StudentClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *holder)
 {
-    Q_UNUSED(holder)
+    ClassBoard::changePreviewToCoreVideo(holder);
 }
 
 void StudentClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
 {
-    Q_UNUSED(holder)
+    ClassBoard::changeCoreVideoToPreview(holder);
 }
 
 void StudentClassBoard::streamAdded(const QString &announcement)
 {
-    Q_UNUSED(announcement)
+    ClassBoard::streamAdded(announcement);
 }
 
 void StudentClassBoard::streamRemoved(const QString &text)
 {
-    Q_UNUSED(text)
+    ClassBoard::streamRemoved(text);
 }
 
 void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
 {
-    Q_UNUSED(entry)
+    ClassBoard::postStreamAdded(entry);
 }
 
 void StudentClassBoard::onStreamDeviceStatusChanged(const QString &userId,
-                                                    StreamType type,
+                                                    StreamType streamType,
                                                     StreamDeviceStatus status)
 {
-    Q_UNUSED(userId)
-    Q_UNUSED(type)
-    Q_UNUSED(status)
+    ClassBoard::onStreamDeviceStatusChanged(userId, streamType, status);
 }
 
-void StudentClassBoard::onVideoMuted(const QString &userId, bool muted)
+void StudentClassBoard::onVideoMuted(bool muted)
 {
-    Q_UNUSED(userId)
-    Q_UNUSED(muted)
+    ClassBoard::onVideoMuted(muted);
 }
 
-void StudentClassBoard::switchMainstreamToCoreVideo(bool toCoreVideo)
+void StudentClassBoard::switchMainstreamToCoreVideo(bool show)
 {
-    Q_UNUSED(toCoreVideo)
+    ClassBoard::switchMainstreamToCoreVideo(show);
 }
 
 void StudentClassBoard::flipContentToVideo()
@@ -116,7 +113,10 @@ void StudentClassBoard::pendingStreamTalkTimeout(const QString &userId)
     Q_UNUSED(userId)
 }
 
-void StudentClassBoard::layoutLianMaiPreview() {}
+void StudentClassBoard::layoutLianMaiPreview()
+{
+    ClassBoard::layoutLianMaiPreview();
+}
 
 void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl)
 {
