@@ -238,6 +238,12 @@ void StudentClassBoard::joinUnfinishedClassRoom()
             this,
             &StudentClassBoard::onNetSessionResumed,
             Qt::UniqueConnection);
+    if (UserManager *users = UserManager::soleInstance)
+        connect(users,
+                &UserManager::signal_userStateUpdated,
+                this,
+                &StudentClassBoard::updateUserState,
+                Qt::UniqueConnection);
     if (startScribblingBeforeClass())
         return;
     const int status = getCurrentClassStatus();

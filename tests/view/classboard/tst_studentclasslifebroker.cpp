@@ -1,6 +1,7 @@
 #include "channelpeer.h"
 #include "classclient.h"
 #include "mosquittobroker.h"
+#include "reportrecorder.h"
 #include "testengine.h"
 #include "testenvironment.h"
 #include "uisupport.h"
@@ -139,9 +140,12 @@ void tst_StudentClassLifeBroker::followsTheTeacherThroughTheClass()
     m_board->setup();
     m_board->resize(800, 600);
     m_window->show();
+    ReportRecorder reports;
     QVERIFY(m_student->enter(kWaitMs));
+    // The session's join brought the board into the class room.
+    QCOMPARE(reports.arguments(QStringLiteral("AudioComeReporter::enterRoom")).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_teacherId, kTeacher, kWaitMs);
-    QVERIFY(m_board->joinClassRoom(kRoom));
+    // This client reads no class status from a server: the status is told.
     Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(&entry);
     QCOMPARE(maskText(), texts->getString("welcomeToClassRoom"));
 
