@@ -16,7 +16,6 @@
 class AnimationButton;
 class ConfirmDialog;
 class FrameBase;
-class QJsonObject;
 class HandsUpHandler;
 class QLabel;
 class QPushButton;
@@ -358,7 +357,8 @@ private:
     // The scribble frame shows where the own user may draw on the slides.
     void applyScribbleFrameVisibility();
     bool startScribblingBeforeClass();
-    bool isBelievedTeacher(const QJsonObject &message);
+    // Whether a join or acknowledgement comes from the class's teacher.
+    bool isBelievedTeacher(const User *user, const QString &text);
     bool takeTeacherId(const QString &where, const QString &teacherId);
     // The responder and the dice end when the teacher comes or goes.
     void resetClassTools();

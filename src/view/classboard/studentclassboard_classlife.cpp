@@ -141,6 +141,18 @@ void reportOffStage(const QString &userId)
                            0);
 }
 
+// The server's record of the class, read while events go on; not ok
+// without a business client or a user.
+ClassStatusResult readClassStatus(const ClassEntry &entry)
+{
+    const ClientContext *ctx = context();
+    BusinessService *service = ctx ? ctx->businessService : nullptr;
+    const User *self = classboard::currentUser();
+    if (!service || !self)
+        return ClassStatusResult();
+    return service->getClassStatus(ctx->appId, entry.getClassId(), self->token);
+}
+
 bool isCurrentClassOf(const ClassEntry *entry, const ClassEntry *current)
 {
     return entry && entry == current;
@@ -385,10 +397,11 @@ void StudentClassBoard::streamContextInitialized()
 
 // ---- The teacher's presence ----
 
-bool StudentClassBoard::isBelievedTeacher(const QJsonObject &message)
+bool StudentClassBoard::isBelievedTeacher(const User *user, const QString &text)
 {
-    if (message.value(QLatin1String("actorType")).toString() != QLatin1String("teacher"))
+    if (!user || !user->isTeacher())
         return false;
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString actorId = message.value(QLatin1String("actorId")).toString();
     const QString sender = senderOf(message);
     if (actorId.isEmpty() || sender != actorId) {
@@ -403,14 +416,8 @@ bool StudentClassBoard::isBelievedTeacher(const QJsonObject &message)
         return true;
     // Anyone can call themselves a teacher: a new one counts when the server
     // names it as the class's teacher.
-    const ClientContext *ctx = context();
-    BusinessService *service = ctx ? ctx->businessService : nullptr;
-    const User *self = classboard::currentUser();
-    if (!service || !self)
-        return false;
     const QPointer<ClassEntry> entry = m_currentClass;
-    const ClassStatusResult result
-            = service->getClassStatus(ctx->appId, entry->getClassId(), self->token);
+    const ClassStatusResult result = readClassStatus(*entry);
     if (!entry || !result.isOk() || result.teacherId != actorId) {
         qCWarning(lcClassBoard).noquote()
                 << "StudentClassBoard: a teacher the server does not name, ignored:" << actorId;
@@ -422,10 +429,7 @@ bool StudentClassBoard::isBelievedTeacher(const QJsonObject &message)
 User *StudentClassBoard::userJoined(const QString &text)
 {
     User *user = ClassBoard::userJoined(text);
-    if (!user || !user->isTeacher())
-        return user;
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    if (!isBelievedTeacher(message))
+    if (!isBelievedTeacher(user, text))
         return user;
     teacherJoinReset();
     m_teacherId = user->id;
@@ -445,10 +449,7 @@ User *StudentClassBoard::userJoinedAck(const QString &text)
     // The shared acknowledgement registers the user through the virtual
     // userJoined, which would take the acknowledgement for a join here.
     User *user = ClassBoard::userJoined(text);
-    if (!user || !user->isTeacher())
-        return user;
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    if (!isBelievedTeacher(message))
+    if (!isBelievedTeacher(user, text))
         return user;
     m_teacherId = user->id;
     if (takeTeacherId(QStringLiteral("StudentClassBoard::userJoinedAck"), user->id))
@@ -694,14 +695,8 @@ void StudentClassBoard::onNetSessionResumed()
 // A large class that waited while the network was away may have started.
 void StudentClassBoard::readClassStatusAfterResume()
 {
-    const ClientContext *ctx = context();
-    BusinessService *service = ctx ? ctx->businessService : nullptr;
-    const User *self = classboard::currentUser();
-    if (!service || !self)
-        return;
     const QPointer<ClassEntry> entry = m_currentClass;
-    const ClassStatusResult result
-            = service->getClassStatus(ctx->appId, entry->getClassId(), self->token);
+    const ClassStatusResult result = readClassStatus(*entry);
     if (!entry || !result.isOk() || result.status != 2 || entry->status != 1)
         return;
     qCInfo(lcClassBoard) << "--current class is ongoing, emit class started";
