@@ -1,0 +1,31 @@
+// Screen sharing from the teacher's board. Not built yet: every operation
+// keeps the base's behaviour or does nothing.
+
+#include "view/classboard/teacherclassboard.h"
+
+void TeacherClassBoard::onShareScreen() {}
+
+void TeacherClassBoard::unshareScreen() {}
+
+void TeacherClassBoard::CalcNewScreenshareParam() {}
+
+void TeacherClassBoard::onSharedScreenUpdated(int, int, int, int) {}
+
+void TeacherClassBoard::onSharedScreenCancelled() {}
+
+void TeacherClassBoard::captureSharedScreen() {}
+
+void TeacherClassBoard::adjustScreenCapture() {}
+
+void TeacherClassBoard::adjustCapture() {}
+
+StreamType TeacherClassBoard::addScreenCaptureStreamSession()
+{
+    return StreamType_None;
+}
+
+void TeacherClassBoard::closeIsolatedToolsOnScreenshare() {}
+
+void TeacherClassBoard::showShareScreenHintOnCourseware() {}
+
+void TeacherClassBoard::hideShareScreenOnCourseware() {}
