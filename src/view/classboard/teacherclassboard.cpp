@@ -25,13 +25,16 @@
 #include "view/classboard/classboard_p.h"
 #include "view/common/flickermanager.h"
 #include "view/common/framebase.h"
+#include "view/common/toasttipmanager.h"
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/replayer/replayer.h"
 #include "view/responder/respondercontroller.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -72,6 +75,9 @@ const int kAllStepDownRightMargin = 25;
 const int kAllStepDownTopGap = 5;
 
 const int kDefaultCoreSlideFrameWidth = 640;
+// A large class recorded in this mode replays in a 16:9 area beside the
+// side panel.
+const int kLargeClassRecordMode = 4;
 
 const char kUnreadBadgeStyle[]
         = "#unreadChatMsgLabel { border-radius:8px; background-color: #ff4d44; "
@@ -481,14 +487,32 @@ void TeacherClassBoard::reset()
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
 
+    shiftToasts(0);
     RecordManager::instance()->destroy();
 }
 
 void TeacherClassBoard::attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool layOut)
 {
     ClassBoard::attachActorsPreviewFrame(frame, layOut);
-    if (frame)
-        frame->installEventFilter(this);
+    if (!frame)
+        return;
+    frame->installEventFilter(this);
+    connect(frame,
+            &ActorsPreviewFrame::signal_focusPreview,
+            this,
+            &TeacherClassBoard::flipPreviewToPrimary);
+    connect(frame,
+            &ActorsPreviewFrame::signal_changePreviewToFloat,
+            this,
+            &TeacherClassBoard::slot_changePreviewToFloat);
+    connect(frame,
+            &ActorsPreviewFrame::signal_floatPreviewGeometryChanged,
+            this,
+            &TeacherClassBoard::slot_floatPreviewGeometryChanged);
+    connect(frame,
+            &ActorsPreviewFrame::signal_changeFloatToPreview,
+            this,
+            &TeacherClassBoard::slot_changeFloatToPreview);
 }
 
 void TeacherClassBoard::attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar)
@@ -498,6 +522,7 @@ void TeacherClassBoard::attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar
 
 void TeacherClassBoard::streamContextInitialized()
 {
+    ClassBoard::streamContextInitialized();
     StreamSession *session = StreamContext::streamSession;
     if (!session)
         return;
@@ -524,9 +549,15 @@ void TeacherClassBoard::help()
     ClassBoard::help();
 }
 
-void TeacherClassBoard::onInputDeviceChanged() {}
+void TeacherClassBoard::onInputDeviceChanged()
+{
+    ClassBoard::onInputDeviceChanged();
+}
 
-void TeacherClassBoard::onSpeakerDeviceChanged() {}
+void TeacherClassBoard::onSpeakerDeviceChanged()
+{
+    ClassBoard::onSpeakerDeviceChanged();
+}
 
 void TeacherClassBoard::onDisplayChanged(int, int) {}
 
@@ -852,7 +883,64 @@ void TeacherClassBoard::resizeWhiteboard()
             QRect(globalTopLeft(anchor), QSize(kRefreshFrameSide, kRefreshFrameSide)));
 }
 
-void TeacherClassBoard::resizeReplayFrame() {}
+void TeacherClassBoard::resizeReplayFrame()
+{
+    if (!m_replayer)
+        return;
+    const bool largeRecordedClass = classboard::appMode() == AppModeLargeClass && m_currentClass
+                                    && m_currentClass->recordMode == kLargeClassRecordMode;
+    if (!largeRecordedClass) {
+        if (m_coreVideoFrame)
+            m_coreVideoFrame->hide();
+        return;
+    }
+    m_replayer->setGeometry(largeClassReplayRect(size()));
+    if (m_exploreFrame)
+        dockSidePanelInReplayer();
+    if (m_slideFrame)
+        m_slideFrame->hide();
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->hide();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->hide();
+}
+
+void TeacherClassBoard::dockSidePanelInReplayer()
+{
+    QWidget *host = m_replayer;
+    m_exploreFrame->setParent(host);
+    const int playerWidth = host->width();
+    const int panelLeft = int(0.75f * playerWidth);
+    const int panelWidth = int(playerWidth - 0.75f * playerWidth);
+    m_exploreFrame->setGeometry(panelLeft, 0, panelWidth, host->height());
+    m_exploreFrame->setFixedWidth(panelWidth);
+    m_exploreFrame->show();
+
+    const QString labelName = QStringLiteral("largeClassTeacherNameLabel");
+    auto *nameLabel = host->findChild<QLabel *>(labelName);
+    if (!nameLabel) {
+        nameLabel = new QLabel(host);
+        nameLabel->setObjectName(labelName);
+        nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        nameLabel->setStyleSheet(QStringLiteral("background:transparent; color: white;"));
+    }
+    const QSize labelSize(panelWidth - 20, 20);
+    nameLabel->setFixedSize(labelSize);
+    nameLabel->setGeometry(QRect(QPoint(panelLeft + 10, int(0.75f * panelWidth - 30)), labelSize));
+    const User *self = classboard::currentUser();
+    nameLabel->setText(self ? self->name : QString());
+    nameLabel->show();
+
+    // The toasts keep to the left of the panel; the shift is set, not added
+    // up, so that repeated layouts leave it where it is.
+    shiftToasts(-panelWidth / 2);
+}
+
+void TeacherClassBoard::shiftToasts(int shift)
+{
+    ToastTipManager::instance()->updatePaddingLeft(shift - m_toastShift);
+    m_toastShift = shift;
+}
 
 QRect TeacherClassBoard::largeClassReplayRect(const QSize &board)
 {

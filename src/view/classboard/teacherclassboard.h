@@ -102,29 +102,15 @@ public:
     // The document manager, after every successful open.
     void onDocOpened(DocItem *item);
 
-    // Base overrides, in the base's order.
+    // Base overrides, in the base's order. Those marked virtual are not
+    // declared by the base yet.
     bool joinClassRoom(const QString &roomId) override;
     User *userJoined(const QString &userInfo) override;
     User *userJoinedAck(const QString &userInfo) override;
     QString userLeft(const QString &userInfo) override;
     virtual void showDeviceTestDialog(bool inClassRoomTest);
-    virtual void onScreenCaptureError(int code, const QString &message);
-    virtual void changeCoreVideoToPreview(PreviewVideoHolder *preview);
-    virtual void streamAdded(const QString &streamInfo);
-    virtual void streamRemoved(const QString &streamInfo);
-    virtual void postStreamAdded(PlayerEntry *playerEntry);
-    virtual void postStreamRemoved(PlayerEntry *playerEntry);
-    virtual void postStreamChanged(PlayerEntry *playerEntry);
-    virtual void onInputDeviceChanged();
-    virtual void onSpeakerDeviceChanged();
-    virtual void streamContextInitialized();
-    virtual void doubleClickedPreview(const PreviewFrame *frame);
-    virtual void requestStreamGeometry(const QString &userId,
-                                       StreamType streamType,
-                                       const QString &streamUrl,
-                                       const QString &from);
+    void changeCoreVideoToPreview(PreviewVideoHolder *preview) override;
     virtual void onDisplayChanged(int width, int height);
-    virtual void pendingStreamTalkTimeout(const QString &userId);
     virtual void resetToNormalState();
     void setup() override;
     void setupWithoutCreate() override;
@@ -133,9 +119,17 @@ public:
     void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar) override;
     virtual void showFullScreen();
     FrameBase *getRefreshFrame() const { return m_refreshFrame; }
+    PreviewVideoHolder *addLianMaiPreview(const User *user,
+                                          QObject *player,
+                                          VideoSourceType source,
+                                          StreamType streamType) override;
+    void layoutLianMaiPreview() override;
+    QWidget *getLianMaiContainerWidget() override;
+    QWidget *getLianMaiParentWidget() override;
+    void adjustCapture() override;
+    void adjustScreenCapture() override;
     virtual void setCurrentClass(const ClassEntry *entry);
     virtual void startRecord();
-    virtual void prepareChangeStreamSdk(const QString &serviceName, bool force);
     virtual SlideAdapter *getCurrentDocAdapter();
     virtual void setChargingClassEntTime(const QDateTime &endTime);
     QWidget *getToolParentWidget() const override;
@@ -147,22 +141,34 @@ public:
 
 public Q_SLOTS:
     void slot_seatupStatusChanged() override;
+    void onScreenCaptureError(int code, const QString &message) override;
     void enteredStreamRoom(const QString &roomId) override;
     void classStatusUpdated(const ClassEntry *entry) override;
-    virtual void onEnableStreamTalk(bool enabled);
-    virtual void onStreamDeviceStatusChanged(const QString &userId,
-                                             StreamType streamType,
-                                             StreamDeviceStatus status);
+    void streamAdded(const QString &streamInfo) override;
+    void streamRemoved(const QString &streamInfo) override;
+    void onInputDeviceChanged() override;
+    void onSpeakerDeviceChanged() override;
+    void streamContextInitialized() override;
+    void onEnableStreamTalk(bool enabled) override;
+    void onStreamDeviceStatusChanged(const QString &userId,
+                                     StreamType streamType,
+                                     StreamDeviceStatus status) override;
+    void doubleClickedPreview(const PreviewFrame *frame) override;
     void windowStateChanged(Qt::WindowStates state) override;
+    void requestStreamGeometry(const QString &userId,
+                               StreamType streamType,
+                               const QString &streamUrl,
+                               const QString &from) override;
     void onDesktopRecordFailed(int code, const QString &message) override;
     void onNetworkStateChanged(bool connected) override;
     virtual void slot_saveSingleBlackBoard();
+    void pendingStreamTalkTimeout(const QString &userId) override;
     void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
     void slot_redPacketStart(const QString &message) override;
     void slot_redPacketAward(const QString &message) override;
     void slot_redPacketStop(const QString &message) override;
-    virtual void onShareScreen();
-    virtual void unshareScreen();
+    void onShareScreen() override;
+    void unshareScreen() override;
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
     void classStarted(const ClassEntry *entry) override;
@@ -311,8 +317,10 @@ protected:
     void restoreChildWindow() override;
     QWidget *createContentFrame() override;
     QWidget *createCoreSlideFrame() override;
-    virtual void adjustCapture();
-    virtual void adjustScreenCapture();
+    void postStreamAdded(PlayerEntry *playerEntry) override;
+    void postStreamRemoved(PlayerEntry *playerEntry) override;
+    void postStreamChanged(PlayerEntry *playerEntry) override;
+    void prepareChangeStreamSdk(const QString &serviceName, bool force) override;
     void scribbleInit() override;
     void classEndReset() override;
     void hideRefreshFrame() override;
@@ -508,4 +516,12 @@ private:
     void disconnectGatherConnection();
     QPushButton *createAllStepDownButton(QWidget *contentFrame);
     bool noteBoardShown() const;
+    // The docked side panel and the teacher's name beside the large-class
+    // replay.
+    void dockSidePanelInReplayer();
+    // Moves the toasts left by shift from where they were before the board
+    // moved them.
+    void shiftToasts(int shift);
+
+    int m_toastShift = 0;
 };

@@ -15,9 +15,15 @@ void TeacherClassBoard::onSharedScreenCancelled() {}
 
 void TeacherClassBoard::captureSharedScreen() {}
 
-void TeacherClassBoard::adjustScreenCapture() {}
+void TeacherClassBoard::adjustScreenCapture()
+{
+    ClassBoard::adjustScreenCapture();
+}
 
-void TeacherClassBoard::adjustCapture() {}
+void TeacherClassBoard::adjustCapture()
+{
+    ClassBoard::adjustCapture();
+}
 
 StreamType TeacherClassBoard::addScreenCaptureStreamSession()
 {

@@ -122,6 +122,29 @@ void TeacherClassBoard::removeLianMaiPlayer(const QString &) {}
 
 void TeacherClassBoard::onLianPreviewGeometryChanged(const FloatPreviewFrame *, QRect) {}
 
+PreviewVideoHolder *TeacherClassBoard::addLianMaiPreview(const User *user,
+                                                         QObject *player,
+                                                         VideoSourceType source,
+                                                         StreamType streamType)
+{
+    return ClassBoard::addLianMaiPreview(user, player, source, streamType);
+}
+
+void TeacherClassBoard::layoutLianMaiPreview()
+{
+    ClassBoard::layoutLianMaiPreview();
+}
+
+QWidget *TeacherClassBoard::getLianMaiContainerWidget()
+{
+    return ClassBoard::getLianMaiContainerWidget();
+}
+
+QWidget *TeacherClassBoard::getLianMaiParentWidget()
+{
+    return ClassBoard::getLianMaiParentWidget();
+}
+
 // Participants, engines and devices.
 
 User *TeacherClassBoard::userJoined(const QString &userInfo)
@@ -151,24 +174,46 @@ QString TeacherClassBoard::evaluateStreamService(const QString &, const QString 
     return QString();
 }
 
-void TeacherClassBoard::prepareChangeStreamSdk(const QString &, bool) {}
+void TeacherClassBoard::prepareChangeStreamSdk(const QString &serviceName, bool force)
+{
+    ClassBoard::prepareChangeStreamSdk(serviceName, force);
+}
 
 void TeacherClassBoard::onStreamServiceChangeNotify(const QString &, const QString &) {}
 
-void TeacherClassBoard::streamAdded(const QString &) {}
+void TeacherClassBoard::streamAdded(const QString &streamInfo)
+{
+    ClassBoard::streamAdded(streamInfo);
+}
 
-void TeacherClassBoard::postStreamAdded(PlayerEntry *) {}
+void TeacherClassBoard::postStreamAdded(PlayerEntry *playerEntry)
+{
+    ClassBoard::postStreamAdded(playerEntry);
+}
 
-void TeacherClassBoard::postStreamChanged(PlayerEntry *) {}
+void TeacherClassBoard::postStreamChanged(PlayerEntry *playerEntry)
+{
+    ClassBoard::postStreamChanged(playerEntry);
+}
 
-void TeacherClassBoard::postStreamRemoved(PlayerEntry *) {}
+void TeacherClassBoard::postStreamRemoved(PlayerEntry *playerEntry)
+{
+    ClassBoard::postStreamRemoved(playerEntry);
+}
 
-void TeacherClassBoard::streamRemoved(const QString &) {}
+void TeacherClassBoard::streamRemoved(const QString &streamInfo)
+{
+    ClassBoard::streamRemoved(streamInfo);
+}
 
 void TeacherClassBoard::streamDeviceStatusUpdated(const QString &) {}
 
-void TeacherClassBoard::onStreamDeviceStatusChanged(const QString &, StreamType, StreamDeviceStatus)
-{}
+void TeacherClassBoard::onStreamDeviceStatusChanged(const QString &userId,
+                                                    StreamType streamType,
+                                                    StreamDeviceStatus status)
+{
+    ClassBoard::onStreamDeviceStatusChanged(userId, streamType, status);
+}
 
 void TeacherClassBoard::resetSdkSpeaker() {}
 
@@ -191,11 +236,13 @@ void TeacherClassBoard::slot_changeFloatToPreview(const QString &, StreamType) {
 
 void TeacherClassBoard::slot_AutoAdjustLayoutStatuChange(bool) {}
 
-void TeacherClassBoard::requestStreamGeometry(const QString &,
-                                              StreamType,
-                                              const QString &,
-                                              const QString &)
-{}
+void TeacherClassBoard::requestStreamGeometry(const QString &userId,
+                                              StreamType streamType,
+                                              const QString &streamUrl,
+                                              const QString &from)
+{
+    ClassBoard::requestStreamGeometry(userId, streamType, streamUrl, from);
+}
 
 FloatPreviewInfo *TeacherClassBoard::getFloatPreviewInfo(const QString &, StreamType)
 {
@@ -222,7 +269,10 @@ void TeacherClassBoard::showAutoLayoutView() {}
 
 void TeacherClassBoard::flipPreviewToPrimary(const PreviewVideoHolder *) {}
 
-void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *) {}
+void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *preview)
+{
+    ClassBoard::changeCoreVideoToPreview(preview);
+}
 
 void TeacherClassBoard::flipContentToSlide()
 {
