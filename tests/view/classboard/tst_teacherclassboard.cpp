@@ -1,4 +1,6 @@
 #include "clientcontext.h"
+#include "docmanager/view/cefcoursewarepreviewframe.h"
+#include "docmanager/view/coursewarenotesframe.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -463,7 +465,9 @@ void tst_TeacherClassBoard::resetClearsTheClassState()
     board->m_allStepDownButton->show();
     board->m_authorizedStreams.insert(QStringLiteral("s1"), StreamType_Video);
     board->m_mixStreamIds << QStringLiteral("rtmp://127.0.0.1/s1");
-    board->m_floatPreviewInfos << FloatPreviewInfo{QStringLiteral("s1"), StreamType_Video};
+    FloatPreviewInfo floated;
+    floated.userId = QStringLiteral("s1");
+    board->m_floatPreviewInfos << floated;
     QSignalSpy signIn(NotificationCenter::instance(),
                       &NotificationCenter::signal_CloseLargeClassSignInView);
 
