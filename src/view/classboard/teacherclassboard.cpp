@@ -1,5 +1,6 @@
 #include "view/classboard/teacherclassboard.h"
 
+#include "adapter/captureadapter.h"
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/docadapter/slideadapter.h"
@@ -34,8 +35,10 @@
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoholder.h"
 #include "view/replayer/replayer.h"
 #include "view/responder/respondercontroller.h"
+#include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/sharescreenwidget.h"
@@ -750,17 +753,38 @@ void TeacherClassBoard::windowStateChanged(Qt::WindowStates state)
 
 void TeacherClassBoard::restoreChildWindow()
 {
+    const bool largeClass = classboard::appMode() == AppModeLargeClass;
+    if (m_scribbleFrame) {
+        const int status = getCurrentClassStatus();
+        const bool classOpen = status == 1 || status == 2;
+        m_scribbleFrame->setVisible(coreVideoLeavesTheSlide() && (!m_isScreenSharing || largeClass)
+                                    && classOpen);
+    }
     const ClientContext *context = ClientContext::clientContext;
     const bool newScreenshare = context && context->newScreenshareFlag;
     if (!newScreenshare && m_isScreenSharing && m_shareScreenWidget
         && !m_shareScreenWidget->isFullScreen())
         m_shareScreenWidget->showNormal();
-    if (classboard::appMode() == AppModeLargeClass && m_mainContent == 2) {
+    if (largeClass && m_mainContent == 2) {
         if (m_slideControlBarContainer)
             m_slideControlBarContainer->show();
         if (m_refreshFrame)
             m_refreshFrame->show();
     }
+}
+
+bool TeacherClassBoard::coreVideoLeavesTheSlide() const
+{
+    if (!m_coreVideoHolder || !m_coreVideoHolder->getStream())
+        return true;
+    if (classboard::appMode() != AppModeLargeClass)
+        return false;
+    // The large class's own camera may be shown elsewhere than the core
+    // video.
+    const auto *camera = dynamic_cast<const ICameraCapture *>(m_cameraCapture.data());
+    const QFrame *preview = camera ? camera->previewFrame() : nullptr;
+    return !preview || !m_coreVideoFrame
+           || (preview != m_coreVideoFrame && !m_coreVideoFrame->isAncestorOf(preview));
 }
 
 // Layout.

@@ -522,6 +522,9 @@ private:
     // Moves the toasts left by shift from where they were before the board
     // moved them.
     void shiftToasts(int shift);
+    // The core video shows nothing that the drawing layer would cover: no
+    // video, or in a large class not the teacher's own camera.
+    bool coreVideoLeavesTheSlide() const;
 
     int m_toastShift = 0;
 };

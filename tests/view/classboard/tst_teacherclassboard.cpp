@@ -12,10 +12,15 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
+#include "view/exploreframe/exploreframe.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoholder.h"
+#include "view/replayer/replayer.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,12 +44,17 @@ public:
     using TeacherClassBoard::m_contentHLayout;
     using TeacherClassBoard::m_coreSlideFrameHeight;
     using TeacherClassBoard::m_coreSlideFrameWidth;
+    using TeacherClassBoard::m_coreVideoFrame;
+    using TeacherClassBoard::m_coreVideoHolder;
     using TeacherClassBoard::m_coursewareNotesFrame;
     using TeacherClassBoard::m_coursewarePreviewFrame;
     using TeacherClassBoard::m_floatPreviewInfos;
+    using TeacherClassBoard::m_isScreenSharing;
     using TeacherClassBoard::m_mixStreamIds;
     using TeacherClassBoard::m_recordServerUrl;
     using TeacherClassBoard::m_refreshFrame;
+    using TeacherClassBoard::m_replayer;
+    using TeacherClassBoard::m_scribbleFrame;
     using TeacherClassBoard::m_scrollBarFrame;
     using TeacherClassBoard::m_showOnlyOneStudentTip;
     using TeacherClassBoard::m_slideControlBarContainer;
@@ -52,7 +62,9 @@ public:
     using TeacherClassBoard::m_tabBar;
     using TeacherClassBoard::m_teacherChatButton;
     using TeacherClassBoard::m_unreadChatMsgLabel;
+    using TeacherClassBoard::m_whiteBoardPanel;
     using TeacherClassBoard::resizeWhiteboard;
+    using TeacherClassBoard::restoreChildWindow;
 };
 
 // Counts the receivers of a hub signal: the board's connections are the
@@ -96,6 +108,11 @@ private Q_SLOTS:
     void refreshFrameOnTheSlideCorner();
     void largeClassReplayArea_data();
     void largeClassReplayArea();
+    void largeClassReplayDocksTheSidePanel();
+    void otherReplaysKeepTheirPlace_data();
+    void otherReplaysKeepTheirPlace();
+    void restoredWindowShowsTheDrawingLayer_data();
+    void restoredWindowShowsTheDrawingLayer();
     void resetClearsTheClassState();
     void boardGoesWithItsFrames();
 
@@ -104,6 +121,7 @@ private:
     void setClassType(int appMode,
                       const QString &smallClassMode = QString(),
                       const QString &contextMode = QString());
+    void setClass(int status, int recordMode);
     ProbeBoard *newBoard();
     ProbeBoard *setUpBoard();
 
@@ -152,6 +170,16 @@ void tst_TeacherClassBoard::setClassType(int appMode,
     m_context->appMode = appMode;
     m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
     m_context->smallClassMode = contextMode;
+}
+
+// A class entry sets the app mode by its scenario: set the class type after.
+void tst_TeacherClassBoard::setClass(int status, int recordMode)
+{
+    delete m_context->currentClass;
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context.get());
+    m_context->currentClass->status = status;
+    m_context->currentClass->recordMode = recordMode;
 }
 
 ProbeBoard *tst_TeacherClassBoard::newBoard()
@@ -451,6 +479,107 @@ void tst_TeacherClassBoard::largeClassReplayArea()
     QFETCH(QSize, board);
     QFETCH(QRect, area);
     QCOMPARE(ProbeBoard::largeClassReplayRect(board), area);
+}
+
+void tst_TeacherClassBoard::largeClassReplayDocksTheSidePanel()
+{
+    setClass(3, 4);
+    setClassType(AppModeLargeClass);
+    ProbeBoard *board = setUpBoard();
+    auto *sidePanel = new ExploreFrame;
+    board->attacheExploreFrame(sidePanel, nullptr);
+    board->m_replayer = new ReplayerSpace::Replayer(board);
+    const int padding = ToastTipManager::instance()->paddingLeft();
+
+    board->resizeReplayFrame();
+    board->resizeReplayFrame();
+
+    QCOMPARE(board->m_replayer->geometry(), QRect(3, 1, 1360, 765));
+    // Three quarters of the player's width for the video, the rest for the
+    // panel.
+    QCOMPARE(sidePanel->parentWidget(), board->m_replayer);
+    QCOMPARE(sidePanel->geometry(), QRect(1020, 0, 340, 765));
+    QVERIFY(!sidePanel->isHidden());
+    const QList<QLabel *> names = board->m_replayer->findChildren<QLabel *>(
+            QStringLiteral("largeClassTeacherNameLabel"));
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.first()->geometry(), QRect(1030, 225, 320, 20));
+    QCOMPARE(names.first()->text(), QStringLiteral("Me"));
+    QVERIFY(board->m_slideFrame->isHidden());
+    QVERIFY(board->m_coreVideoFrame->isHidden());
+    QVERIFY(board->m_whiteBoardPanel->isHidden());
+    // Moved once, whatever the number of layouts; leaving moves them back.
+    QCOMPARE(ToastTipManager::instance()->paddingLeft(), padding - 170);
+    board->reset();
+    QCOMPARE(ToastTipManager::instance()->paddingLeft(), padding);
+}
+
+void tst_TeacherClassBoard::otherReplaysKeepTheirPlace_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("recordMode");
+    QTest::newRow("large class, other record mode") << int(AppModeLargeClass) << 1;
+    QTest::newRow("small class, record mode 4") << int(AppModeSmallClass) << 4;
+}
+
+void tst_TeacherClassBoard::otherReplaysKeepTheirPlace()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, recordMode);
+    setClass(3, recordMode);
+    setClassType(appMode);
+    ProbeBoard *board = setUpBoard();
+    board->m_replayer = new ReplayerSpace::Replayer(board);
+    board->m_replayer->setGeometry(10, 20, 300, 200);
+
+    board->resizeReplayFrame();
+
+    QCOMPARE(board->m_replayer->geometry(), QRect(10, 20, 300, 200));
+    QVERIFY(board->m_coreVideoFrame->isHidden());
+    QVERIFY(!board->m_replayer->findChild<QLabel *>(QStringLiteral("largeClassTeacherNameLabel")));
+}
+
+void tst_TeacherClassBoard::restoredWindowShowsTheDrawingLayer_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sharing");
+    QTest::addColumn<bool>("coreVideo");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("waiting") << int(AppMode1vsN) << 1 << false << false << true;
+    QTest::newRow("ongoing") << int(AppMode1vsN) << 2 << false << false << true;
+    QTest::newRow("finished") << int(AppMode1vsN) << 3 << false << false << false;
+    QTest::newRow("expired") << int(AppMode1vsN) << 4 << false << false << false;
+    QTest::newRow("sharing") << int(AppMode1vsN) << 2 << true << false << false;
+    QTest::newRow("sharing in a large class")
+            << int(AppModeLargeClass) << 2 << true << false << true;
+    QTest::newRow("video in the core area") << int(AppMode1vsN) << 2 << false << true << false;
+    QTest::newRow("large class, a stream that is not the camera")
+            << int(AppModeLargeClass) << 2 << false << true << true;
+}
+
+void tst_TeacherClassBoard::restoredWindowShowsTheDrawingLayer()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, status);
+    QFETCH(bool, sharing);
+    QFETCH(bool, coreVideo);
+    QFETCH(bool, shown);
+    setClass(status, 0);
+    setClassType(appMode);
+    ProbeBoard *board = setUpBoard();
+    QObject stream;
+    VideoHolder holder(nullptr, VideoSourcePlayer, &stream, nullptr, StreamType_Video);
+    if (coreVideo)
+        board->m_coreVideoHolder = &holder;
+    board->m_isScreenSharing = sharing;
+    board->m_scribbleFrame->setVisible(!shown);
+
+    board->restoreChildWindow();
+
+    QCOMPARE(!board->m_scribbleFrame->isHidden(), shown);
+    board->m_coreVideoHolder = nullptr;
 }
 
 void tst_TeacherClassBoard::resetClearsTheClassState()
