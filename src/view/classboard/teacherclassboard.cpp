@@ -295,19 +295,21 @@ void TeacherClassBoard::connectSessionsAndTools()
             &TeacherClassBoard::resetSdkSpeaker,
             Qt::QueuedConnection);
 
-    RecordSignal *recorder = RecordAdapter::getRecordSignal();
-    connect(recorder,
-            &RecordSignal::signal_recordStarted,
-            this,
-            &TeacherClassBoard::onRecordStarted);
-    connect(recorder,
-            &RecordSignal::signal_recordStopped,
-            this,
-            &TeacherClassBoard::onRecordStopped);
-    connect(recorder,
-            &RecordSignal::signal_recordSeverChanged,
-            this,
-            &TeacherClassBoard::onRecordServerChanged);
+    // No recorder reports before the recording side made its event object.
+    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal()) {
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordStarted,
+                this,
+                &TeacherClassBoard::onRecordStarted);
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordStopped,
+                this,
+                &TeacherClassBoard::onRecordStopped);
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordSeverChanged,
+                this,
+                &TeacherClassBoard::onRecordServerChanged);
+    }
 
     StreamContextSignal *engine = StreamContext::signalObject();
     connect(engine,

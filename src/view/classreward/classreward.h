@@ -22,10 +22,11 @@ public:
     };
     Q_ENUM(ClassRewardErrorCode)
 
-    explicit ClassReward(int /*appMode*/) {}
-
 Q_SIGNALS:
     void onRewardFired(QList<QString> userIds, int count, QString animationId);
     void onRewardCountChanged(int count);
     void onSendRewardFailed(ClassReward::ClassRewardErrorCode code);
+
+public:
+    explicit ClassReward(int /*appMode*/) {}
 };

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+// The seat holders, the stream types and QRect come with it.
 #include "view/previewframe/videoholder.h"
 
 #include <QFrame>
-#include <QRect>
-#include <QString>
 
 /*
  * The base of the seat containers: the strip of video seats the class board
