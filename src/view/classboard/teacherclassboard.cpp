@@ -13,8 +13,11 @@
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "modules/note_board/noteboardpanel.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "modules/tab-bar/tabbarwidget.h"
@@ -698,7 +701,16 @@ QWidget *TeacherClassBoard::getToolParentWidget() const
     return mainTransparentLayer();
 }
 
-void TeacherClassBoard::XSpaceCloseAnimation(bool) {}
+void TeacherClassBoard::XSpaceCloseAnimation(bool closing)
+{
+    const DocContainer *container = m_DocManager ? m_DocManager->getCurrentDocContainer() : nullptr;
+    const DocItem *document = container ? container->doc() : nullptr;
+    if (!document)
+        return;
+    // Only a web courseware page hears that the work space covers it.
+    if (auto *webPage = qobject_cast<CefWebPPTAdapter *>(document->getSlideAdapter()))
+        webPage->notifyWebPageShow(!closing);
+}
 
 void TeacherClassBoard::hideRefreshFrame()
 {
