@@ -34,6 +34,7 @@
 #include "view/common/uisettings.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -530,6 +531,11 @@ void TeacherClassBoard::attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool
 void TeacherClassBoard::attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar)
 {
     ClassBoard::attachClassBoardHeaderBar(headerBar);
+    if (headerBar)
+        connect(headerBar,
+                &ClassBoardHeaderBar::signal_toggleClass,
+                this,
+                &TeacherClassBoard::startClass);
 }
 
 void TeacherClassBoard::streamContextInitialized()
@@ -551,29 +557,6 @@ void TeacherClassBoard::streamContextInitialized()
             this,
             &TeacherClassBoard::onStreamServiceChangeNotify);
 }
-
-// Forwarded to the base.
-
-void TeacherClassBoard::showDeviceTestDialog(bool) {}
-
-void TeacherClassBoard::help()
-{
-    ClassBoard::help();
-}
-
-void TeacherClassBoard::onInputDeviceChanged()
-{
-    ClassBoard::onInputDeviceChanged();
-}
-
-void TeacherClassBoard::onSpeakerDeviceChanged()
-{
-    ClassBoard::onSpeakerDeviceChanged();
-}
-
-void TeacherClassBoard::onDisplayChanged(int, int) {}
-
-void TeacherClassBoard::showFullScreen() {}
 
 // Content frame.
 
