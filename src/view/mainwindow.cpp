@@ -1,5 +1,9 @@
 #include "mainwindow.h"
 
+#include "view/common/transparentlayer.h"
+
+#include <QLoggingCategory>
+
 #include <cefmanager.h>
 
 MainWindow *MainWindow::mainWindow = nullptr;
@@ -31,4 +35,25 @@ void MainWindow::exitApp()
 {
     // The exit path (leaving the class, closing the windows) comes with the
     // class room.
+}
+
+Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
+
+void MainWindow::create_transparent_layer()
+{
+    if (m_transparentLayer)
+        return;
+    m_transparentLayer = new TransparentLayer(this);
+    if (isVisible())
+        m_transparentLayer->show();
+    qCInfo(lcMainWindow) << "life-cycle:create transparent_layer_";
+}
+
+void MainWindow::clear_transparent_layer()
+{
+    if (!m_transparentLayer)
+        return;
+    qCInfo(lcMainWindow) << "life-cycle:clear transparent_layer_";
+    m_transparentLayer->deleteLater();
+    m_transparentLayer = nullptr;
 }

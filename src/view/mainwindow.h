@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/common/transparentlayer.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -33,6 +35,14 @@ public slots:
     // Ends the client.
     void exitApp();
 
+public:
+    // The overlay over the whole window that hosts the class room's floating
+    // frames; made once by the class room page, removed when it goes.
+    void create_transparent_layer();
+    void clear_transparent_layer();
+    TransparentLayer *transparentLayer() const { return m_transparentLayer; }
+
 private:
+    QPointer<TransparentLayer> m_transparentLayer;
     QPointer<QWidget> m_shownDialog;
 };

@@ -26,4 +26,8 @@ public:
     virtual void classStart(const ClassEntry *) {}
     virtual void classEnd(const ClassEntry *) {}
     virtual void reset() {}
+
+signals:
+    // The user asked to start or to end the class.
+    void signal_toggleClass();
 };

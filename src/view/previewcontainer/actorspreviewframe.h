@@ -1,5 +1,8 @@
 #pragma once
 
+// The seat holders, the stream types and QRect come with it.
+#include "view/previewframe/videoholder.h"
+
 #include <QFrame>
 
 /*
@@ -12,4 +15,15 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+Q_SIGNALS:
+    // A seat asks to fill the main content area.
+    void signal_focusPreview(const PreviewVideoHolder *holder);
+    // A seat was dropped onto the slide, moved there, or taken back.
+    void signal_changePreviewToFloat(const PreviewVideoHolder *holder,
+                                     QString actorId,
+                                     StreamType streamType);
+    // geometry in slide-frame pixels.
+    void signal_floatPreviewGeometryChanged(QString actorId, StreamType streamType, QRect geometry);
+    void signal_changeFloatToPreview(QString actorId, StreamType streamType);
 };
