@@ -343,6 +343,7 @@ void LuClassBoardActionFrame::addNetworkGroup(QHBoxLayout *layout)
     addToRow(layout, m_networkButton, 5);
 
     m_qualityLabel = new QLabel(this);
+    m_qualityLabel->setObjectName(QStringLiteral("qualityLabel"));
     m_qualityLabel->setFixedSize(45, 20);
     addToRow(layout, m_qualityLabel);
 
