@@ -88,4 +88,6 @@ private:
     QToolButton *m_voiceWatchButton = nullptr;
     bool m_voiceWatchEnabled = false;
     QDateTime m_lastScreenshotTime;
+    int m_pendingScreenshotTips = 0;
+    bool m_showingScreenshotTip = false;
 };

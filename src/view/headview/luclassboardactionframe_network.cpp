@@ -281,6 +281,19 @@ void LuClassBoardActionFrame::slot_screenshotFinished()
     if (!watcher)
         return;
     watcher->deleteLater();
-    if (watcher->result())
+    if (!watcher->result())
+        return;
+    // A tip is modal and the program shows one dialog at a time: a file
+    // written while a tip is up gets its own tip after it.
+    ++m_pendingScreenshotTips;
+    if (m_showingScreenshotTip)
+        return;
+    m_showingScreenshotTip = true;
+    QPointer<LuClassBoardActionFrame> alive(this);
+    while (alive && m_pendingScreenshotTips > 0) {
+        --m_pendingScreenshotTips;
         popTipDialogWithKey(QStringLiteral("scrrentshotsuccess"), true, MainWindow::mainWindow);
+    }
+    if (alive)
+        m_showingScreenshotTip = false;
 }
