@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
+#include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -14,36 +15,21 @@
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 
-namespace {
-
-constexpr int kStatusOngoing = 2;
-
-int currentStatus()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass ? context->currentClass->status : 0;
-}
-
-} // namespace
+using namespace headview;
 
 void ClassBoardHeaderBar::exitClassRoom()
 {
     setEnabled(false);
-    const ClientContext *context = ClientContext::clientContext;
-    const User *user = context ? context->currentUser.data() : nullptr;
-    const bool assistant = user && user->isAssistant();
-    if (currentStatus() == kStatusOngoing && !assistant) {
-        const QString question
-                = UISettings::soleInstance()->getString(QStringLiteral("studentleaveclassroomtip"));
+    if (currentStatus() == kStatusOngoing && !currentUserIs(&User::isAssistant)) {
+        const QString question = text(QStringLiteral("studentleaveclassroomtip"));
         if (!popInquiryDlg(question, QString(), MainWindow::mainWindow)) {
             setEnabled(true);
             return;
         }
     }
-    if (context && context->classController)
-        context->classController->getCommandController()->enable(false);
-    emit NotificationCenter::instance()->signal_leaveRoom(context ? context->currentClass : nullptr,
-                                                          eLeaveFromHeaderBar);
+    if (ClassController *controller = classController())
+        controller->getCommandController()->enable(false);
+    emit NotificationCenter::instance()->signal_leaveRoom(currentClass(), eLeaveFromHeaderBar);
 }
 
 void ClassBoardHeaderBar::slot_minimumSize()

@@ -1,6 +1,7 @@
 #include "classstatusframe.h"
 
 #include "clientcontext.h"
+#include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/common/flickermanager.h"
@@ -14,9 +15,9 @@ namespace {
 const QString kRecordingGroup = QStringLiteral("recordingView");
 const QString kZeroTime = QStringLiteral("00 : 00 : 00");
 constexpr int kTickMs = 1000;
-constexpr int kStatusWaiting = 1;
-constexpr int kStatusOngoing = 2;
-constexpr int kLessonTypeExperience = 2;
+using headview::kLessonTypeExperience;
+using headview::kStatusOngoing;
+using headview::kStatusWaiting;
 
 } // namespace
 

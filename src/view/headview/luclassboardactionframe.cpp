@@ -6,6 +6,7 @@
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
 #include "controller/devicecontroller.h"
+#include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -28,50 +29,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcActionFrame)
 
 namespace {
 
-constexpr int kLessonTypeExperience = 2;
-constexpr int kLessonTypeCode = 4;
-constexpr int kStatusWaiting = 1;
-constexpr int kStatusOngoing = 2;
-
-QString text(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
-const ClientContext *context()
-{
-    return ClientContext::clientContext;
-}
-
-const User *currentUser()
-{
-    const ClientContext *ctx = context();
-    return ctx ? ctx->currentUser.data() : nullptr;
-}
-
-const ClassEntry *currentClass()
-{
-    const ClientContext *ctx = context();
-    return ctx ? ctx->currentClass : nullptr;
-}
-
-int appMode()
-{
-    const ClientContext *ctx = context();
-    return ctx ? ctx->appMode : AppMode1vs1;
-}
-
-bool userIs(bool (User::*role)() const)
-{
-    const User *user = currentUser();
-    return user && (user->*role)();
-}
+using namespace headview;
 
 // The network group shows from the start when the stream session opens with
 // the class room, rather than with the class.
 bool streamSessionEnabledAfterJoin()
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = ClientContext::clientContext;
     return ctx
            && ctx->getParameter(QStringLiteral("streamSessionEnabledAfterJoinClass"))
                       == QLatin1String("true");
@@ -79,9 +43,8 @@ bool streamSessionEnabledAfterJoin()
 
 bool deviceTestNeeded()
 {
-    const ClientContext *ctx = context();
-    const DeviceController *devices
-            = ctx && ctx->classController ? ctx->classController->getDeviceController() : nullptr;
+    const ClassController *controller = classController();
+    const DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     return devices
            && (devices->needTestCamera() || devices->needTestMicrophone()
                || devices->needTestSpeaker());
@@ -124,7 +87,7 @@ void LuClassBoardActionFrame::setup()
     ClassBoardActionFrame::setup();
 
     StreamContextSignal *engine = StreamContext::signalObject();
-    if (appMode() == AppModeLargeClass && !userIs(&User::isTeacher)) {
+    if (appMode() == AppModeLargeClass && !currentUserIs(&User::isTeacher)) {
         connect(engine,
                 &StreamContextSignal::signal_streamQosUpdated,
                 this,
@@ -143,15 +106,7 @@ void LuClassBoardActionFrame::setup()
                 &LuClassBoardActionFrame::onStreamQualityChanged);
     }
 
-    // Every button waits until the class room lets the user act.
-    const ClientContext *ctx = context();
-    if (ctx && ctx->classController) {
-        connect(ctx->classController->getCommandController(),
-                &CommandController::signal_enabledChanged,
-                this,
-                &QWidget::setEnabled);
-    }
-    setEnabled(false);
+    followCommandSwitch(this);
 }
 
 void LuClassBoardActionFrame::reset()
@@ -204,7 +159,7 @@ QToolButton *LuClassBoardActionFrame::createTextActionButton(const QString &obje
 
 QToolButton *LuClassBoardActionFrame::createHelpButton(const QString &objectName)
 {
-    if (userIs(&User::isAssistant))
+    if (currentUserIs(&User::isAssistant))
         return nullptr;
     Profile *profile = Profile::instance();
     if (profile->getString(QStringLiteral("control.help"), QStringLiteral("enabled"))
@@ -251,7 +206,7 @@ void LuClassBoardActionFrame::setupCommonAction(QHBoxLayout *layout)
     leading->setFixedHeight(16);
     addToRow(layout, leading);
 
-    if (userIs(&User::isAssistant) && appMode() == AppMode1vs1) {
+    if (currentUserIs(&User::isAssistant) && appMode() == AppMode1vs1) {
         m_voiceWatchButton = createTextActionButton(QStringLiteral("voiceWatchButton"), 100);
         m_voiceWatchButton->setText(text(QStringLiteral("voiceWatchOpen")));
         connect(m_voiceWatchButton,
@@ -327,7 +282,7 @@ void LuClassBoardActionFrame::addNetworkGroup(QHBoxLayout *layout)
 {
     const bool largeClass = appMode() == AppModeLargeClass;
     const bool assistantOfSmallRoom
-            = userIs(&User::isAssistant) && appMode() != AppModeIBL && !largeClass;
+            = currentUserIs(&User::isAssistant) && appMode() != AppModeIBL && !largeClass;
 
     m_networkButton = createActionButton(QStringLiteral("networkStatusButton"),
                                          QString(),
@@ -347,8 +302,8 @@ void LuClassBoardActionFrame::addNetworkGroup(QHBoxLayout *layout)
     m_qualityLabel->setFixedSize(45, 20);
     addToRow(layout, m_qualityLabel);
 
-    const bool teacher = userIs(&User::isTeacher);
-    const bool student = userIs(&User::isStudent);
+    const bool teacher = currentUserIs(&User::isTeacher);
+    const bool student = currentUserIs(&User::isStudent);
     const bool withLineButton
             = (teacher && !largeClass) || (student && largeClass) || (!teacher && !student);
     if (withLineButton) {
@@ -468,7 +423,7 @@ void LuClassBoardActionFrame::teacherJoin()
     const ClassEntry *entry = currentClass();
     const bool ongoing = entry && entry->status == kStatusOngoing;
     if (m_networkButton && m_qualityLabel && ongoing) {
-        const bool teacher = userIs(&User::isTeacher);
+        const bool teacher = currentUserIs(&User::isTeacher);
         m_networkButton->setVisible(teacher);
         m_qualityLabel->setVisible(teacher);
         if (teacher)

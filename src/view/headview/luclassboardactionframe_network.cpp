@@ -6,6 +6,7 @@
 #include "adapter/largeclasslinemanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "headviewcontext.h"
 #include "model/classentry.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
@@ -38,8 +39,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcActionFrame)
 
 namespace {
 
-constexpr int kStatusFinished = 3;
-constexpr int kLessonTypeExperience = 2;
+using headview::kLessonTypeExperience;
+using headview::kStatusFinished;
 
 struct QualityLook
 {

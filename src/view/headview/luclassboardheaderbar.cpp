@@ -5,6 +5,7 @@
 #include "closeconfirmview.h"
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
+#include "headviewcontext.h"
 #include "luclassboardactionframe.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -30,42 +31,17 @@ Q_LOGGING_CATEGORY(lcHeaderBar, "classdesk.view.headerbar")
 
 namespace {
 
-constexpr int kStatusWaiting = 1;
-constexpr int kStatusOngoing = 2;
-constexpr int kStatusFinished = 3;
-constexpr int kStatusExpired = 4;
+using namespace headview;
+
 // The board's answer when the teacher declined to end the class.
 constexpr int kEndDeclined = 4;
 // Ending is offered from this many seconds before the class's end time.
 constexpr int kEndOfferSeconds = 300;
 
-QString text(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
-const ClientContext *context()
-{
-    return ClientContext::clientContext;
-}
-
-ClassEntry *currentClass()
-{
-    const ClientContext *ctx = context();
-    return ctx ? ctx->currentClass : nullptr;
-}
-
-const User *currentUser()
-{
-    const ClientContext *ctx = context();
-    return ctx ? ctx->currentUser.data() : nullptr;
-}
-
 void disableCommands()
 {
-    const ClientContext *ctx = context();
-    if (ctx && ctx->classController)
-        ctx->classController->getCommandController()->enable(false);
+    if (ClassController *controller = classController())
+        controller->getCommandController()->enable(false);
 }
 
 void metricpost(const char *event)
@@ -207,14 +183,7 @@ void LuClassBoardHeaderBar::setup()
     connect(center, &NotificationCenter::signal_CenterClassBtnClicked, this, [this] {
         toggleClassFrom(true);
     });
-    const ClientContext *ctx = context();
-    if (ctx && ctx->classController) {
-        connect(ctx->classController->getCommandController(),
-                &CommandController::signal_enabledChanged,
-                this,
-                &QWidget::setEnabled);
-    }
-    setEnabled(false);
+    followCommandSwitch(this);
 }
 
 ClassBoardActionFrame *LuClassBoardHeaderBar::getActionFrame() const
@@ -259,7 +228,7 @@ void LuClassBoardHeaderBar::setCurrentClass(const ClassEntry *entry)
         return;
     }
     m_classId = entry->id;
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = ClientContext::clientContext;
     const int limit = ctx && ctx->getLanguage() == QLatin1String("en") ? 50 : 22;
     QString title = entry->title;
     if (title.length() > limit)

@@ -1,9 +1,11 @@
+#include "adapter/imsession/imsession.h"
+#include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
-#include "controller/assistantclasscontroller.h"
 #include "controller/commandcontroller.h"
-#include "controller/teacherclasscontroller.h"
+#include "headviewfixture.h"
+#include "loopbackimsession.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -112,25 +114,12 @@ void tst_LuClassBoardActionFrame::cleanup()
 
 void tst_LuClassBoardActionFrame::setUser(const QString &type)
 {
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"%1"})").arg(type));
-    delete m_context->classController;
-    if (type == QLatin1String("teacher"))
-        m_context->classController = new TeacherClassController(m_context.get());
-    else if (type == QLatin1String("assistant"))
-        m_context->classController = new AssistantClassController(m_context.get());
-    else
-        m_context->classController = new StudentClassController(m_context.get());
+    HeadViewFixture::setUser(m_context.get(), type);
 }
 
-// Replacing the class record resets the app mode.
 void tst_LuClassBoardActionFrame::setClass(int status, int lessonType)
 {
-    delete m_context->currentClass;
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = status;
-    m_context->currentClass->lessonType = lessonType;
+    HeadViewFixture::setClass(m_context.get(), status)->lessonType = lessonType;
 }
 
 LuClassBoardActionFrame *tst_LuClassBoardActionFrame::makeFrame()
@@ -563,20 +552,38 @@ void tst_LuClassBoardActionFrame::hiddenNetworkButtonKeepsItsIcon()
 
 void tst_LuClassBoardActionFrame::engineQualityReachesTheLabel()
 {
-    // The grade the engine reports from its own thread, delivered queued.
     setUser(QStringLiteral("teacher"));
+    LoopbackImSession im(QStringLiteral("me"));
+    ImSession::imSession = &im;
+    StreamContext::setUserId(QStringLiteral("me"));
     QVERIFY(ZegoTestEngine::start());
+    QSignalSpy entered(StreamContext::streamSession, &StreamSession::signal_enteredStreamRoom);
+    emit StreamContext::streamSession->signal_joinRoom(QStringLiteral("c1"));
+    QVERIFY(entered.wait(10000));
     makeFrame();
     auto *qualityLabel = child<QLabel>("qualityLabel");
     // Filled from the engine's last values while nothing was reported.
     QCOMPARE(qualityLabel->text(), QStringLiteral("1ms"));
 
-    ZegoKitTest::raise([] {
-        emit StreamContext::signalObject()->signal_streamQualityChanged(
-                StreamQuality_Medium, 230, 4);
-    });
-    QTRY_COMPARE(qualityLabel->text(), QStringLiteral("230ms"));
-    QCOMPARE(qualityLabel->styleSheet(), QStringLiteral("color:#F6A633"));
+    QSignalSpy grades(
+            StreamContext::signalObject(),
+            qOverload<StreamQuality, int, int>(&StreamContextSignal::signal_streamQualityChanged));
+    // The kit reports a lesser grade from its own thread.
+    ZEGO::AV::PublishQuality quality{};
+    quality.rtt = 42;
+    quality.quality = 2;
+    ZegoKitTest::injectPublishQuality(QStringLiteral("c1_me_0"), quality, 0);
+
+    QTRY_COMPARE(qualityLabel->text(), QStringLiteral("42ms"));
+    QCOMPARE(grades.count(), 1);
+    const QHash<int, QString> colours{{StreamQuality_Medium, "#F6A633"},
+                                      {StreamQuality_Poor, "#F75E5E"},
+                                      {StreamQuality_Bad, "#F85C5C"}};
+    const int grade = grades.at(0).at(0).value<StreamQuality>();
+    QVERIFY(colours.contains(grade));
+    QCOMPARE(qualityLabel->styleSheet(), "color:" + colours.value(grade));
+    QVERIFY(ZegoTestEngine::stop());
+    ImSession::imSession = nullptr;
 }
 
 void tst_LuClassBoardActionFrame::largeClassTakesThePlayedStreamsQuality()

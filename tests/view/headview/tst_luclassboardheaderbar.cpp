@@ -1,7 +1,6 @@
 #include "clientcontext.h"
 #include "controller/commandcontroller.h"
-#include "controller/studentclasscontroller.h"
-#include "controller/teacherclasscontroller.h"
+#include "headviewfixture.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -111,22 +110,12 @@ void tst_LuClassBoardHeaderBar::cleanup()
 
 void tst_LuClassBoardHeaderBar::setUser(const QString &type)
 {
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"%1"})").arg(type));
-    delete m_context->classController;
-    if (type == QLatin1String("teacher"))
-        m_context->classController = new TeacherClassController(m_context.get());
-    else
-        m_context->classController = new StudentClassController(m_context.get());
+    HeadViewFixture::setUser(m_context.get(), type);
 }
 
 void tst_LuClassBoardHeaderBar::setClass(int status, int secondsLeft)
 {
-    delete m_context->currentClass;
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = status;
-    m_context->currentClass->localEndTime = m_now.addSecs(secondsLeft);
+    HeadViewFixture::setClass(m_context.get(), status)->localEndTime = m_now.addSecs(secondsLeft);
 }
 
 LuClassBoardHeaderBar *tst_LuClassBoardHeaderBar::makeBar()
