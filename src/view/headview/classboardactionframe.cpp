@@ -4,6 +4,7 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
+#include "headviewcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/common/uisettings.h"
@@ -26,15 +27,9 @@ const QString kAudioVolumeKey = QStringLiteral("audioVolume");
 constexpr int kDefaultSystemVolume = 40;
 constexpr int kDefaultAudioVolume = 80;
 
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 DeviceController *deviceController()
 {
-    ClassController *controller = classController();
+    ClassController *controller = headview::classController();
     return controller ? controller->getDeviceController() : nullptr;
 }
 
