@@ -16,6 +16,7 @@
 #include "view/headview/luclassboardactionframe.h"
 #include "view/mainwindow.h"
 #include "view/popup/networkpopupview.h"
+#include "view/popup/networkqualitypopupview.h"
 #include "view/popup/playbackchangechannelpopupview.h"
 #include "view/popup/volumepopupview.h"
 #include "zegotestengine.h"
@@ -56,6 +57,7 @@ private slots:
     void qualityShowsIconColourAndDelay_data();
     void qualityShowsIconColourAndDelay();
     void hiddenNetworkButtonKeepsItsIcon();
+    void hoverOpensTheQualityPopupAndAClickClosesIt();
     void engineQualityReachesTheLabel();
     void largeClassTakesThePlayedStreamsQuality();
 
@@ -548,6 +550,31 @@ void tst_LuClassBoardActionFrame::hiddenNetworkButtonKeepsItsIcon()
 
     QCOMPARE(button->styleSheet(), before);
     QCOMPARE(child<QLabel>("qualityLabel")->text(), QStringLiteral("120ms"));
+}
+
+void tst_LuClassBoardActionFrame::hoverOpensTheQualityPopupAndAClickClosesIt()
+{
+    setUser(QStringLiteral("teacher"));
+    m_context->setParameter("streamSessionEnabledAfterJoinClass", "true");
+    makeFrame();
+    m_context->classController->getCommandController()->enable(true);
+    m_frame->classStatusUpdated(m_context->currentClass);
+    QToolButton *button = m_frame->getNetworkButton();
+    QEvent enter(QEvent::HoverEnter);
+    QEvent leave(QEvent::HoverLeave);
+
+    QCoreApplication::sendEvent(button, &enter);
+    QPointer<NetworkQualityPopupView> first = m_frame->qualityPopup();
+    QVERIFY(first);
+    QCoreApplication::sendEvent(button, &leave);
+    QTRY_VERIFY(!first);
+
+    // Every hover opens a new one; the click that follows closes it.
+    QCoreApplication::sendEvent(button, &enter);
+    QPointer<NetworkQualityPopupView> second = m_frame->qualityPopup();
+    QVERIFY(second);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!second);
 }
 
 void tst_LuClassBoardActionFrame::engineQualityReachesTheLabel()

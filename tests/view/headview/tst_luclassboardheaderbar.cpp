@@ -15,6 +15,7 @@
 #include "view/headview/luclassboardactionframe.h"
 #include "view/headview/luclassboardheaderbar.h"
 #include "view/mainwindow.h"
+#include "view/popup/luclassinfopopupview.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -50,6 +51,7 @@ private slots:
     void startButtonFollowsTheStatus_data();
     void startButtonFollowsTheStatus();
     void minimiseReportsAndAsksTheWindow();
+    void hoverOnTheCourseInfoOpensTheClassInfo();
 
     void closeConfirmViewShapes_data();
     void closeConfirmViewShapes();
@@ -410,6 +412,28 @@ void tst_LuClassBoardHeaderBar::minimiseReportsAndAsksTheWindow()
     QCOMPARE(operations.at(0).at(0).toString(), QStringLiteral("common"));
     QCOMPARE(operations.at(0).at(1).toString(), QStringLiteral("45"));
     QCOMPARE(operations.at(0).at(2).toString(), QStringLiteral("app_background"));
+}
+
+void tst_LuClassBoardHeaderBar::hoverOnTheCourseInfoOpensTheClassInfo()
+{
+    makeBar();
+    auto *courseInfo = m_bar->findChild<QToolButton *>(QStringLiteral("courseInfoButton"));
+    QEvent enter(QEvent::HoverEnter);
+    QEvent leave(QEvent::HoverLeave);
+
+    QCoreApplication::sendEvent(courseInfo, &enter);
+    QPointer<LUClassInfoPopupView> popup = m_window->findChild<LUClassInfoPopupView *>();
+    QVERIFY(popup);
+    QCoreApplication::sendEvent(courseInfo, &leave);
+    QTRY_VERIFY(!popup);
+    // Leaving again, with the pop-up gone, is harmless.
+    QCoreApplication::sendEvent(courseInfo, &leave);
+
+    QCoreApplication::sendEvent(courseInfo, &enter);
+    popup = m_window->findChild<LUClassInfoPopupView *>();
+    QVERIFY(popup);
+    m_bar->reset();
+    QTRY_VERIFY(!popup);
 }
 
 // The menu on its own.
