@@ -269,6 +269,12 @@ void StreamContext::setAudioVolume(int volume)
         streamContext->_setAudioVolume(volume);
 }
 
+void StreamContext::setRtmpAudioVolume(int volume)
+{
+    if (rtmpContext && rtmpContext != streamContext)
+        rtmpContext->_setAudioVolume(volume);
+}
+
 void StreamContext::enableAudioVolumeIndication(bool enable)
 {
     if (streamContext)
@@ -485,6 +491,15 @@ void StreamContext::deliverReceivedMessage(const QString &streamId, const QStrin
 int StreamContext::getStreamRefUpFps(const QString &streamId)
 {
     return streamContext ? streamContext->_getStreamRefUpFps(streamId) : 0;
+}
+
+StreamContext::PublishQualitySample StreamContext::lastPublishQuality()
+{
+    if (!streamContext)
+        return {};
+    return {StreamQuality(streamContext->m_publishQuality),
+            streamContext->m_publishRttMs,
+            streamContext->m_publishLossRate};
 }
 
 QString StreamContext::getUpStreamQos(const QString &streamId)

@@ -26,6 +26,11 @@ void MainWindow::onDialogShown(QWidget *dialog)
     m_shownDialog = dialog;
 }
 
+void MainWindow::maskScreen(bool, const QString &)
+{
+    // The screen mask comes with the class room's join flow.
+}
+
 void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.

@@ -22,6 +22,10 @@ public:
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
 
+    // Covers the window with a mask showing text while on, e.g. during a
+    // refresh of the class room.
+    void maskScreen(bool on, const QString &text);
+
     // Tracks the modal dialog the window is showing; null clears the tracking.
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
