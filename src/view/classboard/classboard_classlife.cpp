@@ -178,8 +178,7 @@ void ClassBoard::classStatusUpdated(const ClassEntry *entry)
         break;
     case 3:
         maskContentFrame(QStringLiteral("classOver"));
-        // The replay of the finished class belongs to the replayer, which
-        // the board gets with the media players.
+        replayFinishedClass();
         break;
     case 4:
         maskContentFrame(QStringLiteral("classexpirehint"));
@@ -394,6 +393,7 @@ void ClassBoard::reset()
     m_isScreenSharing = false;
     m_showingSharedScreen = false;
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    resetStreams();
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();
