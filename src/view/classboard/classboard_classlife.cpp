@@ -38,8 +38,9 @@ bool isUnfinished(int status)
     return status == 1 || status == 2;
 }
 
-// The JSON object of a peer's message; empty, with a log line, when it is none.
-QJsonObject peerMessage(const QString &text, const char *what)
+} // namespace
+
+QJsonObject classboard::peerMessage(const QString &text, const char *what)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -50,8 +51,6 @@ QJsonObject peerMessage(const QString &text, const char *what)
     }
     return document.object();
 }
-
-} // namespace
 
 void ClassBoard::connectClassLife()
 {
@@ -281,7 +280,7 @@ void ClassBoard::leaveStreamRoom()
 
 User *ClassBoard::userJoined(const QString &userInfo)
 {
-    const QJsonObject message = peerMessage(userInfo, "userJoined");
+    const QJsonObject message = classboard::peerMessage(userInfo, "userJoined");
     const QString id = message.value(QLatin1String("actorId")).toString();
     UserManager *users = UserManager::soleInstance;
     if (id.isEmpty() || !users) {
@@ -310,7 +309,9 @@ User *ClassBoard::userJoinedAck(const QString &message)
 
 QString ClassBoard::userLeft(const QString &message)
 {
-    const QString id = peerMessage(message, "userLeft").value(QLatin1String("actorId")).toString();
+    const QString id = classboard::peerMessage(message, "userLeft")
+                               .value(QLatin1String("actorId"))
+                               .toString();
     if (id.isEmpty())
         qCWarning(lcClassBoard) << "ClassBoard::userLeft: no actor in the message";
     else

@@ -7,6 +7,7 @@
 #include "model/user.h"
 #include "report/modules/reportavkeyevent.h"
 #include "view/classboard/classboard_p.h"
+#include "view/classboard/classboard_streams_p.h"
 #include "view/classreward/classrewardplayer.h"
 #include "view/common/framebase.h"
 #include "view/headview/classboardactionframe.h"
@@ -15,7 +16,6 @@
 #include "view/videocanvas/videocanvas.h"
 
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -28,12 +28,6 @@ QStringList vodLines()
         return {};
     return ClientContext::clientContext->getParameter(QStringLiteral("vodUrls"))
             .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
-// Addresses may carry a token in their query: logs keep the rest.
-QString loggable(const QString &url)
-{
-    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
 }
 
 } // namespace
@@ -89,7 +83,7 @@ void ClassBoard::switchMainstreamToCoreVideo(bool show)
     }
     ReportAVKeyEvent::reportKeyEvent(QStringLiteral("mainStream"),
                                      show ? QStringLiteral("start") : QStringLiteral("stop"),
-                                     loggable(url),
+                                     classboard::loggableUrl(url),
                                      QString(),
                                      QString());
 }
@@ -161,7 +155,7 @@ void ClassBoard::doReplay(const QStringList &urls)
     }
     QStringList shown;
     for (const QString &url : urls)
-        shown << loggable(url);
+        shown << classboard::loggableUrl(url);
     qCInfo(lcClassBoard).noquote() << "ClassBoard::doReplay:" << shown.join(QLatin1Char(' '));
     m_replayUrls = urls;
     maskContentFrame(QStringLiteral("loadingReplayVideo"));

@@ -14,31 +14,20 @@
 #include "profile.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "view/classboard/classboard_p.h"
+#include "view/classboard/classboard_streams_p.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/streamtalktracker.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/lianmaipreviewframe.h"
 #include "view/previewframe/videoholder.h"
+#include "view/replayer/replayer.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-
-QJsonObject streamMessage(const QString &text, const char *handler)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (!document.isObject()) {
-        qCWarning(lcClassBoard).noquote()
-                << "ClassBoard::" + QLatin1String(handler) + ": not a JSON object:"
-                << error.errorString();
-        return {};
-    }
-    return document.object();
-}
 
 QString textOf(const QJsonObject &message, const char *key)
 {
@@ -73,7 +62,7 @@ bool isLargeClass()
 
 void ClassBoard::streamAdded(const QString &announcement)
 {
-    const QJsonObject message = streamMessage(announcement, "streamAdded");
+    const QJsonObject message = classboard::peerMessage(announcement, "streamAdded");
     const QString streamUrl = textOf(message, "streamUrl");
     if (streamUrl.isEmpty())
         return;
@@ -90,14 +79,14 @@ void ClassBoard::streamAdded(const QString &announcement)
 
 void ClassBoard::streamRemoved(const QString &text)
 {
-    const QString streamUrl = textOf(streamMessage(text, "streamRemoved"), "streamUrl");
+    const QString streamUrl = textOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
     if (!streamUrl.isEmpty())
         doRemoveStream(streamUrl);
 }
 
 void ClassBoard::streamChanged(const QString &text)
 {
-    const QJsonObject message = streamMessage(text, "streamChanged");
+    const QJsonObject message = classboard::peerMessage(text, "streamChanged");
     const QString streamUrl = textOf(message, "streamUrl");
     if (!streamUrl.isEmpty())
         doChangeStream(streamUrl,
@@ -119,13 +108,13 @@ void ClassBoard::doAddStream(const QString &roomId,
     if (!streamService.isEmpty() && streamService != runningStreamService()) {
         qCWarning(lcClassBoard).noquote()
                 << "-- the stream service not matched: " + streamService << "running"
-                << runningStreamService() << "stream" << streamUrl;
+                << runningStreamService() << "stream" << classboard::loggableUrl(streamUrl);
         return;
     }
     const User *self = classboard::currentUser();
     if (self && actorId == self->id) {
-        qCInfo(lcClassBoard).noquote()
-                << "ClassBoard::doAddStream: own stream ignored" << streamUrl;
+        qCInfo(lcClassBoard).noquote() << "ClassBoard::doAddStream: own stream ignored"
+                                       << classboard::loggableUrl(streamUrl);
         return;
     }
     if (findPlayerEntry(streamUrl)
@@ -142,12 +131,13 @@ void ClassBoard::doAddStream(const QString &roomId,
     }
     std::unique_ptr<PlayerAdapter> player = StreamContext::createPlayerAdapter();
     if (!player) {
-        qCWarning(lcClassBoard).noquote()
-                << "ClassBoard::doAddStream: no media engine to play" << streamUrl;
+        qCWarning(lcClassBoard).noquote() << "ClassBoard::doAddStream: no media engine to play"
+                                          << classboard::loggableUrl(streamUrl);
         return;
     }
-    qCInfo(lcClassBoard).noquote() << "ClassBoard::doAddStream:" << actorId << streamUrl << "type"
-                                   << streamType << "mode" << playMode;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doAddStream:" << actorId << classboard::loggableUrl(streamUrl) << "type"
+            << streamType << "mode" << playMode;
     player->setStream(streamUrl, streamType);
     player->setFillMode(PlayerAdapter::FillMode(fillMode));
 
@@ -175,7 +165,7 @@ void ClassBoard::doAddStream(const QString &roomId,
 
 void ClassBoard::postStreamAdded(PlayerEntry *entry)
 {
-    if (!entry || entry->playMode == StreamPlayMode_None)
+    if (!entry)
         return;
     if (entry->playMode == StreamPlayMode_Main && (entry->streamType & StreamType_Screen)) {
         if (m_mainContent == 1)
@@ -196,10 +186,12 @@ void ClassBoard::doRemoveStream(const QString &streamUrl)
 {
     PlayerEntry *entry = findPlayerEntry(streamUrl);
     if (!entry) {
-        qCInfo(lcClassBoard).noquote() << "ClassBoard::doRemoveStream: not played" << streamUrl;
+        qCInfo(lcClassBoard).noquote()
+                << "ClassBoard::doRemoveStream: not played" << classboard::loggableUrl(streamUrl);
         return;
     }
-    qCInfo(lcClassBoard).noquote() << "ClassBoard::doRemoveStream:" << streamUrl;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doRemoveStream:" << classboard::loggableUrl(streamUrl);
     m_playerEntries.removeOne(entry);
     postStreamRemoved(entry);
     // Any screen stream ends the share; a share carries its sound as type 6.
@@ -226,8 +218,9 @@ void ClassBoard::doChangeStream(const QString &streamUrl,
     PlayerEntry *entry = findPlayerEntry(streamUrl);
     if (!entry)
         return;
-    qCInfo(lcClassBoard).noquote() << "ClassBoard::doChangeStream:" << streamUrl << "type"
-                                   << streamType << "mode" << playMode;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doChangeStream:" << classboard::loggableUrl(streamUrl) << "type"
+            << streamType << "mode" << playMode;
     const bool moves = entry->playMode != playMode;
     if (moves)
         unplaceStream(entry);
@@ -334,9 +327,10 @@ void ClassBoard::unplaceStream(PlayerEntry *entry)
 
 VideoHolder *ClassBoard::coreVideoHolder()
 {
-    if (!m_coreVideoHolder)
+    if (!m_coreVideoHolder) {
         m_coreVideoHolder = new VideoHolder;
-    m_coreVideoHolder->setParent(this);
+        m_coreVideoHolder->setParent(this);
+    }
     return m_coreVideoHolder;
 }
 
@@ -704,4 +698,10 @@ void ClassBoard::resetStreams()
     }
     m_coreSeatHolder = nullptr;
     resetMainPlayerStatus(true);
+    if (m_replayer) {
+        // The replay resumes where it stood the next time.
+        if (getCurrentClassStatus() == 3)
+            m_replayer->savePlayPosition();
+        m_replayer->hide();
+    }
 }

@@ -234,8 +234,9 @@ void tst_ClassBoardStreams::announcedStreamsPlay_data()
                                  << QString();
     QTest::newRow("no play mode") << announcement("s2", "student", "c1_s2_1", 3, 0) << 1
                                   << QString();
-    QTest::newRow("another engine") << announcement("s2", "student", "c1_s2_1", 3, 2, "trtc") << 0
-                                    << "-- the stream service not matched: trtc";
+    QTest::newRow("another engine") << announcement(
+            "s2", "student", "rtmp://cdn.example/live/c1_s2?txSecret=k3y", 3, 2, "trtc")
+                                    << 0 << "-- the stream service not matched: trtc";
     QTest::newRow("own stream") << announcement("me", "student", "c1_me_1", 3, 2) << 0
                                 << "own stream ignored";
     QTest::newRow("not JSON") << QStringLiteral("{addStream") << 0 << "not a JSON object";
@@ -254,6 +255,7 @@ void tst_ClassBoardStreams::announcedStreamsPlay()
     QCOMPARE(m_board->m_playerEntries.size(), entries);
     if (!log.isEmpty())
         QVERIFY2(logs.contains(log), qPrintable(logs.messages().join('\n')));
+    QVERIFY(!logs.contains(QStringLiteral("k3y")));
     if (entries == 0) {
         QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}), QStringList());
         return;
