@@ -25,6 +25,10 @@ public:
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
 
+    // Centres the normal window's rectangle on the current geometry; the
+    // window modes come with the main window's own work.
+    void updateNormalRect() {}
+
 public slots:
     // Ends the client.
     void exitApp();

@@ -9,6 +9,7 @@
 #include "uisupport.h"
 #include "utils/utility.h"
 #include "view/mainwindow.h"
+#include "webpagesupport.h"
 
 #include <cefmanager.h>
 #include <cefwebviewosr.h>
@@ -27,36 +28,6 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 const char kToken[] = "tok-5f1e9a";
-
-/*
- * A view without a browser that records what the adapter asks of it. Its
- * address is whatever the test says the browser shows.
- */
-class RecordingView : public CefWebView
-{
-public:
-    QStringList loads;
-    QStringList scripts;
-    int stops = 0;
-    int reloads = 0;
-    QString shownUrl;
-    uint32_t nextId = 1;
-
-    void load(const QString &url) override
-    {
-        loads.append(url);
-        shownUrl = url;
-    }
-    void executeJavaScript(const QString &script) override { scripts.append(script); }
-    uint32_t evalAsync(const QString &script) override
-    {
-        scripts.append(script);
-        return nextId;
-    }
-    void stop() override { ++stops; }
-    QString url() const override { return shownUrl; }
-    void reload() override { ++reloads; }
-};
 
 // Opens the protected state a derived adapter works with.
 class TestAdapter : public CefWebAdapter
@@ -93,20 +64,6 @@ void fireTimeOut(CefWebAdapter *adapter)
 {
     QTimerEvent event(adapter->timeOutTimerId());
     QCoreApplication::sendEvent(adapter, &event);
-}
-
-// The value of expression in the adapter's page, read through evalAsync.
-QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
-{
-    QVariant value;
-    bool answered = false;
-    adapter->evalAsync(expression, [&](const QVariant &result) {
-        value = result;
-        answered = true;
-    });
-    if (!QTest::qWaitFor([&] { return answered; }, 60000))
-        qWarning("evalInPage: no answer from the page");
-    return value;
 }
 
 } // namespace

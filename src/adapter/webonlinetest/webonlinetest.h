@@ -25,4 +25,11 @@ public Q_SLOTS:
 Q_SIGNALS:
     void signal_onRecievedRedPacketCmdPro(const QString &command, const QString &version);
     void signal_closeDialog_from_web(int testId, const QString &args);
+    // The tests' and red-packet interactions' life, for the student's board.
+    void signal_startTest(int testId, const QString &url, const QString &args);
+    void signal_stopTest(int testId, const QString &args);
+    void signal_closeDialog(int testId, const QString &args);
+    void signal_delayCloseDialog(int testId, const QString &args);
+    void signal_ForciblyStopRPInteraction();
+    void signal_ReadyNty();
 };

@@ -84,6 +84,21 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
            && defaultPort(a) == defaultPort(b);
 }
 
+// Whether url (a page or a calling frame) is served by one of the configured
+// service hosts (start page, bridge page, business server).
+bool isServiceOrigin(const QUrl &url)
+{
+    if (url.isEmpty() || url.host().isEmpty() || !ClientContext::clientContext)
+        return false;
+    for (const char *key : {"startPageUrl", "bridgePageUrl", "businessServerUrl"}) {
+        for (const QUrl &origin : serviceOrigins(QLatin1String(key))) {
+            if (sameOrigin(url, origin))
+                return true;
+        }
+    }
+    return false;
+}
+
 User *currentUser()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
@@ -363,16 +378,15 @@ bool CefWebAdapter::ignoreRedundantClick()
 
 bool CefWebAdapter::callerIsServiceHost() const
 {
-    const QUrl caller = callerOrigin();
-    if (caller.isEmpty() || !ClientContext::clientContext)
-        return false;
-    for (const char *key : {"startPageUrl", "bridgePageUrl", "businessServerUrl"}) {
-        for (const QUrl &origin : serviceOrigins(QLatin1String(key))) {
-            if (sameOrigin(caller, origin))
-                return true;
-        }
-    }
-    return false;
+    return isServiceOrigin(callerOrigin());
+}
+
+bool CefWebAdapter::pageIsServiceHost() const
+{
+    // Until the browser shows the page, the one it was asked to load.
+    const QString shown = getUrl();
+    const bool nothingShown = shown.isEmpty() || shown == QLatin1String(kAboutBlank);
+    return isServiceOrigin(QUrl(nothingShown ? m_strUrl : shown));
 }
 
 QString CefWebAdapter::getClassroomInfo()

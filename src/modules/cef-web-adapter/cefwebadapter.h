@@ -104,7 +104,7 @@ public Q_SLOTS:
 protected Q_SLOTS:
     void slot_loadStarted();
     void slot_urlChanged(const QString &url);
-    void slotLoadFinished(bool ok);
+    virtual void slotLoadFinished(bool ok);
     void slotLoadProgress(int percent);
 
 Q_SIGNALS:
@@ -126,6 +126,9 @@ protected:
     // Whether the running page call comes from a frame served by one of the
     // configured service hosts (start page, bridge page, business server).
     bool callerIsServiceHost() const;
+    // Whether the page the view shows (or, before it shows one, is loading)
+    // is served by one of those hosts.
+    bool pageIsServiceHost() const;
 
     QPointer<CefWebView> m_pWebView;
     QString m_strUrl;

@@ -1,8 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
-// The class's whiteboard room on the drawing engine.
+class ScribbleFrame;
+
+/*
+ * The class's whiteboard room on the drawing engine. The class board makes
+ * one per class, initialises it when it sets up the whiteboard, enters it
+ * when it joins the class and uninitialises it when it resets.
+ *
+ * Here only what the class board calls: loading the engine and its room come
+ * with the whiteboard's own work, so initialize() loads nothing and answers
+ * false, and a room that was never initialised is never entered.
+ */
 class ScribbleRoom : public QObject
 {
     Q_OBJECT
@@ -10,5 +21,33 @@ class ScribbleRoom : public QObject
 public:
     using QObject::QObject;
 
+    // Loads the drawing engine; true once it is ready.
+    virtual bool initialize() { return false; }
+    virtual bool uninitialize() { return true; }
+    virtual bool isInitialized() const { return false; }
+    // role: 1 teacher, 2 student; type: 1 one-to-one, 2 small class, 3 large
+    // class. The answer comes later as EnterRoomResult.
+    virtual void EnterRoom(int role, const QString &roomId, const QString &userId, int type)
+    {
+        Q_UNUSED(role)
+        Q_UNUSED(roomId)
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
+    virtual void LeaveRoom() {}
     virtual void EnableDraw(bool on) { Q_UNUSED(on) }
+
+    void bindScribbleFrame(ScribbleFrame *frame) { m_scribbleFrame = frame; }
+    ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
+
+Q_SIGNALS:
+    void EnterRoomResult(int code);
+    void LeaveRoomResult(int code);
+    void signal_pullStaticStrokesBegin();
+    void signal_pullStaticStrokesEnd();
+    void signal_scribbleDisconnect();
+    void signal_scribbleReconnect();
+
+private:
+    ScribbleFrame *m_scribbleFrame = nullptr;
 };

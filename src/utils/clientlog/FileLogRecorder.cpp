@@ -65,7 +65,8 @@ bool FileLogRecorder::init(const QString &fileName)
         return false;
     // The upload collector gathers batches there; it copes when it is missing.
     CheckAndCreateLogDir(logDir + QStringLiteral("zip/"));
-    m_open = m_writer->init(logDir + fileName, needEncrypt());
+    m_encrypted = needEncrypt();
+    m_open = m_writer->init(logDir + fileName, m_encrypted);
     return m_open;
 }
 
@@ -106,6 +107,13 @@ void FileLogRecorder::record(const char *line, int size, int utf16Length)
     const std::lock_guard<std::recursive_mutex> locker(m_lock);
     if (m_open)
         m_writer->appendLine(line, size, utf16Length);
+}
+
+void FileLogRecorder::recordSealed(const char *record, int size, int utf16Length)
+{
+    const std::lock_guard<std::recursive_mutex> locker(m_lock);
+    if (m_open)
+        m_writer->appendSealedRecord(record, size, utf16Length);
 }
 
 void FileLogRecorder::writeOut()

@@ -36,6 +36,10 @@ public:
     // line: size bytes of a whole line in UTF-8 (head, prefix, message and a
     // line feed); utf16Length: its length as text.
     void record(const char *line, int size, int utf16Length);
+    // A line sealed by FileWriter::sealRecord(), for an encrypted file.
+    void recordSealed(const char *record, int size, int utf16Length);
+    // Whether the open file holds encrypted records.
+    bool isEncrypted() const { return m_encrypted; }
     // Hands the lines recorded since the last call to the operating system.
     void writeOut();
     void flush();
@@ -45,5 +49,6 @@ private:
     // A standard mutex rather than Qt's: thread sanitizer builds see it.
     std::recursive_mutex m_lock;
     bool m_open = false;
+    bool m_encrypted = false;
     std::unique_ptr<FileWriter> m_writer;
 };

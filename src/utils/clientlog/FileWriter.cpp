@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 // A counted flush follows every this many writes plus one.
@@ -71,12 +73,17 @@ void FileWriter::writeOut()
     // Also while closing: uninit() writes what is pending.
     if (m_pendingText.isEmpty() || !m_file || !m_file->isOpen())
         return;
-    m_file->write(m_pendingText);
+    const bool whole = m_file->write(m_pendingText) == m_pendingText.size();
     // The memory is kept for the next batch, unless a rare long one grew it.
     if (m_pendingText.capacity() > kKeptPendingBytes)
         m_pendingText = QByteArray();
     m_pendingText.reserve(kPendingBytes);
     m_pendingText.resize(0);
+    // A record cut short would make a reader misread every later one.
+    if (!whole && m_binary) {
+        reportAbnormal("log-write-not-enough-length");
+        cutBackToLastWholeRecord();
+    }
 }
 
 bool FileWriter::flush()
@@ -140,34 +147,46 @@ void FileWriter::appendText(const char *line, int size)
     countWrite();
 }
 
+int FileWriter::sealRecord(char *record, int textSize)
+{
+    // Start-up creates the cipher before any encrypted log opens.
+    const Encryptor *encryptor = Encryptor::instance();
+    if (!encryptor)
+        return -1;
+    // A failing cipher leaves an empty record: the line is lost, not the file.
+    const int cipherSize = qMax(encryptor->encryptInPlace(record + RecordHeaderBytes, textSize), 0);
+    qToBigEndian<qint32>(cipherSize, record);
+    return RecordHeaderBytes + cipherSize;
+}
+
 void FileWriter::writeRecord(const QByteArray &text, int utf16Length)
 {
+    // Reused from record to record, unless a rare long one grew it.
+    if (m_record.capacity() > kKeptPendingBytes)
+        m_record = QByteArray();
+    m_record.resize(text.size() + RecordRoomBytes);
+    std::memcpy(m_record.data() + RecordHeaderBytes, text.constData(), size_t(text.size()));
+    const int size = sealRecord(m_record.data(), text.size());
+    if (size >= 0)
+        appendSealedRecord(m_record.constData(), size, utf16Length);
+}
+
+void FileWriter::appendSealedRecord(const char *record, int size, int utf16Length)
+{
+    if (!m_open || !m_file->isOpen())
+        return;
     if (utf16Length > MaxRecordLength) {
         reportAbnormal("string-to-long-length");
         return;
     }
-    // Start-up creates the cipher before any encrypted log opens.
-    const Encryptor *encryptor = Encryptor::instance();
-    if (!encryptor)
-        return;
-    // Reused from record to record, unless a rare long one grew it.
-    if (m_cipherText.capacity() > kKeptPendingBytes)
-        m_cipherText = QByteArray();
-    encryptor->aesEncryptUtf8(text, &m_cipherText);
-    const QByteArray &data = m_cipherText;
-    if (data.size() > MaxRecordLength) {
+    if (size - RecordHeaderBytes > MaxRecordLength) {
         reportAbnormal("aesEncryptQString-to-long-length");
         return;
     }
-    char length[sizeof(qint32)];
-    qToBigEndian<qint32>(data.size(), length);
-    const qint64 written = m_file->write(length, sizeof length) + m_file->write(data);
-    if (written == qint64(sizeof length) + data.size()) {
-        m_boundaries.append(m_file->pos());
-    } else {
-        reportAbnormal("log-write-not-enough-length");
-        cutBackToLastWholeRecord();
-    }
+    // Gathered with the batch's other records: the file's buffer gets them in
+    // one write.
+    m_pendingText.append(record, size);
+    m_boundaries.append(m_file->pos() + m_pendingText.size());
     countWrite();
 }
 

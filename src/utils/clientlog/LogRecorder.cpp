@@ -24,6 +24,17 @@ void LogRecorder::record(const char *line, int size, int utf16Length)
         m_fileRecorder->record(line, size, utf16Length);
 }
 
+void LogRecorder::recordSealed(const char *record, int size, int utf16Length)
+{
+    if (m_initialised)
+        m_fileRecorder->recordSealed(record, size, utf16Length);
+}
+
+bool LogRecorder::isEncrypted() const
+{
+    return m_initialised && m_fileRecorder->isEncrypted();
+}
+
 void LogRecorder::writeOut()
 {
     if (m_initialised)

@@ -21,6 +21,10 @@ public:
     // line: size bytes of a whole line in UTF-8 (FileLogRecorder::record);
     // utf16Length: its length as text.
     void record(const char *line, int size, int utf16Length);
+    // A line sealed by FileWriter::sealRecord(), for an encrypted file.
+    void recordSealed(const char *record, int size, int utf16Length);
+    // Whether lines go to the file as encrypted records.
+    bool isEncrypted() const;
     // Hands the lines recorded since the last call to the operating system.
     void writeOut();
     void flush();

@@ -99,17 +99,14 @@ void Encryptor::ContextDeleter::operator()(evp_cipher_ctx_st *context) const
 void Encryptor::setKey(const QByteArray &key)
 {
     QMutexLocker locker(&m_lock);
-    m_key = key.size() == KeySizeBytes ? key : QByteArray();
-    m_encryptContext.reset();
+    setKeyLocked(key.size() == KeySizeBytes ? key : QByteArray());
 }
 
 bool Encryptor::init()
 {
     QMutexLocker locker(&m_lock);
-    if (m_key.isEmpty()) {
-        m_key = readKeyFile(defaultKeyFilePath());
-        m_encryptContext.reset();
-    }
+    if (m_key.isEmpty())
+        setKeyLocked(readKeyFile(defaultKeyFilePath()));
     m_initialised = !m_key.isEmpty();
     if (!m_initialised)
         qCWarning(lcEncryptor) << "cipher key missing or malformed in" << defaultKeyFilePath();
@@ -118,77 +115,115 @@ bool Encryptor::init()
 
 void Encryptor::uninit()
 {
-    QMutexLocker locker(&m_lock);
     m_initialised = false;
 }
 
 bool Encryptor::isInitialised() const
 {
-    QMutexLocker locker(&m_lock);
     return m_initialised;
 }
 
 QByteArray Encryptor::aesEncryptQString(const QString &text) const
 {
-    QByteArray output;
-    aesEncryptUtf8(text.toUtf8(), &output);
-    return output;
+    QByteArray bytes = text.toUtf8();
+    const int size = bytes.size();
+    bytes.resize(size + PaddingRoomBytes);
+    const int encrypted = encryptInPlace(bytes.data(), size);
+    bytes.resize(qMax(encrypted, 0));
+    return bytes;
 }
 
-void Encryptor::aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const
+int Encryptor::encryptInPlace(char *data, int size) const
 {
-    QMutexLocker locker(&m_lock);
     if (!m_initialised)
-        *output = utf8;
-    else if (!encryptLocked(utf8, output))
-        output->clear();
+        return size;
+    // The whole blocks, the last one padded with zero bytes. Without padding
+    // a context holds nothing back between calls.
+    const int padded = (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    std::memset(data + size, 0, size_t(padded - size));
+    auto *blocks = reinterpret_cast<uchar *>(data);
+    if (EVP_CIPHER_CTX *context = threadContext()) {
+        int produced = 0;
+        return EVP_CipherUpdate(context, blocks, &produced, blocks, padded) == 1
+                               && produced == padded
+                       ? padded
+                       : -1;
+    }
+    QMutexLocker locker(&m_lock);
+    return encryptLocked(blocks, padded) ? padded : -1;
 }
 
-bool Encryptor::encryptLocked(const QByteArray &utf8, QByteArray *output) const
+void Encryptor::setKeyLocked(const QByteArray &key)
 {
-    const uchar *key = keyBytes(m_key);
-    if (!key)
-        return false;
-    if (!m_encryptContext) {
-        m_encryptContext.reset(EVP_CIPHER_CTX_new());
-        if (!m_encryptContext
-            || EVP_CipherInit_ex(
-                       m_encryptContext.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, 1)
-                       != 1
-            || EVP_CIPHER_CTX_set_padding(m_encryptContext.get(), 0) != 1) {
-            m_encryptContext.reset();
+    static std::atomic<quint64> nextGeneration{1};
+    m_key = key;
+    m_sharedContext.reset();
+    m_keyGeneration = nextGeneration.fetch_add(1);
+}
+
+namespace {
+
+// A thread's context and the key generation it was set up for. Trivially
+// destroyed, so that a line logged as the thread ends still reads it.
+struct ThreadCipher
+{
+    quint64 generation = 0;
+    EVP_CIPHER_CTX *context = nullptr;
+    bool gone = false;
+};
+thread_local ThreadCipher t_cipher;
+
+// Frees the thread's context when the thread ends.
+struct ThreadCipherOwner
+{
+    ~ThreadCipherOwner()
+    {
+        EVP_CIPHER_CTX_free(t_cipher.context);
+        t_cipher = {};
+        t_cipher.gone = true;
+    }
+};
+
+bool setUpEncryption(EVP_CIPHER_CTX *context, const uchar *key)
+{
+    return key && EVP_CipherInit_ex(context, EVP_aes_128_ecb(), nullptr, key, nullptr, 1) == 1
+           && EVP_CIPHER_CTX_set_padding(context, 0) == 1;
+}
+
+} // namespace
+
+EVP_CIPHER_CTX *Encryptor::threadContext() const
+{
+    if (t_cipher.gone)
+        return nullptr;
+    const quint64 generation = m_keyGeneration.load(std::memory_order_acquire);
+    if (t_cipher.context && t_cipher.generation == generation)
+        return t_cipher.context;
+    thread_local ThreadCipherOwner owner;
+    Q_UNUSED(owner)
+    if (!t_cipher.context)
+        t_cipher.context = EVP_CIPHER_CTX_new();
+    QMutexLocker locker(&m_lock);
+    if (!t_cipher.context || !setUpEncryption(t_cipher.context, keyBytes(m_key))) {
+        t_cipher.generation = 0;
+        return nullptr;
+    }
+    t_cipher.generation = m_keyGeneration;
+    return t_cipher.context;
+}
+
+bool Encryptor::encryptLocked(uchar *blocks, int size) const
+{
+    if (!m_sharedContext) {
+        m_sharedContext.reset(EVP_CIPHER_CTX_new());
+        if (!m_sharedContext || !setUpEncryption(m_sharedContext.get(), keyBytes(m_key))) {
+            m_sharedContext.reset();
             return false;
         }
     }
-    // The whole blocks straight from the text, the rest padded with zero
-    // bytes in a block of its own. Without padding the context holds nothing
-    // back between calls.
-    const int wholeBytes = utf8.size() - utf8.size() % kBlockBytes;
-    const int restBytes = utf8.size() - wholeBytes;
-    output->resize(wholeBytes + (restBytes ? kBlockBytes : 0));
-    auto *out = reinterpret_cast<uchar *>(output->data());
-    uchar lastBlock[kBlockBytes] = {};
-    std::memcpy(lastBlock, utf8.constData() + wholeBytes, size_t(restBytes));
     int produced = 0;
-    int producedLast = 0;
-    const bool encrypted = (!wholeBytes
-                            || EVP_CipherUpdate(m_encryptContext.get(),
-                                                out,
-                                                &produced,
-                                                reinterpret_cast<const uchar *>(utf8.constData()),
-                                                wholeBytes)
-                                       == 1)
-                           && (!restBytes
-                               || EVP_CipherUpdate(m_encryptContext.get(),
-                                                   out + wholeBytes,
-                                                   &producedLast,
-                                                   lastBlock,
-                                                   kBlockBytes)
-                                          == 1)
-                           && produced + producedLast == output->size();
-    if (!encrypted)
-        m_encryptContext.reset();
-    return encrypted;
+    return EVP_CipherUpdate(m_sharedContext.get(), blocks, &produced, blocks, size) == 1
+           && produced == size;
 }
 
 QString Encryptor::aesDecryptByteArray(const QByteArray &data) const

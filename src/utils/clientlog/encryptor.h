@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 struct evp_cipher_ctx_st;
@@ -23,7 +24,9 @@ void AES128_ECB_decrypt(unsigned char *input, const unsigned char *key, unsigned
  * folder, 32 hexadecimal digits. It never appears in a log.
  *
  * While not initialised both directions pass the text through as UTF-8.
- * All public operations may be called from any thread.
+ * All public operations may be called from any thread; each thread encrypts
+ * with a cipher context of its own, so threads that log never wait on one
+ * another.
  */
 class Encryptor : public ns_utils::SafeSingletonEx<Encryptor>
 {
@@ -45,10 +48,15 @@ public:
     void uninit();
     bool isInitialised() const;
 
+    // Room encryptInPlace() needs after the text: the last block's padding.
+    static constexpr int PaddingRoomBytes = 15;
+
     QByteArray aesEncryptQString(const QString &text) const;
-    // The same for text that is UTF-8 already, into output, whose memory is
-    // reused.
-    void aesEncryptUtf8(const QByteArray &utf8, QByteArray *output) const;
+    // Encrypts size bytes of UTF-8 at data where they are, padding the last
+    // block with zero bytes; data has PaddingRoomBytes of room after them.
+    // Returns the cipher text's size (size itself while not initialised, the
+    // text then staying as it is), or -1 when the cipher fails.
+    int encryptInPlace(char *data, int size) const;
     QString aesDecryptByteArray(const QByteArray &data) const;
 
     // Without locking and whatever the initialised state; need a key.
@@ -61,13 +69,20 @@ private:
         void operator()(evp_cipher_ctx_st *context) const;
     };
 
-    // Under the lock, with a key.
-    bool encryptLocked(const QByteArray &utf8, QByteArray *output) const;
+    // The calling thread's context for the current key, set up on first use;
+    // null once the thread's own storage is gone (a line logged as it ends).
+    evp_cipher_ctx_st *threadContext() const;
+    // Whole blocks, under the lock, with the context shared by all threads.
+    bool encryptLocked(uchar *blocks, int size) const;
+    void setKeyLocked(const QByteArray &key);
 
     mutable QMutex m_lock;
-    bool m_initialised = false;
+    std::atomic<bool> m_initialised{false};
     QByteArray m_key;
-    // The encrypting context for m_key, set up on first use: ECB carries
-    // nothing from one block to the next, so one context serves every call.
-    mutable std::unique_ptr<evp_cipher_ctx_st, ContextDeleter> m_encryptContext;
+    // Renewed with every key, unique across all instances: a thread's context
+    // is set up again when its generation is not the current one.
+    std::atomic<quint64> m_keyGeneration{0};
+    // The context for threads without one of their own. ECB carries nothing
+    // from one block to the next, so a context serves every call.
+    mutable std::unique_ptr<evp_cipher_ctx_st, ContextDeleter> m_sharedContext;
 };

@@ -2,6 +2,7 @@
 
 #include "report/modules/reportcommonlog.h"
 #include "utils/clientlog/FileLogRecorder.h"
+#include "utils/clientlog/FileWriter.h"
 #include "utils/clientlog/LogRecorder.h"
 #include "utils/clientlog/linechunks.h"
 #include "utils/utility.h"
@@ -98,19 +99,23 @@ const char *levelName(QtMsgType type)
 
 } // namespace
 
-// One block per line, from the logging thread's chunk: the text follows the
-// structure.
+// One block per line, from the logging thread's chunk: the bytes for the file
+// follow the structure.
 struct LogBridge::QueuedLine
 {
     QueuedLine *next = nullptr;
     QtMsgType type = QtDebugMsg;
-    // The whole line in UTF-8, line feed included: its size, and length as text.
+    // The whole line in UTF-8, line feed included, or for an encrypted file
+    // its record (FileWriter::sealRecord()): the size of the bytes; -1 for a
+    // line that could not be sealed.
     int size = 0;
+    // The line's length as text.
     int utf16Length = 0;
+    bool sealed = false;
     // Critical lines only: the message, for the error report.
     QString message;
 
-    char *text() { return reinterpret_cast<char *>(this + 1); }
+    char *bytes() { return reinterpret_cast<char *>(this + 1); }
 };
 
 namespace {
@@ -191,6 +196,7 @@ void LogBridge::init()
     recorder->init(logFileName(QLocale::system(), QDateTime::currentDateTime()));
     {
         const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
+        m_sealLines = recorder->isEncrypted();
         m_recorder = std::move(recorder);
     }
     m_logThread = std::make_unique<QThread>();
@@ -239,7 +245,7 @@ bool LogBridge::dealLogMessage(QtMsgType type,
         return false;
     if (gShowDetailLog && isExclude(fromUtf8Str(context.file)))
         return true;
-    QueuedLinePtr line = formLine(type, context, message);
+    QueuedLinePtr line = formLine(type, context, message, m_sealLines);
     if (QThread::currentThread() != thread()) {
         queueLine(std::move(line));
         return true;
@@ -255,21 +261,26 @@ bool LogBridge::dealLogMessage(QtMsgType type,
     return true;
 }
 
-LogBridge::QueuedLinePtr
-LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+LogBridge::QueuedLinePtr LogBridge::formLine(QtMsgType type,
+                                             const QMessageLogContext &context,
+                                             const QString &message,
+                                             bool seal)
 {
     const char *file = context.file ? context.file : "";
     const char *slash = std::strrchr(file, '/');
     const char *fileName = slash ? slash + 1 : file;
     // The prefix's numbers take 32 bytes at most, a unit of text 3.
     const size_t capacity = FileLogRecorder::kLineHeadBytes + std::strlen(fileName) + 40
-                            + 3 * size_t(message.size()) + 1;
+                            + 3 * size_t(message.size()) + 1
+                            + (seal ? FileWriter::RecordRoomBytes : 0);
     QueuedLinePtr line(new (LineChunks::allocate(sizeof(QueuedLine) + capacity)) QueuedLine);
     line->type = type;
+    line->sealed = seal;
     if (type == QtCriticalMsg)
         line->message = message;
     const char *level = levelName(type);
-    char *const text = line->text();
+    // A record's length goes in front of the text once it is encrypted.
+    char *const text = line->bytes() + (seal ? FileWriter::RecordHeaderBytes : 0);
     char *const headEnd = FileLogRecorder::writeLineHead(text, level ? level : "");
     char *const prefixEnd = writePrefix(headEnd, fileName, context.line);
     char *end = appendUtf8(prefixEnd, message);
@@ -282,7 +293,10 @@ LogBridge::formLine(QtMsgType type, const QMessageLogContext &context, const QSt
     }
     line->size = int(end - text);
     line->utf16Length = units;
-    LineChunks::shrinkLatest(line.get(), sizeof(QueuedLine) + size_t(line->size));
+    // Encrypting here spreads the cipher's work over the threads that log.
+    if (seal)
+        line->size = FileWriter::sealRecord(line->bytes(), line->size);
+    LineChunks::shrinkLatest(line.get(), sizeof(QueuedLine) + size_t(qMax(line->size, 0)));
     return line;
 }
 
@@ -427,7 +441,10 @@ void LogBridge::writeLine(QueuedLine &line)
         return;
     if (line.type == QtCriticalMsg && !m_reporting)
         reportErrorNextEvent(line.message);
-    m_recorder->record(line.text(), line.size, line.utf16Length);
+    if (!line.sealed)
+        m_recorder->record(line.bytes(), line.size, line.utf16Length);
+    else if (line.size >= 0)
+        m_recorder->recordSealed(line.bytes(), line.size, line.utf16Length);
     m_unflushed = true;
 }
 

@@ -17,9 +17,9 @@ class QThread;
 
 /*
  * The client log's entry. The message handler hands every Qt message to
- * dealLogMessage on whichever thread logged; the bridge forms the line's
- * prefix and text as UTF-8 there and queues them to its own thread, where the
- * recorder adds level and time and writes the run's "ovc_" file. The thread
+ * dealLogMessage on whichever thread logged; the bridge forms the whole line
+ * as UTF-8 there (and encrypts it, for an encrypted file) and queues it to its
+ * own thread, which writes the run's "ovc_" file. The thread
  * that logs never waits on the disk, nor on a lock: the queue is a lock-free
  * list, and only the line that finds it empty wakes the log thread, which
  * then writes every line queued by then as one batch. Lines from one thread
@@ -86,9 +86,10 @@ private:
     };
     using QueuedLinePtr = std::unique_ptr<QueuedLine, QueuedLineDeleter>;
 
-    // The whole line in UTF-8, formed on the thread that logs.
+    // The whole line in UTF-8, formed on the thread that logs; sealed as an
+    // encrypted record when seal is set.
     static QueuedLinePtr
-    formLine(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    formLine(QtMsgType type, const QMessageLogContext &context, const QString &message, bool seal);
     // What makePrefix() returns, in UTF-8, written at out; file may be null.
     // Returns the end.
     static char *writePrefix(char *out, const char *file, int line);
@@ -102,6 +103,8 @@ private:
     void flushNow();
 
     std::atomic<bool> m_initialised{false};
+    // Set before the run starts: lines are encrypted by the threads that log.
+    bool m_sealLines = false;
     std::unique_ptr<QThread> m_logThread;
     std::unique_ptr<LogRecorder> m_recorder;
     // Guards the recorder and the initialised flag between the log thread and uninit().

@@ -97,6 +97,7 @@ void ClassBoard::setup()
     m_scribbleFrame = new ScribbleFrame(m_contentFrame);
     m_scribbleFrame->setup();
     m_scribbleFrame->raise();
+    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     connect(m_whiteBoardPanel,
             &WhiteBoardPanel::onScribbleCurrentDocIdChanged,
             m_scribbleFrame,

@@ -25,6 +25,7 @@ class ClassRewardPlayer;
 class CoreVideoFrame;
 class CourswareJsPenetrateImSession;
 class DiceDialogManager;
+enum NetworkQuality : int;
 class ExploreFrame;
 class FloatExploreFrame;
 class FrameBase;
@@ -143,6 +144,10 @@ public:
     virtual User *userJoinedAck(const QString &message);
     virtual QString userLeft(const QString &message);
 
+    // Lays the board out for the full-screen or the normal window.
+    virtual void showFullScreen();
+    virtual void showNormal();
+
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }
 
@@ -155,9 +160,19 @@ public Q_SLOTS:
     virtual void onNetworkStateChanged(bool connected);
     virtual void enteredStreamRoom(const QString &roomId);
     virtual void onDesktopRecordFailed(int code, const QString &message);
+    // The call-for-help page, while a class is current.
     virtual void help();
     virtual void checkDevices();
+    virtual void showDeviceTestDialog(bool inClassRoomTest);
     virtual void voiceWatch(bool on);
+    // The display changed: a usable one rebuilds the class room for it, a
+    // too small one (or a minimised window) leaves the class.
+    virtual void onDisplayChanged(int width, int height);
+    // The performance watch's warnings.
+    void cpuHighHint(int loadPercent);
+    void memoryHighHint(int residentMb);
+    void networkQualityHint(NetworkQuality quality);
+    virtual void slot_saveSingleBlackBoard() {}
     // The main window's state changed; a maximised window brings the
     // board's own windows back.
     virtual void windowStateChanged(Qt::WindowStates state);
@@ -207,10 +222,16 @@ protected:
     virtual void registeImSession();
     virtual void unRegisteImSession();
     virtual void contentFrameResized();
-    void resizeMaskFrame();
+    virtual void resizeMaskFrame();
 
     virtual void joinUnfinishedClassRoom();
     virtual void scribbleInit();
+    // Starts the ranking store and fills it with every student's stars.
+    virtual void initializeStudentRank();
+    void startPerformanceMonitor();
+    void endPerformanceMonitor();
+    // The bubble under the header bar's network button.
+    virtual void showNetworkBadTip();
     virtual void prevExitClassRoom();
     virtual void postExitClassRoom();
     virtual void classEndReset();
@@ -294,6 +315,10 @@ private:
     void connectSessions();
     void requestClassStatus();
     void leaveStreamRoom();
+    // Enters the whiteboard room when the role board could initialise it.
+    void enterScribbleRoom();
+    void connectRecordSignal();
+    void disconnectRecordSignal();
     void showMask(const QString &key, const QString &shownKey, bool largeFont);
     int scaledMs(int ms) const;
 

@@ -1,20 +1,20 @@
 #include "view/classboard/classboard.h"
 
+#include "adapter/captureadapter.h"
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
-#include "controller/devicecontroller.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/gathermode/gathermanager.h"
-#include "modules/metricpost/metricpostevents.h"
-#include "modules/metricpost/metricpostmanager.h"
+#include "modules/randomrollcall/randomrollcallmanger.h"
 #include "notificationcenter.h"
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
@@ -24,6 +24,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
+#include "view/memberlist/studentrankdatas.h"
 #include "view/scribbleviews/scribbleframe.h"
 
 #include <QJsonDocument>
@@ -67,6 +68,11 @@ void ClassBoard::connectClassLife()
             &NotificationCenter::signal_networkStateChanged,
             this,
             &ClassBoard::onNetworkStateChanged);
+    connect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    connect(hub,
+            &NotificationCenter::signal_saveSingleBlackBoard,
+            this,
+            &ClassBoard::slot_saveSingleBlackBoard);
 }
 
 void ClassBoard::connectSessions()
@@ -194,7 +200,13 @@ void ClassBoard::joinUnfinishedClassRoom()
     m_classAlreadyReset = false;
     Q_EMIT signal_unfinishedClassJoin(m_currentClass);
     scribbleInit();
+    enterScribbleRoom();
     unmaskContentFrame();
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->enterRoom();
+    initializeStudentRank();
+    connectRecordSignal();
+    startPerformanceMonitor();
     if (StreamSession *stream = StreamContext::streamSession) {
         JoinStateHandler::instance()->startAvJoin();
         stream->enterStreamRoom(m_currentClass->roomId);
@@ -217,6 +229,53 @@ void ClassBoard::scribbleInit()
     }
 }
 
+void ClassBoard::enterScribbleRoom()
+{
+    // The role board initialises the room in scribbleInit(); a room whose
+    // engine could not be loaded is not entered, and no join is awaited.
+    if (!m_scribbleRoom || !m_scribbleRoom->isInitialized()) {
+        qCInfo(lcClassBoard) << "ClassBoard::enterScribbleRoom: no whiteboard engine";
+        return;
+    }
+    const User *self = classboard::currentUser();
+    JoinStateHandler::instance()->startScribbleJoin();
+    m_scribbleRoom->EnterRoom(m_scribbleRole,
+                              m_currentClass->roomId,
+                              self ? self->id : QString(),
+                              m_scribbleRoomType);
+}
+
+void ClassBoard::initializeStudentRank()
+{
+    getStudentRankDatas()->initialize();
+    UserManager *users = UserManager::soleInstance;
+    if (!users)
+        return;
+    NotificationCenter *hub = NotificationCenter::instance();
+    for (const User *student : users->getStudents()) {
+        const UserState *state = users->getUserState(student->id);
+        Q_EMIT hub->signal_studentRankUpdatedUser(
+                student->id, student->avatar, student->name, state ? state->getStarNum() : 0);
+    }
+}
+
+void ClassBoard::connectRecordSignal()
+{
+    connect(RecordAdapter::getRecordSignal(),
+            &RecordAdapterSignal::signal_recordException,
+            this,
+            &ClassBoard::onDesktopRecordFailed,
+            Qt::UniqueConnection);
+}
+
+void ClassBoard::disconnectRecordSignal()
+{
+    disconnect(RecordAdapter::getRecordSignal(),
+               &RecordAdapterSignal::signal_recordException,
+               this,
+               &ClassBoard::onDesktopRecordFailed);
+}
+
 void ClassBoard::enteredStreamRoom(const QString &roomId)
 {
     if (!m_currentClass || roomId != m_currentClass->roomId)
@@ -227,7 +286,7 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     JoinStateHandler::instance()->avJoinFinished(true);
     if (m_actionFrame)
         m_actionFrame->onStreamContextInitialized();
-    m_cameraPublishReady = true;
+    m_cameraPublishReady = m_cameraCapture && !m_cameraCapture->publishStreamId().isEmpty();
     const User *self = classboard::currentUser();
     Q_EMIT NotificationCenter::instance()->signal_enterClassRoomReq(m_currentClass->getClassId(),
                                                                     self ? self->id : QString());
@@ -369,6 +428,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     if (isUnfinished(getCurrentClassStatus()) && reason != eLeaveFromWithoutPrepare)
         prevExitClassRoom();
     postExitClassRoom();
+    endPerformanceMonitor();
     leaveStreamRoom();
     // The modules stay with the board; a new class registers them again.
     unRegisteImSession();
@@ -381,12 +441,19 @@ void ClassBoard::prevExitClassRoom()
 {
     if (m_gatherManager)
         m_gatherManager->leave();
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->leaveRoom();
 }
 
 void ClassBoard::postExitClassRoom() {}
 
 void ClassBoard::reset()
 {
+    disconnectRecordSignal();
+    endPerformanceMonitor();
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->leaveRoom();
+    m_scribbleRoom->uninitialize();
     m_leaveFrom = eLeaveFromNone;
     m_statusHeard = false;
     m_unfinishedClassJoined = false;
@@ -398,6 +465,7 @@ void ClassBoard::reset()
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();
+    m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     if (m_headerBar)
         m_headerBar->reset();
     if (m_actionFrame)
@@ -414,29 +482,4 @@ void ClassBoard::onDesktopRecordFailed(int code, const QString &message)
 {
     qCWarning(lcClassBoard).noquote().nospace()
             << "ClassBoard::onDesktopRecordFailed:code=" << code << ",message=" << message;
-}
-
-void ClassBoard::help()
-{
-    qCInfo(lcClassBoard) << "ClassBoard::help";
-    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Help_Click);
-}
-
-void ClassBoard::checkDevices()
-{
-    qCInfo(lcClassBoard) << "ClassBoard::checkDevices";
-    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Setting_Click);
-}
-
-void ClassBoard::windowStateChanged(Qt::WindowStates state)
-{
-    if (state == Qt::WindowMaximized)
-        restoreChildWindow();
-}
-
-void ClassBoard::voiceWatch(bool on)
-{
-    qCInfo(lcClassBoard) << "ClassBoard::voiceWatch:" << on;
-    if (m_classController && m_classController->getDeviceController())
-        m_classController->getDeviceController()->enableMicrophone(on);
 }

@@ -22,6 +22,9 @@ public:
     void registeImSession() {}
     void unRegisteImSession() {}
     void doConnectExternal(QWidget *board) { Q_UNUSED(board) }
+    void doDisConnectExternal(QWidget *board) { Q_UNUSED(board) }
+    // Keeps the small exercise view over the board's content area.
+    void resizeSmallView() {}
     void closeView() {}
 
 Q_SIGNALS:

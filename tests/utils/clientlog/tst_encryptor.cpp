@@ -47,6 +47,7 @@ private Q_SLOTS:
     void keyComesFromTheKeyFile_data();
     void keyComesFromTheKeyFile();
     void concurrentUseMatchesSequential();
+    void everyThreadFollowsANewKey();
 };
 
 void tst_Encryptor::blockCipherMatchesPublishedVectors_data()
@@ -200,6 +201,32 @@ void tst_Encryptor::concurrentUseMatchesSequential()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(parallel, sequential);
+}
+
+// Each thread keeps a cipher set up for the key it last saw: a new key, or
+// another instance's, must reach threads that encrypted before.
+void tst_Encryptor::everyThreadFollowsANewKey()
+{
+    const QByteArray otherKey = QByteArray::fromHex("8d2c4f0e9a6b13577c1e2d3f4a5b6c7d");
+    const QByteArray block("sixteen bytes ok");
+    Encryptor first;
+    first.setKey(kTestKey);
+    QVERIFY(first.init());
+    Encryptor second;
+    second.setKey(otherKey);
+    QVERIFY(second.init());
+
+    QVector<QByteArray> seen;
+    std::thread([&] {
+        seen << first.aesEncryptQString(block) << second.aesEncryptQString(block);
+        first.setKey(otherKey);
+        seen << first.aesEncryptQString(block);
+    }).join();
+    QCOMPARE(seen.value(0), encryptBlock(block, kTestKey));
+    QCOMPARE(seen.value(1), encryptBlock(block, otherKey));
+    QCOMPARE(seen.value(2), encryptBlock(block, otherKey));
+    // The test thread had no cipher of its own yet.
+    QCOMPARE(first.aesEncryptQString(block), encryptBlock(block, otherKey));
 }
 
 QTEST_GUILESS_MAIN(tst_Encryptor)

@@ -5,6 +5,7 @@
 #include "view/headview/classboardheaderbar.h"
 
 #include <QStringList>
+#include <QWidget>
 
 // A class board whose protected members the tests read, and which records
 // the leave steps the role boards hook into.
@@ -14,6 +15,7 @@ public:
     using ClassBoard::ClassBoard;
 
     using ClassBoard::m_actorsPreviewFrameLayout;
+    using ClassBoard::m_cameraPublishReady;
     using ClassBoard::m_contentFrame;
     using ClassBoard::m_contentHLayout;
     using ClassBoard::m_contentStateKey;
@@ -33,6 +35,7 @@ public:
     // The red-packet commands that reached the board, as "cmd args".
     QStringList redPackets;
 
+    void slot_saveSingleBlackBoard() override { steps << QStringLiteral("saveSingleBlackBoard"); }
     void slot_redPacketStart(const QString &message) override
     {
         redPackets << QStringLiteral("start ") + message;
@@ -60,15 +63,21 @@ protected:
     }
 };
 
-// A header bar that hands out its action frame, as the real bar does.
+// A header bar that hands out its action frame and its network button, as
+// the real bar does.
 class TestHeaderBar : public ClassBoardHeaderBar
 {
 public:
     explicit TestHeaderBar(QWidget *parent)
         : ClassBoardHeaderBar(parent)
         , actionFrame(new ClassBoardActionFrame(this))
-    {}
+        , networkButton(new QWidget(this))
+    {
+        networkButton->setGeometry(100, 10, 30, 20);
+    }
     ClassBoardActionFrame *getActionFrame() const override { return actionFrame; }
+    QWidget *getNetworButton() const override { return networkButton; }
 
     ClassBoardActionFrame *actionFrame;
+    QWidget *networkButton;
 };

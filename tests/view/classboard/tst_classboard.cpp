@@ -6,7 +6,9 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/common-ui/cefwebuidialog.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "notificationcenter.h"
 #include "uisupport.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
@@ -26,7 +28,12 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cefmanager.h>
+
 #include <memory>
+
+// The help page opens in the browser, which must be set up before the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
@@ -72,6 +79,8 @@ private Q_SLOTS:
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns_data();
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns();
     void headerBarActionsReachTheBoard();
+    void helpOpensOneHelpPageWhileAClassIsCurrent_data();
+    void helpOpensOneHelpPageWhileAClassIsCurrent();
     void manualToastShowsOnceUntilClosed();
     void shadowMaskHidesItself();
     void gatherModeHidesTheToolBar();
@@ -95,6 +104,7 @@ void tst_ClassBoard::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_collector.listen());
     m_collector.route("/sa", 200, "{}");
+    m_collector.route("/help", 200, "<html><body>help</body></html>");
     ClientContext context;
     ClientContext::clientContext = &context;
     context.setParameter("metricpostServerUrl", m_collector.url("/sa").toString());
@@ -357,6 +367,51 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
     QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), 2, 15000);
     QCOMPARE(analyticsEvents(), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
+}
+
+void tst_ClassBoard::helpOpensOneHelpPageWhileAClassIsCurrent_data()
+{
+    QTest::addColumn<bool>("classCurrent");
+    QTest::addColumn<bool>("addressKnown");
+    QTest::newRow("in class") << true << true;
+    QTest::newRow("no class") << false << true;
+    QTest::newRow("no help address") << true << false;
+}
+
+void tst_ClassBoard::helpOpensOneHelpPageWhileAClassIsCurrent()
+{
+    QFETCH(bool, classCurrent);
+    QFETCH(bool, addressKnown);
+    const QString address = m_collector.url("/help").toString();
+    if (addressKnown)
+        m_context->setParameter("helpPageUrl", address);
+    if (!classCurrent) {
+        delete m_context->currentClass;
+        m_context->currentClass = nullptr;
+    }
+    m_window->show();
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+
+    m_board->help();
+    m_board->help();
+    const QList<CefWebUIDialog *> pages = m_board->findChildren<CefWebUIDialog *>();
+    if (!classCurrent || !addressKnown) {
+        QVERIFY(pages.isEmpty());
+        return;
+    }
+    QCOMPARE(pages.size(), 1);
+    QPointer<CefWebUIDialog> page = pages.first();
+    QCOMPARE(page->objectName(), QStringLiteral("helpPage"));
+    QCOMPARE(page->url(), address);
+    QVERIFY(page->isVisible());
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("closeWebUIButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_collector.requests("/help").isEmpty(), 30000);
+
+    // Leaving the class room takes the page along.
+    Q_EMIT NotificationCenter::instance()->signal_leaveRoom(m_context->currentClass,
+                                                            eLeaveFromHeaderBar);
+    QTRY_VERIFY_WITH_TIMEOUT(!page, 15000);
 }
 
 void tst_ClassBoard::manualToastShowsOnceUntilClosed()

@@ -1,5 +1,6 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsessiontoolbase.h"
+#include "adapter/recorderadapter/recordadapter.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -12,13 +13,16 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
 #include "reportrecorder.h"
 #include "scribble/windows/scribbleroom.h"
 #include "uisupport.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/popup/commonbubbletips.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -30,6 +34,37 @@ namespace {
 
 const char kJoin[] = R"({"actorId":"s7","actorName":"Lin","actorType":"student",)"
                      R"("clientType":"mac","version":160})";
+
+// A whiteboard room whose engine is loaded or not, recording what the board
+// asks of it.
+class RecordingScribbleRoom : public ScribbleRoom
+{
+public:
+    bool isInitialized() const override { return initialised; }
+    bool uninitialize() override
+    {
+        initialised = false;
+        return true;
+    }
+    void EnterRoom(int role, const QString &roomId, const QString &userId, int type) override
+    {
+        entered << QVariantList{role, roomId, userId, type};
+    }
+
+    bool initialised = false;
+    QList<QVariantList> entered;
+};
+
+QList<CommonBubbleTips *> shownBubbles()
+{
+    QList<CommonBubbleTips *> bubbles;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *bubble = qobject_cast<CommonBubbleTips *>(widget);
+        if (bubble && bubble->isVisible())
+            bubbles << bubble;
+    }
+    return bubbles;
+}
 
 } // namespace
 
@@ -64,6 +99,14 @@ private Q_SLOTS:
     void redPacketCommandsReachTheBoard_data();
     void redPacketCommandsReachTheBoard();
     void redPacketMessagesAreRelayedToTheBoard();
+    void whiteboardRoomIsEnteredOnlyWithItsEngine_data();
+    void whiteboardRoomIsEnteredOnlyWithItsEngine();
+    void joiningRanksEveryStudent();
+    void recorderFailuresAreHeardWhileInTheClass();
+    void performanceWarningsShowTips();
+    void displayChangeLeavesTheClass_data();
+    void displayChangeLeavesTheClass();
+    void saveBlackboardRequestsReachTheBoard();
 
 private:
     void setClass(int status);
@@ -515,6 +558,152 @@ void tst_ClassBoardLife::redPacketMessagesAreRelayedToTheBoard()
     // Once by the controller that relays it, once by the board.
     QCOMPARE(log.count(R"(WebOnlineTest::onReceivedRedPacketCmd: msg={"cmd":"grab"},version=1.0)"),
              2);
+}
+
+void tst_ClassBoardLife::whiteboardRoomIsEnteredOnlyWithItsEngine_data()
+{
+    QTest::addColumn<bool>("engineLoaded");
+    QTest::newRow("loaded") << true;
+    QTest::newRow("not loaded") << false;
+}
+
+void tst_ClassBoardLife::whiteboardRoomIsEnteredOnlyWithItsEngine()
+{
+    QFETCH(bool, engineLoaded);
+    m_context->appMode = AppModeLargeClass;
+    makeBoard();
+    auto room = QSharedPointer<RecordingScribbleRoom>::create();
+    room->initialised = engineLoaded;
+    m_board->m_scribbleRoom = room;
+
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    // A student's role, the class's room, this user and the room type of the app mode.
+    const QList<QVariantList> entered{{2, QStringLiteral("c1"), QStringLiteral("me"), 3}};
+    QCOMPARE(room->entered, engineLoaded ? entered : QList<QVariantList>());
+    // Only an entered room is waited for; one never entered would time out.
+    QCOMPARE(JoinStateHandler::instance()->isScribbleCheckRunning(), engineLoaded);
+
+    // reset lets the engine go and renews the room, bound to the same tool bar.
+    m_board->reset();
+    QVERIFY(!room->initialised);
+    QVERIFY(m_board->m_scribbleRoom != room);
+    QCOMPARE(m_board->m_scribbleRoom->getScribbleFrame(), m_board->m_scribbleFrame);
+}
+
+void tst_ClassBoardLife::joiningRanksEveryStudent()
+{
+    UserManager *users = UserManager::soleInstance;
+    users->addStudent(QStringLiteral("s1"), "Ann", "http://127.0.0.1/a.png", QString());
+    users->addStudent(QStringLiteral("s2"), "Bo", QString(), QString());
+    UserState *ann = users->getUserState(QStringLiteral("s1"));
+    ann->setStarCountKnown(true);
+    ann->setStarNum(5);
+    makeBoard();
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy ranks(hub, &NotificationCenter::signal_studentRankUpdatedUser);
+
+    Q_EMIT hub->signal_classStatusUpdated(m_context->currentClass);
+
+    // One record per student of the roster: id, avatar, name and stars.
+    QCOMPARE(ranks.size(), 2);
+    QCOMPARE(ranks.at(0), (QVariantList{"s1", "http://127.0.0.1/a.png", "Ann", 5}));
+    QCOMPARE(ranks.at(1), (QVariantList{"s2", "", "Bo", 0}));
+}
+
+void tst_ClassBoardLife::recorderFailuresAreHeardWhileInTheClass()
+{
+    makeBoard();
+    LogCapture log;
+    RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal();
+    Q_EMIT recorder->signal_recordException(4, QStringLiteral("before"));
+
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    Q_EMIT recorder->signal_recordException(5, QStringLiteral("disk full"));
+    m_board->reset();
+    Q_EMIT recorder->signal_recordException(6, QStringLiteral("after"));
+
+    QCOMPARE(log.count("ClassBoard::onDesktopRecordFailed:"), 1);
+    QVERIFY(log.contains("ClassBoard::onDesktopRecordFailed:code=5,message=disk full"));
+}
+
+void tst_ClassBoardLife::performanceWarningsShowTips()
+{
+    PerformanceCenter center;
+    center.initialize();
+    PerformanceCenter::center = &center;
+    m_window->show();
+    makeBoard();
+    auto *headerBar = new TestHeaderBar(m_window.get());
+    headerBar->setGeometry(0, 0, 400, 40);
+    headerBar->show();
+    m_board->attachClassBoardHeaderBar(headerBar);
+    ToastTipManager *toasts = ToastTipManager::instance();
+
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    QCOMPARE(center.runningWatches(), (QStringList{"cpu", "memory", "network"}));
+
+    Q_EMIT center.signal_networkQuality(NetworkQualityNormal);
+    QVERIFY(shownBubbles().isEmpty());
+    Q_EMIT center.signal_networkQuality(NetworkQualityBad);
+    QCOMPARE(shownBubbles().size(), 1);
+    CommonBubbleTips *bubble = shownBubbles().first();
+    QCOMPARE(bubble->findChild<QLabel *>(QStringLiteral("LabelBubble"))->text(),
+             UISettings::soleInstance()->getString(QStringLiteral("networkQualityHint")));
+    // Below the header bar's network button.
+    const QWidget *button = headerBar->getNetworButton();
+    QCOMPARE(bubble->geometry().topLeft(),
+             button->mapToGlobal(QPoint(0, button->height())) + QPoint(0, 17));
+
+    Q_EMIT center.signal_cpuHigh(900);
+    Q_EMIT center.signal_memoryHigh(700);
+    QCOMPARE(toasts->shownToastIds().size(), 2);
+
+    // Leaving the class ends the watch and its tips.
+    m_board->exitClassRoom(eLeaveFromHeaderBar);
+    QVERIFY(center.runningWatches().isEmpty());
+    Q_EMIT center.signal_networkQuality(NetworkQualityBad);
+    Q_EMIT center.signal_cpuHigh(900);
+    QCOMPARE(shownBubbles().size(), 1);
+    QCOMPARE(toasts->shownToastIds().size(), 2);
+
+    qDeleteAll(shownBubbles());
+    PerformanceCenter::center = nullptr;
+}
+
+void tst_ClassBoardLife::displayChangeLeavesTheClass_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("usable") << QSize(1280, 640) << false << 12;
+    QTest::newRow("large") << QSize(2560, 1440) << false << 12;
+    QTest::newRow("narrow") << QSize(1279, 1080) << false << 13;
+    QTest::newRow("low") << QSize(1920, 639) << false << 13;
+    QTest::newRow("minimised") << QSize(1920, 1080) << true << 13;
+}
+
+void tst_ClassBoardLife::displayChangeLeavesTheClass()
+{
+    QFETCH(QSize, display);
+    QFETCH(bool, minimised);
+    QFETCH(int, reason);
+    m_window->show();
+    if (minimised)
+        m_window->showMinimized();
+    makeBoard();
+    QSignalSpy left(m_board, &ClassBoard::signal_leave);
+
+    Q_EMIT NotificationCenter::instance()->signal_displayChanged(display.width(), display.height());
+
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().at(1).value<eLeaveFrom>(), eLeaveFrom(reason));
+}
+
+void tst_ClassBoardLife::saveBlackboardRequestsReachTheBoard()
+{
+    makeBoard();
+    Q_EMIT NotificationCenter::instance()->signal_saveSingleBlackBoard();
+    QCOMPARE(m_board->steps, QStringList{"saveSingleBlackBoard"});
 }
 
 QTEST_MAIN(tst_ClassBoardLife)

@@ -1,0 +1,6 @@
+#include "webpptcachemanager.h"
+
+bool WebPPTCacheWrapper::isCached(const QString &)
+{
+    return false;
+}

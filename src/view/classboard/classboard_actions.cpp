@@ -1,0 +1,186 @@
+#include "view/classboard/classboard.h"
+
+#include "controller/classcontroller.h"
+#include "controller/devicecontroller.h"
+#include "controller/hosturlcenter.h"
+#include "model/classentry.h"
+#include "modules/common-ui/cefwebuidialog.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "modules/performance/performancecenter.h"
+#include "view/classboard/classboard_p.h"
+#include "view/classboard/classboardcontentlayoutpolicy.h"
+#include "view/common/uisettings.h"
+#include "view/devicetest/devicetestmanager.h"
+#include "view/headview/classboardheaderbar.h"
+#include "view/mainwindow.h"
+#include "view/popup/commonbubbletips.h"
+
+namespace {
+
+const char kHelpPageName[] = "helpPage";
+const char kHelpPageHostKey[] = "helpPageUrl";
+const QSize kHelpPageSize(600, 590);
+// The least display a class room is laid out for.
+const QSize kLeastDisplay(1280, 640);
+const int kHintMs = 3000;
+const int kNetworkBadTipPlacement = 3000;
+
+} // namespace
+
+void ClassBoard::help()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::help";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Help_Click);
+    if (!m_currentClass)
+        return;
+    // One help page at a time: a second click brings the open one forward.
+    if (auto *open = findChild<CefWebUIDialog *>(QLatin1String(kHelpPageName))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    const QString url
+            = HostUrlCenter::instance()->getCurSelectHostUrl(QLatin1String(kHelpPageHostKey));
+    if (url.isEmpty()) {
+        qCWarning(lcClassBoard) << "ClassBoard::help: no help page address";
+        return;
+    }
+    auto *dialog = new CefWebUIDialog(this, false, false, true);
+    dialog->setObjectName(QLatin1String(kHelpPageName));
+    QRect area(QPoint(0, 0), kHelpPageSize);
+    area.moveCenter(mapToGlobal(rect().center()));
+    dialog->setGeometry(area);
+    dialog->setCloseButton(true);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog->run(url, QLatin1String(kHelpPageHostKey));
+}
+
+void ClassBoard::checkDevices()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::checkDevices";
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Setting_Click);
+    showDeviceTestDialog(true);
+}
+
+void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::showDeviceTestDialog:" << inClassRoomTest;
+    DeviceTestManager::instance()->showView(QString(), this, DeviceTestManager::ShowPageInClass);
+}
+
+void ClassBoard::voiceWatch(bool on)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::voiceWatch:" << on;
+    if (m_classController && m_classController->getDeviceController())
+        m_classController->getDeviceController()->enableMicrophone(on);
+}
+
+void ClassBoard::windowStateChanged(Qt::WindowStates state)
+{
+    if (state == Qt::WindowMaximized)
+        restoreChildWindow();
+}
+
+void ClassBoard::onDisplayChanged(int width, int height)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::onDisplayChanged:" << width << height;
+    if (!m_currentClass)
+        return;
+    const bool usable = width >= kLeastDisplay.width() && height >= kLeastDisplay.height()
+                        && !window()->isMinimized();
+    if (!usable) {
+        exitClassRoom(eLeaveFromDisplayTooSmall);
+        return;
+    }
+    // The main window keeps its normal size centred on the new display and
+    // joins the class again once the board has left.
+    if (MainWindow::mainWindow)
+        MainWindow::mainWindow->updateNormalRect();
+    exitClassRoom(eLeaveFromDisplayUsable);
+}
+
+void ClassBoard::showFullScreen()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::showFullScreen";
+    ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::showNormal()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::showNormal";
+    if (m_contentLayoutPolicy)
+        m_contentLayoutPolicy->setup(false);
+    contentFrameResized();
+}
+
+void ClassBoard::startPerformanceMonitor()
+{
+    PerformanceCenter *center = PerformanceCenter::center;
+    if (!center)
+        return;
+    connect(center,
+            &PerformanceCenter::signal_cpuHigh,
+            this,
+            &ClassBoard::cpuHighHint,
+            Qt::UniqueConnection);
+    connect(center,
+            &PerformanceCenter::signal_memoryHigh,
+            this,
+            &ClassBoard::memoryHighHint,
+            Qt::UniqueConnection);
+    connect(center,
+            &PerformanceCenter::signal_networkQuality,
+            this,
+            &ClassBoard::networkQualityHint,
+            Qt::UniqueConnection);
+    for (const char *watch : {"cpu", "memory", "network"})
+        center->start(QLatin1String(watch));
+}
+
+void ClassBoard::endPerformanceMonitor()
+{
+    PerformanceCenter *center = PerformanceCenter::center;
+    if (!center)
+        return;
+    disconnect(center, nullptr, this, nullptr);
+    for (const char *watch : {"cpu", "memory", "network"})
+        center->stop(QLatin1String(watch));
+}
+
+void ClassBoard::cpuHighHint(int loadPercent)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::cpuHighHint:" << loadPercent;
+    toastTip(QStringLiteral("cpuHighHint"), kHintMs);
+}
+
+void ClassBoard::memoryHighHint(int residentMb)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::memoryHighHint:" << residentMb;
+    const PerformanceCenter *center = PerformanceCenter::center;
+    const bool tooHigh = center && residentMb >= center->memoryWarningLevel2();
+    toastTip(tooHigh ? QStringLiteral("memoryHightHint2") : QStringLiteral("memoryHightHint1"),
+             kHintMs);
+}
+
+void ClassBoard::networkQualityHint(NetworkQuality quality)
+{
+    // A better verdict needs nothing closed: the bubble goes by itself.
+    if (quality == NetworkQualityBad)
+        showNetworkBadTip();
+}
+
+void ClassBoard::showNetworkBadTip()
+{
+    QWidget *anchor = m_headerBar ? m_headerBar->getNetworButton() : nullptr;
+    if (!anchor || !anchor->isVisible())
+        return;
+    qCInfo(lcClassBoard) << "ClassBoard::showNetworkBadTip";
+    // The bubble hangs below the button.
+    const QPoint point = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    CommonBubbleTips::showTips(
+            UISettings::soleInstance()->getString(QStringLiteral("networkQualityHint")),
+            point,
+            kNetworkBadTipPlacement,
+            kHintMs);
+}

@@ -1,0 +1,347 @@
+#pragma once
+
+#include "adapter/streamcontext.h"
+#include "view/classboard/classboard.h"
+
+#include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QRgb>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class AnimationButton;
+class ConfirmDialog;
+class FrameBase;
+class HandsUpHandler;
+class QLabel;
+class QPushButton;
+class QTimer;
+class SlideAdapter;
+class SmallClassGroupWidget;
+class StreamTalkerPingAcker;
+class StudentResponderController;
+class StudentScreenShareVideoView;
+class UpplatformListManager;
+class UserState;
+class WatermarkFrame;
+class WebOnlineTestDialog;
+
+/*
+ * The class board of a student: what a student sees and does on top of the
+ * shared board. It raises the hand, shows the chat, save-blackboard and rank
+ * buttons in a column at the right edge, the group badge of a small class,
+ * and in a large class a 16:9 class area whose right quarter is the side
+ * panel, covered by a floating frame with the streamer's name and the
+ * watermark. It follows the teacher's documents, streams, float seats,
+ * screen share and class tools.
+ *
+ * Built by the class room page for the student role; the assistant's and the
+ * large-group boards derive from it. The same board serves one class after
+ * another: reset() returns it to idle. GUI thread.
+ *
+ * The definition is split by area: studentclassboard.cpp (construction,
+ * set-up, buttons, layout, reset), studentclassboard_classlife.cpp (joining,
+ * class status, the teacher's presence, leaving), and one file per further
+ * area as it is built.
+ */
+class StudentClassBoard : public ClassBoard
+{
+    Q_OBJECT
+
+public:
+    // Bits of the scribble modes in force; a negative value clears bits.
+    enum ScribbleStatus {
+        ScribbleStatus_None = 0,
+        ScribbleStatus_Document = 1,
+        ScribbleStatus_Drawing = 2,
+    };
+
+    explicit StudentClassBoard(QWidget *parent);
+    ~StudentClassBoard() override;
+
+    // Stack of the shared board's operations the student board fills in.
+    bool joinClassRoom(const QString &roomId) override;
+    void changePreviewToCoreVideo(const PreviewVideoHolder *holder) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *holder) override;
+    User *userJoined(const QString &userInfo) override;
+    QString userLeft(const QString &message) override;
+    User *userJoinedAck(const QString &message) override;
+    virtual void updateUserState(const UserState *state);
+    void setup() override;
+    void setupWithoutCreate() override;
+    void reset() override;
+    void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame) override;
+    void switchMainstreamToCoreVideo(bool show) override;
+    virtual void showFullScreen();
+    // The floating frame of the refresh button; the document adapters put
+    // their control bars on it.
+    virtual QWidget *getToolFrame() const;
+    void maskContentFrame(const QString &key, bool largeFont = false) override;
+    void unmaskContentFrame() override;
+    virtual SlideAdapter *getCurrentDocAdapter() const;
+    QWidget *getToolParentWidget() const override;
+    void layoutLianMaiPreview() override;
+    virtual void setContentToDefault();
+    void doReplay(const QStringList &urls) override;
+    virtual void setupNote();
+    virtual void showCourseAreaAndNoteArea();
+    virtual void showCourseArea();
+
+    // The icon push button of the board's floating frames.
+    virtual QPushButton *createControlButton(const QString &name,
+                                             const QSize &size,
+                                             const QString &normalImage,
+                                             const QString &hoverImage,
+                                             const QString &toolTip);
+    virtual void showAuthorizeCoursware(bool bauthorize);
+
+    // Shows or hides the save-blackboard button of a student.
+    void showSaveBlackBoardButton(bool show);
+    // The large-class playback clean-up of reset, on its own.
+    void stopLargeClass();
+    void setLargeClassWatermark();
+    void resizeLargeClassLayout();
+    // The largest 16:9 area with sides in steps of 16 and 9 that fits a
+    // board of that size, centred.
+    static QRect largeClassArea(const QSize &board);
+
+    void detachAdapterFromSlide(SlideAdapter *adapter);
+    void reportStudentOffStage();
+    void changeToNormalLargeClassView();
+    void redPacketDialogSetup();
+
+public Q_SLOTS:
+    void streamAdded(const QString &announcement) override;
+    void streamRemoved(const QString &text) override;
+    void streamContextInitialized() override;
+    void onShareScreen() override;
+    void unshareScreen() override;
+    void classStatusUpdated(const ClassEntry *entry) override;
+    void classStarted(const ClassEntry *entry) override;
+    void classEnd(const ClassEntry *entry) override;
+    void onEnableStreamTalk(bool enabled) override;
+    void onNetworkStateChanged(bool connected) override;
+    void onDesktopRecordFailed(int code, const QString &message) override;
+    void onStreamDeviceStatusChanged(const QString &userId,
+                                     StreamType streamType,
+                                     StreamDeviceStatus status) override;
+    void onVideoMuted(bool muted) override;
+    void windowStateChanged(Qt::WindowStates windowState) override;
+    virtual void switchScribbleMode(bool on);
+    virtual void slot_saveSingleBlackBoard();
+    void pendingStreamTalkTimeout(const QString &userId) override;
+    void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
+    void slot_redPacketStart(const QString &message) override;
+    void slot_redPacketAward(const QString &message) override;
+    void slot_redPacketStop(const QString &message) override;
+    void tempHideContentOnGatherOpen() override;
+    void recoverDisplayContentOnGatherStop() override;
+    void flipContentToVideo() override;
+    void flipContentToSlide() override;
+    void slot_gatherOpen() override;
+    void slot_gatherClose() override;
+    void slot_receivejspenetratecmd(const QString &docId,
+                                    int pageId,
+                                    int stepId,
+                                    const QString &script) override;
+
+    // Class life.
+    void slot_onRecievedUnKnownCmd(const QString &api, const QString &message);
+    void showTeacherOutofClassRoomMask();
+    void onNetSessionResumed();
+    void onTeacherOffline();
+    void onTeacherOnline();
+    void onTeacherIdChanged();
+    void slot_onTeacherOffline();
+
+    // Streams and the large class.
+    void onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl);
+    void onLargeClassPlayError(int errorCode);
+    void onLargeClassPlayStatus(int statusCode, int currentLineIndex);
+    void onFirstVideoFrameDecoded(const QString &streamUrl);
+    void onLargeClassStreamRepushed(const QString &streamUrl);
+    void slot_onMainStreamStatus(const QString &streamUrl, const QString &status);
+
+    // Stream grants, hands-up and co-host.
+    void userAuthorizedStream(const QString &userId,
+                              StreamType streamType,
+                              bool prompt,
+                              int teacherviewfillmode = 0);
+    void onUserStreamAuthorizedFromStreamSession(const QString &userId,
+                                                 StreamType streamType,
+                                                 bool prompt,
+                                                 int teacherviewfillmode);
+    void onControlUserStream(const QString &userId, StreamType streamType);
+    void onHandsUpUpdated(bool up);
+    void handsUpBtnPress();
+    void handsUpBtnRelease();
+    void onHandsUpReleaseTimeout();
+    void onStreamTalkerPingTimeout(const QString &userId);
+
+    // Documents and scribble modes.
+    // Opening and following the teacher's documents: true when handled.
+    bool onOpenDoc(const QString &docID,
+                   uint type,
+                   const QString &url,
+                   const QString &name = QString(),
+                   const QStringList &backupUrls = QStringList());
+    bool onRemoveDoc(const QString &docID);
+    bool onGotoDocPage(const QString &docID, int pageIndex, int stepIndex);
+    bool onScrollPage(const QString &docID, int pageIndex, double rate);
+    void onSetScribbleColor(QRgb color);
+    void onSetSlideVisible(bool visible);
+    void onRecivedOnlineDocCmd(const QString &msg, const QString &version);
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
+    void onLineDocumentMouseEvent(const QString &command);
+    void slot_authorizedCourswareChanged(const QString &studentid, bool bauthorize);
+    void slot_gotoPage(const QString &strid, int pageIndex, int stepIndex);
+    void slot_jspenetratecmd(const QString &docid,
+                             int ipageid,
+                             int istepid,
+                             const QString &strcmd,
+                             const QString &strstudenid);
+    void load_loadend(bool ok);
+
+    // Float seats.
+    void onReceivedChangePreviewToFloat(const QString &userId, StreamType streamType);
+    void onReceivedFloatPreviewGeometryChanged(const QString &userId,
+                                               StreamType streamType,
+                                               const QRect &geometry);
+    void onReceivedChangeFloatToPreview(const QString &userId, StreamType streamType);
+
+    // Timer, responder and dice.
+    void onRecievedDiceCmd(const QString &command, const QString &version);
+
+    // The buttons, sign-in, roll call and exercises.
+    void slot_studentChatBtnPressed();
+    void slot_unreadMsgChanged(int count);
+    void slot_studentSaveBlackboardBtnPressed();
+    void slot_studentRankButtonClicked();
+    void onLargeClassSignIn(const QString &cmd, const QString &ver);
+    void onLargeClassSignOut(const QString &cmd, const QString &ver);
+    void slot_randomRollCallStart(const QString &command);
+    void slot_randomRollCallClose();
+    void slot_exercisesStart(const QString &cmd, bool flag);
+    void slot_exercisesTeaching(const QString &cmd);
+    void slot_exercisesAnswerEnd(const QString &cmd);
+    void slot_exerciseCorrectAnswer(const QString &strcmd);
+    void slot_exercisesClose();
+
+    // Screen share.
+    void slot_screenshareCommand(const QString &cmd, const QString &param);
+
+    // The group badge, the refresh button and the teacher's working space.
+    void slot_updateGroupInfo();
+    void slot_showGroupToast();
+    void slot_btnRefresh();
+    void updateWorkingspace(int width, int height);
+
+    // Layout.
+    void adjustBtnsSizePos();
+    virtual void resizeReplayFrame();
+    virtual void adjustCurrentDocSizePos();
+
+protected:
+    void postStreamAdded(PlayerEntry *entry) override;
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void postExitClassRoom() override;
+    void contentFrameResized() override;
+    void resizeMaskFrame() override;
+    virtual void resizeWhiteboard();
+    void restoreChildWindow() override;
+    void hideRefreshFrame() override;
+    void createImSession() override;
+    void registeImSession() override;
+    void unRegisteImSession() override;
+    QWidget *createContentFrame() override;
+    void joinUnfinishedClassRoom() override;
+    void scribbleInit() override;
+    void classEndReset() override;
+
+    AnimationButton *createHandsUpButton();
+    QPushButton *createStudentRankButton();
+    QPushButton *createStudentChatButton();
+    QPushButton *createStudentSaveBlackboardButton();
+
+    int m_scribbleStatus = ScribbleStatus_None;
+    QMap<QString, QSharedPointer<SlideAdapter>> m_slideAdapters;
+    SlideAdapter *m_currentDocAdapter = nullptr;
+    bool m_simulatingMouseEvent = false;
+    QString m_teacherId;
+    int m_workingSpaceWidth = 0;
+    int m_workingSpaceHeight = 0;
+    int m_authorizedStreamType = StreamType_None;
+    AnimationButton *m_handsUpButton = nullptr;
+    QTimer *m_handsUpReleaseTimer = nullptr;
+    int m_handsUpReleaseCountdown = 0;
+    QLabel *m_handsUpTipLabel = nullptr;
+    QPushButton *m_studentChatButton = nullptr;
+    QPushButton *m_studentSaveBlackboardButton = nullptr;
+    QLabel *m_unreadChatMsgLabel = nullptr;
+    int m_currentOnlineTestId = -1;
+    HandsUpHandler *m_handsUpHandler = nullptr;
+    FrameBase *m_largeClassFrame = nullptr;
+    QLabel *m_largeClassActorNameLabel = nullptr;
+    WatermarkFrame *m_largeClassWatermark = nullptr;
+    QString m_largeClassStreamJson;
+    QString m_teacherScreenStreamUrl;
+    QString m_teacherCameraStreamUrl;
+    ConfirmDialog *m_streamTalkPromptDialog = nullptr;
+    int m_streamTalkPromptTimerId = 0;
+    int m_streamTalkPromptCountdown = 0;
+    StreamTalkerPingAcker *m_streamTalkerPingAcker = nullptr;
+    bool m_largeClassLineSwitching = false;
+    int m_lineSwitchToastId = 0;
+    int m_playStatusToastId = 0;
+    QString m_largeClassSignInCmd;
+    QPointer<StudentResponderController> m_responderController;
+    ConfirmDialog *m_largeclassSignInDlg = nullptr;
+    QPushButton *m_studentRankButton = nullptr;
+    SmallClassGroupWidget *m_smallClassGroupWidget = nullptr;
+    FrameBase *m_refreshFrame = nullptr;
+    double m_currentScrollRate = 0;
+    int m_currentPageIndex = -1;
+    int m_currentStepIndex = -1;
+    int m_redPacketMode = 2;
+    int m_redPacketInteractionId = 0;
+    QPointer<WebOnlineTestDialog> m_redPacketInteractionDialog;
+    QSharedPointer<UpplatformListManager> m_upplatformListManager;
+    int m_lastNoteContentWidth = 0;
+    int m_lastNoteContentHeight = 0;
+    StudentScreenShareVideoView *m_screenShareVideoView = nullptr;
+
+private Q_SLOTS:
+    void onRecievedTimerCmd(const QString &msg, const QString &version);
+    void onRecievedResponderCmd(const QString &msg, const QString &version);
+    void onOnlineTestStarted(int testId, const QString &url, const QString &args);
+    void onOnlineTestStoped(int testId, const QString &args);
+    void onOnlineTestCloseDialog(int testId, const QString &args);
+    void onOnlineTestDelayCloseDialog(int testId, const QString &args);
+    void onForciblyStopRPInteraction();
+    void onRedReadyHandle();
+
+private:
+    // The students' buttons and the group badge of the class type.
+    void createStudentButtons();
+    void createRefreshFrame();
+    void connectSetupSignals();
+    void resetCoHostPrompt();
+    void resetLargeClassView();
+    void placeLargeClassFrame();
+    void placeActorNameLabel(int stage, int panel);
+    void placeSidePanelOverReplay();
+    // Keeps the toast stack moved left by shift pixels.
+    void shiftToastsLeft(int shift);
+    // Where the large-class frame sits inside the board.
+    QPoint largeClassFramePos() const;
+    // The kept adapter of a shown document; null when it is not kept.
+    QSharedPointer<SlideAdapter> keptAdapter(const SlideAdapter *adapter) const;
+
+    // How far the large-class layout has moved the toast stack left.
+    int m_toastShift = 0;
+};

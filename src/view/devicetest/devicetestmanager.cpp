@@ -1,0 +1,5 @@
+#include "devicetestmanager.h"
+
+DeviceTestManager::DeviceTestManager()
+    : SafeSingleton(true)
+{}

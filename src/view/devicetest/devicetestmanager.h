@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/safesingleton.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+/*
+ * Decides whether the web device test is offered and opens and closes the one
+ * device-test window. One instance for the process. GUI thread.
+ *
+ * Here only what the class board and the start page use: the test window, its
+ * files and its limits come with the device test's own work, so showView()
+ * opens nothing yet and nothing answers the first-run request.
+ */
+class DeviceTestManager : public QObject, public ns_utils::SafeSingleton<DeviceTestManager>
+{
+    Q_OBJECT
+    friend class ns_utils::SafeSingleton<DeviceTestManager>;
+
+public:
+    // 1: the test is opened in class; any other value: from the schedule page.
+    enum ShowPageType { ShowPageSchedule = 0, ShowPageInClass = 1 };
+
+    void showView(const QString &url, QWidget *parent, ShowPageType type)
+    {
+        Q_UNUSED(url)
+        Q_UNUSED(parent)
+        Q_UNUSED(type)
+    }
+
+Q_SIGNALS:
+    // Asks for the first-run test after login.
+    void signal_showDeviceTestViewLogin();
+
+private:
+    DeviceTestManager();
+};

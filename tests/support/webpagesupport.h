@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cefwebview.h>
+
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+
+class CefWebAdapter;
+
+/*
+ * A browser view without a browser that records what a page bridge asks of
+ * it. Its address is whatever the test says the browser shows.
+ */
+class RecordingView : public CefWebView
+{
+public:
+    QStringList loads;
+    QStringList scripts;
+    int stops = 0;
+    int reloads = 0;
+    QString shownUrl;
+    uint32_t nextId = 1;
+
+    void load(const QString &url) override
+    {
+        loads.append(url);
+        shownUrl = url;
+    }
+    void executeJavaScript(const QString &script) override { scripts.append(script); }
+    uint32_t evalAsync(const QString &script) override
+    {
+        scripts.append(script);
+        return nextId;
+    }
+    void stop() override { ++stops; }
+    QString url() const override { return shownUrl; }
+    void reload() override { ++reloads; }
+};
+
+// The value of expression in the adapter's page (a real browser), read
+// through evalAsync; invalid when the page does not answer in a minute.
+QVariant evalInPage(CefWebAdapter *adapter, const QString &expression);
