@@ -188,6 +188,11 @@ std::unique_ptr<PlayerAdapter> StreamContext::createPlayerAdapter()
     return streamContext ? streamContext->_createPlayerAdapter() : nullptr;
 }
 
+std::unique_ptr<PlayerAdapter> StreamContext::createRtmpPlayerAdapter()
+{
+    return rtmpContext ? rtmpContext->_createPlayerAdapter() : nullptr;
+}
+
 CaptureAdapter *StreamContext::createCameraCaptureAdapter()
 {
     return streamContext ? streamContext->_createCameraCaptureAdapter() : nullptr;

@@ -260,6 +260,8 @@ public:
     // Adapters. The caller owns a player adapter; the engine keeps one
     // camera and one screen adapter and hands out the same one again.
     static std::unique_ptr<PlayerAdapter> createPlayerAdapter();
+    // A player of the RTMP engine; null while none runs.
+    static std::unique_ptr<PlayerAdapter> createRtmpPlayerAdapter();
     static CaptureAdapter *createCameraCaptureAdapter();
     static CaptureAdapter *createScreenCaptureAdapter();
     static int getMaxPlayerCount();

@@ -7,7 +7,8 @@
 
 /*
  * The base of the seat containers: the strip of video seats the class board
- * lays out above its content.
+ * lays out above its content. The seats themselves come with the containers;
+ * this base gives a stream no seat.
  */
 class ActorsPreviewFrame : public QFrame
 {
@@ -15,6 +16,22 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+    // A seat for the stream of user; null when the container has none.
+    virtual PreviewVideoHolder *
+    addActorPreview(const User *user, QObject *stream, VideoSourceType source, StreamType type)
+    {
+        Q_UNUSED(user)
+        Q_UNUSED(stream)
+        Q_UNUSED(source)
+        Q_UNUSED(type)
+        return nullptr;
+    }
+    virtual void removeActorPreview(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
