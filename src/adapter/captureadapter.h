@@ -203,6 +203,8 @@ public:
     // What the played stream carries, as the player was set up.
     StreamType streamType() const { return StreamType(m_streamType); }
     QString streamId() const { return m_streamId; }
+    // The frame the player draws into; null when none.
+    QWidget *videoFrame() const { return m_videoFrame; }
 
     // Whether the sound and the picture of the stream should play under the
     // play control mask.

@@ -1,6 +1,12 @@
 #include "mainwindow.h"
 
+#include "view/common/transparentlayer.h"
+
 #include <cefmanager.h>
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
 
 MainWindow *MainWindow::mainWindow = nullptr;
 
@@ -20,6 +26,30 @@ MainWindow::~MainWindow()
 void MainWindow::onDialogShown(QWidget *dialog)
 {
     m_shownDialog = dialog;
+}
+
+void MainWindow::create_transparent_layer()
+{
+    if (m_transparentLayer)
+        return;
+    m_transparentLayer = new TransparentLayer(this);
+    if (isVisible())
+        m_transparentLayer->show();
+    qCInfo(lcMainWindow) << "life-cycle:create transparent_layer_";
+}
+
+void MainWindow::clear_transparent_layer()
+{
+    if (!m_transparentLayer)
+        return;
+    qCInfo(lcMainWindow) << "life-cycle:clear transparent_layer_";
+    m_transparentLayer->deleteLater();
+    m_transparentLayer = nullptr;
+}
+
+TransparentLayer *MainWindow::transparentLayer() const
+{
+    return m_transparentLayer;
 }
 
 void MainWindow::reloadSchedulePage()

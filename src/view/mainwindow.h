@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class TransparentLayer;
+
 /*
  * The program's main window. Reached through the static mainWindow, set while
  * the window exists.
@@ -25,10 +27,17 @@ public:
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
 
+    // The overlay over the whole window that hosts the class room's floating
+    // frames; made once by the class room page, removed when it goes.
+    void create_transparent_layer();
+    void clear_transparent_layer();
+    TransparentLayer *transparentLayer() const;
+
 public slots:
     // Ends the client.
     void exitApp();
 
 private:
     QPointer<QWidget> m_shownDialog;
+    QPointer<TransparentLayer> m_transparentLayer;
 };

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/leavereason.h"
 
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 class ActorsPreviewFrame;
 class AuthorizeImSession;
@@ -32,6 +35,7 @@ class ImSessionToolBase;
 class LianMaiPreviewFrame;
 class NoteBoardPanel;
 class PlayerAdapter;
+class PreviewFrame;
 class PreviewVideoHolder;
 class QHBoxLayout;
 class QLabel;
@@ -40,7 +44,7 @@ class QVBoxLayout;
 class RandomRollCallManger;
 class RedPacketDialog;
 class RedPacketImSession;
-class Replayer;
+class QTimer;
 class ScribbleFrame;
 class ScribbleRoom;
 class ScrollBarFrame;
@@ -56,6 +60,11 @@ class WebOnlineTestPopup;
 class WhiteBoardPanel;
 class WindowSnapShotProvider;
 struct PlayerEntry;
+enum VideoSourceType : int;
+
+namespace ReplayerSpace {
+class Replayer;
+}
 
 /*
  * The class room's central board, the base of the teacher's, the student's
@@ -72,7 +81,10 @@ struct PlayerEntry;
  *
  * The definition is split by area: classboard.cpp (construction, set-up,
  * layout, masks and toasts), classboard_classlife.cpp (joining, status,
- * users, network and leaving).
+ * users, network and leaving), classboard_streams.cpp (remote streams, the
+ * core video, screen shares, captures and the co-host preview),
+ * classboard_mainstream.cpp (main-stream mode and the replay) and
+ * classboard_enginechange.cpp (changing the media engine).
  */
 class ClassBoard : public QFrame
 {
@@ -256,7 +268,7 @@ protected:
     QPointer<RandomRollCallManger> m_randomRollCallManager;
     QSharedPointer<RedPacketImSession> m_redPacketImSession;
     QString m_recordServerUrl;
-    Replayer *m_replayer = nullptr;
+    ReplayerSpace::Replayer *m_replayer = nullptr;
     QPointer<CaptureAdapter> m_screenCapture;
     ScribbleFrame *m_scribbleFrame = nullptr;
     int m_scribbleRole = 2;
@@ -291,4 +303,156 @@ private:
     bool m_classAlreadyReset = false;
     QDateTime m_networkOfflineTime;
     double m_timeScale = 1.0;
+
+    // Streams and players: remote streams, the core video, screen shares,
+    // captures, the co-host preview, main-stream mode, the replay and the
+    // change of media engine.
+public:
+    // The played-stream entry of a player; null when none.
+    PlayerEntry *findPlayerEntry(const PlayerAdapter *player) const;
+    // Whether the core video shows a live stream (of that user).
+    bool isCorevideoRuning() const;
+    bool isActorCorevideoRuning(const QString &userId) const;
+    // The core video frame while it shows that user; null otherwise.
+    virtual CoreVideoFrame *getCoreVideoFrameByID(const QString &userId) const;
+
+    // Plays a stream announced in the class; an announcement of this user's
+    // own stream or of another engine's stream plays nothing.
+    virtual void doAddStream(const QString &roomId,
+                             const QString &actorId,
+                             const QString &actorName,
+                             const QString &actorType,
+                             const QString &streamUrl,
+                             StreamType streamType,
+                             StreamPlayMode playMode,
+                             const QString &streamService,
+                             int fillMode);
+    virtual void doRemoveStream(const QString &streamUrl);
+    virtual void
+    doChangeStream(const QString &streamUrl, StreamType streamType, StreamPlayMode playMode);
+
+    // Announces this user's camera stream (the large-class stream set in a
+    // large class) and its device states.
+    void publishSelfStream(StreamPlayMode mode);
+    // Whether the screen capture should publish now.
+    bool shouldPublishScreen() const;
+    virtual bool shouldPublishSlideByScreen() const { return false; }
+    // Re-fit the capture adapters to the current layout.
+    virtual void adjustCapture();
+    virtual void adjustCameraCapture();
+    virtual void adjustScreenCapture();
+
+    // Moves a seat's video into the core video, and the core video back to
+    // its seat (null: whatever the core video shows).
+    virtual void changePreviewToCoreVideo(const PreviewVideoHolder *holder);
+    virtual void changeCoreVideoToPreview(PreviewVideoHolder *holder);
+
+    // The floating co-host preview: shows the stream of user, made once and
+    // re-bound for another user; destroy removes frame and holder.
+    virtual PreviewVideoHolder *
+    addLianMaiPreview(const User *user, QObject *player, VideoSourceType source, StreamType type);
+    void destroyLianMaiPreview();
+    virtual void layoutLianMaiPreview();
+    virtual QWidget *getLianMaiContainerWidget();
+    virtual QWidget *getLianMaiParentWidget();
+
+    // The one pending co-host timeout: pendingStreamTalkTimeout(userId) once
+    // after ms, unless stopped (an empty id stops any) or replaced.
+    void startStreamTalkTracker(const QString &userId, int ms);
+    void stopStreamTalkTracker(const QString &userId);
+
+    // Main-stream mode: the live main stream shown over the core video.
+    virtual void switchMainstreamToCoreVideo(bool show);
+    void resetMainPlayerStatus(bool hide);
+    bool isMainStreamMode() const { return m_mainStreamMode; }
+
+    // Plays the recording of a finished class; skipped while the main window
+    // is minimised.
+    virtual void doReplay(const QStringList &urls);
+
+    // Changes the class's media engine: asks the server (through the role's
+    // prepareChangeStreamSdk), then leaves to re-join on the new engine.
+    void doChangeStreamSdk(const QString &from, const QString &to, bool force);
+
+    // The reward animation of a list reward.
+    void playClassRewards(QHash<QString, int> rewards,
+                          QList<QString> userIds,
+                          int count,
+                          const QString &animationId);
+
+    // Scales the main-player watchdog; tests only.
+    void setMainPlayerWatchdogMs(int ms) { m_mainPlayerWatchdogMs = ms; }
+
+public Q_SLOTS:
+    // The stream session's announcements.
+    virtual void streamAdded(const QString &announcement);
+    virtual void streamRemoved(const QString &text);
+    virtual void streamChanged(const QString &text);
+    // The media engine is up and its stream session exists.
+    virtual void streamContextInitialized();
+    virtual void onInputDeviceChanged() {}
+    virtual void onSpeakerDeviceChanged() {}
+    virtual void onStreamDeviceStatusChanged(const QString &userId,
+                                             StreamType streamType,
+                                             StreamDeviceStatus status);
+    virtual void onVideoMuted(bool muted) { Q_UNUSED(muted) }
+    virtual void onEnableStreamTalk(bool enabled) { Q_UNUSED(enabled) }
+    virtual void pendingStreamTalkTimeout(const QString &userId) { Q_UNUSED(userId) }
+    virtual void requestStreamGeometry(const QString &actorId,
+                                       StreamType streamType,
+                                       const QString &streamUrl,
+                                       const QString &from);
+    virtual void onScreenCaptureError(int errorCode, const QString &message);
+    virtual void doubleClickedPreview(const PreviewFrame *frame) { Q_UNUSED(frame) }
+    // A screen share starts and ends in the content area.
+    virtual void onShareScreen() {}
+    virtual void unshareScreen() {}
+    // The main-player watchdog's tick.
+    virtual void onMainPlayerTimeout();
+    // A playback line was chosen: the replay switches to it.
+    void playbackChannelChanged(const QString &url);
+
+    void onChangeStreamSdk(const QString &foreServiceName, const QString &streamServiceName);
+    void onChangeStreamSdkAPISuccessed(const QString &serviceName);
+    void onChangeStreamSdkAPIFailed(int code, const QString &message);
+    void onStreamServiceChanged(const QString &actorId, const QString &streamService);
+
+Q_SIGNALS:
+    // The playback line changed: the replayer stops and resets.
+    void signal_playbackChannelChanged(const QStringList &urls);
+
+protected:
+    // After the base played, dropped or changed a stream.
+    virtual void postStreamAdded(PlayerEntry *entry);
+    virtual void postStreamRemoved(PlayerEntry *entry);
+    virtual void postStreamChanged(PlayerEntry *entry);
+    // The role's engine change: asks the server to move the class to
+    // serviceName; the answer arrives at onChangeStreamSdkAPISuccessed or
+    // ...Failed. The base asks the business service.
+    virtual void prepareChangeStreamSdk(const QString &serviceName, bool force);
+    // Leaves the class room to re-join it on the engine of serviceName.
+    virtual void changeStreamSdk(const QString &serviceName);
+    // Switched on by the same-city boards' constructors, before setup.
+    void setMainStreamMode(bool on) { m_mainStreamMode = on; }
+    // Creates the main-stream player, canvas and background (from setup).
+    void initMainStreamPlayer();
+    // Drops every played stream (class end, reset, destruction).
+    void clearPlayerEntries();
+
+    bool m_mainStreamMode = false;
+    QWidget *m_mainStreamBackground = nullptr;
+    QTimer *m_mainPlayerWatchdog = nullptr;
+    QStringList m_replayUrls;
+
+private:
+    // Wiring and undoing of the streams part, from setup, reset and the
+    // destructor.
+    void setupStreams();
+    void resetStreams();
+    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
+    void showScreenShare(PlayerEntry *entry);
+    void placeStream(PlayerEntry *entry);
+
+    int m_mainPlayerWatchdogMs = 1000;
+    // End of streams and players.
 };

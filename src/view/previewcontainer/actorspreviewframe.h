@@ -1,6 +1,11 @@
 #pragma once
 
+#include "adapter/streamcontext.h"
+#include "view/previewframe/videoholder.h"
+
 #include <QFrame>
+#include <QRect>
+#include <QString>
 
 /*
  * The base of the seat containers: the strip of video seats the class board
@@ -12,4 +17,15 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+Q_SIGNALS:
+    // A seat asks to fill the main content area.
+    void signal_focusPreview(const PreviewVideoHolder *holder);
+    // A seat was dropped onto the slide, moved there, or taken back.
+    void signal_changePreviewToFloat(const PreviewVideoHolder *holder,
+                                     QString actorId,
+                                     StreamType streamType);
+    // geometry in slide-frame pixels.
+    void signal_floatPreviewGeometryChanged(QString actorId, StreamType streamType, QRect geometry);
+    void signal_changeFloatToPreview(QString actorId, StreamType streamType);
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+class PreviewFrame;
+class PreviewVideoHolder;
+
+/*
+ * The floating seat of the co-host student, kept inside its container
+ * widget. Its drag, drop and control bar come with the floating seats.
+ */
+class LianMaiPreviewFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    LianMaiPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets);
+
+    // Shows the holder's video in the frame's seat; detach gives the seat up.
+    virtual void attachPreview(PreviewVideoHolder *holder);
+    virtual void detachPreview();
+    PreviewVideoHolder *getPreviewHolder() const { return m_holder; }
+
+    void setCurrentContainerWidget(QWidget *container) { m_container = container; }
+    QWidget *getCurrentContainerWidget() const { return m_container; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    PreviewFrame *m_seat;
+    QPointer<PreviewVideoHolder> m_holder;
+    QPointer<QWidget> m_container;
+    QList<QWidget *> m_dropTargets;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFrame>
+
+/*
+ * The big start-class button in the middle of the teacher's content area.
+ * Not built yet: an empty frame that never places itself.
+ */
+class StartClassCenterView : public QFrame
+{
+    Q_OBJECT
+
+public:
+    StartClassCenterView(QWidget *parent, QWidget *centerWidget)
+        : QFrame(parent)
+    {
+        Q_UNUSED(centerWidget)
+    }
+
+    // Centres the view over the slide area.
+    void adjustDisplayPos() {}
+    // Hides and resets the view.
+    void reset() {}
+};
