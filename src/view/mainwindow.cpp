@@ -52,6 +52,13 @@ TransparentLayer *MainWindow::transparentLayer() const
     return m_transparentLayer;
 }
 
+void MainWindow::closeModalDialog()
+{
+    if (QWidget *dialog = m_shownDialog)
+        dialog->close();
+    m_shownDialog = nullptr;
+}
+
 void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.

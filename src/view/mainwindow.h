@@ -26,6 +26,8 @@ public:
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
+    // Closes the tracked dialog, when one is open, and forgets it.
+    void closeModalDialog();
 
     // The overlay over the whole window that hosts the class room's floating
     // frames; made once by the class room page, removed when it goes.

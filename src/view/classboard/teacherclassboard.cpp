@@ -31,6 +31,7 @@
 #include "view/common/uisettings.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -521,6 +522,12 @@ void TeacherClassBoard::attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool
 void TeacherClassBoard::attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar)
 {
     ClassBoard::attachClassBoardHeaderBar(headerBar);
+    if (headerBar)
+        connect(headerBar,
+                &ClassBoardHeaderBar::signal_toggleClass,
+                this,
+                &TeacherClassBoard::startClass,
+                Qt::UniqueConnection);
 }
 
 void TeacherClassBoard::streamContextInitialized()

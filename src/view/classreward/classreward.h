@@ -24,6 +24,9 @@ public:
 
     explicit ClassReward(int /*appMode*/) {}
 
+    // Fetches the class's rewards again. Not built yet: fetches nothing.
+    void getRewardFromServer() {}
+
 Q_SIGNALS:
     void onRewardFired(QList<QString> userIds, int count, QString animationId);
     void onRewardCountChanged(int count);

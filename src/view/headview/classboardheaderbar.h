@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPoint>
 
 class ClassBoardActionFrame;
 class ClassEntry;
@@ -26,4 +27,11 @@ public:
     virtual void classStart(const ClassEntry *) {}
     virtual void classEnd(const ClassEntry *) {}
     virtual void reset() {}
+    // Where the teacher's start button sits, in global coordinates.
+    virtual QPoint GetStartBtnPoint() const { return QPoint(); }
+    virtual void updateRecordStatus(bool) {}
+
+signals:
+    // The user asked to start or to end the class.
+    void signal_toggleClass();
 };

@@ -4,6 +4,7 @@
 #include "view/previewframe/videoholder.h"
 
 #include <QFrame>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -17,6 +18,9 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+    // The ids of the students seated on stage. Not built yet: none.
+    virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
