@@ -98,6 +98,8 @@ private Q_SLOTS:
     void toggleResultCodes();
     void toggleWithoutClassSaysNothing();
     void toggleOnlyForTheClassTeacher();
+    void lightweightFailureShowsItsHint_data();
+    void lightweightFailureShowsItsHint();
     void screenRecordingPermission_data();
     void screenRecordingPermission();
     void startReminder_data();
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void lastEndedClassIsRemembered();
     void classEndWhileLeavingKeepsToTheFirstSteps();
     void kickOffOfAnotherUserChangesNothing();
+    void leftoverCoHostTalkIsClosed_data();
+    void leftoverCoHostTalkIsClosed();
 
 private:
     void setClass(int status, int appMode = AppMode1vsN);
@@ -387,6 +391,44 @@ void tst_TeacherClassBoardLife::toggleOnlyForTheClassTeacher()
     QCOMPARE(answerer.count(), 0);
     QVERIFY(m_loopback.server().requests("/quillmoor/class/start").isEmpty());
     QCOMPARE(m_context->currentClass->status, 1);
+}
+
+void tst_TeacherClassBoardLife::lightweightFailureShowsItsHint_data()
+{
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<bool>("ownClass");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QStringList>("dialogs");
+
+    QTest::newRow("start, with a hint")
+            << true << true << "No room left" << QStringList{"No room left"};
+    QTest::newRow("start, no hint")
+            << true << true << QString() << QStringList{text("startclassfailed")};
+    QTest::newRow("end, no hint") << false << true << QString()
+                                  << QStringList{text("endclassfailed")};
+    QTest::newRow("another class") << true << false << "No room left" << QStringList();
+}
+
+void tst_TeacherClassBoardLife::lightweightFailureShowsItsHint()
+{
+    QFETCH(bool, start);
+    QFETCH(bool, ownClass);
+    QFETCH(QString, hint);
+    QFETCH(QStringList, dialogs);
+
+    makeBoard();
+    ClassEntry other(QStringLiteral(R"({"id":"c2","roomid":"c2"})"));
+    const ClassEntry *entry = ownClass ? m_context->currentClass : &other;
+    DialogAnswerer answerer;
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    if (start)
+        Q_EMIT hub->signal_startClassFailed(entry, hint);
+    else
+        Q_EMIT hub->signal_endClassFailed(entry, hint);
+
+    QCOMPARE(answerer.texts(), dialogs);
+    QCOMPARE(lastToggleResult(), ownClass ? 5 : 0);
 }
 
 void tst_TeacherClassBoardLife::screenRecordingPermission_data()
@@ -752,6 +794,39 @@ void tst_TeacherClassBoardLife::kickOffOfAnotherUserChangesNothing()
     // Its own id (the teacher entered elsewhere and came back) pushes again.
     Q_EMIT NotificationCenter::instance()->signal_kickOtherOff(QStringLiteral("T1"));
     QCOMPARE(m_room->sent("repushStream").size(), 1);
+}
+
+void tst_TeacherClassBoardLife::leftoverCoHostTalkIsClosed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("coHost");
+    QTest::addColumn<QString>("backupMixStream");
+    QTest::addColumn<int>("closed");
+
+    QTest::newRow("ongoing, co-host class") << 2 << true << QString() << 1;
+    QTest::newRow("ongoing, backup mix keeps the talk") << 2 << true << "true" << 0;
+    QTest::newRow("ongoing, no co-host") << 2 << false << QString() << 0;
+    QTest::newRow("waiting") << 1 << true << QString() << 0;
+}
+
+void tst_TeacherClassBoardLife::leftoverCoHostTalkIsClosed()
+{
+    QFETCH(int, status);
+    QFETCH(bool, coHost);
+    QFETCH(QString, backupMixStream);
+    QFETCH(int, closed);
+
+    setClass(status, AppModeLargeClass);
+    m_context->currentClass->needLianMai = coHost;
+    m_context->setParameter("backupMixStream", backupMixStream);
+    makeBoard();
+
+    m_board->enteredStreamRoom(QStringLiteral("c1"));
+
+    const QList<QJsonObject> talks = m_room->sent("enableTalk");
+    QCOMPARE(talks.size(), closed);
+    if (closed)
+        QCOMPARE(talks.constFirst().value("enabled").toBool(), false);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardLife)
