@@ -132,10 +132,22 @@ bool isInClassSession()
            && session->canSendInclass();
 }
 
-void logClassChanged(const ClassEntry *current)
+// Whether the start or end being announced is the board's class; the log
+// lines carry the prefix of their announcement.
+bool isCurrentClassOf(const ClassEntry *entry, const ClassEntry *current, const char *prefix)
 {
-    qCInfo(lcClassBoard).noquote() << "--class has changed, current class is:"
-                                   << (current ? current->getClassId() : QStringLiteral("null"));
+    if (!entry) {
+        qCInfo(lcClassBoard).noquote().nospace() << prefix << "classentry is null";
+        return false;
+    }
+    qCInfo(lcClassBoard).noquote().nospace() << prefix << "classId=" << entry->getClassId();
+    if (entry != current) {
+        qCInfo(lcClassBoard).noquote()
+                << "--class has changed, current class is:"
+                << (current ? current->getClassId() : QStringLiteral("null"));
+        return false;
+    }
+    return true;
 }
 
 // Every participant but the teacher starts the next class afresh.
@@ -507,15 +519,8 @@ void TeacherClassBoard::classStarted(const ClassEntry *entry)
 void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::postClassStarted:";
-    if (!entry) {
-        qCInfo(lcClassBoard) << "--classentry is null";
+    if (!isCurrentClassOf(entry, m_currentClass, "--"))
         return;
-    }
-    qCInfo(lcClassBoard).noquote() << "--classId=" << entry->getClassId();
-    if (entry != m_currentClass.data()) {
-        logClassChanged(m_currentClass);
-        return;
-    }
     // Only a class this teacher found waiting is announced: one that was
     // already running when its record was read has been announced before.
     if (entry->initialStatus != 1)
@@ -580,15 +585,8 @@ void TeacherClassBoard::takeBackAuthorizedStreams()
 void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::postEndClass:";
-    if (!entry) {
-        qCInfo(lcClassBoard) << "classentry is null";
+    if (!isCurrentClassOf(entry, m_currentClass, ""))
         return;
-    }
-    qCInfo(lcClassBoard).noquote() << "classId=" << entry->getClassId();
-    if (entry != m_currentClass.data()) {
-        logClassChanged(m_currentClass);
-        return;
-    }
     NotificationCenter *hub = NotificationCenter::instance();
     for (const QString &userId : m_authorizedStreams.keys())
         Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, StreamType_None);
