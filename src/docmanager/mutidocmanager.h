@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class DocContainer;
 class TeacherClassBoard;
 
 /*
@@ -26,6 +27,8 @@ public:
         return this;
     }
     void unInit() {}
+    // The container on show; null while no document is open.
+    DocContainer *getCurrentDocContainer() const { return nullptr; }
 
 Q_SIGNALS:
     // At every open, with the kind of the opened path.

@@ -2,11 +2,9 @@
 
 #include "view/common/transparentlayer.h"
 
-#include <cefmanager.h>
-
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
+#include <cefmanager.h>
 
 MainWindow *MainWindow::mainWindow = nullptr;
 
@@ -28,6 +26,26 @@ void MainWindow::onDialogShown(QWidget *dialog)
     m_shownDialog = dialog;
 }
 
+void MainWindow::closeModalDialog()
+{
+    if (QWidget *dialog = m_shownDialog)
+        dialog->close();
+    m_shownDialog = nullptr;
+}
+
+void MainWindow::reloadSchedulePage()
+{
+    // There is no schedule page yet.
+}
+
+void MainWindow::exitApp()
+{
+    // The exit path (leaving the class, closing the windows) comes with the
+    // class room.
+}
+
+Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
+
 void MainWindow::create_transparent_layer()
 {
     if (m_transparentLayer)
@@ -45,27 +63,4 @@ void MainWindow::clear_transparent_layer()
     qCInfo(lcMainWindow) << "life-cycle:clear transparent_layer_";
     m_transparentLayer->deleteLater();
     m_transparentLayer = nullptr;
-}
-
-TransparentLayer *MainWindow::transparentLayer() const
-{
-    return m_transparentLayer;
-}
-
-void MainWindow::closeModalDialog()
-{
-    if (QWidget *dialog = m_shownDialog)
-        dialog->close();
-    m_shownDialog = nullptr;
-}
-
-void MainWindow::reloadSchedulePage()
-{
-    // There is no schedule page yet.
-}
-
-void MainWindow::exitApp()
-{
-    // The exit path (leaving the class, closing the windows) comes with the
-    // class room.
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "view/common/transparentlayer.h"
+
 #include <QMainWindow>
 #include <QPointer>
-
-class TransparentLayer;
 
 /*
  * The program's main window. Reached through the static mainWindow, set while
@@ -29,17 +29,18 @@ public:
     // Closes the tracked dialog, when one is open, and forgets it.
     void closeModalDialog();
 
-    // The overlay over the whole window that hosts the class room's floating
-    // frames; made once by the class room page, removed when it goes.
-    void create_transparent_layer();
-    void clear_transparent_layer();
-    TransparentLayer *transparentLayer() const;
-
 public slots:
     // Ends the client.
     void exitApp();
 
+public:
+    // The overlay over the whole window that hosts the class room's floating
+    // frames; made once by the class room page, removed when it goes.
+    void create_transparent_layer();
+    void clear_transparent_layer();
+    TransparentLayer *transparentLayer() const { return m_transparentLayer; }
+
 private:
-    QPointer<QWidget> m_shownDialog;
     QPointer<TransparentLayer> m_transparentLayer;
+    QPointer<QWidget> m_shownDialog;
 };

@@ -2,6 +2,10 @@
 
 #include "clientcontext.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRecordAdapter, "classdesk.adapter.record")
+
 bool RecordAdapter::isPrivacyRecord()
 {
     return ClientContext::clientContext
@@ -9,10 +13,16 @@ bool RecordAdapter::isPrivacyRecord()
                       == QLatin1String("1");
 }
 
-RecordSignal *RecordAdapter::getRecordSignal()
+void RecordAdapter::initRecordAdapter()
 {
-    // Listeners connect at any time and outlive every recorder: the object
-    // lives as long as the application.
-    static RecordSignal signal;
-    return &signal;
+    qCInfo(lcRecordAdapter) << "RecordAdapter::initRecordAdapter";
+    if (!recorderSignal)
+        recorderSignal = new RecordAdapterSignal;
+}
+
+void RecordAdapter::destroy()
+{
+    qCInfo(lcRecordAdapter) << "RecordAdapter::destroy";
+    delete recorderSignal;
+    recorderSignal = nullptr;
 }

@@ -5,18 +5,25 @@
 #include <QObject>
 #include <QString>
 
-// What the recorders report, whichever recorder runs.
-class RecordSignal : public QObject
+/*
+ * The recorder adapters' one event object: every adapter reports through the
+ * instance RecordAdapter::getRecordSignal() returns.
+ */
+class RecordAdapterSignal : public QObject
 {
     Q_OBJECT
 
 Q_SIGNALS:
+    void signal_recordException(int code, const QString &message);
     void signal_recordStarted(ClassController::RecordMode mode);
     void signal_recordStopped(ClassController::RecordMode mode);
     void signal_recordSeverChanged(const QString &url);
 };
 
-// Drives the recorder programs.
+/*
+ * Drives the recorder programs. Here the choice of private recording and the
+ * one event object; the adapters themselves come with recording.
+ */
 class RecordAdapter
 {
 public:
@@ -25,6 +32,14 @@ public:
     // The backup recorder records in place of the main one. No recorder
     // program is driven yet, so never.
     static bool isBackup() { return false; }
-    // The one signal object of the recorders, made on first use.
-    static RecordSignal *getRecordSignal();
+
+    // Makes the event object when it is missing. No recorder adapter is made
+    // yet: those come with the recorder programs.
+    static void initRecordAdapter();
+    // The event object; null before initRecordAdapter() and after destroy().
+    static RecordAdapterSignal *getRecordSignal() { return recorderSignal; }
+    static void destroy();
+
+private:
+    static inline RecordAdapterSignal *recorderSignal = nullptr;
 };

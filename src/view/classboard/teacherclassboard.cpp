@@ -13,8 +13,11 @@
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "modules/note_board/noteboardpanel.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "modules/tab-bar/tabbarwidget.h"
@@ -217,6 +220,10 @@ void TeacherClassBoard::connectSessionsAndTools()
     }
 
     NotificationCenter *center = NotificationCenter::instance();
+    connect(center,
+            &NotificationCenter::signal_changeStreamService,
+            this,
+            &TeacherClassBoard::onChangeStreamSdk);
     connect(center, &NotificationCenter::signal_openOnlineDoc, this, &TeacherClassBoard::openDoc);
     connect(center,
             &NotificationCenter::signal_openOnlineNewDoc,
@@ -296,19 +303,21 @@ void TeacherClassBoard::connectSessionsAndTools()
             &TeacherClassBoard::resetSdkSpeaker,
             Qt::QueuedConnection);
 
-    RecordSignal *recorder = RecordAdapter::getRecordSignal();
-    connect(recorder,
-            &RecordSignal::signal_recordStarted,
-            this,
-            &TeacherClassBoard::onRecordStarted);
-    connect(recorder,
-            &RecordSignal::signal_recordStopped,
-            this,
-            &TeacherClassBoard::onRecordStopped);
-    connect(recorder,
-            &RecordSignal::signal_recordSeverChanged,
-            this,
-            &TeacherClassBoard::onRecordServerChanged);
+    // No recorder reports before the recording side made its event object.
+    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal()) {
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordStarted,
+                this,
+                &TeacherClassBoard::onRecordStarted);
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordStopped,
+                this,
+                &TeacherClassBoard::onRecordStopped);
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordSeverChanged,
+                this,
+                &TeacherClassBoard::onRecordServerChanged);
+    }
 
     StreamContextSignal *engine = StreamContext::signalObject();
     connect(engine,
@@ -526,8 +535,7 @@ void TeacherClassBoard::attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar
         connect(headerBar,
                 &ClassBoardHeaderBar::signal_toggleClass,
                 this,
-                &TeacherClassBoard::startClass,
-                Qt::UniqueConnection);
+                &TeacherClassBoard::startClass);
 }
 
 void TeacherClassBoard::streamContextInitialized()
@@ -549,29 +557,6 @@ void TeacherClassBoard::streamContextInitialized()
             this,
             &TeacherClassBoard::onStreamServiceChangeNotify);
 }
-
-// Forwarded to the base.
-
-void TeacherClassBoard::showDeviceTestDialog(bool) {}
-
-void TeacherClassBoard::help()
-{
-    ClassBoard::help();
-}
-
-void TeacherClassBoard::onInputDeviceChanged()
-{
-    ClassBoard::onInputDeviceChanged();
-}
-
-void TeacherClassBoard::onSpeakerDeviceChanged()
-{
-    ClassBoard::onSpeakerDeviceChanged();
-}
-
-void TeacherClassBoard::onDisplayChanged(int, int) {}
-
-void TeacherClassBoard::showFullScreen() {}
 
 // Content frame.
 
@@ -699,7 +684,16 @@ QWidget *TeacherClassBoard::getToolParentWidget() const
     return mainTransparentLayer();
 }
 
-void TeacherClassBoard::XSpaceCloseAnimation(bool) {}
+void TeacherClassBoard::XSpaceCloseAnimation(bool closing)
+{
+    const DocContainer *container = m_DocManager ? m_DocManager->getCurrentDocContainer() : nullptr;
+    const DocItem *document = container ? container->doc() : nullptr;
+    if (!document)
+        return;
+    // Only a web courseware page hears that the work space covers it.
+    if (auto *webPage = qobject_cast<CefWebPPTAdapter *>(document->getSlideAdapter()))
+        webPage->notifyWebPageShow(!closing);
+}
 
 void TeacherClassBoard::hideRefreshFrame()
 {

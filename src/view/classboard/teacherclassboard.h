@@ -103,21 +103,19 @@ public:
     void onDocOpened(DocItem *item);
 
     // Base overrides, in the base's order. Those marked virtual are not
-    // declared by the base yet.
+    // declared by the base yet. Help, the device test, device and display
+    // changes and full screen are the base's own: the board adds nothing.
     bool joinClassRoom(const QString &roomId) override;
     User *userJoined(const QString &userInfo) override;
     User *userJoinedAck(const QString &userInfo) override;
     QString userLeft(const QString &userInfo) override;
-    virtual void showDeviceTestDialog(bool inClassRoomTest);
     void changeCoreVideoToPreview(PreviewVideoHolder *preview) override;
-    virtual void onDisplayChanged(int width, int height);
     virtual void resetToNormalState();
     void setup() override;
     void setupWithoutCreate() override;
     void reset() override;
     void attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool layOut) override;
     void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar) override;
-    virtual void showFullScreen();
     FrameBase *getRefreshFrame() const { return m_refreshFrame; }
     PreviewVideoHolder *addLianMaiPreview(const User *user,
                                           QObject *player,
@@ -146,8 +144,6 @@ public Q_SLOTS:
     void classStatusUpdated(const ClassEntry *entry) override;
     void streamAdded(const QString &streamInfo) override;
     void streamRemoved(const QString &streamInfo) override;
-    void onInputDeviceChanged() override;
-    void onSpeakerDeviceChanged() override;
     void streamContextInitialized() override;
     void onEnableStreamTalk(bool enabled) override;
     void onStreamDeviceStatusChanged(const QString &userId,
@@ -176,7 +172,6 @@ public Q_SLOTS:
     void flipContentToVideo() override;
     void flipContentToSlide() override;
     virtual void setContentToDefault();
-    void help() override;
     virtual void resizeReplayFrame();
     virtual void resizeWhiteboard();
     virtual void adjustCurrentDocSizePos();

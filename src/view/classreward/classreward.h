@@ -22,13 +22,14 @@ public:
     };
     Q_ENUM(ClassRewardErrorCode)
 
-    explicit ClassReward(int /*appMode*/) {}
-
-    // Fetches the class's rewards again. Not built yet: fetches nothing.
-    void getRewardFromServer() {}
-
 Q_SIGNALS:
     void onRewardFired(QList<QString> userIds, int count, QString animationId);
     void onRewardCountChanged(int count);
     void onSendRewardFailed(ClassReward::ClassRewardErrorCode code);
+
+public:
+    explicit ClassReward(int /*appMode*/) {}
+
+    // Fetches the class's rewards again. Not built yet: fetches nothing.
+    void getRewardFromServer() {}
 };

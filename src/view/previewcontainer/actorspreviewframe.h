@@ -1,11 +1,10 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+// The seat holders, the stream types and QRect come with it.
 #include "view/previewframe/videoholder.h"
 
 #include <QFrame>
 #include <QList>
-#include <QRect>
 #include <QString>
 
 /*

@@ -16,13 +16,15 @@ public:
 
     virtual void setScribbleMode(bool on) { Q_UNUSED(on) }
     virtual void enableScribble(bool on) { Q_UNUSED(on) }
-    // The scroll bar host of long documents, beside the whiteboard.
-    void setScrollFrame(ScrollBarFrame *frame) { m_scrollFrame = frame; }
 
 Q_SIGNALS:
     void onScribbleCurrentDocIdChanged(const QString &docId);
     // Drawing was switched on or off for the local user.
     void onScribbleStatusChanged(bool enabled);
+
+public:
+    // The scroll bar host of long documents, beside the whiteboard.
+    void setScrollFrame(ScrollBarFrame *frame) { m_scrollFrame = frame; }
 
 private:
     QPointer<ScrollBarFrame> m_scrollFrame;

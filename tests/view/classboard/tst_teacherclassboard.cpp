@@ -13,6 +13,7 @@
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -65,6 +66,9 @@ public:
     using TeacherClassBoard::m_whiteBoardPanel;
     using TeacherClassBoard::resizeWhiteboard;
     using TeacherClassBoard::restoreChildWindow;
+
+    int startClassCalls = 0;
+    void startClass() override { ++startClassCalls; }
 };
 
 // Counts the receivers of a hub signal: the board's connections are the
@@ -98,6 +102,9 @@ private Q_SLOTS:
     void tabBarOnlyForTeachers_data();
     void tabBarOnlyForTeachers();
     void setupTwiceChangesNothing();
+    void headerBarTogglesTheClass();
+    void toolsFloatOverTheRightParent_data();
+    void toolsFloatOverTheRightParent();
     void enteringAgainKeepsOneGatherConnection();
     void unreadBadge_data();
     void unreadBadge();
@@ -341,6 +348,34 @@ void tst_TeacherClassBoard::setupTwiceChangesNothing()
              docs);
     QCOMPARE(HubProbe::receiversOf(SIGNAL(signal_massClicked())), gather);
     QCOMPARE(HubProbe::receiversOf(SIGNAL(signal_unreadMsgChanged(int))), unread);
+}
+
+void tst_TeacherClassBoard::headerBarTogglesTheClass()
+{
+    ProbeBoard *board = setUpBoard();
+    auto *headerBar = new ClassBoardHeaderBar(m_mainWindow.get());
+    board->attachClassBoardHeaderBar(headerBar);
+    Q_EMIT headerBar->signal_toggleClass();
+    QCOMPARE(board->startClassCalls, 1);
+}
+
+void tst_TeacherClassBoard::toolsFloatOverTheRightParent_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("onBoard");
+    QTest::newRow("large class") << int(AppModeLargeClass) << true;
+    QTest::newRow("one-to-many") << int(AppMode1vsN) << false;
+    QTest::newRow("small class") << int(AppModeSmallClass) << false;
+}
+
+void tst_TeacherClassBoard::toolsFloatOverTheRightParent()
+{
+    QFETCH(int, appMode);
+    QFETCH(bool, onBoard);
+    setClassType(appMode);
+    ProbeBoard *board = setUpBoard();
+    QWidget *expected = onBoard ? static_cast<QWidget *>(board) : m_mainWindow->transparentLayer();
+    QCOMPARE(board->getToolParentWidget(), expected);
 }
 
 void tst_TeacherClassBoard::enteringAgainKeepsOneGatherConnection()
