@@ -119,6 +119,8 @@ private Q_SLOTS:
     void kickOffOfAnotherUserChangesNothing();
     void leftoverCoHostTalkIsClosed_data();
     void leftoverCoHostTalkIsClosed();
+    void leavingSavesAndClosesTheTalk_data();
+    void leavingSavesAndClosesTheTalk();
 
 private:
     void setClass(int status, int appMode = AppMode1vsN);
@@ -359,6 +361,10 @@ void tst_TeacherClassBoardLife::toggleResultCodes()
     QCOMPARE(m_loopback.server().requests(action).size(), asked ? 1 : 0);
     if (!events.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents(), events, kWaitMs);
+    // The confirmed start names the engine it starts on.
+    QStringList sdks;
+    analyticsEvents(&sdks);
+    QCOMPARE(sdks.size(), events == QStringList{"PC_Start_Determine_Click"} ? 1 : 0);
     for (const QString &line : log.messages())
         QVERIFY2(!line.contains(QLatin1String(kToken)), qPrintable(line));
 }
@@ -827,6 +833,39 @@ void tst_TeacherClassBoardLife::leftoverCoHostTalkIsClosed()
     QCOMPARE(talks.size(), closed);
     if (closed)
         QCOMPARE(talks.constFirst().value("enabled").toBool(), false);
+}
+
+void tst_TeacherClassBoardLife::leavingSavesAndClosesTheTalk_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("talksClosed");
+
+    QTest::newRow("ongoing") << 2 << int(eLeaveFromHeaderBar) << 1 << 1;
+    QTest::newRow("waiting") << 1 << int(eLeaveFromHeaderBar) << 1 << 0;
+    QTest::newRow("finished") << 3 << int(eLeaveFromHeaderBar) << 0 << 0;
+    // Leaving without the preparation runs only the after-leave step.
+    QTest::newRow("without preparation") << 2 << int(eLeaveFromWithoutPrepare) << 0 << 0;
+}
+
+void tst_TeacherClassBoardLife::leavingSavesAndClosesTheTalk()
+{
+    QFETCH(int, status);
+    QFETCH(int, reason);
+    QFETCH(int, saved);
+    QFETCH(int, talksClosed);
+
+    setClass(status, AppModeLargeClass);
+    m_context->currentClass->needLianMai = true;
+    makeBoard();
+    QSignalSpy saves(NotificationCenter::instance(),
+                     &NotificationCenter::signal_saveSerializedScribbleData);
+
+    m_board->exitClassRoom(eLeaveFrom(reason));
+
+    QCOMPARE(saves.count(), saved);
+    QCOMPARE(m_room->sent("enableTalk").size(), talksClosed);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardLife)
