@@ -256,6 +256,9 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *entry)
 void TeacherClassBoard::enteredStreamRoom(const QString &roomId)
 {
     ClassBoard::enteredStreamRoom(roomId);
+    // The base follows only its class's room; so does the teacher.
+    if (!m_currentClass || roomId != m_currentClass->roomId)
+        return;
     const int type = classboard::appMode();
     const int status = getCurrentClassStatus();
     StreamSession *stream = StreamContext::streamSession;
@@ -380,7 +383,7 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
                                                        QString(),
                                                        nullptr);
         if (openSettings) {
-            machelper::openPrivacySettingPane(2);
+            machelper::openPrivacySettingPane(machelper::ScreenRecording);
             MetricpostManager::instance()->metricpost(MetricpostEvent::PC_To_Set_Screen_Record);
             announceToggleResult(ToggleCancelled);
             return;
@@ -457,9 +460,8 @@ void TeacherClassBoard::doEndClass()
 {
     if (!m_currentClass)
         return;
-    const QPointer<ClassEntry> entry = m_currentClass;
     int resultCode = 0;
-    if (entry->end(resultCode)) {
+    if (m_currentClass->end(resultCode)) {
         announceToggleResult(ToggleEnded);
         return;
     }
@@ -701,7 +703,9 @@ void TeacherClassBoard::remindOfStart()
     if (m_startClassHintToastId > 0 || getCurrentClassStatus() != 1)
         return;
     const ClientContext *ctx = context();
-    if (!ctx || !ctx->currentClass)
+    // Without a start time there is nothing to remind of: an invalid time
+    // would count as the start itself.
+    if (!ctx || !ctx->currentClass || !ctx->currentClass->startTime.isValid())
         return;
     const qint64 secondsLeft = QDateTime::currentDateTime().secsTo(ctx->currentClass->startTime);
     if (secondsLeft > kStartHintLeadSeconds)

@@ -500,6 +500,7 @@ void tst_TeacherClassBoardLife::startReminder_data()
     QTest::newRow("five seconds ahead") << 5 << 1 << true;
     QTest::newRow("start time passed") << -120 << 1 << true;
     QTest::newRow("already ongoing") << 5 << 2 << false;
+    QTest::newRow("no start time") << int(INT_MIN) << 1 << false;
 }
 
 void tst_TeacherClassBoardLife::startReminder()
@@ -509,7 +510,9 @@ void tst_TeacherClassBoardLife::startReminder()
     QFETCH(bool, shown);
 
     setClass(status);
-    m_context->currentClass->startTime = QDateTime::currentDateTime().addSecs(secondsToStart);
+    m_context->currentClass->startTime
+            = secondsToStart == INT_MIN ? QDateTime()
+                                        : QDateTime::currentDateTime().addSecs(secondsToStart);
     m_window->show();
     makeBoard();
     m_board->startSerializationThread();
