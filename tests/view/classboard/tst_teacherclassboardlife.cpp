@@ -9,6 +9,7 @@
 #include "model/runtimestate.h"
 #include "model/user.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void leftoverCoHostTalkIsClosed();
     void leavingSavesAndClosesTheTalk_data();
     void leavingSavesAndClosesTheTalk();
+    void goingOfflineTakesTheCoursewareBack();
 
 private:
     void setClass(int status, int appMode = AppMode1vsN);
@@ -869,6 +871,27 @@ void tst_TeacherClassBoardLife::leavingSavesAndClosesTheTalk()
 
     QCOMPARE(saves.count(), saved);
     QCOMPARE(m_room->sent("enableTalk").size(), talksClosed);
+}
+
+void tst_TeacherClassBoardLife::goingOfflineTakesTheCoursewareBack()
+{
+    setClass(2);
+    m_window->show();
+    makeBoard();
+    UserManager *users = UserManager::soleInstance;
+    users->setStudents({QVariantMap{{"id", "701"}, {"name", "Sam"}}}, UserManager::OrderAsGiven);
+    UserState *state = users->getUserState("701");
+    state->setAuthorizeCoursware(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    Q_EMIT hub->signal_networkStateChanged(false);
+    QVERIFY(!state->getAuthorizeCoursware());
+
+    // Still offline: the right given meanwhile stays.
+    state->setAuthorizeCoursware(true);
+    Q_EMIT hub->signal_networkStateChanged(false);
+    QVERIFY(state->getAuthorizeCoursware());
+    Q_EMIT hub->signal_networkStateChanged(true);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardLife)
