@@ -113,6 +113,9 @@ private Q_SLOTS:
     void pageControlBarCentredOverTheBoard_data();
     void pageControlBarCentredOverTheBoard();
     void refreshFrameOnTheSlideCorner();
+    void coursewareFramesFollowTheSlide();
+    void restoredWindowRemapsVisibleFrames_data();
+    void restoredWindowRemapsVisibleFrames();
     void largeClassReplayArea_data();
     void largeClassReplayArea();
     void largeClassReplayDocksTheSidePanel();
@@ -496,6 +499,57 @@ void tst_TeacherClassBoard::refreshFrameOnTheSlideCorner()
     board->resizeWhiteboard();
     QCOMPARE(board->m_refreshFrame->geometry(),
              QRect(board->m_slideFrame->mapToGlobal(QPoint(0, 0)), QSize(30, 30)));
+}
+
+void tst_TeacherClassBoard::coursewareFramesFollowTheSlide()
+{
+    ProbeBoard *board = setUpBoard();
+    board->flipContentToSlide();
+    m_mainWindow->show();
+    QTRY_VERIFY(board->m_slideFrame->isVisible());
+    board->m_coursewareNotesFrame->resize(10, 100);
+
+    board->ajustClassBoradContentSizeAndPos();
+
+    // The layout policy gives the slide the content area's 4:3 part.
+    const QRect slide(board->m_slideFrame->mapToGlobal(QPoint(0, 0)), board->m_slideFrame->size());
+    QCOMPARE(slide.size(), QSize(1024, 768));
+    QCOMPARE(board->m_coursewarePreviewFrame->geometry(), slide);
+    // Inset 242 pixels on each side, its bottom edge 49 pixels above the
+    // slide's.
+    QCOMPARE(board->m_coursewareNotesFrame->geometry(),
+             QRect(slide.x() + 242, slide.bottom() - 49 - 100 + 1, 1024 - 484, 100));
+}
+
+void tst_TeacherClassBoard::restoredWindowRemapsVisibleFrames_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("remapped");
+    QTest::newRow("restored") << int(Qt::WindowNoState) << true;
+    QTest::newRow("maximised") << int(Qt::WindowMaximized) << true;
+    QTest::newRow("minimised") << int(Qt::WindowMinimized) << false;
+}
+
+void tst_TeacherClassBoard::restoredWindowRemapsVisibleFrames()
+{
+    QFETCH(int, state);
+    QFETCH(bool, remapped);
+    ProbeBoard *board = setUpBoard();
+    m_mainWindow->show();
+    FrameBase *bar = board->m_slideControlBarContainer;
+    bar->show();
+    QTRY_VERIFY(bar->isVisible());
+    const QList<QWidget *> frames{
+            bar, board->m_coursewarePreviewFrame, board->m_coursewareNotesFrame};
+    for (QWidget *frame : frames)
+        frame->setAttribute(Qt::WA_Mapped, false);
+
+    board->windowStateChanged(Qt::WindowStates(state));
+
+    QCOMPARE(bar->testAttribute(Qt::WA_Mapped), remapped);
+    // Hidden frames are left alone.
+    QVERIFY(!board->m_coursewarePreviewFrame->testAttribute(Qt::WA_Mapped));
+    QVERIFY(!board->m_coursewareNotesFrame->testAttribute(Qt::WA_Mapped));
 }
 
 void tst_TeacherClassBoard::largeClassReplayArea_data()
