@@ -31,6 +31,13 @@ void MainWindow::maskScreen(bool, const QString &)
     // The screen mask comes with the class room's join flow.
 }
 
+void MainWindow::closeModalDialog()
+{
+    if (QWidget *dialog = m_shownDialog)
+        dialog->close();
+    m_shownDialog = nullptr;
+}
+
 void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.

@@ -30,6 +30,8 @@ public:
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
+    // Closes the tracked dialog, when one is open, and forgets it.
+    void closeModalDialog();
 
     // Centres the normal window's rectangle on the current geometry; the
     // window modes come with the main window's own work.

@@ -521,5 +521,20 @@ private:
     // video, or in a large class not the teacher's own camera.
     bool coreVideoLeavesTheSlide() const;
 
+    // Class life.
+    void announceToggleResult(int code);
+    void startWaitingClass(const QPoint &animationTarget);
+    void endOngoingClass();
+    void showStartClassCenterView();
+    void closeStartClassHint();
+    void remindOfStart();
+    void switchToTrtcForPrivacyRecord();
+    void leaveOngoingClass(int appMode);
+    void keepCoreStreamForStudents();
+    void takeBackAuthorizedStreams();
+    void updateHeaderRecordStatus(bool recording);
+    void qxNetworkErrorWatchTick();
+    void chargingClassEndTick();
+
     int m_toastShift = 0;
 };

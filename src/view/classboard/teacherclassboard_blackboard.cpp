@@ -3,7 +3,15 @@
 
 #include "view/classboard/teacherclassboard.h"
 
+#include "notificationcenter.h"
+
 #include <QPixmap>
+
+namespace {
+
+const int kSerializationTickMs = 2000;
+
+} // namespace
 
 void TeacherClassBoard::slot_saveSingleBlackBoard() {}
 
@@ -59,7 +67,21 @@ void TeacherClassBoard::scribbleInit()
     ClassBoard::scribbleInit();
 }
 
-void TeacherClassBoard::startSerializationThread() {}
+void TeacherClassBoard::startSerializationThread()
+{
+    if (m_serializationTimerId != 0)
+        killTimer(m_serializationTimerId);
+    m_serializationTimerId = startTimer(kSerializationTickMs, Qt::CoarseTimer);
+    NotificationCenter *hub = NotificationCenter::instance();
+    disconnect(hub,
+               &NotificationCenter::signal_saveSerializedScribbleData,
+               this,
+               &TeacherClassBoard::saveScribbleSerializedData);
+    connect(hub,
+            &NotificationCenter::signal_saveSerializedScribbleData,
+            this,
+            &TeacherClassBoard::saveScribbleSerializedData);
+}
 
 void TeacherClassBoard::saveScribbleSerializedData(const QString &,
                                                    const QString &,

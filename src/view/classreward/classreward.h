@@ -29,4 +29,7 @@ Q_SIGNALS:
 
 public:
     explicit ClassReward(int /*appMode*/) {}
+
+    // Fetches the class's rewards again. Not built yet: fetches nothing.
+    void getRewardFromServer() {}
 };

@@ -4,6 +4,8 @@
 #include "view/previewframe/videoholder.h"
 
 #include <QFrame>
+#include <QList>
+#include <QString>
 
 /*
  * The base of the seat containers: the strip of video seats the class board
@@ -32,6 +34,8 @@ public:
         Q_UNUSED(userId)
         Q_UNUSED(type)
     }
+    // The ids of the students seated on stage. Not built yet: none.
+    virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.

@@ -17,6 +17,10 @@ public:
         Q_UNUSED(centerWidget)
     }
 
+    void setup() {}
+    void showStartClassBtn() {}
+    // Flies the view to target (global coordinates) after a start.
+    void showAnimation(const QPoint &target) { Q_UNUSED(target) }
     // Centres the view over the slide area.
     void adjustDisplayPos() {}
     // Hides and resets the view.
