@@ -161,6 +161,11 @@ void LargeClassLineManager::parseBackupLines(const QString &configText)
         qCDebug(lcLines).noquote() << QLatin1String(label) + QString::number(value);
 }
 
+PlayerAdapter *LargeClassLineManager::attachedPlayer() const
+{
+    return m_attachedPlayer;
+}
+
 void LargeClassLineManager::attachPlayer(PlayerAdapter *player)
 {
     if (player == m_attachedPlayer)

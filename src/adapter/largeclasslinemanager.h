@@ -69,6 +69,7 @@ public:
     // Watches that player (not owned) from now on; another player than the
     // attached one also plays the same stream again.
     void attachPlayer(PlayerAdapter *player);
+    PlayerAdapter *attachedPlayer() const;
     // Prepares the lines for the stream and lets the attached player play
     // its first line; the stream already played does nothing.
     void playStream(const QString &streamId);

@@ -188,6 +188,11 @@ std::unique_ptr<PlayerAdapter> StreamContext::createPlayerAdapter()
     return streamContext ? streamContext->_createPlayerAdapter() : nullptr;
 }
 
+std::unique_ptr<PlayerAdapter> StreamContext::createRtmpPlayerAdapter()
+{
+    return rtmpContext ? rtmpContext->_createPlayerAdapter() : nullptr;
+}
+
 CaptureAdapter *StreamContext::createCameraCaptureAdapter()
 {
     return streamContext ? streamContext->_createCameraCaptureAdapter() : nullptr;
@@ -267,6 +272,12 @@ void StreamContext::setAudioVolume(int volume)
 {
     if (streamContext)
         streamContext->_setAudioVolume(volume);
+}
+
+void StreamContext::setRtmpAudioVolume(int volume)
+{
+    if (rtmpContext && rtmpContext != streamContext)
+        rtmpContext->_setAudioVolume(volume);
 }
 
 void StreamContext::enableAudioVolumeIndication(bool enable)
@@ -485,6 +496,15 @@ void StreamContext::deliverReceivedMessage(const QString &streamId, const QStrin
 int StreamContext::getStreamRefUpFps(const QString &streamId)
 {
     return streamContext ? streamContext->_getStreamRefUpFps(streamId) : 0;
+}
+
+StreamContext::PublishQualitySample StreamContext::lastPublishQuality()
+{
+    if (!streamContext)
+        return {};
+    return {StreamQuality(streamContext->m_publishQuality),
+            streamContext->m_publishRttMs,
+            streamContext->m_publishLossRate};
 }
 
 QString StreamContext::getUpStreamQos(const QString &streamId)

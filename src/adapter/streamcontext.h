@@ -260,6 +260,8 @@ public:
     // Adapters. The caller owns a player adapter; the engine keeps one
     // camera and one screen adapter and hands out the same one again.
     static std::unique_ptr<PlayerAdapter> createPlayerAdapter();
+    // A player of the RTMP engine; null while none runs.
+    static std::unique_ptr<PlayerAdapter> createRtmpPlayerAdapter();
     static CaptureAdapter *createCameraCaptureAdapter();
     static CaptureAdapter *createScreenCaptureAdapter();
     static int getMaxPlayerCount();
@@ -281,6 +283,9 @@ public:
 
     // Volumes and mutes.
     static void setAudioVolume(int volume);
+    // The playback volume of the RTMP engine, when one runs beside the
+    // current one.
+    static void setRtmpAudioVolume(int volume);
     static void enableAudioVolumeIndication(bool enable);
     static int getCaptureVolume();
     // The machine's output volume 0-100; 0 while no engine runs.
@@ -327,6 +332,16 @@ public:
     // Hands on a text received in-band with the stream streamId, together
     // with the user who published that stream. Any thread.
     static void deliverReceivedMessage(const QString &streamId, const QString &message);
+
+    // The last grade of the published stream with its round-trip time and
+    // loss rate; grade 1 with 0 and 0 while no engine runs.
+    struct PublishQualitySample
+    {
+        StreamQuality quality = StreamQuality_Excellent;
+        int rttMs = 0;
+        int lossRate = 0;
+    };
+    static PublishQualitySample lastPublishQuality();
 
     // Quality records as JSON texts, by stream id; empty when there is none.
     static int getStreamRefUpFps(const QString &streamId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -119,6 +120,16 @@ public:
     bool isStreamTalkEnabled() const { return m_streamTalkEnabled; }
     void setChangingStreamSdk(bool changing) { m_changingStreamSdk = changing; }
     bool isChangingStreamSdk() const { return m_changingStreamSdk; }
+    // Whether the main live stream was shown when the class was last left,
+    // by class id; false for a class not recorded.
+    void setMainStreamLiving(const QString &classId, bool living)
+    {
+        m_mainStreamLiving.insert(classId, living);
+    }
+    bool isMainStreamLiving(const QString &classId) const
+    {
+        return m_mainStreamLiving.value(classId, false);
+    }
 
     // "appId_classId_userId": the user's stream identifier towards the engines
     // and the recorders.
@@ -159,6 +170,7 @@ private:
     bool m_lianMai = false;
     bool m_streamTalkEnabled = false;
     bool m_changingStreamSdk = false;
+    QHash<QString, bool> m_mainStreamLiving;
     bool m_gatherMode = false;
     bool m_autoReward = false;
 };

@@ -8,6 +8,10 @@ RecordManager::RecordManager()
     : SafeSingleton(true)
 {}
 
+void RecordManager::initialize() {}
+
+void RecordManager::updateRecord() {}
+
 void RecordManager::destroy()
 {
     qCDebug(lcRecordManager) << "RecordManager::destroy: no recorder to release";

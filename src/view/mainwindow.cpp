@@ -1,5 +1,9 @@
 #include "mainwindow.h"
 
+#include "view/common/transparentlayer.h"
+
+#include <QLoggingCategory>
+
 #include <cefmanager.h>
 
 #include <QLabel>
@@ -22,12 +26,6 @@ MainWindow::~MainWindow()
 void MainWindow::onDialogShown(QWidget *dialog)
 {
     m_shownDialog = dialog;
-}
-
-void MainWindow::closeModalDialog()
-{
-    if (m_shownDialog)
-        m_shownDialog->close();
 }
 
 void MainWindow::maskScreen(bool mask, const QString &text)
@@ -53,6 +51,13 @@ void MainWindow::maskScreen(bool mask, const QString &text)
     m_screenMask->raise();
 }
 
+void MainWindow::closeModalDialog()
+{
+    if (QWidget *dialog = m_shownDialog)
+        dialog->close();
+    m_shownDialog = nullptr;
+}
+
 void MainWindow::reloadSchedulePage()
 {
     // There is no schedule page yet.
@@ -62,4 +67,25 @@ void MainWindow::exitApp()
 {
     // The exit path (leaving the class, closing the windows) comes with the
     // class room.
+}
+
+Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
+
+void MainWindow::create_transparent_layer()
+{
+    if (m_transparentLayer)
+        return;
+    m_transparentLayer = new TransparentLayer(this);
+    if (isVisible())
+        m_transparentLayer->show();
+    qCInfo(lcMainWindow) << "life-cycle:create transparent_layer_";
+}
+
+void MainWindow::clear_transparent_layer()
+{
+    if (!m_transparentLayer)
+        return;
+    qCInfo(lcMainWindow) << "life-cycle:clear transparent_layer_";
+    m_transparentLayer->deleteLater();
+    m_transparentLayer = nullptr;
 }

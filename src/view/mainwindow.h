@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/common/transparentlayer.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -22,14 +24,16 @@ public:
     // Reloads the schedule page when it is shown.
     void reloadSchedulePage();
 
+    // Covers the window with a mask showing text while on, e.g. during a
+    // refresh of the class room.
+    void maskScreen(bool on, const QString &text);
+
     // Tracks the modal dialog the window is showing; null clears the tracking.
     void onDialogShown(QWidget *dialog);
     // The tracked dialog while it still exists, else null.
     QWidget *shownDialog() const { return m_shownDialog; }
-    // Closes the tracked modal dialog when one is open.
+    // Closes the tracked dialog, when one is open, and forgets it.
     void closeModalDialog();
-    // Covers the window with a plain text, or uncovers it.
-    void maskScreen(bool mask, const QString &text);
 
     // Centres the normal window's rectangle on the current geometry; the
     // window modes come with the main window's own work.
@@ -39,7 +43,15 @@ public slots:
     // Ends the client.
     void exitApp();
 
+public:
+    // The overlay over the whole window that hosts the class room's floating
+    // frames; made once by the class room page, removed when it goes.
+    void create_transparent_layer();
+    void clear_transparent_layer();
+    TransparentLayer *transparentLayer() const { return m_transparentLayer; }
+
 private:
+    QPointer<TransparentLayer> m_transparentLayer;
     QPointer<QWidget> m_shownDialog;
     QPointer<QLabel> m_screenMask;
 };

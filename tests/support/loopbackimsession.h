@@ -63,6 +63,7 @@ public:
                                const QString &target) override;
 
     bool canSendInclass() const override { return inclassOpen; }
+    bool isSessionStarted() const override { return sessionStarted; }
     void
     sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
     void sendOnlineDocCmdDirect(const QString &command, const QString &target) override;
@@ -77,10 +78,11 @@ public:
     QList<bool> groupInfoSent;
     QList<Message> messages;
     QHash<QString, ImSessionToolBase *> modules;
-    // What isOpen() and canSend() answer.
+    // What isOpen(), canSend(), canSendInclass() and isSessionStarted() answer.
     bool open = true;
     bool sendAllowed = true;
     bool inclassOpen = false;
+    bool sessionStarted = false;
 
 private:
     void record(const char *path,

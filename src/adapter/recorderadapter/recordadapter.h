@@ -23,6 +23,9 @@ class RecordAdapter
 public:
     // The class is recorded privately: parameter "privacyRecordMac" is "1".
     static bool isPrivacyRecord();
+    // The backup recorder records in place of the main one. No recorder
+    // program is driven yet, so never.
+    static bool isBackup() { return false; }
     // The one signal object of the recorders, made on first use.
     static RecordAdapterSignal *getRecordSignal();
 };

@@ -2,7 +2,15 @@
 
 #include <QObject>
 
-// The plug-in context of a class; owned by the application context.
+class ClassEntry;
+
+// The plug-in context of a class; owned by the application context. The
+// class board tells it of the class's life; the plug-ins are not built yet.
 class PluginContext : public QObject
 {
+public:
+    virtual void joinClassRoom(const ClassEntry *entry) { Q_UNUSED(entry) }
+    virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
+    virtual void onClassStarted(const ClassEntry *entry) { Q_UNUSED(entry) }
+    virtual void onClassEnd(const ClassEntry *entry) { Q_UNUSED(entry) }
 };

@@ -15,6 +15,7 @@
 #include "scribble/windows/scribbleroom.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
+#include "view/classboard/playerentry.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/exercises/exercisesmanager.h"
@@ -23,6 +24,7 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoholder.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
@@ -77,6 +79,10 @@ ClassBoard::~ClassBoard()
     // The gather manager has no parent (it follows the board, not the
     // widget tree); the board is its only owner.
     delete m_gatherManager.data();
+    // The played streams and the co-host holder are the board's; the seats
+    // may be gone already, so nothing is handed back to them.
+    qDeleteAll(std::exchange(m_playerEntries, {}));
+    delete m_lianMaiHolder;
 }
 
 void ClassBoard::setup()
@@ -103,6 +109,7 @@ void ClassBoard::setup()
     connectImSessionModules();
     createGatherManger();
     connectSessions();
+    setupStreams();
     m_isSetup = true;
 }
 

@@ -467,7 +467,6 @@ protected:
     void clearPlayerEntries();
 
     bool m_mainStreamMode = false;
-    QWidget *m_mainStreamBackground = nullptr;
     QTimer *m_mainPlayerWatchdog = nullptr;
     QStringList m_replayUrls;
 
@@ -477,8 +476,23 @@ private:
     void setupStreams();
     void resetStreams();
     PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
-    void showScreenShare(PlayerEntry *entry);
+    void connectStreamSession();
+    void createCaptures();
+    // Shows the entry's stream in the core video / in its seat or the
+    // co-host preview, and takes it out of wherever it is shown.
+    void showInCoreVideo(PlayerEntry *entry);
     void placeStream(PlayerEntry *entry);
+    void unplaceStream(PlayerEntry *entry);
+    bool showsCoHostPreview(const PlayerEntry *entry) const;
+    VideoHolder *coreVideoHolder();
+    void destroyPlayerEntry(PlayerEntry *entry);
+    // The replay's line: the one chosen last when it is still offered,
+    // otherwise the first; empty without lines.
+    QString replayLine() const;
+    void replayFinishedClass();
+
+    // The seat whose video the core video shows, to give it back.
+    QPointer<PreviewVideoHolder> m_coreSeatHolder;
 
     int m_mainPlayerWatchdogMs = 1000;
     // End of streams and players.

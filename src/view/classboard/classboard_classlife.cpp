@@ -39,8 +39,9 @@ bool isUnfinished(int status)
     return status == 1 || status == 2;
 }
 
-// The JSON object of a peer's message; empty, with a log line, when it is none.
-QJsonObject peerMessage(const QString &text, const char *what)
+} // namespace
+
+QJsonObject classboard::peerMessage(const QString &text, const char *what)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -51,8 +52,6 @@ QJsonObject peerMessage(const QString &text, const char *what)
     }
     return document.object();
 }
-
-} // namespace
 
 void ClassBoard::connectClassLife()
 {
@@ -190,8 +189,7 @@ void ClassBoard::classStatusUpdated(const ClassEntry *entry)
         break;
     case 3:
         maskContentFrame(QStringLiteral("classOver"));
-        // The replay of the finished class belongs to the replayer, which
-        // the board gets with the media players.
+        replayFinishedClass();
         break;
     case 4:
         maskContentFrame(QStringLiteral("classexpirehint"));
@@ -347,7 +345,7 @@ void ClassBoard::leaveStreamRoom()
 
 User *ClassBoard::userJoined(const QString &userInfo)
 {
-    const QJsonObject message = peerMessage(userInfo, "userJoined");
+    const QJsonObject message = classboard::peerMessage(userInfo, "userJoined");
     const QString id = message.value(QLatin1String("actorId")).toString();
     UserManager *users = UserManager::soleInstance;
     if (id.isEmpty() || !users) {
@@ -376,7 +374,9 @@ User *ClassBoard::userJoinedAck(const QString &message)
 
 QString ClassBoard::userLeft(const QString &message)
 {
-    const QString id = peerMessage(message, "userLeft").value(QLatin1String("actorId")).toString();
+    const QString id = classboard::peerMessage(message, "userLeft")
+                               .value(QLatin1String("actorId"))
+                               .toString();
     if (id.isEmpty())
         qCWarning(lcClassBoard) << "ClassBoard::userLeft: no actor in the message";
     else
@@ -467,6 +467,7 @@ void ClassBoard::reset()
     m_isScreenSharing = false;
     m_showingSharedScreen = false;
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    resetStreams();
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QLoggingCategory>
 
 class User;
@@ -12,5 +13,8 @@ namespace classboard {
 int appMode();
 // The logged-in user; null without one.
 const User *currentUser();
+// The JSON object of a peer's message; empty, with a log line naming the
+// handler, when it is none.
+QJsonObject peerMessage(const QString &text, const char *what);
 
 } // namespace classboard

@@ -1,112 +1,707 @@
 #include "view/classboard/classboard.h"
 
+#include "adapter/captureadapter.h"
+#include "adapter/imsession/streamsession.h"
+#include "adapter/largeclasslinemanager.h"
+#include "adapter/windowsnapshotprovider.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "controller/devicecontroller.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "notificationcenter.h"
+#include "profile.h"
+#include "report/reportmanager/reportmediaquality.h"
 #include "view/classboard/classboard_p.h"
+#include "view/classboard/classboard_streams_p.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/streamtalktracker.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/lianmaipreviewframe.h"
 #include "view/previewframe/videoholder.h"
+#include "view/replayer/replayer.h"
+#include "view/videocanvas/videocanvas.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString textOf(const QJsonObject &message, const char *key)
+{
+    return message.value(QLatin1String(key)).toVariant().toString();
+}
+
+// Numbers arrive as texts ("3") or as numbers.
+int numberOf(const QJsonObject &message, const char *key)
+{
+    return message.value(QLatin1String(key)).toVariant().toInt();
+}
+
+QString runningStreamService()
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->streamService : QString();
+}
+
+QString parameter(const QString &key)
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
+                                        : QString();
+}
+
+bool isLargeClass()
+{
+    return classboard::appMode() == AppModeLargeClass;
+}
+
+} // namespace
+
+// Stream announcements.
+
+void ClassBoard::streamAdded(const QString &announcement)
+{
+    const QJsonObject message = classboard::peerMessage(announcement, "streamAdded");
+    const QString streamUrl = textOf(message, "streamUrl");
+    if (streamUrl.isEmpty())
+        return;
+    doAddStream(textOf(message, "roomId"),
+                textOf(message, "actorId"),
+                textOf(message, "actorName"),
+                textOf(message, "actorType"),
+                streamUrl,
+                StreamType(numberOf(message, "streamType")),
+                StreamPlayMode(numberOf(message, "playMode")),
+                textOf(message, "streamService"),
+                numberOf(message, "teacherstreamfillmode"));
+}
+
+void ClassBoard::streamRemoved(const QString &text)
+{
+    const QString streamUrl = textOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
+    if (!streamUrl.isEmpty())
+        doRemoveStream(streamUrl);
+}
+
+void ClassBoard::streamChanged(const QString &text)
+{
+    const QJsonObject message = classboard::peerMessage(text, "streamChanged");
+    const QString streamUrl = textOf(message, "streamUrl");
+    if (!streamUrl.isEmpty())
+        doChangeStream(streamUrl,
+                       StreamType(numberOf(message, "streamType")),
+                       StreamPlayMode(numberOf(message, "playMode")));
+}
+
+void ClassBoard::doAddStream(const QString &roomId,
+                             const QString &actorId,
+                             const QString &actorName,
+                             const QString &actorType,
+                             const QString &streamUrl,
+                             StreamType streamType,
+                             StreamPlayMode playMode,
+                             const QString &streamService,
+                             int fillMode)
+{
+    Q_UNUSED(roomId)
+    if (!streamService.isEmpty() && streamService != runningStreamService()) {
+        qCWarning(lcClassBoard).noquote()
+                << "-- the stream service not matched: " + streamService << "running"
+                << runningStreamService() << "stream" << classboard::loggableUrl(streamUrl);
+        return;
+    }
+    const User *self = classboard::currentUser();
+    if (self && actorId == self->id) {
+        qCInfo(lcClassBoard).noquote() << "ClassBoard::doAddStream: own stream ignored"
+                                       << classboard::loggableUrl(streamUrl);
+        return;
+    }
+    if (findPlayerEntry(streamUrl)
+        && Profile::instance()->getStringArray(QStringLiteral("test.copystream")).isEmpty()
+        && !streamUrl.endsWith(QLatin1String("_test"))) {
+        doChangeStream(streamUrl, streamType, playMode);
+        return;
+    }
+    if (actorType == QLatin1String("teacher")) {
+        ReportMediaQuality::instance()->teacherStreamId = streamUrl;
+    } else if (actorType == QLatin1String("student") && classboard::appMode() == AppModeLargeClass
+               && self && self->isTeacher()) {
+        ReportMediaQuality::instance()->talkUserId = actorId;
+    }
+    std::unique_ptr<PlayerAdapter> player = StreamContext::createPlayerAdapter();
+    if (!player) {
+        qCWarning(lcClassBoard).noquote() << "ClassBoard::doAddStream: no media engine to play"
+                                          << classboard::loggableUrl(streamUrl);
+        return;
+    }
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doAddStream:" << actorId << classboard::loggableUrl(streamUrl) << "type"
+            << streamType << "mode" << playMode;
+    player->setStream(streamUrl, streamType);
+    player->setFillMode(PlayerAdapter::FillMode(fillMode));
+
+    auto *entry = new PlayerEntry;
+    UserManager *users = UserManager::soleInstance;
+    entry->user = users ? users->getUser(actorId) : nullptr;
+    if (!entry->user && users && !actorId.isEmpty())
+        entry->user = users->addUser(actorId, actorName, actorType, QString(), QString());
+    entry->actorId = actorId;
+    entry->actorType = actorType;
+    entry->streamUrl = streamUrl;
+    entry->streamType = streamType;
+    entry->playMode = playMode;
+    entry->fillMode = fillMode;
+    entry->player = std::move(player);
+    m_playerEntries.append(entry);
+
+    // A large-class student watches the teacher over the CDN lines.
+    if (isLargeClass() && actorType == QLatin1String("teacher") && self && self->isStudent()
+        && !(m_classController && m_classController->isLianMai())
+        && LargeClassLineManager::soleInstance)
+        LargeClassLineManager::soleInstance->attachPlayer(entry->player.get());
+    postStreamAdded(entry);
+}
+
+void ClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    if (entry->playMode == StreamPlayMode_Main && (entry->streamType & StreamType_Screen)) {
+        if (m_mainContent == 1)
+            changeCoreVideoToPreview(nullptr);
+        else
+            flipContentToVideo();
+        showInCoreVideo(entry);
+        m_isScreenSharing = true;
+        const User *self = classboard::currentUser();
+        if (self && !self->isTeacher())
+            onShareScreen();
+        return;
+    }
+    placeStream(entry);
+}
+
+void ClassBoard::doRemoveStream(const QString &streamUrl)
+{
+    PlayerEntry *entry = findPlayerEntry(streamUrl);
+    if (!entry) {
+        qCInfo(lcClassBoard).noquote()
+                << "ClassBoard::doRemoveStream: not played" << classboard::loggableUrl(streamUrl);
+        return;
+    }
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doRemoveStream:" << classboard::loggableUrl(streamUrl);
+    m_playerEntries.removeOne(entry);
+    postStreamRemoved(entry);
+    // Any screen stream ends the share; a share carries its sound as type 6.
+    if (entry->streamType & StreamType_Screen)
+        m_isScreenSharing = false;
+    destroyPlayerEntry(entry);
+}
+
+void ClassBoard::postStreamRemoved(PlayerEntry *entry)
+{
+    if (!entry || !m_coreVideoHolder || m_coreVideoHolder->getStream() != entry->player.get()
+        || !(m_coreVideoHolder->getStreamType() & StreamType_Screen))
+        return;
+    const User *self = classboard::currentUser();
+    if (!self || !self->isTeacher())
+        unshareScreen();
+    flipContentToSlide();
+}
+
+void ClassBoard::doChangeStream(const QString &streamUrl,
+                                StreamType streamType,
+                                StreamPlayMode playMode)
+{
+    PlayerEntry *entry = findPlayerEntry(streamUrl);
+    if (!entry)
+        return;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::doChangeStream:" << classboard::loggableUrl(streamUrl) << "type"
+            << streamType << "mode" << playMode;
+    const bool moves = entry->playMode != playMode;
+    if (moves)
+        unplaceStream(entry);
+    entry->streamType = streamType;
+    entry->playMode = playMode;
+    entry->player->controlPlay(streamType);
+    if (entry->seatHolder)
+        entry->seatHolder->setStreamType(streamType);
+    if (moves)
+        placeStream(entry);
+    postStreamChanged(entry);
+}
+
+void ClassBoard::postStreamChanged(PlayerEntry *entry)
+{
+    Q_UNUSED(entry)
+}
+
+void ClassBoard::destroyPlayerEntry(PlayerEntry *entry)
+{
+    unplaceStream(entry);
+    entry->player->stop();
+    delete entry;
+}
+
+void ClassBoard::clearPlayerEntries()
+{
+    const QList<PlayerEntry *> entries = std::exchange(m_playerEntries, {});
+    for (PlayerEntry *entry : entries)
+        destroyPlayerEntry(entry);
+}
 
 PlayerEntry *ClassBoard::findPlayerEntry(const PlayerAdapter *player) const
 {
-    Q_UNUSED(player)
+    for (PlayerEntry *entry : m_playerEntries) {
+        if (player && entry->player.get() == player)
+            return entry;
+    }
     return nullptr;
 }
 
 PlayerEntry *ClassBoard::findPlayerEntry(const QString &streamUrl) const
 {
-    Q_UNUSED(streamUrl)
+    for (PlayerEntry *entry : m_playerEntries) {
+        if (entry->streamUrl == streamUrl)
+            return entry;
+    }
     return nullptr;
+}
+
+// Where a stream is shown.
+
+bool ClassBoard::showsCoHostPreview(const PlayerEntry *entry) const
+{
+    if (!isLargeClass() || !m_currentClass || !m_currentClass->needLianMai
+        || entry->actorType != QLatin1String("student"))
+        return false;
+    // With the backup mixed stream only the students show a co-host apart.
+    const User *self = classboard::currentUser();
+    return parameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
+           || (self && self->isStudent());
+}
+
+void ClassBoard::placeStream(PlayerEntry *entry)
+{
+    if (entry->playMode == StreamPlayMode_Main) {
+        if (m_mainContent == 1)
+            changeCoreVideoToPreview(nullptr);
+        else
+            flipContentToVideo();
+        showInCoreVideo(entry);
+        return;
+    }
+    if (showsCoHostPreview(entry)) {
+        addLianMaiPreview(entry->user, entry->player.get(), VideoSourcePlayer, entry->streamType);
+        return;
+    }
+    if (m_actorsPreviewFrame)
+        entry->seatHolder = m_actorsPreviewFrame->addActorPreview(
+                entry->user, entry->player.get(), VideoSourcePlayer, entry->streamType);
+    if (entry->seatHolder)
+        entry->seatHolder->render();
+    else
+        entry->player->play(); // no seat: the sound plays all the same
+}
+
+void ClassBoard::unplaceStream(PlayerEntry *entry)
+{
+    if (m_coreVideoHolder && m_coreVideoHolder->getStream() == entry->player.get()) {
+        m_coreVideoHolder->reset();
+        m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
+    }
+    if (m_lianMaiHolder && m_lianMaiHolder->getStream() == entry->player.get())
+        destroyLianMaiPreview();
+    if (entry->seatHolder) {
+        if (m_coreSeatHolder == entry->seatHolder)
+            m_coreSeatHolder = nullptr;
+        entry->seatHolder->reset();
+        if (m_actorsPreviewFrame)
+            m_actorsPreviewFrame->removeActorPreview(entry->actorId, entry->streamType);
+        entry->seatHolder = nullptr;
+    }
+}
+
+VideoHolder *ClassBoard::coreVideoHolder()
+{
+    if (!m_coreVideoHolder) {
+        m_coreVideoHolder = new VideoHolder;
+        m_coreVideoHolder->setParent(this);
+    }
+    return m_coreVideoHolder;
+}
+
+void ClassBoard::showInCoreVideo(PlayerEntry *entry)
+{
+    VideoHolder *core = coreVideoHolder();
+    core->setUser(entry->user);
+    core->setVideoSource(VideoSourcePlayer, entry->player.get());
+    core->setStreamType(entry->streamType);
+    core->setVideoFrame(m_coreVideoFrame);
+    core->render();
 }
 
 bool ClassBoard::isCorevideoRuning() const
 {
-    return false;
+    return m_coreVideoHolder && m_coreVideoHolder->getStream();
 }
 
 bool ClassBoard::isActorCorevideoRuning(const QString &userId) const
 {
-    Q_UNUSED(userId)
-    return false;
+    return isCorevideoRuning() && m_coreVideoHolder->getUser()
+           && m_coreVideoHolder->getUser()->id == userId;
 }
 
 CoreVideoFrame *ClassBoard::getCoreVideoFrameByID(const QString &userId) const
 {
-    Q_UNUSED(userId)
-    return nullptr;
+    return isActorCorevideoRuning(userId) ? m_coreVideoFrame : nullptr;
 }
 
-void ClassBoard::doAddStream(const QString &,
-                             const QString &,
-                             const QString &,
-                             const QString &,
-                             const QString &,
-                             StreamType,
-                             StreamPlayMode,
-                             const QString &,
-                             int)
-{}
+void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *holder)
+{
+    if (!holder || !holder->getStream())
+        return;
+    if (isCorevideoRuning())
+        changeCoreVideoToPreview(nullptr);
+    // The stream leaves the seat's canvas for the core video's; the seat's
+    // holder keeps its seat to take the stream back.
+    VideoHolder *core = coreVideoHolder();
+    core->setUser(holder->getUser());
+    core->setVideoSource(holder->getVideoSource(), holder->getStream());
+    core->setStreamType(holder->getStreamType());
+    core->setVideoFrame(m_coreVideoFrame);
+    core->render();
+    m_coreSeatHolder = const_cast<PreviewVideoHolder *>(holder);
+    flipContentToVideo();
+    adjustCapture();
+}
 
-void ClassBoard::doRemoveStream(const QString &) {}
-void ClassBoard::doChangeStream(const QString &, StreamType, StreamPlayMode) {}
-void ClassBoard::publishSelfStream(StreamPlayMode) {}
+void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
+{
+    if (!isCorevideoRuning())
+        return;
+    PreviewVideoHolder *seat = holder ? holder : m_coreSeatHolder.data();
+    m_coreVideoHolder->reset();
+    m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
+    m_coreVideoHolder->setUser(nullptr);
+    m_coreSeatHolder = nullptr;
+    if (seat)
+        seat->render();
+    adjustCapture();
+}
+
+// The own streams.
+
+void ClassBoard::publishSelfStream(StreamPlayMode mode)
+{
+    StreamSession *session = StreamContext::streamSession;
+    const User *self = classboard::currentUser();
+    if (!session || !m_classController || !self)
+        return;
+    QString cameraUrl;
+    if (isLargeClass()) {
+        cameraUrl = m_classController->getLargeClassCameraUrl();
+        session->addLargeClassStream(m_classController->getLargeClassPlayUrl(),
+                                     m_classController->getLargeClassScreenUrl(),
+                                     cameraUrl,
+                                     0,
+                                     m_classController->getLargeClassH5MixStreamId());
+    } else {
+        cameraUrl = m_classController->getCameraPublishUrl();
+        session->addStream(cameraUrl, StreamType(StreamType_Video | StreamType_Audio), mode);
+    }
+    if (DeviceController *devices = m_classController->getDeviceController()) {
+        session->updateStreamDeviceStatus(cameraUrl,
+                                          StreamType_Video,
+                                          StreamDeviceStatus(devices->getCameraStatus(self->id)));
+        session->updateStreamDeviceStatus(
+                cameraUrl,
+                StreamType_Audio,
+                StreamDeviceStatus(devices->getMicrophoneStatus(self->id)));
+    }
+}
+
 bool ClassBoard::shouldPublishScreen() const
 {
-    return false;
+    if (!m_screenCapture || !m_cameraPublishReady)
+        return false;
+    return shouldPublishSlideByScreen() || m_isScreenSharing;
 }
-void ClassBoard::adjustCapture() {}
-void ClassBoard::adjustCameraCapture() {}
-void ClassBoard::adjustScreenCapture() {}
-void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *) {}
-void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *) {}
 
-PreviewVideoHolder *
-ClassBoard::addLianMaiPreview(const User *, QObject *, VideoSourceType, StreamType)
+void ClassBoard::adjustCapture()
 {
-    return nullptr;
+    adjustCameraCapture();
+    adjustScreenCapture();
 }
 
-void ClassBoard::destroyLianMaiPreview() {}
-void ClassBoard::layoutLianMaiPreview() {}
+void ClassBoard::adjustCameraCapture()
+{
+    auto *camera = dynamic_cast<ICameraCapture *>(m_cameraCapture.data());
+    if (!camera || !m_selfPreviewHolder || !m_selfPreviewHolder->getVideoFrame())
+        return;
+    camera->setPreviewFrame(m_selfPreviewHolder->getVideoFrame()->getVideoCanvas());
+}
+
+void ClassBoard::adjustScreenCapture()
+{
+    auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
+    if (!screen)
+        return;
+    if (isLargeClass() && parameter(QStringLiteral("backupMixStream")) == QLatin1String("true")) {
+        // The backup mixed stream is the content area as the window shows it.
+        if (!m_backupMixSnapshotProvider)
+            m_backupMixSnapshotProvider = new WindowSnapShotProvider(this);
+        if (!m_backupMixSnapshotProvider->isRunning() && m_contentFrame)
+            m_backupMixSnapshotProvider->setWindow(m_contentFrame);
+        screen->setExternalScreenProvider(m_backupMixSnapshotProvider);
+        return;
+    }
+    const QWidget *area = getCurCourseAreaFrame();
+    if (!area)
+        return;
+    screen->updateCaptureScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+}
+
+void ClassBoard::onScreenCaptureError(int errorCode, const QString &message)
+{
+    qCWarning(lcClassBoard).noquote() << "ClassBoard::onScreenCaptureError:" << errorCode
+                                      << captureErrorName(errorCode) << message;
+}
+
+void ClassBoard::onStreamDeviceStatusChanged(const QString &userId,
+                                             StreamType streamType,
+                                             StreamDeviceStatus status)
+{
+    // The seats follow the device controller themselves; the role boards add
+    // their own handling.
+    qCDebug(lcClassBoard).noquote()
+            << "ClassBoard::onStreamDeviceStatusChanged:" << userId << streamType << status;
+}
+
+void ClassBoard::requestStreamGeometry(const QString &actorId,
+                                       StreamType streamType,
+                                       const QString &streamUrl,
+                                       const QString &from)
+{
+    // Only the teacher's board answers.
+    qCDebug(lcClassBoard).noquote()
+            << "ClassBoard::requestStreamGeometry:" << actorId << streamType << streamUrl << from;
+}
+
+// The co-host preview.
+
+PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
+                                                  QObject *player,
+                                                  VideoSourceType source,
+                                                  StreamType type)
+{
+    User *shown = const_cast<User *>(user);
+    if (!m_lianMaiHolder) {
+        m_lianMaiHolder = new PreviewVideoHolder(shown, source, player, nullptr, type, false);
+    } else if (m_lianMaiHolder->getUser() != user || m_lianMaiHolder->getStream() != player) {
+        m_lianMaiHolder->reset();
+        m_lianMaiHolder->setUser(shown);
+        m_lianMaiHolder->setVideoSource(source, player);
+        m_lianMaiHolder->setStreamType(type);
+    }
+    if (!m_lianMaiPreviewFrame) {
+        QWidget *container = getLianMaiContainerWidget();
+        m_lianMaiPreviewFrame = new LianMaiPreviewFrame(getLianMaiParentWidget(),
+                                                        container ? QList<QWidget *>{container}
+                                                                  : QList<QWidget *>{});
+    }
+    m_lianMaiPreviewFrame->setCurrentContainerWidget(getLianMaiContainerWidget());
+    layoutLianMaiPreview();
+    if (m_lianMaiPreviewFrame->getPreviewHolder() != m_lianMaiHolder)
+        m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
+    else
+        m_lianMaiHolder->render();
+    // Above the shared screen's windows while a share runs.
+    if (m_isScreenSharing)
+        m_lianMaiPreviewFrame->raise();
+    m_lianMaiPreviewFrame->show();
+    return m_lianMaiHolder;
+}
+
+void ClassBoard::destroyLianMaiPreview()
+{
+    if (m_lianMaiPreviewFrame) {
+        m_lianMaiPreviewFrame->hide();
+        m_lianMaiPreviewFrame->detachPreview();
+    }
+    if (m_lianMaiHolder) {
+        m_lianMaiHolder->reset();
+        delete m_lianMaiHolder;
+        m_lianMaiHolder = nullptr;
+    }
+    delete m_lianMaiPreviewFrame;
+    m_lianMaiPreviewFrame = nullptr;
+}
+
+void ClassBoard::layoutLianMaiPreview()
+{
+    QWidget *container
+            = m_lianMaiPreviewFrame ? m_lianMaiPreviewFrame->getCurrentContainerWidget() : nullptr;
+    if (!container || !m_lianMaiPreviewFrame)
+        return;
+    // A 4:3 seat in the container's top right corner.
+    const int width = container->width() / 4;
+    const QRect seat(container->width() - width, 0, width, width * 3 / 4);
+    const QPoint origin
+            = m_lianMaiPreviewFrame->parentWidget()
+                      ? container->mapTo(m_lianMaiPreviewFrame->window(), seat.topLeft())
+                      : container->mapToGlobal(seat.topLeft());
+    m_lianMaiPreviewFrame->setGeometry(QRect(origin, seat.size()));
+}
+
 QWidget *ClassBoard::getLianMaiContainerWidget()
 {
-    return nullptr;
+    return m_contentFrame ? m_contentFrame : this;
 }
+
 QWidget *ClassBoard::getLianMaiParentWidget()
 {
-    return nullptr;
+    return this;
 }
-void ClassBoard::startStreamTalkTracker(const QString &, int) {}
-void ClassBoard::stopStreamTalkTracker(const QString &) {}
-void ClassBoard::switchMainstreamToCoreVideo(bool) {}
-void ClassBoard::resetMainPlayerStatus(bool) {}
-void ClassBoard::doReplay(const QStringList &) {}
-void ClassBoard::doChangeStreamSdk(const QString &, const QString &, bool) {}
-void ClassBoard::playClassRewards(QHash<QString, int>, QList<QString>, int, const QString &) {}
-void ClassBoard::streamAdded(const QString &) {}
-void ClassBoard::streamRemoved(const QString &) {}
-void ClassBoard::streamChanged(const QString &) {}
-void ClassBoard::streamContextInitialized() {}
-void ClassBoard::onStreamDeviceStatusChanged(const QString &, StreamType, StreamDeviceStatus) {}
-void ClassBoard::requestStreamGeometry(const QString &,
-                                       StreamType,
-                                       const QString &,
-                                       const QString &)
-{}
-void ClassBoard::onScreenCaptureError(int, const QString &) {}
-void ClassBoard::onMainPlayerTimeout() {}
-void ClassBoard::playbackChannelChanged(const QString &) {}
-void ClassBoard::onChangeStreamSdk(const QString &, const QString &) {}
-void ClassBoard::onChangeStreamSdkAPISuccessed(const QString &) {}
-void ClassBoard::onChangeStreamSdkAPIFailed(int, const QString &) {}
-void ClassBoard::onStreamServiceChanged(const QString &, const QString &) {}
-void ClassBoard::postStreamAdded(PlayerEntry *) {}
-void ClassBoard::postStreamRemoved(PlayerEntry *) {}
-void ClassBoard::postStreamChanged(PlayerEntry *) {}
-void ClassBoard::prepareChangeStreamSdk(const QString &, bool) {}
-void ClassBoard::changeStreamSdk(const QString &) {}
-void ClassBoard::initMainStreamPlayer() {}
-void ClassBoard::clearPlayerEntries() {}
-void ClassBoard::setupStreams() {}
-void ClassBoard::resetStreams() {}
-void ClassBoard::showScreenShare(PlayerEntry *) {}
-void ClassBoard::placeStream(PlayerEntry *) {}
+
+// The pending co-host request.
+
+void ClassBoard::startStreamTalkTracker(const QString &userId, int ms)
+{
+    delete m_streamTalkTracker;
+    m_streamTalkTracker = new StreamTalkTracker(userId, ms, this);
+    connect(m_streamTalkTracker,
+            &StreamTalkTracker::signal_timeout,
+            this,
+            &ClassBoard::pendingStreamTalkTimeout);
+}
+
+void ClassBoard::stopStreamTalkTracker(const QString &userId)
+{
+    if (!m_streamTalkTracker)
+        return;
+    if (userId.isEmpty() || userId == m_streamTalkTracker->userId()) {
+        delete m_streamTalkTracker;
+        m_streamTalkTracker = nullptr;
+    }
+}
+
+// Wiring.
+
+void ClassBoard::setupStreams()
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub,
+            &NotificationCenter::signal_changeStreamService,
+            this,
+            &ClassBoard::onChangeStreamSdk,
+            Qt::UniqueConnection);
+    connect(hub,
+            &NotificationCenter::signal_vodUrlChanged,
+            this,
+            &ClassBoard::playbackChannelChanged,
+            Qt::UniqueConnection);
+    connect(StreamContext::signalObject(),
+            &StreamContextSignal::signal_initializeSuccessed,
+            this,
+            &ClassBoard::streamContextInitialized,
+            Qt::UniqueConnection);
+    if (m_classController && m_classController->getDeviceController())
+        connect(m_classController->getDeviceController(),
+                &DeviceController::signal_streamDeviceStatusUpdated,
+                this,
+                &ClassBoard::onStreamDeviceStatusChanged,
+                Qt::UniqueConnection);
+    initMainStreamPlayer();
+    if (StreamContext::initialized)
+        streamContextInitialized();
+}
+
+void ClassBoard::streamContextInitialized()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::streamContextInitialized";
+    connectStreamSession();
+    createCaptures();
+}
+
+void ClassBoard::connectStreamSession()
+{
+    StreamSession *session = StreamContext::streamSession;
+    if (!session)
+        return;
+    connect(session,
+            &StreamSession::signal_streamAdded,
+            this,
+            &ClassBoard::streamAdded,
+            Qt::UniqueConnection);
+    // A stream the shared memo knew from before (an engine change, a
+    // re-join) is announced as resumed; the board plays it all the same.
+    connect(session,
+            &StreamSession::signal_streamResumed,
+            this,
+            &ClassBoard::streamAdded,
+            Qt::UniqueConnection);
+    connect(session,
+            &StreamSession::signal_streamRemoved,
+            this,
+            &ClassBoard::streamRemoved,
+            Qt::UniqueConnection);
+    connect(session,
+            &StreamSession::signal_streamChanged,
+            this,
+            &ClassBoard::streamChanged,
+            Qt::UniqueConnection);
+    connect(session,
+            &StreamSession::signal_enableTalk,
+            this,
+            &ClassBoard::onEnableStreamTalk,
+            Qt::UniqueConnection);
+    connect(session,
+            &StreamSession::signal_requestStreamGeometry,
+            this,
+            &ClassBoard::requestStreamGeometry,
+            Qt::UniqueConnection);
+    connect(session,
+            &StreamSession::signal_enteredStreamRoom,
+            this,
+            &ClassBoard::enteredStreamRoom,
+            Qt::UniqueConnection);
+}
+
+void ClassBoard::createCaptures()
+{
+    if (!m_cameraCapture)
+        m_cameraCapture = StreamContext::createCameraCaptureAdapter();
+    if (!m_screenCapture && StreamContext::supportScreenCapture()) {
+        m_screenCapture = StreamContext::createScreenCaptureAdapter();
+        if (m_screenCapture)
+            connect(m_screenCapture,
+                    &CaptureAdapter::signal_screenCaptureError,
+                    this,
+                    &ClassBoard::onScreenCaptureError,
+                    Qt::UniqueConnection);
+    }
+}
+
+void ClassBoard::resetStreams()
+{
+    clearPlayerEntries();
+    destroyLianMaiPreview();
+    stopStreamTalkTracker(QString());
+    if (m_coreVideoHolder) {
+        m_coreVideoHolder->reset();
+        m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
+        m_coreVideoHolder->setUser(nullptr);
+    }
+    m_coreSeatHolder = nullptr;
+    resetMainPlayerStatus(true);
+    if (m_replayer) {
+        // The replay resumes where it stood the next time.
+        if (getCurrentClassStatus() == 3)
+            m_replayer->savePlayPosition();
+        m_replayer->hide();
+    }
+}

@@ -726,9 +726,7 @@ void StudentClassBoard::reportStudentOffStage()
     const QString self = ownUserId();
     if (!m_actorsPreviewFrame || self.isEmpty())
         return;
-    QList<QString> upOnPlatform;
-    m_actorsPreviewFrame->getUpPlatformStudentsID(upOnPlatform);
-    if (upOnPlatform.contains(self))
+    if (m_actorsPreviewFrame->getUpPlatformStudentsID().contains(self))
         reportOffStage(self);
 }
 

@@ -2,12 +2,27 @@
 
 #include "view/memberlist/communicatorbase.h"
 
+#include <QMetaType>
 #include <QString>
+
+// One member of the online member list, as the channel reports it.
+struct OnlineMemberItem
+{
+    QString uid;
+    QString username;
+    QString avatar;
+    int device = 0;
+    int talkNum = 0;
+    bool handup = false;
+    bool canTalk = false;
+};
+Q_DECLARE_METATYPE(OnlineMemberItem)
 
 /*
  * The one requester of the online member list of a large class, owned by the
  * message channel manager. Skeleton: it keeps the channel's login state; the
- * list requests and the member-list answers come with the member list.
+ * list requests, the member-list answers and the member state notices come
+ * with the member list.
  */
 class OnlineListCommunicator : public CommunicatorBase
 {
@@ -20,4 +35,10 @@ public Q_SLOTS:
     void slot_onRecvOnlineMemberData(QString) {}
     void slot_onRecvMemberStateChange(QString) {}
     void slot_onRecvSearchResultData(QString) {}
+
+Q_SIGNALS:
+    // A student (not a teacher or assistant) logged in to the room.
+    void signal_StudentEnterRoom(OnlineMemberItem userinfo);
+    // A student went offline; isLogout when it logged out.
+    void signal_StudentOffline(QString uid, bool isLogout);
 };

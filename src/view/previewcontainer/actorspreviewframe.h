@@ -1,12 +1,16 @@
 #pragma once
 
+// The seat holders, the stream types and QRect come with it.
+#include "view/previewframe/videoholder.h"
+
 #include <QFrame>
 #include <QList>
 #include <QString>
 
 /*
  * The base of the seat containers: the strip of video seats the class board
- * lays out above its content.
+ * lays out above its content. The seats themselves come with the containers;
+ * this base gives a stream no seat.
  */
 class ActorsPreviewFrame : public QFrame
 {
@@ -15,7 +19,32 @@ class ActorsPreviewFrame : public QFrame
 public:
     using QFrame::QFrame;
 
-    // The ids of the students up on the platform; the base container seats
-    // nobody.
-    virtual void getUpPlatformStudentsID(QList<QString> &ids) const { ids.clear(); }
+    // A seat for the stream of user; null when the container has none.
+    virtual PreviewVideoHolder *
+    addActorPreview(const User *user, QObject *stream, VideoSourceType source, StreamType type)
+    {
+        Q_UNUSED(user)
+        Q_UNUSED(stream)
+        Q_UNUSED(source)
+        Q_UNUSED(type)
+        return nullptr;
+    }
+    virtual void removeActorPreview(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
+    // The ids of the students seated on stage. Not built yet: none.
+    virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
+
+Q_SIGNALS:
+    // A seat asks to fill the main content area.
+    void signal_focusPreview(const PreviewVideoHolder *holder);
+    // A seat was dropped onto the slide, moved there, or taken back.
+    void signal_changePreviewToFloat(const PreviewVideoHolder *holder,
+                                     QString actorId,
+                                     StreamType streamType);
+    // geometry in slide-frame pixels.
+    void signal_floatPreviewGeometryChanged(QString actorId, StreamType streamType, QRect geometry);
+    void signal_changeFloatToPreview(QString actorId, StreamType streamType);
 };

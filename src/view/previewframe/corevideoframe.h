@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QFrame>
+#include "view/previewframe/previewframe.h"
 
 // The class board's core video area, where one seat's video can be shown large.
-class CoreVideoFrame : public QFrame
+class CoreVideoFrame : public PreviewFrame
 {
     Q_OBJECT
 
 public:
-    using QFrame::QFrame;
+    using PreviewFrame::PreviewFrame;
 };

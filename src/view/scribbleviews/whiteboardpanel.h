@@ -1,6 +1,9 @@
 #pragma once
 
+#include "view/pagecontrol/scrollbarframe.h"
+
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 // The whiteboard panel of the class board's content area.
@@ -27,4 +30,13 @@ public:
 
 Q_SIGNALS:
     void onScribbleCurrentDocIdChanged(const QString &docId);
+    // Drawing was switched on or off for the local user.
+    void onScribbleStatusChanged(bool enabled);
+
+public:
+    // The scroll bar host of long documents, beside the whiteboard.
+    void setScrollFrame(ScrollBarFrame *frame) { m_scrollFrame = frame; }
+
+private:
+    QPointer<ScrollBarFrame> m_scrollFrame;
 };

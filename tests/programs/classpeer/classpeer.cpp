@@ -11,7 +11,9 @@
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
  * "status" [class status]), {"op": "timing"}, {"op": "talker", "onStage":
  * true|false} (watches the teacher's pings as the co-host, on stage or not;
- * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]).
+ * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]),
+ * {"op": "publish", "streamUrl", "streamType", "playMode"} and
+ * {"op": "unpublish", "streamUrl"} (announces a stream or its end).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender]. After "timing", a timer command is told
@@ -103,6 +105,12 @@ void ClassPeer::run(const QJsonObject &command)
         emitLine("status", {QString::number(m_client->classEntry().status)});
     else if (op == "talker")
         watchTalker(command.value("onStage").toBool());
+    else if (op == "publish")
+        m_client->streamSession().addStream(command.value("streamUrl").toString(),
+                                            StreamType(command.value("streamType").toInt()),
+                                            StreamPlayMode(command.value("playMode").toInt()));
+    else if (op == "unpublish")
+        m_client->streamSession().removeStream(command.value("streamUrl").toString());
     else
         emitLine("unknownCommand", {op});
 }

@@ -1,0 +1,540 @@
+#pragma once
+
+#include "adapter/streamcontext.h"
+#include "controller/classcontroller.h"
+#include "view/classboard/classboard.h"
+#include "view/classreward/classreward.h"
+#include "view/memberlist/onlinelistcommunicator.h"
+#include "view/previewframe/floatpreviewframe.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AutoLayoutView;
+class CefCoursewarePreviewFrame;
+class CoursewareNotesFrame;
+class DocItem;
+class MutiDocManager;
+class PagesControlBar;
+class PreviewFrame;
+class QPixmap;
+class QPushButton;
+class ResponderController;
+class ScreenshareManager;
+class ShareScreenWidget;
+class SlideAdapter;
+class StartClassCenterView;
+class StreamTalkerMonitor;
+class TabBarWidget;
+class UserState;
+
+// One seat floated over the courseware.
+struct FloatPreviewInfo
+{
+    QString userId;
+    int streamType = StreamType_None;
+    // Last place in slide-frame pixels; null until the first move.
+    QRect geometry;
+    // The slide frame's size when geometry was taken; (-1, -1) until then.
+    QSize containerSize{-1, -1};
+};
+
+/*
+ * The teacher's class board. On top of the base it starts and ends the
+ * class, seats students on stage and grants their streams, invites co-hosts,
+ * mixes the class's streams, floats seats over the courseware, opens the
+ * documents the students follow, shares the screen, saves blackboards and
+ * runs the class tools. It adds to the content area a chat button with an
+ * unread badge and a take-all-off-stage button (plain group classes), the
+ * document tab bar, and floating frames for the page-control bar, the refresh
+ * button and the courseware preview and notes.
+ *
+ * One class, its definition split by area: teacherclassboard.cpp (members,
+ * construction, set-up, reset, layout), teacherclassboard_classlife.cpp
+ * (joining, start, end, leaving), teacherclassboard_streams.cpp (mixing,
+ * stage seating, co-hosts, participants, float seats),
+ * teacherclassboard_documents.cpp, teacherclassboard_screenshare.cpp,
+ * teacherclassboard_blackboard.cpp, teacherclassboard_tools.cpp (timer,
+ * responder, dice, red packets, online tests, roll call, sign-in, exercises,
+ * gather, rewards) and teacherclassboard_note.cpp.
+ *
+ * Everything runs on the GUI thread. The widgets it adds are Qt children of
+ * the board, the floating frames children of the main window's transparent
+ * layer; the co-host monitor is the board's own.
+ */
+class TeacherClassBoard : public ClassBoard
+{
+    Q_OBJECT
+
+    // The document manager writes the attached document's adapter and bar.
+    friend class MutiDocManager;
+
+public:
+    explicit TeacherClassBoard(QWidget *parent);
+    ~TeacherClassBoard() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Stage seating, called by the student-group dialog, the tool case and
+    // the seat container.
+    bool seatUp(const QString &userId, bool up);
+    bool groupSeatUp(const QList<QString> &userIds, bool up);
+    bool isSeatUp(const QString &userId);
+    void setAuthorizeCoursware(const QString &targetId, bool flag);
+    void popOutofMaxAuthorizeStreamNumHint(int num);
+    int getMaxAuthorizeStreamNum() const;
+    bool userHasAuthorizeStream(const QString &userId);
+    void revokeAuthorizeAllUsers();
+    bool canAuthorizeStreamToUser(const QString &userId);
+    void onPlatformNumberChanged();
+
+    // Rewards sent from the reward pop-up.
+    void playClassRewardList(const QList<QString> &userIds, const int &count);
+
+    // The document manager, after every successful open.
+    void onDocOpened(DocItem *item);
+
+    // Base overrides, in the base's order. Those marked virtual are not
+    // declared by the base yet. Help, the device test, device and display
+    // changes and full screen are the base's own: the board adds nothing.
+    bool joinClassRoom(const QString &roomId) override;
+    User *userJoined(const QString &userInfo) override;
+    User *userJoinedAck(const QString &userInfo) override;
+    QString userLeft(const QString &userInfo) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *preview) override;
+    virtual void resetToNormalState();
+    void setup() override;
+    void setupWithoutCreate() override;
+    void reset() override;
+    void attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool layOut) override;
+    void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar) override;
+    FrameBase *getRefreshFrame() const { return m_refreshFrame; }
+    PreviewVideoHolder *addLianMaiPreview(const User *user,
+                                          QObject *player,
+                                          VideoSourceType source,
+                                          StreamType streamType) override;
+    void layoutLianMaiPreview() override;
+    QWidget *getLianMaiContainerWidget() override;
+    QWidget *getLianMaiParentWidget() override;
+    void adjustCapture() override;
+    void adjustScreenCapture() override;
+    virtual void setCurrentClass(const ClassEntry *entry);
+    virtual void startRecord();
+    virtual SlideAdapter *getCurrentDocAdapter();
+    virtual void setChargingClassEntTime(const QDateTime &endTime);
+    QWidget *getToolParentWidget() const override;
+    virtual void XSpaceCloseAnimation(bool closing);
+
+    // Own virtual operations, after the base's.
+    virtual void saveBlackBoardForExercises(const QString &path);
+    virtual void startClass();
+
+public Q_SLOTS:
+    void slot_seatupStatusChanged() override;
+    void onScreenCaptureError(int code, const QString &message) override;
+    void enteredStreamRoom(const QString &roomId) override;
+    void classStatusUpdated(const ClassEntry *entry) override;
+    void streamAdded(const QString &streamInfo) override;
+    void streamRemoved(const QString &streamInfo) override;
+    void streamContextInitialized() override;
+    void onEnableStreamTalk(bool enabled) override;
+    void onStreamDeviceStatusChanged(const QString &userId,
+                                     StreamType streamType,
+                                     StreamDeviceStatus status) override;
+    void doubleClickedPreview(const PreviewFrame *frame) override;
+    void windowStateChanged(Qt::WindowStates state) override;
+    void requestStreamGeometry(const QString &userId,
+                               StreamType streamType,
+                               const QString &streamUrl,
+                               const QString &from) override;
+    void onDesktopRecordFailed(int code, const QString &message) override;
+    void onNetworkStateChanged(bool connected) override;
+    virtual void slot_saveSingleBlackBoard();
+    void pendingStreamTalkTimeout(const QString &userId) override;
+    void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
+    void slot_redPacketStart(const QString &message) override;
+    void slot_redPacketAward(const QString &message) override;
+    void slot_redPacketStop(const QString &message) override;
+    void onShareScreen() override;
+    void unshareScreen() override;
+    void tempHideContentOnGatherOpen() override;
+    void recoverDisplayContentOnGatherStop() override;
+    void classStarted(const ClassEntry *entry) override;
+    void classEnd(const ClassEntry *entry) override;
+    void flipContentToVideo() override;
+    void flipContentToSlide() override;
+    virtual void setContentToDefault();
+    virtual void resizeReplayFrame();
+    virtual void resizeWhiteboard();
+    virtual void adjustCurrentDocSizePos();
+    void slot_gatherClose() override;
+    void slot_receivejspenetratecmd(const QString &strdocid,
+                                    int ipageid,
+                                    int istepid,
+                                    const QString &strcmd) override;
+
+    void slot_unreadMsgChanged(int num);
+
+    // Class tools opened from the tool case.
+    void slot_redPacketClicked();
+    void OpenNormalRedPacket(int redType);
+    void openOnlineTest();
+    void slot_randomRollCall();
+    void onLargeClassSignIn();
+    void slot_showExercise();
+    void slot_openGatherMode();
+    void playClassReward(QList<QString> target_userIds, int count, QString animationId);
+    void playClassRewardInner(QList<QString> target_userIds, int count, QString animationId);
+    void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
+
+    // Documents.
+    void openDoc(const QString &fileName,
+                 const QString &docName = QString(),
+                 const QStringList &backupList = QStringList());
+    void openNewDoc(const QString &fileName,
+                    const QString &docName = QString(),
+                    const QString &data = QString());
+    void newWhiteBoard();
+    void slot_setCurrentTab(const QString &filePath);
+    void slot_tabClose(const QString &filePath);
+    void slidePageFlipped(const QString &docID, int pageindex, int stepIndex);
+    void slidePageScrolled(const QString &docID, int pageindex, double rate);
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
+    void slot_jspenetratecmd(const QString &docId,
+                             int pageId,
+                             int stepId,
+                             const QString &script,
+                             const QString &extra);
+    void onRecivedOnlineDocCmd(const QString &msg, const QString &version);
+    void slot_notifyOpenDocType(int type);
+    void slot_docManagerOpenNewDoc();
+    void slot_beforeChangeDocPage();
+    void onScribbleStatusChanged(bool enabled);
+
+    // Stage seating and stream grants.
+    void slot_allStepDown();
+    void controlUserStream(const QString &userId, StreamType streamType);
+    void slotMemberEnterRoom(OnlineMemberItem member);
+    void slotMemberOffline(const QString &uid, bool isLogout);
+    void slot_handUpClicked();
+    void slot_floathandUpClicked();
+
+    // Co-hosts.
+    void
+    onRejectStreamTalk(const QString &actorId, const QString &actorName, const QString &reason);
+    void onPingStreamTalkerTimeout(const QString &userId);
+    void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect rect);
+
+    // Participants, engines and devices.
+    void onStreamServiceChangeNotify(const QString &serviceName, const QString &fromActorId);
+    void streamDeviceStatusUpdated(const QString &streamInfo);
+    void resetSdkSpeaker();
+    void slot_TeacherCammeraToggle(bool bisOpen);
+    void onSetAudioSpeakerCapture(bool enable, bool tootip);
+    void slot_changeLocalVideoRenderMode();
+
+    // Float seats.
+    void slot_changePreviewToFloat(const PreviewVideoHolder *preview,
+                                   const QString &actorId,
+                                   StreamType streamType);
+    void
+    slot_floatPreviewGeometryChanged(const QString &actorId, StreamType streamType, QRect geometry);
+    void slot_changeFloatToPreview(const QString &actorId, StreamType streamType);
+    void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
+    void flipPreviewToPrimary(const PreviewVideoHolder *preview);
+
+    // Mixed streams.
+    void onMixStreamResult(int code, QStringList errorStreams);
+    void slot_largeClassUpdateMixStreams();
+
+    // Screen sharing.
+    void onSharedScreenUpdated(int x, int y, int width, int height);
+    void onSharedScreenCancelled();
+
+    // Blackboards.
+    void slot_saveAllBlackBoard();
+    void
+    saveScribbleSerializedData(const QString &docId, const QString &docUrl, const QString &pageId);
+
+    // Note board.
+    void slot_changeNoteBoardMode(bool open);
+    void slot_syncNote(const QString &targetID = QString());
+    void slot_syncNoteBoardMode(const QString &targetID);
+    void slot_syncNoteBoardPanel(const QString &targetID);
+
+    // Class life.
+    void onStartClassFailed(const ClassEntry *entry, const QString &hintMsg);
+    void onEndClassFailed(const ClassEntry *entry, const QString &hintMsg);
+    void onRecordStarted(ClassController::RecordMode mode);
+    void onRecordStopped(ClassController::RecordMode mode);
+    void onRecordServerChanged(const QString &url);
+    void onQxCaptureAdapterNetworkError();
+    void onQxCaptureAdapterNetworkResume();
+    void slot_chargingClassEndClass();
+    void onNetSessionResumed();
+    void onTeacherKickOff(const QString &userId);
+
+Q_SIGNALS:
+    void signal_onlineTestOpened();
+    void signal_onlineTestClosed();
+    void signal_unShareScreen();
+    void signal_revokeAuthorizeAllUsers();
+    void signal_updateRecordType(int type);
+    void signal_chargingClassEndClass();
+
+protected Q_SLOTS:
+    // Timer, responder and dice.
+    void slot_onClickTimer();
+    void slot_onClickResponder();
+    void slot_onClickDice();
+    void slot_timeToSyncTimerState();
+    void onRecievedSyncStateRequest(const QString &msg, const QString &version);
+    void onRecievedResponderCmd(const QString &msg, const QString &version);
+
+    // Online tests.
+    void onOnlineTestStartFromApp(const QString &strTestType, const QString &strRightAnswer);
+    void onOnlineTestCloseDialogFromApp(int testId, const QString &args);
+
+protected:
+    // Base overrides, in the base's order.
+    void joinUnfinishedClassRoom() override;
+    void prevExitClassRoom() override;
+    void postExitClassRoom() override;
+    void contentFrameResized() override;
+    void restoreChildWindow() override;
+    QWidget *createContentFrame() override;
+    QWidget *createCoreSlideFrame() override;
+    void postStreamAdded(PlayerEntry *playerEntry) override;
+    void postStreamRemoved(PlayerEntry *playerEntry) override;
+    void postStreamChanged(PlayerEntry *playerEntry) override;
+    void prepareChangeStreamSdk(const QString &serviceName, bool force) override;
+    void scribbleInit() override;
+    void classEndReset() override;
+    void hideRefreshFrame() override;
+    virtual void setupNote();
+    virtual void showCourseAreaAndNoteArea();
+    virtual void showCourseArea();
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Frame and layout.
+    QPushButton *createChatButton();
+    void adjustChatBtnPos();
+    void adjustallStepDownButtonSizePos();
+    void adjustCenterStartclassBtnSizePos();
+    void adjustSlidePageControlBarPos();
+    void adjustCoursewarePreviewSizePos();
+    void adjustCoursewareNotesSizePos();
+    // Class of type 2, or of type 4 neither "partial" nor "super" and not a
+    // large-group class.
+    bool isPlainGroupClass() const;
+
+    // Class life.
+    bool popStartClassTipBox(bool start);
+    void doEndClass();
+    void popClassOperateFailedTipBox(bool start, const QString &hint);
+    void popTipBox(const QString &text);
+    void postClassStarted(const ClassEntry *entry);
+    void postClassEnd(const ClassEntry *entry);
+    void startQxNetworkErrorTrack();
+    void stopQxNetworkErrorTrack();
+    void reportOffStageOnExit();
+
+    // Mixed streams.
+    bool needMixStreams() const;
+    void startMixStreams();
+    void updateMixStreams();
+    void doUpdateMixStreams();
+    void stopMixStreams();
+    void mixStreams(const QString &primaryStream,
+                    const QString &teacherStream,
+                    const QStringList &studentStreams,
+                    float primaryStreamAspectRatio);
+    void mixStreamsForH5(const QString &primaryStream,
+                         const QString &teacherStream,
+                         const QStringList &studentStreams,
+                         float primaryStreamAspectRatio);
+
+    // Stage seating and stream grants.
+    void controlUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    void controlUserStreamForLargeClass(const QString &userId, StreamType streamType);
+    void reauthorizeUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    void reportStageInfo(const QString &userId, bool onStage);
+    void cancelAuthorizeCoursware(const QString &userId, UserState *state);
+    void CleanStudentHandUpState();
+
+    // Co-hosts.
+    void waitStreamTalkToConnect(const QString &userId, bool prompt);
+    void startMonitorStreamTalker(const QString &userId);
+    void stopMonitorStreamTalker();
+    void stopCurrentStreamTalkToUser(const QString &userId);
+    void removeLianMaiPlayer(const QString &userId);
+
+    // Participants and engines.
+    void judgeStudentIsOldVersionAndMakeTip(const QString &actorName,
+                                            const QString &clientType,
+                                            int version);
+    bool matchStudentStreamService(const QString &userInfo, bool isAck);
+    QString evaluateStreamService(const QString &supportStreamServices,
+                                  const QString &studentService) const;
+
+    // Float seats.
+    FloatPreviewInfo *getFloatPreviewInfo(const QString &userId, StreamType streamType);
+    void removeFloatPreviewInfo(const QString &userId, StreamType streamType);
+    void
+    sendChangePreviewToFloat(const QString &userId, StreamType streamType, const QString &toUserId);
+    void
+    sendChangeFloatToPreview(const QString &userId, StreamType streamType, const QString &toUserId);
+    void sendFloatPreviewGeometryChanged(const QString &userId,
+                                         StreamType streamType,
+                                         QRect geometry,
+                                         QSize containerSize,
+                                         const QString &toUserId,
+                                         int floatCount);
+    void sendFloatPreviewLayoutModeMessage(FloatPreviewFrame::LayoutMode mode,
+                                           const QString &toUserId);
+    void syncFloatPreviewInfosList(const QString &toUserId);
+    void showAutoLayoutView();
+
+    // Documents.
+    void newDefaultWhiteBoard();
+    void initRecoverDoc();
+    void recoverOpenDefaultDoc();
+    void updateTabbar();
+    void closeIsolatedDocs();
+
+    // Screen sharing.
+    void CalcNewScreenshareParam();
+    void captureSharedScreen();
+    StreamType addScreenCaptureStreamSession();
+    void closeIsolatedToolsOnScreenshare();
+    void showShareScreenHintOnCourseware();
+    void hideShareScreenOnCourseware();
+
+    // Blackboards.
+    void saveBlackBoardToCache(bool saveAll);
+    void saveAllBlackBoardHelper();
+    QString showSaveBlackBoardDirDlg(bool &accepted, QString &fixDocId);
+    QString getPDFileName(const QString &folder, bool withTime);
+    bool getBlackboardWritingCacheDir(const QString &fixDocId, QString &docDir, QString &imagesDir);
+    bool getSaveFilePath(const QString &fixDocId,
+                         int page,
+                         QString &pptPath,
+                         QString &scribblePath,
+                         QString &combinedPath);
+    void saveImageToFile(const QString &fixDocId,
+                         const QString &pptPath,
+                         const QString &scribblePath,
+                         int page,
+                         QPixmap &pptPixmap,
+                         std::shared_ptr<QPixmap> scribble);
+    bool readBlackboardWritingIndexToFile(QString &path);
+    bool saveBlackboardWritingIndexToFile(QString &path);
+    void combineSinglePagePPTAndScribble(const QString &fixDocId, int page);
+    void showSaveBlackBoardWritingRetryDlg();
+    void startSerializationThread();
+
+    // Timer, responder and dice.
+    void syncTimerState(const QString &targetUserId);
+    void handleSyncStateCommand(const QString &msg);
+    void restoreTimer();
+
+    // Red packets and online tests.
+    bool RedPacketRestoreLastInteractive();
+    void openOnlineTestFor1vN();
+
+    // Note board.
+    void updateUIAfterSyncNote();
+
+    // Members, in the order their tables give them.
+    QPointer<SlideAdapter> m_slideAdapter;
+    MutiDocManager *m_DocManager = nullptr;
+    PagesControlBar *m_slideControlBar = nullptr;
+    FrameBase *m_slideControlBarContainer = nullptr;
+    FrameBase *m_refreshFrame = nullptr;
+    CefCoursewarePreviewFrame *m_coursewarePreviewFrame = nullptr;
+    CoursewareNotesFrame *m_coursewareNotesFrame = nullptr;
+    QPointer<ClassReward> m_classReward;
+    ShareScreenWidget *m_shareScreenWidget = nullptr;
+    QPointer<ScreenshareManager> m_screenshareManager;
+    QMap<QString, StreamType> m_authorizedStreams;
+    QStringList m_mixStreamIds;
+    QList<FloatPreviewInfo> m_floatPreviewInfos;
+    FloatPreviewFrame::LayoutMode m_floatPreviewLayoutMode = FloatPreviewFrame::LayoutMode_Free;
+    bool m_applyingRemoteDocCmd = false;
+    int m_serializationTimerId = 0;
+    int m_startClassHintToastId = -1;
+    int m_chargingClassEndTimerId = 0;
+    bool m_onlineTestStarting = false;
+    // Set from the store when the class room is entered, before any use.
+    int m_whiteBoardIndex = 0;
+    int m_cameraCloseCount = 0;
+    bool m_countCameraClose = false;
+    bool m_flippingPreview = false;
+    AutoLayoutView *m_autoLayoutView = nullptr;
+    QPointer<StartClassCenterView> m_startClassCenterView;
+    StreamTalkerMonitor *m_streamTalkerMonitor = nullptr;
+    int m_updateMixStreamsTimerId = 0;
+    int m_qxNetworkErrorTimerId = -1;
+    bool m_qxCaptureNetworkError = false;
+    QList<int> m_blackBoardWritingIndex;
+    int m_saveBlackBoardToastId = -1;
+    QString m_blackBoardSaveDir;
+    QMap<QString, QString> m_blackBoardSaveDirs;
+    QPointer<ResponderController> m_responderController;
+    QPushButton *m_teacherChatButton = nullptr;
+    QLabel *m_unreadChatMsgLabel = nullptr;
+    TabBarWidget *m_tabBar = nullptr;
+    QPushButton *m_allStepDownButton = nullptr;
+    bool m_showOnlyOneStudentTip = false;
+    bool m_noteAreaShown = false;
+    bool m_pageFlipFromCommand = false;
+
+    // The largest 16:9 area of the board whose height is a multiple of 9,
+    // centred: the replay area of a large class recorded in mode 4.
+    static QRect largeClassReplayRect(const QSize &board);
+
+private:
+    // The parent of the floating frames: the main window's transparent layer.
+    QWidget *floatingFrameParent();
+    void connectSessionsAndTools();
+    void connectPlainGroupRows();
+    void renewGatherConnection();
+    void disconnectGatherConnection();
+    QPushButton *createAllStepDownButton(QWidget *contentFrame);
+    bool noteBoardShown() const;
+    // The docked side panel and the teacher's name beside the large-class
+    // replay.
+    void dockSidePanelInReplayer();
+    // Moves the toasts left by shift from where they were before the board
+    // moved them.
+    void shiftToasts(int shift);
+    // The core video shows nothing that the drawing layer would cover: no
+    // video, or in a large class not the teacher's own camera.
+    bool coreVideoLeavesTheSlide() const;
+
+    // Class life.
+    void announceToggleResult(int code);
+    void startWaitingClass(const QPoint &animationTarget);
+    void endOngoingClass();
+    void showStartClassCenterView();
+    void closeStartClassHint();
+    void remindOfStart();
+    void switchToTrtcForPrivacyRecord();
+    void leaveOngoingClass(int appMode);
+    void keepCoreStreamForStudents();
+    void takeBackAuthorizedStreams();
+    void updateHeaderRecordStatus(bool recording);
+    void qxNetworkErrorWatchTick();
+    void chargingClassEndTick();
+
+    int m_toastShift = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class ClassController;
+class ClassEntry;
+class QWidget;
+class User;
+
+// What the header bar and its action frame read of the application context;
+// each answers null, 0 or empty while there is no context. GUI thread.
+namespace headview {
+
+// Class record status and lesson type values.
+constexpr int kStatusWaiting = 1;
+constexpr int kStatusOngoing = 2;
+constexpr int kStatusFinished = 3;
+constexpr int kStatusExpired = 4;
+constexpr int kLessonTypeExperience = 2;
+constexpr int kLessonTypeCode = 4;
+
+// The text of key in the current language.
+QString text(const QString &key);
+const User *currentUser();
+bool currentUserIs(bool (User::*role)() const);
+ClassEntry *currentClass();
+// The current class's status, 0 without one.
+int currentStatus();
+int appMode();
+ClassController *classController();
+// Disables widget until the class controller's command switch enables it, and
+// from then on follows the switch: nothing acts before the class room is ready.
+void followCommandSwitch(QWidget *widget);
+
+} // namespace headview

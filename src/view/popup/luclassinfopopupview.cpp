@@ -1,0 +1,7 @@
+#include "luclassinfopopupview.h"
+
+LUClassInfoPopupView::LUClassInfoPopupView(QWidget *parent)
+    : DialogBase(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFrame>
+
+/*
+ * A seat floated over the courseware. Not built yet: here only the layout
+ * modes of the floated seats that the boards exchange.
+ */
+class FloatPreviewFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // How the floated seats are placed: where the teacher drags them, or
+    // arranged automatically.
+    enum LayoutMode {
+        LayoutMode_Free = 0,
+        LayoutMode_Auto = 1,
+    };
+
+    using QFrame::QFrame;
+};

@@ -1,0 +1,705 @@
+#include "adapter/captureadapter.h"
+#include "adapter/largeclasslinemanager.h"
+#include "adapter/zegoadapter/zegostreamcontext.h"
+#include "businessreplies.h"
+#include "clientcontext.h"
+#include "controller/studentclasscontroller.h"
+#include "controller/teacherclasscontroller.h"
+#include "logcapture.h"
+#include "loopbackcontext.h"
+#include "loopbackstreamroom.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "notificationcenter.h"
+#include "report/reportmanager/reportmediaquality.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "view/classboard/classboard.h"
+#include "view/classboard/playerentry.h"
+#include "view/common/framebase.h"
+#include "view/common/toasttipmanager.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/lianmaipreviewframe.h"
+#include "view/previewframe/videoholder.h"
+#include "view/replayer/replayer.h"
+#include "view/videocanvas/videocanvas.h"
+#include "zegotestengine.h"
+
+#include <zegokittest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A stream announcement as the stream session hands it on.
+QString announcement(const QString &actorId,
+                     const QString &actorType,
+                     const QString &streamUrl,
+                     int streamType,
+                     int playMode,
+                     const QString &streamService = QStringLiteral("zego"))
+{
+    const QJsonObject message{{"api", "addStream"},
+                              {"roomId", "c1"},
+                              {"actorId", actorId},
+                              {"actorName", actorId.toUpper()},
+                              {"actorType", actorType},
+                              {"streamUrl", streamUrl},
+                              {"streamType", QString::number(streamType)},
+                              {"playMode", QString::number(playMode)},
+                              {"streamService", streamService}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QString removal(const QString &streamUrl)
+{
+    return QStringLiteral(R"({"api":"removeStream","streamUrl":"%1"})").arg(streamUrl);
+}
+
+} // namespace
+
+// A board whose protected parts the tests read, and which records the role
+// hooks the base calls.
+class StreamsBoard : public ClassBoard
+{
+public:
+    explicit StreamsBoard(QWidget *parent, bool mainStreamMode = false)
+        : ClassBoard(parent)
+    {
+        setMainStreamMode(mainStreamMode);
+    }
+
+    using ClassBoard::m_cameraPublishReady;
+    using ClassBoard::m_contentStateKey;
+    using ClassBoard::m_coreVideoFrame;
+    using ClassBoard::m_isScreenSharing;
+    using ClassBoard::m_leaveFrom;
+    using ClassBoard::m_lianMaiHolder;
+    using ClassBoard::m_lianMaiPreviewFrame;
+    using ClassBoard::m_mainContent;
+    using ClassBoard::m_mainPlayerWatchdog;
+    using ClassBoard::m_mainStreamCanvas;
+    using ClassBoard::m_mainStreamFrame;
+    using ClassBoard::m_mainStreamInCoreVideo;
+    using ClassBoard::m_mainStreamPlayer;
+    using ClassBoard::m_playerEntries;
+    using ClassBoard::m_screenCapture;
+    using ClassBoard::m_streamTalkTracker;
+
+    QStringList hooks;
+    bool slideByScreen = false;
+
+    void onShareScreen() override { hooks << QStringLiteral("onShareScreen"); }
+    void unshareScreen() override { hooks << QStringLiteral("unshareScreen"); }
+    void pendingStreamTalkTimeout(const QString &userId) override
+    {
+        hooks << QStringLiteral("timeout ") + userId;
+    }
+    bool shouldPublishSlideByScreen() const override { return slideByScreen; }
+};
+
+class tst_ClassBoardStreams : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void announcedStreamsPlay_data();
+    void announcedStreamsPlay();
+    void seatStreamsPlayAndGo();
+    void repeatedAnnouncement_data();
+    void repeatedAnnouncement();
+    void screenShareTakesTheContent_data();
+    void screenShareTakesTheContent();
+    void mediaQualityLearnsWhoTalks_data();
+    void mediaQualityLearnsWhoTalks();
+    void largeClassStudentFollowsTheTeachersLine();
+    void coHostPreview_data();
+    void coHostPreview();
+    void streamTalkTracker();
+    void screenPublishing_data();
+    void screenPublishing();
+    void ownStreamIsAnnounced();
+    void engineChangeIsRefused_data();
+    void engineChangeIsRefused();
+    void engineChangeAnswer_data();
+    void engineChangeAnswer();
+    void peerEngineChangeOnlyFromTheTeacher();
+    void mainStreamMode();
+    void finishedClassReplaysTheChosenLine();
+
+private:
+    void setUp(const QString &role, int appMode, bool needLianMai = false);
+    StreamsBoard *makeBoard(bool mainStreamMode = false);
+    QString drawnIntoCore() const;
+
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
+    StreamsBoard *m_board = nullptr;
+    // What the business server answers to an engine change.
+    QByteArray m_changeReply;
+    int m_changeStatus = 200;
+};
+
+void tst_ClassBoardStreams::initTestCase()
+{
+    qRegisterMetaType<const PlayerAdapter *>("const PlayerAdapter*");
+    loadShippedUiTables(QStringLiteral("en"));
+    // Copies of streams are a large-class test aid here.
+    TestEnvironment::writeResource(QStringLiteral("profile.ini"),
+                                   R"({"largeClass":{"test":{"copystream":["x"]}}})");
+    QVERIFY(m_loopback.listen());
+    m_loopback.server().route(QStringLiteral("/service/changeStreamService"),
+                              [this](const HttpServer::Request &) {
+                                  return BusinessReplies::response(m_changeReply, m_changeStatus);
+                              });
+}
+
+void tst_ClassBoardStreams::init()
+{
+    ZegoKitTest::reset();
+    QVERIFY(ZegoTestEngine::start());
+}
+
+void tst_ClassBoardStreams::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_board = nullptr;
+    m_room.reset();
+    StreamContext::rtmpContext = nullptr;
+    delete LargeClassLineManager::soleInstance;
+    LargeClassLineManager::soleInstance = nullptr;
+    ReportMediaQuality::instance()->teacherStreamId.clear();
+    ReportMediaQuality::instance()->talkUserId.clear();
+    QVERIFY(ZegoTestEngine::stop());
+    ZegoKitTest::reset();
+}
+
+void tst_ClassBoardStreams::setUp(const QString &role, int appMode, bool needLianMai)
+{
+    m_context = m_loopback.reset();
+    m_context->streamService = QStringLiteral("zego");
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
+    if (role == QLatin1String("teacher"))
+        m_context->classController = new TeacherClassController(m_context);
+    else
+        m_context->classController = new StudentClassController(m_context);
+    m_context->currentClass
+            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
+    m_context->currentClass->setParent(m_context);
+    m_context->currentClass->status = 2;
+    m_context->currentClass->teacherId = QStringLiteral("t1");
+    m_context->currentClass->needLianMai = needLianMai;
+    // After the class record, which sets the mode from its scenario.
+    m_context->appMode = appMode;
+    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), role);
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    ToastTipManager::instance()->init(m_window.get());
+}
+
+StreamsBoard *tst_ClassBoardStreams::makeBoard(bool mainStreamMode)
+{
+    m_board = new StreamsBoard(m_window.get(), mainStreamMode);
+    m_board->setup();
+    m_board->resize(1024, 700);
+    return m_board;
+}
+
+QString tst_ClassBoardStreams::drawnIntoCore() const
+{
+    return ZegoKitTest::drawnInto(m_board->m_coreVideoFrame->getVideoCanvas());
+}
+
+void tst_ClassBoardStreams::announcedStreamsPlay_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("seat stream") << announcement("s2", "student", "c1_s2_1", 3, 2) << 1
+                                 << QString();
+    QTest::newRow("no play mode") << announcement("s2", "student", "c1_s2_1", 3, 0) << 1
+                                  << QString();
+    QTest::newRow("another engine") << announcement(
+            "s2", "student", "rtmp://cdn.example/live/c1_s2?txSecret=k3y", 3, 2, "trtc")
+                                    << 0 << "-- the stream service not matched: trtc";
+    QTest::newRow("own stream") << announcement("me", "student", "c1_me_1", 3, 2) << 0
+                                << "own stream ignored";
+    QTest::newRow("not JSON") << QStringLiteral("{addStream") << 0 << "not a JSON object";
+}
+
+void tst_ClassBoardStreams::announcedStreamsPlay()
+{
+    QFETCH(QString, message);
+    QFETCH(int, entries);
+    QFETCH(QString, log);
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    LogCapture logs;
+
+    m_board->streamAdded(message);
+    QCOMPARE(m_board->m_playerEntries.size(), entries);
+    if (!log.isEmpty())
+        QVERIFY2(logs.contains(log), qPrintable(logs.messages().join('\n')));
+    QVERIFY(!logs.contains(QStringLiteral("k3y")));
+    if (entries == 0) {
+        QCOMPARE(ZegoKitTest::journalOf({"PlayStream"}), QStringList());
+        return;
+    }
+    PlayerEntry *entry = m_board->m_playerEntries.constFirst();
+    QCOMPARE(entry->user->id, QStringLiteral("s2"));
+    QCOMPARE(entry->streamUrl, QStringLiteral("c1_s2_1"));
+    QCOMPARE(int(entry->streamType), 3);
+    QCOMPARE(m_board->findPlayerEntry(entry->player.get()), entry);
+    QCOMPARE(m_board->findPlayerEntry(nullptr), nullptr);
+    // The stream's user is known to the registry from its announcement.
+    QVERIFY(UserManager::soleInstance->getUser(QStringLiteral("s2")));
+}
+
+void tst_ClassBoardStreams::seatStreamsPlayAndGo()
+{
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    m_board->streamAdded(announcement("s2", "student", "c1_s2_1", 3, 2));
+    // Without a seat container the stream still plays, for its sound.
+    QTRY_VERIFY(ZegoKitTest::journalOf({"PlayStream"}).join(' ').contains("c1_s2_1"));
+    QCOMPARE(int(m_board->m_playerEntries.constFirst()->playMode), 2);
+    QVERIFY(!m_board->isCorevideoRuning());
+
+    // Moved into the main content it plays in the core video.
+    m_board->streamChanged(QStringLiteral(
+            R"({"api":"changeStream","streamUrl":"c1_s2_1","streamType":"3","playMode":"1"})"));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(int(m_board->m_playerEntries.constFirst()->playMode), 1);
+    QVERIFY(m_board->isActorCorevideoRuning(QStringLiteral("s2")));
+    QVERIFY(!m_board->isActorCorevideoRuning(QStringLiteral("s3")));
+    QCOMPARE(m_board->getCoreVideoFrameByID(QStringLiteral("s2")), m_board->m_coreVideoFrame);
+    QCOMPARE(m_board->m_mainContent, 1);
+
+    ZegoKitTest::takeJournal();
+    m_board->streamRemoved(removal(QStringLiteral("c1_s2_1")));
+    QVERIFY(m_board->m_playerEntries.isEmpty());
+    QVERIFY(!m_board->isCorevideoRuning());
+    QCOMPARE(m_board->getCoreVideoFrameByID(QStringLiteral("s2")), nullptr);
+    QCOMPARE(ZegoKitTest::journalOf({"StopPlayStream"}),
+             QStringList{R"(StopPlayStream("c1_s2_1"))"});
+    // A second removal finds nothing to remove.
+    m_board->streamRemoved(removal(QStringLiteral("c1_s2_1")));
+}
+
+void tst_ClassBoardStreams::repeatedAnnouncement_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("streamUrl");
+    QTest::addColumn<int>("entries");
+
+    QTest::newRow("same stream") << int(AppMode1vsN) << "c1_s2_1" << 1;
+    QTest::newRow("test copy") << int(AppMode1vsN) << "c1_s2_1_test" << 2;
+    QTest::newRow("copies wanted") << int(AppModeLargeClass) << "c1_s2_1" << 2;
+}
+
+void tst_ClassBoardStreams::repeatedAnnouncement()
+{
+    QFETCH(int, appMode);
+    QFETCH(QString, streamUrl);
+    QFETCH(int, entries);
+    setUp(QStringLiteral("teacher"), appMode);
+    makeBoard();
+    m_board->streamAdded(announcement("s2", "student", streamUrl, 3, 2));
+    m_board->streamAdded(announcement("s2", "student", streamUrl, 2, 2));
+    QCOMPARE(m_board->m_playerEntries.size(), entries);
+    // A repeat applies the announced type to the played stream.
+    if (entries == 1)
+        QCOMPARE(int(m_board->m_playerEntries.constFirst()->streamType), 2);
+}
+
+void tst_ClassBoardStreams::screenShareTakesTheContent_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("videoFirst");
+    QTest::addColumn<int>("screenType");
+    QTest::addColumn<QStringList>("hooks");
+
+    const QStringList both{"onShareScreen", "unshareScreen"};
+    QTest::newRow("student, slide shown") << "student" << false << 6 << both;
+    QTest::newRow("student, video shown") << "student" << true << 6 << both;
+    QTest::newRow("student, silent share") << "student" << false << 4 << both;
+    QTest::newRow("teacher") << "teacher" << false << 6 << QStringList();
+}
+
+void tst_ClassBoardStreams::screenShareTakesTheContent()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, videoFirst);
+    QFETCH(int, screenType);
+    QFETCH(QStringList, hooks);
+    setUp(role, AppMode1vsN);
+    makeBoard();
+    m_board->flipContentToSlide();
+    if (videoFirst) {
+        // Another user's camera fills the content first.
+        m_board->streamAdded(announcement("s2", "student", "c1_s2_1", 3, 1));
+        QVERIFY(m_board->isActorCorevideoRuning(QStringLiteral("s2")));
+    }
+
+    m_board->streamAdded(announcement("t1", "teacher", "c1_t1_screen", screenType, 1));
+    QCOMPARE(m_board->m_mainContent, 1);
+    QVERIFY(m_board->m_isScreenSharing);
+    QVERIFY(m_board->isActorCorevideoRuning(QStringLiteral("t1")));
+    QTRY_COMPARE(drawnIntoCore(), QStringLiteral("stream c1_t1_screen"));
+
+    m_board->streamRemoved(removal(QStringLiteral("c1_t1_screen")));
+    QVERIFY(!m_board->m_isScreenSharing);
+    QCOMPARE(m_board->m_mainContent, 2);
+    QVERIFY(!m_board->isCorevideoRuning());
+    QCOMPARE(m_board->hooks, hooks);
+}
+
+void tst_ClassBoardStreams::mediaQualityLearnsWhoTalks_data()
+{
+    QTest::addColumn<QString>("viewer");
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("actorType");
+    QTest::addColumn<QString>("teacherStream");
+    QTest::addColumn<QString>("talkUser");
+
+    QTest::newRow("teacher's stream") << "student" << int(AppMode1vsN) << "teacher"
+                                      << "c1_x_1" << QString();
+    QTest::newRow("student seen by the teacher, large class")
+            << "teacher" << int(AppModeLargeClass) << "student" << QString() << "x";
+    QTest::newRow("student seen by the teacher, small class")
+            << "teacher" << int(AppMode1vsN) << "student" << QString() << QString();
+    QTest::newRow("student seen by a student, large class")
+            << "student" << int(AppModeLargeClass) << "student" << QString() << QString();
+}
+
+void tst_ClassBoardStreams::mediaQualityLearnsWhoTalks()
+{
+    QFETCH(QString, viewer);
+    QFETCH(int, appMode);
+    QFETCH(QString, actorType);
+    QFETCH(QString, teacherStream);
+    QFETCH(QString, talkUser);
+    setUp(viewer, appMode);
+    makeBoard();
+    m_board->streamAdded(announcement("x", actorType, "c1_x_1", 3, 2));
+    QCOMPARE(ReportMediaQuality::instance()->teacherStreamId, teacherStream);
+    QCOMPARE(ReportMediaQuality::instance()->talkUserId, talkUser);
+}
+
+void tst_ClassBoardStreams::largeClassStudentFollowsTheTeachersLine()
+{
+    setUp(QStringLiteral("student"), AppModeLargeClass);
+    LargeClassLineManager::soleInstance = new LargeClassLineManager;
+    makeBoard();
+    m_board->streamAdded(announcement("t1", "teacher", "c1_t1_1", 3, 2));
+    PlayerAdapter *teacherPlayer = m_board->m_playerEntries.constFirst()->player.get();
+    QCOMPARE(LargeClassLineManager::soleInstance->attachedPlayer(), teacherPlayer);
+
+    // On stage the student plays the teacher directly.
+    m_board->streamRemoved(removal(QStringLiteral("c1_t1_1")));
+    LargeClassLineManager::soleInstance->reset();
+    m_context->classController->setLianMai(true);
+    m_board->streamAdded(announcement("t1", "teacher", "c1_t1_1", 3, 2));
+    QCOMPARE(LargeClassLineManager::soleInstance->attachedPlayer(), nullptr);
+}
+
+void tst_ClassBoardStreams::coHostPreview_data()
+{
+    QTest::addColumn<QString>("viewer");
+    QTest::addColumn<QString>("backupMixStream");
+    QTest::addColumn<bool>("needLianMai");
+    QTest::addColumn<bool>("preview");
+
+    QTest::newRow("student viewer") << "student"
+                                    << "false" << true << true;
+    QTest::newRow("teacher viewer") << "teacher"
+                                    << "false" << true << true;
+    QTest::newRow("student viewer, backup mix") << "student"
+                                                << "true" << true << true;
+    QTest::newRow("teacher viewer, backup mix") << "teacher"
+                                                << "true" << true << false;
+    QTest::newRow("no co-host in the class") << "student"
+                                             << "false" << false << false;
+}
+
+void tst_ClassBoardStreams::coHostPreview()
+{
+    QFETCH(QString, viewer);
+    QFETCH(QString, backupMixStream);
+    QFETCH(bool, needLianMai);
+    QFETCH(bool, preview);
+    setUp(viewer, AppModeLargeClass, needLianMai);
+    m_context->setParameter(QStringLiteral("backupMixStream"), backupMixStream);
+    makeBoard();
+    m_window->show();
+
+    m_board->streamAdded(announcement("s2", "student", "c1_s2_1", 3, 2));
+    QCOMPARE(m_board->m_lianMaiPreviewFrame != nullptr, preview);
+    if (!preview)
+        return;
+    LianMaiPreviewFrame *frame = m_board->m_lianMaiPreviewFrame;
+    PreviewVideoHolder *holder = m_board->m_lianMaiHolder;
+    QCOMPARE(holder->getUser()->id, QStringLiteral("s2"));
+    QCOMPARE(holder->getVideoSource(), VideoSourcePlayer);
+    QCOMPARE(frame->getPreviewHolder(), holder);
+    QVERIFY(frame->isVisible());
+
+    // The next co-host re-binds the same frame and holder.
+    m_board->streamAdded(announcement("s3", "student", "c1_s3_1", 3, 2));
+    QCOMPARE(m_board->m_lianMaiPreviewFrame, frame);
+    QCOMPARE(m_board->m_lianMaiHolder, holder);
+    QCOMPARE(holder->getUser()->id, QStringLiteral("s3"));
+    QCOMPARE(holder->getStream(), m_board->m_playerEntries.constLast()->player.get());
+
+    // The co-host's stream going takes the preview with it.
+    m_board->streamRemoved(removal(QStringLiteral("c1_s3_1")));
+    QCOMPARE(m_board->m_lianMaiPreviewFrame, nullptr);
+    QCOMPARE(m_board->m_lianMaiHolder, nullptr);
+}
+
+void tst_ClassBoardStreams::streamTalkTracker()
+{
+    setUp(QStringLiteral("teacher"), AppModeLargeClass);
+    makeBoard();
+    m_board->startStreamTalkTracker(QStringLiteral("s1"), 600000);
+    m_board->startStreamTalkTracker(QStringLiteral("s2"), 20);
+    // Only the later tracker runs.
+    QTRY_COMPARE(m_board->hooks, QStringList{"timeout s2"});
+
+    m_board->startStreamTalkTracker(QStringLiteral("s3"), 600000);
+    m_board->stopStreamTalkTracker(QStringLiteral("s4"));
+    QVERIFY(m_board->m_streamTalkTracker);
+    m_board->stopStreamTalkTracker(QStringLiteral("s3"));
+    QVERIFY(!m_board->m_streamTalkTracker);
+    m_board->startStreamTalkTracker(QStringLiteral("s3"), 600000);
+    m_board->stopStreamTalkTracker(QString());
+    QVERIFY(!m_board->m_streamTalkTracker);
+}
+
+void tst_ClassBoardStreams::screenPublishing_data()
+{
+    QTest::addColumn<bool>("capture");
+    QTest::addColumn<bool>("publishReady");
+    QTest::addColumn<bool>("slideByScreen");
+    QTest::addColumn<bool>("sharing");
+    QTest::addColumn<bool>("publish");
+
+    QTest::newRow("no screen capture") << false << true << true << true << false;
+    QTest::newRow("camera not ready") << true << false << true << true << false;
+    QTest::newRow("nothing to publish") << true << true << false << false << false;
+    QTest::newRow("slide by screen") << true << true << true << false << true;
+    QTest::newRow("share runs") << true << true << false << true << true;
+}
+
+void tst_ClassBoardStreams::screenPublishing()
+{
+    QFETCH(bool, capture);
+    QFETCH(bool, publishReady);
+    QFETCH(bool, slideByScreen);
+    QFETCH(bool, sharing);
+    QFETCH(bool, publish);
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    // The board takes its captures when the engine is up.
+    QVERIFY(m_board->m_screenCapture);
+    if (!capture)
+        m_board->m_screenCapture = nullptr;
+    m_board->m_cameraPublishReady = publishReady;
+    m_board->slideByScreen = slideByScreen;
+    m_board->m_isScreenSharing = sharing;
+    QCOMPARE(m_board->shouldPublishScreen(), publish);
+}
+
+void tst_ClassBoardStreams::ownStreamIsAnnounced()
+{
+    setUp(QStringLiteral("student"), AppMode1vsN);
+    makeBoard();
+    m_board->publishSelfStream(StreamPlayMode_Seat);
+    const QList<QJsonObject> added = m_room->sent(QStringLiteral("addStream"));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.constFirst().value("streamUrl").toString(),
+             m_context->classController->getCameraPublishUrl());
+    QCOMPARE(added.constFirst().value("streamType").toVariant().toInt(), 3);
+    QCOMPARE(added.constFirst().value("playMode").toVariant().toInt(), 2);
+    QCOMPARE(m_room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), 2);
+}
+
+void tst_ClassBoardStreams::engineChangeIsRefused_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("leaving");
+    QTest::addColumn<bool>("withClass");
+    QTest::addColumn<bool>("changing");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("no target") << "" << false << true << false << "-- stream service not changed";
+    QTest::newRow("running engine")
+            << "zego" << false << true << false << "-- stream service not changed";
+    QTest::newRow("leaving") << "trtc" << true << true << false
+                             << "-- is leaving classroom, cannot change sdk";
+    QTest::newRow("no class") << "trtc" << false << false << false << "no current class";
+    QTest::newRow("a change runs") << "trtc" << false << true << true
+                                   << "ClassBoard::doChangeStreamSdk:is changing now,ignore";
+}
+
+void tst_ClassBoardStreams::engineChangeIsRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, leaving);
+    QFETCH(bool, withClass);
+    QFETCH(bool, changing);
+    QFETCH(QString, log);
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    if (leaving)
+        m_board->m_leaveFrom = eLeaveFromHeaderBar;
+    if (!withClass) {
+        delete m_context->currentClass;
+        m_context->currentClass = nullptr;
+    }
+    m_context->classController->setChangingStreamSdk(changing);
+    LogCapture logs;
+
+    m_board->doChangeStreamSdk(QStringLiteral("zego"), target, true);
+    QVERIFY2(logs.contains(log), qPrintable(logs.messages().join('\n')));
+    QCOMPARE(m_context->classController->isChangingStreamSdk(), changing);
+    // The server is not asked: the board shows no change under way.
+    QVERIFY(m_board->m_contentStateKey != QLatin1String("chaningStreamServiceHint"));
+}
+
+void tst_ClassBoardStreams::engineChangeAnswer_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<int>("leaveReason");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("new engine") << QByteArray(R"({"status":1,"data":{"stream_name":"trtc"}})")
+                                << 200 << 9 << QString();
+    QTest::newRow("engine kept") << QByteArray(R"({"status":1,"data":{"stream_name":"zego"}})")
+                                 << 200 << -1 << QString();
+    QTest::newRow("not assigned") << QByteArray(R"({"status":0,"msg":"none"})") << 200 << -1
+                                  << "streamServiceNotAssigned";
+    QTest::newRow("server error") << QByteArray("{}") << 500 << -1 << "streamServiceAPICallFailed";
+}
+
+void tst_ClassBoardStreams::engineChangeAnswer()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, httpStatus);
+    QFETCH(int, leaveReason);
+    QFETCH(QString, toast);
+    m_changeReply = reply;
+    m_changeStatus = httpStatus;
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    QSignalSpy leaves(m_board, &ClassBoard::signal_leave);
+
+    m_board->doChangeStreamSdk(QStringLiteral("zego"), QStringLiteral("trtc"), true);
+    QVERIFY(m_context->classController->isChangingStreamSdk());
+    QTRY_VERIFY(!m_context->classController->isChangingStreamSdk());
+    if (leaveReason >= 0) {
+        QTRY_COMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.constFirst().at(1).value<eLeaveFrom>(), eLeaveFrom(leaveReason));
+        // The re-join starts the new engine.
+        QCOMPARE(m_context->getParameter(QStringLiteral("streamService")), QStringLiteral("trtc"));
+    } else {
+        QCOMPARE(leaves.count(), 0);
+    }
+    if (!toast.isEmpty())
+        QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay(toast));
+}
+
+void tst_ClassBoardStreams::peerEngineChangeOnlyFromTheTeacher()
+{
+    setUp(QStringLiteral("student"), AppMode1vsN);
+    makeBoard();
+    QSignalSpy leaves(m_board, &ClassBoard::signal_leave);
+    LogCapture logs;
+    m_board->onStreamServiceChanged(QStringLiteral("s9"), QStringLiteral("trtc"));
+    QVERIFY(logs.contains(QStringLiteral("not from the teacher, ignored")));
+    m_board->onStreamServiceChanged(QStringLiteral("t1"), QStringLiteral("zego"));
+    QCOMPARE(leaves.count(), 0);
+
+    m_board->onStreamServiceChanged(QStringLiteral("t1"), QStringLiteral("trtc"));
+    QCOMPARE(leaves.count(), 1);
+    QCOMPARE(leaves.constFirst().at(1).value<eLeaveFrom>(), eLeaveFromStreamSdkChanged);
+}
+
+void tst_ClassBoardStreams::mainStreamMode()
+{
+    setUp(QStringLiteral("student"), AppModeSmallClass);
+    // The live-stream engine of the test is the running one.
+    StreamContext::rtmpContext = StreamContext::streamContext;
+    m_context->classController->setLargeClassPlayUrl(QStringLiteral("c1_t1_live"));
+    makeBoard(true);
+    QVERIFY(m_board->m_mainStreamPlayer);
+    QVERIFY(m_board->m_mainStreamCanvas);
+    QCOMPARE(m_board->m_mainStreamFrame->objectName(), QStringLiteral("samecityBgImge"));
+    QCOMPARE(m_board->m_mainPlayerWatchdog->interval(), 1000);
+    QVERIFY(m_board->m_mainPlayerWatchdog->isActive());
+
+    m_board->switchMainstreamToCoreVideo(true);
+    QVERIFY(m_board->m_mainStreamInCoreVideo);
+    QVERIFY(m_context->classController->isMainStreamLiving(QStringLiteral("c1")));
+    QVERIFY(!m_board->m_mainStreamCanvas->isHidden());
+    QVERIFY(m_board->m_mainStreamPlayer->isPlaying());
+
+    // A main stream that stopped plays again at the next tick.
+    m_board->m_mainStreamPlayer->stop();
+    m_board->m_mainPlayerWatchdog->setInterval(10);
+    QTRY_VERIFY(m_board->m_mainStreamPlayer->isPlaying());
+
+    m_board->switchMainstreamToCoreVideo(false);
+    QVERIFY(!m_context->classController->isMainStreamLiving(QStringLiteral("c1")));
+    m_board->switchMainstreamToCoreVideo(true);
+    m_board->resetMainPlayerStatus(true);
+    QVERIFY(!m_board->m_mainStreamInCoreVideo);
+    QVERIFY(m_board->m_mainStreamCanvas->isHidden());
+    QVERIFY(!m_board->m_mainStreamPlayer->isPlaying());
+}
+
+void tst_ClassBoardStreams::finishedClassReplaysTheChosenLine()
+{
+    setUp(QStringLiteral("student"), AppMode1vsN);
+    m_context->setParameter(
+            QStringLiteral("vodUrls"),
+            QStringLiteral("https://a.example/v.m3u8?token=s3cret;;https://b.example/v.m3u8"));
+    m_context->localData.insert(QStringLiteral("lastPlaybackChannelUrl"),
+                                QStringLiteral("https://b.example/v.m3u8"));
+    m_context->currentClass->status = 3;
+    LogCapture logs;
+    makeBoard();
+    m_board->classStatusUpdated(m_context->currentClass);
+    auto *replayer = m_board->findChild<ReplayerSpace::Replayer *>();
+    QVERIFY(replayer);
+    QCOMPARE(replayer->urls(), QStringList{"https://b.example/v.m3u8"});
+
+    // Another line: the replay switches and the choice is kept.
+    QSignalSpy switched(m_board, &ClassBoard::signal_playbackChannelChanged);
+    Q_EMIT NotificationCenter::instance()->signal_vodUrlChanged(
+            QStringLiteral("https://a.example/v.m3u8?token=s3cret"));
+    QCOMPARE(switched.count(), 1);
+    QCOMPARE(replayer->urls(), QStringList{"https://a.example/v.m3u8?token=s3cret"});
+    QCOMPARE(m_context->getLocalData(QStringLiteral("lastPlaybackChannelUrl")),
+             QStringLiteral("https://a.example/v.m3u8?token=s3cret"));
+    QVERIFY(!logs.contains(QStringLiteral("s3cret")));
+}
+
+QTEST_MAIN(tst_ClassBoardStreams)
+#include "tst_classboardstreams.moc"
