@@ -470,12 +470,14 @@ protected:
     QTimer *m_mainPlayerWatchdog = nullptr;
     QStringList m_replayUrls;
 
+    // The played-stream entry of a stream; null when none.
+    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
+
 private:
     // Wiring and undoing of the streams part, from setup, reset and the
     // destructor.
     void setupStreams();
     void resetStreams();
-    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
     void connectStreamSession();
     void createCaptures();
     // Shows the entry's stream in the core video / in its seat or the

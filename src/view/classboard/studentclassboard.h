@@ -363,4 +363,5 @@ private:
     // The responder and the dice end when the teacher comes or goes.
     void resetClassTools();
     void readClassStatusAfterResume();
+    PlayerAdapter *largeClassPlayer() const;
 };

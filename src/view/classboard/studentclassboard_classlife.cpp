@@ -559,6 +559,8 @@ void StudentClassBoard::onTeacherOffline()
     if (classboard::appMode() == AppModeLargeClass && getCurrentClassStatus() == 2) {
         m_contentStateKey = QLatin1String(kTeacherAbsentKey);
         maskLargeClassContentFrame(m_contentStateKey, false);
+        if (PlayerAdapter *player = largeClassPlayer())
+            player->stop();
     }
     ExercisesManager::instance()->closeView();
 }
@@ -570,7 +572,20 @@ void StudentClassBoard::onTeacherOnline()
         return;
     if (m_contentStateKey == QLatin1String(kTeacherAbsentKey))
         m_contentStateKey = QLatin1String(kLargeClassStreamAddedKey);
+    if (PlayerAdapter *player = largeClassPlayer())
+        player->play();
     unmaskContentFrame();
+}
+
+// The player of the teacher's large-class stream; null while none plays.
+PlayerAdapter *StudentClassBoard::largeClassPlayer() const
+{
+    const QString url = QJsonDocument::fromJson(m_largeClassStreamJson.toUtf8())
+                                .object()
+                                .value(QLatin1String("streamUrl"))
+                                .toString();
+    const PlayerEntry *entry = url.isEmpty() ? nullptr : findPlayerEntry(url);
+    return entry ? entry->player.get() : nullptr;
 }
 
 void StudentClassBoard::onTeacherIdChanged()
