@@ -6,6 +6,8 @@
 
 #include <cefmanager.h>
 
+#include <QLabel>
+
 MainWindow *MainWindow::mainWindow = nullptr;
 
 MainWindow::MainWindow(QWidget *parent)
@@ -26,9 +28,27 @@ void MainWindow::onDialogShown(QWidget *dialog)
     m_shownDialog = dialog;
 }
 
-void MainWindow::maskScreen(bool, const QString &)
+void MainWindow::maskScreen(bool mask, const QString &text)
 {
-    // The screen mask comes with the class room's join flow.
+    if (!mask) {
+        if (m_screenMask)
+            m_screenMask->hide();
+        return;
+    }
+    if (!m_screenMask) {
+        m_screenMask = new QLabel(this);
+        m_screenMask->setObjectName(QStringLiteral("screenMask"));
+        m_screenMask->setTextFormat(Qt::PlainText);
+        m_screenMask->setAlignment(Qt::AlignCenter);
+        m_screenMask->setWordWrap(true);
+        m_screenMask->setStyleSheet(
+                QStringLiteral("QLabel{background-color:rgba(0,0,0,153);color:#ffffff;"
+                               "font-size:20px;}"));
+    }
+    m_screenMask->setText(text);
+    m_screenMask->setGeometry(rect());
+    m_screenMask->show();
+    m_screenMask->raise();
 }
 
 void MainWindow::closeModalDialog()

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QLabel;
+
 /*
  * The program's main window. Reached through the static mainWindow, set while
  * the window exists.
@@ -51,4 +53,5 @@ public:
 private:
     QPointer<TransparentLayer> m_transparentLayer;
     QPointer<QWidget> m_shownDialog;
+    QPointer<QLabel> m_screenMask;
 };

@@ -238,6 +238,9 @@ protected:
 
     void resizeEvent(QResizeEvent *event) override;
 
+    // A board time in ms as the test scale makes it.
+    int scaledMs(int ms) const;
+
     // Members the role boards read and write.
     ClassBoardActionFrame *m_actionFrame = nullptr;
     ActorsPreviewFrame *m_actorsPreviewFrame = nullptr;
@@ -320,7 +323,6 @@ private:
     void connectRecordSignal();
     void disconnectRecordSignal();
     void showMask(const QString &key, const QString &shownKey, bool largeFont);
-    int scaledMs(int ms) const;
 
     QLabel *m_contentMaskLabel = nullptr;
     bool m_statusHeard = false;
@@ -468,12 +470,14 @@ protected:
     QTimer *m_mainPlayerWatchdog = nullptr;
     QStringList m_replayUrls;
 
+    // The played-stream entry of a stream; null when none.
+    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
+
 private:
     // Wiring and undoing of the streams part, from setup, reset and the
     // destructor.
     void setupStreams();
     void resetStreams();
-    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
     void connectStreamSession();
     void createCaptures();
     // Shows the entry's stream in the core video / in its seat or the

@@ -78,6 +78,12 @@ void ClassBoard::connectClassLife()
 void ClassBoard::connectSessions()
 {
     if (ImSession *session = ImSession::imSession) {
+        // The channel joined the room: the board joins the class room.
+        connect(session,
+                &ImSession::signal_joined,
+                this,
+                &ClassBoard::joinClassRoom,
+                Qt::UniqueConnection);
         connect(session,
                 &ImSession::signal_userJoined,
                 this,

@@ -604,13 +604,8 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates windowState)
     ClassBoard::windowStateChanged(windowState);
     if (!windowState.testFlag(Qt::WindowMaximized))
         return;
-    if (getCurrentClassStatus() == 2 && m_scribbleFrame) {
-        const User *self = classboard::currentUser();
-        UserManager *users = UserManager::soleInstance;
-        const UserState *own = self && users ? users->getUserState(self->id) : nullptr;
-        m_scribbleFrame->setVisible(self && !self->isAssistant() && own && own->isAuthorized()
-                                    && m_mainContent == 2);
-    }
+    if (getCurrentClassStatus() == 2)
+        applyScribbleFrameVisibility();
 }
 
 // --- Layout ---

@@ -111,8 +111,15 @@ public:
 
     void detachAdapterFromSlide(SlideAdapter *adapter);
     void reportStudentOffStage();
+    // The teacher came or went: the class tools it drove end.
+    void teacherJoinReset();
+    void teacherLeaveReset();
     void changeToNormalLargeClassView();
     void redPacketDialogSetup();
+    // Ends this student's co-host link to the teacher's room streams.
+    void stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl);
+    // Sets (positive) or clears (negative) ScribbleStatus bits.
+    void setScribbleStatus(int status);
 
 public Q_SLOTS:
     void streamAdded(const QString &announcement) override;
@@ -344,4 +351,17 @@ private:
 
     // How far the large-class layout has moved the toast stack left.
     int m_toastShift = 0;
+
+    // Class life (studentclassboard_classlife.cpp).
+    void showTeacherPresent();
+    // The scribble frame shows where the own user may draw on the slides.
+    void applyScribbleFrameVisibility();
+    bool startScribblingBeforeClass();
+    // Whether a join or acknowledgement comes from the class's teacher.
+    bool isBelievedTeacher(const User *user, const QString &text);
+    bool takeTeacherId(const QString &where, const QString &teacherId);
+    // The responder and the dice end when the teacher comes or goes.
+    void resetClassTools();
+    void readClassStatusAfterResume();
+    PlayerAdapter *largeClassPlayer() const;
 };

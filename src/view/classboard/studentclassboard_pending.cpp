@@ -34,21 +34,6 @@ void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
     ClassBoard::postStreamAdded(entry);
 }
 
-User *StudentClassBoard::userJoined(const QString &userInfo)
-{
-    return ClassBoard::userJoined(userInfo);
-}
-
-QString StudentClassBoard::userLeft(const QString &message)
-{
-    return ClassBoard::userLeft(message);
-}
-
-User *StudentClassBoard::userJoinedAck(const QString &message)
-{
-    return ClassBoard::userJoinedAck(message);
-}
-
 void StudentClassBoard::onStreamDeviceStatusChanged(const QString &userId,
                                                     StreamType streamType,
                                                     StreamDeviceStatus status)
@@ -133,6 +118,12 @@ void StudentClassBoard::layoutLianMaiPreview()
     ClassBoard::layoutLianMaiPreview();
 }
 
+void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl)
+{
+    Q_UNUSED(screenStreamUrl)
+    Q_UNUSED(cameraStreamUrl)
+}
+
 void StudentClassBoard::userAuthorizedStream(const QString &userId,
                                              StreamType streamType,
                                              bool prompt,
@@ -178,6 +169,11 @@ void StudentClassBoard::onStreamTalkerPingTimeout(const QString &userId)
 }
 
 // --- Documents and scribble modes ---
+
+void StudentClassBoard::setScribbleStatus(int status)
+{
+    Q_UNUSED(status)
+}
 
 void StudentClassBoard::switchScribbleMode(bool on)
 {

@@ -16,6 +16,17 @@ public:
 
     virtual void setScribbleMode(bool on) { Q_UNUSED(on) }
     virtual void enableScribble(bool on) { Q_UNUSED(on) }
+    // Points the panel at a document's page; the panel draws nothing yet.
+    virtual void setCurrentDoc(const QString &docId, int page)
+    {
+        Q_UNUSED(docId)
+        Q_UNUSED(page)
+    }
+    virtual void showPage(const QString &docId, int page)
+    {
+        Q_UNUSED(docId)
+        Q_UNUSED(page)
+    }
 
 Q_SIGNALS:
     void onScribbleCurrentDocIdChanged(const QString &docId);

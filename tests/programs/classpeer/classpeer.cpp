@@ -1,18 +1,20 @@
 /*
- * A student's client for two-process class tests: a logged-in ClassClient in
+ * A participant's client for two-process class tests (a student unless the
+ * enter command names another role): a logged-in ClassClient in
  * a process of its own (own home under CLASSDESK_TEST_ROOT), driven by one
  * JSON command a line on standard input; it writes what the client heard as
  * one JSON line {"cb": <name>, "args": [<texts>]} on standard output.
  *
  * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
- * "teacherId"} (answered as "entered" ["true"|"false"]), {"op": "handup"},
+ * "teacherId", optional "role" and "name"} (answered as "entered"
+ * ["true"|"false"]), {"op": "leave"} (answered as "left"), {"op": "handup"},
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
  * "status" [class status]), {"op": "timing"}, {"op": "talker", "onStage":
  * true|false} (watches the teacher's pings as the co-host, on stage or not;
  * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]),
  * {"op": "publish", "streamUrl", "streamType", "playMode"} and
  * {"op": "unpublish", "streamUrl"} (announces a stream or its end).
- * Heard: "classStarted" [class
+ * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender]. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
@@ -58,7 +60,7 @@ void emitLine(const char *name, const QStringList &args = {})
     std::cout << QJsonDocument(line).toJson(QJsonDocument::Compact).constData() << std::endl;
 }
 
-class StudentPeer : public QObject
+class ClassPeer : public QObject
 {
 public:
     void run(const QJsonObject &command);
@@ -67,6 +69,7 @@ public:
 
 private:
     void enter(const QJsonObject &command);
+    void leave();
     void listen();
     void onTimerCommand(const QString &command, const QString &senderId) const;
     void watchTalker(bool onStage);
@@ -76,7 +79,7 @@ private:
     bool m_timing = false;
 };
 
-void StudentPeer::run(const QJsonObject &command)
+void ClassPeer::run(const QJsonObject &command)
 {
     const QString op = command.value("op").toString();
     if (op == "enter") {
@@ -94,6 +97,8 @@ void StudentPeer::run(const QJsonObject &command)
         MsgChannelManager::instance()->startClass(self.appId, self.roomId, "", "", self.userId);
     else if (op == "endClass")
         MsgChannelManager::instance()->endClass(self.appId, self.roomId, self.userId);
+    else if (op == "leave")
+        leave();
     else if (op == "timing")
         m_timing = true;
     else if (op == "status")
@@ -110,7 +115,7 @@ void StudentPeer::run(const QJsonObject &command)
         emitLine("unknownCommand", {op});
 }
 
-void StudentPeer::watchTalker(bool onStage)
+void ClassPeer::watchTalker(bool onStage)
 {
     ClientContext *context = ClientContext::clientContext;
     if (!context->classController)
@@ -123,7 +128,7 @@ void StudentPeer::watchTalker(bool onStage)
     emitLine("talkerWatching", {onStage ? "1" : "0"});
 }
 
-void StudentPeer::finish()
+void ClassPeer::finish()
 {
     if (!m_client)
         return;
@@ -132,7 +137,7 @@ void StudentPeer::finish()
     UserStateStore::stop();
 }
 
-void StudentPeer::enter(const QJsonObject &command)
+void ClassPeer::enter(const QJsonObject &command)
 {
     if (m_client || !UserStateStore::start()) {
         emitLine("entered", {"false"});
@@ -141,9 +146,13 @@ void StudentPeer::enter(const QJsonObject &command)
     const auto text = [&command](const char *key) {
         return command.value(key).toString();
     };
+    const auto textOr = [&text](const char *key, const char *fallback) {
+        const QString value = text(key);
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
     m_client = std::make_unique<ClassClient>(ClassClient::Identity{text("userId"),
-                                                                   QStringLiteral("Sam"),
-                                                                   QStringLiteral("student"),
+                                                                   textOr("name", "Sam"),
+                                                                   textOr("role", "student"),
                                                                    text("token"),
                                                                    text("appId"),
                                                                    text("roomId"),
@@ -153,7 +162,15 @@ void StudentPeer::enter(const QJsonObject &command)
     emitLine("entered", {m_client->enter(20000) ? "true" : "false"});
 }
 
-void StudentPeer::listen()
+// Leaves the room (the others hear the leave); the client stays for the
+// program's end.
+void ClassPeer::leave()
+{
+    m_client->leave();
+    emitLine("left");
+}
+
+void ClassPeer::listen()
 {
     NotificationCenter *hub = NotificationCenter::instance();
     connect(hub, &NotificationCenter::signal_classStarted, this, [](const ClassEntry *entry) {
@@ -161,6 +178,10 @@ void StudentPeer::listen()
     });
     connect(hub, &NotificationCenter::signal_classEnd, this, [](const ClassEntry *entry) {
         emitLine("classEnded", {entry->getClassId()});
+    });
+    connect(&m_client->session(), &ImSession::signal_userJoined, this, [](const QString &message) {
+        emitLine("userJoined",
+                 {QJsonDocument::fromJson(message.toUtf8()).object().value("actorId").toString()});
     });
     connect(&m_client->session(),
             &ImSession::signal_onRecievedTimerCmd,
@@ -176,7 +197,7 @@ void StudentPeer::listen()
             });
 }
 
-void StudentPeer::onTimerCommand(const QString &command, const QString &senderId) const
+void ClassPeer::onTimerCommand(const QString &command, const QString &senderId) const
 {
     if (!m_timing) {
         emitLine("timer", {command, senderId});
@@ -196,7 +217,7 @@ void StudentPeer::onTimerCommand(const QString &command, const QString &senderId
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    StudentPeer peer;
+    ClassPeer peer;
     QByteArray input;
     QSocketNotifier standardInput(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&standardInput, &QSocketNotifier::activated, &peer, [&] {
