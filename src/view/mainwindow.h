@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ClassRoomPage;
+
 /*
  * The program's main window. Reached through the static mainWindow, set while
  * the window exists.
@@ -35,6 +37,16 @@ public:
     // window modes come with the main window's own work.
     void updateNormalRect() {}
 
+    // The class room page while in class, else null.
+    ClassRoomPage *getClassRoomPage() const;
+    // Builds a new class room page as the central widget, replacing the
+    // previous one, and hands the class room's views out.
+    void setupClassRoomPage();
+
+signals:
+    // The full-screen window moved: the class room docks its tool bar again.
+    void signal_windowMoved();
+
 public slots:
     // Ends the client.
     void exitApp();
@@ -49,4 +61,5 @@ public:
 private:
     QPointer<TransparentLayer> m_transparentLayer;
     QPointer<QWidget> m_shownDialog;
+    QPointer<ClassRoomPage> m_classRoomPage;
 };

@@ -4,10 +4,14 @@
 #include "view/previewframe/videoholder.h"
 
 #include <QFrame>
+#include <QList>
+
+class User;
 
 /*
  * The base of the seat containers: the strip of video seats the class board
- * lays out above its content.
+ * lays out above its content. The class room page builds one per class and
+ * drives it through the virtual operations below.
  */
 class ActorsPreviewFrame : public QFrame
 {
@@ -15,6 +19,18 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+
+    // Builds the seats once.
+    virtual void setup() {}
+    // Joins the next class with the seats already built.
+    void setupWithoutCreate() {}
+    // The class's students, for the seats they will take.
+    virtual void setStudents(const QList<User *> &students) { Q_UNUSED(students) }
+    // Frees the seats of the class that was left.
+    virtual void reset() {}
+    // Lays the seats out for the full-screen or the normal window.
+    virtual void showFullScreen() {}
+    virtual void showNormal() {}
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
