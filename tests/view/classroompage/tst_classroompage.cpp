@@ -48,6 +48,8 @@ private Q_SLOTS:
     void dockPutsTheToolBarLeftOfTheSidePanel_data();
     void dockPutsTheToolBarLeftOfTheSidePanel();
     void classLifeReachesTheSessionAndThePanel();
+    void windowModeIsRemembered_data();
+    void windowModeIsRemembered();
     void leaveFinishesAfterTheSessionLeft_data();
     void leaveFinishesAfterTheSessionLeft();
     void forcedLogoutTipsBeforeFinishing();
@@ -363,6 +365,28 @@ void tst_ClassRoomPage::classLifeReachesTheSessionAndThePanel()
 
     Q_EMIT center->signal_classStarted(entry);
     QCOMPARE(m_session->classStartedCalls, (QList<bool>{true, false, true}));
+}
+
+void tst_ClassRoomPage::windowModeIsRemembered_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("full screen") << true;
+    QTest::newRow("normal") << false;
+}
+
+void tst_ClassRoomPage::windowModeIsRemembered()
+{
+    QFETCH(bool, fullScreen);
+    ClassRoomPage *page = makePage();
+
+    if (fullScreen)
+        page->showFullScreen();
+    else
+        page->showNormal();
+
+    QCOMPARE(m_context->getLocalData(QStringLiteral("classRoomFullScreen")),
+             fullScreen ? QStringLiteral("true") : QStringLiteral("false"));
+    QCOMPARE(m_mainWindow->isFullScreen(), fullScreen);
 }
 
 void tst_ClassRoomPage::leaveFinishesAfterTheSessionLeft_data()
