@@ -2,9 +2,22 @@
 
 #include <QObject>
 
+class ActorsPreviewFrame;
+class ClassBoard;
+class ClassBoardHeaderBar;
+class ClassRoomPage;
+class ExploreFrame;
+class FloatExploreFrame;
+class MainWindow;
+class ScribbleFrame;
+class TransparentLayer;
+
 /*
  * The registry through which class tools reach the class room's views. The
- * class room is not built yet, so it holds no views. GUI thread.
+ * class-room getters answer only while the views are attached, from the
+ * main window building the class room page until the page starts to leave,
+ * so that code running during a leave sees null rather than views being torn
+ * down. The window's getters answer whenever the window exists. GUI thread.
  */
 class MainViewsCenter : public QObject
 {
@@ -17,4 +30,21 @@ public:
     static void initialize();
     // Deletes it.
     static void uninitialize();
+
+    void attachViews();
+    void detachViews();
+
+    MainWindow *getMainwindow() const;
+    TransparentLayer *getTransparentLayer() const;
+
+    ClassRoomPage *getClassRoomPage() const;
+    ClassBoard *getClassBoard() const;
+    ClassBoardHeaderBar *getClassHeaderBar() const;
+    ActorsPreviewFrame *getActorsPreviewFrame() const;
+    ExploreFrame *getExploreFrame() const;
+    FloatExploreFrame *getFloatExploreFrame() const;
+    ScribbleFrame *getScribbleFrame() const;
+
+private:
+    bool m_attached = false;
 };

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
+#include "view/classroompage/classroompage.h"
 #include "view/common/transparentlayer.h"
+#include "view/mainviewscenter.h"
 
 #include <QLoggingCategory>
 
@@ -88,4 +90,21 @@ void MainWindow::clear_transparent_layer()
     qCInfo(lcMainWindow) << "life-cycle:clear transparent_layer_";
     m_transparentLayer->deleteLater();
     m_transparentLayer = nullptr;
+}
+
+void MainWindow::setupClassRoomPage()
+{
+    qCInfo(lcMainWindow) << "life-cycle:MainWindow::setupClassRoomPage";
+    delete m_classRoomPage.data();
+    m_classRoomPage = new ClassRoomPage(this);
+    setCentralWidget(m_classRoomPage);
+    m_classRoomPage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_classRoomPage->setup();
+    if (MainViewsCenter::viewsCenter)
+        MainViewsCenter::viewsCenter->attachViews();
+}
+
+ClassRoomPage *MainWindow::getClassRoomPage() const
+{
+    return m_classRoomPage;
 }

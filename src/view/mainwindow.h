@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QLabel;
+class ClassRoomPage;
 
 /*
  * The program's main window. Reached through the static mainWindow, set while
@@ -39,6 +40,16 @@ public:
     // window modes come with the main window's own work.
     void updateNormalRect() {}
 
+    // The class room page while in class, else null.
+    ClassRoomPage *getClassRoomPage() const;
+    // Builds a new class room page as the central widget, replacing the
+    // previous one, and hands the class room's views out.
+    void setupClassRoomPage();
+
+signals:
+    // The full-screen window moved: the class room docks its tool bar again.
+    void signal_windowMoved();
+
 public slots:
     // Ends the client.
     void exitApp();
@@ -54,4 +65,5 @@ private:
     QPointer<TransparentLayer> m_transparentLayer;
     QPointer<QWidget> m_shownDialog;
     QPointer<QLabel> m_screenMask;
+    QPointer<ClassRoomPage> m_classRoomPage;
 };

@@ -5,6 +5,7 @@
 #include "utils/utility.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 LoopbackImSession::LoopbackImSession(const QString &userId, QObject *parent)
     : ImSession(parent)
@@ -129,4 +130,10 @@ void LoopbackImSession::unRegisteNotifyModule(ImSessionToolBase *module)
 {
     if (module && modules.value(module->getApiName()) == module)
         modules.remove(module->getApiName());
+}
+
+void LoopbackImSession::leave()
+{
+    ++leaveCount;
+    QTimer::singleShot(0, this, [this] { Q_EMIT signal_left(roomId()); });
 }

@@ -70,6 +70,10 @@ public:
     void sendTimerCmd(const QString &command, const QString &target) override;
     void sendResponderCmd(const QString &command, const QString &target) override;
     void sendSyncStateRequest(const QString &command, const QString &target) override;
+    // Leaves the room: signal_left follows on the next turn of the event
+    // loop, as the channel answers.
+    void leave() override;
+    void classStarted(bool started) override { classStartedCalls << started; }
     // Keeps the registered modules by their api, as the session does.
     void registeNotifyModule(ImSessionToolBase *module) override;
     void unRegisteNotifyModule(ImSessionToolBase *module) override;
@@ -78,6 +82,8 @@ public:
     QList<bool> groupInfoSent;
     QList<Message> messages;
     QHash<QString, ImSessionToolBase *> modules;
+    int leaveCount = 0;
+    QList<bool> classStartedCalls;
     // What isOpen(), canSend(), canSendInclass() and isSessionStarted() answer.
     bool open = true;
     bool sendAllowed = true;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+class ClassBoard;
 class ClassEntry;
 
 // The plug-in context of a class; owned by the application context. The
@@ -13,4 +15,11 @@ public:
     virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassStarted(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassEnd(const ClassEntry *entry) { Q_UNUSED(entry) }
+
+    // Keeps the class room's board for the plug-ins, until it is destroyed.
+    void attachClassBoard(ClassBoard *board);
+    ClassBoard *classBoard() const;
+
+private:
+    QPointer<ClassBoard> m_classBoard;
 };

@@ -5,8 +5,9 @@
 class ClassEntry;
 
 /*
- * The chat page of the class room. Only the hook the class record calls
- * exists so far; the page itself comes with the chat panel.
+ * The chat page of the class room. Only the hooks the class record and the
+ * class room page call exist so far; the page itself comes with the chat
+ * panel.
  */
 class CefChatWebView : public QObject
 {
@@ -14,6 +15,9 @@ class CefChatWebView : public QObject
 
 public:
     using QObject::QObject;
+
+    // Loads the chat page at pageUrl and joins the class's chat room.
+    virtual void enterRoom(const QString &pageUrl);
 
 public Q_SLOTS:
     // An experience lesson started or ended: the page shows it.

@@ -139,6 +139,10 @@ public:
 
     // The widget hosting the board's tool windows; null in the base.
     virtual QWidget *getToolParentWidget() const { return nullptr; }
+    // The area beside the header bar that holds the content, the side panel
+    // and the tool bar; null before setup.
+    QWidget *getContentFrame() const { return m_contentFrame; }
+    ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
 
     virtual User *userJoined(const QString &userInfo);
     virtual User *userJoinedAck(const QString &message);

@@ -7,10 +7,13 @@
 #include <QList>
 #include <QString>
 
+class User;
+
 /*
  * The base of the seat containers: the strip of video seats the class board
- * lays out above its content. The seats themselves come with the containers;
- * this base gives a stream no seat.
+ * lays out above its content. The class room page builds one per class and
+ * drives it through the virtual operations below; this base gives a stream no
+ * seat.
  */
 class ActorsPreviewFrame : public QFrame
 {
@@ -36,6 +39,18 @@ public:
     }
     // The ids of the students seated on stage. Not built yet: none.
     virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
+
+    // Builds the seats once.
+    virtual void setup() {}
+    // Joins the next class with the seats already built.
+    void setupWithoutCreate() {}
+    // The class's students, for the seats they will take.
+    virtual void setStudents(const QList<User *> &students) { Q_UNUSED(students) }
+    // Frees the seats of the class that was left.
+    virtual void reset() {}
+    // Lays the seats out for the full-screen or the normal window.
+    virtual void showFullScreen() {}
+    virtual void showNormal() {}
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
