@@ -69,6 +69,10 @@ ClassBoard::ClassBoard(QWidget *parent)
         m_currentClass = ClientContext::clientContext->currentClass;
     }
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
+    connect(ExercisesManager::instance(),
+            &ExercisesManager::signal_makePhoto,
+            this,
+            &ClassBoard::slot_makePhoto);
 }
 
 ClassBoard::~ClassBoard()

@@ -169,6 +169,8 @@ public Q_SLOTS:
     virtual void checkDevices();
     virtual void showDeviceTestDialog(bool inClassRoomTest);
     virtual void voiceWatch(bool on);
+    // The exercise asks for a photo: the user's own camera seat takes one.
+    void slot_makePhoto();
     // The display changed: a usable one rebuilds the class room for it, a
     // too small one (or a minimised window) leaves the class.
     virtual void onDisplayChanged(int width, int height);

@@ -4,6 +4,7 @@
 #include "controller/devicecontroller.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
+#include "model/user.h"
 #include "modules/common-ui/cefwebuidialog.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -14,6 +15,7 @@
 #include "view/devicetest/devicetestmanager.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/popup/commonbubbletips.h"
 
 namespace {
@@ -72,8 +74,31 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
 void ClassBoard::voiceWatch(bool on)
 {
     qCInfo(lcClassBoard) << "ClassBoard::voiceWatch:" << on;
-    if (m_classController && m_classController->getDeviceController())
-        m_classController->getDeviceController()->enableMicrophone(on);
+    DeviceController *devices
+            = m_classController ? m_classController->getDeviceController() : nullptr;
+    if (!devices)
+        return;
+    // The device test lets an assistant test the microphone while it is on.
+    devices->setVoiceWatchEnabled(on);
+    devices->enableMicrophone(on);
+}
+
+void ClassBoard::slot_makePhoto()
+{
+    qCInfo(lcClassBoard) << "slot_makePhoto";
+    const User *self = classboard::currentUser();
+    const StreamType camera = StreamType(StreamType_Video | StreamType_Audio);
+    PreviewVideoHolder *seat = nullptr;
+    if (self && m_actorsPreviewFrame) {
+        seat = m_actorsPreviewFrame->getActorPreview(self->id, camera);
+        if (!seat)
+            seat = m_actorsPreviewFrame->getFloatActorPreview(self->id, camera);
+    }
+    if (!seat) {
+        qCWarning(lcClassBoard) << "slot_makePhoto error nofind preview";
+        return;
+    }
+    seat->doSnapShot();
 }
 
 void ClassBoard::windowStateChanged(Qt::WindowStates state)

@@ -13,6 +13,7 @@
 #include "notificationcenter.h"
 #include "profile.h"
 #include "report/reportmanager/reportmediaquality.h"
+#include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/classboard/playerentry.h"
@@ -54,6 +55,16 @@ QString parameter(const QString &key)
 bool isLargeClass()
 {
     return classboard::appMode() == AppModeLargeClass;
+}
+
+// The engine plays only so many streams at once; past its limit somebody in
+// the class goes unseen and unheard.
+void checkPlayerLimit(int players)
+{
+    const int limit = StreamContext::getMaxPlayerCount();
+    if (limit > 0 && players > limit)
+        qCCritical(lcClassBoard) << "ClassBoard::postStreamAdded: players over the engine's limit:"
+                                 << players << "of" << limit;
 }
 
 } // namespace
@@ -167,6 +178,7 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
 {
     if (!entry)
         return;
+    checkPlayerLimit(m_playerEntries.size());
     if (entry->playMode == StreamPlayMode_Main && (entry->streamType & StreamType_Screen)) {
         if (m_mainContent == 1)
             changeCoreVideoToPreview(nullptr);
@@ -519,9 +531,15 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
         m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
     else
         m_lianMaiHolder->render();
-    // Above the shared screen's windows while a share runs.
-    if (m_isScreenSharing)
-        m_lianMaiPreviewFrame->raise();
+    // Above the shared screen while a share runs. Only a frame that is a
+    // window of its own can take a window level; a child frame would lift
+    // the whole main window, so it rises among its siblings instead.
+    if (m_isScreenSharing) {
+        if (m_lianMaiPreviewFrame->isWindow())
+            machelper::setMacWindowLevel(m_lianMaiPreviewFrame, machelper::PopUpMenuLevel);
+        else
+            m_lianMaiPreviewFrame->raise();
+    }
     m_lianMaiPreviewFrame->show();
     return m_lianMaiHolder;
 }

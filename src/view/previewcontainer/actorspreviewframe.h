@@ -37,6 +37,20 @@ public:
         Q_UNUSED(userId)
         Q_UNUSED(type)
     }
+    // The docked seat of (user, type) in the strip; null when there is none.
+    virtual PreviewVideoHolder *getActorPreview(const QString &userId, StreamType type) const
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+        return nullptr;
+    }
+    // The floating seat of (user, type); null when it does not float.
+    virtual PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+        return nullptr;
+    }
     // The ids of the students seated on stage. Not built yet: none.
     virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
 

@@ -52,6 +52,15 @@ void VideoHolder::reset()
     Q_EMIT signal_reseted();
 }
 
+void VideoHolder::doSnapShot()
+{
+    // Only a camera has a picture to take; players and screens do not.
+    if (!(m_streamType & StreamType_Video))
+        return;
+    if (auto *capture = qobject_cast<CaptureAdapter *>(m_stream.data()))
+        capture->takeSnapShot();
+}
+
 void VideoHolder::render()
 {
     if (m_source == VideoSourcePlayer) {

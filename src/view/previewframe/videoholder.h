@@ -47,6 +47,9 @@ public:
     virtual void setVideoFrame(const PreviewFrame *seat);
     virtual void reset();
     virtual void render();
+    // Asks the camera capture of the seat for a snapshot; the engine delivers
+    // the picture later through StreamContextSignal::signal_snapshot.
+    virtual void doSnapShot();
 
 Q_SIGNALS:
     void signal_reseted();

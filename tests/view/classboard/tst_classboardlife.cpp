@@ -4,6 +4,7 @@
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/devicecontroller.h"
 #include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "logcapture.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void displayChangeLeavesTheClass_data();
     void displayChangeLeavesTheClass();
     void saveBlackboardRequestsReachTheBoard();
+    void voiceWatchSwitchesTheMicrophone();
 
 private:
     void setClass(int status);
@@ -704,6 +706,21 @@ void tst_ClassBoardLife::saveBlackboardRequestsReachTheBoard()
     makeBoard();
     Q_EMIT NotificationCenter::instance()->signal_saveSingleBlackBoard();
     QCOMPARE(m_board->steps, QStringList{"saveSingleBlackBoard"});
+}
+
+void tst_ClassBoardLife::voiceWatchSwitchesTheMicrophone()
+{
+    makeBoard();
+    DeviceController *devices = m_context->classController->getDeviceController();
+    QVERIFY(devices);
+    devices->enableMicrophone(false);
+
+    m_board->voiceWatch(true);
+    QVERIFY(devices->isVoiceWatchEnabled());
+    QVERIFY(devices->isMicrophoneEnabled());
+    m_board->voiceWatch(false);
+    QVERIFY(!devices->isVoiceWatchEnabled());
+    QVERIFY(!devices->isMicrophoneEnabled());
 }
 
 QTEST_MAIN(tst_ClassBoardLife)

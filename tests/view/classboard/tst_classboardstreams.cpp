@@ -19,6 +19,8 @@
 #include "view/classboard/playerentry.h"
 #include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/lianmaipreviewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -63,6 +65,35 @@ QString removal(const QString &streamUrl)
 }
 
 } // namespace
+
+// Seat containers come later; this one knows one docked and one floating
+// seat, found by (user, stream type) as the real ones find theirs.
+class TwoSeatsFrame : public ActorsPreviewFrame
+{
+public:
+    using ActorsPreviewFrame::ActorsPreviewFrame;
+
+    PreviewVideoHolder *getActorPreview(const QString &userId, StreamType type) const override
+    {
+        return seatOf(docked.get(), userId, type);
+    }
+    PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const override
+    {
+        return seatOf(floating.get(), userId, type);
+    }
+
+    std::unique_ptr<PreviewVideoHolder> docked;
+    std::unique_ptr<PreviewVideoHolder> floating;
+
+private:
+    static PreviewVideoHolder *
+    seatOf(PreviewVideoHolder *seat, const QString &userId, StreamType type)
+    {
+        const bool matches = seat && seat->getUser() && seat->getUser()->id == userId
+                             && seat->getStreamType() == type;
+        return matches ? seat : nullptr;
+    }
+};
 
 // A board whose protected parts the tests read, and which records the role
 // hooks the base calls.
@@ -136,6 +167,12 @@ private Q_SLOTS:
     void peerEngineChangeOnlyFromTheTeacher();
     void mainStreamMode();
     void finishedClassReplaysTheChosenLine();
+    void photoIsTakenByTheOwnSeat_data();
+    void photoIsTakenByTheOwnSeat();
+    void coHostPreviewStaysAboveTheSharedScreen_data();
+    void coHostPreviewStaysAboveTheSharedScreen();
+    void playersOverTheEngineLimitAreReported_data();
+    void playersOverTheEngineLimitAreReported();
 
 private:
     void setUp(const QString &role, int appMode, bool needLianMai = false);
@@ -699,6 +736,108 @@ void tst_ClassBoardStreams::finishedClassReplaysTheChosenLine()
     QCOMPARE(m_context->getLocalData(QStringLiteral("lastPlaybackChannelUrl")),
              QStringLiteral("https://a.example/v.m3u8?token=s3cret"));
     QVERIFY(!logs.contains(QStringLiteral("s3cret")));
+}
+
+void tst_ClassBoardStreams::photoIsTakenByTheOwnSeat_data()
+{
+    QTest::addColumn<QString>("seatAt");
+    QTest::addColumn<QString>("seatUser");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("own seat in the strip") << "docked"
+                                           << "me" << true;
+    QTest::newRow("own seat floating") << "floating"
+                                       << "me" << true;
+    QTest::newRow("only another user's seat") << "docked"
+                                              << "s2" << false;
+    QTest::newRow("no seat") << QString() << QString() << false;
+}
+
+void tst_ClassBoardStreams::photoIsTakenByTheOwnSeat()
+{
+    QFETCH(QString, seatAt);
+    QFETCH(QString, seatUser);
+    QFETCH(bool, taken);
+    setUp(QStringLiteral("student"), AppMode1vsN);
+    makeBoard();
+    auto *seats = new TwoSeatsFrame(m_window.get());
+    m_board->attachActorsPreviewFrame(seats, false);
+    std::unique_ptr<CaptureAdapter> camera(StreamContext::createCameraCaptureAdapter());
+    QVERIFY(camera);
+    if (!seatAt.isEmpty()) {
+        User *user = seatUser == QLatin1String("me")
+                             ? m_context->currentUser.data()
+                             : UserManager::soleInstance->addUser(
+                                     seatUser, seatUser, "student", QString(), QString());
+        auto seat = std::make_unique<PreviewVideoHolder>(
+                user, VideoSourceCapture, camera.get(), nullptr, StreamType(3), false);
+        (seatAt == QLatin1String("docked") ? seats->docked : seats->floating) = std::move(seat);
+    }
+    ZegoKitTest::takeJournal();
+    LogCapture logs;
+
+    Q_EMIT ExercisesManager::instance()->signal_makePhoto();
+    QCOMPARE(ZegoKitTest::journalOf({"TakeSnapshotPreview"}).size(), taken ? 1 : 0);
+    QCOMPARE(logs.contains(QStringLiteral("slot_makePhoto error nofind preview")), !taken);
+}
+
+void tst_ClassBoardStreams::coHostPreviewStaysAboveTheSharedScreen_data()
+{
+    QTest::addColumn<bool>("sharing");
+
+    QTest::newRow("screen shared") << true;
+    QTest::newRow("no share") << false;
+}
+
+void tst_ClassBoardStreams::coHostPreviewStaysAboveTheSharedScreen()
+{
+    QFETCH(bool, sharing);
+    setUp(QStringLiteral("student"), AppModeLargeClass, true);
+    m_context->setParameter(QStringLiteral("backupMixStream"), QStringLiteral("false"));
+    makeBoard();
+    m_window->show();
+    m_board->streamAdded(announcement("s2", "student", "c1_s2_1", 3, 2));
+    LianMaiPreviewFrame *frame = m_board->m_lianMaiPreviewFrame;
+    QVERIFY(frame);
+    // Something of the board's comes over the preview, as the shared screen's
+    // frames do.
+    auto *cover = new QWidget(m_board);
+    cover->show();
+
+    m_board->m_isScreenSharing = sharing;
+    m_board->streamAdded(announcement("s3", "student", "c1_s3_1", 3, 2));
+    QCOMPARE(m_board->m_lianMaiPreviewFrame, frame);
+    const QObjectList stacking = m_board->children();
+    QCOMPARE(stacking.indexOf(frame) > stacking.indexOf(cover), sharing);
+    // A child frame never lifts the window it lives in.
+    QVERIFY(!frame->isWindow());
+}
+
+void tst_ClassBoardStreams::playersOverTheEngineLimitAreReported_data()
+{
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<bool>("reported");
+
+    // The ZEGO engine plays 100 streams at once.
+    QTest::newRow("at the limit") << 100 << false;
+    QTest::newRow("one over") << 101 << true;
+}
+
+void tst_ClassBoardStreams::playersOverTheEngineLimitAreReported()
+{
+    QFETCH(int, streams);
+    QFETCH(bool, reported);
+    setUp(QStringLiteral("teacher"), AppMode1vsN);
+    makeBoard();
+    LogCapture logs;
+
+    for (int i = 0; i < streams; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        m_board->streamAdded(announcement(id, "student", "c1_" + id + "_1", 3, 2));
+    }
+    QCOMPARE(m_board->m_playerEntries.size(), streams);
+    QCOMPARE(logs.contains(QStringLiteral("players over the engine's limit: %1 of 100").arg(streams)),
+             reported);
 }
 
 QTEST_MAIN(tst_ClassBoardStreams)
