@@ -25,6 +25,7 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/videoholder.h"
+#include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
@@ -326,8 +327,25 @@ void ClassBoard::ajustClassBoradContentSizeAndPos()
 void ClassBoard::contentFrameResized()
 {
     resizeMaskFrame();
+    resizeReplayFrame();
+    resizeWhiteboard();
     shadowMaskMove();
     Q_EMIT signal_sizeChanged();
+}
+
+void ClassBoard::resizeReplayFrame()
+{
+    if (m_replayer)
+        m_replayer->setGeometry(m_contentFrame ? m_contentFrame->rect() : rect());
+}
+
+void ClassBoard::resizeWhiteboard()
+{
+    if (!m_scribbleFrame || !m_slideFrame || !m_scribbleFrame->parentWidget())
+        return;
+    const QWidget *scribbleParent = m_scribbleFrame->parentWidget();
+    m_scribbleFrame->setGeometry(
+            QRect(m_slideFrame->mapTo(scribbleParent, QPoint(0, 0)), m_slideFrame->size()));
 }
 
 void ClassBoard::resizeEvent(QResizeEvent *event)

@@ -227,8 +227,14 @@ protected:
     virtual void createImSession();
     virtual void registeImSession();
     virtual void unRegisteImSession();
+    // The base layout of the content area: masks, replay player and
+    // whiteboard follow the course frames.
     virtual void contentFrameResized();
     virtual void resizeMaskFrame();
+    // Fits the replay player, when there is one, to the content area.
+    virtual void resizeReplayFrame();
+    // Fits the whiteboard over the slide frame.
+    virtual void resizeWhiteboard();
 
     virtual void joinUnfinishedClassRoom();
     virtual void scribbleInit();

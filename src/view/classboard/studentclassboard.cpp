@@ -776,7 +776,11 @@ void StudentClassBoard::resizeMaskFrame()
 
 void StudentClassBoard::resizeReplayFrame()
 {
-    if (!isAppMode(AppModeLargeClass) || !m_replayer || !m_largeClassFrame)
+    if (!isAppMode(AppModeLargeClass)) {
+        ClassBoard::resizeReplayFrame();
+        return;
+    }
+    if (!m_replayer || !m_largeClassFrame)
         return;
     const QPoint position = largeClassFramePos();
     if (m_currentClass && m_currentClass->recordMode == kRecordModeWithSidePanel) {
@@ -807,6 +811,7 @@ void StudentClassBoard::placeSidePanelOverReplay()
 
 void StudentClassBoard::resizeWhiteboard()
 {
+    ClassBoard::resizeWhiteboard();
     if (m_shadowMask)
         shadowMaskMove();
     if (m_refreshFrame) {

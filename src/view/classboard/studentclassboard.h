@@ -249,7 +249,7 @@ public Q_SLOTS:
 
     // Layout.
     void adjustBtnsSizePos();
-    virtual void resizeReplayFrame();
+    void resizeReplayFrame() override;
     virtual void adjustCurrentDocSizePos();
 
 protected:
@@ -259,7 +259,7 @@ protected:
     void postExitClassRoom() override;
     void contentFrameResized() override;
     void resizeMaskFrame() override;
-    virtual void resizeWhiteboard();
+    void resizeWhiteboard() override;
     void restoreChildWindow() override;
     void hideRefreshFrame() override;
     void createImSession() override;

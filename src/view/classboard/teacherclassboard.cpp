@@ -895,6 +895,7 @@ void TeacherClassBoard::adjustCoursewareNotesSizePos()
 
 void TeacherClassBoard::resizeWhiteboard()
 {
+    ClassBoard::resizeWhiteboard();
     if (m_shadowMask)
         shadowMaskMove();
     if (!m_refreshFrame)
@@ -915,6 +916,7 @@ void TeacherClassBoard::resizeReplayFrame()
     const bool largeRecordedClass = classboard::appMode() == AppModeLargeClass && m_currentClass
                                     && m_currentClass->recordMode == kLargeClassRecordMode;
     if (!largeRecordedClass) {
+        ClassBoard::resizeReplayFrame();
         if (m_coreVideoFrame)
             m_coreVideoFrame->hide();
         return;

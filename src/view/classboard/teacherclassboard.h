@@ -172,8 +172,8 @@ public Q_SLOTS:
     void flipContentToVideo() override;
     void flipContentToSlide() override;
     virtual void setContentToDefault();
-    virtual void resizeReplayFrame();
-    virtual void resizeWhiteboard();
+    void resizeReplayFrame() override;
+    void resizeWhiteboard() override;
     virtual void adjustCurrentDocSizePos();
     void slot_gatherClose() override;
     void slot_receivejspenetratecmd(const QString &strdocid,

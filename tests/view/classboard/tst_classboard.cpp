@@ -74,6 +74,7 @@ private Q_SLOTS:
     void maskTextIsPlainText();
     void seatRowSitsAboveTheContent();
     void sidePanelDocksBesideTheContent();
+    void whiteboardLiesOverTheSlide();
     void smallGroupSeatHeight_data();
     void smallGroupSeatHeight();
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns_data();
@@ -271,6 +272,28 @@ void tst_ClassBoard::seatRowSitsAboveTheContent()
 
     // The content is sized to the room below the seats, at the slide's 4:3.
     QCOMPARE(course->size(), QSize(4, 3).scaled(QSize(1000, 800 - 132), Qt::KeepAspectRatio));
+}
+
+void tst_ClassBoard::whiteboardLiesOverTheSlide()
+{
+    m_window->resize(1000, 800);
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_board->resize(1000, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_board->flipContentToSlide();
+
+    QWidget *slide = m_board->findChild<QWidget *>(QStringLiteral("sliderFrame"));
+    ScribbleFrame *whiteboard = m_board->getScribbleFrame();
+    QVERIFY(slide && whiteboard);
+    const auto onBoard = [this](const QWidget *widget) {
+        return QRect(widget->mapTo(m_board, QPoint(0, 0)), widget->size());
+    };
+    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    m_board->resize(800, 700);
+    QTRY_COMPARE(onBoard(slide).width(), 800);
+    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
 }
 
 void tst_ClassBoard::sidePanelDocksBesideTheContent()

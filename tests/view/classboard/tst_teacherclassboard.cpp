@@ -119,8 +119,8 @@ private Q_SLOTS:
     void largeClassReplayArea_data();
     void largeClassReplayArea();
     void largeClassReplayDocksTheSidePanel();
-    void otherReplaysKeepTheirPlace_data();
-    void otherReplaysKeepTheirPlace();
+    void otherReplaysTakeTheBaseLayout_data();
+    void otherReplaysTakeTheBaseLayout();
     void restoredWindowShowsTheDrawingLayer_data();
     void restoredWindowShowsTheDrawingLayer();
     void resetClearsTheClassState();
@@ -603,7 +603,7 @@ void tst_TeacherClassBoard::largeClassReplayDocksTheSidePanel()
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), padding);
 }
 
-void tst_TeacherClassBoard::otherReplaysKeepTheirPlace_data()
+void tst_TeacherClassBoard::otherReplaysTakeTheBaseLayout_data()
 {
     QTest::addColumn<int>("appMode");
     QTest::addColumn<int>("recordMode");
@@ -611,7 +611,7 @@ void tst_TeacherClassBoard::otherReplaysKeepTheirPlace_data()
     QTest::newRow("small class, record mode 4") << int(AppModeSmallClass) << 4;
 }
 
-void tst_TeacherClassBoard::otherReplaysKeepTheirPlace()
+void tst_TeacherClassBoard::otherReplaysTakeTheBaseLayout()
 {
     QFETCH(int, appMode);
     QFETCH(int, recordMode);
@@ -623,7 +623,8 @@ void tst_TeacherClassBoard::otherReplaysKeepTheirPlace()
 
     board->resizeReplayFrame();
 
-    QCOMPARE(board->m_replayer->geometry(), QRect(10, 20, 300, 200));
+    // The base layout: the whole content area, which is the board itself.
+    QCOMPARE(board->m_replayer->geometry(), board->rect());
     QVERIFY(board->m_coreVideoFrame->isHidden());
     QVERIFY(!board->m_replayer->findChild<QLabel *>(QStringLiteral("largeClassTeacherNameLabel")));
 }
