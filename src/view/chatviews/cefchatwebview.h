@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class CefChatWebAdapter;
 class ClassEntry;
 
 /*
@@ -14,6 +15,9 @@ class CefChatWebView : public QObject
 
 public:
     using QObject::QObject;
+
+    // The chat page's bridge; none until the chat page comes.
+    CefChatWebAdapter *getChatChannel() const { return nullptr; }
 
 public Q_SLOTS:
     // An experience lesson started or ended: the page shows it.
