@@ -16,6 +16,7 @@
 #include <cefwebview.h>
 
 #include <QPointer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void groupPageDrivesTheClass();
     void groupFunctionsNeedATeacher();
     void leavingTheRoomClosesOnce();
+    void closeButtonClosesOnce();
+    void helpContentsReachTheHub();
     void webDebugRunsModalDialogsModeless();
     void reloadSwitchesLine_data();
     void reloadSwitchesLine();
@@ -220,6 +223,34 @@ void tst_CefWebUIDialog::leavingTheRoomClosesOnce()
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kBrowserWaitMs);
     QCOMPARE(closed.count(), 1);
+}
+
+void tst_CefWebUIDialog::closeButtonClosesOnce()
+{
+    CefWebUIDialog *dialog = openDialog(false);
+    QPointer<CefWebUIDialog> gone(dialog);
+    QSignalSpy closed(dialog, &CefWebUIDialog::signal_dialogClosed);
+    auto *button = dialog->findChild<QToolButton *>(QStringLiteral("closeWebUIButton"));
+    QVERIFY(button);
+    QCOMPARE(button->geometry().size(), QSize(30, 30));
+    QCOMPARE(button->parentWidget()->geometry(), QRect(480 - 38, 8, 30, 30));
+
+    button->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), kBrowserWaitMs);
+    QCOMPARE(closed.count(), 1);
+}
+
+void tst_CefWebUIDialog::helpContentsReachTheHub()
+{
+    QPointer<CefWebUIDialog> dialog = new CefWebUIDialog(nullptr, false, false, false);
+    QSignalSpy help(NotificationCenter::instance(), &NotificationCenter::signal_CallHelpReq);
+
+    dialog->userHelpContents(QStringLiteral(R"({"reason":"no sound"})"));
+
+    QTRY_COMPARE(help.count(), 1);
+    QCOMPARE(help.first(), (QVariantList{0, QStringLiteral(R"({"reason":"no sound"})")}));
+    delete dialog;
 }
 
 void tst_CefWebUIDialog::webDebugRunsModalDialogsModeless()

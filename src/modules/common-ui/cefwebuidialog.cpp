@@ -64,6 +64,15 @@ DeviceController *deviceController()
     return classController ? classController->getDeviceController() : nullptr;
 }
 
+// A user the device controller does not know counts as switched on.
+StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
+{
+    DeviceController *devices = deviceController();
+    if (!devices)
+        return StreamDeviceStatus_Normal;
+    return microphone ? devices->getMicrophoneStatus(userId) : devices->getCameraStatus(userId);
+}
+
 QString classId()
 {
     const ClassEntry *entry = context() ? context()->currentClass : nullptr;
@@ -454,12 +463,7 @@ void CefWebUIDialog::closeEvent(QCloseEvent *event)
 
 void CefWebUIDialog::toggleDevice(Device device, const QString &userId, bool open)
 {
-    DeviceController *devices = deviceController();
-    // A user the device controller does not know counts as switched on.
-    const StreamDeviceStatus status = !devices ? StreamDeviceStatus_Normal
-                                      : device == Device::Microphone
-                                              ? devices->getMicrophoneStatus(userId)
-                                              : devices->getCameraStatus(userId);
+    const StreamDeviceStatus status = deviceStatus(device == Device::Microphone, userId);
     const bool on = status == StreamDeviceStatus_Normal;
     if (open == on)
         return;
@@ -510,11 +514,7 @@ bool CefWebUIDialog::deviceMuted(Device device, std::string &answer) const
 {
     if (m_currentUserId.isEmpty())
         return false;
-    DeviceController *devices = deviceController();
-    const StreamDeviceStatus status = !devices ? StreamDeviceStatus_Normal
-                                      : device == Device::Microphone
-                                              ? devices->getMicrophoneStatus(m_currentUserId)
-                                              : devices->getCameraStatus(m_currentUserId);
+    const StreamDeviceStatus status = deviceStatus(device == Device::Microphone, m_currentUserId);
     answer = status == StreamDeviceStatus_Normal ? "0" : "1";
     return true;
 }
