@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class CefChatWebAdapter;
 class ClassEntry;
 
 /*
@@ -18,6 +19,8 @@ public:
 
     // Loads the chat page at pageUrl and joins the class's chat room.
     virtual void enterRoom(const QString &pageUrl);
+    // The chat page's bridge; none until the chat page comes.
+    CefChatWebAdapter *getChatChannel() const { return nullptr; }
 
 public Q_SLOTS:
     // An experience lesson started or ended: the page shows it.

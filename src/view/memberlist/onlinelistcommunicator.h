@@ -31,6 +31,13 @@ class OnlineListCommunicator : public CommunicatorBase
 public:
     using CommunicatorBase::CommunicatorBase;
 
+    // Asks the channel for a page of the online member list.
+    void sendOnlineMemberListReq(int page, int pageSize)
+    {
+        Q_UNUSED(page)
+        Q_UNUSED(pageSize)
+    }
+
 public Q_SLOTS:
     void slot_onRecvOnlineMemberData(QString) {}
     void slot_onRecvMemberStateChange(QString) {}
