@@ -178,6 +178,10 @@ private:
 void tst_CefClientWebAdapter::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
+    // The data folder is made one level deep only, as in a user's home where
+    // its parent exists: a fresh test home has none, and no login would be
+    // remembered.
+    QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME"));
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
     CipherFixture::install();

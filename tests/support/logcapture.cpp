@@ -21,7 +21,12 @@ LogCapture::LogCapture()
 
 LogCapture::~LogCapture()
 {
-    qInstallMessageHandler(m_previous);
+    // The earlier handler goes back only while ours is still installed: QtTest
+    // puts its own predecessor back when its run ends, and a capture that
+    // outlives the run must not bring back QtTest's handler, which aborts once
+    // its loggers are closed. The default handler stands in while we look.
+    const QtMessageHandler installed = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(installed == &LogCapture::handler ? m_previous : installed);
     QMutexLocker locker(&g_currentLock);
     g_current = nullptr;
 }

@@ -6,7 +6,8 @@
 
 /*
  * Captures every Qt log message while it lives, from any thread, and hands
- * the earlier handler back when it goes. One at a time.
+ * the earlier handler back when it goes, unless another has replaced it
+ * meanwhile. One at a time.
  */
 class LogCapture
 {

@@ -33,6 +33,7 @@ class tst_ZegoStreamContext : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -97,6 +98,16 @@ void tst_ZegoStreamContext::initTestCase()
     m_context.setParameter("metricpostServerUrl", m_collector.url("/sa").toString());
     MetricpostManager::instance()->init();
     m_clientLog = std::make_unique<LogCapture>();
+}
+
+// The analytics thread and the log capture end with the run: left to the
+// application's exit, the thread would still post to the gone collector and log
+// after QtTest has closed its loggers.
+void tst_ZegoStreamContext::cleanupTestCase()
+{
+    MetricpostManager::instance()->unInit();
+    m_clientLog.reset();
+    ClientContext::clientContext = nullptr;
 }
 
 void tst_ZegoStreamContext::init()
