@@ -1,5 +1,6 @@
 #include "notificationcenter.h"
 #include "view/classreward/classrewardplayer.h"
+#include "view/classreward/classrewardstatusview.h"
 #include "view/common/pngaanimation.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void leavingTheRoomDropsTheQueue();
     void seatAnimationOnlyForKnownCounts_data();
     void seatAnimationOnlyForKnownCounts();
+    void badgePaintsItsCount();
 
 private:
     // The ids of each reward told to the seats so far.
@@ -176,6 +178,21 @@ void tst_ClassRewardPlayer::seatAnimationOnlyForKnownCounts()
                    frame.height()));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!player, kWaitMs); // gone by itself
+}
+
+void tst_ClassRewardPlayer::badgePaintsItsCount()
+{
+    ClassRewardStatusView badge;
+    const QImage empty = badge.grab().toImage();
+
+    badge.setRewardCount(12);
+
+    QCOMPARE(badge.size(), QSize(24, 15));
+    QCOMPARE(badge.rewardCount(), 12);
+    const QImage counted = badge.grab().toImage();
+    QVERIFY(counted != empty);
+    // The background is the orange badge, not a blank.
+    QCOMPARE(QColor(counted.pixel(12, 1)).red(), 0xFF);
 }
 
 QTEST_MAIN(tst_ClassRewardPlayer)
