@@ -164,6 +164,9 @@ def main():
     # Dialog card with its shadow, 16 px around the card.
     save_nine_patch('bkg/images/bg_dialog_shadow.png',
                     card(52, 16, 8, hex_colour('#FFFFFF'), shadow=(0.22, 5.0, 2.0)), 24, 28)
+    # Reward count badge on a seat: an orange pill.
+    save_nine_patch('icon/images/icon_reward_count.png',
+                    card(14, 0, 6, hex_colour('#FF8A1F')), 6, 8)
     close_icon('icon/images/new_icon_close.png', hex_colour('#8C8C8C'))
     close_icon('icon/images/new_icon_close_hover.png', hex_colour('#262626'))
     # Share sources the screen-capture library gave no thumbnail for.

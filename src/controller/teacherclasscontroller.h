@@ -28,6 +28,7 @@ public:
     bool enableClientRecord() override;
     RecordMode getRecordMode() override;
     bool isAllAudioMuted() override { return m_allAudioMuted; }
+    bool isAllUsersAuthorized() const { return m_allUsersAuthorized; }
     void bindClassEntry(ClassEntry *entry) override;
     QString getLargeClassCameraUrl() override { return m_largeClassCameraUrl; }
     QString getLargeClassScreenUrl() override { return m_largeClassScreenUrl; }

@@ -3,8 +3,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 
-// The rewards of the current class, made with its app mode.
+/*
+ * The teacher's side of class rewards: decides whether a reward may be given
+ * now, asks the business server to record it, tells the class (with the
+ * animation every member plays) and reports the outcome. One per current
+ * class, made with the class's app mode. GUI thread only.
+ */
 class ClassReward : public QObject
 {
     Q_OBJECT
@@ -22,14 +28,42 @@ public:
     };
     Q_ENUM(ClassRewardErrorCode)
 
+    // The least time between two rewards of the same single student.
+    static constexpr int kSameStudentIntervalMs = 1000;
+
 Q_SIGNALS:
     void onRewardFired(QList<QString> userIds, int count, QString animationId);
     void onRewardCountChanged(int count);
     void onSendRewardFailed(ClassReward::ClassRewardErrorCode code);
 
 public:
-    explicit ClassReward(int /*appMode*/) {}
+    explicit ClassReward(int appMode);
 
-    // Fetches the class's rewards again. Not built yet: fetches nothing.
-    void getRewardFromServer() {}
+    // One student of the class.
+    ClassRewardErrorCode reward(const QString &userId, int const &count);
+    // Several students; rewardAll marks a reward of the whole class.
+    ClassRewardErrorCode reward(const QList<QString> &userIds, int const &count, bool rewardAll);
+    bool isRewardSupported() const;
+    // Asks for the class's reward count (all students).
+    bool getRewardFromServer();
+    // Asks for one student's reward count.
+    void getRewardCount(const QString &userId);
+
+public Q_SLOTS:
+    void onGetClassReward(int count);
+    void onSendClassRewardFailed();
+    void onSendClassRewardSuccessed(QList<QString> userIds, int count, bool rewardAll, QString json);
+
+private:
+    ClassRewardErrorCode rewardInternal(const QList<QString> &userIds, int count, bool rewardAll);
+    bool sendRewardToServer(const QList<QString> &userIds, int count, bool rewardAll);
+    // Picks one animation for every entry of the reply's "data"; false when
+    // the text holds no such list.
+    static bool getAnimation(QString &animationId, QString &json);
+
+    int m_appMode = 0;
+    int m_maxRewardCount = 0;
+    int m_classRewardCount = 0;
+    QElapsedTimer m_lastRewardTime;
+    bool m_lastRewardTimeValid = false;
 };

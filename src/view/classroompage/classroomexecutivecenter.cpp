@@ -1,0 +1,140 @@
+#include "classroomexecutivecenter.h"
+
+#include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+#include "view/exploreframe/rewardpopviewright.h"
+#include "view/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QRect>
+#include <QSize>
+
+namespace {
+
+constexpr int kRefusalToastMs = 3000;
+constexpr int kClassOngoing = 2;
+
+TeacherClassController *teacherController()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
+}
+
+bool classOngoing()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
+}
+
+void toastRefusal(const QString &key)
+{
+    ToastTipManager::instance()->makeToast(ToastTip_Auto, key, kRefusalToastMs, nullptr);
+}
+
+} // namespace
+
+ClassRoomExecutiveCenter *ClassRoomExecutiveCenter::instance()
+{
+    static ClassRoomExecutiveCenter *center = [] {
+        auto *created = new ClassRoomExecutiveCenter;
+        // Gone with the program, before the widgets it may still point at.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, created, &QObject::deleteLater);
+        return created;
+    }();
+    return center;
+}
+
+void ClassRoomExecutiveCenter::toggleMuteAllAudio()
+{
+    if (TeacherClassController *controller = teacherController()) {
+        const ClientContext *context = ClientContext::clientContext;
+        // In the older sharing mode the students' microphones would take up
+        // the shared computer sound.
+        const bool unmuteWouldCatchSharedSound = !context->newScreenshareFlag
+                                                 && controller->isAllAudioMuted()
+                                                 && controller->isScreenSharing()
+                                                 && controller->isShareComputerSound();
+        if (unmuteWouldCatchSharedSound)
+            popTipDialogWithKey(
+                    QStringLiteral("ShareScreenCannotMuteTipsText"), true, MainWindow::mainWindow);
+        else
+            controller->toggleMuteAllAudio();
+    }
+    emit signal_toggleMuteAllAudioEnd();
+}
+
+void ClassRoomExecutiveCenter::toggleAuthorizeAll(bool authorize)
+{
+    TeacherClassController *controller = teacherController();
+    if (!controller) {
+        emit signal_toggleAuthorizeAllEnd();
+        return;
+    }
+    if (!classOngoing()) {
+        toastRefusal(QStringLiteral("AuthorizedNotSupportedBeforeClass"));
+        emit signal_toggleAuthorizeAllEnd();
+        return;
+    }
+    if (controller->isAllUsersAuthorized() || authorizeLimitAllows(controller))
+        controller->authorizeAllUsers(authorize);
+    emit signal_toggleAuthorizeAllEnd();
+}
+
+bool ClassRoomExecutiveCenter::authorizeLimitAllows(TeacherClassController *controller)
+{
+    const int most = controller->getMaxAuthorizeNum();
+    if (UserManager::soleInstance->getJoinedStudents().size() <= most)
+        return true;
+    QString tip = UISettings::soleInstance()->getString(QStringLiteral("authMaxNumberTip"));
+    if (tip.isEmpty())
+        tip = QStringLiteral("error:%1");
+    popTipDialog(tip.arg(most), true, MainWindow::mainWindow);
+    return false;
+}
+
+void ClassRoomExecutiveCenter::rewardAll(QWidget *anchor, int placement)
+{
+    if (!classOngoing()) {
+        toastRefusal(QStringLiteral("RewardsNotSupportedBeforeClass"));
+        return;
+    }
+    if (!anchor)
+        return;
+    if (!m_rewardPopView) {
+        m_rewardPopView = new RewardPopViewRight(MainWindow::mainWindow);
+        m_rewardPopView->setupView();
+    }
+    const QRect anchorArea(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QPoint position = rewardPopUpPosition(anchorArea, m_rewardPopView->size(), placement);
+    if (QWidget *parent = m_rewardPopView->parentWidget())
+        position = parent->mapFromGlobal(position);
+    m_rewardPopView->move(position);
+    m_rewardPopView->show();
+}
+
+QPoint ClassRoomExecutiveCenter::rewardPopUpPosition(const QRect &anchor,
+                                                     const QSize &popUp,
+                                                     int placement)
+{
+    const int aw = anchor.width();
+    const int ah = anchor.height();
+    const int pw = popUp.width();
+    const int ph = popUp.height();
+    QPoint offset;
+    switch (placement) {
+    case 0: offset = {-pw, (ah - ph) / 2}; break;
+    case 1: offset = {-pw, ah}; break;
+    case 3: offset = {aw, ah}; break;
+    case 4: offset = {aw, (ah - ph) / 2}; break;
+    case 5: offset = {aw, -ph}; break;
+    case 6: offset = {(aw - pw) / 2, -ph}; break;
+    case 7: offset = {-pw, -ph}; break;
+    default: offset = {(aw - pw) / 2, ah}; break;
+    }
+    return anchor.topLeft() + offset;
+}
