@@ -1,8 +1,13 @@
 // Streams on the teacher's board: mixing, stage seating and stream grants,
-// co-hosts, participants and engines, float seats. Not built yet: every
-// operation keeps the base's behaviour or does nothing.
+// co-hosts, participants and engines, float seats. Built so far: an
+// assistant's engine change request; every other operation keeps the base's
+// behaviour or does nothing.
 
 #include "view/classboard/teacherclassboard.h"
+
+#include "adapter/imsession/streamsession.h"
+#include "clientcontext.h"
+#include "view/classboard/classboard_p.h"
 
 // Mixed streams.
 
@@ -179,7 +184,26 @@ void TeacherClassBoard::prepareChangeStreamSdk(const QString &serviceName, bool 
     ClassBoard::prepareChangeStreamSdk(serviceName, force);
 }
 
-void TeacherClassBoard::onStreamServiceChangeNotify(const QString &, const QString &) {}
+void TeacherClassBoard::onStreamServiceChangeNotify(const QString &serviceName,
+                                                    const QString &fromActorId)
+{
+    // Students must not move the class: only an assistant asks for a change.
+    if (!StreamSession::isClassAuthority(fromActorId)) {
+        qCWarning(lcClassBoard).noquote()
+                << "TeacherClassBoard::onStreamServiceChangeNotify: not from an assistant, ignored:"
+                << fromActorId;
+        return;
+    }
+    const ClientContext *context = ClientContext::clientContext;
+    const QString running = context ? context->streamService : QString();
+    if (serviceName == running) {
+        qCInfo(lcClassBoard) << "-- has changed to the notified stream service";
+        return;
+    }
+    if (StreamSession *stream = StreamContext::streamSession)
+        stream->notifyChangeStreamServiceAck(serviceName, fromActorId);
+    onChangeStreamSdk(running, serviceName);
+}
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)
 {
