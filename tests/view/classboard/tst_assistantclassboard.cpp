@@ -1,4 +1,5 @@
 #include "businessreplies.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
@@ -96,20 +97,7 @@ void tst_AssistantClassBoard::cleanup()
 void tst_AssistantClassBoard::setUp(const QString &role)
 {
     m_loopback.server().clearRequests();
-    m_context = m_loopback.reset();
-    m_context->streamService = QStringLiteral("zego");
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
-    if (role == QLatin1String("teacher"))
-        m_context->classController = new TeacherClassController(m_context);
-    else
-        m_context->classController = new StudentClassController(m_context);
-    m_context->currentClass
-            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
-    m_context->currentClass->setParent(m_context);
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = kTeacher;
-    m_context->appMode = AppMode1vsN;
+    m_context = enterOngoingClass(m_loopback, role);
     m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), role);
     m_window = std::make_unique<QWidget>();
     m_window->resize(1024, 768);

@@ -1,4 +1,5 @@
 #include "adapter/largeclasslinemanager.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "loopbackcontext.h"
@@ -95,16 +96,7 @@ void tst_StudentClassBoardStreams::init()
 {
     ZegoKitTest::reset();
     QVERIFY(ZegoTestEngine::start());
-    m_context = m_loopback.reset();
-    m_context->streamService = QStringLiteral("zego");
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"student","token":"tok"})"));
-    m_context->classController = new StudentClassController(m_context);
-    m_context->currentClass
-            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
-    m_context->currentClass->setParent(m_context);
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = QStringLiteral("t1");
+    m_context = enterOngoingClass(m_loopback, QStringLiteral("student"));
     m_context->appMode = AppModeLargeClass;
     LargeClassLineManager::soleInstance = new LargeClassLineManager;
     m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("student"));

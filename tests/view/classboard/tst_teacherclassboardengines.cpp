@@ -1,3 +1,4 @@
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
 #include "logcapture.h"
@@ -49,15 +50,7 @@ void tst_TeacherClassBoardEngines::initTestCase()
 
 void tst_TeacherClassBoardEngines::init()
 {
-    m_context = m_loopback.reset();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"t1","name":"Tess","type":"teacher","token":"tok"})"));
-    m_context->classController = new TeacherClassController(m_context);
-    m_context->currentClass
-            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
-    m_context->currentClass->setParent(m_context);
-    m_context->currentClass->teacherId = QStringLiteral("t1");
-    m_context->appMode = AppMode1vsN;
+    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
     m_window = std::make_unique<QWidget>();
     m_window->resize(1024, 768);
     ToastTipManager::instance()->init(m_window.get());
