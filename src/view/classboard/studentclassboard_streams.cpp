@@ -1,10 +1,12 @@
 #include "view/classboard/studentclassboard.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/imsession/imsession.h"
 #include "adapter/largeclasslinemanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
+#include "report/modules/reportavkeyevent.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
@@ -12,9 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTimer>
 
 /*
- * The student's side of the class's streams: the teacher's large-class CDN
+ * The student's side of the class's streams: the teacher's engine, which a
+ * joining teacher's message may change, the teacher's large-class CDN
  * stream (announced, played, removed) and the playback lines it runs on,
  * with the toasts that tell the student about line changes and playback
  * trouble.
@@ -107,6 +111,30 @@ void StudentClassBoard::streamRemoved(const QString &text)
     m_largeClassLineSwitching = false;
     if (LargeClassLineManager *lines = LargeClassLineManager::soleInstance)
         lines->reset();
+}
+
+bool StudentClassBoard::followTeacherStreamService(const QString &joinText)
+{
+    const int status = getCurrentClassStatus();
+    if ((status != 1 && status != 2) || isLargeClass())
+        return false;
+    const QString service = parsed(joinText).value(QLatin1String("streamService")).toString();
+    const QString running = ClientContext::clientContext ? ClientContext::clientContext->streamService
+                                                         : QString();
+    if (service.isEmpty() || service == running)
+        return false;
+    ReportAVKeyEvent::reportChangeLiveLine(running, service);
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::userJoined: change stream service to:"
+                                   << service;
+    // Nothing more is handled on the engine being left.
+    if (ImSession *session = ImSession::imSession)
+        session->stopReceiving();
+    // The switch runs off the message handler's stack.
+    const QString teacherId = m_teacherId;
+    QTimer::singleShot(1, this, [this, teacherId, service] {
+        onStreamServiceChanged(teacherId, service);
+    });
+    return true;
 }
 
 void StudentClassBoard::onLargeClassPlayStatus(int statusCode, int currentLineIndex)

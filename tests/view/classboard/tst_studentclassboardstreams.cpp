@@ -44,6 +44,20 @@ QString removal(const QString &streamUrl)
     return QStringLiteral(R"({"api":"removeStream","streamUrl":"%1"})").arg(streamUrl);
 }
 
+// The teacher's join as its client sends it, on the engine service.
+QString teacherJoin(const QString &service)
+{
+    const QJsonObject message{{"api", "join"},
+                              {"actorId", "t1"},
+                              {"actorName", "Tess"},
+                              {"actorType", "teacher"},
+                              {"clientType", "mac"},
+                              {"version", 160},
+                              {"streamService", service},
+                              {"msg_sender", "t1"}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
 bool toastShown(const QString &key)
 {
     return ToastTipManager::instance()->isToastHasDisplay(key);
@@ -76,6 +90,8 @@ private Q_SLOTS:
     void playStatusDrivesTheLineToasts_data();
     void playStatusDrivesTheLineToasts();
     void playErrorsShowUntilAGoodFrame();
+    void joiningTeacherBringsItsEngine_data();
+    void joiningTeacherBringsItsEngine();
 
 private:
     LoopbackContext m_loopback;
@@ -213,6 +229,46 @@ void tst_StudentClassBoardStreams::playErrorsShowUntilAGoodFrame()
     QTRY_VERIFY(!toastShown(QStringLiteral("largeClassPlayError_Network")));
     QTRY_VERIFY(!toastShown(QStringLiteral("largeClassPlayError_NoStream")));
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("firstVideoFrameDecoded"));
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("follows");
+
+    QTest::newRow("ongoing class, other engine") << int(AppMode1vsN) << 2 << "trtc" << true;
+    QTest::newRow("waiting class, other engine") << int(AppModeSmallClass) << 1 << "trtc" << true;
+    QTest::newRow("same engine") << int(AppMode1vsN) << 2 << "zego" << false;
+    QTest::newRow("no engine named") << int(AppMode1vsN) << 2 << "" << false;
+    QTest::newRow("finished class") << int(AppMode1vsN) << 3 << "trtc" << false;
+    QTest::newRow("large class") << int(AppModeLargeClass) << 2 << "trtc" << false;
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, status);
+    QFETCH(QString, service);
+    QFETCH(bool, follows);
+    m_context->appMode = appMode;
+    m_context->currentClass->status = status;
+    QSignalSpy leaves(m_board, &ClassBoard::signal_leave);
+
+    const User *joined = m_board->userJoined(teacherJoin(service));
+    QCOMPARE(joined == nullptr, follows);
+    QCOMPARE(m_room->im.receivingStopped, follows);
+    if (follows) {
+        // The switch comes after the handler returned: the board leaves to
+        // enter again on the teacher's engine.
+        QCOMPARE(leaves.count(), 0);
+        QTRY_COMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.constFirst().at(1).value<eLeaveFrom>(), eLeaveFromStreamSdkChanged);
+        QCOMPARE(m_context->getParameter(QStringLiteral("streamService")), service);
+    } else {
+        QCOMPARE(joined->id, QStringLiteral("t1"));
+    }
 }
 
 QTEST_MAIN(tst_StudentClassBoardStreams)
