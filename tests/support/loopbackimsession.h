@@ -63,6 +63,7 @@ public:
                                const QString &target) override;
 
     bool canSendInclass() const override { return inclassOpen; }
+    void stopReceiving() override { receivingStopped = true; }
     bool isSessionStarted() const override { return sessionStarted; }
     void
     sendOnlineDocCmd(const QString &command, const QString &target, bool dropIfOffline) override;
@@ -78,6 +79,7 @@ public:
     void registeNotifyModule(ImSessionToolBase *module) override;
     void unRegisteNotifyModule(ImSessionToolBase *module) override;
 
+    bool receivingStopped = false;
     QList<Sent> sent;
     QList<bool> groupInfoSent;
     QList<Message> messages;

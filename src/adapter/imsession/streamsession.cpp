@@ -205,14 +205,9 @@ void StreamSession::processReceivedMessage(const QString &message)
         Q_EMIT signal_streamTalkerAck(actorId, one(reader.getInt(QStringLiteral("talking"))));
     } else if (api == QLatin1String("repushStream")) {
         Q_EMIT signal_streamRepushed(reader.getString(QStringLiteral("streamUrl")));
-    } else if (api == QLatin1String("notifyChangeStreamService")) {
-        const QString serviceName = reader.getString(QStringLiteral("serviceName"));
-        Q_EMIT signal_notifyChangeStreamService(serviceName,
-                                                reader.getString(QStringLiteral("fromActorId")));
-    } else if (api == QLatin1String("notifyChangeStreamServiceAck")) {
-        const QString serviceName = reader.getString(QStringLiteral("serviceName"));
-        Q_EMIT signal_notifyChangeStreamServiceAck(serviceName,
-                                                   reader.getString(QStringLiteral("fromActorId")));
+    } else if (api == QLatin1String("notifyChangeStreamService")
+               || api == QLatin1String("notifyChangeStreamServiceAck")) {
+        receiveChangeStreamServiceNotice(message, api, reader);
     } else if (api == QLatin1String("checkDevices")) {
         const QString command = reader.getString(QStringLiteral("command"));
         const QString actorId = reader.getString(QStringLiteral("actorId"));
@@ -337,6 +332,27 @@ void StreamSession::receiveChangeStream(const QString &message, Json &reader)
         Q_EMIT signal_streamChanged(message);
     }
     reportReceived(QStringLiteral("changestream"), streamUrl);
+}
+
+void StreamSession::receiveChangeStreamServiceNotice(const QString &message,
+                                                      const QString &api,
+                                                      Json &reader)
+{
+    const QString serviceName = reader.getString(QStringLiteral("serviceName"));
+    const QString fromActorId = reader.getString(QStringLiteral("fromActorId"));
+    // The asker or confirmer named in the text must be who sent it: the
+    // receivers decide by that id whom to obey.
+    const QString senderId = reader.getString(QStringLiteral("msg_sender"));
+    if (!senderId.isEmpty() && senderId != fromActorId) {
+        qCWarning(lcStreamSession).noquote()
+                << "StreamSession: an engine change notice on behalf of someone else, sender:"
+                << senderId << message;
+        return;
+    }
+    if (api == QLatin1String("notifyChangeStreamService"))
+        Q_EMIT signal_notifyChangeStreamService(serviceName, fromActorId);
+    else
+        Q_EMIT signal_notifyChangeStreamServiceAck(serviceName, fromActorId);
 }
 
 void StreamSession::receiveMute(const QString &message, bool audio, Json &reader)

@@ -198,6 +198,7 @@ private:
     void receiveAddStream(const QString &message, Json &reader);
     void emitTestCopies(const QString &message, const QString &actorId, Json &reader);
     void receiveChangeStream(const QString &message, Json &reader);
+    void receiveChangeStreamServiceNotice(const QString &message, const QString &api, Json &reader);
     void receiveMute(const QString &message, bool audio, Json &reader);
     void receiveStreamQuality(Json &reader);
 };

@@ -360,6 +360,9 @@ private:
     // Whether a join or acknowledgement comes from the class's teacher.
     bool isBelievedTeacher(const User *user, const QString &text);
     bool takeTeacherId(const QString &where, const QString &teacherId);
+    // A joining teacher on another engine: messages stop and the board
+    // follows the teacher's engine. True when it does.
+    bool followTeacherStreamService(const QString &joinText);
     // The responder and the dice end when the teacher comes or goes.
     void resetClassTools();
     void readClassStatusAfterResume();

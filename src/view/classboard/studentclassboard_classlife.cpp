@@ -437,6 +437,8 @@ User *StudentClassBoard::userJoined(const QString &text)
         m_classController->setTeacherJoined(true);
     if (takeTeacherId(QStringLiteral("StudentClassBoard::userJoined"), user->id))
         return user;
+    if (followTeacherStreamService(text))
+        return nullptr;
     if (getCurrentClassStatus() == 2)
         showTeacherPresent();
     if (m_actionFrame)

@@ -19,16 +19,6 @@ void StudentClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
     ClassBoard::changeCoreVideoToPreview(holder);
 }
 
-void StudentClassBoard::streamAdded(const QString &announcement)
-{
-    ClassBoard::streamAdded(announcement);
-}
-
-void StudentClassBoard::streamRemoved(const QString &text)
-{
-    ClassBoard::streamRemoved(text);
-}
-
 void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
 {
     ClassBoard::postStreamAdded(entry);
@@ -67,33 +57,6 @@ void StudentClassBoard::onChangeStreamCDN(const QString &foreCdnUrl, const QStri
 {
     Q_UNUSED(foreCdnUrl)
     Q_UNUSED(cdnUrl)
-}
-
-void StudentClassBoard::onLargeClassPlayError(int errorCode)
-{
-    Q_UNUSED(errorCode)
-}
-
-void StudentClassBoard::onLargeClassPlayStatus(int statusCode, int currentLineIndex)
-{
-    Q_UNUSED(statusCode)
-    Q_UNUSED(currentLineIndex)
-}
-
-void StudentClassBoard::onFirstVideoFrameDecoded(const QString &streamUrl)
-{
-    Q_UNUSED(streamUrl)
-}
-
-void StudentClassBoard::onLargeClassStreamRepushed(const QString &streamUrl)
-{
-    Q_UNUSED(streamUrl)
-}
-
-void StudentClassBoard::slot_onMainStreamStatus(const QString &streamUrl, const QString &status)
-{
-    Q_UNUSED(streamUrl)
-    Q_UNUSED(status)
 }
 
 // --- Stream grants, hands-up and co-host ---

@@ -1,8 +1,25 @@
 // Streams on the teacher's board: mixing, stage seating and stream grants,
-// co-hosts, participants and engines, float seats. Not built yet: every
-// operation keeps the base's behaviour or does nothing.
+// co-hosts, participants and engines, float seats. Built so far: an
+// assistant's engine change request, the engine choice for a student and
+// the old-client tip; every other operation keeps the base's
+// behaviour or does nothing.
 
 #include "view/classboard/teacherclassboard.h"
+
+#include "adapter/imsession/streamsession.h"
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/classboard/classboard_p.h"
+#include "view/common/uisettings.h"
+
+namespace {
+
+const int kOldClientToastMs = 8000;
+// The engines this client can run.
+const char kKnownStreamServices[] = "trtc;zego;rtc;qx";
+
+} // namespace
 
 // Mixed streams.
 
@@ -162,15 +179,50 @@ QString TeacherClassBoard::userLeft(const QString &userInfo)
     return ClassBoard::userLeft(userInfo);
 }
 
-void TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip(const QString &, const QString &, int) {}
+void TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip(const QString &actorName,
+                                                           const QString &clientType,
+                                                           int version)
+{
+    if (!m_currentClass || m_currentClass->isLiteWeightClassEntry())
+        return;
+    const bool desktopClient = clientType == QLatin1String("windows")
+                               || clientType == QLatin1String("mac");
+    // Desktop clients before version 2 (or sending none) cannot switch engines.
+    if (!desktopClient || version > 1)
+        return;
+    const QString text = UISettings::instance()
+                                 ->getString(QStringLiteral("studentStreamServiceNotSupported"))
+                                 .arg(actorName);
+    makeToast(ToastTip_Auto, text, kOldClientToastMs);
+}
 
 bool TeacherClassBoard::matchStudentStreamService(const QString &, bool)
 {
     return true;
 }
 
-QString TeacherClassBoard::evaluateStreamService(const QString &, const QString &) const
+QString TeacherClassBoard::evaluateStreamService(const QString &supportStreamServices,
+                                                 const QString &studentService) const
 {
+    const ClientContext *context = ClientContext::clientContext;
+    const QString teacherService = context ? context->streamService : QString();
+    // Membership is a substring test, as the clients have always matched
+    // engine names: "rtc" is found in "trtc".
+    if (supportStreamServices.isEmpty() || supportStreamServices.contains(teacherService))
+        return teacherService;
+    const QString known = QLatin1String(kKnownStreamServices);
+    if (!known.contains(studentService)) {
+        // A newer engine: the server decides whether the class can move to it.
+        qCInfo(lcClassBoard).noquote()
+                << "TeacherClassBoard::evaluateStreamService: unknown engine passed through:"
+                << studentService;
+        return studentService;
+    }
+    const QStringList supported = supportStreamServices.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &service : supported) {
+        if (known.contains(service))
+            return service;
+    }
     return QString();
 }
 
@@ -179,7 +231,26 @@ void TeacherClassBoard::prepareChangeStreamSdk(const QString &serviceName, bool 
     ClassBoard::prepareChangeStreamSdk(serviceName, force);
 }
 
-void TeacherClassBoard::onStreamServiceChangeNotify(const QString &, const QString &) {}
+void TeacherClassBoard::onStreamServiceChangeNotify(const QString &serviceName,
+                                                    const QString &fromActorId)
+{
+    // Students must not move the class: only an assistant asks for a change.
+    if (!StreamSession::isClassAuthority(fromActorId)) {
+        qCWarning(lcClassBoard).noquote()
+                << "TeacherClassBoard::onStreamServiceChangeNotify: not from an assistant, ignored:"
+                << fromActorId;
+        return;
+    }
+    const ClientContext *context = ClientContext::clientContext;
+    const QString running = context ? context->streamService : QString();
+    if (serviceName == running) {
+        qCInfo(lcClassBoard) << "-- has changed to the notified stream service";
+        return;
+    }
+    if (StreamSession *stream = StreamContext::streamSession)
+        stream->notifyChangeStreamServiceAck(serviceName, fromActorId);
+    onChangeStreamSdk(running, serviceName);
+}
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)
 {

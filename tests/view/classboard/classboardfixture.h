@@ -1,5 +1,11 @@
 #pragma once
 
+#include "clientcontext.h"
+#include "controller/studentclasscontroller.h"
+#include "controller/teacherclasscontroller.h"
+#include "loopbackcontext.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
 #include "view/classboard/classboard.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
@@ -81,3 +87,26 @@ public:
     ClassBoardActionFrame *actionFrame;
     QWidget *networkButton;
 };
+
+// A fresh context in an ongoing one-to-N class "c1" whose teacher is "t1",
+// running the engine "zego", for the own user "me" of role, with the class
+// controller of the role. The caller sets another mode or status after it.
+inline ClientContext *enterOngoingClass(LoopbackContext &loopback, const QString &role)
+{
+    ClientContext *context = loopback.reset();
+    context->streamService = QStringLiteral("zego");
+    context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
+    if (role == QLatin1String("teacher"))
+        context->classController = new TeacherClassController(context);
+    else
+        context->classController = new StudentClassController(context);
+    context->currentClass
+            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
+    context->currentClass->setParent(context);
+    context->currentClass->status = 2;
+    context->currentClass->teacherId = QStringLiteral("t1");
+    // After the class record, which sets the mode from its scenario.
+    context->appMode = AppMode1vsN;
+    return context;
+}

@@ -1,0 +1,223 @@
+#include "view/classboard/studentclassboard.h"
+
+#include "adapter/captureadapter.h"
+#include "adapter/imsession/imsession.h"
+#include "adapter/largeclasslinemanager.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "model/classentry.h"
+#include "report/modules/reportavkeyevent.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/classboard/classboard_p.h"
+#include "view/classboard/playerentry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTimer>
+
+/*
+ * The student's side of the class's streams: the teacher's engine, which a
+ * joining teacher's message may change, the teacher's large-class CDN
+ * stream (announced, played, removed) and the playback lines it runs on,
+ * with the toasts that tell the student about line changes and playback
+ * trouble.
+ */
+
+namespace {
+
+const int kLineToastMs = 3000;
+const char kLargeClassStreamAddedKey[] = "largeClassStreamAdded";
+const char kFirstFrameKey[] = "firstVideoFrameDecoded";
+const char kNetworkErrorToast[] = "largeClassPlayError_Network";
+const char kNoStreamToast[] = "largeClassPlayError_NoStream";
+const char kLineOverTimesToast[] = "changeLineOverTimes";
+
+QJsonObject parsed(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+bool isLargeClass()
+{
+    return classboard::appMode() == AppModeLargeClass;
+}
+
+// Closes the toast of id when one is open and forgets it.
+void closeOpenToast(int &id)
+{
+    if (id > 0)
+        closeToast(id);
+    id = 0;
+}
+
+} // namespace
+
+void StudentClassBoard::streamAdded(const QString &announcement)
+{
+    const QJsonObject message = parsed(announcement);
+    const bool fromTeacher = message.value(QLatin1String("actorType")).toString()
+                             == QLatin1String("teacher");
+    if (!isLargeClass() || !fromTeacher) {
+        ClassBoard::streamAdded(announcement);
+        if (fromTeacher && ClientContext::clientContext)
+            ClientContext::clientContext->newScreenshareFlag
+                    = message.value(QLatin1String("newScreenShare")).toString().toInt() != 0;
+        return;
+    }
+    const QString cdnUrl = message.value(QLatin1String("streamUrl")).toString();
+    const bool firstAnnouncement = m_largeClassStreamJson.isEmpty();
+    const bool coHosting = m_classController && m_classController->isLianMai();
+    if (firstAnnouncement) {
+        if (m_classController)
+            m_classController->setLargeClassPlayUrl(cdnUrl);
+        ClassBoard::streamAdded(announcement);
+    } else if (!coHosting) {
+        // The stream already plays: only its address may have moved.
+        if (m_classController)
+            m_classController->setLargeClassPlayUrl(cdnUrl);
+    }
+    if (!coHosting && m_largeClassActorNameLabel) {
+        m_largeClassActorNameLabel->setText(message.value(QLatin1String("actorName")).toString());
+        m_largeClassActorNameLabel->show();
+    }
+    m_teacherScreenStreamUrl = message.value(QLatin1String("screenStreamUrl")).toString();
+    m_teacherCameraStreamUrl = message.value(QLatin1String("teacherStreamUrl")).toString();
+    if (firstAnnouncement) {
+        m_contentStateKey = QLatin1String(kLargeClassStreamAddedKey);
+        unmaskContentFrame();
+    }
+    m_largeClassStreamJson = announcement;
+}
+
+void StudentClassBoard::streamRemoved(const QString &text)
+{
+    ClassBoard::streamRemoved(text);
+    if (!isLargeClass() || m_largeClassStreamJson.isEmpty())
+        return;
+    const QString removed = parsed(text).value(QLatin1String("streamUrl")).toString();
+    const QString stored = parsed(m_largeClassStreamJson).value(QLatin1String("streamUrl")).toString();
+    if (removed != stored)
+        return;
+    if (m_classController && m_classController->isLianMai())
+        stopLianMai(m_teacherScreenStreamUrl, m_teacherCameraStreamUrl);
+    m_largeClassStreamJson.clear();
+    m_teacherScreenStreamUrl.clear();
+    m_teacherCameraStreamUrl.clear();
+    if (m_classController)
+        m_classController->setLargeClassPlayUrl(QString());
+    closeOpenToast(m_lineSwitchToastId);
+    closeOpenToast(m_playStatusToastId);
+    m_largeClassLineSwitching = false;
+    if (LargeClassLineManager *lines = LargeClassLineManager::soleInstance)
+        lines->reset();
+}
+
+bool StudentClassBoard::followTeacherStreamService(const QString &joinText)
+{
+    const int status = getCurrentClassStatus();
+    if ((status != 1 && status != 2) || isLargeClass())
+        return false;
+    const QString service = parsed(joinText).value(QLatin1String("streamService")).toString();
+    const QString running = ClientContext::clientContext ? ClientContext::clientContext->streamService
+                                                         : QString();
+    if (service.isEmpty() || service == running)
+        return false;
+    ReportAVKeyEvent::reportChangeLiveLine(running, service);
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::userJoined: change stream service to:"
+                                   << service;
+    // Nothing more is handled on the engine being left.
+    if (ImSession *session = ImSession::imSession)
+        session->stopReceiving();
+    // The switch runs off the message handler's stack.
+    const QString teacherId = m_teacherId;
+    QTimer::singleShot(1, this, [this, teacherId, service] {
+        onStreamServiceChanged(teacherId, service);
+    });
+    return true;
+}
+
+void StudentClassBoard::onLargeClassPlayStatus(int statusCode, int currentLineIndex)
+{
+    Q_UNUSED(currentLineIndex)
+    qCInfo(lcClassBoard) << "StudentClassBoard::onLargeClassPlayStatus:" << statusCode;
+    switch (statusCode) {
+    case 1: // an automatic line change started
+        m_largeClassLineSwitching = true;
+        closeOpenToast(m_lineSwitchToastId);
+        m_lineSwitchToastId = toastTip(QStringLiteral("autoChangeLineStart"), kLineToastMs);
+        break;
+    case 2:
+        toastTip(QStringLiteral("seriousBuffer"), kLineToastMs);
+        break;
+    case 3:
+        toastManualCloseTip(QLatin1String(kLineOverTimesToast), true);
+        break;
+    case 5:
+        closeOpenToast(m_playStatusToastId);
+        m_playStatusToastId = toastTip(QStringLiteral("changTtips"), kLineToastMs);
+        break;
+    case 6:
+        closeOpenToast(m_playStatusToastId);
+        break;
+    case 7:
+        toastManualCloseTip(QLatin1String(kLineOverTimesToast), false);
+        break;
+    case 8: // the line change finished
+        m_largeClassLineSwitching = false;
+        closeOpenToast(m_lineSwitchToastId);
+        break;
+    default:
+        break;
+    }
+}
+
+void StudentClassBoard::onLargeClassPlayError(int errorCode)
+{
+    qCInfo(lcClassBoard) << "StudentClassBoard::onLargeClassPlayError:" << errorCode;
+    switch (errorCode) {
+    case 0: // playing well again
+        toastManualCloseTip(QLatin1String(kNetworkErrorToast), false);
+        toastManualCloseTip(QLatin1String(kNoStreamToast), false);
+        if (m_contentStateKey == QLatin1String(kLargeClassStreamAddedKey)) {
+            m_contentStateKey = QLatin1String(kFirstFrameKey);
+            unmaskContentFrame();
+        }
+        break;
+    case 1:
+        toastManualCloseTip(QLatin1String(kNetworkErrorToast), true);
+        break;
+    case 2:
+        toastManualCloseTip(QLatin1String(kNoStreamToast), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void StudentClassBoard::onFirstVideoFrameDecoded(const QString &streamUrl)
+{
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onFirstVideoFrameDecoded:" << streamUrl;
+    if (!isLargeClass())
+        return;
+    onLargeClassPlayError(0);
+    m_contentStateKey = QLatin1String(kFirstFrameKey);
+    unmaskContentFrame();
+}
+
+void StudentClassBoard::onLargeClassStreamRepushed(const QString &streamUrl)
+{
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onLargeClassStreamRepushed:" << streamUrl;
+    // A repushed stream restarts its player rather than rebuilding the entry.
+    PlayerEntry *entry = findPlayerEntry(streamUrl);
+    if (!entry || !entry->player)
+        return;
+    entry->player->stop();
+    entry->player->play();
+}
+
+void StudentClassBoard::slot_onMainStreamStatus(const QString &streamUrl, const QString &status)
+{
+    qCInfo(lcClassBoard).noquote()
+            << "StudentClassBoard::slot_onMainStreamStatus:" << streamUrl << status;
+}

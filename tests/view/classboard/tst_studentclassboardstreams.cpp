@@ -1,0 +1,275 @@
+#include "adapter/largeclasslinemanager.h"
+#include "classboardfixture.h"
+#include "clientcontext.h"
+#include "controller/studentclasscontroller.h"
+#include "loopbackcontext.h"
+#include "loopbackstreamroom.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "uisupport.h"
+#include "view/classboard/playerentry.h"
+#include "view/classboard/studentclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "zegotestengine.h"
+
+#include <zegokittest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The teacher's large-class announcement: its CDN stream and its room streams.
+QString teacherAnnouncement(const QString &cdnUrl, const QString &name = QStringLiteral("Tess"))
+{
+    const QJsonObject message{{"api", "addStream"},
+                              {"roomId", "c1"},
+                              {"actorId", "t1"},
+                              {"actorName", name},
+                              {"actorType", "teacher"},
+                              {"streamUrl", cdnUrl},
+                              {"teacherStreamUrl", "c1_t1_cam"},
+                              {"screenStreamUrl", ""},
+                              {"streamType", "3"},
+                              {"playMode", "1"},
+                              {"streamService", "zego"}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QString removal(const QString &streamUrl)
+{
+    return QStringLiteral(R"({"api":"removeStream","streamUrl":"%1"})").arg(streamUrl);
+}
+
+// The teacher's join as its client sends it, on the engine service.
+QString teacherJoin(const QString &service)
+{
+    const QJsonObject message{{"api", "join"},
+                              {"actorId", "t1"},
+                              {"actorName", "Tess"},
+                              {"actorType", "teacher"},
+                              {"clientType", "mac"},
+                              {"version", 160},
+                              {"streamService", service},
+                              {"msg_sender", "t1"}};
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+bool toastShown(const QString &key)
+{
+    return ToastTipManager::instance()->isToastHasDisplay(key);
+}
+
+} // namespace
+
+class StreamsStudentBoard : public StudentClassBoard
+{
+public:
+    using StudentClassBoard::StudentClassBoard;
+    using ClassBoard::m_contentStateKey;
+    using ClassBoard::m_playerEntries;
+    using StudentClassBoard::m_largeClassLineSwitching;
+    using StudentClassBoard::m_largeClassStreamJson;
+    using StudentClassBoard::m_teacherCameraStreamUrl;
+};
+
+class tst_StudentClassBoardStreams : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void teacherLargeClassStreamIsPlayedOnce();
+    void removalOfAnotherStreamKeepsTheLargeClass();
+    void playStatusDrivesTheLineToasts_data();
+    void playStatusDrivesTheLineToasts();
+    void playErrorsShowUntilAGoodFrame();
+    void joiningTeacherBringsItsEngine_data();
+    void joiningTeacherBringsItsEngine();
+
+private:
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
+    StreamsStudentBoard *m_board = nullptr;
+};
+
+void tst_StudentClassBoardStreams::initTestCase()
+{
+    qRegisterMetaType<const PlayerAdapter *>("const PlayerAdapter*");
+    loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_loopback.listen());
+}
+
+void tst_StudentClassBoardStreams::init()
+{
+    ZegoKitTest::reset();
+    QVERIFY(ZegoTestEngine::start());
+    m_context = enterOngoingClass(m_loopback, QStringLiteral("student"));
+    m_context->appMode = AppModeLargeClass;
+    LargeClassLineManager::soleInstance = new LargeClassLineManager;
+    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("student"));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    ToastTipManager::instance()->init(m_window.get());
+    m_board = new StreamsStudentBoard(m_window.get());
+    m_board->setup();
+    m_board->resize(1024, 700);
+}
+
+void tst_StudentClassBoardStreams::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_board = nullptr;
+    m_room.reset();
+    delete LargeClassLineManager::soleInstance;
+    LargeClassLineManager::soleInstance = nullptr;
+    QVERIFY(ZegoTestEngine::stop());
+    ZegoKitTest::reset();
+}
+
+void tst_StudentClassBoardStreams::teacherLargeClassStreamIsPlayedOnce()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+    QCOMPARE(m_board->m_teacherCameraStreamUrl, QStringLiteral("c1_t1_cam"));
+
+    // A second announcement while not co-hosting plays nothing more: only
+    // what the board remembers of the teacher's streams changes.
+    const QString second = teacherAnnouncement(QStringLiteral("c1_t1_cdn2"), "Tess B");
+    m_board->streamAdded(second);
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_playerEntries.constFirst()->streamUrl, QStringLiteral("c1_t1_cdn1"));
+    QCOMPARE(m_board->m_largeClassStreamJson, second);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+
+    // The first frame shows the stream.
+    m_board->onFirstVideoFrameDecoded(QStringLiteral("c1_t1_cdn1"));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("firstVideoFrameDecoded"));
+}
+
+void tst_StudentClassBoardStreams::removalOfAnotherStreamKeepsTheLargeClass()
+{
+    const QString announced = teacherAnnouncement(QStringLiteral("c1_t1_cdn1"));
+    m_board->streamAdded(announced);
+    m_board->onLargeClassPlayStatus(1, 0);
+    QVERIFY(m_board->m_largeClassLineSwitching);
+
+    m_board->streamRemoved(removal(QStringLiteral("c1_s2_1")));
+    QCOMPARE(m_board->m_largeClassStreamJson, announced);
+    QVERIFY(m_board->m_largeClassLineSwitching);
+
+    m_board->streamRemoved(removal(QStringLiteral("c1_t1_cdn1")));
+    QVERIFY(m_board->m_playerEntries.isEmpty());
+    QVERIFY(m_board->m_largeClassStreamJson.isEmpty());
+    QVERIFY(m_board->m_teacherCameraStreamUrl.isEmpty());
+    QVERIFY(!m_board->m_largeClassLineSwitching);
+    // A new announcement is a first one again.
+    m_board->streamAdded(announced);
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+}
+
+void tst_StudentClassBoardStreams::playStatusDrivesTheLineToasts_data()
+{
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<bool>("switching");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("closed");
+
+    QTest::newRow("automatic change starts") << QList<int>{1} << true << "autoChangeLineStart"
+                                             << QString();
+    QTest::newRow("change finishes") << QList<int>{1, 8} << false << QString()
+                                     << "autoChangeLineStart";
+    QTest::newRow("serious buffering") << QList<int>{2} << false << "seriousBuffer" << QString();
+    QTest::newRow("too many changes") << QList<int>{3} << false << "changeLineOverTimes"
+                                      << QString();
+    QTest::newRow("too many changes, then over") << QList<int>{3, 7} << false << QString()
+                                                 << "changeLineOverTimes";
+    QTest::newRow("line tip") << QList<int>{5} << false << "changTtips" << QString();
+    QTest::newRow("line tip closed") << QList<int>{5, 6} << false << QString() << "changTtips";
+    QTest::newRow("codes without reaction") << QList<int>{4, 9, -1} << false << QString()
+                                            << QString();
+}
+
+void tst_StudentClassBoardStreams::playStatusDrivesTheLineToasts()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, switching);
+    QFETCH(QString, shown);
+    QFETCH(QString, closed);
+    for (int status : statuses)
+        m_board->onLargeClassPlayStatus(status, 0);
+    QCOMPARE(m_board->m_largeClassLineSwitching, switching);
+    if (!shown.isEmpty())
+        QTRY_VERIFY(toastShown(shown));
+    if (!closed.isEmpty())
+        QTRY_VERIFY(!toastShown(closed));
+}
+
+void tst_StudentClassBoardStreams::playErrorsShowUntilAGoodFrame()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    m_board->onLargeClassPlayError(1);
+    m_board->onLargeClassPlayError(2);
+    m_board->onLargeClassPlayError(7);
+    QTRY_VERIFY(toastShown(QStringLiteral("largeClassPlayError_Network")));
+    QVERIFY(toastShown(QStringLiteral("largeClassPlayError_NoStream")));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+
+    m_board->onLargeClassPlayError(0);
+    QTRY_VERIFY(!toastShown(QStringLiteral("largeClassPlayError_Network")));
+    QTRY_VERIFY(!toastShown(QStringLiteral("largeClassPlayError_NoStream")));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("firstVideoFrameDecoded"));
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("follows");
+
+    QTest::newRow("ongoing class, other engine") << int(AppMode1vsN) << 2 << "trtc" << true;
+    QTest::newRow("waiting class, other engine") << int(AppModeSmallClass) << 1 << "trtc" << true;
+    QTest::newRow("same engine") << int(AppMode1vsN) << 2 << "zego" << false;
+    QTest::newRow("no engine named") << int(AppMode1vsN) << 2 << "" << false;
+    QTest::newRow("finished class") << int(AppMode1vsN) << 3 << "trtc" << false;
+    QTest::newRow("large class") << int(AppModeLargeClass) << 2 << "trtc" << false;
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, status);
+    QFETCH(QString, service);
+    QFETCH(bool, follows);
+    m_context->appMode = appMode;
+    m_context->currentClass->status = status;
+    QSignalSpy leaves(m_board, &ClassBoard::signal_leave);
+
+    const User *joined = m_board->userJoined(teacherJoin(service));
+    QCOMPARE(joined == nullptr, follows);
+    QCOMPARE(m_room->im.receivingStopped, follows);
+    if (follows) {
+        // The switch comes after the handler returned: the board leaves to
+        // enter again on the teacher's engine.
+        QCOMPARE(leaves.count(), 0);
+        QTRY_COMPARE(leaves.count(), 1);
+        QCOMPARE(leaves.constFirst().at(1).value<eLeaveFrom>(), eLeaveFromStreamSdkChanged);
+        QCOMPARE(m_context->getParameter(QStringLiteral("streamService")), service);
+    } else {
+        QCOMPARE(joined->id, QStringLiteral("t1"));
+    }
+}
+
+QTEST_MAIN(tst_StudentClassBoardStreams)
+#include "tst_studentclassboardstreams.moc"
