@@ -335,8 +335,8 @@ void StreamSession::receiveChangeStream(const QString &message, Json &reader)
 }
 
 void StreamSession::receiveChangeStreamServiceNotice(const QString &message,
-                                                      const QString &api,
-                                                      Json &reader)
+                                                     const QString &api,
+                                                     Json &reader)
 {
     const QString serviceName = reader.getString(QStringLiteral("serviceName"));
     const QString fromActorId = reader.getString(QStringLiteral("fromActorId"));

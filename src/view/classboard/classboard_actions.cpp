@@ -15,8 +15,8 @@
 #include "view/devicetest/devicetestmanager.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
-#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/popup/commonbubbletips.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 
 namespace {
 

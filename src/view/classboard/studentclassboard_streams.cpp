@@ -56,8 +56,8 @@ void closeOpenToast(int &id)
 void StudentClassBoard::streamAdded(const QString &announcement)
 {
     const QJsonObject message = parsed(announcement);
-    const bool fromTeacher = message.value(QLatin1String("actorType")).toString()
-                             == QLatin1String("teacher");
+    const bool fromTeacher
+            = message.value(QLatin1String("actorType")).toString() == QLatin1String("teacher");
     if (!isLargeClass() || !fromTeacher) {
         ClassBoard::streamAdded(announcement);
         if (fromTeacher && ClientContext::clientContext)
@@ -96,7 +96,8 @@ void StudentClassBoard::streamRemoved(const QString &text)
     if (!isLargeClass() || m_largeClassStreamJson.isEmpty())
         return;
     const QString removed = parsed(text).value(QLatin1String("streamUrl")).toString();
-    const QString stored = parsed(m_largeClassStreamJson).value(QLatin1String("streamUrl")).toString();
+    const QString stored
+            = parsed(m_largeClassStreamJson).value(QLatin1String("streamUrl")).toString();
     if (removed != stored)
         return;
     if (m_classController && m_classController->isLianMai())
@@ -119,21 +120,21 @@ bool StudentClassBoard::followTeacherStreamService(const QString &joinText)
     if ((status != 1 && status != 2) || isLargeClass())
         return false;
     const QString service = parsed(joinText).value(QLatin1String("streamService")).toString();
-    const QString running = ClientContext::clientContext ? ClientContext::clientContext->streamService
-                                                         : QString();
+    const QString running = ClientContext::clientContext
+                                    ? ClientContext::clientContext->streamService
+                                    : QString();
     if (service.isEmpty() || service == running)
         return false;
     ReportAVKeyEvent::reportChangeLiveLine(running, service);
-    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::userJoined: change stream service to:"
-                                   << service;
+    qCInfo(lcClassBoard).noquote()
+            << "StudentClassBoard::userJoined: change stream service to:" << service;
     // Nothing more is handled on the engine being left.
     if (ImSession *session = ImSession::imSession)
         session->stopReceiving();
     // The switch runs off the message handler's stack.
     const QString teacherId = m_teacherId;
-    QTimer::singleShot(1, this, [this, teacherId, service] {
-        onStreamServiceChanged(teacherId, service);
-    });
+    QTimer::singleShot(
+            1, this, [this, teacherId, service] { onStreamServiceChanged(teacherId, service); });
     return true;
 }
 

@@ -185,8 +185,8 @@ void TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip(const QString &actorN
 {
     if (!m_currentClass || m_currentClass->isLiteWeightClassEntry())
         return;
-    const bool desktopClient = clientType == QLatin1String("windows")
-                               || clientType == QLatin1String("mac");
+    const bool desktopClient
+            = clientType == QLatin1String("windows") || clientType == QLatin1String("mac");
     // Desktop clients before version 2 (or sending none) cannot switch engines.
     if (!desktopClient || version > 1)
         return;

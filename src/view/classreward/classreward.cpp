@@ -2,7 +2,6 @@
 
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
-#include "view/memberlist/onlinelistcommunicator.h"
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -12,6 +11,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/mainwindow.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QElapsedTimer>
 
 /*
  * The teacher's side of class rewards: decides whether a reward may be given
@@ -52,7 +52,8 @@ public:
 public Q_SLOTS:
     void onGetClassReward(int count);
     void onSendClassRewardFailed();
-    void onSendClassRewardSuccessed(QList<QString> userIds, int count, bool rewardAll, QString json);
+    void
+    onSendClassRewardSuccessed(QList<QString> userIds, int count, bool rewardAll, QString json);
 
 private:
     ClassRewardErrorCode rewardInternal(const QList<QString> &userIds, int count, bool rewardAll);

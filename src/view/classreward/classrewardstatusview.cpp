@@ -13,8 +13,8 @@ constexpr int kTextInset = 5;
 
 ClassRewardStatusView::ClassRewardStatusView(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-    , m_background(QSharedPointer<QImage>::create(
-              QStringLiteral(":/icon/images/icon_reward_count.png")))
+    , m_background(
+              QSharedPointer<QImage>::create(QStringLiteral(":/icon/images/icon_reward_count.png")))
     , m_ninePatch(QSharedPointer<TNinePatch>::create(*m_background))
 {
     setFixedSize(24, 15);

@@ -55,10 +55,9 @@ void ClassRoomExecutiveCenter::toggleMuteAllAudio()
         const ClientContext *context = ClientContext::clientContext;
         // In the older sharing mode the students' microphones would take up
         // the shared computer sound.
-        const bool unmuteWouldCatchSharedSound = !context->newScreenshareFlag
-                                                 && controller->isAllAudioMuted()
-                                                 && controller->isScreenSharing()
-                                                 && controller->isShareComputerSound();
+        const bool unmuteWouldCatchSharedSound
+                = !context->newScreenshareFlag && controller->isAllAudioMuted()
+                  && controller->isScreenSharing() && controller->isShareComputerSound();
         if (unmuteWouldCatchSharedSound)
             popTipDialogWithKey(
                     QStringLiteral("ShareScreenCannotMuteTipsText"), true, MainWindow::mainWindow);
@@ -127,14 +126,30 @@ QPoint ClassRoomExecutiveCenter::rewardPopUpPosition(const QRect &anchor,
     const int ph = popUp.height();
     QPoint offset;
     switch (placement) {
-    case 0: offset = {-pw, (ah - ph) / 2}; break;
-    case 1: offset = {-pw, ah}; break;
-    case 3: offset = {aw, ah}; break;
-    case 4: offset = {aw, (ah - ph) / 2}; break;
-    case 5: offset = {aw, -ph}; break;
-    case 6: offset = {(aw - pw) / 2, -ph}; break;
-    case 7: offset = {-pw, -ph}; break;
-    default: offset = {(aw - pw) / 2, ah}; break;
+    case 0:
+        offset = {-pw, (ah - ph) / 2};
+        break;
+    case 1:
+        offset = {-pw, ah};
+        break;
+    case 3:
+        offset = {aw, ah};
+        break;
+    case 4:
+        offset = {aw, (ah - ph) / 2};
+        break;
+    case 5:
+        offset = {aw, -ph};
+        break;
+    case 6:
+        offset = {(aw - pw) / 2, -ph};
+        break;
+    case 7:
+        offset = {-pw, -ph};
+        break;
+    default:
+        offset = {(aw - pw) / 2, ah};
+        break;
     }
     return anchor.topLeft() + offset;
 }

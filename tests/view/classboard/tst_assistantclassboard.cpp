@@ -122,8 +122,7 @@ void tst_AssistantClassBoard::changeWaitsForTheTeacher_data()
     QTest::newRow("no answer") << QString() << false;
     QTest::newRow("a student acknowledges") << notice(api, "trtc", "s2", "s2") << false;
     QTest::newRow("sent in the teacher's name") << notice(api, "trtc", kTeacher, "s2") << false;
-    QTest::newRow("another engine acknowledged") << notice(api, "qx", kTeacher, kTeacher)
-                                                 << false;
+    QTest::newRow("another engine acknowledged") << notice(api, "qx", kTeacher, kTeacher) << false;
 }
 
 void tst_AssistantClassBoard::changeWaitsForTheTeacher()

@@ -836,7 +836,8 @@ void tst_ClassBoardStreams::playersOverTheEngineLimitAreReported()
         m_board->streamAdded(announcement(id, "student", "c1_" + id + "_1", 3, 2));
     }
     QCOMPARE(m_board->m_playerEntries.size(), streams);
-    QCOMPARE(logs.contains(QStringLiteral("players over the engine's limit: %1 of 100").arg(streams)),
+    QCOMPARE(logs.contains(
+                     QStringLiteral("players over the engine's limit: %1 of 100").arg(streams)),
              reported);
 }
 

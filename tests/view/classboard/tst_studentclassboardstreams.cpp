@@ -68,12 +68,12 @@ bool toastShown(const QString &key)
 class StreamsStudentBoard : public StudentClassBoard
 {
 public:
-    using StudentClassBoard::StudentClassBoard;
     using ClassBoard::m_contentStateKey;
     using ClassBoard::m_playerEntries;
     using StudentClassBoard::m_largeClassLineSwitching;
     using StudentClassBoard::m_largeClassStreamJson;
     using StudentClassBoard::m_teacherCameraStreamUrl;
+    using StudentClassBoard::StudentClassBoard;
 };
 
 class tst_StudentClassBoardStreams : public QObject
@@ -185,19 +185,19 @@ void tst_StudentClassBoardStreams::playStatusDrivesTheLineToasts_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("closed");
 
-    QTest::newRow("automatic change starts") << QList<int>{1} << true << "autoChangeLineStart"
-                                             << QString();
-    QTest::newRow("change finishes") << QList<int>{1, 8} << false << QString()
-                                     << "autoChangeLineStart";
+    QTest::newRow("automatic change starts")
+            << QList<int>{1} << true << "autoChangeLineStart" << QString();
+    QTest::newRow("change finishes")
+            << QList<int>{1, 8} << false << QString() << "autoChangeLineStart";
     QTest::newRow("serious buffering") << QList<int>{2} << false << "seriousBuffer" << QString();
-    QTest::newRow("too many changes") << QList<int>{3} << false << "changeLineOverTimes"
-                                      << QString();
-    QTest::newRow("too many changes, then over") << QList<int>{3, 7} << false << QString()
-                                                 << "changeLineOverTimes";
+    QTest::newRow("too many changes")
+            << QList<int>{3} << false << "changeLineOverTimes" << QString();
+    QTest::newRow("too many changes, then over")
+            << QList<int>{3, 7} << false << QString() << "changeLineOverTimes";
     QTest::newRow("line tip") << QList<int>{5} << false << "changTtips" << QString();
     QTest::newRow("line tip closed") << QList<int>{5, 6} << false << QString() << "changTtips";
-    QTest::newRow("codes without reaction") << QList<int>{4, 9, -1} << false << QString()
-                                            << QString();
+    QTest::newRow("codes without reaction")
+            << QList<int>{4, 9, -1} << false << QString() << QString();
 }
 
 void tst_StudentClassBoardStreams::playStatusDrivesTheLineToasts()

@@ -16,9 +16,9 @@
 class EnginesTeacherBoard : public TeacherClassBoard
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
     using TeacherClassBoard::evaluateStreamService;
     using TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip;
+    using TeacherClassBoard::TeacherClassBoard;
 };
 
 class tst_TeacherClassBoardEngines : public QObject
@@ -72,15 +72,34 @@ void tst_TeacherClassBoardEngines::engineForAStudent_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("passedThrough");
 
-    QTest::newRow("no list") << "zego" << "" << "trtc" << "zego" << false;
-    QTest::newRow("teacher's engine listed") << "zego" << "trtc;zego" << "trtc" << "zego" << false;
-    QTest::newRow("teacher's engine as a substring") << "rtc" << "trtc" << "trtc" << "rtc"
-                                                     << false;
-    QTest::newRow("unknown student engine") << "zego" << "agx" << "agx" << "agx" << true;
-    QTest::newRow("first known entry") << "zego" << ";agx;qx;trtc" << "trtc" << "qx" << false;
-    QTest::newRow("empty student engine counts as known")
-            << "zego" << "trtc" << "" << "trtc" << false;
-    QTest::newRow("nothing in common") << "zego" << "agx;bbx" << "trtc" << "" << false;
+    QTest::newRow("no list") << "zego"
+                             << ""
+                             << "trtc"
+                             << "zego" << false;
+    QTest::newRow("teacher's engine listed") << "zego"
+                                             << "trtc;zego"
+                                             << "trtc"
+                                             << "zego" << false;
+    QTest::newRow("teacher's engine as a substring") << "rtc"
+                                                     << "trtc"
+                                                     << "trtc"
+                                                     << "rtc" << false;
+    QTest::newRow("unknown student engine") << "zego"
+                                            << "agx"
+                                            << "agx"
+                                            << "agx" << true;
+    QTest::newRow("first known entry") << "zego"
+                                       << ";agx;qx;trtc"
+                                       << "trtc"
+                                       << "qx" << false;
+    QTest::newRow("empty student engine counts as known") << "zego"
+                                                          << "trtc"
+                                                          << ""
+                                                          << "trtc" << false;
+    QTest::newRow("nothing in common") << "zego"
+                                       << "agx;bbx"
+                                       << "trtc"
+                                       << "" << false;
 }
 
 void tst_TeacherClassBoardEngines::engineForAStudent()

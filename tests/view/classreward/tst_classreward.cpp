@@ -12,8 +12,8 @@
 #include "recordingchannel.h"
 #include "reportrecorder.h"
 #include "uisupport.h"
-#include "view/mainwindow.h"
 #include "view/classreward/classreward.h"
+#include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QJsonArray>
@@ -275,15 +275,28 @@ void tst_ClassReward::countRequests_data()
     QTest::addColumn<QString>("path"); // empty: nothing asked
     QTest::addColumn<QString>("targetQuery");
 
-    QTest::newRow("whole class") << "r9" << 2 << 0 << "" << "/quon/lesson/r9/award" << "all";
-    QTest::newRow("one student") << "r9" << 3 << 0 << "102" << "/quon/lesson/r9/award" << "102";
+    QTest::newRow("whole class") << "r9" << 2 << 0 << ""
+                                 << "/quon/lesson/r9/award"
+                                 << "all";
+    QTest::newRow("one student") << "r9" << 3 << 0 << "102"
+                                 << "/quon/lesson/r9/award"
+                                 << "102";
     // The class id stays one path segment whatever it holds.
-    QTest::newRow("id with spaces") << "r 9+x" << 2 << 0 << "" << "/quon/lesson/r 9+x/award"
+    QTest::newRow("id with spaces") << "r 9+x" << 2 << 0 << ""
+                                    << "/quon/lesson/r 9+x/award"
                                     << "all";
-    QTest::newRow("id leaving its segment") << "r9/../x" << 2 << 0 << "" << "" << "";
-    QTest::newRow("waiting class") << "r9" << 1 << 0 << "" << "" << "";
-    QTest::newRow("waiting class, one student") << "r9" << 1 << 0 << "102" << "" << "";
-    QTest::newRow("experience lesson, one student") << "r9" << 2 << 2 << "102" << "" << "";
+    QTest::newRow("id leaving its segment") << "r9/../x" << 2 << 0 << ""
+                                            << ""
+                                            << "";
+    QTest::newRow("waiting class") << "r9" << 1 << 0 << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("waiting class, one student") << "r9" << 1 << 0 << "102"
+                                                << ""
+                                                << "";
+    QTest::newRow("experience lesson, one student") << "r9" << 2 << 2 << "102"
+                                                    << ""
+                                                    << "";
 }
 
 void tst_ClassReward::countRequests()
@@ -294,9 +307,8 @@ void tst_ClassReward::countRequests()
     QFETCH(QString, target);
     QFETCH(QString, path);
     QFETCH(QString, targetQuery);
-    m_context->currentClass
-            = new ClassEntry(QString::fromUtf8(QJsonDocument(QJsonObject{{"id", classId}})
-                                                       .toJson(QJsonDocument::Compact)));
+    m_context->currentClass = new ClassEntry(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"id", classId}}).toJson(QJsonDocument::Compact)));
     m_context->currentClass->status = status;
     m_context->currentClass->lessonType = lessonType;
     m_reward = std::make_unique<ClassReward>(AppModeSmallClass);

@@ -174,7 +174,9 @@ void tst_ClassRewardPlayer::seatAnimationOnlyForKnownCounts()
     QTRY_VERIFY_WITH_TIMEOUT(player->pixmap() && !player->pixmap()->isNull(), kWaitMs);
     const QSize frame = player->pixmap()->size();
     QCOMPARE(player->geometry(),
-             QRect((200 - frame.width()) / 2, (120 - frame.height()) / 2, frame.width(),
+             QRect((200 - frame.width()) / 2,
+                   (120 - frame.height()) / 2,
+                   frame.width(),
                    frame.height()));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!player, kWaitMs); // gone by itself

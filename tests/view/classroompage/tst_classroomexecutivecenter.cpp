@@ -4,8 +4,8 @@
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "httpserver.h"
-#include "model/classentry.h"
 #include "loopbackimsession.h"
+#include "model/classentry.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/reportmanager/reportmanager.h"
 #include "uisupport.h"
@@ -114,8 +114,7 @@ void tst_ClassRoomExecutiveCenter::authorizeAllLimit_data()
                            "can be authorized by 25people. You cannot use all authorization "
                            "functions！"};
     QTest::newRow("as many as allowed") << 25 << false << true << true << QStringList{};
-    QTest::newRow("withdrawing is never limited") << 30 << true << false << false
-                                                  << QStringList{};
+    QTest::newRow("withdrawing is never limited") << 30 << true << false << false << QStringList{};
 }
 
 void tst_ClassRoomExecutiveCenter::authorizeAllLimit()
