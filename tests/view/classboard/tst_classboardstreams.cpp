@@ -2,6 +2,7 @@
 #include "adapter/largeclasslinemanager.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "businessreplies.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
@@ -226,21 +227,8 @@ void tst_ClassBoardStreams::cleanup()
 
 void tst_ClassBoardStreams::setUp(const QString &role, int appMode, bool needLianMai)
 {
-    m_context = m_loopback.reset();
-    m_context->streamService = QStringLiteral("zego");
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
-    if (role == QLatin1String("teacher"))
-        m_context->classController = new TeacherClassController(m_context);
-    else
-        m_context->classController = new StudentClassController(m_context);
-    m_context->currentClass
-            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1","teacher_id":"t1"})"));
-    m_context->currentClass->setParent(m_context);
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = QStringLiteral("t1");
+    m_context = enterOngoingClass(m_loopback, role);
     m_context->currentClass->needLianMai = needLianMai;
-    // After the class record, which sets the mode from its scenario.
     m_context->appMode = appMode;
     m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), role);
     m_window = std::make_unique<QWidget>();
