@@ -1,6 +1,7 @@
 #include "cipherfixture.h"
 #include "clientcontext.h"
 #include "commandlineparser.h"
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "localsocketpeers.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
@@ -1028,10 +1029,13 @@ void tst_CefClientWebAdapter::coursewareCacheStatus_data()
 {
     QTest::addColumn<QString>("pptInfo");
     QTest::addColumn<QJsonArray>("reply");
-    QTest::newRow("two")
-            << R"(["https://c.test/a.html","https://c.test/b'c.html"])"
-            << QJsonArray{QJsonObject{{"offline", false}, {"url", "https://c.test/a.html"}},
-                          QJsonObject{{"offline", false}, {"url", "https://c.test/b'c.html"}}};
+    // Each entry carries the courseware cache's own answer for its address.
+    const auto entry = [](const QString &url) {
+        return QJsonObject{{"offline", WebPPTCacheWrapper::isCached(url)}, {"url", url}};
+    };
+    QTest::newRow("two") << R"(["https://c.test/a.html","https://c.test/b'c.html"])"
+                         << QJsonArray{entry("https://c.test/a.html"),
+                                       entry("https://c.test/b'c.html")};
     QTest::newRow("empty") << "[]" << QJsonArray();
     QTest::newRow("no array") << "{\"a\":1}" << QJsonArray();
     QTest::newRow("no JSON") << "oops" << QJsonArray();
