@@ -182,4 +182,34 @@ void release(void *memory) noexcept
         ::operator delete(header);
 }
 
+Releaser::~Releaser()
+{
+    settleAll();
+}
+
+void Releaser::release(void *memory) noexcept
+{
+    auto *header = static_cast<LineHeader *>(memory) - 1;
+    if (!header->chunk) {
+        ::operator delete(header);
+        return;
+    }
+    for (int i = 0; i < m_count; ++i) {
+        if (m_owed[i].chunk == header->chunk) {
+            ++m_owed[i].lines;
+            return;
+        }
+    }
+    if (m_count == kChunks)
+        settleAll();
+    m_owed[m_count++] = {header->chunk, 1};
+}
+
+void Releaser::settleAll() noexcept
+{
+    for (int i = 0; i < m_count; ++i)
+        settle(static_cast<Chunk *>(m_owed[i].chunk), -m_owed[i].lines);
+    m_count = 0;
+}
+
 } // namespace LineChunks

@@ -23,4 +23,30 @@ void shrinkLatest(void *memory, std::size_t bytes);
 // Gives the memory back. Any thread.
 void release(void *memory) noexcept;
 
+// Gives back many lines, settling with each chunk once rather than once per
+// line: a reader that takes lines by the batch pays one atomic operation per
+// chunk and batch. Everything is given back when it goes, at the latest.
+class Releaser
+{
+public:
+    Releaser() = default;
+    ~Releaser();
+    Releaser(const Releaser &) = delete;
+    Releaser &operator=(const Releaser &) = delete;
+
+    void release(void *memory) noexcept;
+    void settleAll() noexcept;
+
+private:
+    struct Owed
+    {
+        void *chunk;
+        long lines;
+    };
+    // A batch holds lines of a few threads; more chunks than this settle early.
+    static constexpr int kChunks = 8;
+    Owed m_owed[kChunks];
+    int m_count = 0;
+};
+
 } // namespace LineChunks

@@ -79,6 +79,26 @@ char *appendUtf8(char *out, const QString &text)
     return out;
 }
 
+// The calling thread's id in decimal, formed once per thread: it goes in
+// front of every line the thread logs.
+struct ThreadIdText
+{
+    char text[20];
+    int size = 0;
+};
+
+const ThreadIdText &threadIdText()
+{
+    thread_local const ThreadIdText id = [] {
+        ThreadIdText formed;
+        const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
+        formed.size = int(std::to_chars(formed.text, std::end(formed.text), threadId).ptr
+                          - formed.text);
+        return formed;
+    }();
+    return id;
+}
+
 // The level's name in the file; null for a kind of message the file leaves out.
 const char *levelName(QtMsgType type)
 {
@@ -103,7 +123,15 @@ const char *levelName(QtMsgType type)
 // follow the structure.
 struct LogBridge::QueuedLine
 {
-    QueuedLine *next = nullptr;
+    // Marks a line queued but not linked yet; never a line.
+    static QueuedLine *unlinked()
+    {
+        static char marker;
+        return reinterpret_cast<QueuedLine *>(&marker);
+    }
+
+    // In the queue, the line queued before this one; once taken, the one after.
+    std::atomic<QueuedLine *> next{unlinked()};
     QtMsgType type = QtDebugMsg;
     // The whole line in UTF-8, line feed included, or for an encrypted file
     // its record (FileWriter::sealRecord()): the size of the bytes; -1 for a
@@ -313,8 +341,8 @@ char *LogBridge::writePrefix(char *out, const char *file, int line)
     out = std::to_chars(out, out + 11, line).ptr;
     *out++ = ']';
     *out++ = '[';
-    const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
-    out = std::to_chars(out, out + 20, threadId).ptr;
+    const ThreadIdText &threadId = threadIdText();
+    out = std::copy_n(threadId.text, threadId.size, out);
     *out++ = ']';
     return out;
 }
@@ -325,18 +353,28 @@ void LogBridge::QueuedLineDeleter::operator()(QueuedLine *line) const
     LineChunks::release(line);
 }
 
-// Any thread but the log thread: one compare-and-swap per line, and a wake-up
-// only for the line that finds the queue empty.
+// Any thread but the log thread: one atomic exchange per line, which never
+// has to be tried again however many threads log at once, and a wake-up only
+// for the line that finds the queue empty.
 void LogBridge::queueLine(QueuedLinePtr line)
 {
-    QueuedLine *head = m_queue.load(std::memory_order_relaxed);
-    do {
-        line->next = head;
-    } while (!m_queue.compare_exchange_weak(
-            head, line.get(), std::memory_order_release, std::memory_order_relaxed));
-    line.release();
+    QueuedLine *const queued = line.release();
+    QueuedLine *const head = m_queue.exchange(queued, std::memory_order_acq_rel);
+    queued->next.store(head, std::memory_order_release);
     if (!head)
         QMetaObject::invokeMethod(this, &LogBridge::writeQueuedBatches, Qt::QueuedConnection);
+}
+
+// The line queued before this one. Its thread links it right after queueing
+// it: the log thread waits out the few instructions in between.
+LogBridge::QueuedLine *LogBridge::queuedBefore(QueuedLine *line)
+{
+    QueuedLine *before = line->next.load(std::memory_order_acquire);
+    while (before == QueuedLine::unlinked()) {
+        QThread::yieldCurrentThread();
+        before = line->next.load(std::memory_order_acquire);
+    }
+    return before;
 }
 
 // On the log thread: takes what is queued, oldest first, and writes it as one
@@ -347,16 +385,26 @@ void LogBridge::writeQueuedBatches()
     QueuedLine *newest = m_queue.exchange(nullptr, std::memory_order_acquire);
     QueuedLine *oldest = nullptr;
     while (newest) {
-        QueuedLine *next = newest->next;
-        newest->next = oldest;
+        QueuedLine *next = queuedBefore(newest);
+        // The line's text lies on the cache lines after this one, written by
+        // another core: have them on their way before the writing pass. Its
+        // thread's line before it, which this walk meets a few lines on, lies
+        // just below it in the same chunk.
+        __builtin_prefetch(newest->bytes() + 64);
+        __builtin_prefetch(reinterpret_cast<char *>(newest) - 128);
+        __builtin_prefetch(reinterpret_cast<char *>(newest) - 192);
+        __builtin_prefetch(reinterpret_cast<char *>(newest) - 256);
+        newest->next.store(oldest, std::memory_order_relaxed);
         oldest = newest;
         newest = next;
     }
     const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
+    LineChunks::Releaser written;
     while (oldest) {
-        const QueuedLinePtr line(oldest);
-        oldest = oldest->next;
+        QueuedLine *line = std::exchange(oldest, oldest->next.load(std::memory_order_relaxed));
         writeLine(*line);
+        line->~QueuedLine();
+        written.release(line);
     }
     if (m_recorder)
         m_recorder->writeOut();
@@ -368,7 +416,7 @@ void LogBridge::discardQueuedLines()
 {
     QueuedLine *line = m_queue.exchange(nullptr, std::memory_order_acquire);
     while (line)
-        QueuedLineDeleter()(std::exchange(line, line->next));
+        QueuedLineDeleter()(std::exchange(line, queuedBefore(line)));
 }
 
 bool LogBridge::isExclude(const QString &file)

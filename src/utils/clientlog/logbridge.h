@@ -21,9 +21,9 @@ class QThread;
  * as UTF-8 there (and encrypts it, for an encrypted file) and queues it to its
  * own thread, which writes the run's "ovc_" file. The thread
  * that logs never waits on the disk, nor on a lock: the queue is a lock-free
- * list, and only the line that finds it empty wakes the log thread, which
- * then writes every line queued by then as one batch. Lines from one thread
- * keep their order. Lines logged on the log thread itself are written at once.
+ * list that takes a line with one atomic exchange, and only the line that finds it empty wakes the
+ * log thread, which then writes every line queued by then as one batch. Lines from one thread keep
+ * their order. Lines logged on the log thread itself are written at once.
  *
  * Critical messages, and messages the log writer's own files try to log while
  * the detail log is on, raise an error report at the next turn of the log
@@ -94,6 +94,7 @@ private:
     // Returns the end.
     static char *writePrefix(char *out, const char *file, int line);
     void queueLine(QueuedLinePtr line);
+    static QueuedLine *queuedBefore(QueuedLine *line);
     void writeQueuedBatches();
     void discardQueuedLines();
     void reportError(const QString &text);
@@ -115,8 +116,11 @@ private:
     // written but not reported again.
     bool m_reporting = false;
 
-    // Lines handed to the log thread and not yet taken, the newest first.
-    std::atomic<QueuedLine *> m_queue{nullptr};
+    // Lines handed to the log thread and not yet taken, the newest first. On
+    // a cache line of its own: every logging thread writes it, and the log
+    // thread's state beside it would change hands with every line.
+    alignas(64) std::atomic<QueuedLine *> m_queue{nullptr};
+    char m_queuePadding[64 - sizeof(std::atomic<QueuedLine *>)];
     // Log thread only, under the lock: when the file was last flushed, whether
     // lines were written since, and whether a later flush is already due.
     QElapsedTimer m_sinceFlush;
