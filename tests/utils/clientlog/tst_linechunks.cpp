@@ -30,8 +30,9 @@ public:
         m_ready.notify_one();
     }
 
-    // Checks each line's bytes and gives it back; the count of damaged lines.
-    int drain()
+    // Takes what is there, checks each line's bytes and gives the lines back,
+    // one by one or as a batch; the count of damaged lines.
+    int drain(bool batched)
     {
         int damaged = 0;
         std::unique_lock<std::mutex> locker(m_lock);
@@ -39,12 +40,19 @@ public:
             m_ready.wait(locker, [this] { return m_closed || !m_lines.empty(); });
             if (m_lines.empty())
                 return damaged;
-            const Line line = m_lines.front();
-            m_lines.pop_front();
+            std::deque<Line> taken;
+            taken.swap(m_lines);
             locker.unlock();
-            for (size_t i = 0; i < line.size; ++i)
-                damaged += line.bytes[i] != pattern(line.size, i) ? 1 : 0;
-            LineChunks::release(line.bytes);
+            LineChunks::Releaser batch;
+            for (const Line &line : taken) {
+                for (size_t i = 0; i < line.size; ++i)
+                    damaged += line.bytes[i] != pattern(line.size, i) ? 1 : 0;
+                if (batched)
+                    batch.release(line.bytes);
+                else
+                    LineChunks::release(line.bytes);
+            }
+            batch.settleAll();
             locker.lock();
         }
     }
@@ -73,6 +81,7 @@ class tst_LineChunks : public QObject
     Q_OBJECT
 
 private slots:
+    void linesStayWholeUntilGivenBack_data();
     void linesStayWholeUntilGivenBack();
     void shrinkingKeepsTheLinesAfterIt();
 };
@@ -80,11 +89,19 @@ private slots:
 // Chunks go round while lines are still out: threads that carve, shrink and
 // end, lines of every size up to more than a chunk holds. No line may be
 // overwritten before the checking thread gives it back.
+void tst_LineChunks::linesStayWholeUntilGivenBack_data()
+{
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("one by one") << false;
+    QTest::newRow("by the batch") << true;
+}
+
 void tst_LineChunks::linesStayWholeUntilGivenBack()
 {
+    QFETCH(bool, batched);
     Handover handover;
     int damaged = -1;
-    std::thread checker([&] { damaged = handover.drain(); });
+    std::thread checker([&] { damaged = handover.drain(batched); });
     for (int round = 0; round < 3; ++round) {
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t) {
