@@ -52,7 +52,6 @@ public:
                 else
                     LineChunks::release(line.bytes);
             }
-            batch.settleAll();
             locker.lock();
         }
     }
