@@ -112,8 +112,11 @@ run_tsan() {
 
     local reports="$dir/tsan-reports"
     rm -rf "$reports" && mkdir -p "$reports"
-    # exitcode=0: whether a report counts is decided by tsanfilter.py.
-    export TSAN_OPTIONS="exitcode=0:log_path=$reports/report:second_deadlock_stack=1:history_size=4"
+    # exitcode=0: whether a report counts is decided by tsanfilter.py, which
+    # needs both stacks of a report: history_size=7 keeps the earlier access's
+    # stack even under the log tests' line rates, where a shorter history
+    # loses it and leaves a Qt hand-off unexplained.
+    export TSAN_OPTIONS="exitcode=0:log_path=$reports/report:second_deadlock_stack=1:history_size=7"
     export LD_PRELOAD="$dir/tsan/libtsanqtlocks.so"
     export QT_NO_GLIB=1
     local regex
