@@ -21,6 +21,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // uninit() waits this long for the log thread; the destructor waits for good.
@@ -55,6 +59,21 @@ char *appendUtf8(char *out, const QString &text)
 {
     const ushort *unit = text.utf16();
     const ushort *const end = unit + text.size();
+#ifdef __SSE2__
+    // Log text is mostly ASCII: sixteen units at a time while it is, in one
+    // store rather than sixteen.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    while (end - unit >= 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit + 8));
+        const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+        unit += 16;
+        out += 16;
+    }
+#endif
     for (; unit != end; ++unit) {
         const uint u = *unit;
         if (u < 0x80) {

@@ -63,6 +63,9 @@ QVector<Step> script()
             QString::fromUtf8("课堂 – ünïcode ✓ \xF0\x9F\x8E\x93 emoji"),
             QString(QChar(0xD800)) + QStringLiteral(" lone surrogate ") + QChar(0xDC00),
             QString(300, QLatin1Char('x')),
+            // ASCII runs of every length up to two blocks, broken by wider text.
+            QString::fromUtf8("seventeen chars..é0123456789abcdef\u00ff0123456789abcde"
+                              "\u0800tail of thirty-one ascii chars!\xF0\x9F\x8E\x93x"),
             QStringLiteral("tab\there, percent %d %s, brackets ][ "),
     };
     const QVector<QByteArray> files = {"/home/dev/src/view/mainwindow.cpp",
