@@ -111,20 +111,15 @@ void tst_ClassRewardBroker::cleanupTestCase()
 
 bool tst_ClassRewardBroker::startTeacher()
 {
-    const QString home = TestEnvironment::freshDir("teacher");
-    if (!m_teacher.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    m_teacher.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"userId", kTeacher},
-                       {"name", "Tess"},
-                       {"role", "teacher"},
-                       {"token", "token-t1"},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher}});
-    return QTest::qWaitFor([this] { return m_teacher.count("entered") > 0; }, kWaitMs)
-           && m_teacher.argsOf("entered").constFirst() == QStringList{"true"};
+    return m_teacher.startInClass({{"address", m_broker.httpAddress()},
+                                   {"userId", kTeacher},
+                                   {"name", "Tess"},
+                                   {"role", "teacher"},
+                                   {"token", "token-t1"},
+                                   {"appId", kApp},
+                                   {"roomId", kRoom},
+                                   {"teacherId", kTeacher}},
+                                  kWaitMs);
 }
 
 // A member of the room on the bare channel library; role as the enter text
@@ -133,11 +128,10 @@ bool tst_ClassRewardBroker::startMember(ChannelPeer &peer,
                                         const QString &userId,
                                         const QString &role)
 {
-    if (!peer.start())
-        return false;
-    peer.enterRoom(MosquittoBroker::enterText(
-            m_broker.httpAddress(), userId, "token-" + userId.toLower(), kRoom, role));
-    return QTest::qWaitFor([&peer] { return peer.count("loginResponse") == 1; }, kWaitMs);
+    return peer.startInRoom(
+            MosquittoBroker::enterText(
+                    m_broker.httpAddress(), userId, "token-" + userId.toLower(), kRoom, role),
+            kWaitMs);
 }
 
 ClassRewardPlayer *tst_ClassRewardBroker::playerOf(const QString &animation) const
