@@ -65,8 +65,9 @@ public:
     virtual void onReciveStream(const char *type, const char *content) = 0;
     // A message of another member sent with sendLowQualityMessage.
     virtual void onReciveLowQualityMsg(const char *type, const char *message) = 0;
-    // A push of the server to the room: "award" for every reward sent with
-    // sendReward("award_new", ...), and whatever else the server pushes.
+    // A push of the server to the room: "award" for every reward the class's
+    // teacher or an assistant sent with sendReward("award_new", ...), and
+    // whatever else the server pushes.
     virtual void onServerPushMessage(const char *type, const char *message) = 0;
     // The round trip to the server in milliseconds, every 10 s while logged in.
     virtual void onPong(int latencyMs) = 0;
@@ -146,7 +147,8 @@ public:
     // A message that may be lost: sent only while logged in, never repeated.
     virtual void sendLowQualityMessage(const char *type, const char *content, const char *target)
             = 0;
-    // A reward for the server, which pushes it to every member of the room.
+    // A reward for the server, which pushes it to every member of the room
+    // when the sender is the class's teacher or an assistant.
     virtual void sendReward(const char *type, const char *content, const char *target) = 0;
 
     // The students of the room from index start up to, not including, end,

@@ -328,11 +328,13 @@ void MqttChannel::sendReward(const char *type, const char *content, const char *
                                 QString(),
                                 QString::fromUtf8(target ? target : "")};
     Outgoing outgoing;
-    outgoing.leaf = QStringLiteral("reward");
     outgoing.ticket = beginWaiting();
     m_thread.post([this, envelope, outgoing]() mutable {
         if (m_session)
             envelope.from = m_session->self.userId;
+        // Under the sender's own id, which only that login may write: the
+        // server knows who rewards without trusting the envelope.
+        outgoing.leaf = QStringLiteral("reward/") + envelope.from;
         outgoing.payload = RoomWire::encode(envelope);
         send(outgoing, false);
     });

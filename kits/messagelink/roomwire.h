@@ -13,7 +13,9 @@
  *                    an empty payload (its last will, or its logout) means
  *                    it is gone
  *   push             the server's pushes (only the server may publish)
- *   reward           rewards for the server to push (only it reads them)
+ *   reward/<userid>  that member's rewards for the server to push (only the
+ *                    member writes it, only the server reads it; the server
+ *                    pushes those of the class's teacher or assistants only)
  *   ping/<userid>    the round trips timed for onPong (nobody reads them)
  * Messages are JSON envelopes {"kind", "type", "content", "from", "to"}
  * whose content travels as an exact string.

@@ -1,8 +1,11 @@
 #include "channelpeer.h"
 
+#include "testenvironment.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <signal.h>
 
@@ -61,6 +64,25 @@ void ChannelPeer::kill()
 void ChannelPeer::enterRoom(const QString &enterText)
 {
     command({{"op", "enter"}, {"text", enterText}});
+}
+
+bool ChannelPeer::startInRoom(const QString &enterText, int timeoutMs)
+{
+    if (!start())
+        return false;
+    enterRoom(enterText);
+    return QTest::qWaitFor([this] { return count("loginResponse") > 0; }, timeoutMs);
+}
+
+bool ChannelPeer::startInClass(QJsonObject enter, int timeoutMs)
+{
+    const QString home = TestEnvironment::freshDir(enter.value("userId").toString());
+    if (!start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
+        return false;
+    enter.insert("op", "enter");
+    command(enter);
+    return QTest::qWaitFor([this] { return count("entered") > 0; }, timeoutMs)
+           && argsOf("entered").constFirst() == QStringList{"true"};
 }
 
 void ChannelPeer::leaveRoom()

@@ -37,6 +37,13 @@ public:
     void kill();
 
     void enterRoom(const QString &enterText);
+    // Starts the program and enters the room; true once the library's login
+    // answer is in.
+    bool startInRoom(const QString &enterText, int timeoutMs);
+    // Starts the class peer program with a home of its own and enters the
+    // class with the enter command's fields ("address", "userId" ...); true
+    // once it has entered.
+    bool startInClass(QJsonObject enter, int timeoutMs);
     void leaveRoom();
     void sendStream(const QString &type,
                     const QString &content,

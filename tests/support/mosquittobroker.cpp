@@ -217,9 +217,12 @@ MosquittoBroker::~MosquittoBroker()
     stop();
 }
 
-void MosquittoBroker::addUser(const QString &userId, const QString &token, const QStringList &rooms)
+void MosquittoBroker::addUser(const QString &userId,
+                              const QString &token,
+                              const QStringList &rooms,
+                              const QString &role)
 {
-    m_users.insert(userId, {token, rooms});
+    m_users.insert(userId, {token, rooms, role});
 }
 
 QString MosquittoBroker::httpAddress() const
@@ -270,7 +273,7 @@ bool MosquittoBroker::start()
     m_server = std::make_unique<Client>(
             [this](const QString &topic, const QByteArray &payload) { relay(topic, payload); });
     return m_server->connect(m_port, serverIdentity, m_serverToken) == 0
-           && m_server->subscribe("classdesk/+/reward") && m_server->subscribe("classdesk/+/all");
+           && m_server->subscribe("classdesk/+/reward/+") && m_server->subscribe("classdesk/+/all");
 }
 
 bool MosquittoBroker::writeFiles()
@@ -294,11 +297,12 @@ bool MosquittoBroker::writeFiles()
                    + "topic read " + base + "user/" + self + '\n' + "topic read " + base
                    + "presence/#\n" //
                    + "topic write " + base + "presence/" + self + '\n' + "topic read " + base
-                   + "push\n"                           //
-                   + "topic write " + base + "reward\n" //
+                   + "push\n" //
                    + "topic write " + base + "ping/" + self + '\n'
+                   // Rewards under one's own id, so the server knows the sender.
+                   + "topic write " + base + "reward/" + self + '\n'
                    // The media kit's records: everyone's read, one's own written.
-                   + "topic read " + base + "media/#\n"
+                   + "topic read " + base + "media/#\n" //
                    + "topic write " + base + "media/" + self + "/#\n";
         }
     }
@@ -387,7 +391,8 @@ int MosquittoBroker::publishAs(const QString &userId,
 }
 
 // On the server client's network thread: what the message server does with
-// rewards and class starts and ends.
+// rewards and class starts and ends. The user table is read only: it is
+// written before the server's client starts.
 void MosquittoBroker::relay(const QString &topic, const QByteArray &payload)
 {
     QString roomId;
@@ -400,7 +405,17 @@ void MosquittoBroker::relay(const QString &topic, const QByteArray &payload)
                               envelope.content,
                               QString::fromLatin1(serverIdentity),
                               QString()};
-    if (leaf == "reward" && envelope.type == "award_new") {
+    static const QString rewardLeaf = QStringLiteral("reward/");
+    if (leaf.startsWith(rewardLeaf) && envelope.type == "award_new") {
+        // The sender is the login that wrote the topic, not the envelope's word.
+        const QString sender = leaf.mid(rewardLeaf.size());
+        if (!mayReward(roomId, sender)) {
+            QMetaObject::invokeMethod(
+                    this,
+                    [this, roomId, sender] { emit rewardRefused(roomId, sender); },
+                    Qt::QueuedConnection);
+            return;
+        }
         pushed.type = QStringLiteral("award");
     } else if (leaf == "all" && envelope.type == "class") {
         const QString command = QJsonDocument::fromJson(envelope.content.toUtf8())
@@ -421,6 +436,13 @@ void MosquittoBroker::relay(const QString &topic, const QByteArray &payload)
         return;
     }
     m_server->publishWithoutWaiting(RoomWire::roomTopic(roomId, "push"), RoomWire::encode(pushed));
+}
+
+bool MosquittoBroker::mayReward(const QString &roomId, const QString &userId) const
+{
+    const auto user = m_users.constFind(userId);
+    return user != m_users.cend() && user->rooms.contains(roomId)
+           && (user->role == "teacher" || user->role == "assistant");
 }
 
 QString MosquittoBroker::enterText(const QString &address,

@@ -19,9 +19,11 @@
  * media kit's records under a room's "media/" are readable by its users and
  * writable by each under its own id only.
  *
- * It also plays the server's part: rewards sent as "award_new" come back to
- * the room as "award" pushes, a class start or end gives a class-operation
- * notice, and a test may push anything with push().
+ * It also plays the server's part: rewards sent as "award_new" by a user
+ * added as the teacher or an assistant come back to the room as "award"
+ * pushes (each user writes rewards under its own id only, so the server
+ * knows the sender; any other sender's are refused), a class start or end
+ * gives a class-operation notice, and a test may push anything with push().
  *
  * The broker is a child process, stopped by its process id. As root it
  * drops to the "mosquitto" user, so its files are handed to that user.
@@ -34,8 +36,12 @@ public:
     explicit MosquittoBroker(QObject *parent = nullptr);
     ~MosquittoBroker() override;
 
-    // Before start: a user, its token (the password) and its rooms.
-    void addUser(const QString &userId, const QString &token, const QStringList &rooms);
+    // Before start: a user, its token (the password), its rooms and its
+    // role in them ("teacher", "assistant" or "student").
+    void addUser(const QString &userId,
+                 const QString &token,
+                 const QStringList &rooms,
+                 const QString &role = QStringLiteral("student"));
 
     // Starts the broker (again after stop, on the same ports) and the
     // server's client; false when either fails.
@@ -67,17 +73,24 @@ public:
                              const QString &roomId,
                              const QString &role = QStringLiteral("2"));
 
+Q_SIGNALS:
+    // The server did not push a reward of that user to the room.
+    void rewardRefused(const QString &roomId, const QString &userId);
+
 private:
     class Client;
     struct User
     {
         QString token;
         QStringList rooms;
+        QString role;
     };
 
     bool writeFiles();
     bool launch();
     void relay(const QString &topic, const QByteArray &payload);
+    // Whether the server pushes that user's rewards to the room.
+    bool mayReward(const QString &roomId, const QString &userId) const;
 
     QString m_folder;
     quint16 m_port = 0;

@@ -105,6 +105,9 @@ public:
     // Keeps the seat container; with layOut, gives it a row of its own above
     // the content.
     virtual void attachActorsPreviewFrame(ActorsPreviewFrame *frame, bool layOut);
+    // Rewards: the seat container kept by attachActorsPreviewFrame; null
+    // before one is attached.
+    ActorsPreviewFrame *getActorsPreviewFrame() const { return m_actorsPreviewFrame; }
     virtual void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar);
     virtual void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame);
 
@@ -413,11 +416,15 @@ public:
     // prepareChangeStreamSdk), then leaves to re-join on the new engine.
     void doChangeStreamSdk(const QString &from, const QString &to, bool force);
 
-    // The reward animation of a list reward.
+    // Plays a reward message heard on the channel (ids, count, animation id).
     void playClassRewards(QHash<QString, int> rewards,
                           QList<QString> userIds,
                           int count,
                           const QString &animationId);
+    // Rewards heard on the channel play on every board but the teacher's;
+    // leaving the class drops the rewards still waiting.
+    void connectClassRewards();
+    void leaveClassRewards();
 
     // Scales the main-player watchdog; tests only.
     void setMainPlayerWatchdogMs(int ms) { m_mainPlayerWatchdogMs = ms; }

@@ -110,6 +110,7 @@ void ClassBoard::connectSessions()
                 &ClassBoard::userLeft,
                 Qt::UniqueConnection);
     }
+    connectClassRewards();
     if (StreamSession *stream = StreamContext::streamSession) {
         connect(stream,
                 &StreamSession::signal_enteredStreamRoom,
@@ -468,6 +469,7 @@ void ClassBoard::reset()
     m_showingSharedScreen = false;
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
     resetStreams();
+    leaveClassRewards();
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)
         m_scribbleFrame->reset();

@@ -1,6 +1,7 @@
 #include "view/classboard/classboard.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
@@ -185,6 +186,9 @@ void ClassBoard::playClassRewards(QHash<QString, int> rewards,
     Q_UNUSED(rewards)
     if (userIds.isEmpty())
         return;
+    // A rewarded student sees the big animation; the others see the seats'.
+    const User *self = classboard::currentUser();
+    const bool playAnimation = self && self->isStudent() && userIds.contains(self->id);
     static const char *const animations[] = {":/gif/images/class_reward.pnga",
                                              ":/gif/images/class_reward_2.pnga",
                                              ":/gif/images/class_reward_3.pnga"};
@@ -195,5 +199,26 @@ void ClassBoard::playClassRewards(QHash<QString, int> rewards,
         m_classRewardPlayers[index]
                 = new ClassRewardPlayer(QLatin1String(animations[index]), window());
     m_classRewardPlayers[index]->setInClassRoom(true);
-    m_classRewardPlayers[index]->playPNGA(userIds, count, false);
+    m_classRewardPlayers[index]->playPNGA(userIds, count, playAnimation);
+}
+
+void ClassBoard::connectClassRewards()
+{
+    ImSession *session = ImSession::imSession;
+    const User *self = classboard::currentUser();
+    // The teacher's board plays the rewards it gives as they are recorded.
+    if (!session || (self && self->isTeacher()))
+        return;
+    connect(session,
+            &ImSession::signal_classRewardCountChanged,
+            this,
+            &ClassBoard::playClassRewards,
+            Qt::UniqueConnection);
+}
+
+void ClassBoard::leaveClassRewards()
+{
+    for (ClassRewardPlayer *player : m_classRewardPlayers)
+        if (player)
+            player->setInClassRoom(false);
 }

@@ -3,9 +3,14 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "utils/standardpath/standardpath.h"
+#include "view/classboard/classboard.h"
 #include "view/common/pngaanimation.h"
-#include "view/mainwindow.h"
+#include "view/mainviewscenter.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/floatpreviewframe.h"
+#include "view/previewframe/previewframe.h"
+#include "view/videocanvas/videocanvas.h"
 
 #include <QEvent>
 #include <QFile>
@@ -21,13 +26,26 @@ namespace {
 
 constexpr int kVeilAlpha = 200;
 constexpr int kSoundVolume = 80;
-const char *const kSoundFile = "/class_reward_sound.mp3";
+// A WAV file: an MP3 would need an encoder the build does not have.
+const char *const kSoundFile = "/class_reward_sound.wav";
 
-// The seat container of the class board on the main window, or null.
-ActorsPreviewFrame *boardSeats()
+// The board of the class room page while its views are attached, or null.
+ClassBoard *classRoomBoard()
 {
-    return MainWindow::mainWindow ? MainWindow::mainWindow->findChild<ActorsPreviewFrame *>()
-                                  : nullptr;
+    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
+}
+
+// Where a user's reward shows: the floating seat, else the core video while
+// it shows the user, else the seat in the strip; null when none.
+PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userId)
+{
+    if (const FloatPreviewFrame *floating = seats->getFloatPreviewFrameByID(userId))
+        if (PreviewFrame *seat = floating->getPreviewFrame())
+            return seat;
+    if (const ClassBoard *board = classRoomBoard())
+        if (CoreVideoFrame *core = board->getCoreVideoFrameByID(userId))
+            return core;
+    return seats->getPreviewFrameByID(userId);
 }
 
 } // namespace
@@ -152,7 +170,8 @@ void ClassRewardPlayer::palyRewardNumberMovies()
         m_rewardQueue.clear();
         return;
     }
-    ActorsPreviewFrame *seats = boardSeats();
+    const ClassBoard *board = classRoomBoard();
+    ActorsPreviewFrame *seats = board ? board->getActorsPreviewFrame() : nullptr;
     if (!seats) {
         if (!m_rewardQueue.isEmpty())
             m_rewardQueue.removeFirst();
@@ -172,10 +191,12 @@ void ClassRewardPlayer::palyRewardNumberMovie(ActorsPreviewFrame *seats,
 {
     if (!UserManager::soleInstance || !UserManager::soleInstance->getUser(userId))
         return;
-    // The seat of each user comes with the seat container; until it can
-    // name one, the reward shows on no seat.
-    Q_UNUSED(seats)
-    Q_UNUSED(count)
+    PreviewFrame *seat = rewardSeatOf(seats, userId);
+    if (!seat)
+        return;
+    // On the seat's video area; it deletes itself when done.
+    auto *player = new PreviewRewardPlayer(seat->getVideoCanvas());
+    player->play(count);
 }
 
 void ClassRewardPlayer::stopPNGAPlay()
@@ -245,8 +266,10 @@ bool PreviewRewardPlayer::loadFile(const QString &path)
 
 void PreviewRewardPlayer::play(int count)
 {
-    if (!loadFile(QStringLiteral(":/gif/images/class_reward_add%1.pnga").arg(count)))
+    if (!loadFile(QStringLiteral(":/gif/images/class_reward_add%1.pnga").arg(count))) {
+        finish(); // nothing to show: gone at once rather than left on the seat
         return;
+    }
     m_frameIndex = 0;
     if (!m_frameTimerId)
         m_frameTimerId = startTimer(m_frameInterval, Qt::CoarseTimer);

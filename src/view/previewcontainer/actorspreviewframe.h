@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class FloatPreviewFrame;
 class User;
 
 /*
@@ -49,6 +50,24 @@ public:
     {
         Q_UNUSED(userId)
         Q_UNUSED(type)
+        return nullptr;
+    }
+    // Seat lookups by user (the reward animations' seats).
+    // A user's seat showing one of the user's streams (camera first, then
+    // screen, then microphone); null when the user has none in the strip.
+    virtual PreviewFrame *getPreviewFrameByID(const QString &userId) const
+    {
+        for (StreamType type : {StreamType_Video, StreamType_Screen, StreamType_Audio}) {
+            const PreviewVideoHolder *holder = getActorPreview(userId, type);
+            if (holder && holder->getVideoSource() != VideoSourceNone && holder->getVideoFrame())
+                return holder->getVideoFrame();
+        }
+        return nullptr;
+    }
+    // A user's floating seat. Floating seats are not built yet: none.
+    virtual FloatPreviewFrame *getFloatPreviewFrameByID(const QString &userId) const
+    {
+        Q_UNUSED(userId)
         return nullptr;
     }
     // The ids of the students seated on stage. Not built yet: none.

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class PreviewFrame;
+
 /*
  * A seat floated over the courseware. Not built yet: here only the layout
  * modes of the floated seats that the boards exchange.
@@ -19,4 +21,7 @@ public:
     };
 
     using QFrame::QFrame;
+
+    // The seat inside the floating frame. Not built yet: none.
+    PreviewFrame *getPreviewFrame() const { return nullptr; }
 };

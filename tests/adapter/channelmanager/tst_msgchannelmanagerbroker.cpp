@@ -66,7 +66,7 @@ void tst_MsgChannelManagerBroker::initTestCase()
     m_context.currentUser = m_user.get();
     QVERIFY(UserStateStore::signIn(kSelf));
 
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser(kTeacher, "token-t1", {kRoom}, "teacher");
     m_broker.addUser(kSelf, "token-s1", {kRoom});
     m_broker.addUser(kOtherStudent, "token-s2", {kRoom});
     QVERIFY(m_broker.start());
@@ -161,10 +161,15 @@ void tst_MsgChannelManagerBroker::serverPushesAndRewards()
     QVERIFY(startPeer(teacher, kTeacher, "1"));
     ChannelHeard heard(m_manager->getSignalNotifier());
 
-    // Rewards come back from the server as "award" pushes, a repeat dropped.
+    // Rewards come back from the server as "award" pushes, a repeat dropped;
+    // a student's own reward is not pushed at all.
+    QSignalSpy refused(&m_broker, &MosquittoBroker::rewardRefused);
+    m_manager->sendRewardMsg(kRoom, R"({"score":0})");
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kWaitMs);
+    QCOMPARE(refused.first(), (QVariantList{kRoom, kSelf}));
     teacher.sendReward("award_new", R"({"score":1})", "");
     QTRY_COMPARE_WITH_TIMEOUT(heard.events, QStringList{R"(control:2:{"score":1})"}, kWaitMs);
-    m_manager->sendRewardMsg(kRoom, R"({"score":2})");
+    QVERIFY(m_broker.push(kRoom, "push", "award", R"({"score":2})"));
     QTRY_COMPARE_WITH_TIMEOUT(heard.events.size(), 2, kWaitMs);
     QVERIFY(m_broker.push(kRoom, "push", "award", R"({"score":2})"));
     QVERIFY(m_broker.push(kRoom, "push", "award", R"({"score":3})"));

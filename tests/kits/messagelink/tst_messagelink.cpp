@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -171,8 +172,9 @@ private:
 
 void tst_MessageLink::initTestCase()
 {
-    for (const char *userId : {"u1", "u2", "u3", "t1"})
+    for (const char *userId : {"u1", "u2", "u3"})
         m_broker.addUser(userId, QStringLiteral("token-") + userId, {room});
+    m_broker.addUser("t1", "token-t1", {room}, "teacher");
     m_broker.addUser("outsider", "token-outsider", {"other-room"});
     QVERIFY(m_broker.start());
     qputenv("SSL_CERT_FILE", m_broker.certificateFile().toUtf8());
@@ -332,6 +334,12 @@ void tst_MessageLink::keyMessagesAndRewards()
                     .match(student.argsOf("onDisplayClassOperate").first().last())
                     .hasMatch());
     QTRY_COMPARE_WITH_TIMEOUT(teacher.count("onDisplayClassOperate"), 1, waitMs);
+
+    // A student's reward is refused by the server: nobody gets it.
+    QSignalSpy refused(&m_broker, &MosquittoBroker::rewardRefused);
+    student.sendReward("award_new", "{\"data\":[\"u2\"],\"num\":99}", "");
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, waitMs);
+    QCOMPARE(refused.first(), (QVariantList{room, "u2"}));
 
     const QString reward = QStringLiteral("{\"data\":[\"u2\"],\"num\":1}");
     teacher->sendReward("award_new", reward.toUtf8().constData(), "");

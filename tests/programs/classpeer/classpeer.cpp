@@ -13,7 +13,9 @@
  * true|false} (watches the teacher's pings as the co-host, on stage or not;
  * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]),
  * {"op": "publish", "streamUrl", "streamType", "playMode"} and
- * {"op": "unpublish", "streamUrl"} (announces a stream or its end).
+ * {"op": "unpublish", "streamUrl"} (announces a stream or its end),
+ * {"op": "reward", "content"} (broadcasts a recorded reward as the
+ * teacher's client does once the business server has taken it).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender]. After "timing", a timer command is told
@@ -111,6 +113,9 @@ void ClassPeer::run(const QJsonObject &command)
                                             StreamPlayMode(command.value("playMode").toInt()));
     else if (op == "unpublish")
         m_client->streamSession().removeStream(command.value("streamUrl").toString());
+    else if (op == "reward")
+        MsgChannelManager::instance()->sendRewardMsg(self.roomId,
+                                                     command.value("content").toString());
     else
         emitLine("unknownCommand", {op});
 }
