@@ -6,17 +6,21 @@
  * one JSON line {"cb": <name>, "args": [<texts>]} on standard output.
  *
  * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
- * "teacherId", optional "role" and "name"} (answered as "entered"
+ * "teacherId", optional "role", "name" and "streamService", the engine the
+ * client runs} (answered as "entered"
  * ["true"|"false"]), {"op": "leave"} (answered as "left"), {"op": "handup"},
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
  * "status" [class status]), {"op": "timing"}, {"op": "talker", "onStage":
  * true|false} (watches the teacher's pings as the co-host, on stage or not;
  * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]),
  * {"op": "publish", "streamUrl", "streamType", "playMode"} and
- * {"op": "unpublish", "streamUrl"} (announces a stream or its end).
+ * {"op": "unpublish", "streamUrl"} (announces a stream or its end),
+ * {"op": "askEngine", "service"} (asks the class's teacher to move the class
+ * to that engine, as an assistant does).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
- * [actor, muted, for all, sender]. After "timing", a timer command is told
+ * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
+ * teacher's acknowledgement of an engine request. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
  * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
@@ -111,6 +115,9 @@ void ClassPeer::run(const QJsonObject &command)
                                             StreamPlayMode(command.value("playMode").toInt()));
     else if (op == "unpublish")
         m_client->streamSession().removeStream(command.value("streamUrl").toString());
+    else if (op == "askEngine")
+        m_client->streamSession().notifyChangeStreamService(command.value("service").toString(),
+                                                            self.teacherId);
     else
         emitLine("unknownCommand", {op});
 }
@@ -158,6 +165,7 @@ void ClassPeer::enter(const QJsonObject &command)
                                                                    text("roomId"),
                                                                    text("teacherId")},
                                              text("address"));
+    ClientContext::clientContext->streamService = text("streamService");
     listen();
     emitLine("entered", {m_client->enter(20000) ? "true" : "false"});
 }
@@ -194,6 +202,12 @@ void ClassPeer::listen()
             this,
             [](QString actorId, bool muted, bool forAll, QString senderId) {
                 emitLine("audioMuted", {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
+            });
+    connect(&m_client->streamSession(),
+            &StreamSession::signal_notifyChangeStreamServiceAck,
+            this,
+            [](const QString &service, const QString &senderId) {
+                emitLine("engineAck", {service, senderId});
             });
 }
 

@@ -1,6 +1,7 @@
 #include "adapter/largeclasslinemanager.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
@@ -37,6 +38,22 @@ QString teacherAnnouncement(const QString &cdnUrl, const QString &name = QString
                               {"playMode", "1"},
                               {"streamService", "zego"}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+// The teacher's announcement while a student co-hosts: its room streams.
+QString teacherRoomStreams(const QString &cameraUrl, const QString &screenUrl)
+{
+    QJsonObject message
+            = QJsonDocument::fromJson(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")).toUtf8())
+                      .object();
+    message.insert("teacherStreamUrl", cameraUrl);
+    message.insert("screenStreamUrl", screenUrl);
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QString teacherLeave()
+{
+    return QStringLiteral(R"({"api":"leave","actorId":"t1","actorType":"teacher"})");
 }
 
 QString removal(const QString &streamUrl)
@@ -92,6 +109,11 @@ private Q_SLOTS:
     void playErrorsShowUntilAGoodFrame();
     void joiningTeacherBringsItsEngine_data();
     void joiningTeacherBringsItsEngine();
+    void coHostSeesTheTeacherRoomStreams();
+    void joiningTeacherForgetsItsAnnouncement();
+    void manualLineChoiceMasksTheClass();
+    void leavingTeacherTakesItsGrants_data();
+    void leavingTeacherTakesItsGrants();
 
 private:
     LoopbackContext m_loopback;
@@ -269,6 +291,97 @@ void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine()
     } else {
         QCOMPARE(joined->id, QStringLiteral("t1"));
     }
+}
+
+void tst_StudentClassBoardStreams::coHostSeesTheTeacherRoomStreams()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    m_context->classController->setLianMai(true);
+
+    // The teacher shares its screen: the co-host plays it directly.
+    m_board->streamAdded(teacherRoomStreams(QString(), QStringLiteral("c1_t1_screen")));
+    QCOMPARE(m_board->m_playerEntries.size(), 2);
+    const PlayerEntry *screen = m_board->m_playerEntries.constLast();
+    QCOMPARE(screen->streamUrl, QStringLiteral("c1_t1_screen"));
+    QCOMPARE(int(screen->streamType), int(StreamType_Screen));
+    QCOMPARE(m_context->classController->getLargeClassPlayUrl(), QStringLiteral("c1_t1_screen"));
+    // Announced again, the same share is not played twice.
+    m_board->streamAdded(teacherRoomStreams(QString(), QStringLiteral("c1_t1_screen")));
+    QCOMPARE(m_board->m_playerEntries.size(), 2);
+
+    // The share ends and the camera is back: the screen's player goes.
+    m_board->streamAdded(teacherRoomStreams(QStringLiteral("c1_t1_cam"), QString()));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_playerEntries.constFirst()->streamUrl, QStringLiteral("c1_t1_cdn1"));
+    QCOMPARE(m_context->classController->getLargeClassPlayUrl(), QStringLiteral("c1_t1_cam"));
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherForgetsItsAnnouncement()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    QVERIFY(m_board->m_largeClassStreamJson.isEmpty());
+    QVERIFY(m_board->m_teacherCameraStreamUrl.isEmpty());
+
+    // Its next announcement is a first one: the stream plays on.
+    const QString again = teacherAnnouncement(QStringLiteral("c1_t1_cdn1"));
+    m_board->streamAdded(again);
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_largeClassStreamJson, again);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+}
+
+void tst_StudentClassBoardStreams::manualLineChoiceMasksTheClass()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    m_board->onChangeStreamCDN(QStringLiteral("c1_t1_cdn1"), QStringLiteral("c1_t1_cdn2"));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("chaningStreamServiceHint"));
+    QVERIFY(m_board->m_largeClassLineSwitching);
+    QTRY_VERIFY(toastShown(QStringLiteral("changeLineStart")));
+    QCOMPARE(m_context->getLocalData(QStringLiteral("lastPlayCdnForLargeClass")),
+             QStringLiteral("c1_t1_cdn2"));
+    // The line change ends as an automatic one does.
+    m_board->onLargeClassPlayStatus(8, 0);
+    QVERIFY(!m_board->m_largeClassLineSwitching);
+}
+
+void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("smallClassMode");
+    QTest::addColumn<bool>("ownMicrophoneMuted");
+    QTest::addColumn<bool>("playErrorsShown");
+
+    QTest::newRow("super small class") << int(AppModeSmallClass) << "super" << true << true;
+    QTest::newRow("partial small class") << int(AppModeSmallClass) << "partial" << false << true;
+    QTest::newRow("large class") << int(AppModeLargeClass) << "" << false << false;
+    QTest::newRow("one-to-N") << int(AppMode1vsN) << "" << false << true;
+}
+
+void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
+{
+    QFETCH(int, appMode);
+    QFETCH(QString, smallClassMode);
+    QFETCH(bool, ownMicrophoneMuted);
+    QFETCH(bool, playErrorsShown);
+    m_context->appMode = appMode;
+    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
+    QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    m_board->onLargeClassPlayError(1);
+    QTRY_VERIFY(toastShown(QStringLiteral("largeClassPlayError_Network")));
+    DeviceController *devices = m_context->classController->getDeviceController();
+    QVERIFY(!devices->isAudioMuted(QString()));
+
+    // A student's leave changes nothing.
+    QCOMPARE(m_board->userLeft(QStringLiteral(R"({"api":"leave","actorId":"s2"})")),
+             QStringLiteral("s2"));
+    QCOMPARE(m_context->classController->getTeacherJoined(), true);
+
+    QCOMPARE(m_board->userLeft(teacherLeave()), QStringLiteral("t1"));
+    QCOMPARE(m_context->classController->getTeacherJoined(), false);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
+    QCOMPARE(devices->isAudioMuted(QString()), ownMicrophoneMuted);
+    QTRY_COMPARE(toastShown(QStringLiteral("largeClassPlayError_Network")), playErrorsShown);
 }
 
 QTEST_MAIN(tst_StudentClassBoardStreams)
