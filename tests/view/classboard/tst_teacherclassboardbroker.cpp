@@ -185,6 +185,8 @@ void tst_TeacherClassBoardBroker::meetsAStudentOnAnotherEngine()
     m_board = new TeacherClassBoard(m_window.get());
     m_board->setRoomClock([] { return 60001; });
     m_board->setup();
+    // The engine stand-in is up from the start.
+    m_board->streamContextInitialized();
     m_board->resize(800, 600);
     m_window->show();
     DialogAnswerer dialogs;
