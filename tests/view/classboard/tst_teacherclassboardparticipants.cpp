@@ -68,6 +68,8 @@ class ParticipantsTeacherBoard : public TeacherClassBoard
 public:
     using ClassBoard::m_playerEntries;
     using TeacherClassBoard::m_authorizedStreams;
+    using TeacherClassBoard::m_cameraCloseCount;
+    using TeacherClassBoard::m_countCameraClose;
     using TeacherClassBoard::m_mixStreamIds;
     using TeacherClassBoard::matchStudentStreamService;
     using TeacherClassBoard::TeacherClassBoard;
@@ -88,6 +90,9 @@ private Q_SLOTS:
     void largeClassJoinSkipsTheEngine();
     void coHostStreamGate_data();
     void coHostStreamGate();
+    void partialClassRelaysGrantedSeats_data();
+    void partialClassRelaysGrantedSeats();
+    void cameraClosesAreCountedWhenAsked();
 
 private:
     LoopbackContext m_loopback;
@@ -293,6 +298,61 @@ void tst_TeacherClassBoardParticipants::coHostStreamGate()
     QCOMPARE(m_board->m_mixStreamIds,
              mixed ? QStringList{QStringLiteral("c1_s1_cam")} : QStringList());
     QCOMPARE(m_context->classController->isLianMai(), mixed);
+}
+
+void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats_data()
+{
+    QTest::addColumn<bool>("granted");
+
+    QTest::newRow("granted seat") << true;
+    QTest::newRow("seat without a grant") << false;
+}
+
+void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats()
+{
+    QFETCH(bool, granted);
+    m_context->appMode = AppModeSmallClass;
+    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    if (granted)
+        m_board->m_authorizedStreams.insert(QStringLiteral("s1"),
+                                            StreamType(StreamType_Video | StreamType_Audio));
+    QSignalSpy accepted(NotificationCenter::instance(),
+                        &NotificationCenter::signal_userStreamAuthorizationAccept);
+
+    // The teacher plays the seat and, when granted, shows it to everybody.
+    m_board->streamAdded(studentStream());
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    const QList<QJsonObject> relayed = m_room->sent(QStringLiteral("addStream"));
+    QCOMPARE(relayed.size(), granted ? 1 : 0);
+    if (granted) {
+        QCOMPARE(relayed.constFirst().value("actorId").toString(), QStringLiteral("s1"));
+        QCOMPARE(relayed.constFirst().value("streamUrl").toString(), QStringLiteral("c1_s1_cam"));
+    }
+    QCOMPARE(accepted.constLast().at(1).value<StreamType>(),
+             granted ? StreamType(StreamType_Video | StreamType_Audio) : StreamType_None);
+
+    // So are the seat's device states.
+    m_board->streamDeviceStatusUpdated(QStringLiteral(
+            R"({"actorId":"s1","streamUrl":"c1_s1_cam","streamType":2,"status":2})"));
+    QCOMPARE(m_room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), granted ? 1 : 0);
+
+    // The seat's end ends its relay and its grant.
+    m_board->streamRemoved(QStringLiteral(R"({"api":"removeStream","streamUrl":"c1_s1_cam"})"));
+    QVERIFY(m_board->m_playerEntries.isEmpty());
+    QCOMPARE(m_room->sent(QStringLiteral("removeStream")).size(), granted ? 1 : 0);
+    QVERIFY(!m_board->m_authorizedStreams.contains(QStringLiteral("s1")));
+    QCOMPARE(accepted.constLast().at(1).value<StreamType>(), StreamType_None);
+}
+
+void tst_TeacherClassBoardParticipants::cameraClosesAreCountedWhenAsked()
+{
+    m_board->slot_TeacherCammeraToggle(false);
+    QCOMPARE(m_board->m_cameraCloseCount, 0);
+    m_board->m_countCameraClose = true;
+    m_board->slot_TeacherCammeraToggle(false);
+    m_board->slot_TeacherCammeraToggle(true);
+    m_board->slot_TeacherCammeraToggle(false);
+    QCOMPARE(m_board->m_cameraCloseCount, 2);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardParticipants)
