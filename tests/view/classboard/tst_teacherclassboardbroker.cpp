@@ -58,6 +58,7 @@ private Q_SLOTS:
     void meetsAStudentOnAnotherEngine();
 
 private:
+    bool startPeer(ChannelPeer &peer, const QJsonObject &identity);
     bool startStudent(ChannelPeer &student);
     bool startAssistant();
     UserState *studentState() const;
@@ -113,41 +114,41 @@ void tst_TeacherClassBoardBroker::cleanupTestCase()
     m_broker.stop();
 }
 
+// Starts a participant's client in its own home and enters the room with it.
+bool tst_TeacherClassBoardBroker::startPeer(ChannelPeer &peer, const QJsonObject &identity)
+{
+    const QString home = TestEnvironment::freshDir(identity.value("role").toString());
+    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
+        return false;
+    QJsonObject enter = identity;
+    enter.insert("op", "enter");
+    enter.insert("address", m_broker.httpAddress());
+    enter.insert("appId", kApp);
+    enter.insert("roomId", kRoom);
+    enter.insert("teacherId", kTeacher);
+    peer.command(enter);
+    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
+           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+}
+
 bool tst_TeacherClassBoardBroker::startStudent(ChannelPeer &student)
 {
-    const QString home = TestEnvironment::freshDir("student");
-    if (!student.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    student.command({{"op", "enter"},
-                     {"address", m_broker.httpAddress()},
-                     {"userId", kStudent},
-                     {"name", "Sam"},
-                     {"token", "token-s1"},
-                     {"appId", kApp},
-                     {"roomId", kRoom},
-                     {"teacherId", kTeacher},
-                     {"streamService", "zego"}});
-    return QTest::qWaitFor([&student] { return student.count("entered") > 0; }, kWaitMs)
-           && student.argsOf("entered").constFirst() == QStringList{"true"};
+    return startPeer(student,
+                     {{"userId", kStudent},
+                      {"name", "Sam"},
+                      {"role", "student"},
+                      {"token", "token-s1"},
+                      {"streamService", "zego"}});
 }
 
 bool tst_TeacherClassBoardBroker::startAssistant()
 {
-    const QString home = TestEnvironment::freshDir("assistant");
-    if (!m_assistant.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    m_assistant.command({{"op", "enter"},
-                         {"address", m_broker.httpAddress()},
-                         {"userId", kAssistant},
-                         {"name", "Ann"},
-                         {"role", "assistant"},
-                         {"token", "token-a1"},
-                         {"appId", kApp},
-                         {"roomId", kRoom},
-                         {"teacherId", kTeacher},
-                         {"streamService", "trtc"}});
-    return QTest::qWaitFor([this] { return m_assistant.count("entered") > 0; }, kWaitMs)
-           && m_assistant.argsOf("entered").constFirst() == QStringList{"true"};
+    return startPeer(m_assistant,
+                     {{"userId", kAssistant},
+                      {"name", "Ann"},
+                      {"role", "assistant"},
+                      {"token", "token-a1"},
+                      {"streamService", "trtc"}});
 }
 
 UserState *tst_TeacherClassBoardBroker::studentState() const
