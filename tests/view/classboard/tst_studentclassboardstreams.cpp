@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
+#include "controller/upplatformlistmanager.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
@@ -90,6 +91,7 @@ public:
     using StudentClassBoard::m_largeClassLineSwitching;
     using StudentClassBoard::m_largeClassStreamJson;
     using StudentClassBoard::m_teacherCameraStreamUrl;
+    using StudentClassBoard::m_upplatformListManager;
     using StudentClassBoard::StudentClassBoard;
 };
 
@@ -114,6 +116,8 @@ private Q_SLOTS:
     void manualLineChoiceMasksTheClass();
     void leavingTeacherTakesItsGrants_data();
     void leavingTeacherTakesItsGrants();
+    void stageSeatAsksTheTeacherWhereItFloats_data();
+    void stageSeatAsksTheTeacherWhereItFloats();
 
 private:
     LoopbackContext m_loopback;
@@ -382,6 +386,40 @@ void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
     QCOMPARE(devices->isAudioMuted(QString()), ownMicrophoneMuted);
     QTRY_COMPARE(toastShown(QStringLiteral("largeClassPlayError_Network")), playErrorsShown);
+}
+
+void tst_StudentClassBoardStreams::stageSeatAsksTheTeacherWhereItFloats_data()
+{
+    QTest::addColumn<bool>("onStage");
+    QTest::addColumn<bool>("teacherHere");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("seat on stage") << true << true << true;
+    QTest::newRow("seat off stage") << false << true << false;
+    QTest::newRow("no teacher to ask") << true << false << false;
+}
+
+void tst_StudentClassBoardStreams::stageSeatAsksTheTeacherWhereItFloats()
+{
+    QFETCH(bool, onStage);
+    QFETCH(bool, teacherHere);
+    QFETCH(bool, asked);
+    m_context->appMode = AppMode1vsN;
+    if (teacherHere)
+        QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    m_board->m_upplatformListManager->changUpPlatform(QStringLiteral("s2"), onStage);
+
+    m_board->streamAdded(QStringLiteral(
+            R"({"api":"addStream","roomId":"c1","actorId":"s2","actorName":"Sue",)"
+            R"("actorType":"student","streamUrl":"c1_s2_cam","streamType":"3","playMode":"2"})"));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    const QList<QJsonObject> requests = m_room->sent(QStringLiteral("requestStreamGeometry"));
+    QCOMPARE(requests.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(requests.constFirst().value("actorId").toString(), QStringLiteral("s2"));
+        QCOMPARE(requests.constFirst().value("streamUrl").toString(), QStringLiteral("c1_s2_cam"));
+        QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("t1"));
+    }
 }
 
 QTEST_MAIN(tst_StudentClassBoardStreams)
