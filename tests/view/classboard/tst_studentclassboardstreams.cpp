@@ -8,10 +8,13 @@
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
 #include "uisupport.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/scribbleviews/scribbleframe.h"
 #include "zegotestengine.h"
 
 #include <zegokittest.h>
@@ -87,7 +90,10 @@ class StreamsStudentBoard : public StudentClassBoard
 {
 public:
     using ClassBoard::m_contentStateKey;
+    using ClassBoard::m_coreVideoFrame;
     using ClassBoard::m_playerEntries;
+    using ClassBoard::m_scribbleFrame;
+    using ClassBoard::m_slideFrame;
     using StudentClassBoard::m_largeClassLineSwitching;
     using StudentClassBoard::m_largeClassStreamJson;
     using StudentClassBoard::m_teacherCameraStreamUrl;
@@ -116,6 +122,8 @@ private Q_SLOTS:
     void manualLineChoiceMasksTheClass();
     void leavingTeacherTakesItsGrants_data();
     void leavingTeacherTakesItsGrants();
+    void contentFlipsBetweenSlideAndVideo_data();
+    void contentFlipsBetweenSlideAndVideo();
     void stageSeatAsksTheTeacherWhereItFloats_data();
     void stageSeatAsksTheTeacherWhereItFloats();
 
@@ -386,6 +394,40 @@ void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
     QCOMPARE(devices->isAudioMuted(QString()), ownMicrophoneMuted);
     QTRY_COMPARE(toastShown(QStringLiteral("largeClassPlayError_Network")), playErrorsShown);
+}
+
+void tst_StudentClassBoardStreams::contentFlipsBetweenSlideAndVideo_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("authorized");
+    QTest::addColumn<bool>("drawingLayer");
+
+    QTest::newRow("waiting class") << 1 << false << true;
+    QTest::newRow("ongoing, not allowed to draw") << 2 << false << false;
+    QTest::newRow("ongoing, allowed to draw") << 2 << true << true;
+}
+
+void tst_StudentClassBoardStreams::contentFlipsBetweenSlideAndVideo()
+{
+    QFETCH(int, status);
+    QFETCH(bool, authorized);
+    QFETCH(bool, drawingLayer);
+    m_context->appMode = AppMode1vsN;
+    m_context->currentClass->status = status;
+    UserManager::soleInstance->getUserState(QStringLiteral("me"))
+            ->setAuthorize(authorized, true, false);
+    m_window->show();
+    QVERIFY(m_board->m_scribbleFrame);
+
+    m_board->flipContentToVideo();
+    QVERIFY(!m_board->m_slideFrame->isVisible());
+    QVERIFY(m_board->m_coreVideoFrame->isVisible());
+    QVERIFY(!m_board->m_scribbleFrame->isVisible());
+
+    m_board->flipContentToSlide();
+    QVERIFY(m_board->m_slideFrame->isVisible());
+    QVERIFY(!m_board->m_coreVideoFrame->isVisible());
+    QCOMPARE(m_board->m_scribbleFrame->isVisible(), drawingLayer);
 }
 
 void tst_StudentClassBoardStreams::stageSeatAsksTheTeacherWhereItFloats_data()
