@@ -12,6 +12,7 @@
 #include "uisupport.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/studentclassboard.h"
+#include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -21,6 +22,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +96,8 @@ public:
     using ClassBoard::m_playerEntries;
     using ClassBoard::m_scribbleFrame;
     using ClassBoard::m_slideFrame;
+    using StudentClassBoard::m_largeClassActorNameLabel;
+    using StudentClassBoard::m_largeClassFrame;
     using StudentClassBoard::m_largeClassLineSwitching;
     using StudentClassBoard::m_largeClassStreamJson;
     using StudentClassBoard::m_teacherCameraStreamUrl;
@@ -122,6 +126,7 @@ private Q_SLOTS:
     void manualLineChoiceMasksTheClass();
     void leavingTeacherTakesItsGrants_data();
     void leavingTeacherTakesItsGrants();
+    void largeClassViewCoversTheClassArea();
     void contentFlipsBetweenSlideAndVideo_data();
     void contentFlipsBetweenSlideAndVideo();
     void stageSeatAsksTheTeacherWhereItFloats_data();
@@ -394,6 +399,19 @@ void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
     QCOMPARE(devices->isAudioMuted(QString()), ownMicrophoneMuted);
     QTRY_COMPARE(toastShown(QStringLiteral("largeClassPlayError_Network")), playErrorsShown);
+}
+
+void tst_StudentClassBoardStreams::largeClassViewCoversTheClassArea()
+{
+    m_window->show();
+    QVERIFY(m_board->m_largeClassFrame);
+    m_board->changeToNormalLargeClassView();
+    // The class area floats as a window of its own: both meet on the screen.
+    const QWidget *core = m_board->m_coreVideoFrame;
+    const QWidget *area = m_board->m_largeClassFrame;
+    QCOMPARE(QRect(core->mapToGlobal(QPoint(0, 0)), core->size()),
+             QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+    QVERIFY(m_board->m_largeClassActorNameLabel->isVisible());
 }
 
 void tst_StudentClassBoardStreams::contentFlipsBetweenSlideAndVideo_data()
