@@ -121,12 +121,6 @@ bool isPlainGroupClass()
            && ctx->smallClassMode != QLatin1String("largeGroupClass");
 }
 
-bool backupMixStreamOn()
-{
-    const ClientContext *ctx = context();
-    return ctx && ctx->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
-}
-
 // Tells the analytics that a student left the stage.
 void reportOffStage(const QString &userId)
 {
@@ -599,7 +593,7 @@ void StudentClassBoard::classEnd(const ClassEntry *entry)
         m_studentSaveBlackboardButton->raise();
     }
     if (classboard::appMode() == AppModeLargeClass && entry->needLianMai && m_classController
-        && m_classController->isLianMai() && (!backupMixStreamOn() || isStudent()))
+        && m_classController->isLianMai() && (!classboard::backupMixStreamOn() || isStudent()))
         stopLianMai(m_teacherScreenStreamUrl, m_teacherCameraStreamUrl);
     contentFrameResized();
 }
