@@ -50,6 +50,20 @@ const User *currentUser()
                                         : nullptr;
 }
 
+bool isSmallClassMode(const char *mode)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->appMode == AppModeSmallClass
+           && context->getParameter(QStringLiteral("smallClassMode")) == QLatin1String(mode);
+}
+
+bool backupMixStreamOn()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context
+           && context->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
+}
+
 } // namespace classboard
 
 namespace {

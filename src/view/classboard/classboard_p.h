@@ -16,5 +16,9 @@ const User *currentUser();
 // The JSON object of a peer's message; empty, with a log line naming the
 // handler, when it is none.
 QJsonObject peerMessage(const QString &text, const char *what);
+// A small class (type 4) in the "smallClassMode" mode.
+bool isSmallClassMode(const char *mode);
+// The class setting "backupMixStream" is on.
+bool backupMixStreamOn();
 
 } // namespace classboard

@@ -17,6 +17,7 @@ class AnimationButton;
 class ConfirmDialog;
 class FrameBase;
 class HandsUpHandler;
+class QJsonObject;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -367,4 +368,22 @@ private:
     void resetClassTools();
     void readClassStatusAfterResume();
     PlayerAdapter *largeClassPlayer() const;
+
+    // Participants and streams (studentclassboard_participants.cpp,
+    // studentclassboard_streams.cpp).
+public:
+    // Stream grants the teacher gave: dropped when the teacher comes or goes.
+    void removeAllAuthorizedStreams();
+    void resetStatesControlledByTeacher();
+
+private:
+    void forgetTeacherStreams();
+    void takeBackTeacherControlledState();
+    void detachCurrentDocument();
+    void dropTeacherGrantsOnLeave();
+    void showScribbleFrameOnSlide();
+    void followTeacherAsCoHost(const QJsonObject &message,
+                               const QString &cameraUrl,
+                               const QString &screenUrl);
+    // End of participants and streams.
 };

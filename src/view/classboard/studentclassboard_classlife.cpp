@@ -121,12 +121,6 @@ bool isPlainGroupClass()
            && ctx->smallClassMode != QLatin1String("largeGroupClass");
 }
 
-bool backupMixStreamOn()
-{
-    const ClientContext *ctx = context();
-    return ctx && ctx->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
-}
-
 // Tells the analytics that a student left the stage.
 void reportOffStage(const QString &userId)
 {
@@ -426,26 +420,6 @@ bool StudentClassBoard::isBelievedTeacher(const User *user, const QString &text)
     return true;
 }
 
-User *StudentClassBoard::userJoined(const QString &text)
-{
-    User *user = ClassBoard::userJoined(text);
-    if (!isBelievedTeacher(user, text))
-        return user;
-    teacherJoinReset();
-    m_teacherId = user->id;
-    if (m_classController)
-        m_classController->setTeacherJoined(true);
-    if (takeTeacherId(QStringLiteral("StudentClassBoard::userJoined"), user->id))
-        return user;
-    if (followTeacherStreamService(text))
-        return nullptr;
-    if (getCurrentClassStatus() == 2)
-        showTeacherPresent();
-    if (m_actionFrame)
-        m_actionFrame->teacherJoin();
-    return user;
-}
-
 User *StudentClassBoard::userJoinedAck(const QString &text)
 {
     // The shared acknowledgement registers the user through the virtual
@@ -489,33 +463,6 @@ bool StudentClassBoard::takeTeacherId(const QString &where, const QString &teach
     // Leave the message handler's stack before leaving the room.
     QMetaObject::invokeMethod(this, &StudentClassBoard::onTeacherIdChanged, Qt::QueuedConnection);
     return true;
-}
-
-QString StudentClassBoard::userLeft(const QString &text)
-{
-    const QString id = ClassBoard::userLeft(text);
-    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::userLeft:" << text;
-    if (id.isEmpty() || id != m_teacherId)
-        return id;
-    teacherLeaveReset();
-    m_teacherId.clear();
-    if (m_classController)
-        m_classController->setTeacherJoined(false);
-    if (m_handsUpButton)
-        m_handsUpButton->hide();
-    if (m_handsUpTipLabel)
-        m_handsUpTipLabel->hide();
-    if (getCurrentClassStatus() == 2) {
-        if (m_whiteBoardPanel)
-            m_whiteBoardPanel->hide();
-        flipContentToSlide();
-        m_contentStateKey = QLatin1String(kTeacherAbsentKey);
-        maskContentFrame(m_contentStateKey, false);
-    }
-    if (m_actionFrame)
-        m_actionFrame->teacherLeft();
-    ExercisesManager::instance()->closeView();
-    return id;
 }
 
 void StudentClassBoard::teacherJoinReset()
@@ -646,7 +593,7 @@ void StudentClassBoard::classEnd(const ClassEntry *entry)
         m_studentSaveBlackboardButton->raise();
     }
     if (classboard::appMode() == AppModeLargeClass && entry->needLianMai && m_classController
-        && m_classController->isLianMai() && (!backupMixStreamOn() || isStudent()))
+        && m_classController->isLianMai() && (!classboard::backupMixStreamOn() || isStudent()))
         stopLianMai(m_teacherScreenStreamUrl, m_teacherCameraStreamUrl);
     contentFrameResized();
 }

@@ -2,62 +2,9 @@
 
 #include <QTimerEvent>
 
-// The operations of the board's areas still to be built: streams and
-// participants, stream grants and hands-up, documents, float seats, the class
-// tools and the screen share. Each does nothing, or what the shared board
-// does, until its area's own file defines it and its entry here goes.
-
-// --- Streams and participants ---
-
-void StudentClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *holder)
-{
-    ClassBoard::changePreviewToCoreVideo(holder);
-}
-
-void StudentClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
-{
-    ClassBoard::changeCoreVideoToPreview(holder);
-}
-
-void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
-{
-    ClassBoard::postStreamAdded(entry);
-}
-
-void StudentClassBoard::onStreamDeviceStatusChanged(const QString &userId,
-                                                    StreamType streamType,
-                                                    StreamDeviceStatus status)
-{
-    ClassBoard::onStreamDeviceStatusChanged(userId, streamType, status);
-}
-
-void StudentClassBoard::onVideoMuted(bool muted)
-{
-    ClassBoard::onVideoMuted(muted);
-}
-
-void StudentClassBoard::switchMainstreamToCoreVideo(bool show)
-{
-    ClassBoard::switchMainstreamToCoreVideo(show);
-}
-
-void StudentClassBoard::flipContentToVideo()
-{
-    ClassBoard::flipContentToVideo();
-}
-
-void StudentClassBoard::flipContentToSlide()
-{
-    ClassBoard::flipContentToSlide();
-}
-
-void StudentClassBoard::changeToNormalLargeClassView() {}
-
-void StudentClassBoard::onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl)
-{
-    Q_UNUSED(foreCdnUrl)
-    Q_UNUSED(cdnUrl)
-}
+// The operations of the board's areas still to be built: stream grants and
+// hands-up, documents, float seats, the class tools and the screen share. Each does nothing, or
+// what the shared board does, until its area's own file defines it and its entry here goes.
 
 // --- Stream grants, hands-up and co-host ---
 
@@ -80,6 +27,10 @@ void StudentClassBoard::layoutLianMaiPreview()
 {
     ClassBoard::layoutLianMaiPreview();
 }
+
+void StudentClassBoard::removeAllAuthorizedStreams() {}
+
+void StudentClassBoard::resetStatesControlledByTeacher() {}
 
 void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl)
 {

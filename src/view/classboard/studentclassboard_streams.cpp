@@ -2,14 +2,18 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/upplatformlistmanager.h"
 #include "model/classentry.h"
 #include "report/modules/reportavkeyevent.h"
+#include "utils/democontroller/democontroller.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,9 +23,9 @@
 /*
  * The student's side of the class's streams: the teacher's engine, which a
  * joining teacher's message may change, the teacher's large-class CDN
- * stream (announced, played, removed) and the playback lines it runs on,
- * with the toasts that tell the student about line changes and playback
- * trouble.
+ * stream (announced, played, removed) or, for a co-host, the teacher's room
+ * streams, and the playback lines the CDN stream runs on, with the toasts
+ * that tell the student about line changes and playback trouble.
  */
 
 namespace {
@@ -55,6 +59,8 @@ void closeOpenToast(int &id)
 
 void StudentClassBoard::streamAdded(const QString &announcement)
 {
+    if (isSimulateStudent())
+        return;
     const QJsonObject message = parsed(announcement);
     const bool fromTeacher
             = message.value(QLatin1String("actorType")).toString() == QLatin1String("teacher");
@@ -66,6 +72,8 @@ void StudentClassBoard::streamAdded(const QString &announcement)
         return;
     }
     const QString cdnUrl = message.value(QLatin1String("streamUrl")).toString();
+    const QString screenUrl = message.value(QLatin1String("screenStreamUrl")).toString();
+    const QString cameraUrl = message.value(QLatin1String("teacherStreamUrl")).toString();
     const bool firstAnnouncement = m_largeClassStreamJson.isEmpty();
     const bool coHosting = m_classController && m_classController->isLianMai();
     if (firstAnnouncement) {
@@ -76,13 +84,15 @@ void StudentClassBoard::streamAdded(const QString &announcement)
         // The stream already plays: only its address may have moved.
         if (m_classController)
             m_classController->setLargeClassPlayUrl(cdnUrl);
+    } else {
+        followTeacherAsCoHost(message, cameraUrl, screenUrl);
     }
     if (!coHosting && m_largeClassActorNameLabel) {
         m_largeClassActorNameLabel->setText(message.value(QLatin1String("actorName")).toString());
         m_largeClassActorNameLabel->show();
     }
-    m_teacherScreenStreamUrl = message.value(QLatin1String("screenStreamUrl")).toString();
-    m_teacherCameraStreamUrl = message.value(QLatin1String("teacherStreamUrl")).toString();
+    m_teacherScreenStreamUrl = screenUrl;
+    m_teacherCameraStreamUrl = cameraUrl;
     if (firstAnnouncement) {
         m_contentStateKey = QLatin1String(kLargeClassStreamAddedKey);
         unmaskContentFrame();
@@ -90,8 +100,81 @@ void StudentClassBoard::streamAdded(const QString &announcement)
     m_largeClassStreamJson = announcement;
 }
 
+// A co-host sees the teacher's room streams rather than the CDN stream: the
+// camera through the teacher's seat in the core area, or the shared screen
+// played on its own.
+void StudentClassBoard::followTeacherAsCoHost(const QJsonObject &message,
+                                              const QString &cameraUrl,
+                                              const QString &screenUrl)
+{
+    const QString actorId = message.value(QLatin1String("actorId")).toString();
+    if (!cameraUrl.isEmpty() && screenUrl.isEmpty()) {
+        const PreviewVideoHolder *seat
+                = m_actorsPreviewFrame ? m_actorsPreviewFrame->getActorPreview(
+                          actorId, StreamType(StreamType_Video | StreamType_Audio))
+                                       : nullptr;
+        if (seat)
+            changePreviewToCoreVideo(seat);
+        if (!m_teacherScreenStreamUrl.isEmpty())
+            doRemoveStream(m_teacherScreenStreamUrl);
+        if (m_classController)
+            m_classController->setLargeClassPlayUrl(cameraUrl);
+    } else if (!screenUrl.isEmpty() && m_teacherScreenStreamUrl.isEmpty()) {
+        changeCoreVideoToPreview(nullptr);
+        doAddStream(message.value(QLatin1String("roomId")).toString(),
+                    actorId,
+                    message.value(QLatin1String("actorName")).toString(),
+                    message.value(QLatin1String("actorType")).toString(),
+                    screenUrl,
+                    StreamType_Screen,
+                    StreamPlayMode_Main,
+                    message.value(QLatin1String("streamService")).toString(),
+                    message.value(QLatin1String("teacherstreamfillmode")).toVariant().toInt());
+        if (m_classController)
+            m_classController->setLargeClassPlayUrl(screenUrl);
+    }
+}
+
+void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    ClassBoard::postStreamAdded(entry);
+    if (!entry || entry->playMode == StreamPlayMode_None)
+        return;
+    const User *user = entry->user;
+    if (user && user->isTeacher() && getCurrentClassStatus() == 2)
+        unmaskContentFrame();
+    StreamSession *stream = StreamContext::streamSession;
+    // A seat on stage may float over the teacher's slide: ask where.
+    if (entry->playMode == StreamPlayMode_Seat && !isLargeClass() && !m_teacherId.isEmpty()
+        && m_upplatformListManager && user && m_upplatformListManager->isUpPlatForm(user->id)
+        && stream)
+        stream->requestStreamGeometry(user->id, entry->streamType, entry->streamUrl, m_teacherId);
+}
+
+void StudentClassBoard::onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl)
+{
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onChangeStreamCDN:" << cdnUrl;
+    if (!isLargeClass())
+        return;
+    maskLargeClassContentFrame(QStringLiteral("chaningStreamServiceHint"), false);
+    LargeClassLineManager *lines = LargeClassLineManager::soleInstance;
+    if (lines)
+        lines->manualChangeLine(cdnUrl);
+    if (ClientContext *context = ClientContext::clientContext)
+        context->localData.insert(QStringLiteral("lastPlayCdnForLargeClass"), cdnUrl);
+    if (lines)
+        ReportAVKeyEvent::reportChangeLiveLine(
+                QString::number(lines->getLineSupplierBySrcUrl(foreCdnUrl)),
+                QString::number(lines->getLineSupplierBySrcUrl(cdnUrl)));
+    m_largeClassLineSwitching = true;
+    closeOpenToast(m_lineSwitchToastId);
+    m_lineSwitchToastId = toastTip(QStringLiteral("changeLineStart"), kLineToastMs);
+}
+
 void StudentClassBoard::streamRemoved(const QString &text)
 {
+    if (isSimulateStudent())
+        return;
     ClassBoard::streamRemoved(text);
     if (!isLargeClass() || m_largeClassStreamJson.isEmpty())
         return;

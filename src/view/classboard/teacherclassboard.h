@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AutoLayoutView;
@@ -537,4 +538,22 @@ private:
     void chargingClassEndTick();
 
     int m_toastShift = 0;
+
+    // Participants, engines and remote streams.
+public:
+    // The ms since entering the class room as the late engine switch reads
+    // them; tests inject their own clock.
+    void setRoomClock(std::function<int()> clock);
+
+private:
+    // The old-client tip and the engine match for a student; false when the
+    // teacher changes engine for the student.
+    bool checkStudentClient(const QString &userInfo, bool isAck);
+    void sendClassStateTo(const User &newcomer);
+    void tellScreenShareMicrophone();
+    void markJoined(const QString &uid, bool joined);
+    bool coHostGateApplies() const;
+
+    std::function<int()> m_roomClock;
+    // End of participants, engines and remote streams.
 };

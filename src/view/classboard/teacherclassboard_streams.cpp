@@ -1,23 +1,41 @@
 // Streams on the teacher's board: mixing, stage seating and stream grants,
-// co-hosts, participants and engines, float seats. Built so far: an
-// assistant's engine change request, the engine choice for a student and
-// the old-client tip; every other operation keeps the base's
-// behaviour or does nothing.
+// co-hosts, remote streams and devices, float seats. Built so far: the
+// remote streams and devices; the mixing, stage seating, co-host and float
+// seat operations do nothing yet.
 
 #include "view/classboard/teacherclassboard.h"
 
+#include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
 #include "clientcontext.h"
+#include "controller/devicecontroller.h"
 #include "model/classentry.h"
-#include "utils/viewutility/viewutility.h"
+#include "model/user.h"
+#include "notificationcenter.h"
+#include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/classboard_p.h"
-#include "view/common/uisettings.h"
+#include "view/classboard/playerentry.h"
+#include "view/previewframe/videoholder.h"
+
+#include <QJsonObject>
 
 namespace {
 
-const int kOldClientToastMs = 8000;
-// The engines this client can run.
-const char kKnownStreamServices[] = "trtc;zego;rtc;qx";
+QString textOf(const QJsonObject &message, const char *key)
+{
+    return message.value(QLatin1String(key)).toVariant().toString();
+}
+
+const User *self()
+{
+    return classboard::currentUser();
+}
+
+// Numbers arrive as texts ("3") or as numbers.
+int numberOf(const QJsonObject &message, const char *key)
+{
+    return message.value(QLatin1String(key)).toVariant().toInt();
+}
 
 } // namespace
 
@@ -162,137 +180,193 @@ QWidget *TeacherClassBoard::getLianMaiParentWidget()
     return ClassBoard::getLianMaiParentWidget();
 }
 
-// Participants, engines and devices.
+// Remote streams and devices.
 
-User *TeacherClassBoard::userJoined(const QString &userInfo)
+// In a large class with co-hosts, a student's stream plays only while the
+// teacher has it on the co-host link. With the backup mixed stream the
+// teacher's board lets every stream through.
+bool TeacherClassBoard::coHostGateApplies() const
 {
-    return ClassBoard::userJoined(userInfo);
-}
-
-User *TeacherClassBoard::userJoinedAck(const QString &userInfo)
-{
-    return ClassBoard::userJoinedAck(userInfo);
-}
-
-QString TeacherClassBoard::userLeft(const QString &userInfo)
-{
-    return ClassBoard::userLeft(userInfo);
-}
-
-void TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip(const QString &actorName,
-                                                           const QString &clientType,
-                                                           int version)
-{
-    if (!m_currentClass || m_currentClass->isLiteWeightClassEntry())
-        return;
-    const bool desktopClient
-            = clientType == QLatin1String("windows") || clientType == QLatin1String("mac");
-    // Desktop clients before version 2 (or sending none) cannot switch engines.
-    if (!desktopClient || version > 1)
-        return;
-    const QString text = UISettings::instance()
-                                 ->getString(QStringLiteral("studentStreamServiceNotSupported"))
-                                 .arg(actorName);
-    makeToast(ToastTip_Auto, text, kOldClientToastMs);
-}
-
-bool TeacherClassBoard::matchStudentStreamService(const QString &, bool)
-{
-    return true;
-}
-
-QString TeacherClassBoard::evaluateStreamService(const QString &supportStreamServices,
-                                                 const QString &studentService) const
-{
-    const ClientContext *context = ClientContext::clientContext;
-    const QString teacherService = context ? context->streamService : QString();
-    // Membership is a substring test, as the clients have always matched
-    // engine names: "rtc" is found in "trtc".
-    if (supportStreamServices.isEmpty() || supportStreamServices.contains(teacherService))
-        return teacherService;
-    const QString known = QLatin1String(kKnownStreamServices);
-    if (!known.contains(studentService)) {
-        // A newer engine: the server decides whether the class can move to it.
-        qCInfo(lcClassBoard).noquote()
-                << "TeacherClassBoard::evaluateStreamService: unknown engine passed through:"
-                << studentService;
-        return studentService;
-    }
-    const QStringList supported = supportStreamServices.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString &service : supported) {
-        if (known.contains(service))
-            return service;
-    }
-    return QString();
-}
-
-void TeacherClassBoard::prepareChangeStreamSdk(const QString &serviceName, bool force)
-{
-    ClassBoard::prepareChangeStreamSdk(serviceName, force);
-}
-
-void TeacherClassBoard::onStreamServiceChangeNotify(const QString &serviceName,
-                                                    const QString &fromActorId)
-{
-    // Students must not move the class: only an assistant asks for a change.
-    if (!StreamSession::isClassAuthority(fromActorId)) {
-        qCWarning(lcClassBoard).noquote()
-                << "TeacherClassBoard::onStreamServiceChangeNotify: not from an assistant, ignored:"
-                << fromActorId;
-        return;
-    }
-    const ClientContext *context = ClientContext::clientContext;
-    const QString running = context ? context->streamService : QString();
-    if (serviceName == running) {
-        qCInfo(lcClassBoard) << "-- has changed to the notified stream service";
-        return;
-    }
-    if (StreamSession *stream = StreamContext::streamSession)
-        stream->notifyChangeStreamServiceAck(serviceName, fromActorId);
-    onChangeStreamSdk(running, serviceName);
+    return classboard::appMode() == AppModeLargeClass && m_currentClass
+           && m_currentClass->needLianMai
+           && (!classboard::backupMixStreamOn() || (self() && self()->isStudent()));
 }
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)
 {
+    if (coHostGateApplies()) {
+        const QString actorId
+                = textOf(classboard::peerMessage(streamInfo, "streamAdded"), "actorId");
+        if (!m_authorizedStreams.contains(actorId)) {
+            qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::streamAdded: reject the user "
+                                              "stream because it's lianmai is cancelled"
+                                           << actorId;
+            if (StreamSession *stream = StreamContext::streamSession)
+                stream->authorizeStream(actorId, StreamType_None, false, QString());
+            Q_EMIT NotificationCenter::instance()->signal_userStreamAuthorizationAccept(
+                    actorId, StreamType_None);
+            return;
+        }
+    }
     ClassBoard::streamAdded(streamInfo);
 }
 
 void TeacherClassBoard::postStreamAdded(PlayerEntry *playerEntry)
 {
     ClassBoard::postStreamAdded(playerEntry);
+    if (!playerEntry || playerEntry->playMode == StreamPlayMode_None)
+        return;
+    const QString uid = playerEntry->actorId;
+    StreamSession *stream = StreamContext::streamSession;
+    NotificationCenter *hub = NotificationCenter::instance();
+    const bool partial = classboard::isSmallClassMode("partial");
+    if (!m_authorizedStreams.contains(uid)) {
+        if (partial && stream)
+            stream->removeStream(playerEntry->streamUrl);
+        Q_EMIT hub->signal_userStreamAuthorizationAccept(uid, StreamType_None);
+    } else {
+        if (partial && stream) {
+            // Everybody in the class plays the student's stream.
+            stream->addPlayerStream(playerEntry->streamUrl,
+                                    playerEntry->streamType,
+                                    playerEntry->playMode,
+                                    uid,
+                                    playerEntry->user ? playerEntry->user->name : QString(),
+                                    playerEntry->actorType);
+        } else if (coHostGateApplies()) {
+            m_mixStreamIds = QStringList{playerEntry->streamUrl};
+            updateMixStreams();
+            if (m_classController)
+                m_classController->setLianMai(true);
+            startMonitorStreamTalker(uid);
+        }
+        stopStreamTalkTracker(uid);
+        Q_EMIT hub->signal_userStreamAuthorizationAccept(uid, playerEntry->streamType);
+    }
+    // A student coming back sees its floated seat where the teacher left it.
+    if (const FloatPreviewInfo *info = getFloatPreviewInfo(uid, playerEntry->streamType)) {
+        const FloatPreviewInfo floated = *info;
+        const StreamType type = StreamType(floated.streamType);
+        sendFloatPreviewLayoutModeMessage(m_floatPreviewLayoutMode, uid);
+        sendChangePreviewToFloat(floated.userId, type, uid);
+        sendFloatPreviewGeometryChanged(
+                floated.userId, type, floated.geometry, floated.containerSize, uid, 0);
+    }
 }
 
 void TeacherClassBoard::postStreamChanged(PlayerEntry *playerEntry)
 {
     ClassBoard::postStreamChanged(playerEntry);
+    StreamSession *stream = StreamContext::streamSession;
+    if (!playerEntry || !stream || !classboard::isSmallClassMode("partial")
+        || !m_authorizedStreams.contains(playerEntry->actorId))
+        return;
+    stream->changePlayerStream(playerEntry->streamUrl,
+                               playerEntry->streamType,
+                               playerEntry->playMode,
+                               playerEntry->actorId,
+                               playerEntry->user ? playerEntry->user->name : QString(),
+                               playerEntry->actorType,
+                               true);
 }
 
 void TeacherClassBoard::postStreamRemoved(PlayerEntry *playerEntry)
 {
+    if (!playerEntry)
+        return;
+    if (classboard::isSmallClassMode("partial")) {
+        if (StreamSession *stream = StreamContext::streamSession)
+            stream->removeStream(playerEntry->streamUrl);
+    }
     ClassBoard::postStreamRemoved(playerEntry);
+    const QString uid = playerEntry->actorId;
+    if (!m_authorizedStreams.contains(uid))
+        return;
+    if (coHostGateApplies()) {
+        controlUserStreamForLargeClass(uid, StreamType_None);
+        return;
+    }
+    m_authorizedStreams.remove(uid);
+    Q_EMIT NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid,
+                                                                                StreamType_None);
 }
 
 void TeacherClassBoard::streamRemoved(const QString &streamInfo)
 {
+    const QString streamUrl
+            = textOf(classboard::peerMessage(streamInfo, "streamRemoved"), "streamUrl");
+    if (const PlayerEntry *entry = streamUrl.isEmpty() ? nullptr : findPlayerEntry(streamUrl)) {
+        if (entry->user)
+            removeFloatPreviewInfo(entry->user->id, entry->streamType);
+    }
     ClassBoard::streamRemoved(streamInfo);
+    if (!m_floatPreviewInfos.isEmpty())
+        showAutoLayoutView();
+    else if (m_autoLayoutView)
+        m_autoLayoutView->hide();
 }
 
-void TeacherClassBoard::streamDeviceStatusUpdated(const QString &) {}
+void TeacherClassBoard::streamDeviceStatusUpdated(const QString &streamInfo)
+{
+    if (!classboard::isSmallClassMode("partial"))
+        return;
+    const QJsonObject message = classboard::peerMessage(streamInfo, "streamDeviceStatusUpdated");
+    const QString actorId = textOf(message, "actorId");
+    StreamSession *stream = StreamContext::streamSession;
+    if (!stream || !m_authorizedStreams.contains(actorId))
+        return;
+    // Everybody in the class sees the device state of an authorised seat.
+    stream->updatePlayerStreamDeviceStatus(actorId,
+                                           textOf(message, "streamUrl"),
+                                           StreamType(numberOf(message, "streamType")),
+                                           StreamDeviceStatus(numberOf(message, "status")));
+}
 
 void TeacherClassBoard::onStreamDeviceStatusChanged(const QString &userId,
                                                     StreamType streamType,
                                                     StreamDeviceStatus status)
 {
     ClassBoard::onStreamDeviceStatusChanged(userId, streamType, status);
+    // A seat in the core area whose camera went gives the area back to the
+    // teacher's document.
+    const bool coreShowsUser
+            = m_coreVideoHolder && m_coreVideoHolder->getUser()
+              && m_coreVideoHolder->getUser()->id == userId
+              && m_coreVideoHolder->getStreamType() == (StreamType_Video | StreamType_Audio);
+    if (coreShowsUser && (streamType & StreamType_Video) && m_coreVideoHolder->getStream()
+        && status != StreamDeviceStatus_Normal)
+        setContentToDefault();
+    DeviceController *devices
+            = m_classController ? m_classController->getDeviceController() : nullptr;
+    if (streamType == StreamType_Video && classboard::appMode() == AppModeLargeClass
+        && getCurrentClassStatus() == 2 && devices && devices->isInStreamRoom())
+        updateMixStreams();
 }
 
 void TeacherClassBoard::resetSdkSpeaker() {}
 
-void TeacherClassBoard::slot_TeacherCammeraToggle(bool) {}
+void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)
+{
+    if (!bisOpen && m_countCameraClose)
+        ++m_cameraCloseCount;
+}
 
-void TeacherClassBoard::onSetAudioSpeakerCapture(bool, bool) {}
+void TeacherClassBoard::onSetAudioSpeakerCapture(bool enable, bool tootip)
+{
+    Q_UNUSED(tootip)
+    auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
+    if (!screen)
+        return;
+    screen->setAudioSpeakerCapture(enable, nullptr);
+    if (m_classController)
+        m_classController->setShareComputerSound(enable);
+}
 
-void TeacherClassBoard::slot_changeLocalVideoRenderMode() {}
+void TeacherClassBoard::slot_changeLocalVideoRenderMode()
+{
+    if (classboard::appMode() == AppModeLargeClass)
+        doUpdateMixStreams();
+}
 
 // Float seats.
 

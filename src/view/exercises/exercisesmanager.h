@@ -26,6 +26,9 @@ public:
     // Keeps the small exercise view over the board's content area.
     void resizeSmallView() {}
     void closeView() {}
+    // Sends a participant who joins the last exercise message again. Not
+    // built yet: no exercise runs.
+    void reSendLastMsg(const QString &userId) { Q_UNUSED(userId) }
 
 Q_SIGNALS:
     void signal_makePhoto();

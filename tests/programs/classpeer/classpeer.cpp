@@ -6,7 +6,8 @@
  * one JSON line {"cb": <name>, "args": [<texts>]} on standard output.
  *
  * Commands: {"op": "enter", "address", "userId", "token", "appId", "roomId",
- * "teacherId", optional "role" and "name"} (answered as "entered"
+ * "teacherId", optional "role", "name" and "streamService", the engine the
+ * client runs} (answered as "entered"
  * ["true"|"false"]), {"op": "leave"} (answered as "left"), {"op": "handup"},
  * {"op": "startClass"}, {"op": "endClass"}, {"op": "status"} (answered as
  * "status" [class status]), {"op": "timing"}, {"op": "talker", "onStage":
@@ -15,10 +16,13 @@
  * {"op": "publish", "streamUrl", "streamType", "playMode"} and
  * {"op": "unpublish", "streamUrl"} (announces a stream or its end),
  * {"op": "reward", "content"} (broadcasts a recorded reward as the
- * teacher's client does once the business server has taken it).
+ * teacher's client does once the business server has taken it),
+ * {"op": "askEngine", "service"} (asks the class's teacher to move the class
+ * to that engine, as an assistant does).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
- * [actor, muted, for all, sender]. After "timing", a timer command is told
+ * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
+ * teacher's acknowledgement of an engine request. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
  * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
@@ -116,6 +120,9 @@ void ClassPeer::run(const QJsonObject &command)
     else if (op == "reward")
         MsgChannelManager::instance()->sendRewardMsg(self.roomId,
                                                      command.value("content").toString());
+    else if (op == "askEngine")
+        m_client->streamSession().notifyChangeStreamService(command.value("service").toString(),
+                                                            self.teacherId);
     else
         emitLine("unknownCommand", {op});
 }
@@ -163,6 +170,7 @@ void ClassPeer::enter(const QJsonObject &command)
                                                                    text("roomId"),
                                                                    text("teacherId")},
                                              text("address"));
+    ClientContext::clientContext->streamService = text("streamService");
     listen();
     emitLine("entered", {m_client->enter(20000) ? "true" : "false"});
 }
@@ -199,6 +207,12 @@ void ClassPeer::listen()
             this,
             [](QString actorId, bool muted, bool forAll, QString senderId) {
                 emitLine("audioMuted", {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
+            });
+    connect(&m_client->streamSession(),
+            &StreamSession::signal_notifyChangeStreamServiceAck,
+            this,
+            [](const QString &service, const QString &senderId) {
+                emitLine("engineAck", {service, senderId});
             });
 }
 

@@ -1,21 +1,28 @@
 #include "adapter/largeclasslinemanager.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
+#include "controller/upplatformlistmanager.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
 #include "uisupport.h"
 #include "view/classboard/playerentry.h"
 #include "view/classboard/studentclassboard.h"
+#include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/scribbleviews/scribbleframe.h"
 #include "zegotestengine.h"
 
 #include <zegokittest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +44,22 @@ QString teacherAnnouncement(const QString &cdnUrl, const QString &name = QString
                               {"playMode", "1"},
                               {"streamService", "zego"}};
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+// The teacher's announcement while a student co-hosts: its room streams.
+QString teacherRoomStreams(const QString &cameraUrl, const QString &screenUrl)
+{
+    QJsonObject message
+            = QJsonDocument::fromJson(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")).toUtf8())
+                      .object();
+    message.insert("teacherStreamUrl", cameraUrl);
+    message.insert("screenStreamUrl", screenUrl);
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QString teacherLeave()
+{
+    return QStringLiteral(R"({"api":"leave","actorId":"t1","actorType":"teacher"})");
 }
 
 QString removal(const QString &streamUrl)
@@ -69,10 +92,16 @@ class StreamsStudentBoard : public StudentClassBoard
 {
 public:
     using ClassBoard::m_contentStateKey;
+    using ClassBoard::m_coreVideoFrame;
     using ClassBoard::m_playerEntries;
+    using ClassBoard::m_scribbleFrame;
+    using ClassBoard::m_slideFrame;
+    using StudentClassBoard::m_largeClassActorNameLabel;
+    using StudentClassBoard::m_largeClassFrame;
     using StudentClassBoard::m_largeClassLineSwitching;
     using StudentClassBoard::m_largeClassStreamJson;
     using StudentClassBoard::m_teacherCameraStreamUrl;
+    using StudentClassBoard::m_upplatformListManager;
     using StudentClassBoard::StudentClassBoard;
 };
 
@@ -92,6 +121,16 @@ private Q_SLOTS:
     void playErrorsShowUntilAGoodFrame();
     void joiningTeacherBringsItsEngine_data();
     void joiningTeacherBringsItsEngine();
+    void coHostSeesTheTeacherRoomStreams();
+    void joiningTeacherForgetsItsAnnouncement();
+    void manualLineChoiceMasksTheClass();
+    void leavingTeacherTakesItsGrants_data();
+    void leavingTeacherTakesItsGrants();
+    void largeClassViewCoversTheClassArea();
+    void contentFlipsBetweenSlideAndVideo_data();
+    void contentFlipsBetweenSlideAndVideo();
+    void stageSeatAsksTheTeacherWhereItFloats_data();
+    void stageSeatAsksTheTeacherWhereItFloats();
 
 private:
     LoopbackContext m_loopback;
@@ -268,6 +307,178 @@ void tst_StudentClassBoardStreams::joiningTeacherBringsItsEngine()
         QCOMPARE(m_context->getParameter(QStringLiteral("streamService")), service);
     } else {
         QCOMPARE(joined->id, QStringLiteral("t1"));
+    }
+}
+
+void tst_StudentClassBoardStreams::coHostSeesTheTeacherRoomStreams()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    m_context->classController->setLianMai(true);
+
+    // The teacher shares its screen: the co-host plays it directly.
+    m_board->streamAdded(teacherRoomStreams(QString(), QStringLiteral("c1_t1_screen")));
+    QCOMPARE(m_board->m_playerEntries.size(), 2);
+    const PlayerEntry *screen = m_board->m_playerEntries.constLast();
+    QCOMPARE(screen->streamUrl, QStringLiteral("c1_t1_screen"));
+    QCOMPARE(int(screen->streamType), int(StreamType_Screen));
+    QCOMPARE(m_context->classController->getLargeClassPlayUrl(), QStringLiteral("c1_t1_screen"));
+    // Announced again, the same share is not played twice.
+    m_board->streamAdded(teacherRoomStreams(QString(), QStringLiteral("c1_t1_screen")));
+    QCOMPARE(m_board->m_playerEntries.size(), 2);
+
+    // The share ends and the camera is back: the screen's player goes.
+    m_board->streamAdded(teacherRoomStreams(QStringLiteral("c1_t1_cam"), QString()));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_playerEntries.constFirst()->streamUrl, QStringLiteral("c1_t1_cdn1"));
+    QCOMPARE(m_context->classController->getLargeClassPlayUrl(), QStringLiteral("c1_t1_cam"));
+}
+
+void tst_StudentClassBoardStreams::joiningTeacherForgetsItsAnnouncement()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    QVERIFY(m_board->m_largeClassStreamJson.isEmpty());
+    QVERIFY(m_board->m_teacherCameraStreamUrl.isEmpty());
+
+    // Its next announcement is a first one: the stream plays on.
+    const QString again = teacherAnnouncement(QStringLiteral("c1_t1_cdn1"));
+    m_board->streamAdded(again);
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    QCOMPARE(m_board->m_largeClassStreamJson, again);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
+}
+
+void tst_StudentClassBoardStreams::manualLineChoiceMasksTheClass()
+{
+    m_board->streamAdded(teacherAnnouncement(QStringLiteral("c1_t1_cdn1")));
+    m_board->onChangeStreamCDN(QStringLiteral("c1_t1_cdn1"), QStringLiteral("c1_t1_cdn2"));
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("chaningStreamServiceHint"));
+    QVERIFY(m_board->m_largeClassLineSwitching);
+    QTRY_VERIFY(toastShown(QStringLiteral("changeLineStart")));
+    QCOMPARE(m_context->getLocalData(QStringLiteral("lastPlayCdnForLargeClass")),
+             QStringLiteral("c1_t1_cdn2"));
+    // The line change ends as an automatic one does.
+    m_board->onLargeClassPlayStatus(8, 0);
+    QVERIFY(!m_board->m_largeClassLineSwitching);
+}
+
+void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("smallClassMode");
+    QTest::addColumn<bool>("ownMicrophoneMuted");
+    QTest::addColumn<bool>("playErrorsShown");
+
+    QTest::newRow("super small class") << int(AppModeSmallClass) << "super" << true << true;
+    QTest::newRow("partial small class") << int(AppModeSmallClass) << "partial" << false << true;
+    QTest::newRow("large class") << int(AppModeLargeClass) << "" << false << false;
+    QTest::newRow("one-to-N") << int(AppMode1vsN) << "" << false << true;
+}
+
+void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
+{
+    QFETCH(int, appMode);
+    QFETCH(QString, smallClassMode);
+    QFETCH(bool, ownMicrophoneMuted);
+    QFETCH(bool, playErrorsShown);
+    m_context->appMode = appMode;
+    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
+    QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    m_board->onLargeClassPlayError(1);
+    QTRY_VERIFY(toastShown(QStringLiteral("largeClassPlayError_Network")));
+    DeviceController *devices = m_context->classController->getDeviceController();
+    QVERIFY(!devices->isAudioMuted(QString()));
+
+    // A student's leave changes nothing.
+    QCOMPARE(m_board->userLeft(QStringLiteral(R"({"api":"leave","actorId":"s2"})")),
+             QStringLiteral("s2"));
+    QCOMPARE(m_context->classController->getTeacherJoined(), true);
+
+    QCOMPARE(m_board->userLeft(teacherLeave()), QStringLiteral("t1"));
+    QCOMPARE(m_context->classController->getTeacherJoined(), false);
+    QCOMPARE(m_board->m_contentStateKey, QStringLiteral("teacherOutofClassRoom"));
+    QCOMPARE(devices->isAudioMuted(QString()), ownMicrophoneMuted);
+    QTRY_COMPARE(toastShown(QStringLiteral("largeClassPlayError_Network")), playErrorsShown);
+}
+
+void tst_StudentClassBoardStreams::largeClassViewCoversTheClassArea()
+{
+    m_window->show();
+    QVERIFY(m_board->m_largeClassFrame);
+    m_board->changeToNormalLargeClassView();
+    // The class area floats as a window of its own: both meet on the screen.
+    const QWidget *core = m_board->m_coreVideoFrame;
+    const QWidget *area = m_board->m_largeClassFrame;
+    QCOMPARE(QRect(core->mapToGlobal(QPoint(0, 0)), core->size()),
+             QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+    QVERIFY(m_board->m_largeClassActorNameLabel->isVisible());
+}
+
+void tst_StudentClassBoardStreams::contentFlipsBetweenSlideAndVideo_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("authorized");
+    QTest::addColumn<bool>("drawingLayer");
+
+    QTest::newRow("waiting class") << 1 << false << true;
+    QTest::newRow("ongoing, not allowed to draw") << 2 << false << false;
+    QTest::newRow("ongoing, allowed to draw") << 2 << true << true;
+}
+
+void tst_StudentClassBoardStreams::contentFlipsBetweenSlideAndVideo()
+{
+    QFETCH(int, status);
+    QFETCH(bool, authorized);
+    QFETCH(bool, drawingLayer);
+    m_context->appMode = AppMode1vsN;
+    m_context->currentClass->status = status;
+    UserManager::soleInstance->getUserState(QStringLiteral("me"))
+            ->setAuthorize(authorized, true, false);
+    m_window->show();
+    QVERIFY(m_board->m_scribbleFrame);
+
+    m_board->flipContentToVideo();
+    QVERIFY(!m_board->m_slideFrame->isVisible());
+    QVERIFY(m_board->m_coreVideoFrame->isVisible());
+    QVERIFY(!m_board->m_scribbleFrame->isVisible());
+
+    m_board->flipContentToSlide();
+    QVERIFY(m_board->m_slideFrame->isVisible());
+    QVERIFY(!m_board->m_coreVideoFrame->isVisible());
+    QCOMPARE(m_board->m_scribbleFrame->isVisible(), drawingLayer);
+}
+
+void tst_StudentClassBoardStreams::stageSeatAsksTheTeacherWhereItFloats_data()
+{
+    QTest::addColumn<bool>("onStage");
+    QTest::addColumn<bool>("teacherHere");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("seat on stage") << true << true << true;
+    QTest::newRow("seat off stage") << false << true << false;
+    QTest::newRow("no teacher to ask") << true << false << false;
+}
+
+void tst_StudentClassBoardStreams::stageSeatAsksTheTeacherWhereItFloats()
+{
+    QFETCH(bool, onStage);
+    QFETCH(bool, teacherHere);
+    QFETCH(bool, asked);
+    m_context->appMode = AppMode1vsN;
+    if (teacherHere)
+        QVERIFY(m_board->userJoined(teacherJoin(QStringLiteral("zego"))));
+    m_board->m_upplatformListManager->changUpPlatform(QStringLiteral("s2"), onStage);
+
+    m_board->streamAdded(QStringLiteral(
+            R"({"api":"addStream","roomId":"c1","actorId":"s2","actorName":"Sue",)"
+            R"("actorType":"student","streamUrl":"c1_s2_cam","streamType":"3","playMode":"2"})"));
+    QCOMPARE(m_board->m_playerEntries.size(), 1);
+    const QList<QJsonObject> requests = m_room->sent(QStringLiteral("requestStreamGeometry"));
+    QCOMPARE(requests.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(requests.constFirst().value("actorId").toString(), QStringLiteral("s2"));
+        QCOMPARE(requests.constFirst().value("streamUrl").toString(), QStringLiteral("c1_s2_cam"));
+        QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("t1"));
     }
 }
 

@@ -1,0 +1,250 @@
+#include "businessreplies.h"
+#include "channelpeer.h"
+#include "classclient.h"
+#include "httpserver.h"
+#include "mosquittobroker.h"
+#include "testengine.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/defaultbusinessservice.h"
+#include "adapter/streamcontext.h"
+#include "controller/devicecontroller.h"
+#include "controller/joinstatehandler.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kApp = QStringLiteral("A");
+const QString kRoom = QStringLiteral("901");
+const QString kTeacher = QStringLiteral("T1");
+const QString kStudent = QStringLiteral("S1");
+const QString kAssistant = QStringLiteral("A1");
+const QString kChangePath = QStringLiteral("/service/changeStreamService");
+
+} // namespace
+
+/*
+ * A teacher's board meeting a student and an assistant over the real channel:
+ * this process is the teacher's client with its board, in a "super" small
+ * class on the engine "trtc"; the student's client runs in a process of its
+ * own (the class peer program) on "zego", which it could leave for "trtc",
+ * and so does the assistant's. All log in on a real broker; the business
+ * server is a fixture on the loopback.
+ * The teacher's clock says the class has run longer than a minute.
+ */
+class tst_TeacherClassBoardBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void meetsAStudentOnAnotherEngine();
+
+private:
+    bool startPeer(ChannelPeer &peer, const QJsonObject &identity);
+    bool startStudent(ChannelPeer &student);
+    bool startAssistant();
+    UserState *studentState() const;
+    bool studentMutedOnItsClient(const ChannelPeer &student) const;
+
+    MosquittoBroker m_broker;
+    HttpServer m_business;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<ClassClient> m_teacher;
+    std::unique_ptr<QWidget> m_window;
+    // Dialogs run over the main window.
+    std::unique_ptr<MainWindow> m_mainWindow;
+    TeacherClassBoard *m_board = nullptr;
+    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
+    ChannelPeer m_studentAgain{"CLASSDESK_CLASSPEER"};
+    ChannelPeer m_assistant{"CLASSDESK_CLASSPEER"};
+};
+
+void tst_TeacherClassBoardBroker::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser(kStudent, "token-s1", {kRoom});
+    m_broker.addUser(kAssistant, "token-a1", {kRoom});
+    QVERIFY(m_broker.start());
+    QVERIFY(m_business.listen());
+    // The server moves the class on a forced request only.
+    m_business.route(kChangePath, [](const HttpServer::Request &request) {
+        return request.formField("force") == "1"
+                       ? BusinessReplies::response(R"({"status":1,"data":{"stream_name":"zego"}})",
+                                                   200)
+                       : BusinessReplies::response(R"({"status":1,"data":{"stream_name":""}})",
+                                                   200);
+    });
+    QVERIFY(UserStateStore::start());
+    m_engine = std::make_unique<TestEngine>();
+    StreamContext::streamContext = m_engine.get();
+}
+
+void tst_TeacherClassBoardBroker::cleanupTestCase()
+{
+    m_student.kill();
+    m_studentAgain.kill();
+    m_assistant.kill();
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_mainWindow.reset();
+    JoinStateHandler::instance()->reset();
+    m_teacher.reset();
+    StreamContext::streamContext = nullptr;
+    m_engine.reset();
+    UserStateStore::stop();
+    m_broker.stop();
+}
+
+// Starts a participant's client in its own home and enters the room with it.
+bool tst_TeacherClassBoardBroker::startPeer(ChannelPeer &peer, const QJsonObject &identity)
+{
+    const QString home = TestEnvironment::freshDir(identity.value("role").toString());
+    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
+        return false;
+    QJsonObject enter = identity;
+    enter.insert("op", "enter");
+    enter.insert("address", m_broker.httpAddress());
+    enter.insert("appId", kApp);
+    enter.insert("roomId", kRoom);
+    enter.insert("teacherId", kTeacher);
+    peer.command(enter);
+    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
+           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+}
+
+bool tst_TeacherClassBoardBroker::startStudent(ChannelPeer &student)
+{
+    return startPeer(student,
+                     {{"userId", kStudent},
+                      {"name", "Sam"},
+                      {"role", "student"},
+                      {"token", "token-s1"},
+                      {"streamService", "zego"}});
+}
+
+bool tst_TeacherClassBoardBroker::startAssistant()
+{
+    return startPeer(m_assistant,
+                     {{"userId", kAssistant},
+                      {"name", "Ann"},
+                      {"role", "assistant"},
+                      {"token", "token-a1"},
+                      {"streamService", "trtc"}});
+}
+
+UserState *tst_TeacherClassBoardBroker::studentState() const
+{
+    return UserManager::soleInstance->getUser(kStudent)
+                   ? UserManager::soleInstance->getUserState(kStudent)
+                   : nullptr;
+}
+
+// The student's client heard the teacher mute its microphone.
+bool tst_TeacherClassBoardBroker::studentMutedOnItsClient(const ChannelPeer &student) const
+{
+    return student.argsOf("audioMuted").contains(QStringList{kStudent, "1", "0", kTeacher});
+}
+
+void tst_TeacherClassBoardBroker::meetsAStudentOnAnotherEngine()
+{
+    // The student is in the room before the teacher.
+    QVERIFY(startStudent(m_student));
+
+    m_teacher = std::make_unique<ClassClient>(
+            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
+            m_broker.httpAddress());
+    ClientContext *context = ClientContext::clientContext;
+    context->classController = new TeacherClassController; // the context deletes it
+    context->appMode = AppModeSmallClass;
+    context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
+    context->streamService = QStringLiteral("trtc");
+    ClassEntry &entry = m_teacher->classEntry();
+    entry.roomId = kRoom;
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    ToastTipManager::instance()->init(m_window.get());
+    m_board = new TeacherClassBoard(m_window.get());
+    m_board->setRoomClock([] { return 60001; });
+    m_board->setup();
+    // The engine stand-in is up from the start.
+    m_board->streamContextInitialized();
+    m_board->resize(800, 600);
+    m_window->show();
+    DialogAnswerer dialogs;
+    QSignalSpy leaves(m_board, &ClassBoard::signal_leave);
+
+    // The teacher enters: the student's answer to its join registers the
+    // student, whose microphone the "super" class mutes. An answer never
+    // moves the teacher to the student's engine, however late.
+    QVERIFY(m_teacher->enter(kWaitMs));
+    context->businessService = new DefaultBusinessService(context);
+    context->setParameter(QStringLiteral("businessServerUrl"), m_business.url().toString());
+    QTRY_VERIFY_WITH_TIMEOUT(studentState() && studentState()->isJoined(), kWaitMs);
+    QVERIFY(studentState()->isOnline());
+    DeviceController *devices = context->classController->getDeviceController();
+    QVERIFY(devices->isAudioMuted(kStudent));
+    QTRY_VERIFY_WITH_TIMEOUT(studentMutedOnItsClient(m_student), kWaitMs);
+    QCOMPARE(dialogs.count(), 0);
+    QVERIFY(m_business.requests(kChangePath).isEmpty());
+
+    // An assistant asks for another engine: the teacher acknowledges and
+    // asks the server without force; the server keeps the class.
+    QVERIFY(startAssistant());
+    QTRY_VERIFY_WITH_TIMEOUT(UserManager::soleInstance->getAssistants().contains(kAssistant),
+                             kWaitMs);
+    m_assistant.command({{"op", "askEngine"}, {"service", "qx"}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_assistant.count("engineAck"), 1, kWaitMs);
+    QCOMPARE(m_assistant.argsOf("engineAck").constFirst(), (QStringList{"qx", kTeacher}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_business.requests(kChangePath).size(), 1, kWaitMs);
+    const HttpServer::Request unforced = m_business.requests(kChangePath).constFirst();
+    QCOMPARE(unforced.formField("stream_name"), QByteArray("qx"));
+    QCOMPARE(unforced.formField("force"), QByteArray("0"));
+    m_business.clearRequests();
+
+    // The student leaves: the teacher marks it gone; its microphone stays
+    // muted for when it comes back.
+    m_student.command({{"op", "leave"}});
+    QTRY_VERIFY_WITH_TIMEOUT(!studentState()->isJoined(), kWaitMs);
+    QVERIFY(!studentState()->isOnline());
+    QVERIFY(devices->isAudioMuted(kStudent));
+    m_student.kill();
+
+    // The student joins again, still on "zego", more than a minute into the
+    // class: the teacher is told the lines differ and, once the tip is
+    // closed, asks the server to move the class to "zego"; its answer takes
+    // the teacher out of the room to re-enter on that engine.
+    QVERIFY(startStudent(m_studentAgain));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.count(), 1, kWaitMs);
+    QCOMPARE(dialogs.texts().constFirst(),
+             QStringLiteral("Sam is in another line, Switching lines is necessary"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_business.requests(kChangePath).size(), 1, kWaitMs);
+    const HttpServer::Request asked = m_business.requests(kChangePath).constFirst();
+    QCOMPARE(asked.formField("stream_name"), QByteArray("zego"));
+    QCOMPARE(asked.formField("force"), QByteArray("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(leaves.count(), 1, kWaitMs);
+    QCOMPARE(qvariant_cast<eLeaveFrom>(leaves.constFirst().at(1)), eLeaveFromStreamSdkChanged);
+    QVERIFY(studentState()->isJoined());
+}
+
+QTEST_MAIN(tst_TeacherClassBoardBroker)
+#include "tst_teacherclassboardbroker.moc"
