@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class FloatPreviewFrame;
+class PreviewFrame;
 class User;
 
 /*
@@ -65,6 +67,19 @@ public:
     // Lays the seats out for the full-screen or the normal window.
     virtual void showFullScreen() {}
     virtual void showNormal() {}
+    // Floats the seat of (user, type) over the courseware and docks it back.
+    // Seats do not float yet: no floating seat.
+    virtual FloatPreviewFrame *changePreviewToFloat(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+        return nullptr;
+    }
+    virtual void changeFloatToPreview(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
@@ -76,4 +91,8 @@ Q_SIGNALS:
     // geometry in slide-frame pixels.
     void signal_floatPreviewGeometryChanged(QString actorId, StreamType streamType, QRect geometry);
     void signal_changeFloatToPreview(QString actorId, StreamType streamType);
+
+protected Q_SLOTS:
+    // A seat was double-clicked.
+    virtual void doubleClickedPreview(const PreviewFrame *frame) { Q_UNUSED(frame) }
 };
