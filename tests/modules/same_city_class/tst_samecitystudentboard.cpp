@@ -142,7 +142,7 @@ void tst_SameCityStudentBoard::followsTheTeachersSwitch()
     QTRY_VERIFY_WITH_TIMEOUT(!m_board->mainStreamShown(), kWaitMs);
     QVERIFY(!m_board->mainPlayer()->isPlaying());
     QVERIFY(m_board->mainCanvas()->isHidden());
-    QCOMPARE(m_board->mainContent(), 0);
+    QCOMPARE(m_board->mainContent(), 2);
 }
 
 void tst_SameCityStudentBoard::onlyTheTeacherSwitches_data()

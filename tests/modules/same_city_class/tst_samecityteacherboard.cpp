@@ -165,11 +165,13 @@ void tst_SameCityTeacherBoard::switchReachesTheRoom()
     QVERIFY(m_board->isMainStreamOpen());
     QVERIFY(m_board->mainStreamShown());
     QVERIFY(m_board->mainPlayer()->isPlaying());
+    QCOMPARE(m_board->mainContent(), 1);
     QVERIFY(ClientContext::clientContext->classController->isMainStreamLiving(
             classEntry().getClassId()));
     button->click();
     QCOMPARE(button->text(), QStringLiteral("open stream"));
     QVERIFY(!m_board->mainPlayer()->isPlaying());
+    QCOMPARE(m_board->mainContent(), 2);
 
     QTRY_COMPARE_WITH_TIMEOUT(heard("streamctrl").size(), before + 2, kWaitMs);
     const QJsonObject on = heard("streamctrl").at(before);
