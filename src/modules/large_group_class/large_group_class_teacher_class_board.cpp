@@ -40,6 +40,22 @@ int numberOf(const QJsonObject &message, const char *key)
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
 
+// The stream record of a stream announcement or change.
+std::unique_ptr<StreamInfo> streamInfoOf(const QString &message)
+{
+    const QJsonObject object = messageObject(message);
+    auto stream = std::make_unique<StreamInfo>();
+    stream->roomId = textOf(object, "roomId");
+    stream->actorId = textOf(object, "actorId");
+    stream->actorName = textOf(object, "actorName");
+    stream->actorType = textOf(object, "actorType");
+    stream->streamUrl = textOf(object, "streamUrl");
+    stream->streamType = numberOf(object, "streamType");
+    stream->playMode = numberOf(object, "playMode");
+    stream->streamService = textOf(object, "streamService");
+    return stream;
+}
+
 } // namespace
 
 LargeGroupClassTeacherClassBoard::LargeGroupClassTeacherClassBoard(QWidget *parent)
@@ -136,16 +152,7 @@ QString LargeGroupClassTeacherClassBoard::userLeft(const QString &message)
 
 void LargeGroupClassTeacherClassBoard::streamAdded(const QString &message)
 {
-    const QJsonObject object = messageObject(message);
-    auto stream = std::make_unique<StreamInfo>();
-    stream->roomId = textOf(object, "roomId");
-    stream->actorId = textOf(object, "actorId");
-    stream->actorName = textOf(object, "actorName");
-    stream->actorType = textOf(object, "actorType");
-    stream->streamUrl = textOf(object, "streamUrl");
-    stream->streamType = numberOf(object, "streamType");
-    stream->playMode = numberOf(object, "playMode");
-    stream->streamService = textOf(object, "streamService");
+    std::unique_ptr<StreamInfo> stream = streamInfoOf(message);
     // Only the current group plays; every stream is filed for later.
     if (GroupManager::instance()->inCurrentGroup(stream->actorId))
         playStream(*stream);
@@ -174,12 +181,7 @@ void LargeGroupClassTeacherClassBoard::streamRemoved(const QString &message)
 
 void LargeGroupClassTeacherClassBoard::streamChanged(const QString &message)
 {
-    const QJsonObject object = messageObject(message);
-    auto stream = std::make_unique<StreamInfo>();
-    stream->actorId = textOf(object, "actorId");
-    stream->streamUrl = textOf(object, "streamUrl");
-    stream->streamType = numberOf(object, "streamType");
-    stream->playMode = numberOf(object, "playMode");
+    std::unique_ptr<StreamInfo> stream = streamInfoOf(message);
     doChangeStream(
             stream->streamUrl, StreamType(stream->streamType), StreamPlayMode(stream->playMode));
     GroupManager::instance()->updateStream(std::move(stream));
