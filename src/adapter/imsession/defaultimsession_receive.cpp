@@ -8,6 +8,7 @@
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/channelmsgdefine/userstatesyncmessage.h"
+#include "model/classentry.h"
 #include "model/small_class_group_manager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportchannelinfo.h"
@@ -168,6 +169,21 @@ void DefaultImSession::switchMainStream(const QString &api, const QString &messa
 {
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
     const QJsonObject command = object.value(QLatin1String("command")).toObject();
+    // Only the class's teacher switches the main stream. Without an envelope
+    // sender the command names it: "userid" of a switch, "actorId" of a sync
+    // (whose "userid" is the receiver).
+    QString sender = senderOf(Json(message));
+    if (sender.isEmpty())
+        sender = command.value(QLatin1String(api == QLatin1String("streamctrl") ? "userid"
+                                                                                : "actorId"))
+                         .toString();
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentClass || sender.isEmpty()
+        || sender != context->currentClass->teacherId) {
+        qCWarning(lcImSession).noquote()
+                << "DefaultImSession::switchMainStream:" << api << "not from the teacher, ignored";
+        return;
+    }
     const bool status = command.value(QLatin1String("status")).toBool(false);
     Q_EMIT signal_onSetMainStreamVisible(status);
     qCDebug(lcImSession).noquote().nospace()

@@ -370,7 +370,9 @@ User *ClassBoard::userJoined(const QString &userInfo)
 
 User *ClassBoard::userJoinedAck(const QString &message)
 {
-    return userJoined(message);
+    // Registered as a join, but not through the role's override: a role
+    // board that handles both would handle an acknowledgement twice.
+    return ClassBoard::userJoined(message);
 }
 
 QString ClassBoard::userLeft(const QString &message)

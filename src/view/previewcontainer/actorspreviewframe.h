@@ -8,6 +8,7 @@
 #include <QString>
 
 class FloatPreviewFrame;
+class PreviewFrame;
 class User;
 
 /*
@@ -84,6 +85,19 @@ public:
     // Lays the seats out for the full-screen or the normal window.
     virtual void showFullScreen() {}
     virtual void showNormal() {}
+    // Floats the seat of (user, type) over the courseware and docks it back.
+    // Seats do not float yet: no floating seat.
+    virtual FloatPreviewFrame *changePreviewToFloat(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+        return nullptr;
+    }
+    virtual void changeFloatToPreview(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.
@@ -95,4 +109,8 @@ Q_SIGNALS:
     // geometry in slide-frame pixels.
     void signal_floatPreviewGeometryChanged(QString actorId, StreamType streamType, QRect geometry);
     void signal_changeFloatToPreview(QString actorId, StreamType streamType);
+
+protected Q_SLOTS:
+    // A seat was double-clicked.
+    virtual void doubleClickedPreview(const PreviewFrame *frame) { Q_UNUSED(frame) }
 };

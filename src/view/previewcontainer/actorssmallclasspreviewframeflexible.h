@@ -2,21 +2,44 @@
 
 #include "view/previewcontainer/actorspreviewframe.h"
 
+class QHBoxLayout;
+
 /*
  * The small-class seat row whose seats the board sizes from the content
  * area: it answers how many student seats the row lays out, whether it uses
  * the five-seat arrangement and its spacings, and takes the seat height.
+ *
+ * The row itself is not built yet: the container holds the frame of the
+ * five-seat row (the strip that hosts extra controls) and its layout, and
+ * reads the remembered layout choice in setup(); no seats are made.
  */
 class ActorsSmallClassPreviewFrameFlexible : public ActorsPreviewFrame
 {
     Q_OBJECT
 
 public:
-    using ActorsPreviewFrame::ActorsPreviewFrame;
+    explicit ActorsSmallClassPreviewFrameFlexible(QWidget *parent = nullptr);
 
-    virtual int getEasylayoutStudentNum() const { return 0; }
-    virtual bool is5SeatsLayout() const { return false; }
-    virtual int getSpacing() const { return 0; }
+    // Reads the remembered layout: "smallClassLayout" "0" gives the
+    // sixteen-seat layout, anything else the five-seat one. Once until reset.
+    void setup() override;
+    void reset() override;
+
+    virtual int getEasylayoutStudentNum() const { return 6; }
+    virtual bool is5SeatsLayout() const { return m_nLayoutType == 1; }
+    virtual int getSpacing() const { return is5SeatsLayout() ? 10 : 4; }
     virtual int getExtSpacing() const { return 0; }
     virtual void setFrameSize(int seatHeight) { Q_UNUSED(seatHeight) }
+    virtual void adjustPreviewFrameSize() {}
+
+    int layoutType() const { return m_nLayoutType; }
+
+protected:
+    // 1 the five-seat layout, 0 the sixteen-seat layout.
+    int m_nLayoutType = 0;
+    bool m_bSetup = false;
+    // The five-seat row's frame and its layout; the row's seats are not
+    // made yet.
+    QFrame *m_pFrame5 = nullptr;
+    QHBoxLayout *m_pMainRowLayout = nullptr;
 };

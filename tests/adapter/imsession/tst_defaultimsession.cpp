@@ -6,9 +6,9 @@
 #include "adapter/channelmanager/channelwithbypassagent.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/defaultimsession.h"
-#include "adapter/imsession/imsessiontoolbase.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/defaultstreamsession.h"
+#include "adapter/imsession/imsessiontoolbase.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -738,9 +738,18 @@ void tst_DefaultImSession::dispatch_data()
             << R"({"api":"onlineRead","actorId":"t1","command":{},"version":"1.0"})"
             << QStringList{R"(onlineRead({}|1.0|t1))"};
     QTest::newRow("streamctrl-without-status")
-            << R"({"api":"streamctrl","command":{}})" << QStringList{"mainStreamVisible(0)"};
-    QTest::newRow("streamsync-status") << R"({"api":"streamsync","command":{"status":true}})"
-                                       << QStringList{"mainStreamVisible(1)"};
+            << R"({"api":"streamctrl","command":{"userid":"t1"}})"
+            << QStringList{"mainStreamVisible(0)"};
+    QTest::newRow("streamsync-status")
+            << R"({"api":"streamsync","command":{"actorId":"t1","status":true,"userid":"s9"}})"
+            << QStringList{"mainStreamVisible(1)"};
+    QTest::newRow("streamctrl-from-a-student")
+            << R"({"api":"streamctrl","command":{"status":true,"userid":"s1"}})" << QStringList{};
+    QTest::newRow("streamsync-naming-the-teacher-as-receiver")
+            << R"({"api":"streamsync","command":{"actorId":"s1","status":true,"userid":"t1"}})"
+            << QStringList{};
+    QTest::newRow("streamctrl-without-sender")
+            << R"({"api":"streamctrl","command":{"status":true}})" << QStringList{};
     QTest::newRow("scribble-color") << R"({"api":"setScribbleColor","color":16711680,"version":1})"
                                     << QStringList{"scribbleColor(16711680)"};
     QTest::newRow("slide-missing")

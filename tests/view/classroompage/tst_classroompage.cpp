@@ -314,8 +314,9 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel_data()
 {
     QTest::addColumn<int>("appMode");
     QTest::addColumn<int>("toolBarX");
-    QTest::newRow("with a side panel") << 7 << 739;
-    QTest::newRow("without a side panel") << 2 << 940;
+    // The tool bar keeps the width of its control column, 54.
+    QTest::newRow("with a side panel") << 7 << 745;
+    QTest::newRow("without a side panel") << 2 << 946;
 }
 
 void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
@@ -334,7 +335,7 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
     page->dockFloatExploreFrame();
 
     QCOMPARE(content->mapFromGlobal(toolBar->geometry().topLeft()), QPoint(toolBarX, 0));
-    QCOMPARE(toolBar->size(), QSize(60, 560));
+    QCOMPARE(toolBar->size(), QSize(Constants::floatExploerFrameCtrlBarWidth, 560));
 
     // The full-screen window's moves dock it again.
     content->resize(1100, 600);

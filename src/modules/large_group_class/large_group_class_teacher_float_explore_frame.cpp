@@ -1,0 +1,202 @@
+#include "modules/large_group_class/large_group_class_teacher_float_explore_frame.h"
+
+#include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/classentry.h"
+#include "modules/large_group_class/large_group_class_pages.h"
+#include "profile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcLargeGroupTeacherBar, "classdesk.largegroup.teacherbar")
+
+namespace {
+
+TeacherClassController *teacherController()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
+}
+
+} // namespace
+
+QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
+{
+    qCInfo(lcLargeGroupTeacherBar) << "setupControlBar";
+    QFrame *bar = createControlBarFrame();
+    const QStringList listed
+            = Profile::instance()->getStringArray(QStringLiteral("ui.controlBar.buttons"));
+    TeacherClassController *controller = teacherController();
+    if (!controller)
+        return bar;
+    QLayout *layout = bar->layout();
+    const auto add = [layout](QToolButton *button) {
+        layout->addWidget(button);
+        layout->setAlignment(button, Qt::AlignHCenter);
+        return button;
+    };
+
+    if (listed.contains(QLatin1String("muteAllAudio"))) {
+        const QString tip = controller->isAllAudioMuted() ? QStringLiteral("unmuteAllAudio")
+                                                          : QStringLiteral("muteAllAudio");
+        QToolButton *button = add(createControlButton(QStringLiteral("muteAllAudioButton"),
+                                                      QStringLiteral("icon_lu_all_audio_unmuted"),
+                                                      tip,
+                                                      false));
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleMuteAllAudio);
+    }
+    if (listed.contains(QLatin1String("rewardAll"))) {
+        QToolButton *button = add(createControlButton(QStringLiteral("rewardAllButton"),
+                                                      QStringLiteral("icon_reward_all"),
+                                                      QStringLiteral("rewardAll"),
+                                                      false));
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleAwardPartialUser);
+        button->hide();
+    }
+    if (listed.contains(QLatin1String("cloudbox"))) {
+        QToolButton *button = add(createControlButton(QStringLiteral("cloudboxButton"),
+                                                      QStringLiteral("icon_lu_cloudbox"),
+                                                      QStringLiteral("openPPT"),
+                                                      true));
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleCloudbox);
+    }
+    if (listed.contains(QLatin1String("saveblackboard"))) {
+        QToolButton *button = add(createControlButton(QStringLiteral("saveblackboard"),
+                                                      QStringLiteral("save_blackboard"),
+                                                      QStringLiteral("saveBlackBoardTip"),
+                                                      false));
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_saveSingleBlackBoard);
+    }
+    QToolButton *signIn = add(createControlButton(QStringLiteral("groupSignInButton"),
+                                                  QStringLiteral("icon_lu_student_signIn"),
+                                                  QStringLiteral("largeClassSignIn"),
+                                                  true));
+    connect(signIn, &QToolButton::clicked, this, &FloatExploreFrame::onSignIn);
+    if (listed.contains(QLatin1String("shareScreen"))) {
+        QToolButton *button = add(createControlButton(QStringLiteral("shareScreenButton"),
+                                                      QStringLiteral("share_screen_ico"),
+                                                      QStringLiteral("shareScreen"),
+                                                      false));
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onShareScreen);
+    }
+    if (listed.contains(QLatin1String("message")))
+        addMessageButton(layout);
+    QToolButton *toolCase = add(createControlButton(QStringLiteral("toolcase"),
+                                                    QStringLiteral("toolsetsubbtn/toolset_btn"),
+                                                    QStringLiteral("toolcase"),
+                                                    true));
+    connect(toolCase, &QToolButton::clicked, this, &FloatExploreFrame::slot_onClickToolCaseBtn);
+    toolCase->hide();
+    toolCase->setChecked(false);
+    QToolButton *groups = add(createControlButton(QStringLiteral("groupManagerButton"),
+                                                  QStringLiteral("group_manage_ico"),
+                                                  QStringLiteral("group_manage"),
+                                                  false));
+    connect(groups,
+            &QToolButton::clicked,
+            this,
+            &LargeGroupClassTeacherFloatExploreFrame::onGroupManager);
+
+    if (layout->count() == 0)
+        bar->hide();
+    return bar;
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::addMessageButton(QLayout *layout)
+{
+    QToolButton *button = createControlButton(QStringLiteral("messageButton"),
+                                              QStringLiteral("icon_lu_chat"),
+                                              QStringLiteral("message"),
+                                              false);
+    layout->addWidget(button);
+    layout->setAlignment(button, Qt::AlignHCenter);
+    connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onChat);
+    // The unread badge sits in the button's top right corner.
+    m_unreadChatMsgLabel = new QLabel;
+    m_unreadChatMsgLabel->setObjectName(QStringLiteral("unreadChatMsgLabel"));
+    m_unreadChatMsgLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_unreadChatMsgLabel->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_unreadChatMsgLabel->setFixedHeight(16);
+    m_unreadChatMsgLabel->setMinimumWidth(24);
+    m_unreadChatMsgLabel->setAlignment(Qt::AlignCenter);
+    m_unreadChatMsgLabel->setStyleSheet(QStringLiteral(
+            "#unreadChatMsgLabel { border-radius:8px; background-color: "
+            "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
+    m_unreadChatMsgLabel->hide();
+    auto *badgeLayout = new QHBoxLayout(button);
+    badgeLayout->setSpacing(0);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(m_unreadChatMsgLabel, 0, Qt::AlignRight | Qt::AlignTop);
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::updateToggleMuteAllAudionButton()
+{
+    TeacherClassController *controller = teacherController();
+    if (!controller)
+        return;
+    if (controller->isAllAudioMuted())
+        updateControlButton(QStringLiteral("muteAllAudioButton"),
+                            QStringLiteral("icon_lu_all_audio_muted"),
+                            QStringLiteral("unmuteAllAudio"),
+                            false);
+    else
+        updateControlButton(QStringLiteral("muteAllAudioButton"),
+                            QStringLiteral("icon_lu_all_audio_unmuted"),
+                            QStringLiteral("muteAllAudio"),
+                            false);
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
+{
+    if (!entry)
+        return;
+    const int status = entry->status;
+    for (const char *name :
+         {"rewardAllButton", "groupManagerButton", "handsUpManagerButton", "groupSignInButton"})
+        setButtonVisible(QLatin1String(name), status == 2);
+    setButtonVisible(QStringLiteral("messageButton"), status != 3 && status != 4);
+    FloatExploreFrame::classStatusUpdated(entry);
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::classEnd(const ClassEntry *entry)
+{
+    FloatExploreFrame::classEnd(entry);
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::onGroupManager()
+{
+    qCInfo(lcLargeGroupTeacherBar) << "onGroupManager";
+    groupManagerDialog();
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::onHandsUpManager()
+{
+    qCInfo(lcLargeGroupTeacherBar) << "onHandsUpManager";
+    handsUpManagerDialog();
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::groupManagerDialog()
+{
+    large_group_class::openPage(
+            this,
+            large_group_class::pageUrl(QString(),
+                                       QStringLiteral("embedded/group?lessonId="),
+                                       large_group_class::PageToken::Included),
+            QRect(777, 203, 600, 590),
+            true);
+}
+
+void LargeGroupClassTeacherFloatExploreFrame::handsUpManagerDialog()
+{
+    large_group_class::openPage(
+            this,
+            large_group_class::pageUrl(QString(),
+                                       QStringLiteral("embedded/handupArea?lessonId="),
+                                       large_group_class::PageToken::None),
+            QRect(956, 203, 420, 590),
+            true);
+}
