@@ -114,6 +114,7 @@ private slots:
     void edgeCursors();
     void edgeResizingRespectsTheLimits_data();
     void edgeResizingRespectsTheLimits();
+    void edgeResizingKeepsAWindowFrame();
     void edgeResizingCanBeSwitchedOff();
     void barEventsReachTheEdgeResizer();
 
@@ -435,6 +436,26 @@ void tst_DragBars::edgeResizingRespectsTheLimits()
     moveTo(&window, dropAt);
     QTRY_COMPARE(window.geometry(), expected);
     release(&window, dropAt);
+}
+
+void tst_DragBars::edgeResizingKeepsAWindowFrame()
+{
+    // The edges are the frame's (offscreen: 2 px around); the window keeps
+    // its frame instead of growing by it.
+    QWidget window;
+    new DragEdgeBase(&window);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.geometry(), QRect(100, 100, 300, 200));
+    const QRect frame = window.frameGeometry();
+    if (frame == window.geometry())
+        QSKIP("the platform draws no frame");
+
+    press(&window, QPoint(250, frame.bottom()));
+    moveTo(&window, QPoint(250, frame.bottom() + 40));
+    QTRY_COMPARE(window.geometry(), QRect(100, 100, 300, 240));
+    release(&window, QPoint(250, frame.bottom() + 40));
 }
 
 void tst_DragBars::edgeResizingCanBeSwitchedOff()
