@@ -23,6 +23,7 @@
 #include "view/common/framemanager.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
 #include "view/schedulepage.h"
 #include "view/upgrade/updatemanager.h"
 
@@ -373,6 +374,10 @@ void AppRun::shutDown()
     if (m_viewsStarted) {
         ToastTipManager::instance()->uninit();
         MainViewsCenter::uninitialize();
+        // The windows go while the browser still runs: their pages must not
+        // outlive it.
+        delete m_schedulePage.data();
+        delete MainWindow::mainWindow;
     }
     if (m_contextStarted)
         RecordManager::instance()->destroy();

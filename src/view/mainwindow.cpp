@@ -3,6 +3,7 @@
 #include "view/classroompage/classroompage.h"
 #include "view/common/transparentlayer.h"
 #include "view/mainviewscenter.h"
+#include "view/schedulepage.h"
 
 #include <QLoggingCategory>
 
@@ -62,7 +63,8 @@ void MainWindow::closeModalDialog()
 
 void MainWindow::reloadSchedulePage()
 {
-    // There is no schedule page yet.
+    if (m_schedulePage && m_schedulePage->isVisible())
+        m_schedulePage->reload();
 }
 
 void MainWindow::exitApp()
@@ -108,3 +110,22 @@ ClassRoomPage *MainWindow::getClassRoomPage() const
 {
     return m_classRoomPage;
 }
+
+// Schedule page links (i82 least versions; the main window's own work
+// replaces the bodies).
+void MainWindow::setSchedulePage(SchedulePage *page)
+{
+    m_schedulePage = page;
+}
+
+SchedulePage *MainWindow::getSchedulePage() const
+{
+    return m_schedulePage;
+}
+
+void MainWindow::joinClassRoom(const ClassEntry *) {}
+
+void MainWindow::currentUserChanged() {}
+
+void MainWindow::slot_directJoinFromWeb() {}
+// End of the schedule page links.

@@ -6,7 +6,9 @@
 #include <QPointer>
 
 class QLabel;
+class ClassEntry;
 class ClassRoomPage;
+class SchedulePage;
 
 /*
  * The program's main window. Reached through the static mainWindow, set while
@@ -66,4 +68,19 @@ private:
     QPointer<QWidget> m_shownDialog;
     QPointer<QLabel> m_screenMask;
     QPointer<ClassRoomPage> m_classRoomPage;
+
+    // Schedule page links (i82 least versions; the main window's own work
+    // replaces the bodies).
+public:
+    // The schedule page that made this window; not owned.
+    void setSchedulePage(SchedulePage *page);
+    SchedulePage *getSchedulePage() const;
+public slots:
+    void joinClassRoom(const ClassEntry *entry);
+    void currentUserChanged();
+    void slot_directJoinFromWeb();
+
+private:
+    QPointer<SchedulePage> m_schedulePage;
+    // End of the schedule page links.
 };
