@@ -97,11 +97,11 @@ void tst_OnlineDocCommand::readers()
 
 void tst_OnlineDocCommand::backupUrlsKeepOnlyTexts()
 {
-    const OnlineDocCommand command(
-            R"({"backupUrls":[1,"https://b.example/x",null,{"u":"v"},"https://c.example/y"]})");
+    const OnlineDocCommand command("{\"backupUrls\":[1,\"https://b.example/"
+                                   "x\",null,{\"u\":\"v\"},\"https://c.example/y\"]}");
     QCOMPARE(command.texts("backupUrls"),
              QStringList({"https://b.example/x", "https://c.example/y"}));
-    QVERIFY(OnlineDocCommand(R"({"backupUrls":"https://b"})").texts("backupUrls").isEmpty());
+    QVERIFY(OnlineDocCommand("{\"backupUrls\":\"https://b\"}").texts("backupUrls").isEmpty());
 }
 
 void tst_OnlineDocCommand::targetUser_data()

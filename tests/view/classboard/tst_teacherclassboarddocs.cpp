@@ -256,7 +256,7 @@ bool tst_TeacherClassBoardDocs::reloadStore()
 void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
 {
     makeBoard();
-    const QString path = QStringLiteral(R"(https://cdn.example/les"son.html)");
+    const QString path = QStringLiteral("https://cdn.example/les\"son.html");
     DocItem *item = open(path, QStringLiteral(R"(Les"son)"));
     QVERIFY(item);
     const QString id = item->getDocID();
@@ -286,10 +286,11 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     const auto next = [&request] {
         return QString::number(request++);
     };
-    expected
-            << QStringLiteral(
-                       R"({"requestID": %1,"needAck": 0,"cmd": "openDoc","docID": "%2","docType": 5,"docUrl": "https://cdn.example/les\"son.html","docName": "Les\"son","backupUrls":[]})")
-                       .arg(next(), id);
+    expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
+                               "\"%2\",\"docType\": 5,\"docUrl\": "
+                               "\"https://cdn.example/les\\\"son.html\",\"docName\": "
+                               "\"Les\\\"son\",\"backupUrls\":[]}")
+                        .arg(next(), id);
     expected
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 40,"y": 30,"w": 400,"h": 300,"name": "Tess","uid": "T1"})")
@@ -555,7 +556,8 @@ void tst_TeacherClassBoardDocs::otherVersionsAndUnknownCommandsAreDropped()
         receive(turn, kTeacher, version);
         receive(sync, QStringLiteral("S1"), version);
     }
-    receive(QStringLiteral(R"({"cmd":"openDoc","docID":"x","docType":5,"docUrl":"https://e"})"));
+    receive(QStringLiteral(
+            "{\"cmd\":\"openDoc\",\"docID\":\"x\",\"docType\":5,\"docUrl\":\"https://e\"}"));
     receive(QStringLiteral(R"({"cmd":"syncNoteState"})"));
     receive(QStringLiteral("not json at all"));
 
