@@ -24,7 +24,9 @@
 #include "view/pagecontrol/pagescontrolbar.h"
 #include "view/pagecontrol/scrollbarframe.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QTabBar>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -127,7 +129,10 @@ private:
     QStringList sentCommands() const;
     QStringList sentCmdNames() const;
     QStringList shownToastTexts() const;
-    // Empties the store's class and loads it again, as a restart would.
+    // Closes the document's tab as the teacher does, by its close button.
+    void closeTab(const QString &path);
+    // Loads the class's documents from the store's files again, as the
+    // next entry after a restart does.
     bool reloadStore();
 
     LoopbackContext m_loopback;
@@ -244,10 +249,18 @@ QStringList tst_TeacherClassBoardDocs::shownToastTexts() const
     return texts;
 }
 
+void tst_TeacherClassBoardDocs::closeTab(const QString &path)
+{
+    QTabBar *tabs = m_board->m_tabBar->findChild<QTabBar *>();
+    const int index = m_board->m_tabBar->indexOf(path);
+    QVERIFY(index > 0);
+    qobject_cast<QAbstractButton *>(tabs->tabButton(index, QTabBar::RightSide))->click();
+}
+
 bool tst_TeacherClassBoardDocs::reloadStore()
 {
+    // Queued behind the writes on the store's worker.
     serializationCenter *store = getSerializationCenter();
-    store->resetDocInfoForCLass();
     QSignalSpy loaded(store, &serializationCenter::signal_docinfo_read_finished);
     store->initDocInfoForClass(QStringLiteral("0"), m_context->currentClass->getClassId());
     return loaded.wait(kWaitMs) || loaded.count() > 0;
@@ -256,6 +269,8 @@ bool tst_TeacherClassBoardDocs::reloadStore()
 void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
 {
     makeBoard();
+    m_board->newDefaultWhiteBoard();
+    m_room->im.messages.clear();
     const QString path = QStringLiteral("https://cdn.example/les\"son.html");
     DocItem *item = open(path, QStringLiteral(R"(Les"son)"));
     QVERIFY(item);
@@ -274,7 +289,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     m_board->m_slideControlBar->setPageCount(5);
     m_board->m_slideControlBar->gotoPage(2, 0);
     m_board->m_scrollBarFrame->scrollToRate(0.5);
-    Q_EMIT m_board->m_tabBar->signal_tabClose(path);
+    closeTab(path);
 
     const QStringList commands = sentCommands();
     QCOMPARE(commands.size(), 5);
@@ -288,7 +303,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     };
     expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
                                "\"%2\",\"docType\": 5,\"docUrl\": "
-                               "\"https://cdn.example/les\\\"son.html\",\"docName\": "
+                               "\"https:\\/\\/cdn.example\\/les\\\"son.html\",\"docName\": "
                                "\"Les\\\"son\",\"backupUrls\":[]}")
                         .arg(next(), id);
     expected
@@ -321,6 +336,7 @@ void tst_TeacherClassBoardDocs::largeClassSendsNoDocumentCommand()
 {
     m_context->appMode = AppModeLargeClass;
     makeBoard();
+    m_board->newDefaultWhiteBoard();
     DocItem *item = open(kCourse);
     QVERIFY(item);
     QWidget *view = item->getSlideAdapter()->getView();
@@ -333,7 +349,7 @@ void tst_TeacherClassBoardDocs::largeClassSendsNoDocumentCommand()
     m_board->m_slideControlBar->setPageCount(3);
     m_board->m_slideControlBar->gotoPage(2, 0);
     m_board->m_scrollBarFrame->scrollToRate(0.25);
-    Q_EMIT m_board->m_tabBar->signal_tabClose(kCourse);
+    closeTab(kCourse);
 
     QCOMPARE(sentCmdNames(), QStringList());
 }
@@ -409,7 +425,7 @@ void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
     QCOMPARE(m_board->m_whiteBoardIndex, 4);
 
     m_board->m_mainStreamInCoreVideo = false;
-    Q_EMIT m_board->m_tabBar->signal_newWhiteBoard();
+    m_board->newWhiteBoard();
     QCOMPARE(m_board->m_whiteBoardIndex, 5);
     QVERIFY(m_board->m_DocManager->getDocContainerByPath("5.blank"));
     QCOMPARE(m_board->m_tabBar->currentTab(), QStringLiteral("5.blank"));
@@ -432,7 +448,7 @@ void tst_TeacherClassBoardDocs::tabsShowAndCloseDocuments()
     QCOMPARE(m_board->m_slideAdapter.data(), shown->getSlideAdapter());
     QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 2);
 
-    Q_EMIT m_board->m_tabBar->signal_tabClose(kCourse);
+    closeTab(kCourse);
     QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
     QCOMPARE(m_board->m_tabBar->count(), 1);
     QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "removeDoc"}));
