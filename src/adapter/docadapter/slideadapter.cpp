@@ -1,7 +1,6 @@
 #include "adapter/docadapter/slideadapter.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QMouseEvent>
 #include <QWidget>
 

@@ -7,7 +7,6 @@
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 
 #include <QFileInfo>
-#include <QFrame>
 #include <QUrl>
 #include <QWidget>
 
