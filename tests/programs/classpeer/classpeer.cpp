@@ -13,10 +13,13 @@
  * true|false} (watches the teacher's pings as the co-host, on stage or not;
  * again: only the stage changes; answered as "talkerWatching" ["1"|"0"]),
  * {"op": "publish", "streamUrl", "streamType", "playMode"} and
- * {"op": "unpublish", "streamUrl"} (announces a stream or its end).
+ * {"op": "unpublish", "streamUrl"} (announces a stream or its end),
+ * {"op": "onlineDoc", "command", "target"} (sends an online-document
+ * command, to the room when the target is empty).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
- * [actor, muted, for all, sender]. After "timing", a timer command is told
+ * [actor, muted, for all, sender], "onlineDoc" [command, version, sender].
+ * After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
  * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
@@ -111,6 +114,9 @@ void ClassPeer::run(const QJsonObject &command)
                                             StreamPlayMode(command.value("playMode").toInt()));
     else if (op == "unpublish")
         m_client->streamSession().removeStream(command.value("streamUrl").toString());
+    else if (op == "onlineDoc")
+        m_client->session().sendOnlineDocCmdDirect(command.value("command").toString(),
+                                                   command.value("target").toString());
     else
         emitLine("unknownCommand", {op});
 }
@@ -188,6 +194,12 @@ void ClassPeer::listen()
             this,
             [this](const QString &command, const QString &, const QString &senderId) {
                 onTimerCommand(command, senderId);
+            });
+    connect(&m_client->session(),
+            &ImSession::signal_onRecivedOnlineDocCmd,
+            this,
+            [](const QString &command, const QString &version, const QString &senderId) {
+                emitLine("onlineDoc", {command, version, senderId});
             });
     connect(&m_client->streamSession(),
             &StreamSession::signal_audioMuted,
