@@ -14,7 +14,7 @@
 #include <QStringList>
 
 class AnimationButton;
-class QJsonObject;
+class OnlineDocCommand;
 class ConfirmDialog;
 class FrameBase;
 class HandsUpHandler;
@@ -385,8 +385,9 @@ private:
 
     // Following the teacher's documents (studentclassboard_documents.cpp).
     bool mayCommandDocuments(const QString &cmd, const QString &senderId) const;
-    void dispatchOnlineDocCmd(const QString &cmd, const QJsonObject &command, const QString &msg);
-    void handleOpenDocCommand(const QJsonObject &command);
+    void
+    dispatchOnlineDocCmd(const QString &cmd, const OnlineDocCommand &command, const QString &msg);
+    void handleOpenDocCommand(const OnlineDocCommand &command);
     // The map's entry of the new document; the map's end when none was made.
     QMap<QString, QSharedPointer<SlideAdapter>>::iterator createDoc(const QString &docID,
                                                                     int type,
@@ -396,15 +397,15 @@ private:
     QSharedPointer<SlideAdapter> createWebCourseware(const QString &docID, QWidget *slideFrame);
     void attachAdatperToSlide(SlideAdapter *adapter);
     void hideOtherMediaOfType(const SlideAdapter *shown, int type);
-    void replayMouseEvent(const QJsonObject &command);
-    void followPreviewFloat(const QJsonObject &command, bool toFloat);
-    void handleDocGeometryUpdateCommand(const QJsonObject &command);
-    void handleAVDocControlCommand(const QJsonObject &command);
-    void handleRequestAVDocProgressCommand(const QJsonObject &command);
-    void handleActivateDocCommand(const QJsonObject &command);
-    void handleDocSendMessageCommand(const QJsonObject &command, const QString &msg);
-    void handleSyncNoteModeCommand(const QJsonObject &command, const QString &msg);
-    void handleSyncNotePosCommand(const QJsonObject &command);
+    void replayMouseEvent(const OnlineDocCommand &command);
+    void followPreviewFloat(const OnlineDocCommand &command, bool toFloat);
+    void handleDocGeometryUpdateCommand(const OnlineDocCommand &command);
+    void handleAVDocControlCommand(const OnlineDocCommand &command);
+    void handleRequestAVDocProgressCommand(const OnlineDocCommand &command);
+    void handleActivateDocCommand(const OnlineDocCommand &command);
+    void handleDocSendMessageCommand(const OnlineDocCommand &command, const QString &msg);
+    void handleSyncNoteModeCommand(const OnlineDocCommand &command, const QString &msg);
+    void handleSyncNotePosCommand(const OnlineDocCommand &command);
     // The note panel's size for the teacher's panel of pw x ph.
     QSize fitNotePanel(int pw, int ph, int headerHeight) const;
 

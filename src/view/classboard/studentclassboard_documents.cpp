@@ -8,23 +8,20 @@
 #include "adapter/docadapter/studentwebpptadapter.h"
 #include "adapter/docadapter/videodocadapter.h"
 #include "adapter/docadapter/whiteboardadapter.h"
-#include "adapter/imsession/imsession.h"
+#include "adapter/imsession/onlinedoccommand.h"
 #include "adapter/imsession/onlinedocsession.h"
-#include "adapter/imsession/streamsession.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/upplatformlistmanager.h"
 #include "docmanager/doctype.h"
 #include "model/classentry.h"
 #include "model/user.h"
-#include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/note_board/studentnoteboardpanel.h"
 #include "report/modules/reportchannelinfo.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/democontroller/democontroller.h"
-#include "utils/json.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
@@ -39,15 +36,11 @@
 #include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
-
 namespace {
 
-const QString kCommandVersion = QStringLiteral("1.0");
 // Room kept free beside the student's courseware and note panel.
 constexpr int kNoteFitMargin = 84;
 // Web courseware of another kind, shown as web courseware.
@@ -59,23 +52,6 @@ QString ownUserId()
     return self ? self->id : QString();
 }
 
-// A number of a command, also when a peer wrote it as text.
-double numberOf(const QJsonObject &command, const char *key)
-{
-    const QJsonValue value = command.value(QLatin1String(key));
-    return value.isString() ? value.toString().toDouble() : value.toDouble();
-}
-
-int intOf(const QJsonObject &command, const char *key)
-{
-    return static_cast<int>(numberOf(command, key));
-}
-
-QString textOf(const QJsonObject &command, const char *key)
-{
-    return command.value(QLatin1String(key)).toString();
-}
-
 bool isMediaAdapter(const SlideAdapter *adapter)
 {
     return adapter && adapter->isIsolatedWindow();
@@ -85,15 +61,6 @@ bool mainWindowMinimized()
 {
     const MainWindow *window = MainWindow::mainWindow;
     return window && window->isMinimized();
-}
-
-// Whether a user other than the teacher may act on the shared courseware:
-// the one holding the courseware right.
-bool holdsCoursewareRight(const QString &userId)
-{
-    UserManager *users = UserManager::soleInstance;
-    const UserState *state = users ? users->getUserState(userId) : nullptr;
-    return state && state->getAuthorizeCoursware();
 }
 
 } // namespace
@@ -113,8 +80,8 @@ QString StudentClassBoard::watermarkedUrl(const QString &url, const QString &tex
     if (text.isEmpty())
         return url;
     // The first separator starts the query unless the address has one.
-    const QString separator = url.contains(QLatin1Char('?')) ? QStringLiteral("&")
-                                                              : QStringLiteral("?");
+    const QString separator
+            = url.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?");
     return ns_utils::fillTemplate(u"%1%2watermark=%3&randomTime=%4",
                                   {url, separator, encodeUrl(text), QString::number(seconds)});
 }
@@ -126,15 +93,18 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg,
                                               const QString &senderId)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onRecivedOnlineDocCmd:" << msg;
-    if (version != kCommandVersion) {
+    if (!OnlineDocCommands::isSupportedVersion(version)) {
         qCInfo(lcClassBoard) << "--online document command protocal version not match";
         return;
     }
-    const QJsonObject command = classboard::peerMessage(msg, "onRecivedOnlineDocCmd");
-    const QString targetUser = textOf(command, "targetUser");
-    if (!targetUser.isEmpty() && targetUser != ownUserId())
+    const OnlineDocCommand command(msg);
+    if (!command.isValid()) {
+        qCWarning(lcClassBoard) << "StudentClassBoard::onRecivedOnlineDocCmd: not a JSON object";
         return;
-    const QString cmd = textOf(command, "cmd");
+    }
+    if (command.isForAnotherUser(ownUserId()))
+        return;
+    const QString cmd = command.text(QStringLiteral("cmd"));
     if (!mayCommandDocuments(cmd, senderId)) {
         qCWarning(lcClassBoard).noquote()
                 << "StudentClassBoard::onRecivedOnlineDocCmd: dropped" << cmd << "from" << senderId;
@@ -146,28 +116,30 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg,
 bool StudentClassBoard::mayCommandDocuments(const QString &cmd, const QString &senderId) const
 {
     // A message that names no sender keeps the channel's word.
-    if (senderId.isEmpty() || StreamSession::isClassAuthority(senderId))
+    if (senderId.isEmpty() || OnlineDocCommands::isClassAuthority(senderId))
         return true;
     // The student holding the courseware right operates the courseware too.
     const bool coursewareAction
             = cmd == QLatin1String("mouseEvent") || cmd == QLatin1String("docSendMessage");
-    return coursewareAction && holdsCoursewareRight(senderId);
+    return coursewareAction && OnlineDocCommands::mayOperateCourseware(senderId);
 }
 
 void StudentClassBoard::dispatchOnlineDocCmd(const QString &cmd,
-                                             const QJsonObject &command,
+                                             const OnlineDocCommand &command,
                                              const QString &msg)
 {
     if (cmd == QLatin1String("openDoc"))
         handleOpenDocCommand(command);
     else if (cmd == QLatin1String("removeDoc"))
-        onRemoveDoc(textOf(command, "docID"));
+        onRemoveDoc(command.text(QStringLiteral("docID")));
     else if (cmd == QLatin1String("gotoDocPage"))
-        onGotoDocPage(
-                textOf(command, "docID"), intOf(command, "pageIndex"), intOf(command, "stepIndex"));
+        onGotoDocPage(command.text(QStringLiteral("docID")),
+                      command.integer(QStringLiteral("pageIndex")),
+                      command.integer(QStringLiteral("stepIndex")));
     else if (cmd == QLatin1String("scrollPage"))
-        onScrollPage(
-                textOf(command, "docID"), intOf(command, "pageIndex"), numberOf(command, "rate"));
+        onScrollPage(command.text(QStringLiteral("docID")),
+                     command.integer(QStringLiteral("pageIndex")),
+                     command.number(QStringLiteral("rate")));
     else if (cmd == QLatin1String("mouseEvent"))
         replayMouseEvent(command);
     else if (cmd == QLatin1String("changePreviewToFloat"))
@@ -190,47 +162,43 @@ void StudentClassBoard::dispatchOnlineDocCmd(const QString &cmd,
         handleSyncNotePosCommand(command);
 }
 
-void StudentClassBoard::replayMouseEvent(const QJsonObject &command)
+void StudentClassBoard::replayMouseEvent(const OnlineDocCommand &command)
 {
     if (!m_currentDocAdapter)
         return;
     m_simulatingMouseEvent = true;
-    m_currentDocAdapter->simulatedMouseEvent(textOf(command, "uid"),
-                                             textOf(command, "name"),
-                                             intOf(command, "type"),
-                                             intOf(command, "x"),
-                                             intOf(command, "y"),
-                                             intOf(command, "w"),
-                                             intOf(command, "h"),
+    m_currentDocAdapter->simulatedMouseEvent(command.text(QStringLiteral("uid")),
+                                             command.text(QStringLiteral("name")),
+                                             command.integer(QStringLiteral("type")),
+                                             command.integer(QStringLiteral("x")),
+                                             command.integer(QStringLiteral("y")),
+                                             command.integer(QStringLiteral("w")),
+                                             command.integer(QStringLiteral("h")),
                                              false);
     m_simulatingMouseEvent = false;
 }
 
 // The on-stage list follows a seat floated over the courseware or put back;
 // the floating seats themselves come with the float-seat work.
-void StudentClassBoard::followPreviewFloat(const QJsonObject &command, bool toFloat)
+void StudentClassBoard::followPreviewFloat(const OnlineDocCommand &command, bool toFloat)
 {
     if (toFloat)
         ExercisesManager::instance()->closeView();
     if (m_upplatformListManager)
-        m_upplatformListManager->changUpPlatform(textOf(command, "actor"), toFloat);
+        m_upplatformListManager->changUpPlatform(command.text(QStringLiteral("actor")), toFloat);
 }
 
 // --- Opening and closing ---
 
-void StudentClassBoard::handleOpenDocCommand(const QJsonObject &command)
+void StudentClassBoard::handleOpenDocCommand(const OnlineDocCommand &command)
 {
-    const QString docID = textOf(command, "docID");
-    const int docType = intOf(command, "docType");
-    QStringList backupUrls;
-    for (const QJsonValue &backup : command.value(QLatin1String("backupUrls")).toArray())
-        if (backup.isString())
-            backupUrls << backup.toString();
+    const QString docID = command.text(QStringLiteral("docID"));
+    const int docType = command.integer(QStringLiteral("docType"));
     onOpenDoc(docID,
               uint(docType),
-              textOf(command, "docUrl"),
-              textOf(command, "docName"),
-              backupUrls);
+              command.text(QStringLiteral("docUrl")),
+              command.text(QStringLiteral("docName")),
+              command.texts(QStringLiteral("backupUrls")));
 
     const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(docID);
     if (adapter && !isMediaAdapter(adapter.data()) && m_whiteBoardPanel)
@@ -497,20 +465,21 @@ bool StudentClassBoard::onScrollPage(const QString &docID, int pageIndex, double
     return true;
 }
 
-void StudentClassBoard::handleDocGeometryUpdateCommand(const QJsonObject &command)
+void StudentClassBoard::handleDocGeometryUpdateCommand(const OnlineDocCommand &command)
 {
     if (isSimulateStudent())
         return;
-    const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(textOf(command, "docID"));
+    const QSharedPointer<SlideAdapter> adapter
+            = m_slideAdapters.value(command.text(QStringLiteral("docID")));
     QWidget *view = adapter ? adapter->getView() : nullptr;
     if (!view)
         return;
-    const bool fullScreen = intOf(command, "fullScreen") == 1;
+    const bool fullScreen = command.integer(QStringLiteral("fullScreen")) == 1;
     if (auto *video = qobject_cast<VideoPlayerView *>(view))
         video->showFullScreen(fullScreen);
     if (fullScreen)
         return;
-    const int teacherWidth = intOf(command, "cw");
+    const int teacherWidth = command.integer(QStringLiteral("cw"));
     if (teacherWidth <= 0) {
         // Without the teacher's document width nothing can be scaled.
         qCWarning(lcClassBoard) << "StudentClassBoard::handleDocGeometryUpdateCommand: cw"
@@ -518,60 +487,66 @@ void StudentClassBoard::handleDocGeometryUpdateCommand(const QJsonObject &comman
         return;
     }
     const float scale = float(m_coreSlideFrameWidth) / float(teacherWidth);
-    QPoint position(int(intOf(command, "x") * scale), int(intOf(command, "y") * scale));
+    QPoint position(int(command.integer(QStringLiteral("x")) * scale),
+                    int(command.integer(QStringLiteral("y")) * scale));
     if (const QWidget *frame = adapter->hostFrame())
         position += frame->mapToGlobal(QPoint(0, 0));
-    const int w = intOf(command, "w");
-    const int h = intOf(command, "h");
-    const QSize size
-            = intOf(command, "fixed") == 1 ? QSize(w, h) : QSize(int(w * scale), int(h * scale));
+    const int w = command.integer(QStringLiteral("w"));
+    const int h = command.integer(QStringLiteral("h"));
+    const QSize size = command.integer(QStringLiteral("fixed")) == 1
+                               ? QSize(w, h)
+                               : QSize(int(w * scale), int(h * scale));
     view->setFixedSize(size);
     UiHelper::moveToGlobal(view, position);
 }
 
-void StudentClassBoard::handleAVDocControlCommand(const QJsonObject &command)
+void StudentClassBoard::handleAVDocControlCommand(const OnlineDocCommand &command)
 {
     if (isSimulateStudent())
         return;
-    const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(textOf(command, "docID"));
+    const QSharedPointer<SlideAdapter> adapter
+            = m_slideAdapters.value(command.text(QStringLiteral("docID")));
     if (!adapter)
         return;
     auto *player = qobject_cast<AVPlayerBaseView *>(adapter->getView());
-    const float rate = float(numberOf(command, "playbackRate"));
-    const int playState = intOf(command, "playState");
+    const float rate = float(command.number(QStringLiteral("playbackRate")));
+    const int playState = command.integer(QStringLiteral("playState"));
     if (!player || playState == 0)
         return;
-    player->play(playState == 1, intOf(command, "position"));
+    player->play(playState == 1, command.integer(QStringLiteral("position")));
     if (rate != 0)
         player->changePlaybackRate(rate);
 }
 
-void StudentClassBoard::handleRequestAVDocProgressCommand(const QJsonObject &command)
+void StudentClassBoard::handleRequestAVDocProgressCommand(const OnlineDocCommand &command)
 {
     if (isSimulateStudent())
         return;
-    const QString from = textOf(command, "from");
-    const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(textOf(command, "docID"));
+    const QString from = command.text(QStringLiteral("from"));
+    const QSharedPointer<SlideAdapter> adapter
+            = m_slideAdapters.value(command.text(QStringLiteral("docID")));
     if (auto *media = qobject_cast<AVDocAdapter *>(adapter.data()); media && !from.isEmpty())
         media->feedbackPlayProgress(from);
 }
 
-void StudentClassBoard::handleActivateDocCommand(const QJsonObject &command)
+void StudentClassBoard::handleActivateDocCommand(const OnlineDocCommand &command)
 {
     if (isSimulateStudent() || mainWindowMinimized())
         return;
-    const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(textOf(command, "docID"));
+    const QSharedPointer<SlideAdapter> adapter
+            = m_slideAdapters.value(command.text(QStringLiteral("docID")));
     if (!isMediaAdapter(adapter.data()))
         return;
     if (QWidget *view = adapter->getView())
         view->activateWindow();
 }
 
-void StudentClassBoard::handleDocSendMessageCommand(const QJsonObject &command, const QString &msg)
+void StudentClassBoard::handleDocSendMessageCommand(const OnlineDocCommand &command,
+                                                    const QString &msg)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::handleDocSendMessageCommand:" << msg;
-    const QJsonObject content = command.value(QLatin1String("content")).toObject();
-    const QString docID = textOf(command, "docID");
+    const QJsonObject content = command.object(QStringLiteral("content"));
+    const QString docID = command.text(QStringLiteral("docID"));
     if (!content.contains(QLatin1String("msg")) || !content.contains(QLatin1String("body"))
         || docID.isEmpty())
         return;
@@ -582,13 +557,8 @@ void StudentClassBoard::handleDocSendMessageCommand(const QJsonObject &command, 
     auto *courseware = qobject_cast<CefWebPPTAdapter *>(m_currentDocAdapter);
     if (!courseware)
         return;
-    const QJsonValue body = content.value(QLatin1String("body"));
-    const QString bodyText = body.isObject() ? QString::fromUtf8(
-                                     QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact))
-                             : body.isArray() ? QString::fromUtf8(
-                                       QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact))
-                                              : Json::getValueString(body);
-    courseware->onDocSendMessage(content.value(QLatin1String("msg")).toString(), bodyText);
+    courseware->onDocSendMessage(content.value(QLatin1String("msg")).toString(),
+                                 OnlineDocCommands::jsonText(content.value(QLatin1String("body"))));
 }
 
 // --- Scripts and the own mouse ---
@@ -633,25 +603,10 @@ void StudentClassBoard::slot_gotoPage(const QString &strid, int pageIndex, int s
 void StudentClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
 {
     const UserState *own = classboard::currentUserState();
-    const User *self = classboard::currentUser();
-    if (!own || !own->getAuthorizeCoursware() || !self || m_simulatingMouseEvent
-        || !m_classController || !m_classController->useOnlineDocument())
+    if (!own || !own->getAuthorizeCoursware() || m_simulatingMouseEvent || !m_classController
+        || !m_classController->useOnlineDocument())
         return;
-    OnlineDocSession *docSession = OnlineDocSession::instance();
-    ImSession *session = ImSession::imSession;
-    if (!docSession || !session)
-        return;
-    const QString command = ns_utils::fillTemplate(
-            uR"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": %2,"x": %3,"y": %4,"w": %5,"h": %6,"name": "%7","uid": "%8"})",
-            {QString::number(docSession->getNextRequestID()),
-             QString::number(type),
-             QString::number(point.x()),
-             QString::number(point.y()),
-             QString::number(rect.width()),
-             QString::number(rect.height()),
-             replaceSpecialCharForJson(self->name),
-             replaceSpecialCharForJson(self->id)});
-    session->sendOnlineDocCmd(command, QString(), true);
+    OnlineDocCommands::sendMouseEvent(type, point, rect);
 }
 
 // --- Colour, slide and media windows ---
@@ -709,19 +664,20 @@ void StudentClassBoard::setupNote()
     ClassBoard::setupNote();
 }
 
-void StudentClassBoard::handleSyncNoteModeCommand(const QJsonObject &command, const QString &msg)
+void StudentClassBoard::handleSyncNoteModeCommand(const OnlineDocCommand &command,
+                                                  const QString &msg)
 {
     if (!m_noteBoardPanel)
         setupNote();
     qCInfo(lcClassBoard).noquote() << "note mode msg " << msg;
-    if (intOf(command, "mode") == 1) {
+    if (command.integer(QStringLiteral("mode")) == 1) {
         showCourseArea();
         return;
     }
-    const int pw = intOf(command, "pw");
-    const int ph = intOf(command, "ph");
-    const int pcw = intOf(command, "pcw");
-    const int pch = intOf(command, "pch");
+    const int pw = command.integer(QStringLiteral("pw"));
+    const int ph = command.integer(QStringLiteral("ph"));
+    const int pcw = command.integer(QStringLiteral("pcw"));
+    const int pch = command.integer(QStringLiteral("pch"));
     const int headerHeight = m_noteBoardPanel->getHeaderFrameHeight();
     if (ph <= headerHeight) {
         qCWarning(lcClassBoard) << "StudentClassBoard: note panel height" << ph << "ignored";
@@ -738,7 +694,7 @@ void StudentClassBoard::handleSyncNoteModeCommand(const QJsonObject &command, co
         panelHeight = fitted.height();
     }
     if (m_scribbleRoom) {
-        m_noteBoardPanel->setCurrentDoc(textOf(command, "docID"), 1);
+        m_noteBoardPanel->setCurrentDoc(command.text(QStringLiteral("docID")), 1);
         const float ratio = float(panelHeight - headerHeight) / float(ph - headerHeight);
         m_noteBoardPanel->setScrollRatio(ratio);
         m_noteBoardPanel->resetDrawBoard(panelHeight, panelWidth, panelWidth, int(ratio * pch));
@@ -759,14 +715,14 @@ QSize StudentClassBoard::fitNotePanel(int pw, int ph, int headerHeight) const
     return QSize(int(aspect * (height - headerHeight)), height);
 }
 
-void StudentClassBoard::handleSyncNotePosCommand(const QJsonObject &command)
+void StudentClassBoard::handleSyncNotePosCommand(const OnlineDocCommand &command)
 {
     if (!m_noteBoardPanel) {
         qCInfo(lcClassBoard) << "no note board panel";
         return;
     }
-    m_noteBoardPanel->setScrollOffset(intOf(command, "scroll_x_offset"),
-                                      intOf(command, "scroll_y_offset"));
+    m_noteBoardPanel->setScrollOffset(command.integer(QStringLiteral("scroll_x_offset")),
+                                      command.integer(QStringLiteral("scroll_y_offset")));
 }
 
 void StudentClassBoard::showCourseArea()
