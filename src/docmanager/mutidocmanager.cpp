@@ -1,10 +1,70 @@
 #include "docmanager/mutidocmanager.h"
 
+#include "adapter/docadapter/slideadapter.h"
+#include "adapter/imsession/onlinedocsession.h"
 #include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "model/classentry.h"
+#include "model/serializationcenter.h"
+#include "notificationcenter.h"
+#include "utils/utility.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/framebase.h"
+#include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/scrollbarframe.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QCryptographicHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocManager, "classdesk.docs.manager")
+
+bool isPaged(DocType::Type type)
+{
+    return type == DocType::Slides || type == DocType::WebPage;
+}
+
+// The number of a whiteboard named "N.blank"; -1 for other paths.
+int whiteBoardNumber(const QString &path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.blank$"));
+    const QRegularExpressionMatch match = pattern.match(path);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+MutiDocManager::MutiDocManager()
+    : SafeSingleton(true)
+{}
+
+MutiDocManager::~MutiDocManager()
+{
+    qDeleteAll(std::exchange(m_containers, {}));
+}
+
+MutiDocManager *MutiDocManager::init(TeacherClassBoard *board)
+{
+    m_board = board;
+    return this;
+}
+
+void MutiDocManager::unInit()
+{
+    if (m_current)
+        detachFromClassBoard(m_current);
+    m_current = nullptr;
+    qDeleteAll(std::exchange(m_containers, {}));
+    m_board = nullptr;
+}
 
 QString MutiDocManager::makeDocID(DocType::Type type, const QString &path)
 {
@@ -18,4 +78,241 @@ QString MutiDocManager::makeDocID(DocType::Type type, const QString &path)
         text += QLatin1Char('_') + QString::number(QRandomGenerator::global()->bounded(RAND_MAX));
     return QString::fromLatin1(
             QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+DocType::Type MutiDocManager::docTypeOf(const QString &path)
+{
+    const DocType::Type kind = getFileType(path);
+    switch (kind) {
+    case DocType::ImageHostAddress:
+    case DocType::WebPageAlias:
+        return DocType::WebPage;
+    case DocType::WebImage:
+        return DocType::None;
+    default:
+        return kind;
+    }
+}
+
+bool MutiDocManager::openDoc(const QString &url, const QString &name, const QStringList &backups)
+{
+    Q_EMIT signal_notifyOpenDocType(int(getFileType(url)));
+    Q_EMIT NotificationCenter::instance()->signal_docManagerOpenNewDoc();
+    return innerOpenDoc(url, name, backups, QString());
+}
+
+bool MutiDocManager::openDoc(const QString &url, const QString &name)
+{
+    return openDoc(url, name, QStringList());
+}
+
+bool MutiDocManager::openDoc(const QString &url)
+{
+    return openDoc(url, QString(), QStringList());
+}
+
+bool MutiDocManager::openNewDoc(const QString &url, const QString &name, const QString &data)
+{
+    Q_EMIT signal_notifyOpenDocType(int(getFileType(url)));
+    Q_EMIT NotificationCenter::instance()->signal_docManagerOpenNewDoc();
+    return innerOpenDoc(url, name, QStringList(), data);
+}
+
+bool MutiDocManager::innerOpenDoc(const QString &url,
+                                  const QString &name,
+                                  const QStringList &backups,
+                                  const QString &data)
+{
+    if (!m_board || url.isEmpty())
+        return false;
+    if (DocContainer *open = getDocContainerByPath(url)) {
+        if (open->doc()->isIsolatedWindow())
+            open->doc()->show();
+        else
+            attachToClassBoard(open);
+        return true;
+    }
+    const DocType::Type type = docTypeOf(url);
+    if (type == DocType::None) {
+        qCWarning(lcDocManager).noquote() << "no document kind for" << url;
+        return false;
+    }
+
+    auto *item = new DocItem(type, makeDocID(type, url), url, name, backups, m_board->m_slideFrame);
+    item->setExtraData(data);
+    PagesControlBar *bar = isPaged(type) ? new PagesControlBar(item->getDocID(),
+                                                               m_board->m_slideControlBarContainer)
+                                         : nullptr;
+    auto *container = new DocContainer(item, bar, documentsOnline(), this);
+    m_containers.append(container);
+
+    if (container->isOnline())
+        item->remoteOpen(QString());
+    if (item->isIsolatedWindow())
+        item->show();
+    else
+        attachToClassBoard(container);
+    m_board->onDocOpened(item);
+    saveOpenDocs(item->isIsolatedWindow() ? nullptr : item);
+    return true;
+}
+
+void MutiDocManager::removeDoc(const QString &filePath)
+{
+    DocContainer *container = getDocContainerByPath(filePath);
+    if (!container)
+        return;
+    if (container->isOnline())
+        if (OnlineDocSession *session = OnlineDocSession::instance())
+            session->removeDoc(container->getDocID(), QString());
+    const bool wasCurrent = container == m_current;
+    if (wasCurrent)
+        detachFromClassBoard(container);
+    m_containers.removeOne(container);
+    delete container;
+    if (wasCurrent) {
+        m_current = nullptr;
+        // The last document that has a place in the slide frame takes over.
+        for (auto it = m_containers.crbegin(); it != m_containers.crend(); ++it) {
+            if (!(*it)->doc()->isIsolatedWindow()) {
+                attachToClassBoard(*it);
+                break;
+            }
+        }
+    }
+    saveOpenDocs(m_current ? m_current->doc() : nullptr);
+}
+
+QList<DocContainer *> MutiDocManager::getDocContainers() const
+{
+    return m_containers;
+}
+
+DocContainer *MutiDocManager::getCurrentDocContainer() const
+{
+    return m_current.data();
+}
+
+DocContainer *MutiDocManager::getDocContainerById(const QString &docId) const
+{
+    for (DocContainer *container : m_containers)
+        if (container->getDocID() == docId)
+            return container;
+    return nullptr;
+}
+
+DocContainer *MutiDocManager::getDocContainerByPath(const QString &filePath) const
+{
+    for (DocContainer *container : m_containers)
+        if (container->doc()->getFilePath() == filePath)
+            return container;
+    return nullptr;
+}
+
+bool MutiDocManager::documentsOnline() const
+{
+    ClassController *controller = m_board ? m_board->m_classController : nullptr;
+    return controller && controller->useOnlineDocument() && !controller->publicDocumentByVideo();
+}
+
+void MutiDocManager::attachToClassBoard(DocContainer *container)
+{
+    if (!m_board || !container || container->doc()->isIsolatedWindow())
+        return;
+    if (m_current && m_current != container)
+        detachFromClassBoard(m_current);
+    m_current = container;
+
+    TeacherClassBoard *board = m_board;
+    DocItem *item = container->doc();
+    SlideAdapter *adapter = item->getSlideAdapter();
+    if (board->m_whiteBoardPanel)
+        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageIndex());
+    adapter->show();
+    adapter->resize(nullptr);
+    board->m_slideAdapter = adapter;
+    board->m_slideControlBar = container->controlBar();
+
+    PagesControlBar *bar = container->controlBar();
+    if (bar) {
+        bar->show();
+        QObject::connect(bar,
+                         &PagesControlBar::signal_slidePageFlipped,
+                         board,
+                         &TeacherClassBoard::slidePageFlipped,
+                         Qt::UniqueConnection);
+    }
+    if (ScrollBarFrame *scroll = board->m_scrollBarFrame;
+        scroll && item->getType() == DocType::WebPage) {
+        scroll->setDocument(item->getDocID(), item->getCurrentPageIndex());
+        QObject::connect(scroll,
+                         &ScrollBarFrame::signal_slidePageScrolled,
+                         board,
+                         &TeacherClassBoard::slidePageScrolled,
+                         Qt::UniqueConnection);
+        if (bar)
+            QObject::connect(bar,
+                             &PagesControlBar::signal_slidePageFlipped,
+                             scroll,
+                             &ScrollBarFrame::followPage,
+                             Qt::UniqueConnection);
+    }
+    if (container->isOnline()) {
+        QObject::connect(adapter,
+                         &SlideAdapter::signal_mouseClickedEvent,
+                         board,
+                         &TeacherClassBoard::onSlideMouseMove,
+                         Qt::UniqueConnection);
+        QObject::connect(adapter,
+                         &SlideAdapter::signal_jsPenetrateCmd,
+                         board,
+                         &TeacherClassBoard::slot_jspenetratecmd,
+                         Qt::UniqueConnection);
+    }
+}
+
+void MutiDocManager::detachFromClassBoard(DocContainer *container)
+{
+    SlideAdapter *adapter = container->doc()->getSlideAdapter();
+    adapter->hide();
+    if (PagesControlBar *bar = container->controlBar())
+        bar->hide();
+    if (!m_board)
+        return;
+    adapter->disconnect(m_board);
+    if (PagesControlBar *bar = container->controlBar()) {
+        bar->disconnect(m_board);
+        if (m_board->m_scrollBarFrame)
+            bar->disconnect(m_board->m_scrollBarFrame);
+    }
+    if (m_board->m_scrollBarFrame)
+        m_board->m_scrollBarFrame->disconnect(m_board);
+    if (m_board->m_slideAdapter == adapter) {
+        m_board->m_slideAdapter = nullptr;
+        m_board->m_slideControlBar = nullptr;
+    }
+}
+
+void MutiDocManager::saveOpenDocs(const DocItem *shown)
+{
+    serializationCenter *store = getSerializationCenter();
+    if (!store)
+        return;
+    QVector<DocNodeInfo> nodes;
+    int highestWhiteBoard = -1;
+    for (const DocContainer *container : qAsConst(m_containers)) {
+        const DocItem *item = container->doc();
+        const bool whiteBoard = item->getType() == DocType::BlankBoard;
+        nodes.append(DocNodeInfo(
+                item->getFilePath(), whiteBoard ? QString() : item->getDocName(), item->getType()));
+        highestWhiteBoard = qMax(highestWhiteBoard, whiteBoardNumber(item->getFilePath()));
+    }
+    store->setDocsList(nodes);
+    if (highestWhiteBoard > store->getWhiteBoardStartIndex())
+        store->setWhiteBoardStartIndex(highestWhiteBoard);
+    if (shown)
+        store->setCurrentDocInfo(shown->getFilePath(),
+                                 shown->getDocName(),
+                                 shown->getDocID(),
+                                 shown->getBackupUrls().join(QStringLiteral(";;")));
 }

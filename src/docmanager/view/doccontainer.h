@@ -1,19 +1,31 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class DocItem;
+class PagesControlBar;
 
 /*
- * The unit the document manager keeps per document. Not built yet: it holds
- * no document.
+ * The unit the document manager keeps per open document: the document item
+ * and, for paged documents, the page-control bar. Owns both.
  */
 class DocContainer : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    DocContainer(DocItem *item, PagesControlBar *controlBar, bool online, QObject *parent);
+    ~DocContainer() override;
 
-    DocItem *doc() const { return nullptr; }
+    DocItem *doc() const { return m_item; }
+    PagesControlBar *controlBar() const;
+    // The students follow this document.
+    bool isOnline() const { return m_online; }
+    QString getDocID() const;
+
+private:
+    DocItem *m_item = nullptr;
+    QPointer<PagesControlBar> m_controlBar;
+    bool m_online = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class ClassBoard;
 class ClassEntry;
@@ -15,6 +16,12 @@ public:
     virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassStarted(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassEnd(const ClassEntry *entry) { Q_UNUSED(entry) }
+    // Every online-document command the teacher board accepted.
+    virtual void onRecivedOnlineDocCmd(const QString &msg, const QString &version)
+    {
+        Q_UNUSED(msg)
+        Q_UNUSED(version)
+    }
 
     // Keeps the class room's board for the plug-ins, until it is destroyed.
     void attachClassBoard(ClassBoard *board);

@@ -213,7 +213,11 @@ public Q_SLOTS:
                              int stepId,
                              const QString &script,
                              const QString &extra);
-    void onRecivedOnlineDocCmd(const QString &msg, const QString &version);
+    // senderId: who sent the command; mouse replays and page turns are
+    // obeyed only from whom the class lets drive the documents.
+    void onRecivedOnlineDocCmd(const QString &msg,
+                               const QString &version,
+                               const QString &senderId = QString());
     void slot_notifyOpenDocType(int type);
     void slot_docManagerOpenNewDoc();
     void slot_beforeChangeDocPage();
@@ -410,6 +414,12 @@ protected:
     void recoverOpenDefaultDoc();
     void updateTabbar();
     void closeIsolatedDocs();
+    bool onGotoDocPage(const QString &docID, int pageIndex, int stepIndex);
+    void handleAVDocProgressFeedbackCommand(const QString &msg);
+    void handleRequestDocSyncCommand(const QString &msg);
+    void handleDocSendMessageCommand(const QString &msg);
+    // The students follow the teacher's documents: not in a large class.
+    bool documentsOnline() const;
 
     // Screen sharing.
     void CalcNewScreenshareParam();
@@ -457,7 +467,7 @@ protected:
     // Members, in the order their tables give them.
     QPointer<SlideAdapter> m_slideAdapter;
     MutiDocManager *m_DocManager = nullptr;
-    PagesControlBar *m_slideControlBar = nullptr;
+    QPointer<PagesControlBar> m_slideControlBar;
     FrameBase *m_slideControlBarContainer = nullptr;
     FrameBase *m_refreshFrame = nullptr;
     CefCoursewarePreviewFrame *m_coursewarePreviewFrame = nullptr;
@@ -497,6 +507,10 @@ protected:
     bool m_showOnlyOneStudentTip = false;
     bool m_noteAreaShown = false;
     bool m_pageFlipFromCommand = false;
+    // The page and step a received page change turned to: only the flip to
+    // exactly these is its echo.
+    int m_commandedPage = -1;
+    int m_commandedStep = -1;
 
     // The largest 16:9 area of the board whose height is a multiple of 9,
     // centred: the replay area of a large class recorded in mode 4.

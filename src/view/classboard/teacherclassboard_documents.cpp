@@ -1,59 +1,509 @@
-// The teacher's documents and the online-document commands. Not built yet:
-// every operation keeps the base's behaviour or does nothing.
+// The teacher's documents: what may open, whiteboards, the restore on
+// entering the class room, the tab bar, and the online-document commands
+// that keep the students' copies in step.
 
 #include "view/classboard/teacherclassboard.h"
 
-void TeacherClassBoard::openDoc(const QString &, const QString &, const QStringList &) {}
+#include "adapter/docadapter/slideadapter.h"
+#include "adapter/imsession/onlinedoccommand.h"
+#include "adapter/imsession/onlinedocsession.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "controller/joinstatehandler.h"
+#include "docmanager/mutidocmanager.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
+#include "model/classentry.h"
+#include "model/serializationcenter.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "modules/tab-bar/tabbarwidget.h"
+#include "notificationcenter.h"
+#include "plugins/lightweight/plugincontext.h"
+#include "utils/utility.h"
+#include "utils/viewutility/uihelper.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/classboard/classboard_p.h"
+#include "view/common/framebase.h"
+#include "view/common/toasttipmanager.h"
+#include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/scrollbarframe.h"
+#include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoholder.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 
-void TeacherClassBoard::openNewDoc(const QString &, const QString &, const QString &) {}
+#include <QTimer>
 
-void TeacherClassBoard::newWhiteBoard() {}
+namespace {
 
-void TeacherClassBoard::newDefaultWhiteBoard() {}
+// Tabs the teacher may keep open; audio and video never count.
+constexpr int kMaxDocumentTabs = 50;
+constexpr int kRecoverDocFinishedDelayMs = 1200;
+constexpr int kDocToastMs = 5000;
 
-void TeacherClassBoard::initRecoverDoc() {}
+const QString kDefaultWhiteBoard = QStringLiteral("0.blank");
 
-void TeacherClassBoard::recoverOpenDefaultDoc() {}
+bool isMediaKind(int fileType)
+{
+    return DocType::isMedia(fileType);
+}
 
-void TeacherClassBoard::updateTabbar() {}
+QString fileNameOfPath(const MutiDocManager *manager, const QString &filePath)
+{
+    const DocContainer *container = manager ? manager->getDocContainerByPath(filePath) : nullptr;
+    return container ? container->doc()->getFileName() : QString();
+}
 
-void TeacherClassBoard::slot_setCurrentTab(const QString &) {}
+void reportDocEvent(const QString &event, const QString &fileName)
+{
+    QMap<QString, QString> properties{{QStringLiteral("docid"), fileName}};
+    MetricpostManager::instance()->metricpost(event, properties);
+}
 
-void TeacherClassBoard::slot_tabClose(const QString &) {}
+} // namespace
 
-void TeacherClassBoard::onDocOpened(DocItem *) {}
+// --- Opening -----------------------------------------------------------------------
 
-void TeacherClassBoard::slidePageFlipped(const QString &, int, int) {}
+void TeacherClassBoard::openDoc(const QString &fileName,
+                                const QString &docName,
+                                const QStringList &backupList)
+{
+    if (!m_DocManager)
+        return;
+    const int fileType = getFileType(fileName);
+    if (m_mainContent == 1 && isMediaKind(fileType)) {
+        popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
+        return;
+    }
+    if (fileType == DocType::WebImage) {
+        Q_EMIT NotificationCenter::instance()->signal_scribbleInsertRemoteImage(fileName);
+        return;
+    }
+    const User *self = classboard::currentUser();
+    if (self && self->isTeacher() && !isMediaKind(fileType) && m_tabBar
+        && m_tabBar->count() >= kMaxDocumentTabs) {
+        makeToast(ToastTip_Auto, QStringLiteral("mustnotexceed50"), kDocToastMs);
+        return;
+    }
+    const bool opened = m_DocManager->openDoc(fileName, docName, backupList);
+    qCInfo(lcClassBoard).noquote()
+            << "TeacherClassboard::openDoc:" << fileName << ",ret:" << (opened ? "true" : "false");
+}
 
-void TeacherClassBoard::slidePageScrolled(const QString &, int, double) {}
+void TeacherClassBoard::openNewDoc(const QString &fileName,
+                                   const QString &docName,
+                                   const QString &data)
+{
+    if (!m_DocManager)
+        return;
+    if (m_mainContent == 1 && isMediaKind(getFileType(fileName))) {
+        popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
+        return;
+    }
+    const bool opened = m_DocManager->openNewDoc(fileName, docName, data);
+    qCInfo(lcClassBoard).noquote() << "TeacherClassboard::openNewDoc:" << fileName
+                                   << " data:" << data << ",ret:" << (opened ? "true" : "false");
+}
 
-void TeacherClassBoard::onSlideMouseMove(int, QPoint, QSize) {}
+void TeacherClassBoard::newWhiteBoard()
+{
+    if (m_mainStreamInCoreVideo) {
+        popTipDialogWithKey(QStringLiteral("openstreamTip"), true, this);
+        return;
+    }
+    ++m_whiteBoardIndex;
+    const QString name = QStringLiteral("%1.blank").arg(m_whiteBoardIndex);
+    openDoc(name, QString(), QStringList());
+    reportDocEvent(MetricpostEvent::PC_Addwhiteboard_Click, fileNameOfPath(m_DocManager, name));
+}
+
+void TeacherClassBoard::newDefaultWhiteBoard()
+{
+    openDoc(kDefaultWhiteBoard, QString(), QStringList());
+}
+
+// --- Restoring on entering the class room -------------------------------------------
+
+void TeacherClassBoard::initRecoverDoc()
+{
+    JoinStateHandler::instance()->startRecoverDoc();
+    const int status = getCurrentClassStatus();
+    if (status != 1 && status != 2) {
+        JoinStateHandler::instance()->recoverDocFinished(true);
+        return;
+    }
+    serializationCenter *store = getSerializationCenter();
+    store->recoverDocDone(false, true);
+    if (m_currentClass)
+        store->setClassId(QString::number(m_currentClass->institutionId),
+                          m_currentClass->getClassId());
+    m_whiteBoardIndex = store->getWhiteBoardStartIndex();
+}
+
+void TeacherClassBoard::recoverOpenDefaultDoc()
+{
+    serializationCenter *store = getSerializationCenter();
+    QString url, name, pageId, backups;
+    store->getLastOpenDoc(url, name, pageId, backups);
+    if (!url.isEmpty() || !name.isEmpty()) {
+        openDoc(url, name, backups.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    } else if (m_currentClass && !m_currentClass->slideUrl.isEmpty()) {
+        openDoc(m_currentClass->slideUrl, QString(), m_currentClass->backupSlideUrls);
+    }
+    store->recoverDocDone(true, true);
+    QTimer::singleShot(scaledMs(kRecoverDocFinishedDelayMs), this, [] {
+        JoinStateHandler::instance()->recoverDocFinished(true);
+    });
+}
+
+void TeacherClassBoard::updateTabbar()
+{
+    if (!m_tabBar)
+        return;
+    if (m_tabBar->isHidden())
+        m_tabBar->show();
+    m_tabBar->clear();
+    if (!m_DocManager || !m_DocManager->getCurrentDocContainer())
+        return;
+    for (const DocContainer *container : m_DocManager->getDocContainers()) {
+        const DocItem *item = container->doc();
+        if (!isMediaKind(item->getType()))
+            m_tabBar->addTab(item->getFilePath(), item->getFileName(), false);
+    }
+}
+
+// --- Tabs ----------------------------------------------------------------------------
+
+void TeacherClassBoard::slot_setCurrentTab(const QString &filePath)
+{
+    if (!m_tabBar || !m_DocManager)
+        return;
+    const DocContainer *current = m_DocManager->getCurrentDocContainer();
+    if (current && current->doc()->getFilePath() == filePath)
+        return;
+    const DocContainer *container = m_DocManager->getDocContainerByPath(filePath);
+    if (!container)
+        return;
+    const DocItem *item = container->doc();
+    if (item->getType() == DocType::WebPage)
+        m_DocManager->openDoc(filePath, item->getFileName());
+    else
+        m_DocManager->openDoc(filePath);
+}
+
+void TeacherClassBoard::slot_tabClose(const QString &filePath)
+{
+    qCInfo(lcClassBoard) << "TeacherClassBoard"
+                         << "slot_tabClose";
+    if (!m_tabBar || !m_DocManager)
+        return;
+    const QString fileName = fileNameOfPath(m_DocManager, filePath);
+    m_DocManager->removeDoc(filePath);
+    // The manager showed another document in its place: its tab is current.
+    if (const DocContainer *current = m_DocManager->getCurrentDocContainer())
+        m_tabBar->setCurrentTab(current->doc()->getFilePath());
+    reportDocEvent(getFileType(filePath) == DocType::BlankBoard
+                           ? MetricpostEvent::PC_Delwhiteboard_Click
+                           : MetricpostEvent::PC_Doc_Del_Click,
+                   fileName);
+}
+
+// --- After an open -------------------------------------------------------------------
+
+void TeacherClassBoard::onDocOpened(DocItem *item)
+{
+    if (!item)
+        return;
+    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard:onDocOpened:" << item->getDocID();
+    const DocType::Type type = item->getType();
+    // A video composited into the large class's backup mixed stream needs
+    // the media player views, which are not part of the client yet.
+    if (item->isIsolatedWindow()) {
+        QWidget *window = item->getIsolatedWindow();
+        if (window && !item->isFullScreen() && !window->property("hasPosition").toBool()) {
+            UiHelper::centerWindow(window, m_contentFrame);
+            window->setProperty("hasPosition", true);
+        }
+        return;
+    }
+
+    if (m_coreVideoFrame && m_coreVideoFrame->isVisible())
+        flipContentToSlide();
+    if (type == DocType::Slides || type == DocType::WebPage) {
+        if (m_slideControlBarContainer)
+            m_slideControlBarContainer->show();
+        if (m_refreshFrame)
+            m_refreshFrame->show();
+    } else {
+        if (m_slideControlBarContainer)
+            m_slideControlBarContainer->hide();
+        hideRefreshFrame();
+    }
+    // Before the first layout the core size is not known yet.
+    if (m_slideFrame && m_coreSlideFrameWidth > 0 && m_coreSlideFrameHeight > 0)
+        m_slideFrame->setFixedSize(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
+
+    if (m_scrollBarFrame) {
+        const SlideAdapter *adapter = item->getSlideAdapter();
+        if (type == DocType::WebPage && DocType::isScrolledSlideKind(adapter->getSlideDocType())) {
+            m_scrollBarFrame->show();
+            m_scrollBarFrame->adjustSingleStepLen();
+        } else {
+            m_scrollBarFrame->hide();
+        }
+    }
+    if (m_tabBar) {
+        m_tabBar->addTab(item->getFilePath(), item->getFileName(), false);
+        m_tabBar->setCurrentTab(item->getFilePath());
+    }
+}
+
+// --- The teacher's actions, sent to the students -------------------------------------
+
+bool TeacherClassBoard::documentsOnline() const
+{
+    return m_classController && m_classController->useOnlineDocument()
+           && !m_classController->publicDocumentByVideo();
+}
+
+void TeacherClassBoard::slidePageFlipped(const QString &docID, int pageindex, int stepIndex)
+{
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->showPage(docID, pageindex);
+    // Only the flip the received page change caused is kept back: the
+    // adapters need not report that turn, and the teacher's own next flip
+    // must reach the students.
+    const bool echo
+            = m_pageFlipFromCommand && pageindex == m_commandedPage && stepIndex == m_commandedStep;
+    if (!echo && documentsOnline() && pageindex >= 0 && stepIndex >= 0)
+        if (OnlineDocSession *session = OnlineDocSession::instance())
+            session->gotoDocPage(docID, pageindex, stepIndex, QString());
+    m_pageFlipFromCommand = false;
+}
+
+void TeacherClassBoard::slidePageScrolled(const QString &docID, int pageindex, double rate)
+{
+    if (documentsOnline() && pageindex >= 0)
+        if (OnlineDocSession *session = OnlineDocSession::instance())
+            session->docPageScroll(docID, pageindex, rate, QString());
+}
+
+void TeacherClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
+{
+    if (!m_classController || !m_classController->useOnlineDocument() || m_applyingRemoteDocCmd
+        || m_classController->publicDocumentByVideo())
+        return;
+    OnlineDocCommands::sendMouseEvent(type, point, rect);
+}
 
 void TeacherClassBoard::slot_jspenetratecmd(
-        const QString &, int, int, const QString &, const QString &)
-{}
+        const QString &docId, int pageId, int stepId, const QString &script, const QString &extra)
+{
+    qCInfo(lcClassBoard).noquote()
+            << "slot_jspenetratecmd" << docId << pageId << stepId << script << extra;
+    // The relay of courseware scripts comes with the web class tools; until
+    // then the command stays on this machine.
+}
+
+void TeacherClassBoard::closeIsolatedDocs()
+{
+    if (!m_DocManager)
+        return;
+    const QList<DocContainer *> containers = m_DocManager->getDocContainers();
+    for (const DocContainer *container : containers) {
+        DocItem *item = container->doc();
+        if (!item->isIsolatedWindow())
+            continue;
+        item->hide();
+        if (OnlineDocSession *session = OnlineDocSession::instance())
+            session->removeDoc(item->getDocID(), QString());
+    }
+}
+
+// --- Commands from the others ---------------------------------------------------------
+
+void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg,
+                                              const QString &version,
+                                              const QString &senderId)
+{
+    if (!OnlineDocCommands::isSupportedVersion(version)) {
+        qCWarning(lcClassBoard) << "online document command protocal version not match";
+        return;
+    }
+    qCInfo(lcClassBoard).noquote() << "on recived online document command, msg=" << msg;
+    const OnlineDocCommand command(msg);
+    const QString cmd = command.cmd();
+
+    if (cmd == QLatin1String("mouseEvent")) {
+        if (!OnlineDocCommands::mayOperateCourseware(senderId)) {
+            qCWarning(lcClassBoard).noquote()
+                    << "mouseEvent from a sender without the courseware right dropped, sender:"
+                    << senderId;
+        } else if (m_slideAdapter) {
+            m_applyingRemoteDocCmd = true;
+            m_slideAdapter->simulatedMouseEvent(command.text(QStringLiteral("uid")),
+                                                command.text(QStringLiteral("name")),
+                                                command.integer(QStringLiteral("type")),
+                                                command.integer(QStringLiteral("x")),
+                                                command.integer(QStringLiteral("y")),
+                                                command.integer(QStringLiteral("w")),
+                                                command.integer(QStringLiteral("h")),
+                                                false);
+            m_applyingRemoteDocCmd = false;
+        }
+    } else if (cmd == QLatin1String("gotoDocPage")) {
+        if (OnlineDocCommands::isClassAuthority(senderId))
+            onGotoDocPage(command.text(QStringLiteral("docID")),
+                          command.integer(QStringLiteral("pageIndex")),
+                          command.integer(QStringLiteral("stepIndex")));
+        else
+            qCWarning(lcClassBoard).noquote()
+                    << "gotoDocPage from a sender who is neither teacher nor assistant dropped, "
+                       "sender:"
+                    << senderId;
+    } else if (cmd == QLatin1String("authorizeDocOperationAck")) {
+        Q_EMIT signal_authorizeDocOperationResult(command.text(QStringLiteral("uid")),
+                                                  0,
+                                                  command.integer(QStringLiteral("result")) != 0);
+    } else if (cmd == QLatin1String("feedbackAVDocProgress")) {
+        handleAVDocProgressFeedbackCommand(msg);
+    } else if (cmd == QLatin1String("requestDocSync")) {
+        handleRequestDocSyncCommand(msg);
+    } else if (cmd == QLatin1String("docSendMessage")) {
+        handleDocSendMessageCommand(msg);
+    }
+
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->pluginContext)
+        context->pluginContext->onRecivedOnlineDocCmd(msg, version);
+}
+
+bool TeacherClassBoard::onGotoDocPage(const QString &docID, int pageIndex, int stepIndex)
+{
+    qCInfo(lcClassBoard).noquote() << "onGotoDocPage" << docID << pageIndex << stepIndex;
+    if (!m_whiteBoardPanel)
+        return true;
+    m_pageFlipFromCommand = true;
+    m_commandedPage = pageIndex;
+    m_commandedStep = stepIndex;
+    if (m_slideAdapter)
+        m_slideAdapter->toPage(pageIndex, stepIndex);
+    m_whiteBoardPanel->showPage(docID, pageIndex);
+    if (m_slideControlBar)
+        m_slideControlBar->ChangeSlidePageIndexByOther(pageIndex, stepIndex, false);
+    return true;
+}
+
+void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg)
+{
+    qCInfo(lcClassBoard).noquote() << msg;
+    const OnlineDocCommand command(msg);
+    const QString docId = command.text(QStringLiteral("docID"));
+    if (!m_DocManager || !m_DocManager->getDocContainerById(docId)) {
+        qCInfo(lcClassBoard) << " -- doc has removed";
+        return;
+    }
+    const QString from = command.text(QStringLiteral("from"));
+    const int position = command.integer(QStringLiteral("position"));
+    qCInfo(lcClassBoard).noquote() << "-- fromUserId=" << from << ", position=" << position;
+    if (!m_actorsPreviewFrame)
+        return;
+    const StreamType seatType = StreamType(StreamType_Video | StreamType_Audio);
+    const PreviewVideoHolder *seat = m_actorsPreviewFrame->getActorPreview(from, seatType);
+    if (!seat)
+        seat = m_actorsPreviewFrame->getFloatActorPreview(from, seatType);
+    if (!seat || !seat->getUser())
+        return;
+    const QString time = QString::asprintf("%02d : %02d", position / 60, position % 60);
+    popTipDialog(QStringLiteral("%1: %2").arg(seat->getUser()->name, time), true, nullptr);
+}
+
+void TeacherClassBoard::handleRequestDocSyncCommand(const QString &msg)
+{
+    qCInfo(lcClassBoard).noquote() << msg;
+    const OnlineDocCommand command(msg);
+    const DocContainer *container
+            = m_DocManager
+                      ? m_DocManager->getDocContainerById(command.text(QStringLiteral("docID")))
+                      : nullptr;
+    if (!container) {
+        qCInfo(lcClassBoard) << " -- doc has removed";
+        return;
+    }
+    const QString from = command.text(QStringLiteral("from"));
+    if (from.isEmpty())
+        return;
+    const QString aspects = command.text(QStringLiteral("aspects"));
+    qCInfo(lcClassBoard).noquote() << " -- synchronize " << aspects << " to: " << from;
+    container->doc()->synchronize(aspects, from);
+}
+
+void TeacherClassBoard::handleDocSendMessageCommand(const QString &msg)
+{
+    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::handleDocSendMessageCommand:" << msg;
+    const OnlineDocCommand command(msg);
+    const QJsonObject content = command.object(QStringLiteral("content"));
+    const QString docId = command.text(QStringLiteral("docID"));
+    if (!content.contains(QLatin1String("msg")) || !content.contains(QLatin1String("body"))
+        || docId.isEmpty() || !m_DocManager)
+        return;
+    const DocContainer *container = m_DocManager->getDocContainerById(docId);
+    if (!container || container->doc()->getType() != DocType::WebPage)
+        return;
+    auto *page = qobject_cast<CefWebPPTAdapter *>(container->doc()->getSlideAdapter());
+    if (!page)
+        return;
+    // The body is written again from its parsed value: it cannot leave its
+    // place in whatever the page makes of it.
+    page->onDocSendMessage(content.value(QLatin1String("msg")).toString(),
+                           OnlineDocCommands::jsonText(content.value(QLatin1String("body"))));
+}
 
 void TeacherClassBoard::slot_receivejspenetratecmd(const QString &strdocid,
                                                    int ipageid,
                                                    int istepid,
                                                    const QString &strcmd)
 {
-    ClassBoard::slot_receivejspenetratecmd(strdocid, ipageid, istepid, strcmd);
+    qCInfo(lcClassBoard).noquote()
+            << "slot_receivejspenetratecmd" << strdocid << ipageid << istepid << strcmd;
+    if (!m_whiteBoardPanel)
+        return;
+    if (m_slideAdapter)
+        m_slideAdapter->setJsPenetrateCmd(strcmd);
+    m_whiteBoardPanel->showPage(strdocid, ipageid);
 }
 
-void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &, const QString &) {}
+// --- Other document notices -------------------------------------------------------------
 
-void TeacherClassBoard::slot_notifyOpenDocType(int) {}
+void TeacherClassBoard::slot_notifyOpenDocType(int type)
+{
+    if (type != DocType::ImageHostAddress || !m_showOnlyOneStudentTip || !isPlainGroupClass())
+        return;
+    m_showOnlyOneStudentTip = false;
+    makeToast(ToastTip_Auto, QStringLiteral("supportOnlyOneStudent"), kDocToastMs);
+}
 
-void TeacherClassBoard::slot_docManagerOpenNewDoc() {}
+void TeacherClassBoard::slot_docManagerOpenNewDoc()
+{
+    saveBlackBoardToCache(false);
+}
 
-void TeacherClassBoard::slot_beforeChangeDocPage() {}
-
-void TeacherClassBoard::closeIsolatedDocs() {}
+void TeacherClassBoard::slot_beforeChangeDocPage()
+{
+    saveBlackBoardToCache(false);
+}
 
 SlideAdapter *TeacherClassBoard::getCurrentDocAdapter()
 {
-    return nullptr;
+    const DocContainer *container = m_DocManager ? m_DocManager->getCurrentDocContainer() : nullptr;
+    const DocItem *item = container ? container->doc() : nullptr;
+    return item ? item->getSlideAdapter() : nullptr;
 }
 
-void TeacherClassBoard::onScribbleStatusChanged(bool) {}
+void TeacherClassBoard::onScribbleStatusChanged(bool enabled)
+{
+    Q_UNUSED(enabled)
+}

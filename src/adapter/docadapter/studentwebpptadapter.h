@@ -1,0 +1,19 @@
+#pragma once
+
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+
+// The student's copy of a web courseware page.
+class StudentWebPPTAdapter : public CefWebPPTAdapter
+{
+    Q_OBJECT
+
+public:
+    StudentWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type)
+        : CefWebPPTAdapter(docId, host, type)
+    {}
+
+Q_SIGNALS:
+    void signal_updateScribbleScrollOffset4Student(const QString &docId, int offset);
+    void signal_updateScribbleCanvasArea4Student(const QString &docId, int width, int height);
+    void signal_gotopage(const QString &docId, int pageIndex, int stepIndex);
+};

@@ -1,0 +1,164 @@
+#include "docmanager/view/docitem.h"
+
+#include "adapter/docadapter/audiodocadapter.h"
+#include "adapter/docadapter/videodocadapter.h"
+#include "adapter/docadapter/whiteboardadapter.h"
+#include "adapter/imsession/onlinedocsession.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+SlideAdapter *createAdapter(DocType::Type type, const QString &docId, QWidget *host)
+{
+    switch (type) {
+    case DocType::BlankBoard:
+        return new WhiteBoardAdapter(docId, host);
+    case DocType::WebPage:
+        return new CefWebPPTAdapter(docId, host);
+    case DocType::Video:
+        return new VideoDocAdapter(docId, host);
+    case DocType::Audio:
+        return new AudioDocAdapter(docId, host);
+    default:
+        return new SlideAdapter(docId, host, type);
+    }
+}
+
+} // namespace
+
+DocItem::DocItem(DocType::Type type,
+                 const QString &docId,
+                 const QString &filePath,
+                 const QString &docName,
+                 const QStringList &backupUrls,
+                 QWidget *host,
+                 QObject *parent)
+    : QObject(parent)
+    , m_type(type)
+    , m_docId(docId)
+    , m_filePath(filePath)
+    , m_docName(docName)
+    , m_backupUrls(backupUrls)
+    , m_host(host)
+    , m_adapter(createAdapter(type, docId, host))
+{
+    m_adapter->setParent(this);
+    m_adapter->openPresentationWithBackups(filePath, backupUrls);
+    m_adapter->setMediaName(getDocName());
+}
+
+DocItem::~DocItem() = default;
+
+QString DocItem::getFileName() const
+{
+    // A media path may hold several addresses joined by ";": the first names it.
+    const QString first = m_filePath.section(QLatin1Char(';'), 0, 0);
+    const QString name = QUrl(first).fileName();
+    return name.isEmpty() ? QFileInfo(first).fileName() : name;
+}
+
+QString DocItem::getDocName() const
+{
+    return m_docName.isEmpty() ? getFileName() : m_docName;
+}
+
+SlideAdapter *DocItem::getSlideAdapter() const
+{
+    return m_adapter;
+}
+
+int DocItem::getCurrentPageIndex() const
+{
+    return m_adapter->currentPage();
+}
+
+bool DocItem::isIsolatedWindow() const
+{
+    return m_adapter->isIsolatedWindow();
+}
+
+QWidget *DocItem::getIsolatedWindow() const
+{
+    return isIsolatedWindow() ? m_adapter->getView() : nullptr;
+}
+
+bool DocItem::isFullScreen() const
+{
+    const QWidget *window = getIsolatedWindow();
+    return window && window->isFullScreen();
+}
+
+void DocItem::show()
+{
+    m_adapter->show();
+}
+
+void DocItem::hide()
+{
+    m_adapter->hide();
+}
+
+void DocItem::remoteOpen(const QString &target)
+{
+    OnlineDocSession *session = OnlineDocSession::instance();
+    if (!session)
+        return;
+    QString url = m_filePath;
+    QStringList backups = m_backupUrls;
+    // A media path of several parts: the first is the address, the rest
+    // are its backups.
+    if (DocType::isMedia(m_type) && m_filePath.contains(QLatin1Char(';'))) {
+        QStringList parts = m_filePath.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        url = parts.isEmpty() ? QString() : parts.takeFirst();
+        backups = parts;
+    }
+    session->openDoc(m_docId, m_type, url, getDocName(), backups, target);
+}
+
+void DocItem::synchronize(const QString &aspects, const QString &userId)
+{
+    const QStringList asked = (aspects.isEmpty() ? QStringLiteral("control|geometry") : aspects)
+                                      .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (asked.contains(QLatin1String("control")))
+        synchronizeControl(userId);
+    if (asked.contains(QLatin1String("geometry")))
+        synchronizeGeometry(userId);
+}
+
+void DocItem::synchronizeControl(const QString &userId)
+{
+    OnlineDocSession *session = OnlineDocSession::instance();
+    if (!session || isIsolatedWindow())
+        return;
+    int page = m_adapter->currentPage();
+    int step = m_adapter->currentStep();
+    // Web courseware numbers its pages from 1.
+    if (m_type == DocType::WebPage && page < 1) {
+        page = 1;
+        step = 0;
+    }
+    session->gotoDocPage(m_docId, page, step, userId);
+    if (DocType::isScrolledSlideKind(m_adapter->getSlideDocType()))
+        session->docPageScroll(m_docId, page, m_adapter->getCurrentScrollRate(), userId);
+}
+
+void DocItem::synchronizeGeometry(const QString &userId)
+{
+    OnlineDocSession *session = OnlineDocSession::instance();
+    const QWidget *window = getIsolatedWindow();
+    if (!session || !window || !m_host)
+        return;
+    const bool fullScreen = window->isFullScreen();
+    QRect rect = window->geometry();
+    // Relative to the teacher's document area, which the student scales.
+    if (!fullScreen)
+        rect.translate(-m_host->mapToGlobal(QPoint(0, 0)));
+    // An audio window keeps its size; a video window scales with the area.
+    const bool fixed = m_type == DocType::Audio;
+    session->updateDocGeometry(m_docId, fullScreen, fixed, rect, m_host->width(), userId);
+}

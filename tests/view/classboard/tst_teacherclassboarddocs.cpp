@@ -1,0 +1,716 @@
+#include "classboardfixture.h"
+#include "loopbackcontext.h"
+#include "loopbackstreamroom.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/docadapter/slideadapter.h"
+#include "adapter/imsession/defaultonlinedocsession.h"
+#include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
+#include "docmanager/mutidocmanager.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
+#include "model/classentry.h"
+#include "model/serializationcenter.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "modules/tab-bar/tabbarwidget.h"
+#include "notificationcenter.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+#include "view/mainwindow.h"
+#include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/scrollbarframe.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTabBar>
+#include <QMouseEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const QString kTeacher = QStringLiteral("T1");
+const QString kCourse = QStringLiteral("https://cdn.example/course/deck.html");
+
+QString text(const char *key)
+{
+    return UISettings::soleInstance()->getString(QLatin1String(key));
+}
+
+// The command object of a message the in-class session was handed, exactly
+// as the session put it in its envelope.
+QString commandTextOf(const QString &message)
+{
+    const QString head = QStringLiteral(R"({"api":"onlineDoc", "command": )");
+    const QString tail = QStringLiteral(R"(, "version": "1.0"})");
+    if (!message.startsWith(head) || !message.endsWith(tail))
+        return QString();
+    return message.mid(head.size(), message.size() - head.size() - tail.size());
+}
+
+} // namespace
+
+class TeacherDocsProbe : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::TeacherClassBoard;
+
+    using TeacherClassBoard::closeIsolatedDocs;
+    using TeacherClassBoard::initRecoverDoc;
+    using TeacherClassBoard::m_DocManager;
+    using TeacherClassBoard::m_mainContent;
+    using TeacherClassBoard::m_mainStreamInCoreVideo;
+    using TeacherClassBoard::m_scrollBarFrame;
+    using TeacherClassBoard::m_slideAdapter;
+    using TeacherClassBoard::m_slideControlBar;
+    using TeacherClassBoard::m_tabBar;
+    using TeacherClassBoard::m_whiteBoardIndex;
+    using TeacherClassBoard::newDefaultWhiteBoard;
+    using TeacherClassBoard::recoverOpenDefaultDoc;
+    using TeacherClassBoard::updateTabbar;
+
+    // The document manager as the join sequence hands it to the board,
+    // after it showed the slide in the content area.
+    void enterDocuments()
+    {
+        m_mainContent = 2;
+        m_DocManager = MutiDocManager::instance()->init(this);
+    }
+};
+
+/*
+ * The teacher's documents on the board: what may open, the commands the
+ * students' copies follow, the commands taken from others, the tabs, and the
+ * restore from a real class-state store when the class room is entered.
+ */
+class tst_TeacherClassBoardDocs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void teacherCommandsFollowTheirTemplates();
+    void largeClassSendsNoDocumentCommand();
+    void fiftyTabsAtMost();
+    void audioAndVideoWaitForTheSlide_data();
+    void audioAndVideoWaitForTheSlide();
+    void webImageGoesIntoTheWhiteboard();
+    void newWhiteBoardWhileTheStreamFillsTheVideo();
+    void tabsShowAndCloseDocuments();
+    void closingIsolatedDocumentsKeepsThemOpen();
+    void receivedPageTurnIsNotEchoed();
+    void pageTurnsOnlyFromTeacherOrAssistant_data();
+    void pageTurnsOnlyFromTeacherOrAssistant();
+    void mouseReplaysOnlyFromWhomMayOperate_data();
+    void mouseReplaysOnlyFromWhomMayOperate();
+    void otherVersionsAndUnknownCommandsAreDropped();
+    void docSyncGoesToTheAskingStudentOnly_data();
+    void docSyncGoesToTheAskingStudentOnly();
+    void oneStudentCoursewareToastOnce();
+    void restoreReopensTheLastDocument();
+    void reenteringContinuesWhereTheClassWas();
+
+private:
+    TeacherDocsProbe *makeBoard();
+    DocItem *open(const QString &path, const QString &name = QString());
+    void receive(const QString &command,
+                 const QString &sender = kTeacher,
+                 const QString &version = QStringLiteral("1.0"));
+    QStringList sentCommands() const;
+    QStringList sentCmdNames() const;
+    QStringList shownToastTexts() const;
+    // Closes the document's tab as the teacher does, by its close button.
+    void closeTab(const QString &path);
+    // Loads the class's documents from the store's files again, as the
+    // next entry after a restart does.
+    bool reloadStore();
+
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
+    std::unique_ptr<DefaultOnlineDocSession> m_documents;
+    TeacherDocsProbe *m_board = nullptr;
+};
+
+void tst_TeacherClassBoardDocs::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_loopback.listen());
+    QVERIFY(UserStateStore::start());
+}
+
+void tst_TeacherClassBoardDocs::cleanupTestCase()
+{
+    UserStateStore::stop();
+}
+
+void tst_TeacherClassBoardDocs::init()
+{
+    m_context = m_loopback.reset();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"T1","name":"Tess","type":"teacher","token":"tok"})"));
+    m_context->classController = new TeacherClassController(m_context);
+    m_context->currentClass = new ClassEntry(
+            QStringLiteral(R"({"id":"c1","roomid":"c1","title":"Algebra","teacher_id":"T1"})"));
+    m_context->currentClass->setParent(m_context);
+    m_context->currentClass->status = 2;
+    m_context->currentClass->teacherId = kTeacher;
+    m_context->appMode = AppMode1vsN;
+    UserManager::soleInstance->addUser(R"({"id":"A1","name":"Ada","type":"assistant"})");
+    UserManager::soleInstance->addUser(R"({"id":"S1","name":"Sam","type":"student"})");
+    UserManager::soleInstance->addUser(R"({"id":"S2","name":"Sue","type":"student"})");
+
+    m_room = std::make_unique<LoopbackStreamRoom>(kTeacher, QStringLiteral("teacher"));
+    m_room->im.inclassOpen = true;
+    m_documents = std::make_unique<DefaultOnlineDocSession>();
+    OnlineDocSession::docSession = m_documents.get();
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(1024, 700);
+    ToastTipManager::instance()->init(m_window.get());
+}
+
+void tst_TeacherClassBoardDocs::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    delete m_board;
+    m_board = nullptr;
+    MutiDocManager::instance()->unInit();
+    m_window.reset();
+    OnlineDocSession::docSession = nullptr;
+    m_documents.reset();
+    m_room.reset();
+    serializationCenter *store = getSerializationCenter();
+    store->resetDocInfoForCLass();
+}
+
+TeacherDocsProbe *tst_TeacherClassBoardDocs::makeBoard()
+{
+    m_board = new TeacherDocsProbe(m_window.get());
+    m_board->setup();
+    m_board->attachClassBoardHeaderBar(new TestHeaderBar(m_window.get()));
+    m_board->enterDocuments();
+    return m_board;
+}
+
+DocItem *tst_TeacherClassBoardDocs::open(const QString &path, const QString &name)
+{
+    m_board->openDoc(path, name);
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
+    return container ? container->doc() : nullptr;
+}
+
+void tst_TeacherClassBoardDocs::receive(const QString &command,
+                                        const QString &sender,
+                                        const QString &version)
+{
+    Q_EMIT m_room->im.signal_onRecivedOnlineDocCmd(command, version, sender);
+}
+
+QStringList tst_TeacherClassBoardDocs::sentCommands() const
+{
+    QStringList commands;
+    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+        const QString command = commandTextOf(message.message);
+        if (!command.isEmpty())
+            commands << command;
+    }
+    return commands;
+}
+
+QStringList tst_TeacherClassBoardDocs::sentCmdNames() const
+{
+    QStringList names;
+    for (const QString &command : sentCommands())
+        names << QJsonDocument::fromJson(command.toUtf8()).object().value("cmd").toString();
+    return names;
+}
+
+QStringList tst_TeacherClassBoardDocs::shownToastTexts() const
+{
+    QStringList texts;
+    ToastTipManager *toasts = ToastTipManager::instance();
+    for (int id : toasts->shownToastIds()) {
+        for (const QLabel *label : toasts->toastWidget(id)->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+    }
+    return texts;
+}
+
+void tst_TeacherClassBoardDocs::closeTab(const QString &path)
+{
+    QTabBar *tabs = m_board->m_tabBar->findChild<QTabBar *>();
+    const int index = m_board->m_tabBar->indexOf(path);
+    QVERIFY(index > 0);
+    qobject_cast<QAbstractButton *>(tabs->tabButton(index, QTabBar::RightSide))->click();
+}
+
+bool tst_TeacherClassBoardDocs::reloadStore()
+{
+    // Queued behind the writes on the store's worker.
+    serializationCenter *store = getSerializationCenter();
+    QSignalSpy loaded(store, &serializationCenter::signal_docinfo_read_finished);
+    store->initDocInfoForClass(QStringLiteral("0"), m_context->currentClass->getClassId());
+    return loaded.wait(kWaitMs) || loaded.count() > 0;
+}
+
+void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
+{
+    makeBoard();
+    m_board->newDefaultWhiteBoard();
+    m_room->im.messages.clear();
+    const QString path = QStringLiteral("https://cdn.example/les\"son.html");
+    DocItem *item = open(path, QStringLiteral(R"(Les"son)"));
+    QVERIFY(item);
+    const QString id = item->getDocID();
+    QCOMPARE(item->getType(), DocType::WebPage);
+
+    // The mouse on the document, a page turn and a scroll by the teacher,
+    // then the tab closed.
+    QWidget *view = item->getSlideAdapter()->getView();
+    QVERIFY(view);
+    view->resize(400, 300);
+    QMouseEvent move(
+            QEvent::MouseMove, QPointF(40, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QVERIFY(m_board->m_slideControlBar);
+    m_board->m_slideControlBar->setPageCount(5);
+    m_board->m_slideControlBar->gotoPage(2, 0);
+    m_board->m_scrollBarFrame->scrollToRate(0.5);
+    closeTab(path);
+
+    const QStringList commands = sentCommands();
+    QCOMPARE(commands.size(), 5);
+    QStringList expected;
+    int request = QJsonDocument::fromJson(commands.first().toUtf8())
+                          .object()
+                          .value("requestID")
+                          .toInt();
+    const auto next = [&request] {
+        return QString::number(request++);
+    };
+    expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
+                               "\"%2\",\"docType\": 5,\"docUrl\": "
+                               "\"https:\\/\\/cdn.example\\/les\\\"son.html\",\"docName\": "
+                               "\"Les\\\"son\",\"backupUrls\":[]}")
+                        .arg(next(), id);
+    expected
+            << QStringLiteral(
+                       R"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 40,"y": 30,"w": 400,"h": 300,"name": "Tess","uid": "T1"})")
+                       .arg(next());
+    expected
+            << QStringLiteral(
+                       R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": 2,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
+                       .arg(next(), id);
+    expected
+            << QStringLiteral(
+                       R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")
+                       .arg(next(), id);
+    expected << QStringLiteral(R"({"requestID": %1,"needAck": 0,"cmd": "removeDoc","docID": "%2"})")
+                        .arg(next(), id);
+    QCOMPARE(commands, expected);
+
+    // All to the room; only the pointer is lost while the channel is down.
+    QList<bool> transient;
+    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+        QCOMPARE(message.target, QString());
+        transient << message.dropIfOffline;
+    }
+    QCOMPARE(transient, QList<bool>({false, true, false, false, false}));
+    QVERIFY(!m_board->m_DocManager->getDocContainerByPath(path));
+}
+
+void tst_TeacherClassBoardDocs::largeClassSendsNoDocumentCommand()
+{
+    m_context->appMode = AppModeLargeClass;
+    makeBoard();
+    m_board->newDefaultWhiteBoard();
+    DocItem *item = open(kCourse);
+    QVERIFY(item);
+    QWidget *view = item->getSlideAdapter()->getView();
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      QPointF(4, 3),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    m_board->m_slideControlBar->setPageCount(3);
+    m_board->m_slideControlBar->gotoPage(2, 0);
+    m_board->m_scrollBarFrame->scrollToRate(0.25);
+    closeTab(kCourse);
+
+    QCOMPARE(sentCmdNames(), QStringList());
+}
+
+void tst_TeacherClassBoardDocs::fiftyTabsAtMost()
+{
+    makeBoard();
+    for (int number = 0; number < 50; ++number)
+        QVERIFY(open(QStringLiteral("%1.blank").arg(number)));
+    QCOMPARE(m_board->m_tabBar->count(), 50);
+
+    QVERIFY(!open(kCourse));
+    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 50);
+    QCOMPARE(shownToastTexts(), QStringList{text("mustnotexceed50")});
+    QCOMPARE(text("mustnotexceed50"), QStringLiteral("Open up to 50 courseware"));
+
+    // Audio and video get no tab and are not counted.
+    DocItem *video = open(QStringLiteral("https://cdn.example/clip.mp4"));
+    QVERIFY(video);
+    QCOMPARE(video->getType(), DocType::Video);
+    QVERIFY(video->isIsolatedWindow());
+    QCOMPARE(m_board->m_tabBar->count(), 50);
+}
+
+void tst_TeacherClassBoardDocs::audioAndVideoWaitForTheSlide_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("audio") << "https://cdn.example/song.mp3";
+    QTest::newRow("video") << "https://cdn.example/clip.mp4";
+}
+
+void tst_TeacherClassBoardDocs::audioAndVideoWaitForTheSlide()
+{
+    QFETCH(QString, path);
+    makeBoard();
+    DialogAnswerer answerer;
+    m_board->m_mainContent = 1;
+
+    QVERIFY(!open(path));
+    QCOMPARE(answerer.texts(), QStringList{text("videoModeCannotOpenAV")});
+    QVERIFY(sentCmdNames().isEmpty());
+
+    m_board->m_mainContent = 2;
+    QVERIFY(open(path));
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
+}
+
+void tst_TeacherClassBoardDocs::webImageGoesIntoTheWhiteboard()
+{
+    makeBoard();
+    QSignalSpy inserted(NotificationCenter::instance(),
+                        &NotificationCenter::signal_scribbleInsertRemoteImage);
+    const QString picture = QStringLiteral("https://cdn.example/board/photo.png");
+
+    QVERIFY(!open(picture));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.constFirst().constFirst().toString(), picture);
+    QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
+    QVERIFY(sentCmdNames().isEmpty());
+}
+
+void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
+{
+    makeBoard();
+    m_board->newDefaultWhiteBoard();
+    DialogAnswerer answerer;
+    m_board->m_whiteBoardIndex = 4;
+    m_board->m_mainStreamInCoreVideo = true;
+
+    m_board->newWhiteBoard();
+    QCOMPARE(answerer.texts(), QStringList{text("openstreamTip")});
+    QCOMPARE(m_board->m_whiteBoardIndex, 4);
+
+    m_board->m_mainStreamInCoreVideo = false;
+    m_board->newWhiteBoard();
+    QCOMPARE(m_board->m_whiteBoardIndex, 5);
+    QVERIFY(m_board->m_DocManager->getDocContainerByPath("5.blank"));
+    QCOMPARE(m_board->m_tabBar->currentTab(), QStringLiteral("5.blank"));
+}
+
+void tst_TeacherClassBoardDocs::tabsShowAndCloseDocuments()
+{
+    makeBoard();
+    m_board->newDefaultWhiteBoard();
+    DocItem *course = open(kCourse, "Deck");
+    QVERIFY(course);
+    QCOMPARE(m_board->m_tabBar->count(), 2);
+    QCOMPARE(m_board->m_tabBar->currentTab(), kCourse);
+    QCOMPARE(m_board->getCurrentDocAdapter(), course->getSlideAdapter());
+
+    // Choosing the whiteboard's tab shows it again; no new document.
+    Q_EMIT m_board->m_tabBar->signal_currentChanged(QStringLiteral("0.blank"));
+    const DocItem *shown = m_board->m_DocManager->getCurrentDocContainer()->doc();
+    QCOMPARE(shown->getFilePath(), QStringLiteral("0.blank"));
+    QCOMPARE(m_board->m_slideAdapter.data(), shown->getSlideAdapter());
+    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 2);
+
+    closeTab(kCourse);
+    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
+    QCOMPARE(m_board->m_tabBar->count(), 1);
+    QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "removeDoc"}));
+}
+
+void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
+{
+    makeBoard();
+    DocItem *course = open(kCourse);
+    DocItem *video = open(QStringLiteral("https://cdn.example/clip.mp4"));
+    DocItem *audio = open(QStringLiteral("https://cdn.example/song.mp3"));
+    QVERIFY(course && video && audio);
+    QVERIFY(video->getIsolatedWindow()->isVisible());
+    m_room->im.messages.clear();
+
+    m_board->closeIsolatedDocs();
+
+    QVERIFY(!video->getIsolatedWindow()->isVisible());
+    QVERIFY(!audio->getIsolatedWindow()->isVisible());
+    QStringList removed;
+    for (const QString &command : sentCommands())
+        removed << QJsonDocument::fromJson(command.toUtf8()).object().value("docID").toString();
+    QCOMPARE(removed, QStringList({video->getDocID(), audio->getDocID()}));
+    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 3);
+}
+
+void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
+{
+    makeBoard();
+    DocItem *course = open(kCourse);
+    QVERIFY(course);
+    m_board->m_slideControlBar->setPageCount(9);
+    m_room->im.messages.clear();
+
+    receive(QStringLiteral(
+                    R"({"requestID": 3,"needAck": 0,"cmd": "gotoDocPage","docID": "%1","pageIndex": 3,"stepIndex": 1,"actorId": "T1","roles": "teacher"})")
+                    .arg(course->getDocID()));
+
+    QCOMPARE(course->getSlideAdapter()->currentPage(), 3);
+    QCOMPARE(course->getSlideAdapter()->currentStep(), 1);
+    QCOMPARE(m_board->m_slideControlBar->page(), 3);
+    QVERIFY(sentCmdNames().isEmpty());
+
+    // The teacher's own next flip goes out.
+    m_board->m_slideControlBar->gotoPage(4, 0);
+    QCOMPARE(sentCmdNames(), QStringList{"gotoDocPage"});
+    m_board->m_slideControlBar->gotoPage(3, 1);
+    QCOMPARE(sentCmdNames(), QStringList({"gotoDocPage", "gotoDocPage"}));
+}
+
+void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("page");
+    QTest::newRow("teacher client") << "T1" << 6;
+    QTest::newRow("assistant") << "A1" << 6;
+    QTest::newRow("student") << "S1" << 0;
+    QTest::newRow("unknown") << "" << 0;
+}
+
+void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, page);
+    makeBoard();
+    DocItem *course = open(kCourse);
+
+    receive(QStringLiteral(R"({"cmd":"gotoDocPage","docID":"%1","pageIndex":"6","stepIndex":0})")
+                    .arg(course->getDocID()),
+            sender);
+
+    QCOMPARE(course->getSlideAdapter()->currentPage(), page);
+}
+
+void tst_TeacherClassBoardDocs::mouseReplaysOnlyFromWhomMayOperate_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("holdsCourseware");
+    QTest::addColumn<bool>("replayed");
+    QTest::newRow("teacher client") << "T1" << false << true;
+    QTest::newRow("assistant") << "A1" << false << true;
+    QTest::newRow("courseware holder") << "S1" << true << true;
+    QTest::newRow("student without the right") << "S1" << false << false;
+    QTest::newRow("holder named, other sender") << "S2" << false << false;
+}
+
+void tst_TeacherClassBoardDocs::mouseReplaysOnlyFromWhomMayOperate()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, holdsCourseware);
+    QFETCH(bool, replayed);
+    makeBoard();
+    DocItem *course = open(kCourse);
+    course->getSlideAdapter()->getView()->resize(200, 100);
+    UserManager::soleInstance->getUserState("S1")->setAuthorizeCoursware(holdsCourseware);
+    m_room->im.messages.clear();
+
+    receive(QStringLiteral(
+                    R"({"requestID": 8,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 100,"y": 50,"w": 400,"h": 200,"name": "Sam","uid": "S1"})"),
+            sender);
+
+    const SlideAdapter *adapter = course->getSlideAdapter();
+    QCOMPARE(adapter->remotePointer(), replayed ? QPoint(50, 25) : QPoint());
+    QCOMPARE(adapter->remotePointerOwner(), replayed ? QStringLiteral("Sam") : QString());
+    // A replay is never sent back to the room.
+    QVERIFY(sentCmdNames().isEmpty());
+}
+
+void tst_TeacherClassBoardDocs::otherVersionsAndUnknownCommandsAreDropped()
+{
+    makeBoard();
+    DocItem *course = open(kCourse);
+    const QString turn = QStringLiteral(R"({"cmd":"gotoDocPage","docID":"%1","pageIndex":2})")
+                                 .arg(course->getDocID());
+    const QString sync = QStringLiteral(R"({"cmd":"requestDocSync","docID":"%1","from":"S1"})")
+                                 .arg(course->getDocID());
+    m_room->im.messages.clear();
+
+    for (const QString &version :
+         {QStringLiteral("2.0"), QStringLiteral(""), QStringLiteral("1")}) {
+        receive(turn, kTeacher, version);
+        receive(sync, QStringLiteral("S1"), version);
+    }
+    receive(QStringLiteral(
+            "{\"cmd\":\"openDoc\",\"docID\":\"x\",\"docType\":5,\"docUrl\":\"https://e\"}"));
+    receive(QStringLiteral(R"({"cmd":"syncNoteState"})"));
+    receive(QStringLiteral("not json at all"));
+
+    QCOMPARE(course->getSlideAdapter()->currentPage(), 0);
+    QVERIFY(sentCmdNames().isEmpty());
+    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
+}
+
+void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("aspects");
+    QTest::addColumn<QStringList>("cmds");
+
+    QTest::newRow("web page, both") << kCourse << "" << QStringList{"gotoDocPage"};
+    QTest::newRow("web page, control") << kCourse << "control" << QStringList{"gotoDocPage"};
+    QTest::newRow("web page, geometry") << kCourse << "geometry" << QStringList();
+    QTest::newRow("video, both") << "https://cdn.example/clip.mp4"
+                                 << "" << QStringList{"updateDocGeometry"};
+    QTest::newRow("whiteboard, both") << "3.blank"
+                                      << "" << QStringList{"gotoDocPage"};
+}
+
+void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, aspects);
+    QFETCH(QStringList, cmds);
+    makeBoard();
+    DocItem *item = open(path);
+    QVERIFY(item);
+    m_room->im.messages.clear();
+
+    receive(QStringLiteral(
+                    R"({"requestID": 2,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "%2","from": "S1"})")
+                    .arg(item->getDocID(), aspects),
+            QStringLiteral("S1"));
+    // A document the board does not know: nothing.
+    receive(QStringLiteral(R"({"cmd":"requestDocSync","docID":"gone","aspects":"","from":"S1"})"),
+            QStringLiteral("S1"));
+
+    QCOMPARE(sentCmdNames(), cmds);
+    for (const LoopbackImSession::Message &message : m_room->im.messages)
+        QCOMPARE(message.target, QStringLiteral("S1"));
+    if (cmds == QStringList{"gotoDocPage"}) {
+        const QJsonObject turn = QJsonDocument::fromJson(sentCommands().first().toUtf8()).object();
+        QCOMPARE(turn.value("docID").toString(), item->getDocID());
+        // A web page is numbered from 1.
+        QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPage ? 1 : 0);
+    }
+}
+
+void tst_TeacherClassBoardDocs::oneStudentCoursewareToastOnce()
+{
+    m_context->setParameter(QStringLiteral("imageHostName"), QStringLiteral("ic.example"));
+    makeBoard();
+
+    QVERIFY(open(QStringLiteral("https://ic.example/lesson1")));
+    QVERIFY(open(QStringLiteral("https://ic.example/lesson2")));
+
+    QCOMPARE(shownToastTexts(), QStringList{text("supportOnlyOneStudent")});
+}
+
+void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
+{
+    serializationCenter *store = getSerializationCenter();
+    store->setIsTeacher(true);
+    store->setClassId(QStringLiteral("0"), QStringLiteral("c1"));
+    store->setCurrentDocInfo(
+            kCourse,
+            QStringLiteral("Deck"),
+            QStringLiteral("old-id"),
+            QStringLiteral("https://a.example/deck.html;;;;https://b.example/deck.html"));
+    store->setWhiteBoardStartIndex(3);
+    QVERIFY(reloadStore());
+
+    makeBoard();
+    m_board->setTimeScale(0.01);
+    QSignalSpy operate(NotificationCenter::instance(),
+                       &NotificationCenter::signal_enable_user_operate);
+    m_board->initRecoverDoc();
+    m_board->newDefaultWhiteBoard();
+    m_board->recoverOpenDefaultDoc();
+    m_board->updateTabbar();
+
+    const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
+    QVERIFY(course);
+    QCOMPARE(course->doc()->getBackupUrls(),
+             QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
+    QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
+    QCOMPARE(m_board->m_tabBar->count(), 2);
+    QCOMPARE(m_board->m_whiteBoardIndex, 3);
+    m_board->newWhiteBoard();
+    QVERIFY(m_board->m_DocManager->getDocContainerByPath("4.blank"));
+
+    // The join watcher hears of the end of the restore a while after it.
+    QCOMPARE(operate.count(), 1);
+    QCOMPARE(operate.constFirst().constFirst().toBool(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(operate.count(), 2, kWaitMs);
+    QCOMPARE(operate.constLast().constFirst().toBool(), true);
+}
+
+void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
+{
+    // A class of its own: the store keeps every class's state.
+    m_context->currentClass->id = QStringLiteral("c7");
+    getSerializationCenter()->setIsTeacher(true);
+    makeBoard();
+    m_board->initRecoverDoc();
+    m_board->newDefaultWhiteBoard();
+    m_board->recoverOpenDefaultDoc();
+    m_board->newWhiteBoard();
+    m_board->newWhiteBoard();
+    m_board->openDoc(kCourse, QStringLiteral("Deck"), {"https://a.example/deck.html"});
+    delete m_board;
+    m_board = nullptr;
+    MutiDocManager::instance()->unInit();
+    QVERIFY(reloadStore());
+
+    makeBoard();
+    m_room->im.messages.clear();
+    m_board->initRecoverDoc();
+    m_board->newDefaultWhiteBoard();
+    m_board->recoverOpenDefaultDoc();
+    m_board->updateTabbar();
+
+    QCOMPARE(m_board->m_whiteBoardIndex, 2);
+    const DocContainer *current = m_board->m_DocManager->getCurrentDocContainer();
+    QVERIFY(current);
+    QCOMPARE(current->doc()->getFilePath(), kCourse);
+    QCOMPARE(current->doc()->getDocName(), QStringLiteral("Deck"));
+    QCOMPARE(current->doc()->getBackupUrls(), QStringList{"https://a.example/deck.html"});
+    const QJsonObject reopened
+            = QJsonDocument::fromJson(sentCommands().constLast().toUtf8()).object();
+    QCOMPARE(reopened.value("cmd").toString(), QStringLiteral("openDoc"));
+    QCOMPARE(reopened.value("backupUrls").toArray(), QJsonArray({"https://a.example/deck.html"}));
+}
+
+QTEST_MAIN(tst_TeacherClassBoardDocs)
+#include "tst_teacherclassboarddocs.moc"

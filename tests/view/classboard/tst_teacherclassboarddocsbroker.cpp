@@ -1,0 +1,200 @@
+#include "channelpeer.h"
+#include "classboardfixture.h"
+#include "classclient.h"
+#include "logcapture.h"
+#include "mosquittobroker.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/docadapter/slideadapter.h"
+#include "adapter/imsession/defaultonlinedocsession.h"
+#include "docmanager/mutidocmanager.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
+#include "model/classentry.h"
+#include "model/userstate.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kApp = QStringLiteral("A");
+const QString kRoom = QStringLiteral("901");
+const QString kTeacher = QStringLiteral("T1");
+const QString kStudent = QStringLiteral("S1");
+
+} // namespace
+
+class BrokerTeacherBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::m_DocManager;
+    using TeacherClassBoard::TeacherClassBoard;
+
+    void enterDocuments() { m_DocManager = MutiDocManager::instance()->init(this); }
+};
+
+/*
+ * The teacher's documents over the real channel: this process is the
+ * teacher's client on a real broker, a student is a channel peer in a
+ * process of its own that hears the teacher's commands and sends its own.
+ */
+class tst_TeacherClassBoardDocsBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void studentHearsTheOpenAndGetsItsSync();
+    void studentPointerOnlyWithTheCoursewareRight();
+
+private:
+    // The onlineDoc command objects the student heard, as texts, in order.
+    QStringList heardCommands() const;
+    // Sends an onlineDoc command from the student to target.
+    void sendFromStudent(const QString &command, const QString &target);
+
+    MosquittoBroker m_broker;
+    std::unique_ptr<ClassClient> m_teacher;
+    ChannelPeer m_student;
+    std::unique_ptr<DefaultOnlineDocSession> m_documents;
+    std::unique_ptr<MainWindow> m_window;
+    BrokerTeacherBoard *m_board = nullptr;
+    DocItem *m_course = nullptr;
+};
+
+void tst_TeacherClassBoardDocsBroker::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser(kStudent, "token-s1", {kRoom});
+    QVERIFY(m_broker.start());
+    QVERIFY(UserStateStore::start());
+    m_teacher = std::make_unique<ClassClient>(
+            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
+            m_broker.httpAddress());
+    QVERIFY(m_teacher->enter(kWaitMs));
+    m_teacher->classEntry().status = 2;
+    m_teacher->session().classStarted(true);
+    m_teacher->users().addUser(R"({"id":"S1","name":"Sam","type":"student"})");
+    m_documents = std::make_unique<DefaultOnlineDocSession>();
+    OnlineDocSession::docSession = m_documents.get();
+
+    QVERIFY(m_student.start());
+    m_student.enterRoom(
+            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s1", kRoom, "2"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_student.count("loginResponse"), 1, kWaitMs);
+
+    m_window = std::make_unique<MainWindow>();
+    ToastTipManager::instance()->init(m_window.get());
+    m_board = new BrokerTeacherBoard(m_window.get());
+    m_board->setup();
+    m_board->attachClassBoardHeaderBar(new TestHeaderBar(m_window.get()));
+    m_board->enterDocuments();
+}
+
+void tst_TeacherClassBoardDocsBroker::cleanupTestCase()
+{
+    ToastTipManager::instance()->uninit();
+    delete m_board;
+    MutiDocManager::instance()->unInit();
+    m_window.reset();
+    OnlineDocSession::docSession = nullptr;
+    m_documents.reset();
+    m_student.kill();
+    m_teacher.reset();
+    UserStateStore::stop();
+    m_broker.stop();
+}
+
+QStringList tst_TeacherClassBoardDocsBroker::heardCommands() const
+{
+    QStringList commands;
+    for (const QStringList &args : m_student.argsOf("onReciveStream")) {
+        const QJsonObject message = QJsonDocument::fromJson(args.value(1).toUtf8()).object();
+        if (message.value("api").toString() == QLatin1String("onlineDoc"))
+            commands << QString::fromUtf8(
+                    QJsonDocument(message.value("command").toObject()).toJson(QJsonDocument::Compact));
+    }
+    return commands;
+}
+
+void tst_TeacherClassBoardDocsBroker::sendFromStudent(const QString &command,
+                                                      const QString &target)
+{
+    const QString message
+            = QStringLiteral(
+                      R"({"api":"onlineDoc","actorId":"S1","msg_sender":"S1","command":%1,"version":"1.0"})")
+                      .arg(command);
+    m_student.sendStream(QStringLiteral("stream"), message, target, false, false);
+}
+
+void tst_TeacherClassBoardDocsBroker::studentHearsTheOpenAndGetsItsSync()
+{
+    const QString path = QStringLiteral("https://cdn.example/les\"son.html");
+    m_board->openDoc(path, QStringLiteral("Les\"son"));
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
+    QVERIFY(container);
+    m_course = container->doc();
+    const QString id = m_course->getDocID();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!heardCommands().isEmpty(), kWaitMs);
+    const QJsonObject open = QJsonDocument::fromJson(heardCommands().constFirst().toUtf8()).object();
+    QCOMPARE(open.value("cmd").toString(), QStringLiteral("openDoc"));
+    QCOMPARE(open.value("docID").toString(), id);
+    QCOMPARE(open.value("docType").toInt(), 5);
+    QCOMPARE(open.value("docUrl").toString(), path);
+    QCOMPARE(open.value("docName").toString(), QStringLiteral("Les\"son"));
+    QCOMPARE(open.value("backupUrls").toArray(), QJsonArray());
+
+    // The student opened it and asks for the rest: the page comes back to
+    // it alone.
+    sendFromStudent(QStringLiteral(
+                            R"({"requestID": 1,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "","from": "S1"})")
+                            .arg(id),
+                    kTeacher);
+    QTRY_COMPARE_WITH_TIMEOUT(heardCommands().size(), 2, kWaitMs);
+    const QJsonObject turn = QJsonDocument::fromJson(heardCommands().constLast().toUtf8()).object();
+    QCOMPARE(turn.value("cmd").toString(), QStringLiteral("gotoDocPage"));
+    QCOMPARE(turn.value("docID").toString(), id);
+    QCOMPARE(turn.value("pageIndex").toInt(), 1);
+    QCOMPARE(turn.value("actorId").toString(), kTeacher);
+}
+
+void tst_TeacherClassBoardDocsBroker::studentPointerOnlyWithTheCoursewareRight()
+{
+    QVERIFY(m_course);
+    m_course->getSlideAdapter()->getView()->resize(400, 200);
+    const auto pointer = [](int x) {
+        return QStringLiteral(
+                       R"({"requestID": 5,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": %1,"y": 20,"w": 400,"h": 200,"name": "Sam","uid": "S1"})")
+                .arg(x);
+    };
+    UserState *state = m_teacher->users().getUserState(kStudent);
+    LogCapture log;
+
+    state->setAuthorizeCoursware(false);
+    sendFromStudent(pointer(10), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("mouseEvent from a sender without the courseware right"),
+                             kWaitMs);
+    QCOMPARE(m_course->getSlideAdapter()->remotePointer(), QPoint());
+
+    state->setAuthorizeCoursware(true);
+    sendFromStudent(pointer(30), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_course->getSlideAdapter()->remotePointer(), QPoint(30, 20), kWaitMs);
+    QCOMPARE(m_course->getSlideAdapter()->remotePointerOwner(), QStringLiteral("Sam"));
+}
+
+QTEST_MAIN(tst_TeacherClassBoardDocsBroker)
+#include "tst_teacherclassboarddocsbroker.moc"
