@@ -29,7 +29,10 @@ bool isAssistant()
 
 void StudentClassBoard::setScribbleStatus(int status)
 {
-    int next = status < 0 ? (status & m_scribbleStatus) : (status | m_scribbleStatus);
+    // 0 switches both modes off: or-ing it in would change nothing.
+    int next = status < 0    ? (status & m_scribbleStatus)
+               : status == 0 ? int(ScribbleStatus_None)
+                             : (status | m_scribbleStatus);
     if (next == m_scribbleStatus) {
         qCInfo(lcClassBoard) << "setScribbleStatus"
                              << "scribblestatus no change";

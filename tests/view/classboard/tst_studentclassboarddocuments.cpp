@@ -4,6 +4,7 @@
 #include "adapter/docadapter/whiteboardadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "clientcontext.h"
+#include "controller/studentclasscontroller.h"
 #include "logcapture.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -156,6 +157,7 @@ void tst_StudentClassBoardDocuments::init()
     m_context->currentClass->status = 2;
     m_context->currentClass->teacherId = kTeacher;
     m_context->appMode = AppMode1vsN;
+    m_context->classController = new StudentClassController; // the context deletes it
     m_board = new DocBoard(m_window.get());
     m_board->setup();
     m_board->resize(m_window->size());

@@ -150,6 +150,8 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_teacherId, kTeacher, kWaitMs);
     m_teacher.command({{"op", "startClass"}});
     QTRY_COMPARE_WITH_TIMEOUT(entry.status, 2, kWaitMs);
+    // As the class room page tells the session once the class runs.
+    m_student->session().classStarted(true);
 
     // The teacher opens a web courseware: the student's board shows it and
     // asks the teacher, and only the teacher, for its state.

@@ -126,6 +126,8 @@ NoteBoard *tst_TeacherClassBoardNote::setUpBoard()
     m_board = new NoteBoard(m_mainWindow.get());
     m_board->setFixedSize(kBoardSize);
     m_board->setup();
+    // The courseware fills the content area, as in a running class.
+    m_board->flipContentToSlide();
     m_mainWindow->show();
     return m_board;
 }
