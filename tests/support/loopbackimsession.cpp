@@ -107,6 +107,17 @@ void LoopbackImSession::sendSyncStateRequest(const QString &command, const QStri
     record("sendSyncStateRequest", "reqsyncstate", command, target);
 }
 
+QString LoopbackImSession::commandTextOf(const QString &message, const QString &api)
+{
+    const QString marker = QStringLiteral("\u0001");
+    const QString wrapped = formatMsgWithCommad(api, marker, QStringLiteral("1.0"));
+    const QString head = wrapped.section(marker, 0, 0);
+    const QString tail = wrapped.section(marker, 1);
+    if (!message.startsWith(head) || !message.endsWith(tail))
+        return QString();
+    return message.mid(head.size(), message.size() - head.size() - tail.size());
+}
+
 void LoopbackImSession::record(const char *path,
                                const char *api,
                                const QString &command,

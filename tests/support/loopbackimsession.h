@@ -40,6 +40,10 @@ public:
 
     explicit LoopbackImSession(const QString &userId, QObject *parent = nullptr);
 
+    // The command text of a recorded message of that api, exactly as the
+    // session wrapped it; empty for a message of another api.
+    static QString commandTextOf(const QString &message, const QString &api);
+
     // Links two clients' sessions, as if both were in one room.
     static void join(LoopbackImSession &first, LoopbackImSession &second);
     using ImSession::join;

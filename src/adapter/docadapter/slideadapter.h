@@ -35,7 +35,9 @@ class SlideAdapter : public QObject
 public:
     // host: the frame the view sits in (for audio and video, the frame the
     // window is placed over); may be null.
-    SlideAdapter(const QString &docId, QWidget *host, DocType::Type type);
+    explicit SlideAdapter(const QString &docId = QString(),
+                          QWidget *host = nullptr,
+                          DocType::Type type = DocType::None);
     ~SlideAdapter() override;
 
     QString getDocID() const { return m_docId; }

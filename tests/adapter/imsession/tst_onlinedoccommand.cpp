@@ -9,20 +9,6 @@
 
 #include <optional>
 
-namespace {
-
-// The command object as the in-class session wraps it.
-QString commandTextOf(const QString &message)
-{
-    const QString head = QStringLiteral(R"({"api":"onlineDoc", "command": )");
-    const QString tail = QStringLiteral(R"(, "version": "1.0"})");
-    if (!message.startsWith(head) || !message.endsWith(tail))
-        return QString();
-    return message.mid(head.size(), message.size() - head.size() - tail.size());
-}
-
-} // namespace
-
 class tst_OnlineDocCommand : public QObject
 {
     Q_OBJECT
@@ -153,7 +139,7 @@ void tst_OnlineDocCommand::mouseEventGoesOutTransient()
     QCOMPARE(sent.target, QString());
     QVERIFY(sent.dropIfOffline);
     QCOMPARE(
-            commandTextOf(sent.message),
+            LoopbackImSession::commandTextOf(sent.message, "onlineDoc"),
             QStringLiteral(
                     R"({"requestID": 1,"needAck": 0,"cmd": "mouseEvent","type": 2,"x": 3,"y": 4,"w": 50,"h": 60,"name": "Ann","uid": "u1"})"));
 }

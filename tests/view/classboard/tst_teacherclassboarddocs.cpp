@@ -26,8 +26,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTabBar>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QtTest>
 
 #include <memory>
@@ -41,17 +41,6 @@ const QString kCourse = QStringLiteral("https://cdn.example/course/deck.html");
 QString text(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-// The command object of a message the in-class session was handed, exactly
-// as the session put it in its envelope.
-QString commandTextOf(const QString &message)
-{
-    const QString head = QStringLiteral(R"({"api":"onlineDoc", "command": )");
-    const QString tail = QStringLiteral(R"(, "version": "1.0"})");
-    if (!message.startsWith(head) || !message.endsWith(tail))
-        return QString();
-    return message.mid(head.size(), message.size() - head.size() - tail.size());
 }
 
 } // namespace
@@ -128,7 +117,6 @@ private:
                  const QString &version = QStringLiteral("1.0"));
     QStringList sentCommands() const;
     QStringList sentCmdNames() const;
-    QStringList shownToastTexts() const;
     // Closes the document's tab as the teacher does, by its close button.
     void closeTab(const QString &path);
     // Loads the class's documents from the store's files again, as the
@@ -221,7 +209,7 @@ QStringList tst_TeacherClassBoardDocs::sentCommands() const
 {
     QStringList commands;
     for (const LoopbackImSession::Message &message : m_room->im.messages) {
-        const QString command = commandTextOf(message.message);
+        const QString command = LoopbackImSession::commandTextOf(message.message, "onlineDoc");
         if (!command.isEmpty())
             commands << command;
     }
@@ -234,19 +222,6 @@ QStringList tst_TeacherClassBoardDocs::sentCmdNames() const
     for (const QString &command : sentCommands())
         names << QJsonDocument::fromJson(command.toUtf8()).object().value("cmd").toString();
     return names;
-}
-
-QStringList tst_TeacherClassBoardDocs::shownToastTexts() const
-{
-    QStringList texts;
-    ToastTipManager *toasts = ToastTipManager::instance();
-    for (int id : toasts->shownToastIds()) {
-        for (const QLabel *label : toasts->toastWidget(id)->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                texts << label->text();
-        }
-    }
-    return texts;
 }
 
 void tst_TeacherClassBoardDocs::closeTab(const QString &path)

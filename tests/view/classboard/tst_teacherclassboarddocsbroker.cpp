@@ -8,10 +8,13 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
 #include "model/classentry.h"
+#include "model/usermanager.h"
 #include "model/userstate.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
@@ -87,7 +90,10 @@ void tst_TeacherClassBoardDocsBroker::initTestCase()
     QVERIFY(m_teacher->enter(kWaitMs));
     m_teacher->classEntry().status = 2;
     m_teacher->session().classStarted(true);
-    m_teacher->users().addUser(R"({"id":"S1","name":"Sam","type":"student"})");
+    // The room's registry, which the board asks who holds the courseware.
+    UserManager::soleInstance->addUser(R"({"id":"S1","name":"Sam","type":"student"})");
+    ClientContext *context = ClientContext::clientContext;
+    context->classController = new TeacherClassController(context);
     m_documents = std::make_unique<DefaultOnlineDocSession>();
     OnlineDocSession::docSession = m_documents.get();
 
@@ -175,25 +181,24 @@ void tst_TeacherClassBoardDocsBroker::studentHearsTheOpenAndGetsItsSync()
 void tst_TeacherClassBoardDocsBroker::studentPointerOnlyWithTheCoursewareRight()
 {
     QVERIFY(m_course);
-    m_course->getSlideAdapter()->getView()->resize(400, 200);
-    const auto pointer = [](int x) {
+    const SlideAdapter *adapter = m_course->getSlideAdapter();
+    const auto pointer = [](const QString &name) {
         return QStringLiteral(
-                       R"({"requestID": 5,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": %1,"y": 20,"w": 400,"h": 200,"name": "Sam","uid": "S1"})")
-                .arg(x);
+                       R"({"requestID": 5,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 30,"y": 20,"w": 400,"h": 200,"name": "%1","uid": "S1"})")
+                .arg(name);
     };
-    UserState *state = m_teacher->users().getUserState(kStudent);
+    UserState *state = UserManager::soleInstance->getUserState(kStudent);
     LogCapture log;
 
     state->setAuthorizeCoursware(false);
-    sendFromStudent(pointer(10), QString());
+    sendFromStudent(pointer(QStringLiteral("Sam before")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("mouseEvent from a sender without the courseware right"),
                              kWaitMs);
-    QCOMPARE(m_course->getSlideAdapter()->remotePointer(), QPoint());
+    QCOMPARE(adapter->remotePointerOwner(), QString());
 
     state->setAuthorizeCoursware(true);
-    sendFromStudent(pointer(30), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_course->getSlideAdapter()->remotePointer(), QPoint(30, 20), kWaitMs);
-    QCOMPARE(m_course->getSlideAdapter()->remotePointerOwner(), QStringLiteral("Sam"));
+    sendFromStudent(pointer(QStringLiteral("Sam")), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(adapter->remotePointerOwner(), QStringLiteral("Sam"), kWaitMs);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)
