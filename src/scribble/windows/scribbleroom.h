@@ -35,7 +35,12 @@ public:
         Q_UNUSED(type)
     }
     virtual void LeaveRoom() {}
-    virtual void EnableDraw(bool on) { Q_UNUSED(on) }
+    // Whether the local user's input draws in the room.
+    virtual void EnableDraw(bool on) { m_drawEnabled = on; }
+    bool isDrawEnabled() const { return m_drawEnabled; }
+    // The drawing tool by the engine's number (2 the pen); 0 while none is chosen.
+    void setPenType(int type) { m_penType = type; }
+    int getPenType() const { return m_penType; }
 
     void bindScribbleFrame(ScribbleFrame *frame) { m_scribbleFrame = frame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
@@ -50,4 +55,6 @@ Q_SIGNALS:
 
 private:
     ScribbleFrame *m_scribbleFrame = nullptr;
+    bool m_drawEnabled = false;
+    int m_penType = 0;
 };

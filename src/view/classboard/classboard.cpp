@@ -10,6 +10,7 @@
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/gathermode/gathermanager.h"
+#include "modules/note_board/imsessionnoteboard.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
@@ -117,6 +118,7 @@ void ClassBoard::setup()
     m_scribbleFrame->setup();
     m_scribbleFrame->raise();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
+    m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
     connect(m_whiteBoardPanel,
             &WhiteBoardPanel::onScribbleCurrentDocIdChanged,
             m_scribbleFrame,
@@ -178,6 +180,7 @@ void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionTo
         return;
     (session->*operation)(m_authorizeImSession.data());
     (session->*operation)(m_redPacketImSession.data());
+    (session->*operation)(m_noteBoardImSession.data());
 }
 
 void ClassBoard::connectImSessionModules()
@@ -355,11 +358,7 @@ void ClassBoard::resizeReplayFrame()
 
 void ClassBoard::resizeWhiteboard()
 {
-    if (!m_scribbleFrame || !m_slideFrame || !m_scribbleFrame->parentWidget())
-        return;
-    const QWidget *scribbleParent = m_scribbleFrame->parentWidget();
-    m_scribbleFrame->setGeometry(
-            QRect(m_slideFrame->mapTo(scribbleParent, QPoint(0, 0)), m_slideFrame->size()));
+    resizeScribbleFrame();
 }
 
 void ClassBoard::resizeEvent(QResizeEvent *event)

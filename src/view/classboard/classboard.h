@@ -517,4 +517,29 @@ private:
 
     int m_mainPlayerWatchdogMs = 1000;
     // End of streams and players.
+
+    // Whiteboard modes and the note board (classboard_scribble.cpp).
+public:
+    // Builds the plain note board beside the courseware once (hidden) and
+    // gives it the whiteboard room.
+    virtual void setupNote();
+    // The note board shows beside the courseware and takes the drawing.
+    virtual void showCourseAreaAndNoteArea();
+    // The note board hides; the drawing goes back to the whiteboard.
+    virtual void showCourseArea();
+
+public Q_SLOTS:
+    // Drawing on (the room draws, the panel takes the mouse) or off.
+    virtual void switchScribbleMode(bool on);
+    // The whiteboard room's notices.
+    void onPullStaticStrokesBegin();
+    void onPullStaticStrokesEnd();
+    void onScribbleDisconnect();
+    void onScribbleReconnect();
+    void slot_onScribbleEnterRoom(int result);
+
+protected:
+    // Places the whiteboard tool bar over the slide frame.
+    void resizeScribbleFrame();
+    // End of whiteboard modes and the note board.
 };

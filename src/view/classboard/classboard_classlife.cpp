@@ -14,6 +14,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/gathermode/gathermanager.h"
+#include "modules/note_board/noteboardpanel.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "notificationcenter.h"
 #include "report/modules/audiocomereporter.h"
@@ -26,6 +27,7 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/memberlist/studentrankdatas.h"
 #include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -476,6 +478,10 @@ void ClassBoard::reset()
     if (m_scribbleFrame)
         m_scribbleFrame->reset();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
+    if (m_noteBoardPanel)
+        m_noteBoardPanel->setScribbleRoom(m_scribbleRoom);
     if (m_headerBar)
         m_headerBar->reset();
     if (m_actionFrame)

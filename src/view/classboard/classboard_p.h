@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 class User;
+class UserState;
 
 Q_DECLARE_LOGGING_CATEGORY(lcClassBoard)
 
@@ -13,6 +14,8 @@ namespace classboard {
 int appMode();
 // The logged-in user; null without one.
 const User *currentUser();
+// The state of the logged-in user; null without one.
+UserState *currentUserState();
 // The JSON object of a peer's message; empty, with a log line naming the
 // handler, when it is none.
 QJsonObject peerMessage(const QString &text, const char *what);

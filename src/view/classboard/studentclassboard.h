@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class AnimationButton;
+class OnlineDocCommand;
 class ConfirmDialog;
 class FrameBase;
 class HandsUpHandler;
@@ -88,9 +89,9 @@ public:
     void layoutLianMaiPreview() override;
     virtual void setContentToDefault();
     void doReplay(const QStringList &urls) override;
-    virtual void setupNote();
-    virtual void showCourseAreaAndNoteArea();
-    virtual void showCourseArea();
+    void setupNote() override;
+    void showCourseAreaAndNoteArea() override;
+    void showCourseArea() override;
 
     // The icon push button of the board's floating frames.
     virtual QPushButton *createControlButton(const QString &name,
@@ -122,6 +123,16 @@ public:
     // Sets (positive) or clears (negative) ScribbleStatus bits.
     void setScribbleStatus(int status);
 
+    // Following the teacher's documents (studentclassboard_documents.cpp).
+    // Drops the audio and video documents with their windows.
+    void clearIsolatedWindowDocs();
+    // Whether a document address from the teacher may be loaded: http or
+    // https only.
+    static bool isLoadableDocUrl(const QString &url);
+    // The courseware address with the watermark text and its interval.
+    static QString watermarkedUrl(const QString &url, const QString &text, int seconds);
+    // End of following the teacher's documents.
+
 public Q_SLOTS:
     void streamAdded(const QString &announcement) override;
     void streamRemoved(const QString &text) override;
@@ -139,7 +150,7 @@ public Q_SLOTS:
                                      StreamDeviceStatus status) override;
     void onVideoMuted(bool muted) override;
     void windowStateChanged(Qt::WindowStates windowState) override;
-    virtual void switchScribbleMode(bool on);
+    void switchScribbleMode(bool on) override;
     virtual void slot_saveSingleBlackBoard();
     void pendingStreamTalkTimeout(const QString &userId) override;
     void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
@@ -202,7 +213,11 @@ public Q_SLOTS:
     bool onScrollPage(const QString &docID, int pageIndex, double rate);
     void onSetScribbleColor(QRgb color);
     void onSetSlideVisible(bool visible);
-    void onRecivedOnlineDocCmd(const QString &msg, const QString &version);
+    // senderId: who sent it; commands are obeyed from the class's teacher
+    // or assistant (an empty id: the channel named no sender).
+    void onRecivedOnlineDocCmd(const QString &msg,
+                               const QString &version,
+                               const QString &senderId = QString());
     void onSlideMouseMove(int type, QPoint point, QSize rect);
     void onLineDocumentMouseEvent(const QString &command);
     void slot_authorizedCourswareChanged(const QString &studentid, bool bauthorize);
@@ -386,4 +401,41 @@ private:
                                const QString &cameraUrl,
                                const QString &screenUrl);
     // End of participants and streams.
+
+    // Following the teacher's documents (studentclassboard_documents.cpp).
+    bool mayCommandDocuments(const QString &cmd, const QString &senderId) const;
+    void
+    dispatchOnlineDocCmd(const QString &cmd, const OnlineDocCommand &command, const QString &msg);
+    void handleOpenDocCommand(const OnlineDocCommand &command);
+    // The map's entry of the new document; the map's end when none was made.
+    QMap<QString, QSharedPointer<SlideAdapter>>::iterator createDoc(const QString &docID,
+                                                                    int type,
+                                                                    const QString &url,
+                                                                    const QString &name,
+                                                                    const QStringList &backupUrls);
+    QSharedPointer<SlideAdapter> createWebCourseware(const QString &docID, QWidget *slideFrame);
+    void attachAdatperToSlide(SlideAdapter *adapter);
+    void hideOtherMediaOfType(const SlideAdapter *shown, int type);
+    void replayMouseEvent(const OnlineDocCommand &command);
+    void followPreviewFloat(const OnlineDocCommand &command, bool toFloat);
+    void handleDocGeometryUpdateCommand(const OnlineDocCommand &command);
+    void handleAVDocControlCommand(const OnlineDocCommand &command);
+    void handleRequestAVDocProgressCommand(const OnlineDocCommand &command);
+    void handleActivateDocCommand(const OnlineDocCommand &command);
+    void handleDocSendMessageCommand(const OnlineDocCommand &command, const QString &msg);
+    void handleSyncNoteModeCommand(const OnlineDocCommand &command, const QString &msg);
+    void handleSyncNotePosCommand(const OnlineDocCommand &command);
+    // The note panel's size for the teacher's panel of pw x ph.
+    QSize fitNotePanel(int pw, int ph, int headerHeight) const;
+
+    // Scribble modes (studentclassboard_scribble.cpp).
+    void setScribbleDoc();
+    void setScribbleUnDoc();
+    void setScribbleDraw();
+    void setScribbleUnDraw();
+    void stopScribbling();
+    void logScribbleModes(const char *where) const;
+    // Either right is held while the class runs.
+    bool showScribbleToolsForRights() const;
+    // End of following the teacher's documents and scribble modes.
 };

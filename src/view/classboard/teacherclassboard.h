@@ -324,9 +324,9 @@ protected:
     void scribbleInit() override;
     void classEndReset() override;
     void hideRefreshFrame() override;
-    virtual void setupNote();
-    virtual void showCourseAreaAndNoteArea();
-    virtual void showCourseArea();
+    void setupNote() override;
+    void showCourseAreaAndNoteArea() override;
+    void showCourseArea() override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -550,6 +550,16 @@ private:
     void updateHeaderRecordStatus(bool recording);
     void qxNetworkErrorWatchTick();
     void chargingClassEndTick();
+
+    // Note board (teacherclassboard_note.cpp).
+    // "note_<class id>_<own user id>_01".
+    QString noteId() const;
+    QSize mainWindowSize() const;
+    // After the note area changed: the media windows over the courseware
+    // again, then the float-seat layout switch.
+    void centerMediaWindowsOnSlide();
+    void placeAutoLayoutView();
+    // End of note board.
 
     int m_toastShift = 0;
 

@@ -2,6 +2,7 @@
 
 #include "view/common/framebase.h"
 
+#include <QRgb>
 #include <QString>
 
 // The whiteboard tool bar over the class board's content.
@@ -23,9 +24,33 @@ public:
     virtual void setup() {}
     virtual void reset() {}
 
+    // The tool bar's state as the class board sets it: the pen colour (and
+    // whether the teacher chose it), the document tool (operating the
+    // courseware) and the drawing tools.
+    void setColor(QRgb color) { m_color = color; }
+    QRgb color() const { return m_color; }
+    void setColorSettedFromNetValue(bool fromNet) { m_colorFromNet = fromNet; }
+    bool isColorSettedFromNetValue() const { return m_colorFromNet; }
+    void setDocEnable(bool enabled) { m_docEnabled = enabled; }
+    bool isDocEnabled() const { return m_docEnabled; }
+    void setDocChecked(bool checked) { m_docChecked = checked; }
+    bool isDocChecked() const { return m_docChecked; }
+    void setDrawEnable(bool enabled) { m_drawEnabled = enabled; }
+    bool isDrawEnabled() const { return m_drawEnabled; }
+    void setPenChecked(bool checked) { m_penChecked = checked; }
+    bool isPenChecked() const { return m_penChecked; }
+
 public Q_SLOTS:
     virtual void scribbleContextIdChanged(const QString &contextId) { Q_UNUSED(contextId) }
 
 Q_SIGNALS:
     void signal_switchScribbleMode(bool on);
+
+private:
+    QRgb m_color = 0;
+    bool m_colorFromNet = false;
+    bool m_docEnabled = false;
+    bool m_docChecked = false;
+    bool m_drawEnabled = false;
+    bool m_penChecked = false;
 };

@@ -18,11 +18,14 @@
  * {"op": "reward", "content"} (broadcasts a recorded reward as the
  * teacher's client does once the business server has taken it),
  * {"op": "askEngine", "service"} (asks the class's teacher to move the class
- * to that engine, as an assistant does).
+ * to that engine, as an assistant does),
+ * {"op": "onlineDoc", "command", "target"} (sends an online-document
+ * command, to the room when the target is empty).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
- * teacher's acknowledgement of an engine request. After "timing", a timer command is told
+ * teacher's acknowledgement of an engine request, "onlineDoc" [command,
+ * version, sender]. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
  * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
@@ -123,6 +126,9 @@ void ClassPeer::run(const QJsonObject &command)
     else if (op == "askEngine")
         m_client->streamSession().notifyChangeStreamService(command.value("service").toString(),
                                                             self.teacherId);
+    else if (op == "onlineDoc")
+        m_client->session().sendOnlineDocCmdDirect(command.value("command").toString(),
+                                                   command.value("target").toString());
     else
         emitLine("unknownCommand", {op});
 }
@@ -201,6 +207,12 @@ void ClassPeer::listen()
             this,
             [this](const QString &command, const QString &, const QString &senderId) {
                 onTimerCommand(command, senderId);
+            });
+    connect(&m_client->session(),
+            &ImSession::signal_onRecivedOnlineDocCmd,
+            this,
+            [](const QString &command, const QString &version, const QString &senderId) {
+                emitLine("onlineDoc", {command, version, senderId});
             });
     connect(&m_client->streamSession(),
             &StreamSession::signal_audioMuted,

@@ -1,0 +1,107 @@
+// ClassBoard: the whiteboard modes, the room's notices and the note board
+// beside the courseware.
+
+#include "view/classboard/classboard.h"
+
+#include "controller/joinstatehandler.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "modules/note_board/noteboardpanel.h"
+#include "scribble/windows/scribbleroom.h"
+#include "view/classboard/classboard_p.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/whiteboardpanel.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+// Between the courseware and the note board.
+constexpr int kNoteBoardSpacing = 15;
+
+} // namespace
+
+UserState *classboard::currentUserState()
+{
+    const User *self = currentUser();
+    UserManager *users = UserManager::soleInstance;
+    return self && users ? users->getUserState(self->id) : nullptr;
+}
+
+void ClassBoard::setupNote()
+{
+    if (!m_noteBoardPanel)
+        m_noteBoardPanel = new NoteBoardPanel(m_contentFrame);
+    m_noteBoardPanel->setScribbleRoom(m_scribbleRoom);
+    m_noteBoardPanel->hide();
+    if (!m_contentHLayout || m_contentHLayout->indexOf(m_noteBoardPanel) >= 0)
+        return;
+    // Before the closing stretch, so the pair stays centred.
+    const int last = qMax(0, m_contentHLayout->count() - 1);
+    m_contentHLayout->insertSpacing(last, kNoteBoardSpacing);
+    m_contentHLayout->insertWidget(last + 1, m_noteBoardPanel);
+}
+
+void ClassBoard::showCourseAreaAndNoteArea()
+{
+    if (!m_noteBoardPanel)
+        return;
+    m_noteBoardPanel->show();
+    m_noteBoardPanel->switchScribbleToNoteBoard();
+    ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::showCourseArea()
+{
+    if (!m_noteBoardPanel)
+        return;
+    m_noteBoardPanel->hide();
+    if (m_scribbleFrame && m_whiteBoardPanel)
+        m_scribbleFrame->scribbleContextIdChanged(m_whiteBoardPanel->currentDocId());
+    ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::switchScribbleMode(bool on)
+{
+    if (m_scribbleRoom)
+        m_scribbleRoom->EnableDraw(on);
+    if (m_whiteBoardPanel) {
+        m_whiteBoardPanel->setScribbleMode(on);
+        m_whiteBoardPanel->enableScribble(on);
+    }
+}
+
+void ClassBoard::onPullStaticStrokesBegin()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::onPullStaticStrokesBegin";
+}
+
+void ClassBoard::onPullStaticStrokesEnd()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::onPullStaticStrokesEnd";
+}
+
+void ClassBoard::onScribbleDisconnect()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::onScribbleDisconnect";
+}
+
+void ClassBoard::onScribbleReconnect()
+{
+    qCInfo(lcClassBoard) << "ClassBoard::onScribbleReconnect";
+}
+
+void ClassBoard::slot_onScribbleEnterRoom(int result)
+{
+    qCInfo(lcClassBoard) << "ClassBoard::slot_onScribbleEnterRoom:" << result;
+    JoinStateHandler::instance()->scribbleJoinFinished(result == 0);
+}
+
+void ClassBoard::resizeScribbleFrame()
+{
+    if (!m_scribbleFrame || !m_slideFrame || !m_scribbleFrame->parentWidget())
+        return;
+    const QWidget *scribbleParent = m_scribbleFrame->parentWidget();
+    m_scribbleFrame->setGeometry(
+            QRect(m_slideFrame->mapTo(scribbleParent, QPoint(0, 0)), m_slideFrame->size()));
+}

@@ -1,0 +1,200 @@
+#include "channelpeer.h"
+#include "classclient.h"
+#include "mosquittobroker.h"
+#include "testengine.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/docadapter/slideadapter.h"
+#include "adapter/imsession/defaultonlinedocsession.h"
+#include "adapter/streamcontext.h"
+#include "controller/joinstatehandler.h"
+#include "controller/studentclasscontroller.h"
+#include "model/classentry.h"
+#include "modules/note_board/noteboardpanel.h"
+#include "notificationcenter.h"
+#include "view/classboard/studentclassboard.h"
+#include "view/common/toasttipmanager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kApp = QStringLiteral("A");
+const QString kRoom = QStringLiteral("901");
+const QString kTeacher = QStringLiteral("T1");
+const QString kStudent = QStringLiteral("S1");
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class BrokerDocBoard : public StudentClassBoard
+{
+public:
+    using StudentClassBoard::m_noteBoardPanel;
+    using StudentClassBoard::m_slideAdapters;
+    using StudentClassBoard::m_teacherId;
+    using StudentClassBoard::StudentClassBoard;
+};
+
+/*
+ * A student's board following the teacher's documents over the real channel:
+ * this process is the student's client with its board, the teacher's client
+ * runs in a process of its own (the class peer program), both logged in on a
+ * real broker. The teacher opens a courseware and the note area; the student
+ * opens them and asks the teacher for the document's state.
+ */
+class tst_StudentDocumentsBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void followsTheTeachersDocumentsAndNoteArea();
+
+private:
+    // The commands the teacher's client heard of that name.
+    QList<QJsonObject> heardByTeacher(const QString &cmd) const;
+
+    MosquittoBroker m_broker;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<ClassClient> m_student;
+    std::unique_ptr<DefaultOnlineDocSession> m_docs;
+    std::unique_ptr<QWidget> m_window;
+    BrokerDocBoard *m_board = nullptr;
+    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
+};
+
+void tst_StudentDocumentsBroker::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser(kStudent, "token-s1", {kRoom});
+    QVERIFY(m_broker.start());
+    QVERIFY(UserStateStore::start());
+    m_engine = std::make_unique<TestEngine>();
+    StreamContext::streamContext = m_engine.get();
+    m_docs = std::make_unique<DefaultOnlineDocSession>();
+    OnlineDocSession::docSession = m_docs.get();
+}
+
+void tst_StudentDocumentsBroker::cleanupTestCase()
+{
+    m_teacher.kill();
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    JoinStateHandler::instance()->reset();
+    m_student.reset();
+    OnlineDocSession::docSession = nullptr;
+    m_docs.reset();
+    StreamContext::streamContext = nullptr;
+    m_engine.reset();
+    UserStateStore::stop();
+    m_broker.stop();
+}
+
+QList<QJsonObject> tst_StudentDocumentsBroker::heardByTeacher(const QString &cmd) const
+{
+    QList<QJsonObject> heard;
+    for (const QStringList &args : m_teacher.argsOf("onlineDoc")) {
+        const QJsonObject command = QJsonDocument::fromJson(args.value(0).toUtf8()).object();
+        if (command.value("cmd").toString() == cmd)
+            heard << command;
+    }
+    return heard;
+}
+
+void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
+{
+    const QString home = TestEnvironment::freshDir("teacher");
+    QVERIFY(m_teacher.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}));
+    m_teacher.command({{"op", "enter"},
+                       {"address", m_broker.httpAddress()},
+                       {"userId", kTeacher},
+                       {"name", "Tess"},
+                       {"role", "teacher"},
+                       {"token", "token-t1"},
+                       {"appId", kApp},
+                       {"roomId", kRoom},
+                       {"teacherId", kTeacher}});
+    QVERIFY(QTest::qWaitFor([this] { return m_teacher.count("entered") > 0; }, kWaitMs));
+    QCOMPARE(m_teacher.argsOf("entered").constFirst(), QStringList{"true"});
+
+    m_student = std::make_unique<ClassClient>(
+            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
+            m_broker.httpAddress());
+    ClientContext::clientContext->classController = new StudentClassController;
+    ClassEntry &entry = m_student->classEntry();
+    entry.roomId = kRoom;
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1200, 700);
+    ToastTipManager::instance()->init(m_window.get());
+    m_board = new BrokerDocBoard(m_window.get());
+    m_board->setup();
+    m_board->resize(m_window->size());
+    m_window->show();
+    QVERIFY(m_student->enter(kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_board->m_teacherId, kTeacher, kWaitMs);
+    m_teacher.command({{"op", "startClass"}});
+    QTRY_COMPARE_WITH_TIMEOUT(entry.status, 2, kWaitMs);
+    // As the class room page tells the session once the class runs.
+    m_student->session().classStarted(true);
+
+    // The teacher opens a web courseware: the student's board shows it and
+    // asks the teacher, and only the teacher, for its state.
+    QJsonObject openDoc{{"requestID", 7},
+                        {"needAck", 0},
+                        {"cmd", "openDoc"},
+                        {"docID", "doc-1"},
+                        {"docType", 5},
+                        {"docUrl", "https://courseware.example/lesson?id=1"},
+                        {"docName", "Lesson \"one\""},
+                        {"backupUrls", QJsonArray{"https://backup.example/lesson?id=1"}}};
+    m_teacher.command({{"op", "onlineDoc"}, {"command", compact(openDoc)}, {"target", ""}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_slideAdapters.contains("doc-1"), kWaitMs);
+    const QSharedPointer<SlideAdapter> adapter = m_board->m_slideAdapters.value("doc-1");
+    QCOMPARE(adapter->mediaName(), QStringLiteral("Lesson \"one\""));
+    QCOMPARE(adapter->backupUrls(), QStringList{"https://backup.example/lesson?id=1"});
+    QTRY_COMPARE_WITH_TIMEOUT(heardByTeacher("requestDocSync").size(), 1, kWaitMs);
+    const QJsonObject request = heardByTeacher("requestDocSync").constFirst();
+    QCOMPARE(request.value("docID").toString(), QStringLiteral("doc-1"));
+    QCOMPARE(request.value("from").toString(), kStudent);
+
+    // The teacher turns the page.
+    m_teacher.command({{"op", "onlineDoc"},
+                       {"command",
+                        compact({{"cmd", "gotoDocPage"},
+                                 {"docID", "doc-1"},
+                                 {"pageIndex", 4},
+                                 {"stepIndex", 1}})},
+                       {"target", ""}});
+    QTRY_COMPARE_WITH_TIMEOUT(adapter->currentPage(), 4, kWaitMs);
+
+    // The teacher opens the note area beside the courseware.
+    const QJsonObject noteMode{{"cmd", "syncNoteMode"},
+                               {"docID", "note_c_T1_01"},
+                               {"mode", "2"},
+                               {"pw", "300"},
+                               {"ph", "645"},
+                               {"pcw", "300"},
+                               {"pch", "12000"}};
+    m_teacher.command({{"op", "onlineDoc"}, {"command", compact(noteMode)}, {"target", ""}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_noteBoardPanel && m_board->m_noteBoardPanel->isVisible(),
+                             kWaitMs);
+}
+
+QTEST_MAIN(tst_StudentDocumentsBroker)
+#include "tst_studentdocumentsbroker.moc"

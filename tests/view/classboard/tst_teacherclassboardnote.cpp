@@ -1,0 +1,282 @@
+#include "adapter/imsession/defaultonlinedocsession.h"
+#include "adapter/imsession/imsessiontoolbase.h"
+#include "clientcontext.h"
+#include "loopbackimsession.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "modules/note_board/teachernoteboardpanel.h"
+#include "notificationcenter.h"
+#include "uisupport.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class NoteBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::TeacherClassBoard;
+
+    using TeacherClassBoard::m_coreSlideFrameHeight;
+    using TeacherClassBoard::m_noteAreaShown;
+    using TeacherClassBoard::m_noteBoardPanel;
+    using TeacherClassBoard::m_slideFrame;
+};
+
+const QSize kBoardSize(1366, 768);
+
+} // namespace
+
+/*
+ * The teacher's note board beside the courseware: opening and closing it,
+ * and the two note commands that keep the students' note areas in step, as
+ * the document session sends them through a recording in-class session.
+ */
+class tst_TeacherClassBoardNote : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void noteButtonTogglesTheNoteArea();
+    void closeButtonClosesTheNoteArea();
+    void closingAloneBuildsNoNoteBoard();
+    void nothingGoesOutBeforeTheClassRuns();
+    void noteCommandsCarryTheLayout();
+    void askingUserGetsTheNoteState();
+
+private:
+    void setStatus(int status);
+    NoteBoard *setUpBoard();
+    // The raw note commands sent, as (command text, target).
+    QList<QPair<QString, QString>> sentNoteCommands(const QString &cmd) const;
+
+    std::unique_ptr<LoopbackImSession> m_session;
+    std::unique_ptr<DefaultOnlineDocSession> m_docs;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<ClientContext> m_context;
+    QPointer<NoteBoard> m_board;
+};
+
+void tst_TeacherClassBoardNote::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
+    m_session->inclassOpen = true;
+    ImSession::imSession = m_session.get();
+    m_docs = std::make_unique<DefaultOnlineDocSession>();
+    OnlineDocSession::docSession = m_docs.get();
+}
+
+void tst_TeacherClassBoardNote::cleanupTestCase()
+{
+    OnlineDocSession::docSession = nullptr;
+    m_docs.reset();
+    ImSession::imSession = nullptr;
+    m_session.reset();
+}
+
+void tst_TeacherClassBoardNote::init()
+{
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->resize(kBoardSize);
+    m_mainWindow->create_transparent_layer();
+    ToastTipManager::instance()->init(m_mainWindow.get());
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context.get());
+    m_context->appMode = AppMode1vsN;
+    setStatus(2);
+    m_session->messages.clear();
+}
+
+void tst_TeacherClassBoardNote::cleanup()
+{
+    delete m_board.data();
+    ToastTipManager::instance()->uninit();
+    m_mainWindow.reset();
+    ClientContext::clientContext = nullptr;
+    m_context.reset();
+    UserManager::soleInstance->reset();
+}
+
+void tst_TeacherClassBoardNote::setStatus(int status)
+{
+    m_context->currentClass->status = status;
+}
+
+NoteBoard *tst_TeacherClassBoardNote::setUpBoard()
+{
+    m_board = new NoteBoard(m_mainWindow.get());
+    m_board->setFixedSize(kBoardSize);
+    m_board->setup();
+    // The courseware fills the content area, as in a running class.
+    m_board->flipContentToSlide();
+    m_mainWindow->show();
+    return m_board;
+}
+
+QList<QPair<QString, QString>> tst_TeacherClassBoardNote::sentNoteCommands(const QString &cmd) const
+{
+    // The command object as it stands inside its envelope.
+    static const QRegularExpression inEnvelope(
+            QStringLiteral(R"(^\{"api":"onlineDoc", "command": (.*), "version": "1\.0"\}$)"));
+    QList<QPair<QString, QString>> found;
+    for (const LoopbackImSession::Message &sent : m_session->messages) {
+        const QRegularExpressionMatch match = inEnvelope.match(sent.message);
+        if (!match.hasMatch())
+            continue;
+        const QString command = match.captured(1);
+        if (QJsonDocument::fromJson(command.toUtf8()).object().value("cmd") == cmd)
+            found << qMakePair(command, sent.target);
+    }
+    return found;
+}
+
+void tst_TeacherClassBoardNote::noteButtonTogglesTheNoteArea()
+{
+    NoteBoard *board = setUpBoard();
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    Q_EMIT hub->signal_changeNoteBoardMode(true);
+    auto *panel = qobject_cast<TeacherNoteBoardPanel *>(board->m_noteBoardPanel);
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QVERIFY(board->m_noteAreaShown);
+    // Beside the courseware, as tall as it.
+    QCOMPARE(panel->height(), board->m_coreSlideFrameHeight);
+    QTRY_VERIFY(panel->geometry().left() > board->m_slideFrame->geometry().right());
+
+    // The dock's button pressed again closes it.
+    Q_EMIT hub->signal_changeNoteBoardMode(true);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!board->m_noteAreaShown);
+    // And opens it again; the board keeps its one note board.
+    Q_EMIT hub->signal_changeNoteBoardMode(true);
+    QCOMPARE(board->m_noteBoardPanel, panel);
+    QVERIFY(panel->isVisible());
+}
+
+void tst_TeacherClassBoardNote::closeButtonClosesTheNoteArea()
+{
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    auto *close = board->m_noteBoardPanel->findChild<QPushButton *>("closeButton");
+    QVERIFY(close && close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!board->m_noteBoardPanel->isVisible());
+    QVERIFY(!board->m_noteAreaShown);
+}
+
+void tst_TeacherClassBoardNote::closingAloneBuildsNoNoteBoard()
+{
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
+    QVERIFY(!board->m_noteBoardPanel);
+    QVERIFY(m_session->messages.isEmpty());
+}
+
+void tst_TeacherClassBoardNote::nothingGoesOutBeforeTheClassRuns()
+{
+    setStatus(1);
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    QVERIFY(board->m_noteBoardPanel->isVisible());
+    QVERIFY(sentNoteCommands("syncNoteMode").isEmpty());
+    QVERIFY(sentNoteCommands("syncNotePos").isEmpty());
+
+    // The class starts: everyone gets the note's mode and place.
+    setStatus(2);
+    board->slot_syncNote();
+    QCOMPARE(sentNoteCommands("syncNoteMode").size(), 1);
+    QCOMPARE(sentNoteCommands("syncNotePos").size(), 1);
+    QCOMPARE(sentNoteCommands("syncNoteMode").first().second, QString());
+}
+
+void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
+{
+    NoteBoard *board = setUpBoard();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    const NoteBoardPanel *panel = board->m_noteBoardPanel;
+    const QWidget *slide = board->m_slideFrame;
+
+    const auto modes = sentNoteCommands("syncNoteMode");
+    QCOMPARE(modes.size(), 1);
+    const QString mode = modes.first().first;
+    // Numbers as quoted decimals, the version a bare number.
+    const auto quoted = [&mode](const char *key, int value) {
+        return mode.contains(QStringLiteral(R"("%1": "%2")").arg(key).arg(value));
+    };
+    QVERIFY2(mode.contains(R"("docID": "note_c1_me_01")"), qPrintable(mode));
+    QVERIFY2(mode.contains(R"("mode": "2")"), qPrintable(mode));
+    QVERIFY2(quoted("pw", panel->width()), qPrintable(mode));
+    QVERIFY2(quoted("ph", panel->height()), qPrintable(mode));
+    QVERIFY2(quoted("pcw", panel->getCanvasWidth()), qPrintable(mode));
+    QVERIFY2(quoted("pch", panel->getCanvasHeight()), qPrintable(mode));
+    QVERIFY2(quoted("cw", kBoardSize.width()), qPrintable(mode));
+    QVERIFY2(quoted("ch", kBoardSize.height()), qPrintable(mode));
+    QVERIFY2(quoted("p_w", slide->width() + panel->width()), qPrintable(mode));
+    QVERIFY2(quoted("sdw", slide->width()), qPrintable(mode));
+    QVERIFY2(quoted("sdh", slide->height()), qPrintable(mode));
+    QVERIFY2(mode.endsWith(R"("version":1.0})"), qPrintable(mode));
+    // A canvas of twenty screens below the header.
+    QCOMPARE(panel->getCanvasHeight(), 20 * (panel->height() - panel->getHeaderFrameHeight()));
+
+    const auto positions = sentNoteCommands("syncNotePos");
+    QCOMPARE(positions.size(), 1);
+    const QString position = positions.first().first;
+    const QRect rect = panel->getNoteBoardRect();
+    const auto bare = [&position](const char *key, int value) {
+        return position.contains(QStringLiteral(R"("%1": %2,)").arg(key).arg(value));
+    };
+    QVERIFY2(bare("x", rect.x()) && bare("y", rect.y()), qPrintable(position));
+    QVERIFY2(bare("w", rect.width()) && bare("h", rect.height()), qPrintable(position));
+    QVERIFY2(bare("contentw", slide->width()), qPrintable(position));
+    QVERIFY2(bare("scroll_y_offset", 0), qPrintable(position));
+    QVERIFY2(position.endsWith(R"("version":1.0})"), qPrintable(position));
+
+    // Closing tells the students too.
+    m_session->messages.clear();
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
+    QVERIFY(sentNoteCommands("syncNoteMode").first().first.contains(R"("mode": "1")"));
+}
+
+void tst_TeacherClassBoardNote::askingUserGetsTheNoteState()
+{
+    setUpBoard();
+    ImSessionToolBase *module = m_session->modules.value("noteBoard");
+    QVERIFY(!module);
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
+    module = m_session->modules.value("noteBoard");
+    QVERIFY(module);
+    m_session->messages.clear();
+
+    // A user asking for the class state gets the closed note's state alone.
+    module->onRecvSyncStateRequest("s9");
+    QTRY_COMPARE(sentNoteCommands("syncNotePos").size(), 1);
+    const auto modes = sentNoteCommands("syncNoteMode");
+    QCOMPARE(modes.size(), 1);
+    QCOMPARE(modes.first().second, QStringLiteral("s9"));
+    QVERIFY(modes.first().first.contains(R"("mode": "1")"));
+    QCOMPARE(sentNoteCommands("syncNotePos").first().second, QStringLiteral("s9"));
+}
+
+QTEST_MAIN(tst_TeacherClassBoardNote)
+#include "tst_teacherclassboardnote.moc"
