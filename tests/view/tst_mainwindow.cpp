@@ -154,7 +154,7 @@ void tst_MainWindow::initTestCase()
         return BusinessReplies::response(m_joinReply, 200, m_joinDelayMs);
     });
     server.route(kChatPath, [this](const HttpServer::Request &) {
-        const QByteArray body = m_chatReplies.isEmpty() ? BusinessReplies::failed().constData()
+        const QByteArray body = m_chatReplies.isEmpty() ? BusinessReplies::failed()
                                                         : m_chatReplies.takeFirst();
         return BusinessReplies::response(body);
     });
