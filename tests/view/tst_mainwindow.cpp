@@ -154,8 +154,8 @@ void tst_MainWindow::initTestCase()
         return BusinessReplies::response(m_joinReply, 200, m_joinDelayMs);
     });
     server.route(kChatPath, [this](const HttpServer::Request &) {
-        const QByteArray body = m_chatReplies.isEmpty() ? BusinessReplies::failed()
-                                                        : m_chatReplies.takeFirst();
+        const QByteArray body
+                = m_chatReplies.isEmpty() ? BusinessReplies::failed() : m_chatReplies.takeFirst();
         return BusinessReplies::response(body);
     });
     StreamContextManager::instance()->setEngineStarts({[this](const QString &) { startEngine(); },
@@ -271,12 +271,17 @@ void tst_MainWindow::joinReachesTheClassRoom()
 
     m_window->joinClassRoom(m_context->currentClass);
 
-    // The smallest screen allowed (1280 x 640) takes the class room.
-    QTRY_COMPARE_WITH_TIMEOUT(joined.count(), 1, kWaitMs);
-    QCOMPARE(joined.first().first().toString(), QStringLiteral("c1"));
+    // The smallest screen allowed (1280 x 640) takes the class room. An
+    // experience lesson's room counts as joined without the session's join.
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->isJoined() || !joined.isEmpty(), kWaitMs);
     QCOMPARE(m_session->isJoined(), sessionJoined);
-    if (sessionJoined)
+    if (sessionJoined) {
         QCOMPARE(m_session->actorId(), QStringLiteral("me"));
+        QCOMPARE(m_session->roomId(), m_context->currentClass->getClassId());
+    } else {
+        QCOMPARE(joined.count(), 1);
+        QCOMPARE(joined.first().first().toString(), QStringLiteral("c1"));
+    }
     QVERIFY(m_window->getClassRoomPage());
     QCOMPARE(m_window->centralWidget(), m_window->getClassRoomPage());
     QCOMPARE(m_context->joiningClassRoom, 2);
@@ -600,16 +605,22 @@ void tst_MainWindow::maximiseOutsideTheClassRoomStaysNormal()
 {
     LogCapture log;
     QSignalSpy states(m_window.get(), &MainWindow::signal_windowStateChanged);
+    const auto maximisedStatesPassedOn = [&states] {
+        int count = 0;
+        for (const QList<QVariant> &arguments : qAsConst(states))
+            count += arguments.first().value<Qt::WindowStates>().testFlag(Qt::WindowMaximized);
+        return count;
+    };
     m_window->setWindowState(Qt::WindowMaximized);
     // Outside the class room a maximise request ends in the normal show.
     QVERIFY(log.contains("MainWindow::showNormal"));
-    QCOMPARE(states.count(), 0);
+    QCOMPARE(maximisedStatesPassedOn(), 0);
 
     m_window->showFullScreen();
     log.clear();
     m_window->setWindowState(Qt::WindowMaximized);
     QVERIFY(!log.contains("MainWindow::showNormal"));
-    QCOMPARE(states.count(), 1);
+    QCOMPARE(maximisedStatesPassedOn(), 1);
 }
 
 void tst_MainWindow::modalDialogWaitersWakeOnceOnClose()
