@@ -604,23 +604,23 @@ void tst_MainWindow::classRoomGeometryTakesTheScreenAndGivesItBack()
 void tst_MainWindow::maximiseOutsideTheClassRoomStaysNormal()
 {
     LogCapture log;
-    QSignalSpy states(m_window.get(), &MainWindow::signal_windowStateChanged);
-    const auto maximisedStatesPassedOn = [&states] {
-        int count = 0;
-        for (const QList<QVariant> &arguments : qAsConst(states))
-            count += arguments.first().value<Qt::WindowStates>().testFlag(Qt::WindowMaximized);
-        return count;
-    };
+    int maximisedStatesPassedOn = 0;
+    connect(m_window.get(),
+            &MainWindow::signal_windowStateChanged,
+            this,
+            [&maximisedStatesPassedOn](Qt::WindowStates state) {
+                maximisedStatesPassedOn += state.testFlag(Qt::WindowMaximized);
+            });
     m_window->setWindowState(Qt::WindowMaximized);
     // Outside the class room a maximise request ends in the normal show.
     QVERIFY(log.contains("MainWindow::showNormal"));
-    QCOMPARE(maximisedStatesPassedOn(), 0);
+    QCOMPARE(maximisedStatesPassedOn, 0);
 
     m_window->showFullScreen();
     log.clear();
     m_window->setWindowState(Qt::WindowMaximized);
     QVERIFY(!log.contains("MainWindow::showNormal"));
-    QCOMPARE(maximisedStatesPassedOn(), 1);
+    QCOMPARE(maximisedStatesPassedOn, 1);
 }
 
 void tst_MainWindow::modalDialogWaitersWakeOnceOnClose()
