@@ -21,6 +21,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,6 +184,9 @@ void tst_MainWindowBroker::joinAnnouncesTheUserInTheMessageRoom()
 
     QTRY_VERIFY_WITH_TIMEOUT(m_session->isJoined(), kWaitMs);
     QCOMPARE(m_session->roomId(), kRoom);
+    // The session sends once it is started, which entering the stream room
+    // does; the announcement the join prepared goes out then.
+    m_session->startSession();
     const auto heardJoin = [this] {
         for (const QStringList &stream : m_teacher.argsOf(QStringLiteral("onReciveStream"))) {
             const QJsonObject message = QJsonDocument::fromJson(stream.value(1).toUtf8()).object();
