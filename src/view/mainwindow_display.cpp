@@ -68,6 +68,19 @@ void openDownloadPage(const QString &address)
     QDesktopServices::openUrl(url);
 }
 
+// The screen's available area, logged with the window's rectangles; null
+// without a screen.
+QRect availableArea(QScreen *screen, const QRect &normalRect, const QRect &current)
+{
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    qCInfo(lcMainWindow) << "MainWindow::showMaximized noremalRect=" << normalRect
+                         << "screenRect=" << area << "curRect=" << current
+                         << ",screen number:" << screen->name();
+    return area;
+}
+
 } // namespace
 
 // ---- Class-room geometry ----
@@ -97,13 +110,9 @@ void MainWindow::showMaximized()
         qCInfo(lcMainWindow) << "MainWindow::showMaximized:recover from minimize first";
         QMainWindow::showMaximized();
     }
-    QScreen *target = referenceScreen(true);
-    if (!target)
+    const QRect area = availableArea(referenceScreen(true), m_normalRect, geometry());
+    if (area.isNull())
         return;
-    const QRect area = target->availableGeometry();
-    qCInfo(lcMainWindow) << "MainWindow::showMaximized noremalRect=" << m_normalRect
-                         << "screenRect=" << area << "curRect=" << geometry()
-                         << ",screen number:" << target->name();
     if (size() != area.size()) {
         m_normalRect = geometry();
         setFixedSize(area.size());
@@ -207,13 +216,9 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::desktopWorkAreaResized(int screenIndex)
 {
     qCInfo(lcMainWindow) << "MainWindow::desktopWorkAreaResized screenIndex" << screenIndex;
-    QScreen *target = referenceScreen(!m_fullScreenMode);
-    if (!target)
+    const QRect area = availableArea(referenceScreen(!m_fullScreenMode), m_normalRect, geometry());
+    if (area.isNull())
         return;
-    const QRect area = target->availableGeometry();
-    qCInfo(lcMainWindow) << "MainWindow::showMaximized noremalRect=" << m_normalRect
-                         << "screenRect=" << area << "curRect=" << geometry()
-                         << ",screen number:" << target->name();
     const QRect window = geometry();
     if (area.left() != window.left() || area.top() != window.top() || area.right() != window.right()
         || area.bottom() != window.bottom())

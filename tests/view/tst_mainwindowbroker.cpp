@@ -1,15 +1,15 @@
 #include "businessreplies.h"
 #include "channelpeer.h"
+#include "classclient.h"
 #include "loopbackcontext.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
-#include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/channelwithbypassagent.h"
+#include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
-#include "adapter/channelmanager/msgchannelnative.h"
 #include "adapter/imsession/defaultimsession.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
@@ -60,7 +60,6 @@ private Q_SLOTS:
 
 private:
     void setUpContext();
-    bool enterChannel();
 
     MosquittoBroker m_broker;
     LoopbackContext m_loopback;
@@ -101,7 +100,7 @@ void tst_MainWindowBroker::initTestCase()
              {},
              {}});
     setUpContext();
-    QVERIFY(enterChannel());
+    QVERIFY(enterMessageRoom(*m_session, kUser, kWaitMs, m_channelEntered));
 
     QVERIFY(m_teacher.start());
     m_teacher.enterRoom(
@@ -152,26 +151,6 @@ void tst_MainWindowBroker::setUpContext()
     context->currentClass->setParent(context);
     context->currentClass->teacherId = kTeacher;
     context->currentClass->status = 1;
-}
-
-// Logs the session in on the broker, as the program has done before the
-// class room is joined.
-bool tst_MainWindowBroker::enterChannel()
-{
-    if (!UserStateStore::signIn(kUser))
-        return false;
-    MsgChannelManager *manager = MsgChannelManager::instance();
-    manager->setChannelFactory([](QObject *parent) {
-        auto *channel = new MsgChannelNative(parent);
-        channel->setTimeScale(0.01);
-        return channel;
-    });
-    ChannelWithBypassAgent::instance()->enter(manager->getSignalNotifier());
-    m_session->open(QStringLiteral("classroom"));
-    QSignalSpy logins(manager->getSignalNotifier(), &ChannelSignals::streamLogInSuccess);
-    manager->enterRoom();
-    m_channelEntered = true;
-    return QTest::qWaitFor([&logins] { return logins.count() > 0; }, kWaitMs);
 }
 
 void tst_MainWindowBroker::joinAnnouncesTheUserInTheMessageRoom()
