@@ -523,6 +523,9 @@ void tst_CefWebAdapter::failedPageOffersRetryInTheBrowser()
 void tst_CefWebAdapter::pageQueriesFollowTheCallersHost()
 {
     signIn();
+    // The role as the configuration gives it, so that a report reading the
+    // role meanwhile finds the same.
+    m_context->setParameter(QStringLiteral("clienttype"), QStringLiteral("student"));
     m_context->setClientTypeValue(QStringLiteral("student"));
     HttpServer service;
     HttpServer stranger;

@@ -29,8 +29,7 @@ ClassClient::ClassClient(const Identity &identity, const QString &serverAddress)
     // Sending opens with the join, as in a class that is already on.
     m_context.setParameter("streamSessionEnabledAfterJoinClass", "true");
     HostUrlCenter::instance()->changeLineManually("imserverUrl", false);
-    m_context.currentClass
-            = new ClassEntry(QStringLiteral(R"({"id":"%1"})").arg(identity.roomId));
+    m_context.currentClass = new ClassEntry(QStringLiteral(R"({"id":"%1"})").arg(identity.roomId));
     m_context.currentClass->teacherId = identity.teacherId;
     m_context.currentClass->status = 1;
 
@@ -50,9 +49,9 @@ ClassClient::~ClassClient()
     ClientContext::clientContext = nullptr;
 }
 
-bool ClassClient::enter(int timeoutMs)
+bool enterMessageRoom(ImSession &session, const QString &userId, int timeoutMs, bool &entered)
 {
-    if (!UserStateStore::signIn(m_identity.userId))
+    if (!UserStateStore::signIn(userId))
         return false;
     MsgChannelManager *manager = MsgChannelManager::instance();
     manager->setChannelFactory([](QObject *parent) {
@@ -61,11 +60,16 @@ bool ClassClient::enter(int timeoutMs)
         return channel;
     });
     ChannelWithBypassAgent::instance()->enter(manager->getSignalNotifier());
-    m_session.open(QStringLiteral("classroom"));
+    session.open(QStringLiteral("classroom"));
     QSignalSpy logins(manager->getSignalNotifier(), &ChannelSignals::streamLogInSuccess);
     manager->enterRoom();
-    m_entered = true;
-    if (!QTest::qWaitFor([&logins] { return logins.count() > 0; }, timeoutMs))
+    entered = true;
+    return QTest::qWaitFor([&logins] { return logins.count() > 0; }, timeoutMs);
+}
+
+bool ClassClient::enter(int timeoutMs)
+{
+    if (!enterMessageRoom(m_session, m_identity.userId, timeoutMs, m_entered))
         return false;
     if (!m_session.join(m_identity.userId,
                         m_identity.name,

@@ -12,6 +12,13 @@
 class ClassEntry;
 class User;
 
+// Signs the user in on the class-state store and logs the session in on the
+// message server the context names ("imserverUrl"), as the program does
+// before it joins the class room. entered turns true once the room was asked
+// for, so that the caller leaves it again. False when the login does not come
+// in time.
+bool enterMessageRoom(ImSession &session, const QString &userId, int timeoutMs, bool &entered);
+
 /*
  * One logged-in participant of a live class over the real channel: the
  * application context with its user and class, the channel manager's room

@@ -30,6 +30,9 @@ public:
         Q_UNUSED(parent)
         Q_UNUSED(type)
     }
+    // The device-test window: none opens yet, so none is open to close.
+    bool IsOpen() const { return false; }
+    void CloseWindow() {}
 
     // The schedule page hosts the window opened from the start page.
     void setSchedulePage(QWidget *page) { m_schedulePage = page; }

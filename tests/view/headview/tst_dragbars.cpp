@@ -130,6 +130,9 @@ void tst_DragBars::initTestCase()
 void tst_DragBars::init()
 {
     m_mainWindow = std::make_unique<MainWindow>();
+    // Smaller than the main window's own minimum (1080 x 650), so that the
+    // limits read simply.
+    m_mainWindow->setMinimumSize(0, 0);
     place(m_mainWindow.get(), QRect(100, 100, 600, 400));
 }
 
