@@ -65,12 +65,6 @@ void MainWindow::reloadSchedulePage()
     // There is no schedule page yet.
 }
 
-void MainWindow::exitApp()
-{
-    // The exit path (leaving the class, closing the windows) comes with the
-    // class room.
-}
-
 Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
 
 void MainWindow::create_transparent_layer()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "view/classboard/leavereason.h"
 #include "view/common/transparentlayer.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+class QCloseEvent;
 class QLabel;
 class ClassRoomPage;
 
@@ -50,9 +52,51 @@ signals:
     // The full-screen window moved: the class room docks its tool bar again.
     void signal_windowMoved();
 
+    // Leaving, re-joining and exiting
 public slots:
-    // Ends the client.
+    // The class room page has left: decides, 1 ms later, by the reason.
+    void classRoomLeft(eLeaveFrom reason);
+    // The window's side of a leave; also called when no page exists.
+    void leaveClassRoom(eLeaveFrom reason);
+    // Joins the current class again after a refresh, an engine change, a
+    // display change or a new teacher.
+    void reJoinCurrentClassRoom();
+    // Enters the class another start of the program handed over: leaves the
+    // open class first, then reads the other start's launch URL.
+    void reenterClass();
+    void currentUserChanged();
+    // Ends the client: leaves the class first when one is open.
     void exitApp();
+
+public:
+    // Starts a leave the way the class board does it, or leaves directly
+    // when there is no class room page.
+    void forceLeaveClassRoom(eLeaveFrom reason);
+    void postLeaveClassRoom();
+    void slotLeavedClassRoom();
+    void destroyClassRoomPage();
+    // The close box while in class: asks, then leaves with the app-close reason.
+    void forceClose(QCloseEvent *event, QWidget *widget);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void resetClassRoomServices();
+    void decideAfterLeave(eLeaveFrom reason);
+    void resizeToNormalWindowCentred();
+    void enterHandedOverClass(const QString &launchUrl);
+    void enterClass(const QString &classRecord, const QString &savedSignature);
+    // An assistant's new token from the "user" record; false stops the re-entry.
+    bool takeAssistantToken(const QString &userRecord);
+
+    // A re-entry from another start is running.
+    bool m_reentering = false;
+    // exitApp() has started; never cleared.
+    bool m_exiting = false;
+    // The open class is being left for a re-entry.
+    bool m_leaving = false;
+    // End of leaving, re-joining and exiting
 
 public:
     // The overlay over the whole window that hosts the class room's floating

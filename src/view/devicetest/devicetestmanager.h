@@ -31,10 +31,16 @@ public:
         Q_UNUSED(type)
     }
 
+    // Marks that the current class is to be joined again after the test.
+    void setreJoinCurrent(bool rejoin) { m_reJoinCurrent = rejoin; }
+    bool isReJoinCurrent() const { return m_reJoinCurrent; }
+
 Q_SIGNALS:
     // Asks for the first-run test after login.
     void signal_showDeviceTestViewLogin();
 
 private:
     DeviceTestManager();
+
+    bool m_reJoinCurrent = false;
 };

@@ -59,3 +59,8 @@ void smallblackBoardManager::stopDownload()
 {
     notBuilt("stopDownload");
 }
+
+void smallblackBoardManager::uninit()
+{
+    notBuilt("uninit");
+}
