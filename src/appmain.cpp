@@ -23,6 +23,7 @@
 #include "view/common/framemanager.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
 #include "view/schedulepage.h"
 #include "view/upgrade/updatemanager.h"
 
@@ -312,10 +313,13 @@ void AppRun::startViews()
 
     m_schedulePage = new SchedulePage(nullptr);
     m_loader->setSchedulePage(m_schedulePage);
-    // Floating frames and toasts follow the first window until the main
-    // window takes them over.
-    FrameManager::instance()->Initialize(m_schedulePage);
-    ToastTipManager::instance()->init(m_schedulePage);
+    // Floating frames and toasts follow the main window, which the schedule
+    // page makes; the first window stands in while there is none.
+    QWidget *framesHost = MainWindow::mainWindow;
+    if (!framesHost)
+        framesHost = m_schedulePage;
+    FrameManager::instance()->Initialize(framesHost);
+    ToastTipManager::instance()->init(framesHost);
     m_schedulePage->show();
     m_schedulePage->raise();
     outputSystemInfo();

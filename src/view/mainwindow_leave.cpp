@@ -45,7 +45,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-Q_LOGGING_CATEGORY(lcLeave, "classdesk.view.mainwindow")
+Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 namespace {
 
@@ -100,23 +100,23 @@ QString withDoubleQuotes(QString value)
 void MainWindow::classRoomLeft(eLeaveFrom reason)
 {
     resetInitClassDataProcseeStatus();
-    qCInfo(lcLeave) << "life-cycle:MainWindow::classRoomLeft:" << int(reason);
+    qCInfo(lcMainWindow) << "life-cycle:MainWindow::classRoomLeft:" << int(reason);
     QStringList children;
     for (const QObject *child : this->children())
         children << QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(':')
                             + child->objectName();
-    qCInfo(lcLeave).noquote() << "life-cycle:MainWindow childs after leave room:"
-                              << children.join(QLatin1Char(','));
+    qCInfo(lcMainWindow).noquote()
+            << "life-cycle:MainWindow childs after leave room:" << children.join(QLatin1Char(','));
     machelper::recoverFallAsleep();
     QTimer::singleShot(1, this, [this, reason] { leaveClassRoom(reason); });
 }
 
 void MainWindow::leaveClassRoom(eLeaveFrom reason)
 {
-    qCInfo(lcLeave) << "MainWindow::leaveClassRoom:" << int(reason);
+    qCInfo(lcMainWindow) << "MainWindow::leaveClassRoom:" << int(reason);
     getStudentRankDatas()->reset();
     if (m_screenShared) {
-        qCInfo(lcLeave) << "MainWindow::unshareScreen";
+        qCInfo(lcMainWindow) << "MainWindow::unshareScreen";
         m_screenShared = false;
     }
     resetClassRoomServices();
@@ -152,7 +152,7 @@ void MainWindow::resetClassRoomServices()
 void MainWindow::decideAfterLeave(eLeaveFrom reason)
 {
     if (m_reentering) {
-        qCInfo(lcLeave) << "-- reenter new class";
+        qCInfo(lcMainWindow) << "-- reenter new class";
         // An assistant's re-entry keeps the mark until its join starts.
         if (!currentUserIsAssistant())
             m_reentering = false;
@@ -212,15 +212,15 @@ void MainWindow::reJoinCurrentClassRoom()
 {
     if (mainWindow != this)
         return;
-    qCInfo(lcLeave) << "MainWindow::reJoinCurrentClassRoom";
+    qCInfo(lcMainWindow) << "MainWindow::reJoinCurrentClassRoom";
     maskScreen(false, QString());
     if (!currentClass()) {
-        qCInfo(lcLeave) << "--current class is null";
+        qCInfo(lcMainWindow) << "--current class is null";
         postLeaveClassRoom();
         return;
     }
     if (!context()->reJoinCurrentClassRoom()) {
-        qCWarning(lcLeave) << "--failed to rejoin current classroom";
+        qCWarning(lcMainWindow) << "--failed to rejoin current classroom";
         if (context())
             context()->joiningClassRoom = 0;
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
@@ -232,7 +232,7 @@ void MainWindow::reJoinCurrentClassRoom()
         ClassEntry *entry = currentClass();
         if (!entry)
             return;
-        qCInfo(lcLeave) << "setreJoinCurrent true";
+        qCInfo(lcMainWindow) << "setreJoinCurrent true";
         DeviceTestManager::instance()->setreJoinCurrent(true);
         joinClassRoom(entry, true);
     });
@@ -241,17 +241,17 @@ void MainWindow::reJoinCurrentClassRoom()
 void MainWindow::reenterClass()
 {
     if (m_leaving) {
-        qCInfo(lcLeave) << "MainWindow::reenterClass: last classroom is on leave";
+        qCInfo(lcMainWindow) << "MainWindow::reenterClass: last classroom is on leave";
         return;
     }
     if (m_joining) {
-        qCInfo(lcLeave) << "MainWindow::reenterClass: last classroom is on join";
+        qCInfo(lcMainWindow) << "MainWindow::reenterClass: last classroom is on join";
         return;
     }
     const ClassEntry *oldClass = currentClass();
     if (!m_reentering && oldClass && m_classRoomPage) {
-        qCInfo(lcLeave).noquote() << "MainWindow::reenterClass: leave last class, id="
-                                             + oldClass->getClassId();
+        qCInfo(lcMainWindow).noquote()
+                << "MainWindow::reenterClass: leave last class, id=" + oldClass->getClassId();
         closeModalDialog();
         m_reentering = true;
         m_leaving = true;
@@ -259,7 +259,7 @@ void MainWindow::reenterClass()
         emit NotificationCenter::instance()->signal_leaveRoom(oldClass, eLeaveFromReEnter);
         return;
     }
-    qCInfo(lcLeave) << "MainWindow::reenterClass: threaid-" << QThread::currentThreadId();
+    qCInfo(lcMainWindow) << "MainWindow::reenterClass: threaid-" << QThread::currentThreadId();
     enterHandedOverClass(SingleApplication::instance()->getParams().value(1));
 }
 
@@ -268,7 +268,7 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
     const QUrl url(launchUrl, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (scheme != g_AppName.toLower() && scheme != QLatin1String(kLaunchScheme)) {
-        qCInfo(lcLeave) << "--parseCommandLineFromWeb ovcr fail";
+        qCInfo(lcMainWindow) << "--parseCommandLineFromWeb ovcr fail";
         return;
     }
     ClientContext *ctx = context();
@@ -284,12 +284,12 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
     };
 
     if (has("usign")) {
-        qCInfo(lcLeave) << "--usign:";
+        qCInfo(lcMainWindow) << "--usign:";
         ctx->setUsign(withDoubleQuotes(rawValue("usign")), true);
     }
     if (has("app") && rawValue("app") != QLatin1String("''")) {
         const QString app = withDoubleQuotes(rawValue("app"));
-        qCInfo(lcLeave).noquote() << "--app:" << app;
+        qCInfo(lcMainWindow).noquote() << "--app:" << app;
         ctx->appId = app;
     }
     if (has("user") && !takeAssistantToken(withDoubleQuotes(rawValue("user"))))
@@ -300,13 +300,13 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
 
 void MainWindow::enterClass(const QString &classRecord, const QString &savedSignature)
 {
-    qCInfo(lcLeave).noquote() << "--class:" << maskCredentialValues(classRecord);
+    qCInfo(lcMainWindow).noquote() << "--class:" << maskCredentialValues(classRecord);
     m_joining = true;
     context()->setCurrentClass(classRecord);
     ClassEntry *entry = currentClass();
     if (!entry) {
         m_joining = false;
-        qCWarning(lcLeave) << "--failed to set current class";
+        qCWarning(lcMainWindow) << "--failed to set current class";
         return;
     }
     if (currentUserIsAssistant()) {
@@ -325,17 +325,17 @@ void MainWindow::enterClass(const QString &classRecord, const QString &savedSign
     // Nothing is joined: the mark goes, or every later re-entry would be
     // refused as a join still running.
     m_joining = false;
-    qCInfo(lcLeave) << "MainWindow::reenterClass: nothing joined";
+    qCInfo(lcMainWindow) << "MainWindow::reenterClass: nothing joined";
 }
 
 bool MainWindow::takeAssistantToken(const QString &userRecord)
 {
-    qCInfo(lcLeave) << "--userStr:";
+    qCInfo(lcMainWindow) << "--userStr:";
     const QJsonObject record = QJsonDocument::fromJson(userRecord.toUtf8()).object();
     const QString token = record.value(QLatin1String("token")).toString();
     User *user = currentUser();
     if (!user || !user->isAssistant() || token.isEmpty()) {
-        qCCritical(lcLeave) << "failed to current user is null,userStr";
+        qCCritical(lcMainWindow) << "failed to current user is null,userStr";
         return false;
     }
     user->token = token;
@@ -344,15 +344,15 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
 
 void MainWindow::postLeaveClassRoom()
 {
-    qCInfo(lcLeave) << "MainWindow::postLeaveClassRoom";
+    qCInfo(lcMainWindow) << "MainWindow::postLeaveClassRoom";
     if (!currentUser() || (context() && context()->directJoinFromWeb)) {
-        qCInfo(lcLeave) << "--exit app for assistant client";
+        qCInfo(lcMainWindow) << "--exit app for assistant client";
         exitApp();
         return;
     }
     const QString startMode = context()->getParameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
-        qCInfo(lcLeave) << "--leaveClassRoom:isolated or web mode";
+        qCInfo(lcMainWindow) << "--leaveClassRoom:isolated or web mode";
         switchPage(SchedulePageActive);
         destroyClassRoomPage();
         GroupManager::instance()->reset();
@@ -375,8 +375,9 @@ void MainWindow::postLeaveClassRoom()
 
 void MainWindow::slotLeavedClassRoom()
 {
-    qCInfo(lcLeave) << "MainWindow::slotLeavedClassRoom,but reenter room,like refresh room,will "
-                       "not run here";
+    qCInfo(lcMainWindow)
+            << "MainWindow::slotLeavedClassRoom,but reenter room,like refresh room,will "
+               "not run here";
     if (!context() || !context()->runTimeState)
         return;
     RunTimeState *state = context()->runTimeState.get();
@@ -388,7 +389,7 @@ void MainWindow::slotLeavedClassRoom()
 
 void MainWindow::destroyClassRoomPage()
 {
-    qCInfo(lcLeave) << "life-cycle:MainWindow::destroyClassRoomPage";
+    qCInfo(lcMainWindow) << "life-cycle:MainWindow::destroyClassRoomPage";
     if (!m_classRoomPage)
         return;
     clear_transparent_layer();
@@ -400,7 +401,7 @@ void MainWindow::destroyClassRoomPage()
 
 void MainWindow::currentUserChanged()
 {
-    qCInfo(lcLeave) << "life-cycle:MainWindow::currentUserChanged";
+    qCInfo(lcMainWindow) << "life-cycle:MainWindow::currentUserChanged";
     destroyClassRoomPage();
 }
 
@@ -408,7 +409,7 @@ void MainWindow::exitApp()
 {
     if (mainWindow != this)
         return;
-    qCInfo(lcLeave) << "MainWindow::exitApp";
+    qCInfo(lcMainWindow) << "MainWindow::exitApp";
     m_exiting = true;
     gExit = true;
     ReportUserOptWithParas(QStringLiteral("common"),
@@ -450,7 +451,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
 {
-    qCInfo(lcLeave) << "MainWindow::forceClose";
+    qCInfo(lcMainWindow) << "MainWindow::forceClose";
     if (mainWindow != this)
         return;
     ClassEntry *entry = currentClass();

@@ -74,6 +74,8 @@ private slots:
     void init();
     void cleanup();
 
+    // First: every exit closes this process's single-instance server.
+    void secondStartEntersItsClass();
     void leaveReasonDecidesWhatFollows_data();
     void leaveReasonDecidesWhatFollows();
     void refusedRejoinTipsAndGoesBack();
@@ -88,7 +90,6 @@ private slots:
     void handedOverUrl_data();
     void handedOverUrl();
     void emptySignatureLeavesLaterReentriesPossible();
-    void secondStartEntersItsClass();
 
 private:
     void setUser(const QString &type);
@@ -385,7 +386,9 @@ void tst_MainWindowLeave::experienceLessonClosedWhileExitingExits()
     m_window->exitApp();
 
     QTRY_VERIFY(exited());
-    QVERIFY(m_log->contains(QStringLiteral("MainWindow::leaveClassRoom: 15")));
+    // The exit under way wins over the end of the visit.
+    QVERIFY(m_log->contains(QStringLiteral("MainWindow::leaveClassRoom: 8")));
+    QVERIFY(!m_log->contains(QStringLiteral("MainWindow::postLeaveClassRoom")));
 }
 
 void tst_MainWindowLeave::roomStayUploadsLogs_data()
@@ -400,8 +403,9 @@ void tst_MainWindowLeave::roomStayUploadsLogs()
 {
     QFETCH(qint64, stayMs);
     QFETCH(bool, uploads);
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
-                  + QLatin1String("/logs"));
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir(dataDir).removeRecursively();
+    QDir().mkpath(dataDir + QLatin1String("/logs"));
     RunTimeState *state = m_context->runTimeState.get();
     const QDateTime entered = QDateTime::currentDateTime();
     state->enterRoomTime = entered;

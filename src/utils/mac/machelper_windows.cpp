@@ -118,7 +118,13 @@ void machelper::setMacWindowLevelInt(QWidget *widget, int level)
     if (!widget || !nativeWindows("setMacWindowLevelInt"))
         return;
     QWidget *window = widget->window();
-    auto *keeper = window->findChild<WindowLevelKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    // The keeper has no meta-object of its own, so findChild would take any
+    // child for it.
+    WindowLevelKeeper *keeper = nullptr;
+    for (QObject *child : window->children()) {
+        if ((keeper = dynamic_cast<WindowLevelKeeper *>(child)))
+            break;
+    }
     if (!keeper)
         keeper = new WindowLevelKeeper(window);
     keeper->setAbove(level > 0);

@@ -30,6 +30,9 @@ public:
         Q_UNUSED(parent)
         Q_UNUSED(type)
     }
+    // The device-test window: none opens yet, so none is open to close.
+    bool IsOpen() const { return false; }
+    void CloseWindow() {}
 
     // Marks that the current class is to be joined again after the test.
     void setreJoinCurrent(bool rejoin) { m_reJoinCurrent = rejoin; }

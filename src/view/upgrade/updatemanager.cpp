@@ -14,3 +14,8 @@ void UpdateManager::chechupdate()
 {
     qCInfo(lcUpdate) << "UpdateManager::chechupdate: no updater in this build, nothing checked";
 }
+
+void UpdateManager::updateOrvane()
+{
+    qCInfo(lcUpdate) << "UpdateManager::updateOrvane: no updater in this build, nothing updated";
+}

@@ -17,4 +17,7 @@ public:
 
     // Asks the updater to look for a newer client; without one it only logs.
     void chechupdate();
+    // Starts the application update through the updater; without one it
+    // only logs.
+    void updateOrvane();
 };
