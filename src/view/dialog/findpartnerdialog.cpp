@@ -100,7 +100,7 @@ void FINDPARTNERDIALOG::createFindDialog()
     m_stepTimer->setObjectName(QStringLiteral("findPartnerStepTimer"));
     m_stepTimer->setSingleShot(true);
     connect(m_stepTimer, &QTimer::timeout, this, &FINDPARTNERDIALOG::showJoinText);
-    m_stepTimer->start(m_stepIntervalMs);
+    m_stepTimer->start(s_stepIntervalMs);
 }
 
 QLabel *FINDPARTNERDIALOG::addTextLabel(const QString &text)
@@ -127,7 +127,7 @@ void FINDPARTNERDIALOG::showJoinText()
 
     disconnect(m_stepTimer, &QTimer::timeout, this, &FINDPARTNERDIALOG::showJoinText);
     connect(m_stepTimer, &QTimer::timeout, this, &FINDPARTNERDIALOG::hideDialog);
-    m_stepTimer->start(m_stepIntervalMs);
+    m_stepTimer->start(s_stepIntervalMs);
 }
 
 void FINDPARTNERDIALOG::hideDialog()

@@ -31,8 +31,8 @@ public:
     // Builds the content and starts the sequence.
     void createFindDialog();
 
-    // Test seam: the time each step stays (2000 ms); set before createFindDialog().
-    void setStepInterval(int ms) { m_stepIntervalMs = ms; }
+    // Test seam: the time each step of later dialogs stays (2000 ms).
+    static void setStepIntervalMs(int ms) { s_stepIntervalMs = ms; }
 
 signals:
     void sendGroupName(QString groupNameText);
@@ -53,5 +53,5 @@ private:
     QLabel *m_joinTextLabel = nullptr;
     // One timer for both steps, so that closing stops whichever is pending.
     QTimer *m_stepTimer = nullptr;
-    int m_stepIntervalMs = 2000;
+    static inline int s_stepIntervalMs = 2000;
 };

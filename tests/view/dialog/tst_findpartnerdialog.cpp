@@ -34,6 +34,7 @@ private slots:
     void stepsThroughTheSequence();
     void closeButtonEndsAtOnce();
     void runEndsWithTheSequence();
+    void mainWindowShowsTheSequence();
     void receivedGroupNameFillsTheTextLabel();
 
 private:
@@ -46,6 +47,7 @@ private:
 void tst_FindPartnerDialog::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
+    FINDPARTNERDIALOG::setStepIntervalMs(kStepMs);
 }
 
 void tst_FindPartnerDialog::init()
@@ -67,7 +69,6 @@ FINDPARTNERDIALOG *tst_FindPartnerDialog::makeDialog()
     // As the main window shows it: no buttons of its own.
     auto *dialog = new FINDPARTNERDIALOG(m_mainWindow.get(), ConfirmDlg_Tip, false, {}, {});
     dialog->setOKButtonVisible(false);
-    dialog->setStepInterval(kStepMs);
     return dialog;
 }
 
@@ -158,6 +159,33 @@ void tst_FindPartnerDialog::runEndsWithTheSequence()
     // The run lasted through the second step.
     QCOMPARE(label(dialog.get(), "findPartnerSearchText")->text(),
              QStringLiteral("You joined inTigersgroup"));
+}
+
+void tst_FindPartnerDialog::mainWindowShowsTheSequence()
+{
+    m_context->groupName = QStringLiteral("Tigers");
+    QStringList shown;
+    int runs = 0;
+    DialogBase::setModalHook([&shown, &runs](QDialog *dialog) {
+        ++runs;
+        QLabel *search = label(dialog, "findPartnerSearchText");
+        shown << search->text();
+        // Connected after the dialog's own step: sees each step's outcome.
+        QObject::connect(dialog->findChild<QTimer *>(QStringLiteral("findPartnerStepTimer")),
+                         &QTimer::timeout,
+                         search,
+                         [&shown, search] { shown << search->text(); });
+    });
+
+    m_mainWindow->showFindGroupDialog();
+    DialogBase::setModalHook({});
+
+    QCOMPARE(runs, 1);
+    QCOMPARE(shown.first(), QStringLiteral("Looking for a partner to attend class together..."));
+    QCOMPARE(shown.at(1), QStringLiteral("You joined inTigersgroup"));
+    // The run ended with the sequence, and the dialog went with it.
+    QCOMPARE(m_mainWindow->shownDialog(), nullptr);
+    QVERIFY(m_mainWindow->findChildren<FINDPARTNERDIALOG *>().isEmpty());
 }
 
 void tst_FindPartnerDialog::receivedGroupNameFillsTheTextLabel()
