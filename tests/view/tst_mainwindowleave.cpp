@@ -356,6 +356,9 @@ void tst_MainWindowLeave::closeBoxOutsideClassExitsAtOnce()
     QCOMPARE(m_answerer->count(), 0);
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_schedulePage->isVisible());
+    // The application is asked to quit later, never from inside the exit.
+    QCOMPARE(ApplicationHolder::exeCount, 1);
+    QTRY_VERIFY(ApplicationHolder::exeCount < 1);
 }
 
 void tst_MainWindowLeave::exitInClassLeavesFirst()
@@ -373,8 +376,6 @@ void tst_MainWindowLeave::exitInClassLeavesFirst()
     QCOMPARE(m_session->leaveCount, 1);
     QVERIFY(m_log->contains(QStringLiteral("life-cycle:MainWindow::classRoomLeft: 8")));
     QVERIFY(!m_window->isVisible());
-    // The application is asked to quit later, never from inside the exit.
-    QCOMPARE(ApplicationHolder::exeCount, 1);
     QTRY_VERIFY(ApplicationHolder::exeCount < 1);
 }
 
