@@ -185,6 +185,88 @@ def find_partner_icon(name, width=240, height=160):
     write_png(os.path.join(OUT, name), width, height, rows)
 
 
+def write_gif(path, width, height, palette, frames, delay_cs):
+    """An endlessly looping GIF89a; palette: 16 (r, g, b), index 0 transparent;
+    frames: rows of palette indices. Written without compression (a clear code
+    before the table could grow), which keeps the encoder obviously right."""
+    min_code_size = 4
+    clear, end = 1 << min_code_size, (1 << min_code_size) + 1
+    bits_per_code = min_code_size + 1
+
+    def image_data(indices):
+        out, acc, nbits = bytearray(), 0, 0
+
+        def emit(code):
+            nonlocal acc, nbits
+            acc |= code << nbits
+            nbits += bits_per_code
+            while nbits >= 8:
+                out.append(acc & 0xff)
+                acc >>= 8
+                nbits -= 8
+
+        for i, index in enumerate(indices):
+            if i % ((1 << min_code_size) - 2) == 0:
+                emit(clear)
+            emit(index)
+        emit(end)
+        if nbits:
+            out.append(acc & 0xff)
+        blocks = bytearray([min_code_size])
+        for start in range(0, len(out), 255):
+            chunk = out[start:start + 255]
+            blocks += bytes([len(chunk)]) + chunk
+        return bytes(blocks + b'\x00')
+
+    gif = bytearray(b'GIF89a')
+    gif += struct.pack('<HHBBB', width, height, 0xF3, 0, 0)
+    for r, g, b in palette:
+        gif += bytes((r, g, b))
+    gif += b'\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00'
+    for frame in frames:
+        gif += b'\x21\xf9\x04' + struct.pack('<BHB', 0x09, delay_cs, 0) + b'\x00'
+        gif += b'\x2c' + struct.pack('<HHHHB', 0, 0, width, height, 0)
+        gif += image_data([index for row in frame for index in row])
+    gif += b'\x3b'
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(bytes(gif))
+
+
+def loading_spinner(name, size=48, dots=12, dot_radius=4.2):
+    """Dots on a ring, one lit per frame with a fading tail."""
+    base = hex_colour('#5FA2EE')
+    palette = [(255, 255, 255)]
+    for level in range(1, 16):
+        # From the base colour towards white, level 15 being the lit dot.
+        mix = level / 15
+        palette.append(tuple(int(round(255 - (255 - base[i] * 255) * mix)) for i in range(3)))
+    centre, ring = (size - 1) / 2, size / 2 - dot_radius - 2
+    frames = []
+    for lit in range(dots):
+        rows = [[0] * size for _ in range(size)]
+        for dot in range(dots):
+            age = (lit - dot) % dots
+            level = max(3, 15 - age * 2)
+            angle = 2 * math.pi * dot / dots - math.pi / 2
+            dx, dy = centre + ring * math.cos(angle), centre + ring * math.sin(angle)
+            for y in range(size):
+                for x in range(size):
+                    if (x - dx) ** 2 + (y - dy) ** 2 <= dot_radius ** 2:
+                        rows[y][x] = level
+        frames.append(rows)
+    write_gif(os.path.join(OUT, name), size, size, palette, frames, 8)
+
+
+def vertical_gradient(name, width, height, top, bottom):
+    rows = []
+    for y in range(height):
+        t = y / (height - 1)
+        colour = to_bytes(tuple(top[i] * (1 - t) + bottom[i] * t for i in range(4)))
+        rows.append([colour] * width)
+    write_png(os.path.join(OUT, name), width, height, rows)
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -205,6 +287,10 @@ def main():
     share_source_icon('icon/images/screenshare/sharewindow.png', window=True)
     # The find-partner dialog's picture, shown at half size.
     find_partner_icon('icon/images/find_partner_icon.png')
+    # The schedule page's cover while the start page loads.
+    vertical_gradient('bkg/images/login-bg.png', 1080, 650,
+                      hex_colour('#EAF3FF'), hex_colour('#FFFFFF'))
+    loading_spinner('gif/images/loading.gif')
 
 
 if __name__ == '__main__':

@@ -377,6 +377,10 @@ void AppRun::shutDown()
     if (m_viewsStarted) {
         ToastTipManager::instance()->uninit();
         MainViewsCenter::uninitialize();
+        // The windows go while the browser still runs: their pages must not
+        // outlive it.
+        delete m_schedulePage.data();
+        delete MainWindow::mainWindow;
     }
     if (m_contextStarted)
         RecordManager::instance()->destroy();

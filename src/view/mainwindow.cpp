@@ -230,10 +230,8 @@ void MainWindow::setSchedulePage(SchedulePage *page)
 
 void MainWindow::reloadSchedulePage()
 {
-    // The page's reload is a slot of its own, reached through its meta-object.
-    if (m_schedulePage && m_schedulePage->isVisible()
-        && !QMetaObject::invokeMethod(m_schedulePage, "reload"))
-        qCWarning(lcMainWindow) << "MainWindow::reloadSchedulePage: the page cannot reload";
+    if (m_schedulePage && m_schedulePage->isVisible())
+        m_schedulePage->reload();
 }
 
 void MainWindow::setupClassRoomPage()

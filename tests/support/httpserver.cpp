@@ -296,6 +296,10 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
 
 void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
 {
+    if (response.dropConnection) {
+        socket->abort();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                       + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)

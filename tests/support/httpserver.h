@@ -50,6 +50,7 @@ public:
         qint64 repeat = 1;
         int chunkDelayMs = 0; // pause before each copy, for slow bodies
         bool chunked = false; // Transfer-Encoding: chunked, no Content-Length
+        bool dropConnection = false; // close without an answer, for failed loads
     };
 
     // One part of a multipart/form-data body.

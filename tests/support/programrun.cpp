@@ -47,6 +47,10 @@ ProgramRun::ProgramRun(const QString &programPath, const QString &home, const QS
     m_environment.insert("TMPDIR", m_home + "/tmp");
     m_environment.insert("XDG_RUNTIME_DIR", m_socketDir);
     m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen screen is 800 x 600, too small for the schedule page,
+    // which ends the program below 1080 x 640: at half scale it counts as
+    // 1600 x 1200.
+    m_environment.insert("QT_SCALE_FACTOR", "0.5");
     m_environment.insert("CLASSDESK_REPORTER_SERVER", LocalSocketPeers::uniqueName("reporter"));
     m_environment.insert("CLASSDESK_REPORTER_IDLE_MS", "2000");
 }

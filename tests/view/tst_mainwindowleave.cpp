@@ -96,6 +96,7 @@ private:
     void setClass(const QString &json, int lessonType = 0);
     void enterClassRoom();
     bool exited() const { return MainWindow::mainWindow == nullptr; }
+    bool schedulePageShown() const { return m_schedulePage && m_schedulePage->isVisible(); }
     ReporterRecords records() const;
 
     LoopbackContext m_loopback;
@@ -103,7 +104,8 @@ private:
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<DialogAnswerer> m_answerer;
     std::unique_ptr<LogCapture> m_log;
-    std::unique_ptr<SchedulePage> m_schedulePage;
+    // Deletes itself once closed, as on an exit.
+    QPointer<SchedulePage> m_schedulePage;
     std::unique_ptr<MainWindow> m_window;
     QString m_socketDir;
 };
@@ -147,23 +149,25 @@ void tst_MainWindowLeave::init()
     m_context = m_loopback.reset();
     UserManager::soleInstance->intialize(m_session.get(), nullptr);
     m_context->setParameter(QStringLiteral("startMode"), QStringLiteral("web"));
+    m_answerer = std::make_unique<DialogAnswerer>();
+    m_log = std::make_unique<LogCapture>();
+    // As at a start by hand: the schedule page makes the main window behind
+    // it before anybody logs in.
+    m_schedulePage = new SchedulePage;
+    m_window.reset(MainWindow::mainWindow);
+    QVERIFY(m_window);
+
     m_context->usign = QStringLiteral("saved-signature");
     setUser(QStringLiteral("teacher"));
     setClass(kClassJson);
     m_session->leaveCount = 0;
-
-    m_answerer = std::make_unique<DialogAnswerer>();
-    m_log = std::make_unique<LogCapture>();
-    m_schedulePage = std::make_unique<SchedulePage>();
-    m_window = std::make_unique<MainWindow>();
-    m_window->setSchedulePage(m_schedulePage.get());
     ApplicationHolder::exeCount = 1;
 }
 
 void tst_MainWindowLeave::cleanup()
 {
     m_window.reset();
-    m_schedulePage.reset();
+    delete m_schedulePage.data();
     m_log.reset();
     m_answerer.reset();
     gExit = false;
@@ -244,7 +248,7 @@ void tst_MainWindowLeave::leaveReasonDecidesWhatFollows()
     if (exits) {
         QTRY_VERIFY(exited());
         QVERIFY(!m_window->isVisible());
-        QVERIFY(!m_schedulePage->isVisible());
+        QTRY_VERIFY(!schedulePageShown());
     } else if (rejoins) {
         QTRY_VERIFY(m_log->contains(QStringLiteral("setreJoinCurrent true")));
         QVERIFY(!exited());
@@ -254,7 +258,7 @@ void tst_MainWindowLeave::leaveReasonDecidesWhatFollows()
         QTRY_VERIFY(m_log->contains(QStringLiteral("MainWindow::slotLeavedClassRoom")));
         QVERIFY(!exited());
         // Start mode "web": back to the schedule page, the groups cleared.
-        QVERIFY(m_schedulePage->isVisible());
+        QVERIFY(schedulePageShown());
         QVERIFY(!m_window->isVisible());
         QVERIFY(!m_window->getClassRoomPage());
         QCOMPARE(GroupManager::instance()->groupCount(), 0);
@@ -275,7 +279,7 @@ void tst_MainWindowLeave::refusedRejoinTipsAndGoesBack()
     QVERIFY(!m_log->contains(QStringLiteral("setreJoinCurrent true")));
     QCOMPARE(m_context->currentClass, nullptr);
     QCOMPARE(m_context->joiningClassRoom, 0);
-    QVERIFY(m_schedulePage->isVisible());
+    QVERIFY(schedulePageShown());
 }
 
 void tst_MainWindowLeave::usableDisplayResizesAndCentresBeforeTheRejoin()
@@ -355,9 +359,10 @@ void tst_MainWindowLeave::closeBoxOutsideClassExitsAtOnce()
     QVERIFY(exited());
     QCOMPARE(m_answerer->count(), 0);
     QVERIFY(!m_window->isVisible());
-    QVERIFY(!m_schedulePage->isVisible());
     // The application is asked to quit later, never from inside the exit.
     QCOMPARE(ApplicationHolder::exeCount, 1);
+    // The page's browser view finishes its close on its own turn.
+    QTRY_VERIFY(!schedulePageShown());
     QTRY_VERIFY(ApplicationHolder::exeCount < 1);
 }
 

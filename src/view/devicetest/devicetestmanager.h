@@ -3,9 +3,9 @@
 #include "utils/safesingleton.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 /*
  * Decides whether the web device test is offered and opens and closes the one
@@ -38,6 +38,17 @@ public:
     void setreJoinCurrent(bool rejoin) { m_reJoinCurrent = rejoin; }
     bool isReJoinCurrent() const { return m_reJoinCurrent; }
 
+    // The schedule page hosts the window opened from the start page.
+    void setSchedulePage(QWidget *page) { m_schedulePage = page; }
+    QWidget *schedulePage() const { return m_schedulePage; }
+
+public Q_SLOTS:
+    // The start page asks for the device test; opens nothing yet.
+    void slot_showDeviceTestView(const QString &url)
+    {
+        showView(url, m_schedulePage, ShowPageSchedule);
+    }
+
 Q_SIGNALS:
     // Asks for the first-run test after login.
     void signal_showDeviceTestViewLogin();
@@ -46,4 +57,5 @@ private:
     DeviceTestManager();
 
     bool m_reJoinCurrent = false;
+    QPointer<QWidget> m_schedulePage;
 };

@@ -2,13 +2,27 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcWorkbench, "classdesk.view.nimboworkbench")
+Q_LOGGING_CATEGORY(lcWorkbench, "classdesk.view.workbench")
 
 NimboWorkbenchManager::NimboWorkbenchManager()
     : SafeSingleton(true)
 {}
 
+void NimboWorkbenchManager::showView(const QString &)
+{
+    qCWarning(lcWorkbench) << "NimboWorkbenchManager::showView: the workbench window is not "
+                              "available in this build";
+}
+
+bool NimboWorkbenchManager::IsOpen() const
+{
+    return false;
+}
+
+void NimboWorkbenchManager::close() {}
+
 void NimboWorkbenchManager::uninit()
 {
-    qCDebug(lcWorkbench) << "NimboWorkbenchManager::uninit: no workbench window is open";
+    qCDebug(lcWorkbench) << "NimboWorkbenchManager::uninit";
+    close();
 }

@@ -2,20 +2,23 @@
 
 #include "utils/safesingleton.h"
 
-#include <QObject>
+#include <QString>
 
 /*
- * Owner of the one workbench window. The window comes with the web windows'
- * own work: until then there is none, and closing it at exit has nothing to
- * do. GUI thread.
+ * Keeps the one workbench window the start page may open. The workbench
+ * window is not built yet: showView() opens nothing and says so in the log,
+ * so no window is ever open. GUI thread.
  */
-class NimboWorkbenchManager : public QObject, public ns_utils::SafeSingleton<NimboWorkbenchManager>
+class NimboWorkbenchManager : public ns_utils::SafeSingleton<NimboWorkbenchManager>
 {
-    Q_OBJECT
     friend class ns_utils::SafeSingleton<NimboWorkbenchManager>;
 
 public:
-    // Closes the workbench window; the main window calls it on its exit.
+    void showView(const QString &url);
+    bool IsOpen() const;
+    // Closes the open window, if any.
+    void close();
+    // As close(); the main window calls it on its exit.
     void uninit();
 
 private:

@@ -8,7 +8,15 @@ ShowCefViewManager::ShowCefViewManager()
     : SafeSingleton(true)
 {}
 
+void ShowCefViewManager::showView(const QString &)
+{
+    qCWarning(lcShowCefView) << "ShowCefViewManager::showView: web view windows are not "
+                                "available in this build";
+}
+
+void ShowCefViewManager::closeView() {}
+
 void ShowCefViewManager::uninit()
 {
-    qCDebug(lcShowCefView) << "ShowCefViewManager::uninit: no web view window is open";
+    closeView();
 }

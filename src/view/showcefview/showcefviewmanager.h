@@ -2,20 +2,22 @@
 
 #include "utils/safesingleton.h"
 
-#include <QObject>
+#include <QString>
 
 /*
- * Owner of the web view windows that pages open. The windows come with the
- * web windows' own work: until then the manager has none, and closing them
- * at exit has nothing to do. GUI thread.
+ * Keeps the web view windows that pages open. The web view window is not
+ * built yet: showView() opens nothing and says so in the log, so there is
+ * never a window to close. GUI thread.
  */
-class ShowCefViewManager : public QObject, public ns_utils::SafeSingleton<ShowCefViewManager>
+class ShowCefViewManager : public ns_utils::SafeSingleton<ShowCefViewManager>
 {
-    Q_OBJECT
     friend class ns_utils::SafeSingleton<ShowCefViewManager>;
 
 public:
-    // Closes every web view window; the main window calls it on its exit.
+    // info: the page's open request, a JSON object text.
+    void showView(const QString &info);
+    // Closes every open window.
+    void closeView();
     void uninit();
 
 private:

@@ -20,6 +20,13 @@ smallblackBoardManager::smallblackBoardManager()
     : SafeSingleton(true)
 {}
 
+void smallblackBoardManager::init()
+{
+    notBuilt("init");
+}
+
+void smallblackBoardManager::closeView() {}
+
 void smallblackBoardManager::setJsAdapter(CefClientWebAdapter *adapter)
 {
     m_jsAdapter = adapter;

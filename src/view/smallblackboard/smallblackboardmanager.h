@@ -20,6 +20,11 @@ class smallblackBoardManager : public QObject,
     friend class ns_utils::SafeSingleton<smallblackBoardManager>;
 
 public:
+    // Prepares the manager when the schedule page is built; closes its view
+    // when the page goes. Nothing to prepare or close yet.
+    void init();
+    void closeView();
+
     // The bridge that receives the page scripts; null clears it.
     void setJsAdapter(CefClientWebAdapter *adapter);
     CefClientWebAdapter *jsAdapter() const;

@@ -7,6 +7,7 @@
 #include "view/dialog/confirmdialog.h"
 #include "view/mainwindow.h"
 
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -226,7 +227,8 @@ void tst_ViewUtility::recoverFromMinimized()
     QVERIFY(m_mainWindow->isMinimized());
     ::recoverFromMinimized();
     QVERIFY(!m_mainWindow->isMinimized());
-    QVERIFY(m_mainWindow->isFullScreen());
+    // Back in the class-room geometry.
+    QCOMPARE(m_mainWindow->size(), m_mainWindow->screen()->availableGeometry().size());
     // Nothing to do without a main window.
     m_mainWindow.reset();
     ::recoverFromMinimized();

@@ -243,6 +243,9 @@ QStringList tst_TeacherClassBoardLife::analyticsEvents(QStringList *sdks) const
         const QJsonObject document = QJsonDocument::fromJson(request.body).object();
         for (const QJsonValue &value : document.value("events").toArray()) {
             const QJsonObject event = value.toObject();
+            // Every main window announces the installation when it is made.
+            if (event.value("event") == QLatin1String("PC_Installation"))
+                continue;
             names << event.value("event").toString();
             if (sdks && event.value("properties").toObject().contains("sdk"))
                 *sdks << event.value("properties").toObject().value("sdk").toString();

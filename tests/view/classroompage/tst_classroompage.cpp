@@ -16,6 +16,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -386,7 +387,9 @@ void tst_ClassRoomPage::windowModeIsRemembered()
 
     QCOMPARE(m_context->getLocalData(QStringLiteral("classRoomFullScreen")),
              fullScreen ? QStringLiteral("true") : QStringLiteral("false"));
-    QCOMPARE(m_mainWindow->isFullScreen(), fullScreen);
+    // The class-room geometry takes the screen's whole available area.
+    const QSize area = m_mainWindow->screen()->availableGeometry().size();
+    QCOMPARE(m_mainWindow->size() == area, fullScreen);
 }
 
 void tst_ClassRoomPage::leaveFinishesAfterTheSessionLeft_data()
