@@ -154,6 +154,37 @@ def share_source_icon(name, window, width=160, height=100):
     write_png(os.path.join(OUT, name), width, height, rows)
 
 
+def find_partner_icon(name, width=240, height=160):
+    """Two classmates side by side, heads and shoulders, under a magnifier's
+    lens: the picture of the search for a group partner."""
+    people = ((88, hex_colour('#5280FB')), (152, hex_colour('#FF8A1F')))
+    lens = hex_colour('#262626')
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            colour = (0, 0, 0, 0)
+            for cx, fill in people:
+                head = math.hypot(px - cx, py - 62) - 22
+                shoulders = max(math.hypot((px - cx) / 42, (py - 132) / 40) - 1, py - 132)
+                shoulders *= 40
+                inside_lens = math.hypot(px - 120, py - 80) - 67
+                coverage = max(0.0, min(1.0, 0.5 - max(min(head, shoulders), inside_lens)))
+                if coverage > 0:
+                    colour = over(fill[:3] + (coverage,), colour)
+            ring = abs(math.hypot(px - 120, py - 80) - 70) - 3
+            vx, vy = 40, 40
+            t = max(0.0, min(1.0, ((px - 170) * vx + (py - 130) * vy) / (vx * vx + vy * vy)))
+            handle = math.hypot(px - (170 + t * vx), py - (130 + t * vy)) - 6
+            ink = max(0.0, min(1.0, 0.5 - min(ring, handle)))
+            if ink > 0:
+                colour = over(lens[:3] + (ink,), colour)
+            row.append(to_bytes(colour))
+        rows.append(row)
+    write_png(os.path.join(OUT, name), width, height, rows)
+
+
 def write_gif(path, width, height, palette, frames, delay_cs):
     """An endlessly looping GIF89a; palette: 16 (r, g, b), index 0 transparent;
     frames: rows of palette indices. Written without compression (a clear code
@@ -254,6 +285,8 @@ def main():
     # Share sources the screen-capture library gave no thumbnail for.
     share_source_icon('icon/images/screenshare/sharescreen.png', window=False)
     share_source_icon('icon/images/screenshare/sharewindow.png', window=True)
+    # The find-partner dialog's picture, shown at half size.
+    find_partner_icon('icon/images/find_partner_icon.png')
     # The schedule page's cover while the start page loads.
     vertical_gradient('bkg/images/login-bg.png', 1080, 650,
                       hex_colour('#EAF3FF'), hex_colour('#FFFFFF'))

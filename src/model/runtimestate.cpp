@@ -32,7 +32,7 @@ int RunTimeState::getTimeSpanFromEnterRoom() const
 {
     if (!enterRoomTime.isValid())
         return 0;
-    return getTimeSpan(enterRoomTime, QDateTime::currentDateTime());
+    return getTimeSpan(enterRoomTime, m_clock());
 }
 
 void RunTimeState::setTimetableLoaded()

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 /*
  * Facts of the current run that many modules share and none owns. Memory
  * only; one instance, owned by the application context. GUI thread.
@@ -28,6 +30,8 @@ public:
     // Milliseconds since entering the class room, saturated to the int range;
     // 0 while not in a class room.
     int getTimeSpanFromEnterRoom() const;
+    // The wall clock, unless a test sets another.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     void setTimetableLoaded();
 
@@ -54,4 +58,5 @@ private:
     QString m_currentRoomId;
     bool m_teacherOnline = false;
     QString m_joinLeaveMatchTag;
+    std::function<QDateTime()> m_clock = &QDateTime::currentDateTime;
 };

@@ -170,7 +170,17 @@ public:
     void postLeaveClassRoom();
     void slotLeavedClassRoom();
     void destroyClassRoomPage();
+    // The close box while in class: asks, then leaves with the app-close reason.
     void forceClose(QCloseEvent *event, QWidget *widget);
+
+private:
+    void resetClassRoomServices();
+    void decideAfterLeave(eLeaveFrom reason);
+    void resizeToNormalWindowCentred();
+    void enterHandedOverClass(const QString &launchUrl);
+    void enterClass(const QString &classRecord, const QString &savedSignature);
+    // An assistant's new token from the "user" record; false stops the re-entry.
+    bool takeAssistantToken(const QString &userRecord);
     // End of leaving, re-joining and exiting
 
 Q_SIGNALS:

@@ -2,13 +2,21 @@
 
 #include "mainwindow.h"
 
+#include "view/dialog/findpartnerdialog.h"
+
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 void MainWindow::showFindGroupDialog()
 {
-    // The dialog comes with its own work; until then the student stays
-    // without a group.
-    qCInfo(lcMainWindow) << "MainWindow::showFindGroupDialog: no find-partner dialog yet";
+    qCInfo(lcMainWindow) << "MainWindow::showFindGroupDialog";
+    // A new dialog for every showing, gone with the run; the window may go
+    // during the run, and the dialog with it as its child.
+    QPointer<FINDPARTNERDIALOG> dialog = new FINDPARTNERDIALOG(this, ConfirmDlg_Tip, false, {}, {});
+    dialog->setOKButtonVisible(false);
+    dialog->createFindDialog();
+    dialog->exec();
+    delete dialog.data();
 }

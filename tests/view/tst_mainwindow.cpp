@@ -16,6 +16,7 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
+#include "utils/utility.h"
 #include "view/classroompage/classroompage.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -207,6 +208,7 @@ void tst_MainWindow::cleanup()
     StreamContext::initialized = false;
     StreamContextManager::instance()->currentStreamService.clear();
     m_engines.clear();
+    gExit = false;
 }
 
 void tst_MainWindow::setUser(const QString &type)

@@ -34,6 +34,10 @@ public:
     bool IsOpen() const { return false; }
     void CloseWindow() {}
 
+    // Marks that the current class is to be joined again after the test.
+    void setreJoinCurrent(bool rejoin) { m_reJoinCurrent = rejoin; }
+    bool isReJoinCurrent() const { return m_reJoinCurrent; }
+
     // The schedule page hosts the window opened from the start page.
     void setSchedulePage(QWidget *page) { m_schedulePage = page; }
     QWidget *schedulePage() const { return m_schedulePage; }
@@ -52,5 +56,6 @@ Q_SIGNALS:
 private:
     DeviceTestManager();
 
+    bool m_reJoinCurrent = false;
     QPointer<QWidget> m_schedulePage;
 };

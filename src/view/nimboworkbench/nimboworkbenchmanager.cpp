@@ -20,3 +20,9 @@ bool NimboWorkbenchManager::IsOpen() const
 }
 
 void NimboWorkbenchManager::close() {}
+
+void NimboWorkbenchManager::uninit()
+{
+    qCDebug(lcWorkbench) << "NimboWorkbenchManager::uninit";
+    close();
+}

@@ -18,6 +18,8 @@ public:
     bool IsOpen() const;
     // Closes the open window, if any.
     void close();
+    // As close(); the main window calls it on its exit.
+    void uninit();
 
 private:
     NimboWorkbenchManager();

@@ -66,3 +66,8 @@ void smallblackBoardManager::stopDownload()
 {
     notBuilt("stopDownload");
 }
+
+void smallblackBoardManager::uninit()
+{
+    notBuilt("uninit");
+}

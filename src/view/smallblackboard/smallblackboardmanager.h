@@ -35,6 +35,8 @@ public:
     void beginDownLoadCourseware(const QString &arg);
     void getCoursewareLastUpdateTime(const QString &key);
     void stopDownload();
+    // Tears the offline courseware down at exit.
+    void uninit();
 
 private:
     smallblackBoardManager();
