@@ -227,11 +227,15 @@ void tst_SchedulePage::refreshBeforeTheTimetableSwitchesLines()
     QCOMPARE(m_context->getLocalData(QStringLiteral("backupstartpage")), QStringLiteral("1"));
     QCOMPARE(m_page->startUrl(), pageUrl(QStringLiteral("/backup")));
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/backup")), 1, 60000);
+    // A reload reloads what the view shows: each page has to be shown before
+    // the next click, or a slow load is cut short by the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 60000);
 
     clickTitleButton("refreshButton-black");
     QCOMPARE(m_context->getLocalData(QStringLiteral("backupstartpage")), QStringLiteral("0"));
     QCOMPARE(m_page->startUrl(), pageUrl(QStringLiteral("/main")));
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/main")), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 60000);
     const QList<QVariantList> lines = pageReports(reports);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0),
