@@ -27,8 +27,8 @@
 #include "view/common/framebase.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/mainwindow.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/lianmaipreviewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -104,17 +104,16 @@ int promptSeconds()
 {
     const ClientContext *context = ClientContext::clientContext;
     bool ok = false;
-    const int seconds = context ? context->getParameter(QStringLiteral("lianMaiPromptTime")).toInt(&ok)
-                                : 0;
+    const int seconds
+            = context ? context->getParameter(QStringLiteral("lianMaiPromptTime")).toInt(&ok) : 0;
     return ok && seconds > 0 ? seconds : kDefaultPromptSeconds;
 }
 
 void reportPromptAnswer(int answer, qint64 durationMs)
 {
     static const char *const names[] = {"agree", "refuse", "auto_refuse", "unknown"};
-    const QMap<QString, QString> params{
-            {QStringLiteral("duration"), QString::number(durationMs)},
-            {QStringLiteral("btn_name"), QLatin1String(names[answer])}};
+    const QMap<QString, QString> params{{QStringLiteral("duration"), QString::number(durationMs)},
+                                        {QStringLiteral("btn_name"), QLatin1String(names[answer])}};
     ReportUserOptWithParas(QStringLiteral("media"),
                            QStringLiteral("1013"),
                            QStringLiteral("stu_answer"),
@@ -192,8 +191,8 @@ void StudentClassBoard::userAuthorizedStream(const QString &userId,
         return;
     if (classboard::appMode() == AppModeSmallClass) {
         if (classboard::isSmallClassMode("partial")) {
-            testEnvDlgAssert(
-                    QStringLiteral("StudentClassBoard::userAuthorizedStream:small class not allowed"));
+            testEnvDlgAssert(QStringLiteral(
+                    "StudentClassBoard::userAuthorizedStream:small class not allowed"));
             userAuthorizedStreamForSmallClass(userId, streamType);
         }
         return;
@@ -214,7 +213,7 @@ void StudentClassBoard::userAuthorizedStreamForSmallClass(const QString &userId,
     // The own seat shows the grant.
     if (m_selfPreviewHolder)
         Q_EMIT NotificationCenter::instance()->signal_userStreamAuthorizationAccept(userId,
-                                                                                   streamType);
+                                                                                    streamType);
     if (streamType != StreamType_None)
         toastTip(QStringLiteral("selfStreamAuthorizeToast"), 3000);
     m_authorizedStreamType = streamType;
@@ -349,8 +348,10 @@ void StudentClassBoard::publishOwnCoHostStream(const QString &userId, StreamType
     DeviceController *devices = devicesOf(m_classController);
     if (devices) {
         if (video)
-            stream->updateStreamDeviceStatus(url, StreamType_Video, devices->getCameraStatus(userId));
-        stream->updateStreamDeviceStatus(url, StreamType_Audio, devices->getMicrophoneStatus(userId));
+            stream->updateStreamDeviceStatus(
+                    url, StreamType_Video, devices->getCameraStatus(userId));
+        stream->updateStreamDeviceStatus(
+                url, StreamType_Audio, devices->getMicrophoneStatus(userId));
     }
     startStreamTalkerPingAcker(userId);
 }
@@ -595,8 +596,8 @@ void StudentClassBoard::resetStatesControlledByTeacher()
         }
         devices->onVideoMuted(ownId(), false);
     }
-    if (UserState *state = UserManager::soleInstance ? UserManager::soleInstance->getSelfState()
-                                                     : nullptr) {
+    if (UserState *state
+        = UserManager::soleInstance ? UserManager::soleInstance->getSelfState() : nullptr) {
         state->setHandup(false);
         state->reset();
         updateUserState(state);

@@ -17,7 +17,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <functional>
 #include <memory>
 
 class AutoLayoutView;

@@ -120,13 +120,8 @@ MixStreamInput itemAt(const QString &id, int left, int top, int width, int heigh
 // Fits a source of ratio source into the box at (left, top), width x height:
 // full width when the source is at least as wide as threshold, else full
 // height, centred on the other side.
-MixStreamInput fitted(const QString &id,
-                      int left,
-                      int top,
-                      int width,
-                      int height,
-                      float source,
-                      float threshold)
+MixStreamInput
+fitted(const QString &id, int left, int top, int width, int height, float source, float threshold)
 {
     if (source >= threshold) {
         const int fittedHeight = int(float(width) / source);
@@ -152,12 +147,36 @@ void logItem(const char *what, const MixStreamInput &item)
             << ",layout.nContentControl:" << item.nContentControl;
 }
 
-void logOutput(const MixStreamConfig &config)
+void logMixCall(const char *function,
+                const QString &primaryStream,
+                const QString &teacherStream,
+                const QStringList &studentStreams,
+                float primaryStreamAspectRatio)
 {
+    qCInfo(lcClassBoard).noquote().nospace()
+            << "TeacherClassBoard::" << function << ": primaryStream=" << primaryStream
+            << ", teacherStream=" << teacherStream
+            << ", studentStreams=" << studentStreams.join(QLatin1Char(','))
+            << ", primaryStreamAspectRatio=" << primaryStreamAspectRatio;
+}
+
+// The output of a mix at the screen share's capture settings.
+MixStreamConfig
+mixOutput(const ClassController *controller, int index, const QString &target, const QSize &size)
+{
+    MixStreamConfig config;
+    config.outputTarget = target;
+    config.bOutputIsUrl = true;
+    config.nOutputFps = controller->getScreenShareCaptureFps();
+    config.nOutputBitrate = controller->getScreenShareCaptureBitrate();
+    config.nOutputWidth = size.width();
+    config.nOutputHeight = size.height();
+    config.nMixStreamIndex = index;
     qCInfo(lcClassBoard).noquote().nospace()
             << "TeacherClassBoard::mixStreams: params,nMixStreamIndex:" << config.nMixStreamIndex
             << ",nOutputWidth:" << config.nOutputWidth << ",nOutputHeight:" << config.nOutputHeight
             << ",nOutputBitrate:" << config.nOutputBitrate << ",nOutputFps:" << config.nOutputFps;
+    return config;
 }
 
 } // namespace
@@ -377,27 +396,18 @@ void TeacherClassBoard::mixStreams(const QString &primaryStream,
                                    const QStringList &studentStreams,
                                    float primaryStreamAspectRatio)
 {
-    qCInfo(lcClassBoard).noquote().nospace()
-            << "TeacherClassBoard::mixStreams: primaryStream=" << primaryStream
-            << ", teacherStream=" << teacherStream
-            << ", studentStreams=" << studentStreams.join(QLatin1Char(','))
-            << ", primaryStreamAspectRatio=" << primaryStreamAspectRatio;
-    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::mixStreams::is sharing screen:"
-                                   << flag(m_isScreenSharing);
-    const QSize output = m_isScreenSharing
-                                 ? m_classController->getScreenShareCaptureMaxResolution()
-                                 : kMainOutput;
-    MixStreamConfig config;
-    config.outputTarget = QStringLiteral("%1/%2_7").arg(streamServerUrl(),
-                                                        m_classController->getIdentifier());
-    config.bOutputIsUrl = true;
-    config.nOutputFps = m_classController->getScreenShareCaptureFps();
-    config.nOutputBitrate = m_classController->getScreenShareCaptureBitrate();
-    config.nOutputWidth = output.width();
-    config.nOutputHeight = output.height();
+    logMixCall(
+            "mixStreams", primaryStream, teacherStream, studentStreams, primaryStreamAspectRatio);
+    qCInfo(lcClassBoard).noquote()
+            << "TeacherClassBoard::mixStreams::is sharing screen:" << flag(m_isScreenSharing);
+    const QSize output = m_isScreenSharing ? m_classController->getScreenShareCaptureMaxResolution()
+                                           : kMainOutput;
+    MixStreamConfig config = mixOutput(
+            m_classController,
+            kMainMixIndex,
+            QStringLiteral("%1/%2_7").arg(streamServerUrl(), m_classController->getIdentifier()),
+            output);
     config.nOutputBackgroundColor = kMainBackgroundColor;
-    config.nMixStreamIndex = kMainMixIndex;
-    logOutput(config);
     config.outputBackgroundImage = mainMixBackground();
 
     const int sideWidth = int(float(output.width()) * 0.25f);
@@ -413,10 +423,8 @@ void TeacherClassBoard::mixStreams(const QString &primaryStream,
         const int boxHeight = (sideWidth / 4) * 3;
         addMixTeacher(config.inputStreams, teacherStream, primary, [&](float cameraRatio) {
             const float ratio = cameraRatio > 0 ? cameraRatio : areaRatio;
-            // The box's own top edge: the side column starts at the top.
-            MixStreamInput item
-                    = fitted(QString(), area.width(), 0, sideWidth, boxHeight, ratio, areaRatio);
-            return item;
+            // Compared with the primary area's ratio, as the viewers' player expects.
+            return fitted(QString(), area.width(), 0, sideWidth, boxHeight, ratio, areaRatio);
         });
     }
     addMixCoHosts(config.inputStreams, studentStreams, primary, area.width());
@@ -428,23 +436,19 @@ void TeacherClassBoard::mixStreamsForH5(const QString &primaryStream,
                                         const QStringList &studentStreams,
                                         float primaryStreamAspectRatio)
 {
-    qCInfo(lcClassBoard).noquote().nospace()
-            << "TeacherClassBoard::mixStreamsForH5: primaryStream=" << primaryStream
-            << ", teacherStream=" << teacherStream
-            << ", studentStreams=" << studentStreams.join(QLatin1Char(','))
-            << ", primaryStreamAspectRatio=" << primaryStreamAspectRatio;
+    logMixCall("mixStreamsForH5",
+               primaryStream,
+               teacherStream,
+               studentStreams,
+               primaryStreamAspectRatio);
     const QSize maximum = m_classController->getScreenShareCaptureMaxResolution();
     const QSize output(int(float(maximum.width()) * 0.75f), maximum.height());
-    MixStreamConfig config;
-    config.outputTarget = QStringLiteral("%1/%2").arg(
-            streamServerUrl(), m_classController->getLargeClassH5MixStreamId());
-    config.bOutputIsUrl = true;
-    config.nOutputFps = m_classController->getScreenShareCaptureFps();
-    config.nOutputBitrate = m_classController->getScreenShareCaptureBitrate();
-    config.nOutputWidth = output.width();
-    config.nOutputHeight = output.height();
-    config.nMixStreamIndex = kH5MixIndex;
-    logOutput(config);
+    MixStreamConfig config
+            = mixOutput(m_classController,
+                        kH5MixIndex,
+                        QStringLiteral("%1/%2").arg(
+                                streamServerUrl(), m_classController->getLargeClassH5MixStreamId()),
+                        output);
 
     MixStreamInput primary;
     if (!placeMixPrimary(primary, primaryStream, !teacherStream.isEmpty(), output))
@@ -497,8 +501,7 @@ void TeacherClassBoard::slot_largeClassUpdateMixStreams()
 {
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (!screen) {
-        qCWarning(lcClassBoard)
-                << "ScreenshareManager::startScreenshare() iScreenCapture is null";
+        qCWarning(lcClassBoard) << "ScreenshareManager::startScreenshare() iScreenCapture is null";
         return;
     }
     if (classboard::appMode() == AppModeLargeClass) {

@@ -1,21 +1,21 @@
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
+#include "controller/streamtalkerwatch.h"
 #include "controller/studentclasscontroller.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
-#include "reportrecorder.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "notificationcenter.h"
+#include "reportrecorder.h"
 #include "testengine.h"
 #include "uisupport.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/animationbutton.h"
 #include "view/common/toasttipmanager.h"
-#include "controller/streamtalkerwatch.h"
-#include "notificationcenter.h"
 #include "view/mainwindow.h"
 #include "zegotestengine.h"
 
@@ -95,8 +95,8 @@ public:
     using StudentClassBoard::m_handsUpReleaseTimer;
     using StudentClassBoard::m_handsUpTipLabel;
     using StudentClassBoard::m_largeClassStreamJson;
-    using StudentClassBoard::m_streamTalkPromptTimerId;
     using StudentClassBoard::m_streamTalkerPingAcker;
+    using StudentClassBoard::m_streamTalkPromptTimerId;
     using StudentClassBoard::StudentClassBoard;
 };
 
@@ -126,8 +126,6 @@ private Q_SLOTS:
 
 private:
     void enterLargeClass();
-    // A grant from the channel, handled once the board has taken it.
-    void receiveGrant(const QString &text);
     DeviceController *devices() const { return m_context->classController->getDeviceController(); }
 
     LoopbackContext m_loopback;
@@ -181,20 +179,12 @@ void tst_StudentClassBoardStage::enterLargeClass()
     m_board->m_largeClassStreamJson = teacherAnnouncement();
 }
 
-void tst_StudentClassBoardStage::receiveGrant(const QString &text)
-{
-    m_room->receive(text);
-    // The board takes the grant from the event loop.
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
-}
-
 void tst_StudentClassBoardStage::grantsNotForMeChangeNothing_data()
 {
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("another student's grant") << grant("s2", 3, false);
-    QTest::newRow("from a student") << grant("me", 3, false, "s2");
+    QTest::newRow("another student's grant") << grant("s2", StreamType_Audio, false);
+    QTest::newRow("from a student") << grant("me", StreamType_Audio, false, "s2");
 }
 
 void tst_StudentClassBoardStage::grantsNotForMeChangeNothing()
@@ -202,17 +192,17 @@ void tst_StudentClassBoardStage::grantsNotForMeChangeNothing()
     QFETCH(QString, message);
     enterLargeClass();
     devices()->refreshDevices();
-    DialogAnswerer dialogs;
 
-    receiveGrant(message);
-    QTRY_COMPARE_WITH_TIMEOUT(m_board->m_authorizedStreamType, 0, 200);
-    QCOMPARE(dialogs.count(), 0);
-    QVERIFY(m_room->sent("addStream").isEmpty());
-    QVERIFY(!m_context->classController->isLianMai());
-
-    // The same grant for this student from the teacher is obeyed.
-    receiveGrant(grant("me", 3, false));
-    QTRY_COMPARE_WITH_TIMEOUT(m_board->m_authorizedStreamType, 3, kWaitMs);
+    // The board takes grants in the order they came: once the teacher's own
+    // video grant is through, the one before it is too.
+    m_room->receive(message);
+    m_room->receive(grant("me", StreamType_Video, false));
+    QTRY_COMPARE_WITH_TIMEOUT(m_board->m_authorizedStreamType, int(StreamType_Video), kWaitMs);
+    // Had the audio grant counted, the video one would have changed its stream.
+    QVERIFY(m_room->sent("changeStream").isEmpty());
+    const QList<QJsonObject> added = m_room->sent("addStream");
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().value("playMode").toVariant().toInt(), 2);
 }
 
 void tst_StudentClassBoardStage::promptCountsDownToATimeout()

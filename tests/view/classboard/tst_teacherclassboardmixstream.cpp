@@ -108,6 +108,7 @@ void tst_TeacherClassBoardMixStream::init()
     m_window->resize(1280, 800);
     ToastTipManager::instance()->init(m_window.get());
     m_board = new MixBoard(m_window.get());
+    m_board->setup();
 
     m_camera = std::make_unique<TestCameraAdapter>();
     m_camera->setEncodedResolution(QSize(640, 480));
@@ -147,11 +148,13 @@ void tst_TeacherClassBoardMixStream::mainMixLayout_data()
     QTest::addColumn<QStringList>("inputs");
 
     // The side column is a quarter of the width; the primary area the rest.
-    QTest::newRow("no share, fit") << false << int(StreamContext::VideoRenderMode_Fit) << QSize(1280, 720)
-                                   << QStringList{"%1_4 90,0,630,960/2", "%1_1 0,960,240,1280/0"};
+    QTest::newRow("no share, fit")
+            << false << int(StreamContext::VideoRenderMode_Fit) << QSize(1280, 720)
+            << QStringList{"%1_4 90,0,630,960/2", "%1_1 0,960,240,1280/0"};
     // Filling: the teacher's box takes the primary area's ratio.
-    QTest::newRow("no share, fill") << false << int(StreamContext::VideoRenderMode_Fill) << QSize(1280, 720)
-                                    << QStringList{"%1_4 90,0,630,960/2", "%1_1 0,960,240,1280/0"};
+    QTest::newRow("no share, fill")
+            << false << int(StreamContext::VideoRenderMode_Fill) << QSize(1280, 720)
+            << QStringList{"%1_4 90,0,630,960/2", "%1_1 0,960,240,1280/0"};
     QTest::newRow("sharing at 1080p")
             << true << int(StreamContext::VideoRenderMode_Fit) << QSize(1920, 1080)
             << QStringList{"%1_4 135,0,945,1440/2", "%1_1 0,1440,360,1920/0"};
@@ -178,8 +181,7 @@ void tst_TeacherClassBoardMixStream::mainMixLayout()
     QCOMPARE(mix.nOutputFps, m_context->classController->getScreenShareCaptureFps());
     QCOMPARE(mix.nOutputBitrate, m_context->classController->getScreenShareCaptureBitrate());
     QCOMPARE(uint(mix.nOutputBackgroundColor), 0xFFFFFF00u);
-    QCOMPARE(mix.outputBackgroundImage,
-             QStringLiteral("preset-id://1736011776_live_normal.jpg"));
+    QCOMPARE(mix.outputBackgroundImage, QStringLiteral("preset-id://1736011776_live_normal.jpg"));
     for (QString &input : inputs)
         input = input.arg(id);
     QCOMPARE(describe(mix), inputs);
@@ -202,8 +204,7 @@ void tst_TeacherClassBoardMixStream::h5MixLayout()
     QCOMPARE(mix.nOutputBackgroundColor, 0);
     QVERIFY(mix.outputBackgroundImage.isEmpty());
     // A 16:9 screen across the whole 4:3 output; the camera in the corner.
-    QCOMPARE(describe(mix),
-             (QStringList{id + "_4 90,0,630,960/2", id + "_1 0,720,180,960/0"}));
+    QCOMPARE(describe(mix), (QStringList{id + "_4 90,0,630,960/2", id + "_1 0,720,180,960/0"}));
 }
 
 void tst_TeacherClassBoardMixStream::backupLargeClass()
