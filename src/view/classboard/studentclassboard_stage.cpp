@@ -631,6 +631,9 @@ void StudentClassBoard::handsUpBtnPress()
                 &HandsUpHandler::signal_handsUp,
                 this,
                 &StudentClassBoard::onHandsUpUpdated);
+    }
+    // The board's reset drops the hand, not the timer.
+    if (!m_handsUpReleaseTimer) {
         m_handsUpReleaseTimer = new QTimer(this);
         m_handsUpReleaseTimer->setInterval(1000);
         connect(m_handsUpReleaseTimer,
@@ -651,7 +654,7 @@ void StudentClassBoard::handsUpBtnPress()
 
 void StudentClassBoard::handsUpBtnRelease()
 {
-    if (!m_handsUpReleaseTimer)
+    if (!m_handsUpHandler)
         return;
     m_handsUpReleaseTimer->start();
     m_handsUpReleaseCountdown = kHandsUpReleaseSeconds;
@@ -661,6 +664,10 @@ void StudentClassBoard::handsUpBtnRelease()
 
 void StudentClassBoard::onHandsUpReleaseTimeout()
 {
+    if (!m_handsUpHandler) {
+        m_handsUpReleaseTimer->stop();
+        return;
+    }
     if (--m_handsUpReleaseCountdown > 0) {
         m_handsUpTipLabel->setText(tip("handsUpTip")
                                    + QStringLiteral(" (%1)").arg(m_handsUpReleaseCountdown));
