@@ -395,10 +395,14 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
     const QList<QJsonObject> acks = m_room->sent("streamTalkerAck");
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().value("talking").toVariant().toInt(), 1);
-    // A ping from a student is not answered.
+    // A second later a ping from a student is not answered; the teacher's is.
+    acker->tick();
     m_room->receive(QStringLiteral(
             R"({"api":"pingStreamTalker","actorId":"me","version":"1.0","msg_sender":"s2"})"));
     QCOMPARE(m_room->sent("streamTalkerAck").size(), 1);
+    m_room->receive(QStringLiteral(
+            R"({"api":"pingStreamTalker","actorId":"me","version":"1.0","msg_sender":"t1"})"));
+    QCOMPARE(m_room->sent("streamTalkerAck").size(), 2);
 
     // The teacher goes quiet: the count runs out and the link ends here.
     while (acker->isRunning())
