@@ -58,6 +58,8 @@ public:
     // Back to the settings of a fresh adapter; only while it is stopped.
     virtual void reset();
     virtual int getEncodedFps() { return m_fps; }
+    // The size the adapter encodes at; a side of 0 or less while unknown.
+    QSize encodedResolution() const { return m_encodedResolution; }
     // The microphone the adapter publishes with (the second id of
     // setDeviceId), and whether its sound is switched on.
     QString audioDeviceId() const { return m_audioDeviceId; }
@@ -155,6 +157,8 @@ public:
     // Laid over the captured screen; not owned.
     virtual void setWindowScreenProvider(WindowSnapShotProvider *provider);
 
+    // The size of the captured area; a side of -1 reaches the screen's edge.
+    QSize captureSize() const { return m_captureContent.screenSize; }
     // The capture area of the primary screen as it looks now.
     QImage takeScreenSnapshot() const;
 

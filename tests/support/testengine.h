@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adapter/captureadapter.h"
+#include "adapter/mixstreamconfig.h"
 #include "adapter/streamcontext.h"
 
 #include <QSemaphore>
@@ -30,7 +31,6 @@ public:
     void takeSnapShot() override {}
 
     QString videoDeviceId() const { return m_videoDeviceId; }
-    QSize encodedResolution() const { return m_encodedResolution; }
     int bitrate() const { return m_bitrate; }
     bool isVideoEnabled() const { return m_videoEnabled; }
 
@@ -117,6 +117,8 @@ public:
 
     // Configuration texts handed to the running engine.
     QStringList updates;
+    // Every mix request, in order; tests answer with signal_mixStreamResult.
+    QList<MixStreamConfig> mixes;
     QStringList journal;
 
     // The devices the engine lists (id to name), the speaker it plays on, and
@@ -166,6 +168,15 @@ protected:
     QString _getCurrentMicrophone() override { return {}; }
     int _getMaxPlayerCount() override { return 100; }
     bool _reportsCameraReady() override { return cameraReadyReports; }
+    bool _mixStream(const MixStreamConfig &config) override
+    {
+        mixes.append(config);
+        return true;
+    }
+    void _setLocalVideoRenderMode(const VideoRenderMode &mode) override
+    {
+        m_localVideoRenderMode = mode;
+    }
 
 private:
     void shutDown();

@@ -38,6 +38,20 @@ bool StreamSession::isClassAuthority(const QString &senderId)
            && UserManager::soleInstance->getAssistants().contains(senderId);
 }
 
+// Grants, the talk switch and pings steer this client's camera and
+// microphone: a message naming a sender obeys only the class's teacher or an
+// assistant. One naming none keeps working, as older clients send it so.
+bool StreamSession::isForeignCoHostCommand(const QString &api, Json &reader)
+{
+    static const QStringList commands{QStringLiteral("authorizeStream"),
+                                      QStringLiteral("enableTalk"),
+                                      QStringLiteral("pingStreamTalker")};
+    if (!commands.contains(api))
+        return false;
+    const QString senderId = reader.getString(QStringLiteral("msg_sender"));
+    return !senderId.isEmpty() && !isClassAuthority(senderId);
+}
+
 StreamSession::StreamSession()
 {
     connect(this,
@@ -181,6 +195,11 @@ void StreamSession::processReceivedMessage(const QString &message)
         const QString streamUrl = reader.getString(QStringLiteral("streamUrl"));
         Q_EMIT signal_requestStreamGeometry(
                 actorId, type, streamUrl, reader.getString(QStringLiteral("from")));
+    } else if (isForeignCoHostCommand(api, reader)) {
+        qCWarning(lcStreamSession).noquote()
+                << "StreamSession: co-host command from a sender who is neither the teacher nor "
+                   "an assistant, dropped:"
+                << message;
     } else if (api == QLatin1String("authorizeStream")) {
         const QString actorId = reader.getString(QStringLiteral("actorId"));
         const auto type = StreamType(reader.getInt(QStringLiteral("streamType")));

@@ -37,6 +37,8 @@ public:
     // or an assistant. The listeners of the mute signals decide; the session
     // only tells.
     static bool isClassAuthority(const QString &senderId);
+    // A grant, talk switch or ping that names a sender without that right.
+    static bool isForeignCoHostCommand(const QString &api, Json &reader);
 
     // The in-class session's default target (ImSession::getDestination).
     QString getDestination() const;

@@ -396,6 +396,28 @@ private:
     void takeBackTeacherControlledState();
     void detachCurrentDocument();
     void dropTeacherGrantsOnLeave();
+
+    // Stream grants, hands-up and co-host (studentclassboard_stage.cpp).
+    struct LargeClassStreams;
+    void userAuthorizedStreamForSmallClass(const QString &userId, StreamType streamType);
+    void userAuthorizedStreamForLargeClass(const QString &userId,
+                                           StreamType streamType,
+                                           bool prompt,
+                                           int teacherviewfillmode);
+    void startCoHost(const QString &userId,
+                     StreamType streamType,
+                     const LargeClassStreams &streams,
+                     int teacherviewfillmode);
+    void publishOwnCoHostStream(const QString &userId, StreamType streamType);
+    void endCoHost(const LargeClassStreams &streams);
+    // 0 agreed, 1 refused or withdrawn, 2 timed out, 3 not asked.
+    int waitStreamTalkPrompt();
+    void stopStreamTalkPrompt();
+    void killPromptTimer();
+    void startStreamTalkerPingAcker(const QString &userId);
+    void stopStreamTalkerPingAcker();
+    virtual void changeToLianMaiLargeClassView();
+    // End of stream grants, hands-up and co-host.
     void showScribbleFrameOnSlide();
     void followTeacherAsCoHost(const QJsonObject &message,
                                const QString &cameraUrl,

@@ -1,86 +1,8 @@
 #include "view/classboard/studentclassboard.h"
 
-#include <QTimerEvent>
-
-// The operations of the board's areas still to be built: stream grants and
-// hands-up, documents, float seats, the class tools and the screen share. Each does nothing, or
-// what the shared board does, until its area's own file defines it and its entry here goes.
-
-// --- Stream grants, hands-up and co-host ---
-
-void StudentClassBoard::timerEvent(QTimerEvent *event)
-{
-    ClassBoard::timerEvent(event);
-}
-
-void StudentClassBoard::onEnableStreamTalk(bool enabled)
-{
-    Q_UNUSED(enabled)
-}
-
-void StudentClassBoard::pendingStreamTalkTimeout(const QString &userId)
-{
-    Q_UNUSED(userId)
-}
-
-void StudentClassBoard::layoutLianMaiPreview()
-{
-    ClassBoard::layoutLianMaiPreview();
-}
-
-void StudentClassBoard::removeAllAuthorizedStreams() {}
-
-void StudentClassBoard::resetStatesControlledByTeacher() {}
-
-void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl)
-{
-    Q_UNUSED(screenStreamUrl)
-    Q_UNUSED(cameraStreamUrl)
-}
-
-void StudentClassBoard::userAuthorizedStream(const QString &userId,
-                                             StreamType streamType,
-                                             bool prompt,
-                                             int teacherviewfillmode)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-    Q_UNUSED(prompt)
-    Q_UNUSED(teacherviewfillmode)
-}
-
-void StudentClassBoard::onUserStreamAuthorizedFromStreamSession(const QString &userId,
-                                                                StreamType streamType,
-                                                                bool prompt,
-                                                                int teacherviewfillmode)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-    Q_UNUSED(prompt)
-    Q_UNUSED(teacherviewfillmode)
-}
-
-void StudentClassBoard::onControlUserStream(const QString &userId, StreamType streamType)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-}
-
-void StudentClassBoard::onHandsUpUpdated(bool up)
-{
-    Q_UNUSED(up)
-}
-
-void StudentClassBoard::handsUpBtnPress() {}
-
-void StudentClassBoard::handsUpBtnRelease() {}
-
-void StudentClassBoard::onHandsUpReleaseTimeout() {}
-
-void StudentClassBoard::onStreamTalkerPingTimeout(const QString &userId)
-{
-    Q_UNUSED(userId)
-}
+// The operations of the board's areas still to be built: documents, float
+// seats, the class tools and the screen share. Each does nothing, or what the
+// shared board does, until its area's own file defines it and its entry here goes.
 
 // --- Documents and scribble modes ---
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 class AutoLayoutView;
+struct MixStreamInput;
 class CefCoursewarePreviewFrame;
 class CoursewareNotesFrame;
 class DocItem;
@@ -367,6 +368,22 @@ protected:
                          const QString &teacherStream,
                          const QStringList &studentStreams,
                          float primaryStreamAspectRatio);
+    // Mixed streams: the parts of one mix (teacherclassboard_mixstream.cpp).
+    bool teacherOnStage() const;
+    bool placeMixPrimary(MixStreamInput &item,
+                         const QString &primaryStream,
+                         bool hasTeacher,
+                         const QSize &area) const;
+    void addMixTeacher(QList<MixStreamInput> &items,
+                       const QString &teacherStream,
+                       const MixStreamInput &primary,
+                       const std::function<MixStreamInput(float)> &place) const;
+    void addMixCoHosts(QList<MixStreamInput> &items,
+                       const QStringList &studentStreams,
+                       const MixStreamInput &primary,
+                       int primaryWidth) const;
+    QString mainMixBackground() const;
+    // End of mixed streams.
 
     // Stage seating and stream grants.
     void controlUserStreamForSmallClass(const QString &userId, StreamType streamType);

@@ -39,33 +39,6 @@ int numberOf(const QJsonObject &message, const char *key)
 
 } // namespace
 
-// Mixed streams.
-
-bool TeacherClassBoard::needMixStreams() const
-{
-    return false;
-}
-
-void TeacherClassBoard::startMixStreams() {}
-
-void TeacherClassBoard::updateMixStreams() {}
-
-void TeacherClassBoard::doUpdateMixStreams() {}
-
-void TeacherClassBoard::stopMixStreams() {}
-
-void TeacherClassBoard::mixStreams(const QString &, const QString &, const QStringList &, float) {}
-
-void TeacherClassBoard::mixStreamsForH5(const QString &,
-                                        const QString &,
-                                        const QStringList &,
-                                        float)
-{}
-
-void TeacherClassBoard::onMixStreamResult(int, QStringList) {}
-
-void TeacherClassBoard::slot_largeClassUpdateMixStreams() {}
-
 // Stage seating and stream grants.
 
 bool TeacherClassBoard::seatUp(const QString &, bool)

@@ -387,6 +387,10 @@ void tst_StudentClassBoardStreams::leavingTeacherTakesItsGrants()
     m_board->onLargeClassPlayError(1);
     QTRY_VERIFY(toastShown(QStringLiteral("largeClassPlayError_Network")));
     DeviceController *devices = m_context->classController->getDeviceController();
+    // The joining teacher takes back what it controls: in a super small class
+    // the student speaks only once the teacher opens the microphone.
+    QCOMPARE(devices->isAudioMuted(QString()), smallClassMode == QLatin1String("super"));
+    devices->onAudioMuted(QStringLiteral("me"), false, false, QStringLiteral("t1"));
     QVERIFY(!devices->isAudioMuted(QString()));
 
     // A student's leave changes nothing.
