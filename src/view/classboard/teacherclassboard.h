@@ -411,6 +411,11 @@ protected:
     void rewardLeavingStage(const QString &userId, const char *where);
     // Where the auto-layout switch sits in a slide frame of slideSize.
     static QPoint autoLayoutViewPosition(QSize slideSize, QSize viewSize);
+    void announceMainContent(const PreviewVideoHolder *preview);
+    void demoteCoreVideo();
+    void bringSlideForward();
+    void publishSlideAsMainContent();
+    void bringVideoForward();
 
     // Documents.
     void newDefaultWhiteBoard();

@@ -4,16 +4,30 @@
 
 #include "view/classboard/teacherclassboard.h"
 
+#include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/previewframe/corevideoframe.h"
+#include "view/pagecontrol/scrollbarframe.h"
+#include "view/common/framebase.h"
+#include "modules/tab-bar/tabbarwidget.h"
+#include "docmanager/view/coursewarenotesframe.h"
+#include "docmanager/view/cefcoursewarepreviewframe.h"
+#include "adapter/docadapter/slideadapter.h"
 #include "controller/classcontroller.h"
+#include "controller/devicecontroller.h"
 #include "model/channelmsgdefine/floatpreviewmessage.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/classboard_p.h"
+#include "view/classboard/playerentry.h"
 #include "view/classreward/classreward.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
@@ -299,7 +313,115 @@ void TeacherClassBoard::showAutoLayoutView()
 
 // --- Seats and the main content ---
 
-void TeacherClassBoard::flipPreviewToPrimary(const PreviewVideoHolder *) {}
+void TeacherClassBoard::flipPreviewToPrimary(const PreviewVideoHolder *preview)
+{
+    if (!preview || !preview->getStream())
+        return;
+    if (m_isScreenSharing) {
+        popTipDialogWithKey(QStringLiteral("ShareScreenOnPlatformTipsText"), true, this);
+        return;
+    }
+    const User *user = preview->getUser();
+    const QString uid = user ? user->id : QString();
+    DeviceController *devices
+            = m_classController ? m_classController->getDeviceController() : nullptr;
+    if (!devices || devices->getCameraStatus(uid) != StreamDeviceStatus_Normal) {
+        qCInfo(lcClassBoard) << "--video camera is not open, cannot fullscreen";
+        return;
+    }
+    if (m_flippingPreview) {
+        qCInfo(lcClassBoard) << "--in changing preview to primary";
+        return;
+    }
+    m_flippingPreview = true;
+    if (canAuthorizeStreamToUser(uid))
+        controlUserStreamForSmallClass(uid, StreamType(StreamType_Video | StreamType_Audio));
+    announceMainContent(preview);
+    changePreviewToCoreVideo(preview);
+    adjustCapture();
+    m_flippingPreview = false;
+}
+
+// Tells the room which stream becomes the main content and which one leaves
+// it for a seat.
+void TeacherClassBoard::announceMainContent(const PreviewVideoHolder *preview)
+{
+    StreamSession *stream = StreamContext::streamSession;
+    if (!stream || !m_classController)
+        return;
+    const QString cameraUrl = m_classController->getCameraPublishUrl();
+    const QString screenUrl = m_classController->getScreenPublishUrl();
+    const StreamType cameraAndMicrophone = StreamType(StreamType_Video | StreamType_Audio);
+    const bool screen = preview->getStreamType() & StreamType_Screen;
+    const bool onlineDocument = m_classController->useOnlineDocument();
+    switch (classboard::appMode()) {
+    case AppModeLargeClass:
+        stream->addLargeClassStream(m_classController->getLargeClassMixStreamId(),
+                                    QString(),
+                                    m_classController->getLargeClassCameraStreamId(),
+                                    StreamContext::getLocalVideoRenderMode(),
+                                    m_classController->getLargeClassH5MixStreamId());
+        return;
+    case AppMode1vs1:
+        if (!screen) {
+            stream->changeStream(cameraUrl, cameraAndMicrophone, StreamPlayMode_Main);
+            stream->removeStream(screenUrl);
+        } else {
+            stream->changeStream(cameraUrl, cameraAndMicrophone, StreamPlayMode_Seat);
+            if (!onlineDocument)
+                stream->addStream(screenUrl, StreamType_Screen, StreamPlayMode_Main);
+        }
+        return;
+    default:
+        break;
+    }
+    if (preview->getVideoSource() == VideoSourcePlayer) {
+        const PlayerEntry *entry
+                = findPlayerEntry(qobject_cast<const PlayerAdapter *>(preview->getStream()));
+        if (entry && entry->user) {
+            stream->changePlayerStream(entry->streamUrl,
+                                       entry->streamType,
+                                       StreamPlayMode_Main,
+                                       entry->user->id,
+                                       entry->user->name,
+                                       entry->user->type,
+                                       false);
+            reportStageInfo(entry->user->id, true);
+        }
+    } else if (preview == m_selfPreviewHolder && preview->getStreamType() == cameraAndMicrophone) {
+        stream->changeStream(cameraUrl, cameraAndMicrophone, StreamPlayMode_Main);
+    } else if (screen && !onlineDocument) {
+        stream->addStream(screenUrl, StreamType_Screen, StreamPlayMode_Main);
+    }
+    demoteCoreVideo();
+}
+
+// The video in the main content area goes back to a seat.
+void TeacherClassBoard::demoteCoreVideo()
+{
+    StreamSession *stream = StreamContext::streamSession;
+    if (!m_coreVideoHolder || !stream)
+        return;
+    if (m_coreVideoHolder->getVideoSource() == VideoSourcePlayer) {
+        const PlayerEntry *entry = findPlayerEntry(
+                qobject_cast<const PlayerAdapter *>(m_coreVideoHolder->getStream()));
+        if (entry && entry->user)
+            stream->changePlayerStream(entry->streamUrl,
+                                       entry->streamType,
+                                       StreamPlayMode_Seat,
+                                       entry->user->id,
+                                       entry->user->name,
+                                       entry->user->type,
+                                       false);
+    } else if (m_coreVideoHolder->getVideoSource() == VideoSourceCapture) {
+        if (m_coreVideoHolder->getStreamType() & StreamType_Screen)
+            stream->removeStream(m_classController->getScreenPublishUrl());
+        else
+            stream->changeStream(m_classController->getCameraPublishUrl(),
+                                 StreamType(StreamType_Video | StreamType_Audio),
+                                 StreamPlayMode_Seat);
+    }
+}
 
 void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *preview)
 {
@@ -319,12 +441,89 @@ void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *preview)
 
 void TeacherClassBoard::flipContentToSlide()
 {
+    if (m_coreVideoFrame && m_coreVideoFrame->isVisible())
+        bringSlideForward();
+    if (m_scribbleFrame && m_scribbleFrame->isHidden())
+        m_scribbleFrame->show();
     ClassBoard::flipContentToSlide();
+}
+
+void TeacherClassBoard::bringSlideForward()
+{
+    const bool largeClass = classboard::appMode() == AppModeLargeClass;
+    if (!largeClass || !window()->isMinimized()) {
+        if (m_slideControlBarContainer)
+            m_slideControlBarContainer->show();
+        if (m_refreshFrame)
+            m_refreshFrame->show();
+    }
+    if (m_scrollBarFrame)
+        m_scrollBarFrame->show();
+    m_coreVideoFrame->hide();
+    if (m_slideFrame)
+        m_slideFrame->show();
+    if (!documentPublishedByVideo() && ImSession::imSession)
+        ImSession::imSession->setSlideVisible(true);
+    if (self() && self()->isTeacher() && m_tabBar)
+        m_tabBar->show();
+    auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
+    if (shouldPublishSlideByScreen() && !m_isScreenSharing && screen && m_slideFrame)
+        screen->updateCaptureScreen(m_slideFrame->mapToGlobal(QPoint(0, 0)), m_slideFrame->size());
+    if (m_slideAdapter)
+        m_slideAdapter->resize(nullptr);
+    const bool coreShowsOwnCamera
+            = !m_coreVideoHolder || m_coreVideoHolder->getStream() == m_cameraCapture.data();
+    if (!largeClass || coreShowsOwnCamera)
+        publishSlideAsMainContent();
+    adjustCapture();
+}
+
+// The slide goes out as the main content; a screen capture of it fills the
+// core video holder.
+void TeacherClassBoard::publishSlideAsMainContent()
+{
+    const StreamType streamType = addScreenCaptureStreamSession();
+    changeCoreVideoToPreview(nullptr);
+    VideoHolder *core = coreVideoHolder();
+    core->reset();
+    core->setVideoFrame(nullptr);
+    if (!(streamType & StreamType_Screen))
+        return;
+    const ClientContext *context = ClientContext::clientContext;
+    core->setUser(context ? context->currentUser.data() : nullptr);
+    core->setStreamType(streamType);
+    core->setVideoSource(VideoSourceCapture, m_screenCapture.data());
+    core->setVideoFrame(m_coreVideoFrame);
+    core->render();
 }
 
 void TeacherClassBoard::flipContentToVideo()
 {
+    if (m_slideFrame && m_slideFrame->isVisible())
+        bringVideoForward();
+    if (m_scribbleFrame && m_scribbleFrame->isVisible())
+        m_scribbleFrame->hide();
     ClassBoard::flipContentToVideo();
+}
+
+void TeacherClassBoard::bringVideoForward()
+{
+    if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
+        m_coursewarePreviewFrame->hideWindow();
+    if (m_coursewareNotesFrame && m_coursewareNotesFrame->isVisible())
+        m_coursewareNotesFrame->hideWindow();
+    if (m_slideControlBarContainer)
+        m_slideControlBarContainer->hide();
+    hideRefreshFrame();
+    if (m_scrollBarFrame)
+        m_scrollBarFrame->hide();
+    m_slideFrame->hide();
+    if (!documentPublishedByVideo() && ImSession::imSession)
+        ImSession::imSession->setSlideVisible(false);
+    if (self() && self()->isTeacher() && m_tabBar)
+        m_tabBar->hide();
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->show();
 }
 
 void TeacherClassBoard::setContentToDefault() {}
