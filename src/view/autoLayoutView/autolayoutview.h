@@ -12,4 +12,11 @@ class AutoLayoutView : public QWidget
 
 public:
     using QWidget::QWidget;
+
+    // Shows the switch where the board placed it.
+    void showView()
+    {
+        show();
+        raise();
+    }
 };

@@ -276,6 +276,8 @@ protected:
     int m_coreSlideFrameWidth = 0;
     CoreVideoFrame *m_coreVideoFrame = nullptr;
     VideoHolder *m_coreVideoHolder = nullptr;
+    // The core video's holder, made on first use.
+    VideoHolder *coreVideoHolder();
     QPointer<ClassEntry> m_currentClass;
     bool m_destroying = false;
     QPointer<DiceDialogManager> m_diceDialogManager;
@@ -505,7 +507,6 @@ private:
     void placeStream(PlayerEntry *entry);
     void unplaceStream(PlayerEntry *entry);
     bool showsCoHostPreview(const PlayerEntry *entry) const;
-    VideoHolder *coreVideoHolder();
     void destroyPlayerEntry(PlayerEntry *entry);
     // The replay's line: the one chosen last when it is still offered,
     // otherwise the first; empty without lines.

@@ -235,6 +235,13 @@ public Q_SLOTS:
                                                StreamType streamType,
                                                const QRect &geometry);
     void onReceivedChangeFloatToPreview(const QString &userId, StreamType streamType);
+    // The teacher's float-seat commands, routed by the document command
+    // dispatcher once it checked the sender: cmd is the command's name,
+    // command its JSON object. False for a command that is not one of them.
+    bool handleFloatPreviewCommand(const QString &cmd, const QString &command);
+    void updateAudioStateOnGeometryChanged(const QString &userId, const QString &muteAudio);
+    void handleFloatPreviewGeometryChangedCommand(const QString &command);
+    void handleFloatPreviewLayoutCommand(const QString &command);
 
     // Timer, responder and dice.
     void onRecievedDiceCmd(const QString &command, const QString &version);

@@ -14,6 +14,7 @@
 #include "view/common/framebase.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/videoholder.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -87,6 +88,8 @@ void StudentClassBoard::forgetTeacherStreams()
 // What the teacher granted or placed before it (re)joined goes back.
 void StudentClassBoard::takeBackTeacherControlledState()
 {
+    if (m_actorsPreviewFrame)
+        m_actorsPreviewFrame->changeAllFloatToPreview();
     const bool coreShowsOwnCamera = m_coreVideoHolder && m_coreVideoHolder->getUser()
                                     && m_coreVideoHolder->getUser()->id == ownUserId()
                                     && m_coreVideoHolder->getStream() == m_cameraCapture.data();
@@ -130,8 +133,15 @@ QString StudentClassBoard::userLeft(const QString &text)
         maskContentFrame(m_contentStateKey, false);
     }
     dropTeacherGrantsOnLeave();
+    // The seats the teacher floated go back, the own one first.
+    if (m_actorsPreviewFrame && m_selfPreviewHolder)
+        m_actorsPreviewFrame->changeFloatToPreview(
+                m_selfPreviewHolder->getUser() ? m_selfPreviewHolder->getUser()->id : QString(),
+                m_selfPreviewHolder->getStreamType());
     if (m_actionFrame)
         m_actionFrame->teacherLeft();
+    if (m_actorsPreviewFrame)
+        m_actorsPreviewFrame->changeAllFloatToPreview();
     if (m_noteBoardPanel && m_noteBoardPanel->isVisible())
         showCourseArea();
     ExercisesManager::instance()->closeView();

@@ -16,29 +16,6 @@ void StudentClassBoard::load_loadend(bool ok)
     Q_UNUSED(ok)
 }
 
-// --- Float seats ---
-
-void StudentClassBoard::onReceivedChangePreviewToFloat(const QString &userId, StreamType streamType)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-}
-
-void StudentClassBoard::onReceivedFloatPreviewGeometryChanged(const QString &userId,
-                                                              StreamType streamType,
-                                                              const QRect &geometry)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-    Q_UNUSED(geometry)
-}
-
-void StudentClassBoard::onReceivedChangeFloatToPreview(const QString &userId, StreamType streamType)
-{
-    Q_UNUSED(userId)
-    Q_UNUSED(streamType)
-}
-
 // --- Timer, responder and dice ---
 
 void StudentClassBoard::onRecievedTimerCmd(const QString &msg, const QString &version)

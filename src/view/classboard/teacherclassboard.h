@@ -425,6 +425,18 @@ protected:
                                            const QString &toUserId);
     void syncFloatPreviewInfosList(const QString &toUserId);
     void showAutoLayoutView();
+    // Float seats: helpers of the float messages and the switch.
+    QStringList floatedUserIds() const;
+    QString floatMuteAudio(const QString &userId, bool toFloat) const;
+    bool documentPublishedByVideo() const;
+    void rewardLeavingStage(const QString &userId, const char *where);
+    // Where the auto-layout switch sits in a slide frame of slideSize.
+    static QPoint autoLayoutViewPosition(QSize slideSize, QSize viewSize);
+    void announceMainContent(const PreviewVideoHolder *preview);
+    void demoteCoreVideo();
+    void bringSlideForward();
+    void publishSlideAsMainContent();
+    void bringVideoForward();
 
     // Documents.
     void newDefaultWhiteBoard();

@@ -98,6 +98,22 @@ public:
         Q_UNUSED(userId)
         Q_UNUSED(type)
     }
+    // Every floating seat goes back into the strip.
+    virtual void changeAllFloatToPreview() {}
+    // Places the floating seat of (user, type); geometry in slide-frame pixels.
+    virtual void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+        Q_UNUSED(geometry)
+    }
+    // Drops the floating seat of (user, type) without docking it.
+    virtual void removeFloatActorPreview(const QString &userId, StreamType type)
+    {
+        Q_UNUSED(userId)
+        Q_UNUSED(type)
+    }
+    virtual bool hasFloatPreviews() const { return false; }
 
 Q_SIGNALS:
     // A seat asks to fill the main content area.

@@ -37,3 +37,14 @@ void LianMaiPreviewFrame::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     m_seat->setGeometry(rect());
 }
+
+void LianMaiPreviewFrame::forceMoveGeometry(QWidget *container, QRect geometry)
+{
+    if (!container)
+        return;
+    setCurrentContainerWidget(container);
+    QWidget *parent = parentWidget();
+    const QPoint topLeft = parent ? parent->mapFromGlobal(container->mapToGlobal(geometry.topLeft()))
+                                  : container->mapToGlobal(geometry.topLeft());
+    setGeometry(QRect(topLeft, geometry.size()));
+}

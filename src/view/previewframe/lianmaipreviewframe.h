@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 
 class PreviewFrame;
 class PreviewVideoHolder;
@@ -25,6 +26,8 @@ public:
 
     void setCurrentContainerWidget(QWidget *container) { m_container = container; }
     QWidget *getCurrentContainerWidget() const { return m_container; }
+    // Float seats: takes geometry, given in container's pixels, as it stands.
+    void forceMoveGeometry(QWidget *container, QRect geometry);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,333 @@
+#include "classboardfixture.h"
+#include "clientcontext.h"
+#include "loopbackcontext.h"
+#include "loopbackstreamroom.h"
+#include "model/usermanager.h"
+#include "uisupport.h"
+#include "view/autoLayoutView/autolayoutview.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+#include "zegotestengine.h"
+
+#include <zegokittest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+class FloatTeacherBoard : public TeacherClassBoard
+{
+public:
+    using ClassBoard::m_slideFrame;
+    using TeacherClassBoard::autoLayoutViewPosition;
+    using TeacherClassBoard::m_autoLayoutView;
+    using TeacherClassBoard::m_floatPreviewInfos;
+    using TeacherClassBoard::requestStreamGeometry;
+    using TeacherClassBoard::slot_AutoAdjustLayoutStatuChange;
+    using TeacherClassBoard::slot_changeFloatToPreview;
+    using TeacherClassBoard::slot_changePreviewToFloat;
+    using TeacherClassBoard::slot_floatPreviewGeometryChanged;
+    using TeacherClassBoard::syncFloatPreviewInfosList;
+    using TeacherClassBoard::TeacherClassBoard;
+};
+
+namespace {
+
+const StreamType kCamera = StreamType(StreamType_Video | StreamType_Audio);
+
+} // namespace
+
+/*
+ * The teacher's float seats: the record of floated seats, and the messages
+ * that mirror floats, moves, returns and the layout switch on the students'
+ * screens, as the in-class session is handed them.
+ */
+class tst_TeacherClassBoardFloat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void automaticLayoutListsTheFloatedSeats();
+    void seatsAreRecordedOnceAndMoved();
+    void askingStudentLearnsWhereTheSeatIs();
+    void muteAudioFollowsTheClass_data();
+    void muteAudioFollowsTheClass();
+    void documentPublishedAsVideoSendsNoFloat();
+    void autoLayoutSwitchSitsAboveTheSlideBottom();
+
+private:
+    // The float commands handed to the in-class session, with their target.
+    QList<QPair<QJsonObject, QString>> floatCommands(const QString &cmd) const;
+    int lastRequestId() const;
+    void addStudent(const QString &id);
+
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<LoopbackStreamRoom> m_room;
+    FloatTeacherBoard *m_board = nullptr;
+};
+
+void tst_TeacherClassBoardFloat::initTestCase()
+{
+    qRegisterMetaType<StreamType>("StreamType");
+    loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_loopback.listen());
+}
+
+void tst_TeacherClassBoardFloat::init()
+{
+    ZegoKitTest::reset();
+    QVERIFY(ZegoTestEngine::start());
+    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
+    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("teacher"));
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1024, 768);
+    ToastTipManager::instance()->init(m_window.get());
+    m_board = new FloatTeacherBoard(m_window.get());
+    m_board->setup();
+    m_board->streamContextInitialized();
+    for (const char *id : {"a", "b", "c"})
+        addStudent(QLatin1String(id));
+}
+
+void tst_TeacherClassBoardFloat::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_mainWindow.reset();
+    m_board = nullptr;
+    m_room.reset();
+    QVERIFY(ZegoTestEngine::stop());
+    ZegoKitTest::reset();
+}
+
+QList<QPair<QJsonObject, QString>> tst_TeacherClassBoardFloat::floatCommands(const QString &cmd) const
+{
+    QList<QPair<QJsonObject, QString>> found;
+    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+        const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
+        const QJsonObject command = object.value(QStringLiteral("command")).toObject();
+        if (object.value(QStringLiteral("api")).toString() == QLatin1String("onlineDoc")
+            && command.value(QStringLiteral("cmd")).toString() == cmd)
+            found.append({command, message.target});
+    }
+    return found;
+}
+
+int tst_TeacherClassBoardFloat::lastRequestId() const
+{
+    int last = 0;
+    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+        const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
+        last = qMax(last,
+                    object.value(QStringLiteral("command"))
+                            .toObject()
+                            .value(QStringLiteral("requestID"))
+                            .toInt());
+    }
+    return last;
+}
+
+void tst_TeacherClassBoardFloat::addStudent(const QString &id)
+{
+    UserManager::soleInstance->addUser(
+            QStringLiteral(R"({"id":"%1","name":"N%1","type":"student"})").arg(id));
+}
+
+void tst_TeacherClassBoardFloat::automaticLayoutListsTheFloatedSeats()
+{
+    m_board->slot_AutoAdjustLayoutStatuChange(true);
+    for (const char *id : {"a", "b", "c"})
+        m_board->slot_changePreviewToFloat(nullptr, QLatin1String(id), kCamera);
+
+    const auto modes = floatCommands(QStringLiteral("floatPreviewLayoutMode"));
+    QCOMPARE(modes.size(), 4); // the switch, then one per new seat
+    QCOMPARE(modes.constLast().first.value(QStringLiteral("mode")).toInt(), 1);
+    QCOMPARE(modes.constLast().first.value(QStringLiteral("seats")).toString(),
+             QStringLiteral("a;b;c"));
+    QCOMPARE(modes.constLast().second, QString());
+
+    // A late joiner gets the list in its own template, ids joined by ",".
+    const int counter = lastRequestId();
+    m_room->im.messages.clear();
+    m_board->syncFloatPreviewInfosList(QStringLiteral("late"));
+    QCOMPARE(m_room->im.messages.size(), 1);
+    const LoopbackImSession::Message list = m_room->im.messages.constFirst();
+    QCOMPARE(list.path, QStringLiteral("sendInclassMessageWithCache"));
+    QCOMPARE(list.target, QStringLiteral("late"));
+    QCOMPARE(list.message,
+             QStringLiteral("{\"api\": \"floatstream\",\"command\": {\"requestID\": %1,"
+                            "\"needAck\": 0,\"cmd\": \"floatPreviewList\",\"seats\":\"a,b,c\"},"
+                            "\"version\": \"2\"}")
+                     .arg(counter + 1));
+
+    // Returning a seat sends the shortened list; the switch off empties it.
+    m_board->slot_changeFloatToPreview(QStringLiteral("b"), kCamera);
+    QCOMPARE(floatCommands(QStringLiteral("floatPreviewLayoutMode"))
+                     .constLast()
+                     .first.value(QStringLiteral("seats"))
+                     .toString(),
+             QStringLiteral("a;c"));
+    m_board->slot_AutoAdjustLayoutStatuChange(false);
+    const QJsonObject off = floatCommands(QStringLiteral("floatPreviewLayoutMode")).constLast().first;
+    QCOMPARE(off.value(QStringLiteral("mode")).toInt(), 0);
+    QCOMPARE(off.value(QStringLiteral("seats")).toString(), QString());
+}
+
+void tst_TeacherClassBoardFloat::seatsAreRecordedOnceAndMoved()
+{
+    m_board->m_slideFrame->setFixedSize(1280, 720);
+    m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
+    m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
+    QCOMPARE(m_board->m_floatPreviewInfos.size(), 1);
+    QCOMPARE(floatCommands(QStringLiteral("changePreviewToFloat")).size(), 2);
+
+    m_board->slot_floatPreviewGeometryChanged(QStringLiteral("a"), kCamera, QRect(10, 20, 320, 240));
+    const FloatPreviewInfo &info = m_board->m_floatPreviewInfos.constFirst();
+    QCOMPARE(info.geometry, QRect(10, 20, 320, 240));
+    QCOMPARE(info.containerSize, QSize(1280, 720));
+    const QJsonObject moved
+            = floatCommands(QStringLiteral("floatPreviewGeometryChanged")).constLast().first;
+    const QJsonObject expected{{"cmd", "floatPreviewGeometryChanged"},
+                               {"requestID", moved.value(QStringLiteral("requestID"))},
+                               {"needAck", 1},
+                               {"actor", "a"},
+                               {"st", 3},
+                               {"x", 10},
+                               {"y", 20},
+                               {"w", 320},
+                               {"h", 240},
+                               {"cw", 1280},
+                               {"ch", 720},
+                               {"floatPreviewSize", 1}};
+    QCOMPARE(moved, expected);
+
+    // A seat the record misses still moves for the students, unrecorded.
+    m_board->slot_floatPreviewGeometryChanged(QStringLiteral("b"), kCamera, QRect(1, 2, 3, 4));
+    QCOMPARE(m_board->m_floatPreviewInfos.size(), 1);
+    QCOMPARE(floatCommands(QStringLiteral("floatPreviewGeometryChanged"))
+                     .constLast()
+                     .first.value(QStringLiteral("actor"))
+                     .toString(),
+             QStringLiteral("b"));
+
+    m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);
+    QVERIFY(m_board->m_floatPreviewInfos.isEmpty());
+    const QJsonObject back = floatCommands(QStringLiteral("changeFloatToPreview")).constLast().first;
+    QCOMPARE(back.value(QStringLiteral("actor")).toString(), QStringLiteral("a"));
+    QCOMPARE(back.value(QStringLiteral("st")).toInt(), 3);
+    // Free layout: a return sends no layout message.
+    QVERIFY(floatCommands(QStringLiteral("floatPreviewLayoutMode")).isEmpty());
+}
+
+void tst_TeacherClassBoardFloat::askingStudentLearnsWhereTheSeatIs()
+{
+    m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
+    m_room->im.messages.clear();
+    m_board->requestStreamGeometry(QStringLiteral("a"), kCamera, QStringLiteral("u"), "s9");
+
+    const auto floats = floatCommands(QStringLiteral("changePreviewToFloat"));
+    QCOMPARE(floats.size(), 1);
+    QCOMPARE(floats.constFirst().second, QStringLiteral("s9"));
+    const auto places = floatCommands(QStringLiteral("floatPreviewGeometryChanged"));
+    QCOMPARE(places.size(), 1);
+    QCOMPARE(places.constFirst().second, QStringLiteral("s9"));
+    // Not moved yet: the null rectangle and no container size.
+    const QJsonObject place = places.constFirst().first;
+    for (const char *key : {"x", "y", "w", "h"})
+        QCOMPARE(place.value(QLatin1String(key)).toInt(), 0);
+    QCOMPARE(place.value(QStringLiteral("cw")).toInt(), -1);
+    QCOMPARE(place.value(QStringLiteral("ch")).toInt(), -1);
+
+    // A stream that does not float is not answered.
+    m_room->im.messages.clear();
+    m_board->requestStreamGeometry(QStringLiteral("b"), kCamera, QStringLiteral("u"), "s9");
+    QVERIFY(floatCommands(QStringLiteral("changePreviewToFloat")).isEmpty());
+}
+
+void tst_TeacherClassBoardFloat::muteAudioFollowsTheClass_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("smallClassMode");
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QString>("onFloat");
+    QTest::addColumn<QString>("onReturn");
+
+    QTest::newRow("super class student")
+            << int(AppModeSmallClass) << "super" << "a" << "false" << "true";
+    QTest::newRow("super class, the teacher's own seat")
+            << int(AppModeSmallClass) << "super" << "me" << "" << "";
+    QTest::newRow("partial class student")
+            << int(AppModeSmallClass) << "partial" << "a" << "" << "";
+    QTest::newRow("one to N") << int(AppMode1vsN) << "" << "a" << "" << "";
+}
+
+void tst_TeacherClassBoardFloat::muteAudioFollowsTheClass()
+{
+    QFETCH(int, appMode);
+    QFETCH(QString, smallClassMode);
+    QFETCH(QString, actor);
+    QFETCH(QString, onFloat);
+    QFETCH(QString, onReturn);
+    m_context->appMode = appMode;
+    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
+
+    m_board->slot_changePreviewToFloat(nullptr, actor, kCamera);
+    m_board->slot_changeFloatToPreview(actor, kCamera);
+
+    const auto floats = floatCommands(QStringLiteral("changePreviewToFloat"));
+    const auto returns = floatCommands(QStringLiteral("changeFloatToPreview"));
+    QCOMPARE(floats.size(), 1);
+    QCOMPARE(returns.size(), 1);
+    QCOMPARE(floats.constFirst().first.value(QStringLiteral("muteAudio")).toString(), onFloat);
+    QCOMPARE(returns.constFirst().first.value(QStringLiteral("muteAudio")).toString(), onReturn);
+    QCOMPARE(floats.constFirst().first.value(QStringLiteral("needAck")).toInt(), 1);
+}
+
+void tst_TeacherClassBoardFloat::documentPublishedAsVideoSendsNoFloat()
+{
+    // A large class publishes its document as video; the teacher's own seat
+    // is not the one floated here.
+    m_context->appMode = AppModeLargeClass;
+    m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
+    m_board->slot_floatPreviewGeometryChanged(QStringLiteral("a"), kCamera, QRect(1, 2, 3, 4));
+    m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);
+
+    QVERIFY(floatCommands(QStringLiteral("changePreviewToFloat")).isEmpty());
+    QVERIFY(floatCommands(QStringLiteral("changeFloatToPreview")).isEmpty());
+    // Without a co-host link the moves stay on the teacher's screen too.
+    QVERIFY(floatCommands(QStringLiteral("floatPreviewGeometryChanged")).isEmpty());
+}
+
+void tst_TeacherClassBoardFloat::autoLayoutSwitchSitsAboveTheSlideBottom()
+{
+    QCOMPARE(FloatTeacherBoard::autoLayoutViewPosition(QSize(1280, 720), QSize(200, 40)),
+             QPoint(540, 640));
+
+    auto *view = new AutoLayoutView(m_window.get());
+    view->resize(200, 40);
+    m_board->m_autoLayoutView = view;
+    m_window->show();
+    m_board->m_slideFrame->setFixedSize(1280, 720);
+    m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->mapToGlobal(QPoint(0, 0)),
+             m_board->m_slideFrame->mapToGlobal(QPoint(540, 640)));
+
+    // The last floated seat back: the switch goes away.
+    m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);
+    QVERIFY(!view->isVisible());
+}
+
+QTEST_MAIN(tst_TeacherClassBoardFloat)
+#include "tst_teacherclassboardfloat.moc"
