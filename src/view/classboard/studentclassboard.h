@@ -446,7 +446,6 @@ private:
     void attachAdatperToSlide(SlideAdapter *adapter);
     void hideOtherMediaOfType(const SlideAdapter *shown, int type);
     void replayMouseEvent(const OnlineDocCommand &command);
-    void followPreviewFloat(const OnlineDocCommand &command, bool toFloat);
     void handleDocGeometryUpdateCommand(const OnlineDocCommand &command);
     void handleAVDocControlCommand(const OnlineDocCommand &command);
     void handleRequestAVDocProgressCommand(const OnlineDocCommand &command);

@@ -128,6 +128,8 @@ void StudentClassBoard::dispatchOnlineDocCmd(const QString &cmd,
                                              const OnlineDocCommand &command,
                                              const QString &msg)
 {
+    if (handleFloatPreviewCommand(cmd, msg))
+        return;
     if (cmd == QLatin1String("openDoc"))
         handleOpenDocCommand(command);
     else if (cmd == QLatin1String("removeDoc"))
@@ -142,10 +144,6 @@ void StudentClassBoard::dispatchOnlineDocCmd(const QString &cmd,
                      command.number(QStringLiteral("rate")));
     else if (cmd == QLatin1String("mouseEvent"))
         replayMouseEvent(command);
-    else if (cmd == QLatin1String("changePreviewToFloat"))
-        followPreviewFloat(command, true);
-    else if (cmd == QLatin1String("changeFloatToPreview"))
-        followPreviewFloat(command, false);
     else if (cmd == QLatin1String("updateDocGeometry"))
         handleDocGeometryUpdateCommand(command);
     else if (cmd == QLatin1String("updateAVDocControl"))
@@ -176,16 +174,6 @@ void StudentClassBoard::replayMouseEvent(const OnlineDocCommand &command)
                                              command.integer(QStringLiteral("h")),
                                              false);
     m_simulatingMouseEvent = false;
-}
-
-// The on-stage list follows a seat floated over the courseware or put back;
-// the floating seats themselves come with the float-seat work.
-void StudentClassBoard::followPreviewFloat(const OnlineDocCommand &command, bool toFloat)
-{
-    if (toFloat)
-        ExercisesManager::instance()->closeView();
-    if (m_upplatformListManager)
-        m_upplatformListManager->changUpPlatform(command.text(QStringLiteral("actor")), toFloat);
 }
 
 // --- Opening and closing ---
