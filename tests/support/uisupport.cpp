@@ -1,5 +1,6 @@
 #include "uisupport.h"
 
+#include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
 
@@ -69,4 +70,17 @@ void loadShippedUiTables(const QString &language)
         settings->loadStrings(QStringLiteral(":/json/scripts/mutable-string-%1.json").arg(table),
                               table);
     }
+}
+
+QStringList shownToastTexts()
+{
+    QStringList texts;
+    ToastTipManager *toasts = ToastTipManager::instance();
+    for (int id : toasts->shownToastIds()) {
+        for (const QLabel *label : toasts->toastWidget(id)->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+    }
+    return texts;
 }

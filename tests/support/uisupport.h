@@ -48,3 +48,6 @@ private:
 // Loads the shipped text, background and dimension tables into the single
 // UISettings, with language current.
 void loadShippedUiTables(const QString &language);
+
+// The texts of the toasts ToastTipManager shows now.
+QStringList shownToastTexts();

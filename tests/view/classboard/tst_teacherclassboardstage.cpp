@@ -154,7 +154,6 @@ private:
     User *addStudent(const QString &id, bool online);
     void playStudent(const QString &id);
     void enterLargeCoHostClass();
-    QStringList shownToastTexts() const;
 
     LoopbackContext m_loopback;
     ClientContext *m_context = nullptr;
@@ -237,19 +236,6 @@ void tst_TeacherClassBoardStage::enterLargeCoHostClass()
     m_context->classController->setStreamTalkEnabled(true);
     addStudent(QStringLiteral("a"), true);
     addStudent(QStringLiteral("b"), true);
-}
-
-QStringList tst_TeacherClassBoardStage::shownToastTexts() const
-{
-    QStringList texts;
-    ToastTipManager *toasts = ToastTipManager::instance();
-    for (int id : toasts->shownToastIds()) {
-        for (const QLabel *label : toasts->toastWidget(id)->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                texts << label->text();
-        }
-    }
-    return texts;
 }
 
 void tst_TeacherClassBoardStage::seatingOneStudent_data()
