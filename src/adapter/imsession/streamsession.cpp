@@ -216,12 +216,15 @@ void StreamSession::processReceivedMessage(const QString &message)
     } else if (api == QLatin1String("rejectTalk")) {
         const QString actorId = reader.getString(QStringLiteral("actorId"));
         const QString actorName = reader.getString(QStringLiteral("actorName"));
-        Q_EMIT signal_rejectTalk(actorId, actorName, reader.getString(QStringLiteral("reason")));
+        if (speaksForItself(message, actorId, reader))
+            Q_EMIT signal_rejectTalk(
+                    actorId, actorName, reader.getString(QStringLiteral("reason")));
     } else if (api == QLatin1String("pingStreamTalker")) {
         Q_EMIT signal_pingStreamTalker(reader.getString(QStringLiteral("actorId")));
     } else if (api == QLatin1String("streamTalkerAck")) {
         const QString actorId = reader.getString(QStringLiteral("actorId"));
-        Q_EMIT signal_streamTalkerAck(actorId, one(reader.getInt(QStringLiteral("talking"))));
+        if (speaksForItself(message, actorId, reader))
+            Q_EMIT signal_streamTalkerAck(actorId, one(reader.getInt(QStringLiteral("talking"))));
     } else if (api == QLatin1String("repushStream")) {
         Q_EMIT signal_streamRepushed(reader.getString(QStringLiteral("streamUrl")));
     } else if (api == QLatin1String("notifyChangeStreamService")
@@ -372,6 +375,19 @@ void StreamSession::receiveChangeStreamServiceNotice(const QString &message,
         Q_EMIT signal_notifyChangeStreamService(serviceName, fromActorId);
     else
         Q_EMIT signal_notifyChangeStreamServiceAck(serviceName, fromActorId);
+}
+
+bool StreamSession::speaksForItself(const QString &message, const QString &actorId, Json &reader)
+{
+    // A co-host's answer counts only from the co-host: another client could
+    // otherwise refuse or end a link in the student's name.
+    const QString senderId = reader.getString(QStringLiteral("msg_sender"));
+    if (senderId.isEmpty() || senderId == actorId)
+        return true;
+    qCWarning(lcStreamSession).noquote()
+            << "StreamSession: a co-host answer on behalf of someone else, sender:" << senderId
+            << message;
+    return false;
 }
 
 void StreamSession::receiveMute(const QString &message, bool audio, Json &reader)

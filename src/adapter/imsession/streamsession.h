@@ -202,5 +202,7 @@ private:
     void receiveChangeStream(const QString &message, Json &reader);
     void receiveChangeStreamServiceNotice(const QString &message, const QString &api, Json &reader);
     void receiveMute(const QString &message, bool audio, Json &reader);
+    // Whether the sender, when the message names one, is actorId itself.
+    bool speaksForItself(const QString &message, const QString &actorId, Json &reader);
     void receiveStreamQuality(Json &reader);
 };

@@ -20,4 +20,8 @@ public:
     }
 
     QString getApiName() const override { return QStringLiteral("authorizeCoursware"); }
+
+    // Gives the courseware right to userId alone; an empty id takes it from
+    // everybody. Sending comes with the class tools: nothing is sent yet.
+    void authorizeCourswareChange(const QString &userId) { Q_UNUSED(userId) }
 };

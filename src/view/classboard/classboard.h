@@ -400,6 +400,10 @@ public:
     virtual QWidget *getLianMaiContainerWidget();
     virtual QWidget *getLianMaiParentWidget();
 
+    // Stage reports: for a student, the report that the student went on or
+    // off stage; nothing for any other user.
+    void reportStudentStageInfo(const QString &userId, bool onStage);
+
     // The one pending co-host timeout: pendingStreamTalkTimeout(userId) once
     // after ms, unless stopped (an empty id stops any) or replaced.
     void startStreamTalkTracker(const QString &userId, int ms);

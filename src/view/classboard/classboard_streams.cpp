@@ -12,6 +12,7 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "profile.h"
+#include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
@@ -557,6 +558,22 @@ void ClassBoard::destroyLianMaiPreview()
     }
     delete m_lianMaiPreviewFrame;
     m_lianMaiPreviewFrame = nullptr;
+}
+
+void ClassBoard::reportStudentStageInfo(const QString &userId, bool onStage)
+{
+    const UserManager *users = UserManager::soleInstance;
+    const User *user = users ? users->getUser(userId) : nullptr;
+    if (!user || !user->isStudent())
+        return;
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("60"),
+                           QStringLiteral("student_stage_info"),
+                           {{QStringLiteral("guestid"), userId},
+                            {QStringLiteral("stageinfo"),
+                             onStage ? QStringLiteral("onstage") : QStringLiteral("offstage")}},
+                           QStringLiteral("student_stage_info"),
+                           0);
 }
 
 void ClassBoard::layoutLianMaiPreview()

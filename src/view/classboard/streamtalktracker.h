@@ -23,6 +23,7 @@ public:
     }
 
     QString userId() const { return m_userId; }
+    int intervalMs() const { return m_timer.interval(); }
 
 Q_SIGNALS:
     void signal_timeout(QString userId);

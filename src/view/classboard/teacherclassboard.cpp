@@ -547,15 +547,18 @@ void TeacherClassBoard::streamContextInitialized()
     connect(session,
             &StreamSession::signal_streamDeviceStatusUpdated,
             this,
-            &TeacherClassBoard::streamDeviceStatusUpdated);
+            &TeacherClassBoard::streamDeviceStatusUpdated,
+            Qt::UniqueConnection);
     connect(session,
             &StreamSession::signal_rejectTalk,
             this,
-            &TeacherClassBoard::onRejectStreamTalk);
+            &TeacherClassBoard::onRejectStreamTalk,
+            Qt::UniqueConnection);
     connect(session,
             &StreamSession::signal_notifyChangeStreamService,
             this,
-            &TeacherClassBoard::onStreamServiceChangeNotify);
+            &TeacherClassBoard::onStreamServiceChangeNotify,
+            Qt::UniqueConnection);
 }
 
 // Content frame.

@@ -609,4 +609,14 @@ private:
 
     std::function<int()> m_roomClock;
     // End of participants, engines and remote streams.
+
+    // Stage seating, stream grants and the co-host link.
+private:
+    // Takes a large-class grant back: tells the student, forgets the grant
+    // and tears the co-host link down.
+    void revokeLargeClassGrant(const QString &userId);
+    // Tells the co-host's client where the preview sits and mixes it there;
+    // globalRect is in screen coordinates.
+    void sendLianMaiPreviewGeometry(QRect globalRect);
+    // End of stage seating, stream grants and the co-host link.
 };

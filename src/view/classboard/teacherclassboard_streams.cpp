@@ -1,7 +1,7 @@
-// Streams on the teacher's board: mixing, stage seating and stream grants,
-// co-hosts, remote streams and devices, float seats. Built so far: the
-// remote streams and devices; the mixing, stage seating, co-host and float
-// seat operations do nothing yet.
+// Remote streams and devices on the teacher's board. Mixing lives in
+// teacherclassboard_mixstream.cpp, float seats in teacherclassboard_float.cpp,
+// stage seating and stream grants in teacherclassboard_stage.cpp, the co-host
+// link in teacherclassboard_cohost.cpp.
 
 #include "view/classboard/teacherclassboard.h"
 
@@ -38,120 +38,6 @@ int numberOf(const QJsonObject &message, const char *key)
 }
 
 } // namespace
-
-// Stage seating and stream grants.
-
-bool TeacherClassBoard::seatUp(const QString &, bool)
-{
-    return false;
-}
-
-bool TeacherClassBoard::groupSeatUp(const QList<QString> &, bool)
-{
-    return false;
-}
-
-bool TeacherClassBoard::isSeatUp(const QString &)
-{
-    return false;
-}
-
-void TeacherClassBoard::slot_allStepDown() {}
-
-void TeacherClassBoard::slot_seatupStatusChanged() {}
-
-void TeacherClassBoard::onPlatformNumberChanged() {}
-
-bool TeacherClassBoard::canAuthorizeStreamToUser(const QString &)
-{
-    return false;
-}
-
-void TeacherClassBoard::controlUserStream(const QString &, StreamType) {}
-
-void TeacherClassBoard::controlUserStreamForSmallClass(const QString &, StreamType) {}
-
-void TeacherClassBoard::controlUserStreamForLargeClass(const QString &, StreamType) {}
-
-void TeacherClassBoard::reauthorizeUserStreamForSmallClass(const QString &, StreamType) {}
-
-int TeacherClassBoard::getMaxAuthorizeStreamNum() const
-{
-    return 8;
-}
-
-void TeacherClassBoard::popOutofMaxAuthorizeStreamNumHint(int) {}
-
-bool TeacherClassBoard::userHasAuthorizeStream(const QString &userId)
-{
-    return m_authorizedStreams.contains(userId);
-}
-
-void TeacherClassBoard::revokeAuthorizeAllUsers()
-{
-    Q_EMIT signal_revokeAuthorizeAllUsers();
-}
-
-void TeacherClassBoard::reportStageInfo(const QString &, bool) {}
-
-void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem) {}
-
-void TeacherClassBoard::slotMemberOffline(const QString &, bool) {}
-
-void TeacherClassBoard::cancelAuthorizeCoursware(const QString &, UserState *) {}
-
-void TeacherClassBoard::setAuthorizeCoursware(const QString &, bool) {}
-
-void TeacherClassBoard::CleanStudentHandUpState() {}
-
-void TeacherClassBoard::slot_handUpClicked() {}
-
-void TeacherClassBoard::slot_floathandUpClicked() {}
-
-// Co-hosts.
-
-void TeacherClassBoard::onEnableStreamTalk(bool) {}
-
-void TeacherClassBoard::onRejectStreamTalk(const QString &, const QString &, const QString &) {}
-
-void TeacherClassBoard::waitStreamTalkToConnect(const QString &, bool) {}
-
-void TeacherClassBoard::pendingStreamTalkTimeout(const QString &) {}
-
-void TeacherClassBoard::startMonitorStreamTalker(const QString &) {}
-
-void TeacherClassBoard::stopMonitorStreamTalker() {}
-
-void TeacherClassBoard::onPingStreamTalkerTimeout(const QString &) {}
-
-void TeacherClassBoard::stopCurrentStreamTalkToUser(const QString &) {}
-
-void TeacherClassBoard::removeLianMaiPlayer(const QString &) {}
-
-void TeacherClassBoard::onLianPreviewGeometryChanged(const FloatPreviewFrame *, QRect) {}
-
-PreviewVideoHolder *TeacherClassBoard::addLianMaiPreview(const User *user,
-                                                         QObject *player,
-                                                         VideoSourceType source,
-                                                         StreamType streamType)
-{
-    return ClassBoard::addLianMaiPreview(user, player, source, streamType);
-}
-
-void TeacherClassBoard::layoutLianMaiPreview()
-{
-    ClassBoard::layoutLianMaiPreview();
-}
-
-QWidget *TeacherClassBoard::getLianMaiContainerWidget()
-{
-    return ClassBoard::getLianMaiContainerWidget();
-}
-
-QWidget *TeacherClassBoard::getLianMaiParentWidget()
-{
-    return ClassBoard::getLianMaiParentWidget();
-}
 
 // Remote streams and devices.
 
@@ -340,3 +226,4 @@ void TeacherClassBoard::slot_changeLocalVideoRenderMode()
     if (classboard::appMode() == AppModeLargeClass)
         doUpdateMixStreams();
 }
+

@@ -74,6 +74,25 @@ public:
     // The ids of the students seated on stage. Not built yet: none.
     virtual QList<QString> getUpPlatformStudentsID() const { return {}; }
 
+    // Stage seating. Whether user may go on stage now (shows its own tips
+    // when not); the count of students on stage; every floating seat back
+    // into the strip; whether any seat floats. Seats do not float yet: no
+    // check refuses, nobody is on stage and nothing floats.
+    virtual bool upToPlatformOK(const User *user, bool fromDrag)
+    {
+        Q_UNUSED(user)
+        Q_UNUSED(fromDrag)
+        return true;
+    }
+    virtual int getUpPlatformStudentNum(bool includeFloating) const
+    {
+        Q_UNUSED(includeFloating)
+        return 0;
+    }
+    virtual void changeAllFloatToPreview() {}
+    virtual bool hasFloatPreviews() const { return false; }
+    // End of stage seating.
+
     // Builds the seats once.
     virtual void setup() {}
     // Joins the next class with the seats already built.

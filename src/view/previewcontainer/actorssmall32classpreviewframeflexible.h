@@ -9,4 +9,9 @@ class ActorsSmall32ClassPreviewFrameFlexible : public ActorsSmallClassPreviewFra
 
 public:
     using ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible;
+
+    // The strip shows 5 seats or 16. The 16-seat layout is not built yet:
+    // the strip never shows 5 and stays as it is.
+    bool is5SeatsLayout() const { return false; }
+    void changeTo16SeatsLayout() {}
 };

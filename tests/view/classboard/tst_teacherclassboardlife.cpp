@@ -129,7 +129,6 @@ private:
     TeacherProbe *makeBoard();
     int lastToggleResult() const;
     QStringList analyticsEvents(QStringList *sdks = nullptr) const;
-    QStringList shownToastTexts() const;
     QList<int> timerIntervals(int timerId) const;
 
     LoopbackContext m_loopback;
@@ -252,19 +251,6 @@ QStringList tst_TeacherClassBoardLife::analyticsEvents(QStringList *sdks) const
         }
     }
     return names;
-}
-
-QStringList tst_TeacherClassBoardLife::shownToastTexts() const
-{
-    QStringList texts;
-    ToastTipManager *toasts = ToastTipManager::instance();
-    for (int id : toasts->shownToastIds()) {
-        for (const QLabel *label : toasts->toastWidget(id)->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                texts << label->text();
-        }
-    }
-    return texts;
 }
 
 QList<int> tst_TeacherClassBoardLife::timerIntervals(int timerId) const

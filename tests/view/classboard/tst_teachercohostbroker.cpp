@@ -1,0 +1,155 @@
+#include "channelpeer.h"
+#include "classclient.h"
+#include "mosquittobroker.h"
+#include "testengine.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/streamcontext.h"
+#include "controller/joinstatehandler.h"
+#include "adapter/imsession/streamsession.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kApp = QStringLiteral("A");
+const QString kRoom = QStringLiteral("902");
+const QString kTeacher = QStringLiteral("T1");
+const QString kStudent = QStringLiteral("S1");
+
+} // namespace
+
+class CoHostTeacherBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::m_authorizedStreams;
+    using TeacherClassBoard::m_streamTalkerMonitor;
+    using TeacherClassBoard::startMonitorStreamTalker;
+    using TeacherClassBoard::TeacherClassBoard;
+};
+
+/*
+ * The co-host link over the real channel: this process is the teacher's
+ * client with its board in a large class with co-hosts; the student's client
+ * runs in a process of its own and answers the teacher's pings while it is
+ * on stage. Both log in on a real broker.
+ */
+class tst_TeacherCoHostBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void pingedCoHostLeavingTheStageEndsTheLink();
+
+private:
+    MosquittoBroker m_broker;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<ClassClient> m_teacher;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
+};
+
+void tst_TeacherCoHostBroker::initTestCase()
+{
+    qRegisterMetaType<StreamType>("StreamType");
+    loadShippedUiTables(QStringLiteral("en"));
+    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser(kStudent, "token-s1", {kRoom});
+    QVERIFY(m_broker.start());
+    QVERIFY(UserStateStore::start());
+    m_engine = std::make_unique<TestEngine>();
+    StreamContext::streamContext = m_engine.get();
+}
+
+void tst_TeacherCoHostBroker::cleanupTestCase()
+{
+    m_student.kill();
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    m_mainWindow.reset();
+    JoinStateHandler::instance()->reset();
+    m_teacher.reset();
+    StreamContext::streamContext = nullptr;
+    m_engine.reset();
+    UserStateStore::stop();
+    m_broker.stop();
+}
+
+void tst_TeacherCoHostBroker::pingedCoHostLeavingTheStageEndsTheLink()
+{
+    const QString home = TestEnvironment::freshDir(QStringLiteral("student"));
+    QVERIFY(m_student.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}));
+    m_student.command({{"op", "enter"},
+                       {"address", m_broker.httpAddress()},
+                       {"appId", kApp},
+                       {"roomId", kRoom},
+                       {"teacherId", kTeacher},
+                       {"userId", kStudent},
+                       {"name", "Sam"},
+                       {"role", "student"},
+                       {"token", "token-s1"}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_student.count("entered") > 0, kWaitMs);
+    QCOMPARE(m_student.argsOf("entered").constFirst(), QStringList{"true"});
+
+    m_teacher = std::make_unique<ClassClient>(
+            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
+            m_broker.httpAddress());
+    ClientContext *context = ClientContext::clientContext;
+    context->classController = new TeacherClassController; // the context deletes it
+    ClassEntry &entry = m_teacher->classEntry();
+    entry.roomId = kRoom;
+    entry.status = 2;
+    entry.needLianMai = true;
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(800, 600);
+    ToastTipManager::instance()->init(m_window.get());
+    auto *board = new CoHostTeacherBoard(m_window.get());
+    board->setup();
+    board->streamContextInitialized();
+    QVERIFY(m_teacher->enter(kWaitMs));
+    // A large class's members come through the member list, not the joins.
+    context->appMode = AppModeLargeClass;
+    QTRY_VERIFY_WITH_TIMEOUT(UserManager::soleInstance->getUser(kStudent), kWaitMs);
+    board->onEnableStreamTalk(true);
+
+    // The student is invited and, on stage, answers the teacher's pings.
+    board->controlUserStream(kStudent, StreamType(StreamType_Video | StreamType_Audio));
+    QVERIFY(board->m_authorizedStreams.contains(kStudent));
+    m_student.command({{"op", "talker"}, {"onStage", true}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_student.count("talkerWatching"), 1, kWaitMs);
+    QSignalSpy answers(&m_teacher->streamSession(), &StreamSession::signal_streamTalkerAck);
+    board->startMonitorStreamTalker(kStudent);
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), kWaitMs);
+    QCOMPARE(answers.constFirst(), (QVariantList{kStudent, true}));
+    QVERIFY(board->m_authorizedStreams.contains(kStudent));
+
+    // Off stage the student answers the next ping that it no longer talks:
+    // the link ends on the teacher's side at once.
+    m_student.command({{"op", "talker"}, {"onStage", false}});
+    QTRY_VERIFY_WITH_TIMEOUT(!board->m_authorizedStreams.contains(kStudent), kWaitMs);
+    QCOMPARE(answers.constLast(), (QVariantList{kStudent, false}));
+    QVERIFY(!board->m_streamTalkerMonitor);
+    QVERIFY(!board->m_authorizedStreams.contains(kStudent));
+    QVERIFY(!context->classController->isLianMai());
+}
+
+QTEST_MAIN(tst_TeacherCoHostBroker)
+#include "tst_teachercohostbroker.moc"
