@@ -89,8 +89,6 @@ public:
         Q_UNUSED(includeFloating)
         return 0;
     }
-    virtual void changeAllFloatToPreview() {}
-    virtual bool hasFloatPreviews() const { return false; }
     // End of stage seating.
 
     // Builds the seats once.
