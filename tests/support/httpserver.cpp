@@ -19,14 +19,22 @@ constexpr qint64 streamWindowBytes = 256 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -147,7 +155,9 @@ void HttpServer::route(const QString &path, Handler handler)
     m_routes.insert(path, std::move(handler));
 }
 
-void HttpServer::route(const QString &path, int status, const QByteArray &body,
+void HttpServer::route(const QString &path,
+                       int status,
+                       const QByteArray &body,
                        const QByteArray &contentType)
 {
     route(path, [=](const Request &) {

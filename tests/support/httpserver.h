@@ -48,8 +48,8 @@ public:
         // The body is sent this many times over, one copy at a time as the
         // client takes it, so that a large body never sits whole in memory.
         qint64 repeat = 1;
-        int chunkDelayMs = 0; // pause before each copy, for slow bodies
-        bool chunked = false; // Transfer-Encoding: chunked, no Content-Length
+        int chunkDelayMs = 0;        // pause before each copy, for slow bodies
+        bool chunked = false;        // Transfer-Encoding: chunked, no Content-Length
         bool dropConnection = false; // close without an answer, for failed loads
     };
 

@@ -298,9 +298,11 @@ bool MosquittoBroker::writeFiles()
                    + "presence/#\n" //
                    + "topic write " + base + "presence/" + self + '\n' + "topic read " + base
                    + "push\n" //
-                   + "topic write " + base + "ping/" + self + '\n'
+                   + "topic write " + base + "ping/" + self
+                   + '\n'
                    // Rewards under one's own id, so the server knows the sender.
-                   + "topic write " + base + "reward/" + self + '\n'
+                   + "topic write " + base + "reward/" + self
+                   + '\n'
                    // The media kit's records: everyone's read, one's own written.
                    + "topic read " + base + "media/#\n" //
                    + "topic write " + base + "media/" + self + "/#\n";

@@ -56,8 +56,8 @@ QWidget *screenShareLayer(bool sharing, ScreenshareManager *manager)
 // prompt, or the connection of a student who is not asked.
 int pendingSeconds(bool prompt)
 {
-    const int configured = positiveSecondsParameter(prompt ? "lianMaiPromptTime"
-                                                           : "lianMaiConnectingTime");
+    const int configured
+            = positiveSecondsParameter(prompt ? "lianMaiPromptTime" : "lianMaiConnectingTime");
     if (configured > 0)
         return configured + kAnswerMarginSeconds;
     return prompt ? kDefaultPromptSeconds : kDefaultConnectingSeconds;
@@ -75,8 +75,8 @@ QRect globalGeometry(const QWidget *frame)
 
 void TeacherClassBoard::onEnableStreamTalk(bool enabled)
 {
-    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onEnableStreamTalk:"
-                                   << (enabled ? "true" : "false");
+    qCInfo(lcClassBoard).noquote()
+            << "TeacherClassBoard::onEnableStreamTalk:" << (enabled ? "true" : "false");
     if (!m_classController || m_classController->isStreamTalkEnabled() == enabled)
         return;
     if (StreamSession *stream = StreamContext::streamSession)
@@ -87,10 +87,9 @@ void TeacherClassBoard::onEnableStreamTalk(bool enabled)
     // Switching off ends the link only in a small room; a missing or
     // unreadable limit ends nothing.
     const ClientContext *context = ClientContext::clientContext;
-    const int limit = context
-                              ? context->getParameter(QStringLiteral("large_stop_connect_student"))
-                                        .toInt()
-                              : 0;
+    const int limit
+            = context ? context->getParameter(QStringLiteral("large_stop_connect_student")).toInt()
+                      : 0;
     const LargeClassStudentInfo *students = LargeClassStudentInfo::instance();
     const int online = students ? students->getOnlineMemberCount() : 0;
     if (online >= limit)

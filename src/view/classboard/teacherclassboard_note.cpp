@@ -121,7 +121,8 @@ void TeacherClassBoard::updateUIAfterSyncNote()
     resizeWhiteboard();
     QTimer::singleShot(scaledMs(kRelayoutDelayMs), this, [this] {
         centerMediaWindowsOnSlide();
-        QTimer::singleShot(scaledMs(kRelayoutDelayMs), this, &TeacherClassBoard::placeAutoLayoutView);
+        QTimer::singleShot(
+                scaledMs(kRelayoutDelayMs), this, &TeacherClassBoard::placeAutoLayoutView);
     });
 }
 

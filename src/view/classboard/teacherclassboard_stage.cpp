@@ -103,16 +103,16 @@ bool TeacherClassBoard::isSeatUp(const QString &userId)
 bool TeacherClassBoard::seatUp(const QString &userId, bool up)
 {
     if (!up) {
-        if (PreviewVideoHolder *floated = m_actorsPreviewFrame
-                                                  ? m_actorsPreviewFrame->getFloatActorPreview(
-                                                            userId, kStageSeat)
-                                                  : nullptr) {
+        if (PreviewVideoHolder *floated
+            = m_actorsPreviewFrame ? m_actorsPreviewFrame->getFloatActorPreview(userId, kStageSeat)
+                                   : nullptr) {
             qCInfo(lcClassBoard) << "upplatform:TeacherClassBoard::seatUp:preview "
                                     "signal_doubleClicked";
             // The road of the teacher double-clicking the floating seat.
             doubleClickedPreview(floated->getVideoFrame());
-            metricpost("PC_Offstage_Click",
-                       {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
+            metricpost(
+                    "PC_Offstage_Click",
+                    {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
             return true;
         }
         if (m_coreVideoHolder && m_coreVideoHolder->getStreamType() == kStageSeat) {
@@ -225,12 +225,13 @@ void TeacherClassBoard::reportStageInfo(const QString &userId, bool onStage)
         return;
     }
     m_countCameraClose = false;
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("61"),
-                           QStringLiteral("teacher_onstage_click_camera"),
-                           {{QStringLiteral("cameraclosecnt"), QString::number(m_cameraCloseCount)}},
-                           QStringLiteral("teacher_onstage_click_camera"),
-                           0);
+    ReportUserOptWithParas(
+            QStringLiteral("common"),
+            QStringLiteral("61"),
+            QStringLiteral("teacher_onstage_click_camera"),
+            {{QStringLiteral("cameraclosecnt"), QString::number(m_cameraCloseCount)}},
+            QStringLiteral("teacher_onstage_click_camera"),
+            0);
 }
 
 // Stream grants.
@@ -264,14 +265,12 @@ void TeacherClassBoard::controlUserStream(const QString &userId, StreamType stre
         controlUserStreamForLargeClass(userId, streamType);
 }
 
-void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId,
-                                                       StreamType streamType)
+void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, StreamType streamType)
 {
-    const auto played = std::find_if(m_playerEntries.cbegin(),
-                                     m_playerEntries.cend(),
-                                     [&userId](const PlayerEntry *entry) {
-                                         return entry->user && entry->user->id == userId;
-                                     });
+    const auto played = std::find_if(
+            m_playerEntries.cbegin(), m_playerEntries.cend(), [&userId](const PlayerEntry *entry) {
+                return entry->user && entry->user->id == userId;
+            });
     // A student whose stream is not played cannot be granted.
     if (played == m_playerEntries.cend())
         return;
@@ -280,8 +279,8 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId,
     NotificationCenter *hub = NotificationCenter::instance();
 
     const bool granted = m_authorizedStreams.contains(userId);
-    const bool changesType = streamType != StreamType_None
-                             && streamType != m_authorizedStreams.value(userId);
+    const bool changesType
+            = streamType != StreamType_None && streamType != m_authorizedStreams.value(userId);
     if (granted && !changesType) {
         qCInfo(lcClassBoard) << "-- unauthorize stream";
         if (stream) {
@@ -313,8 +312,8 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId,
         // again with its new play mode.
         if (granted)
             stream->removeStreamSessionMemoment(entry.streamUrl);
-        const StreamPlayMode mode = streamType == StreamType_Audio ? StreamPlayMode_AudioOnly
-                                                                   : StreamPlayMode_Seat;
+        const StreamPlayMode mode
+                = streamType == StreamType_Audio ? StreamPlayMode_AudioOnly : StreamPlayMode_Seat;
         stream->addPlayerStream(entry.streamUrl,
                                 entry.streamType,
                                 mode,
@@ -335,8 +334,7 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId,
     Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, streamType);
 }
 
-void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId,
-                                                       StreamType streamType)
+void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, StreamType streamType)
 {
     if (!classboard::currentUser() || !m_currentClass)
         return;
@@ -400,8 +398,7 @@ void TeacherClassBoard::reauthorizeUserStreamForSmallClass(const QString &userId
         return;
     if (StreamSession *stream = StreamContext::streamSession)
         stream->authorizeStream(userId, streamType, false, QString());
-    Q_EMIT NotificationCenter::instance()->signal_userStreamAuthorizationAccept(userId,
-                                                                                streamType);
+    Q_EMIT NotificationCenter::instance()->signal_userStreamAuthorizationAccept(userId, streamType);
 }
 
 int TeacherClassBoard::getMaxAuthorizeStreamNum() const
@@ -500,8 +497,7 @@ void TeacherClassBoard::cancelAuthorizeCoursware(const QString &userId, UserStat
 void TeacherClassBoard::setAuthorizeCoursware(const QString &targetId, bool flag)
 {
     qCInfo(lcClassBoard).noquote() << "setAuthorizeCoursware"
-                                   << "targetId" << targetId << "flag"
-                                   << (flag ? "true" : "false");
+                                   << "targetId" << targetId << "flag" << (flag ? "true" : "false");
     // The change names exactly one holder; the empty id names nobody.
     if (m_authorizeImSession)
         m_authorizeImSession->authorizeCourswareChange(flag ? targetId : QString());

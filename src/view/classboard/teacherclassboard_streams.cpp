@@ -226,4 +226,3 @@ void TeacherClassBoard::slot_changeLocalVideoRenderMode()
     if (classboard::appMode() == AppModeLargeClass)
         doUpdateMixStreams();
 }
-

@@ -44,7 +44,8 @@ void LianMaiPreviewFrame::forceMoveGeometry(QWidget *container, QRect geometry)
         return;
     setCurrentContainerWidget(container);
     QWidget *parent = parentWidget();
-    const QPoint topLeft = parent ? parent->mapFromGlobal(container->mapToGlobal(geometry.topLeft()))
-                                  : container->mapToGlobal(geometry.topLeft());
+    const QPoint topLeft
+            = parent ? parent->mapFromGlobal(container->mapToGlobal(geometry.topLeft()))
+                     : container->mapToGlobal(geometry.topLeft());
     setGeometry(QRect(topLeft, geometry.size()));
 }

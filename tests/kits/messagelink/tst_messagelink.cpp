@@ -307,8 +307,10 @@ void tst_MessageLink::membersComeAndGo()
         return found;
     };
     QTRY_COMPARE_WITH_TIMEOUT(states(),
-                              (QStringList{"u2 student login", "u2 student logout",
-                                           "u2 student login", "u2 student offline"}),
+                              (QStringList{"u2 student login",
+                                           "u2 student logout",
+                                           "u2 student login",
+                                           "u2 student offline"}),
                               waitMs);
 }
 

@@ -172,8 +172,7 @@ void tst_StudentClassBoardFloat::geometryIsScaledToTheStudentsSlide_data()
     QTest::newRow("4:3 seat") << int(AppMode1vsN) << 640 << QRect(320, 240, 160, 120);
     QTest::newRow("16:9 seat") << int(AppModeSmallClass) << 640 << QRect(320, 240, 160, 90);
     // Truncated toward zero: -3 * 640 / 1280 is -1, not -2.
-    QTest::newRow("partly left of the slide")
-            << int(AppMode1vsN) << -3 << QRect(-1, 240, 160, 120);
+    QTest::newRow("partly left of the slide") << int(AppMode1vsN) << -3 << QRect(-1, 240, 160, 120);
     // The 4:3 part of a 1280-wide large-class area is 960 wide.
     QTest::newRow("large class") << int(AppModeLargeClass) << 640 << QRect(480, 360, 240, 180);
 }
@@ -254,9 +253,12 @@ void tst_StudentClassBoardFloat::floatAndReturnMoveTheSeatAndTheMicrophone_data(
     QTest::addColumn<QString>("onFloat");
     QTest::addColumn<bool>("mutedWhileFloating");
 
-    QTest::newRow("own seat heard") << "me" << "false" << false;
-    QTest::newRow("another student heard") << "a" << "false" << false;
-    QTest::newRow("no audio rule") << "a" << "" << true;
+    QTest::newRow("own seat heard") << "me"
+                                    << "false" << false;
+    QTest::newRow("another student heard") << "a"
+                                           << "false" << false;
+    QTest::newRow("no audio rule") << "a"
+                                   << "" << true;
 }
 
 void tst_StudentClassBoardFloat::floatAndReturnMoveTheSeatAndTheMicrophone()
@@ -272,14 +274,18 @@ void tst_StudentClassBoardFloat::floatAndReturnMoveTheSeatAndTheMicrophone()
         devices->muteAudio(true, actor, true, false, true);
     QVERIFY(devices->isAudioMuted(actor));
 
-    m_board->handleFloatPreviewCommand(
-            QStringLiteral("changePreviewToFloat"),
-            command({{"cmd", "changePreviewToFloat"}, {"actor", actor}, {"st", 3}, {"muteAudio", onFloat}}));
+    m_board->handleFloatPreviewCommand(QStringLiteral("changePreviewToFloat"),
+                                       command({{"cmd", "changePreviewToFloat"},
+                                                {"actor", actor},
+                                                {"st", 3},
+                                                {"muteAudio", onFloat}}));
     QCOMPARE(devices->isAudioMuted(actor), mutedWhileFloating);
 
-    m_board->handleFloatPreviewCommand(
-            QStringLiteral("changeFloatToPreview"),
-            command({{"cmd", "changeFloatToPreview"}, {"actor", actor}, {"st", 3}, {"muteAudio", "true"}}));
+    m_board->handleFloatPreviewCommand(QStringLiteral("changeFloatToPreview"),
+                                       command({{"cmd", "changeFloatToPreview"},
+                                                {"actor", actor},
+                                                {"st", 3},
+                                                {"muteAudio", "true"}}));
     QVERIFY(devices->isAudioMuted(actor));
     QCOMPARE(m_seats->calls,
              (QStringList{QStringLiteral("float %1 3").arg(actor),
@@ -289,9 +295,11 @@ void tst_StudentClassBoardFloat::floatAndReturnMoveTheSeatAndTheMicrophone()
 void tst_StudentClassBoardFloat::teacherComingAndGoingSendsEverySeatBack()
 {
     makeBoard(AppModeSmallClass);
-    m_board->handleFloatPreviewCommand(
-            QStringLiteral("changePreviewToFloat"),
-            command({{"cmd", "changePreviewToFloat"}, {"actor", "a"}, {"st", 3}, {"muteAudio", ""}}));
+    m_board->handleFloatPreviewCommand(QStringLiteral("changePreviewToFloat"),
+                                       command({{"cmd", "changePreviewToFloat"},
+                                                {"actor", "a"},
+                                                {"st", 3},
+                                                {"muteAudio", ""}}));
     const QString teacher = QStringLiteral(
             R"({"api":"join","actorId":"t1","actorName":"T","actorType":"teacher","streamService":"zego"})");
     m_board->userJoined(teacher);

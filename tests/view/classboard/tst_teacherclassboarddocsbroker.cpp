@@ -130,14 +130,13 @@ QStringList tst_TeacherClassBoardDocsBroker::heardCommands() const
     for (const QStringList &args : m_student.argsOf("onReciveStream")) {
         const QJsonObject message = QJsonDocument::fromJson(args.value(1).toUtf8()).object();
         if (message.value("api").toString() == QLatin1String("onlineDoc"))
-            commands << QString::fromUtf8(
-                    QJsonDocument(message.value("command").toObject()).toJson(QJsonDocument::Compact));
+            commands << QString::fromUtf8(QJsonDocument(message.value("command").toObject())
+                                                  .toJson(QJsonDocument::Compact));
     }
     return commands;
 }
 
-void tst_TeacherClassBoardDocsBroker::sendFromStudent(const QString &command,
-                                                      const QString &target)
+void tst_TeacherClassBoardDocsBroker::sendFromStudent(const QString &command, const QString &target)
 {
     const QString message
             = QStringLiteral(
@@ -156,7 +155,8 @@ void tst_TeacherClassBoardDocsBroker::studentHearsTheOpenAndGetsItsSync()
     const QString id = m_course->getDocID();
 
     QTRY_VERIFY_WITH_TIMEOUT(!heardCommands().isEmpty(), kWaitMs);
-    const QJsonObject open = QJsonDocument::fromJson(heardCommands().constFirst().toUtf8()).object();
+    const QJsonObject open
+            = QJsonDocument::fromJson(heardCommands().constFirst().toUtf8()).object();
     QCOMPARE(open.value("cmd").toString(), QStringLiteral("openDoc"));
     QCOMPARE(open.value("docID").toString(), id);
     QCOMPARE(open.value("docType").toInt(), 5);
@@ -166,10 +166,11 @@ void tst_TeacherClassBoardDocsBroker::studentHearsTheOpenAndGetsItsSync()
 
     // The student opened it and asks for the rest: the page comes back to
     // it alone.
-    sendFromStudent(QStringLiteral(
-                            R"({"requestID": 1,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "","from": "S1"})")
-                            .arg(id),
-                    kTeacher);
+    sendFromStudent(
+            QStringLiteral(
+                    R"({"requestID": 1,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "","from": "S1"})")
+                    .arg(id),
+            kTeacher);
     QTRY_COMPARE_WITH_TIMEOUT(heardCommands().size(), 2, kWaitMs);
     const QJsonObject turn = QJsonDocument::fromJson(heardCommands().constLast().toUtf8()).object();
     QCOMPARE(turn.value("cmd").toString(), QStringLiteral("gotoDocPage"));

@@ -111,7 +111,8 @@ void tst_TeacherClassBoardFloat::cleanup()
     ZegoKitTest::reset();
 }
 
-QList<QPair<QJsonObject, QString>> tst_TeacherClassBoardFloat::floatCommands(const QString &cmd) const
+QList<QPair<QJsonObject, QString>>
+tst_TeacherClassBoardFloat::floatCommands(const QString &cmd) const
 {
     QList<QPair<QJsonObject, QString>> found;
     for (const LoopbackImSession::Message &message : m_room->im.messages) {
@@ -179,7 +180,8 @@ void tst_TeacherClassBoardFloat::automaticLayoutListsTheFloatedSeats()
                      .toString(),
              QStringLiteral("a;c"));
     m_board->slot_AutoAdjustLayoutStatuChange(false);
-    const QJsonObject off = floatCommands(QStringLiteral("floatPreviewLayoutMode")).constLast().first;
+    const QJsonObject off
+            = floatCommands(QStringLiteral("floatPreviewLayoutMode")).constLast().first;
     QCOMPARE(off.value(QStringLiteral("mode")).toInt(), 0);
     QCOMPARE(off.value(QStringLiteral("seats")).toString(), QString());
 }
@@ -192,7 +194,8 @@ void tst_TeacherClassBoardFloat::seatsAreRecordedOnceAndMoved()
     QCOMPARE(m_board->m_floatPreviewInfos.size(), 1);
     QCOMPARE(floatCommands(QStringLiteral("changePreviewToFloat")).size(), 2);
 
-    m_board->slot_floatPreviewGeometryChanged(QStringLiteral("a"), kCamera, QRect(10, 20, 320, 240));
+    m_board->slot_floatPreviewGeometryChanged(
+            QStringLiteral("a"), kCamera, QRect(10, 20, 320, 240));
     const FloatPreviewInfo &info = m_board->m_floatPreviewInfos.constFirst();
     QCOMPARE(info.geometry, QRect(10, 20, 320, 240));
     QCOMPARE(info.containerSize, QSize(1280, 720));
@@ -223,7 +226,8 @@ void tst_TeacherClassBoardFloat::seatsAreRecordedOnceAndMoved()
 
     m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);
     QVERIFY(m_board->m_floatPreviewInfos.isEmpty());
-    const QJsonObject back = floatCommands(QStringLiteral("changeFloatToPreview")).constLast().first;
+    const QJsonObject back
+            = floatCommands(QStringLiteral("changeFloatToPreview")).constLast().first;
     QCOMPARE(back.value(QStringLiteral("actor")).toString(), QStringLiteral("a"));
     QCOMPARE(back.value(QStringLiteral("st")).toInt(), 3);
     // Free layout: a return sends no layout message.
@@ -263,13 +267,22 @@ void tst_TeacherClassBoardFloat::muteAudioFollowsTheClass_data()
     QTest::addColumn<QString>("onFloat");
     QTest::addColumn<QString>("onReturn");
 
-    QTest::newRow("super class student")
-            << int(AppModeSmallClass) << "super" << "a" << "false" << "true";
-    QTest::newRow("super class, the teacher's own seat")
-            << int(AppModeSmallClass) << "super" << "me" << "" << "";
-    QTest::newRow("partial class student")
-            << int(AppModeSmallClass) << "partial" << "a" << "" << "";
-    QTest::newRow("one to N") << int(AppMode1vsN) << "" << "a" << "" << "";
+    QTest::newRow("super class student") << int(AppModeSmallClass) << "super"
+                                         << "a"
+                                         << "false"
+                                         << "true";
+    QTest::newRow("super class, the teacher's own seat") << int(AppModeSmallClass) << "super"
+                                                         << "me"
+                                                         << ""
+                                                         << "";
+    QTest::newRow("partial class student") << int(AppModeSmallClass) << "partial"
+                                           << "a"
+                                           << ""
+                                           << "";
+    QTest::newRow("one to N") << int(AppMode1vsN) << ""
+                              << "a"
+                              << ""
+                              << "";
 }
 
 void tst_TeacherClassBoardFloat::muteAudioFollowsTheClass()
@@ -321,8 +334,7 @@ void tst_TeacherClassBoardFloat::autoLayoutSwitchSitsAboveTheSlideBottom()
     m_board->m_slideFrame->setFixedSize(1280, 720);
     m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
     QVERIFY(view->isVisible());
-    QCOMPARE(view->mapToGlobal(QPoint(0, 0)),
-             m_board->m_slideFrame->mapToGlobal(QPoint(540, 640)));
+    QCOMPARE(view->mapToGlobal(QPoint(0, 0)), m_board->m_slideFrame->mapToGlobal(QPoint(540, 640)));
 
     // The last floated seat back: the switch goes away.
     m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);

@@ -1,7 +1,7 @@
+#include "adapter/imsession/imsession.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
-#include "adapter/imsession/imsession.h"
 #include "controller/streamtalkerwatch.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
@@ -51,9 +51,10 @@ QStringList grantsOf(const QList<QJsonObject> &messages)
 {
     QStringList grants;
     for (const QJsonObject &message : messages)
-        grants << QStringLiteral("%1:%2:%3").arg(textOf(message, "actorId"),
-                                                  textOf(message, "streamType"),
-                                                  textOf(message, "prompt"));
+        grants << QStringLiteral("%1:%2:%3")
+                          .arg(textOf(message, "actorId"),
+                               textOf(message, "streamType"),
+                               textOf(message, "prompt"));
     return grants;
 }
 
@@ -82,8 +83,9 @@ public:
     FloatPreviewFrame *changePreviewToFloat(const QString &userId, StreamType type) override
     {
         floated << userId;
-        m_floating.insert(userId,
-                          new PreviewVideoHolder(nullptr, VideoSourceNone, nullptr, m_seat, type, false));
+        m_floating.insert(
+                userId,
+                new PreviewVideoHolder(nullptr, VideoSourceNone, nullptr, m_seat, type, false));
         return m_floatFrame;
     }
     void changeFloatToPreview(const QString &userId, StreamType) override
@@ -169,11 +171,10 @@ void tst_TeacherClassBoardStage::initTestCase()
     qRegisterMetaType<StreamType>("StreamType");
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
-    m_loopback.server().route(QStringLiteral("/service/changeStreamService"),
-                              [](const HttpServer::Request &) {
-                                  return BusinessReplies::response(
-                                          R"({"status":1,"data":{"stream_name":""}})", 200);
-                              });
+    m_loopback.server().route(
+            QStringLiteral("/service/changeStreamService"), [](const HttpServer::Request &) {
+                return BusinessReplies::response(R"({"status":1,"data":{"stream_name":""}})", 200);
+            });
 }
 
 void tst_TeacherClassBoardStage::init()
@@ -396,9 +397,12 @@ void tst_TeacherClassBoardStage::coHostInvitationPrompt_data()
     QTest::addColumn<QString>("testLianMai");
     QTest::addColumn<QString>("prompt");
 
-    QTest::newRow("asked") << false << "" << "1";
-    QTest::newRow("hand raised") << true << "" << "0";
-    QTest::newRow("test link") << false << "true" << "0";
+    QTest::newRow("asked") << false << ""
+                           << "1";
+    QTest::newRow("hand raised") << true << ""
+                                 << "0";
+    QTest::newRow("test link") << false << "true"
+                               << "0";
 }
 
 void tst_TeacherClassBoardStage::coHostInvitationPrompt()
@@ -444,12 +448,18 @@ void tst_TeacherClassBoardStage::pendingTime_data()
     QTest::addColumn<bool>("prompt");
     QTest::addColumn<int>("ms");
 
-    QTest::newRow("prompt 20") << "lianMaiPromptTime" << "20" << true << 22000;
-    QTest::newRow("prompt 0") << "lianMaiPromptTime" << "0" << true << 12000;
-    QTest::newRow("prompt -5") << "lianMaiPromptTime" << "-5" << true << 12000;
-    QTest::newRow("prompt text") << "lianMaiPromptTime" << "soon" << true << 12000;
-    QTest::newRow("connecting missing") << "lianMaiConnectingTime" << "" << false << 3000;
-    QTest::newRow("connecting 4") << "lianMaiConnectingTime" << "4" << false << 6000;
+    QTest::newRow("prompt 20") << "lianMaiPromptTime"
+                               << "20" << true << 22000;
+    QTest::newRow("prompt 0") << "lianMaiPromptTime"
+                              << "0" << true << 12000;
+    QTest::newRow("prompt -5") << "lianMaiPromptTime"
+                               << "-5" << true << 12000;
+    QTest::newRow("prompt text") << "lianMaiPromptTime"
+                                 << "soon" << true << 12000;
+    QTest::newRow("connecting missing") << "lianMaiConnectingTime"
+                                        << "" << false << 3000;
+    QTest::newRow("connecting 4") << "lianMaiConnectingTime"
+                                  << "4" << false << 6000;
 }
 
 void tst_TeacherClassBoardStage::pendingTime()
@@ -487,11 +497,20 @@ void tst_TeacherClassBoardStage::refusalFromTheInvitedStudent_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("toast");
 
-    QTest::newRow("refused") << "a" << "manual" << "Student refused the invitation";
-    QTest::newRow("busy") << "a" << "busy" << "Student refused the invitation";
-    QTest::newRow("no microphone") << "a" << "notSupport" << "Student's microphone is not available";
-    QTest::newRow("prompt ran out") << "a" << "timeout" << "invitation timeout";
-    QTest::newRow("in another's name") << "b" << "manual" << QString();
+    QTest::newRow("refused") << "a"
+                             << "manual"
+                             << "Student refused the invitation";
+    QTest::newRow("busy") << "a"
+                          << "busy"
+                          << "Student refused the invitation";
+    QTest::newRow("no microphone") << "a"
+                                   << "notSupport"
+                                   << "Student's microphone is not available";
+    QTest::newRow("prompt ran out") << "a"
+                                    << "timeout"
+                                    << "invitation timeout";
+    QTest::newRow("in another's name") << "b"
+                                       << "manual" << QString();
 }
 
 void tst_TeacherClassBoardStage::refusalFromTheInvitedStudent()
@@ -530,9 +549,12 @@ void tst_TeacherClassBoardStage::monitorAnswerEndsTheLink_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<bool>("ends");
 
-    QTest::newRow("co-host stopped talking") << "a" << "a" << true;
-    QTest::newRow("another user's answer") << "b" << "b" << false;
-    QTest::newRow("answer in the co-host's name") << "a" << "b" << false;
+    QTest::newRow("co-host stopped talking") << "a"
+                                             << "a" << true;
+    QTest::newRow("another user's answer") << "b"
+                                           << "b" << false;
+    QTest::newRow("answer in the co-host's name") << "a"
+                                                  << "b" << false;
 }
 
 void tst_TeacherClassBoardStage::monitorAnswerEndsTheLink()

@@ -6,9 +6,9 @@
 #include "uisupport.h"
 #include "userstatestore.h"
 
+#include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "controller/joinstatehandler.h"
-#include "adapter/imsession/streamsession.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
