@@ -161,7 +161,12 @@ void TeacherClassBoard::startMonitorStreamTalker(const QString &userId)
 
 void TeacherClassBoard::stopMonitorStreamTalker()
 {
-    delete m_streamTalkerMonitor;
+    // Also reached from the monitor's own time-out signal: it goes once that
+    // has returned.
+    if (m_streamTalkerMonitor) {
+        disconnect(m_streamTalkerMonitor, nullptr, this, nullptr);
+        m_streamTalkerMonitor->deleteLater();
+    }
     m_streamTalkerMonitor = nullptr;
 }
 
