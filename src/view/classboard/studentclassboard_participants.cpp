@@ -98,6 +98,7 @@ void StudentClassBoard::takeBackTeacherControlledState()
     if (classboard::isSmallClassMode("partial"))
         removeAllAuthorizedStreams();
     resetStatesControlledByTeacher();
+    clearIsolatedWindowDocs();
 }
 
 void StudentClassBoard::detachCurrentDocument()
@@ -120,6 +121,7 @@ QString StudentClassBoard::userLeft(const QString &text)
     m_teacherId.clear();
     if (m_classController)
         m_classController->setTeacherJoined(false);
+    clearIsolatedWindowDocs();
     if (m_handsUpButton)
         m_handsUpButton->hide();
     if (m_handsUpTipLabel)

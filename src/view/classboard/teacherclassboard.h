@@ -602,6 +602,7 @@ private:
     // The old-client tip and the engine match for a student; false when the
     // teacher changes engine for the student.
     bool checkStudentClient(const QString &userInfo, bool isAck);
+    void openDocumentsFor(const QString &uid);
     void sendClassStateTo(const User &newcomer);
     void tellScreenShareMicrophone();
     void markJoined(const QString &uid, bool joined);

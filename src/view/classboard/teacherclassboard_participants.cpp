@@ -8,6 +8,9 @@
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "docmanager/mutidocmanager.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "model/channelmsgdefine/userstatesyncmessage.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
@@ -80,6 +83,7 @@ User *TeacherClassBoard::userJoined(const QString &userInfo)
     const QString uid = user->id;
     if (appMode == AppModeSmallClass)
         SmallClassGroupManager::instance()->sendSmallClassGroupInfo(false);
+    openDocumentsFor(uid);
     if (status == 2 && m_classController && m_classController->isStrongIntractive())
         sendClassStateTo(*user);
     if (classboard::isSmallClassMode("partial") && m_authorizedStreams.contains(uid))
@@ -102,6 +106,20 @@ User *TeacherClassBoard::userJoined(const QString &userInfo)
         slot_syncNote(uid);
     ExercisesManager::instance()->reSendLastMsg(uid);
     return user;
+}
+
+// The newcomer opens the documents the teacher has open, unless they reach
+// it as video.
+void TeacherClassBoard::openDocumentsFor(const QString &uid)
+{
+    if (!m_classController || m_classController->publicDocumentByVideo() || !m_DocManager
+        || !m_classController->useOnlineDocument())
+        return;
+    const QList<DocContainer *> containers = m_DocManager->getActivateDocContainers();
+    for (const DocContainer *container : containers) {
+        if (container->doc())
+            container->doc()->remoteOpen(uid);
+    }
 }
 
 // The old-client tip and the engine match for a student's join or

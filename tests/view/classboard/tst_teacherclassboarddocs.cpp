@@ -106,6 +106,7 @@ private Q_SLOTS:
     void docSyncGoesToTheAskingStudentOnly_data();
     void docSyncGoesToTheAskingStudentOnly();
     void oneStudentCoursewareToastOnce();
+    void joiningStudentOpensTheOpenDocuments();
     void restoreReopensTheLastDocument();
     void reenteringContinuesWhereTheClassWas();
 
@@ -599,6 +600,34 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly()
         // A web page is numbered from 1.
         QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPage ? 1 : 0);
     }
+}
+
+// A student who joins late opens what the teacher has open, sent to that
+// student alone.
+void tst_TeacherClassBoardDocs::joiningStudentOpensTheOpenDocuments()
+{
+    makeBoard();
+    DocItem *first = open(QStringLiteral("https://cdn.example.test/first.pdf"));
+    DocItem *second = open(QStringLiteral("https://cdn.example.test/second.mp4"));
+    QVERIFY(first && second);
+    m_room->im.messages.clear();
+
+    m_board->userJoined(QStringLiteral(
+            R"({"api":"join","actorId":"S3","actorName":"Sid","actorType":"student","clientType":"mac","version":160})"));
+
+    QStringList opened;
+    for (const LoopbackImSession::Message &message : qAsConst(m_room->im.messages)) {
+        const QString command = LoopbackImSession::commandTextOf(message.message, "onlineDoc");
+        const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
+        if (object.value("cmd").toString() != QLatin1String("openDoc"))
+            continue;
+        QCOMPARE(message.target, QStringLiteral("S3"));
+        opened << object.value("docID").toString();
+    }
+    opened.sort();
+    QStringList expected{first->getDocID(), second->getDocID()};
+    expected.sort();
+    QCOMPARE(opened, expected);
 }
 
 void tst_TeacherClassBoardDocs::oneStudentCoursewareToastOnce()
