@@ -45,15 +45,23 @@ QString openRequest(const QJsonObject &request)
     return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
 }
 
+// Also those closing and not yet deleted.
 QList<ShowCefView *> webViewWindows()
 {
     QList<ShowCefView *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<ShowCefView *>(widget);
-        if (window && window->isVisible())
+        if (auto *window = qobject_cast<ShowCefView *>(widget))
             windows.append(window);
     }
     return windows;
+}
+
+bool workbenchWindowsLeft()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](QWidget *widget) {
+        return qobject_cast<NimboWorkbenchView *>(widget) != nullptr;
+    });
 }
 
 QToolButton *button(QWidget *bar, const char *name)
@@ -134,7 +142,9 @@ void tst_WebWindows::cleanup()
 {
     ShowCefViewManager::instance()->uninit();
     NimboWorkbenchManager::instance()->uninit();
-    QTRY_VERIFY_WITH_TIMEOUT(webViewWindows().isEmpty(), kBrowserWaitMs);
+    // Every page goes before the next test, and before the browser at exit.
+    QTRY_VERIFY_WITH_TIMEOUT(webViewWindows().isEmpty() && !workbenchWindowsLeft(),
+                             kBrowserWaitMs);
     ClientContext::clientContext = nullptr;
     m_context.reset();
 }
@@ -287,20 +297,22 @@ void tst_WebWindows::pageFixesTheSize()
 
 void tst_WebWindows::loadingMaskFollowsTheWindow()
 {
-    ShowCefView *window = openWindow({{"loadingTime", true}});
+    // Looked at before the page loads: the mask shows for two seconds only.
+    ShowCefViewManager::instance()->showView(
+            openRequest({{"url", pageUrl("/page")}, {"loadingTime", "true"}}));
+    ShowCefView *window = webViewWindows().value(0);
     QVERIFY(window);
     ShowCefViewMask *mask = window->loadingMask();
     QVERIFY(mask);
     QCOMPARE(mask->showTime(), 2);
+    QVERIFY(mask->isVisible());
     CefWebView *page = window->browserView();
     const auto overThePage = [&] {
         return mask->geometry() == QRect(page->mapToGlobal(QPoint(0, 0)), page->size());
     };
-    QTRY_VERIFY(overThePage());
-    QVERIFY(mask->isVisible());
+    QVERIFY(overThePage());
     window->move(window->pos() + QPoint(30, 20));
     QTRY_VERIFY(overThePage());
-    // Two seconds after the request it goes.
     QTRY_VERIFY_WITH_TIMEOUT(!mask->isVisible(), 20000);
 
     // A window asked without the mask makes none.
