@@ -143,8 +143,7 @@ void tst_WebWindows::cleanup()
     ShowCefViewManager::instance()->uninit();
     NimboWorkbenchManager::instance()->uninit();
     // Every page goes before the next test, and before the browser at exit.
-    QTRY_VERIFY_WITH_TIMEOUT(webViewWindows().isEmpty() && !workbenchWindowsLeft(),
-                             kBrowserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(webViewWindows().isEmpty() && !workbenchWindowsLeft(), kBrowserWaitMs);
     ClientContext::clientContext = nullptr;
     m_context.reset();
 }
@@ -182,8 +181,8 @@ void tst_WebWindows::pagesOpenMoreWindows()
     evalInPage(first->pageAdapter(),
                QStringLiteral("webAdapter.open('%1'), webAdapter.open('%1'), 1").arg(other));
     QTRY_COMPARE_WITH_TIMEOUT(ShowCefViewManager::instance()->openCount(), 3, kBrowserWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(QStringLiteral("/other")).size(), 2,
-                              kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            m_server.requests(QStringLiteral("/other")).size(), 2, kBrowserWaitMs);
 
     // The main window's close closes them all, each once.
     QList<QPointer<ShowCefView>> windows;
@@ -206,9 +205,15 @@ void tst_WebWindows::addressFollowsTheLanguage_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("loaded");
 
-    QTest::newRow("en") << "en" << "/page" << "/page?lang=en&";
-    QTest::newRow("ch") << "ch" << "/page" << "/page";
-    QTest::newRow("en, after a query") << "en" << "/page?a=1" << "/page?a=1?lang=en&";
+    QTest::newRow("en") << "en"
+                        << "/page"
+                        << "/page?lang=en&";
+    QTest::newRow("ch") << "ch"
+                        << "/page"
+                        << "/page";
+    QTest::newRow("en, after a query") << "en"
+                                       << "/page?a=1"
+                                       << "/page?a=1?lang=en&";
 }
 
 void tst_WebWindows::addressFollowsTheLanguage()
@@ -267,8 +272,10 @@ void tst_WebWindows::firstTitleWins_data()
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("the request's title") << "Homework" << "Homework";
-    QTest::newRow("the page's first title") << "" << "Page title";
+    QTest::newRow("the request's title") << "Homework"
+                                         << "Homework";
+    QTest::newRow("the page's first title") << ""
+                                            << "Page title";
 }
 
 void tst_WebWindows::firstTitleWins()
@@ -398,10 +405,11 @@ void tst_WebWindows::workbenchStripHandsPressesToThePage()
     const QPoint empty(100, 16);
     QVERIFY(!bar->childAt(bar->mapFrom(strip, empty)));
     const QString clicks = QStringLiteral("window.clicks.join(';')");
-    QTRY_VERIFY_WITH_TIMEOUT((QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFrom(strip, empty)),
-                              QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(strip, empty)),
-                              evalInPage(view->pageAdapter(), clicks).toString().contains("100,16")),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFrom(strip, empty)),
+             QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(strip, empty)),
+             evalInPage(view->pageAdapter(), clicks).toString().contains("100,16")),
+            30000);
 
     // A press on a button is the button's.
     const int before = evalInPage(view->pageAdapter(), "window.clicks.length").toInt();

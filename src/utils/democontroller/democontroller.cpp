@@ -138,8 +138,8 @@ void DemoController::joinClassRoom()
         return;
     }
     ClientContext *context = ClientContext::clientContext;
-    const QString prefix = context ? context->getParameter(QLatin1String(kPasswordPrefixKey))
-                                   : QString();
+    const QString prefix
+            = context ? context->getParameter(QLatin1String(kPasswordPrefixKey)) : QString();
     if (prefix.isEmpty() || !context->businessService) {
         qCWarning(lcDemo) << "Demo:error:joinClassRoom:no demonstration login set up";
         return;
@@ -168,7 +168,8 @@ void DemoController::setUserInfo(const QString &reply)
                                     << data.value(QLatin1String("err_message")).toString();
 
     QJsonObject user{
-            {QStringLiteral("id"), Json::getValueString(data.value(QLatin1String("krf_student_id")))},
+            {QStringLiteral("id"),
+             Json::getValueString(data.value(QLatin1String("krf_student_id")))},
             {QStringLiteral("type"), QStringLiteral("student")},
             {QStringLiteral("name"), m_simulateStudentPhone.right(4)},
             {QStringLiteral("avatar"), QString()},

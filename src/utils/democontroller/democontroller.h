@@ -36,7 +36,8 @@ class DemoController : public QObject
 
 public:
     // Starts a program detached, by its path (never through a shell).
-    using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+    using ProcessStarter
+            = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     static DemoController *instance_;
     static void initialize();

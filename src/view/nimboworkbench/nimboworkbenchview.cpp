@@ -68,22 +68,33 @@ void NimboWorkbenchView::initView()
     qCDebug(lcWorkbench) << "initView";
     m_adapter = new NimboWorkbenchWebAdapter(this);
     connect(this, &CefWebView::closeWindow, this, &NimboWorkbenchView::CloseWindow);
-    connect(m_adapter, &CefWebAdapter::signal_resizeWindow,
-            this, &NimboWorkbenchView::resizeWindow, Qt::QueuedConnection);
+    connect(m_adapter,
+            &CefWebAdapter::signal_resizeWindow,
+            this,
+            &NimboWorkbenchView::resizeWindow,
+            Qt::QueuedConnection);
 
     // Made on the window, so that dragging the bar moves the window.
     m_dragBar = new NimboWorkbenchDragBar(this);
     m_dragBar->iniUi();
     m_dragBar->setObjectName(QStringLiteral("globaldragBar"));
     connect(m_dragBar, &GlobalDragBar::signal_closeClicked, this, &NimboWorkbenchView::CloseWindow);
-    connect(m_dragBar, &GlobalDragBar::signal_maxClicked,
-            this, &NimboWorkbenchView::slot_maxClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_minClicked,
-            this, &NimboWorkbenchView::slot_minClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_resetClicked,
-            this, &NimboWorkbenchView::slot_resetClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_refreshClicked,
-            this, &NimboWorkbenchView::slot_refreshClicked);
+    connect(m_dragBar,
+            &GlobalDragBar::signal_maxClicked,
+            this,
+            &NimboWorkbenchView::slot_maxClicked);
+    connect(m_dragBar,
+            &GlobalDragBar::signal_minClicked,
+            this,
+            &NimboWorkbenchView::slot_minClicked);
+    connect(m_dragBar,
+            &GlobalDragBar::signal_resetClicked,
+            this,
+            &NimboWorkbenchView::slot_resetClicked);
+    connect(m_dragBar,
+            &GlobalDragBar::signal_refreshClicked,
+            this,
+            &NimboWorkbenchView::slot_refreshClicked);
 
     m_header = new NimboWorkbenchHeaderbarContainer(this);
     auto *row = new QHBoxLayout(m_header);
@@ -96,16 +107,19 @@ void NimboWorkbenchView::showView(QString url)
     qCDebug(lcWorkbench).noquote() << "showView" << maskCredentialsInText(url);
     if (machelper::isWindowminimized(this)) {
         showNormal();
-        qCDebug(lcWorkbench) << "showView" << "showNormal";
+        qCDebug(lcWorkbench) << "showView"
+                             << "showNormal";
         return;
     }
     if (isVisible()) {
         raise();
-        qCDebug(lcWorkbench) << "showView" << "raise view";
+        qCDebug(lcWorkbench) << "showView"
+                             << "raise view";
         return;
     }
     if (url == m_url) {
-        qCDebug(lcWorkbench) << "showView" << "url same";
+        qCDebug(lcWorkbench) << "showView"
+                             << "url same";
         return;
     }
     m_url = url;

@@ -16,7 +16,8 @@ void WorkbenchStyleDragBar::createButtons()
     createMaxBtn();
     createResetBtn();
     createRefreshBtn();
-    setStyleSheet(QSSLoader::instance()->loadQss(QStringLiteral(":/qss/scripts/nimboworkbench.qss")));
+    setStyleSheet(
+            QSSLoader::instance()->loadQss(QStringLiteral(":/qss/scripts/nimboworkbench.qss")));
 }
 
 void WorkbenchStyleDragBar::addButtonsTo(QHBoxLayout *row)
@@ -35,8 +36,8 @@ void WorkbenchStyleDragBar::createCloseBtn()
 
 void WorkbenchStyleDragBar::createMinBtn()
 {
-    m_minBtn = createBtn(QStringLiteral("nimboWorkbenchMinimizeButton"),
-                         QStringLiteral("minimize"));
+    m_minBtn
+            = createBtn(QStringLiteral("nimboWorkbenchMinimizeButton"), QStringLiteral("minimize"));
     connect(m_minBtn, &QToolButton::clicked, this, &GlobalDragBar::signal_minClicked);
 }
 
@@ -55,7 +56,7 @@ void WorkbenchStyleDragBar::createResetBtn()
 
 void WorkbenchStyleDragBar::createRefreshBtn()
 {
-    m_refreshBtn = createBtn(QStringLiteral("nimboWorkbenchRefreshButton"),
-                             QStringLiteral("refresh"));
+    m_refreshBtn
+            = createBtn(QStringLiteral("nimboWorkbenchRefreshButton"), QStringLiteral("refresh"));
     connect(m_refreshBtn, &QToolButton::clicked, this, &GlobalDragBar::signal_refreshClicked);
 }

@@ -69,8 +69,11 @@ void ShowCefView::initView()
     m_adapter->m_bShowRetry = true;
     connect(m_webView, &CefWebView::closeWindow, this, &ShowCefView::CloseWindow);
     connect(m_webView, &CefWebView::titleChanged, this, &ShowCefView::slot_titleChanged);
-    connect(m_adapter, &CefWebAdapter::signal_resizeWindow,
-            this, &ShowCefView::resizeWindow, Qt::QueuedConnection);
+    connect(m_adapter,
+            &CefWebAdapter::signal_resizeWindow,
+            this,
+            &ShowCefView::resizeWindow,
+            Qt::QueuedConnection);
 
     m_dragBar = new ShowCefViewDragBar(this);
     m_dragBar->iniUi();
@@ -81,8 +84,10 @@ void ShowCefView::initView()
     connect(m_dragBar, &GlobalDragBar::signal_maxClicked, this, &ShowCefView::slot_maxClicked);
     connect(m_dragBar, &GlobalDragBar::signal_minClicked, this, &ShowCefView::slot_minClicked);
     connect(m_dragBar, &GlobalDragBar::signal_resetClicked, this, &ShowCefView::slot_resetClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_refreshClicked,
-            this, &ShowCefView::slot_refreshClicked);
+    connect(m_dragBar,
+            &GlobalDragBar::signal_refreshClicked,
+            this,
+            &ShowCefView::slot_refreshClicked);
 
     auto *barRow = new QHBoxLayout;
     barRow->addWidget(m_dragBar);
@@ -100,8 +105,8 @@ void ShowCefView::showView(QString info)
     m_url = request.getString(QStringLiteral("url"));
     const QString fullScreen = request.getObjectAsString(QStringLiteral("fullscreen"));
     const QString loadingTime = request.getObjectAsString(QStringLiteral("loadingTime"));
-    qCDebug(lcShowCefView).noquote() << "strtime=" + loadingTime
-                                     << "   showfullscreen= " + fullScreen;
+    qCDebug(lcShowCefView).noquote()
+            << "strtime=" + loadingTime << "   showfullscreen= " + fullScreen;
     setTitle(request.getString(QStringLiteral("title")));
     resize(kWindowSize);
 
@@ -149,7 +154,8 @@ void ShowCefView::openUrl(const QString &url)
 {
     qCDebug(lcShowCefView).noquote() << "openUrl" << maskCredentialsInText(url);
     if (url.isEmpty()) {
-        qCWarning(lcShowCefView) << "openUrl" << "url error , drop";
+        qCWarning(lcShowCefView) << "openUrl"
+                                 << "url error , drop";
         return;
     }
     m_webView->load(url);
@@ -163,7 +169,8 @@ void ShowCefView::CloseWindow()
 
 void ShowCefView::slot_titleChanged(QString title)
 {
-    qCDebug(lcShowCefView).noquote() << "fun=" << "slot_titleChanged" << title;
+    qCDebug(lcShowCefView).noquote() << "fun="
+                                     << "slot_titleChanged" << title;
     setTitle(title);
 }
 

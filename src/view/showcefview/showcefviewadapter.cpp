@@ -5,8 +5,11 @@
 ShowCefViewAdapter::ShowCefViewAdapter(CefWebView *view)
     : CefWebAdapter(view, QStringLiteral("webAdapter"))
 {
-    connect(this, &CefWebAdapter::signal_loadSuccess,
-            this, &ShowCefViewAdapter::slot_loadFinished, Qt::QueuedConnection);
+    connect(this,
+            &CefWebAdapter::signal_loadSuccess,
+            this,
+            &ShowCefViewAdapter::slot_loadFinished,
+            Qt::QueuedConnection);
 }
 
 ShowCefViewAdapter::~ShowCefViewAdapter() = default;

@@ -27,8 +27,10 @@ ShowCefViewMask::ShowCefViewMask(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    connect(qApp, &QGuiApplication::applicationStateChanged,
-            this, &ShowCefViewMask::applicationStateChanged);
+    connect(qApp,
+            &QGuiApplication::applicationStateChanged,
+            this,
+            &ShowCefViewMask::applicationStateChanged);
     connect(m_timer, &QTimer::timeout, this, &ShowCefViewMask::slot_timeout);
 
     m_backdrop = new QLabel(this);

@@ -63,9 +63,8 @@ private:
 void tst_DemoController::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.route(QStringLiteral("/pc/student/auth"), [this](const HttpServer::Request &) {
-        return m_loginReply;
-    });
+    m_server.route(QStringLiteral("/pc/student/auth"),
+                   [this](const HttpServer::Request &) { return m_loginReply; });
     m_server.route(QStringLiteral("/service/ini/user"),
                    200,
                    BusinessReplies::ok({{"businessServerUrl", m_server.url().toString()}}));
@@ -120,16 +119,16 @@ void tst_DemoController::choosesTheStudent_data()
             << QByteArray(kRange) << QByteArray(kPhones) << program << 3 << "13800000003";
     QTest::newRow("number 4") << QByteArray(kRange) << QByteArray(kPhones)
                               << program + QStringList{"4"} << 4 << "13800000004";
-    QTest::newRow("number outside the range") << QByteArray(kRange) << QByteArray(kPhones)
-                                              << program + QStringList{"7"} << -1 << "";
+    QTest::newRow("number outside the range")
+            << QByteArray(kRange) << QByteArray(kPhones) << program + QStringList{"7"} << -1 << "";
     QTest::newRow("phone lines cut at 11 characters")
             << QByteArray(R"({"range":"1-2"})") << QByteArray("13800000001 Ann\n13800000002\r\n")
             << program + QStringList{"1"} << 1 << "13800000001";
     QTest::newRow("the list ends at an empty line")
             << QByteArray(kRange) << QByteArray("1\n2\n\n13800000003\n") << program << 3 << "";
     QTest::newRow("no range file") << QByteArray() << QByteArray(kPhones) << program << -1 << "";
-    QTest::newRow("a range of one part") << QByteArray(R"({"range":"3"})") << QByteArray(kPhones)
-                                         << program << -1 << "";
+    QTest::newRow("a range of one part")
+            << QByteArray(R"({"range":"3"})") << QByteArray(kPhones) << program << -1 << "";
 }
 
 void tst_DemoController::choosesTheStudent()
@@ -201,10 +200,9 @@ void tst_DemoController::failuresEndTheChain_data()
             << "switch" << false << "Demo:error:joinClassRoom:demonstration switch off";
     QTest::newRow("no password prefix")
             << "prefix" << false << "Demo:error:joinClassRoom:no demonstration login set up";
-    QTest::newRow("login refused") << "http 500" << true
-                                   << "Demo:error:joinClassRoom:join api error";
-    QTest::newRow("reply without data") << "no data" << true
-                                        << "Demo:setUserInfo api json no data";
+    QTest::newRow("login refused")
+            << "http 500" << true << "Demo:error:joinClassRoom:join api error";
+    QTest::newRow("reply without data") << "no data" << true << "Demo:setUserInfo api json no data";
     QTest::newRow("no saved class") << "no class" << true << "Demo:error:classInfo info is empty";
 }
 
