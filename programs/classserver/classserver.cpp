@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcServer, "classserver.http")
@@ -142,12 +143,20 @@ QJsonObject classData(const ClassStore::ClassRecord &record, const QString &appI
             {"record_mode", 0}};
 }
 
+QByteArray randomKey()
+{
+    QByteArray key(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), 8);
+    return key;
+}
+
 } // namespace
 
 ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_broker(broker)
+    , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
 {
     m_http.setRecording(false);
     routeAll();
@@ -358,7 +367,10 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
     Response refusal;
     if (!member(request, field(request, "room_id"), &user, &refusal, false))
         return jsonRefused(QStringLiteral("not a member of this class"));
-    return jsonOk(QJsonObject{{"streamService", "zego"}, {"chatServerUrl", m_broker.address()}});
+    // The media kit of the class: its application id and signing key.
+    return jsonOk(QJsonObject{{"streamService", "zego"},
+                              {"streamSdkAppId", "1"},
+                              {"streamSdkSignKey", m_mediaSignKey}});
 }
 
 ClassServer::Response ClassServer::largeClassLines(const Request &request)
@@ -470,6 +482,9 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
         return plainRecord(request, parts.at(2), false);
     if (parts.size() == 4 && parts.at(0) == "lesson")
         return plainRecord(request, parts.at(3), true);
+    // The client's report beacons and analytics: taken and dropped.
+    if (request.path.startsWith("/report"))
+        return jsonOk(QJsonObject());
     static const QStringList plainPaths = {"/file/upload",
                                            "/file/get/clilistlessondoc",
                                            "/stream/info",
@@ -484,7 +499,6 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
                                            "/roll/addstudent",
                                            "/roll/setkey",
                                            "/wb/addSnapshot",
-                                           "/report",
                                            "/upload"};
     if (plainPaths.contains(request.path)) {
         QString classId = field(request, "room_id");

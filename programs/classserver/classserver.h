@@ -76,5 +76,6 @@ private:
 
     ClassStore &m_store;
     BrokerHost &m_broker;
+    const QString m_mediaSignKey;
     HttpServer m_http;
 };

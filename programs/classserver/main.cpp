@@ -66,7 +66,9 @@ int printAppIni(const QString &basePath, const QString &port)
                                 {"reportServerUrl", server + "/report"},
                                 {"metricpostServerUrl", server + "/report"},
                                 {"demoApiUrl", server},
-                                {"demoApiTestUrl", server}};
+                                {"demoApiTestUrl", server},
+                                {"wsHttpDnsUrl", server},
+                                {"aliHttpDnsUrl", server}};
     for (auto it = addresses.begin(); it != addresses.end(); ++it)
         ini.insert(it.key(), it.value());
     std::fputs(QJsonDocument(ini).toJson().constData(), stdout);
