@@ -230,6 +230,20 @@ bool ClassServer::member(const Request &request,
     return false;
 }
 
+bool ClassServer::classOfMember(const Request &request,
+                                QJsonObject *user,
+                                ClassStore::ClassRecord *record,
+                                Response *refusal)
+{
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, user, refusal))
+        return false;
+    if (m_store.classRecord(classId, record))
+        return true;
+    *refusal = recordRefused(QStringLiteral("no such class"));
+    return false;
+}
+
 ClassServer::Response ClassServer::login(const Request &request)
 {
     ClassStore::User found;
@@ -242,14 +256,12 @@ ClassServer::Response ClassServer::login(const Request &request)
 
 ClassServer::Response ClassServer::joinClass(const Request &request)
 {
-    const QString classId = field(request, "room_id");
     QJsonObject user;
     Response refusal;
     ClassStore::ClassRecord record;
-    if (!member(request, classId, &user, &refusal))
+    if (!classOfMember(request, &user, &record, &refusal))
         return refusal;
-    if (!m_store.classRecord(classId, &record))
-        return recordRefused(QStringLiteral("no such class"));
+    const QString classId = record.id;
     QJsonArray students;
     for (const QString &studentId : m_store.studentsOf(classId)) {
         ClassStore::User student;
@@ -262,14 +274,11 @@ ClassServer::Response ClassServer::joinClass(const Request &request)
 
 ClassServer::Response ClassServer::classInfo(const Request &request)
 {
-    const QString classId = field(request, "room_id");
     QJsonObject user;
     Response refusal;
     ClassStore::ClassRecord record;
-    if (!member(request, classId, &user, &refusal))
+    if (!classOfMember(request, &user, &record, &refusal))
         return refusal;
-    if (!m_store.classRecord(classId, &record))
-        return recordRefused(QStringLiteral("no such class"));
     return recordOk(classData(record, field(request, "app_id")));
 }
 
@@ -286,14 +295,12 @@ ClassServer::Response ClassServer::endClass(const Request &request)
 ClassServer::Response
 ClassServer::changeClass(const Request &request, int status, const QString &action)
 {
-    const QString classId = field(request, "room_id");
     QJsonObject user;
     Response refusal;
     ClassStore::ClassRecord record;
-    if (!member(request, classId, &user, &refusal))
+    if (!classOfMember(request, &user, &record, &refusal))
         return refusal;
-    if (!m_store.classRecord(classId, &record))
-        return recordRefused(QStringLiteral("no such class"));
+    const QString classId = record.id;
     if (record.teacherId != user.value("id").toString()) {
         Response response
                 = recordRefused(QStringLiteral("only the class's teacher may %1 it").arg(action));

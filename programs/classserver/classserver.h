@@ -1,12 +1,12 @@
 #pragma once
 
+#include "classstore.h"
 #include "httpserver.h"
 
 #include <QJsonObject>
 #include <QObject>
 
 class BrokerHost;
-class ClassStore;
 
 /*
  * The business endpoints, the start page and the in-class pages on one
@@ -45,6 +45,12 @@ private:
                 QJsonObject *user,
                 Response *refusal,
                 bool recordForm = true);
+
+    // The class named by the request's "room_id" when the caller belongs to it.
+    bool classOfMember(const Request &request,
+                       QJsonObject *user,
+                       ClassStore::ClassRecord *record,
+                       Response *refusal);
 
     Response login(const Request &request);
     Response joinClass(const Request &request);

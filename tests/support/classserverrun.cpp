@@ -4,12 +4,15 @@
 
 #include <QDeadlineTimer>
 #include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUrl>
 
 namespace {
@@ -135,4 +138,50 @@ QString ClassServerRun::logIn(const QString &login, const QString &password) con
                                     .toJson(QJsonDocument::Compact);
     const Reply reply = finish(manager.post(request, body));
     return reply.ok() ? reply.body.value("data").toObject().value("token").toString() : QString();
+}
+
+QJsonObject ClassServerRun::clientAppIni(const QJsonObject &base) const
+{
+    const QString basePath
+            = TestEnvironment::writeFile(m_folder + "-base-app.ini", QJsonDocument(base).toJson());
+    QProcess print;
+    print.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
+                {"--port", QString::number(QUrl(m_baseUrl).port()), "--print-app-ini", basePath});
+    if (!print.waitForFinished(kBoundMs))
+        return {};
+    return QJsonDocument::fromJson(print.readAllStandardOutput()).object();
+}
+
+QList<QJsonObject> ClassServerRun::records(const QString &path) const
+{
+    const QString connection = QStringLiteral("records-%1").arg(quintptr(this));
+    QList<QJsonObject> found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databasePath());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                    "SELECT user_id, class_id FROM records WHERE path = ? ORDER BY id"));
+            query.addBindValue(path);
+            if (query.exec()) {
+                while (query.next())
+                    found.append(QJsonObject{{"user_id", query.value(0).toString()},
+                                             {"class_id", query.value(1).toString()}});
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found;
+}
+
+QString ClassServerRun::launchLink(const QString &token) const
+{
+    return get(QStringLiteral("/page/classes"), token)
+            .body.value("data")
+            .toArray()
+            .first()
+            .toObject()
+            .value("launch")
+            .toString();
 }

@@ -42,6 +42,13 @@ public:
 
     Reply post(const QString &path, const Fields &fields, const QString &token = {}) const;
     Reply get(const QString &pathAndQuery, const QString &token = {}) const;
+    // The client's app.ini naming this server: the given one with the
+    // server's addresses, as the server itself writes it.
+    QJsonObject clientAppIni(const QJsonObject &base) const;
+    // The records the server kept for a path: "user_id" and "class_id" each.
+    QList<QJsonObject> records(const QString &path) const;
+    // The launch link the server gives the user for its first class.
+    QString launchLink(const QString &token) const;
     // The token of a page log-in; empty when it is refused.
     QString logIn(const QString &login, const QString &password) const;
 

@@ -246,21 +246,9 @@ void tst_ClassServer::onlyTheTeacherStartsAndEnds()
     QCOMPARE(statusSeen(), 2);
 
     // The server's records: one start and one end, by the teacher.
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-    db.setDatabaseName(m_server.databasePath());
-    QVERIFY(db.open());
-    {
-        QSqlQuery query("SELECT path, user_id FROM records WHERE path IN "
-                        "('/quillmoor/class/start', '/quillmoor/class/end') ORDER BY id",
-                        db);
-        QStringList seen;
-        while (query.next())
-            seen << query.value(0).toString() + ' ' + query.value(1).toString();
-        QCOMPARE(seen, QStringList({"/quillmoor/class/start 1001", "/quillmoor/class/end 1001"}));
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("records");
+    const QJsonObject byTeacher{{"user_id", kTeacher}, {"class_id", kClassId}};
+    QCOMPARE(m_server.records("/quillmoor/class/start"), QList<QJsonObject>{byTeacher});
+    QCOMPARE(m_server.records("/quillmoor/class/end"), QList<QJsonObject>{byTeacher});
 }
 
 void tst_ClassServer::otherEndpointsKeepPlainRecords()
