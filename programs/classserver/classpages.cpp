@@ -21,7 +21,7 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 <body>
 <h1>classdesk</h1>
 <form id="login">
-  <label>Log-in <input id="name" name="login" autocomplete="username" required></label>
+  <label>Log-in <input id="name" name="login" autocomplete="username" required autofocus></label>
   <label>Password <input id="password" name="password" type="password" autocomplete="current-password" required></label>
   <button id="enter" type="submit">Log in</button>
 </form>
@@ -61,6 +61,9 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       item.appendChild(button);
       list.appendChild(item);
     });
+    // The keyboard goes on where the user is: the first class.
+    var first = list.querySelector('button');
+    if (first) first.focus();
   }
   document.getElementById('login').addEventListener('submit', function (event) {
     event.preventDefault();

@@ -62,6 +62,8 @@ private:
 
 void tst_ClassServerClass::initTestCase()
 {
+    // ProgramRun::finished waits on QProcess::finished.
+    qRegisterMetaType<QProcess::ExitStatus>();
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.start(demonstration()));
