@@ -65,6 +65,8 @@ private Q_SLOTS:
     void onlyTheTeacherStartsAndEnds();
     void otherEndpointsKeepPlainRecords();
     void chatNamesTheBroker();
+    void configurationNamesTheServerAndTheMediaKit();
+    void refreshedTokenReplacesTheBrokerLogIn();
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
     void brokerTakesOnlyIssuedTokensAndOwnRooms();
     void noCredentialReachesTheLog();
@@ -273,6 +275,43 @@ void tst_ClassServer::chatNamesTheBroker()
     QCOMPARE(chat.body.value("data").toString(), m_server.brokerAddress());
     QVERIFY(m_server.brokerAddress().startsWith("http://127.0.0.1:"));
     QVERIFY(!chat.body.value("time").toString().isEmpty());
+}
+
+void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
+{
+    const ClassServerRun::Reply user
+            = m_server.post("/service/ini/user", {{"app_id", "app"}}, m_studentToken);
+    QVERIFY(user.ok());
+    QCOMPARE(user.body.value("data").toObject().value("businessServerUrl").toString(),
+             m_server.baseUrl());
+    const ClassServerRun::Reply cls
+            = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken);
+    QVERIFY(cls.ok());
+    const QJsonObject config = cls.body.value("data").toObject();
+    QCOMPARE(config.value("streamService").toString(), QString("zego"));
+    QCOMPARE(QByteArray::fromBase64(config.value("streamSdkSignKey").toString().toLatin1()).size(),
+             32);
+    QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
+}
+
+void tst_ClassServer::refreshedTokenReplacesTheBrokerLogIn()
+{
+    const QString old = m_server.logIn("other", "pw-other");
+    const ClassServerRun::Reply refreshed
+            = m_server.post("/user/refreshtoken", {{"version", "1"}}, old);
+    QVERIFY(refreshed.ok());
+    const QString token = refreshed.body.value("data").toObject().value("token").toString();
+    QVERIFY(!token.isEmpty() && token != old);
+    m_secrets << old << token;
+    QVERIFY(m_server.post("/quillmoor/class/info", classFields(kOtherClassId), token).ok());
+    int code = 0;
+    const QString output = mosquitto(
+            "mosquitto_pub",
+            {"-u", kOtherStudent, "-P", token, "-t", "classdesk/3002/all", "-m", "probe"},
+            &code);
+    QCOMPARE(code, 0);
+    QVERIFY2(!output.contains("Not authorized"), qPrintable(output));
+    QVERIFY(!m_server.post("/user/refreshtoken", {{"version", "1"}}).ok());
 }
 
 QString tst_ClassServer::mosquitto(const QString &program, const QStringList &arguments, int *code)
