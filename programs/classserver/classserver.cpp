@@ -230,6 +230,20 @@ bool ClassServer::member(const Request &request,
     return false;
 }
 
+bool ClassServer::isCaller(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    return caller(request, &user, &refusal);
+}
+
+bool ClassServer::isMemberOfNamedClass(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    return member(request, field(request, "room_id"), &user, &refusal, false);
+}
+
 bool ClassServer::classOfMember(const Request &request,
                                 QJsonObject *user,
                                 ClassStore::ClassRecord *record,
@@ -359,9 +373,7 @@ ClassServer::Response ClassServer::institutionModel(const Request &request)
 
 ClassServer::Response ClassServer::userConfig(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!caller(request, &user, &refusal))
+    if (!isCaller(request))
         return jsonRefused(QStringLiteral("not logged in"));
     return jsonOk(QJsonObject{{"businessServerUrl", baseUrl()},
                               {"reportServerUrl", baseUrl() + "/report"},
@@ -370,9 +382,7 @@ ClassServer::Response ClassServer::userConfig(const Request &request)
 
 ClassServer::Response ClassServer::classConfig(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!member(request, field(request, "room_id"), &user, &refusal, false))
+    if (!isMemberOfNamedClass(request))
         return jsonRefused(QStringLiteral("not a member of this class"));
     // The media kit of the class: its application id and signing key.
     return jsonOk(QJsonObject{{"streamService", "zego"},
@@ -382,18 +392,14 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
 
 ClassServer::Response ClassServer::largeClassLines(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!member(request, field(request, "room_id"), &user, &refusal, false))
+    if (!isMemberOfNamedClass(request))
         return jsonRefused(QStringLiteral("not a member of this class"));
     return jsonOk(QJsonObject{{"lines", QJsonArray()}});
 }
 
 ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 {
-    QJsonObject user;
-    Response refusal;
-    if (!caller(request, &user, &refusal))
+    if (!isCaller(request))
         return jsonRefused(QStringLiteral("not logged in"));
     return jsonOk(QJsonObject{{"version", 1}, {"names", ""}});
 }

@@ -46,6 +46,9 @@ private:
                 Response *refusal,
                 bool recordForm = true);
 
+    // For the configuration form, whose refusals are its own.
+    bool isCaller(const Request &request);
+    bool isMemberOfNamedClass(const Request &request);
     // The class named by the request's "room_id" when the caller belongs to it.
     bool classOfMember(const Request &request,
                        QJsonObject *user,
