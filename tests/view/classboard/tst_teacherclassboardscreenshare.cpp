@@ -444,6 +444,11 @@ void tst_TeacherClassBoardScreenShare::areaShareTakesTheCameraPlace()
     QCOMPARE(click.value(3).value<Params>().value("btn_name"), QStringLiteral("startshare"));
     QCOMPARE(click.value(4).toString(), QStringLiteral("screen_share_btn_click"));
 
+    // An area without width neither moves nor restarts the capture.
+    m_board->onSharedScreenUpdated(10, 10, 0, 50);
+    QCOMPARE(m_screen->captureContent().screenPos, area.topLeft());
+    QCOMPARE(m_screen->starts, 1);
+
     // Moving the frame moves the running capture.
     m_board->m_shareScreenWidget->move(m_board->m_shareScreenWidget->pos() + QPoint(-30, 20));
     QTRY_COMPARE(m_screen->captureContent().screenPos, area.topLeft() + QPoint(-30, 20));
