@@ -65,6 +65,20 @@ bool backupMixStreamOn()
            && context->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
 }
 
+bool isPlainGroupClass()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context)
+        return false;
+    if (context->appMode == AppMode1vsN)
+        return true;
+    if (context->appMode != AppModeSmallClass)
+        return false;
+    const QString mode = context->getParameter(QStringLiteral("smallClassMode"));
+    return mode != QLatin1String("partial") && mode != QLatin1String("super")
+           && context->smallClassMode != QLatin1String("largeGroupClass");
+}
+
 } // namespace classboard
 
 namespace {

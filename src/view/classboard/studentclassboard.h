@@ -466,4 +466,13 @@ private:
     // Either right is held while the class runs.
     bool showScribbleToolsForRights() const;
     // End of following the teacher's documents and scribble modes.
+
+    // Screen share (studentclassboard_screenshare.cpp).
+    // In a plain group class the teacher's screen fills the content area
+    // under a strip of class videos, and the layout comes back after.
+    void showSharedScreenLayout();
+    void leaveSharedScreenLayout();
+    void relayoutCoreVideo();
+    void moveStudentButtons(QWidget *host, bool overSharedScreen);
+    // End of screen share.
 };

@@ -104,23 +104,6 @@ UserState *ownUserState()
     return users && !id.isEmpty() ? users->getUserState(id) : nullptr;
 }
 
-// A group class where every student talks only when the teacher allows it:
-// type 2, and type 4 unless the small class is "partial", "super" or a large
-// group class.
-bool isPlainGroupClass()
-{
-    const ClientContext *ctx = context();
-    if (!ctx)
-        return false;
-    if (ctx->appMode == AppMode1vsN)
-        return true;
-    if (ctx->appMode != AppModeSmallClass)
-        return false;
-    const QString mode = ctx->getParameter(QStringLiteral("smallClassMode"));
-    return mode != QLatin1String("partial") && mode != QLatin1String("super")
-           && ctx->smallClassMode != QLatin1String("largeGroupClass");
-}
-
 // Tells the analytics that a student left the stage.
 void reportOffStage(const QString &userId)
 {
@@ -184,7 +167,7 @@ QString unknownCommandName(const QString &message)
 bool StudentClassBoard::joinClassRoom(const QString &roomId)
 {
     const bool joined = ClassBoard::joinClassRoom(roomId);
-    if (!joined || getCurrentClassStatus() != 2 || !isPlainGroupClass())
+    if (!joined || getCurrentClassStatus() != 2 || !classboard::isPlainGroupClass())
         return joined;
     if (m_classController && m_classController->getDeviceController())
         m_classController->getDeviceController()->onAudioMuted(ownUserId(), true, false);

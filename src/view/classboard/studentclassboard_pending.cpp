@@ -159,15 +159,3 @@ void StudentClassBoard::slot_exerciseCorrectAnswer(const QString &strcmd)
 }
 
 void StudentClassBoard::slot_exercisesClose() {}
-
-// --- Screen share ---
-
-void StudentClassBoard::onShareScreen() {}
-
-void StudentClassBoard::unshareScreen() {}
-
-void StudentClassBoard::slot_screenshareCommand(const QString &cmd, const QString &param)
-{
-    Q_UNUSED(cmd)
-    Q_UNUSED(param)
-}

@@ -620,4 +620,22 @@ private:
     // globalRect is in screen coordinates.
     void sendLianMaiPreviewGeometry(QRect globalRect);
     // End of stage seating, stream grants and the co-host link.
+
+    // Screen sharing (teacherclassboard_screenshare.cpp).
+private:
+    // A running co-host link in a large class with co-hosts keeps a share as
+    // it is: it neither starts nor ends.
+    bool coHostHoldsScreenShare() const;
+    void enterScreenSharingState(bool newPath);
+    void startNewPathShare();
+    void startAreaShare();
+    // A played stream in the core video goes back to a seat for everyone.
+    void switchCorePlayerToSeat();
+    // Where the picture over the courseware lies, in board coordinates.
+    QRect shareScreenHintGeometry() const;
+    void stopNewPathShare();
+    void closeShareScreenWidget();
+    void bringCameraBack(bool newPath);
+    void leaveScreenSharingLayout();
+    // End of screen sharing.
 };

@@ -21,6 +21,8 @@
  * to that engine, as an assistant does),
  * {"op": "onlineDoc", "command", "target"} (sends an online-document
  * command, to the room when the target is empty).
+ * {"op": "screenshare", "cmd", "param"} (sends a share command to the
+ * room, as the teacher's share tools do).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
@@ -129,6 +131,9 @@ void ClassPeer::run(const QJsonObject &command)
     else if (op == "onlineDoc")
         m_client->session().sendOnlineDocCmdDirect(command.value("command").toString(),
                                                    command.value("target").toString());
+    else if (op == "screenshare")
+        m_client->streamSession().sendScreenshareCommand(command.value("cmd").toString(),
+                                                         command.value("param").toString());
     else
         emitLine("unknownCommand", {op});
 }
