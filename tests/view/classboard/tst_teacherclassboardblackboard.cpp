@@ -5,14 +5,12 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "clientcontext.h"
-#include "controller/teacherclasscontroller.h"
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
-#include "model/usermanager.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 #include "notificationcenter.h"
 #include "scribble/windows/scribblearea.h"
@@ -41,7 +39,6 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-const QString kTeacher = QStringLiteral("T1");
 // Web courseware; the second lies in the courseware cache with a picture of
 // page 2 only.
 const QString kDeck = QStringLiteral("https://cdn.example/course/deck/index.html");
@@ -296,16 +293,8 @@ void tst_TeacherClassBoardBlackboard::cleanupTestCase()
 
 void tst_TeacherClassBoardBlackboard::init()
 {
-    m_context = m_loopback.reset();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"T1","name":"Tess","type":"teacher","token":"tok"})"));
-    m_context->classController = new TeacherClassController(m_context);
-    m_context->currentClass = new ClassEntry(
-            QStringLiteral(R"({"id":"c1","roomid":"c1","title":"Algebra","teacher_id":"T1"})"));
-    m_context->currentClass->setParent(m_context);
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = kTeacher;
-    m_context->appMode = AppMode1vsN;
+    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
+    m_context->currentClass->title = QStringLiteral("Algebra");
 
     m_window = std::make_unique<MainWindow>();
     m_window->resize(1024, 700);
