@@ -81,19 +81,17 @@ const ClassEntry *currentClass()
 
 void TeacherClassBoard::slot_saveSingleBlackBoard()
 {
+    const QString logPrefix
+            = QStringLiteral("saveBlackBoard::TeacherClassBoard::slot_saveSingleBlackBoard ");
     if (!m_DocManager) {
-        qCInfo(lcClassBoard) << "saveBlackBoard::TeacherClassBoard::slot_saveSingleBlackBoard "
-                                "m_DocManager is null";
+        qCInfo(lcClassBoard).noquote() << logPrefix + QLatin1String("m_DocManager is null");
         return;
     }
     const DocContainer *container = m_DocManager->getCurrentDocContainer();
     DocItem *doc = container ? container->doc() : nullptr;
     if (!doc) {
         qCInfo(lcClassBoard).noquote()
-                << (container ? "saveBlackBoard::TeacherClassBoard::slot_saveSingleBlackBoard doc "
-                                "is null"
-                              : "saveBlackBoard::TeacherClassBoard::slot_saveSingleBlackBoard "
-                                "docContainer is null");
+                << logPrefix + QLatin1String(container ? "doc is null" : "docContainer is null");
         makeToast(ToastTip_Auto, kNotVisibleKey, kNotVisibleToastMs);
         return;
     }
