@@ -44,6 +44,8 @@ constexpr int kWaitMs = 20000;
 const QString kDeck = QStringLiteral("https://cdn.example/course/deck/index.html");
 const QString kCachedDeck = QStringLiteral("https://cdn.example/course/cached/index.html");
 const QSize kCachedPictureSize(300, 200);
+// In the courseware cache too, with a page picture that is no picture.
+const QString kBrokenDeck = QStringLiteral("https://cdn.example/course/broken/index.html");
 const QRect kStroke(0, 0, 24, 24);
 
 QString text(const char *key)
@@ -157,6 +159,23 @@ bool sameColour(const QColor &a, const QColor &b)
            && qAbs(a.blue() - b.blue()) <= 12;
 }
 
+// A courseware of the cache with its index page; returns its page-picture
+// folder.
+QString makeCacheEntry(const QString &url)
+{
+    const QString entry = QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0)
+                          + QStringLiteral("/webppt/") + WebPPTCacheManager::getMD5ForPath(url);
+    const QString docFolder = entry + QStringLiteral("/course");
+    QFile index(docFolder + QStringLiteral("/index.html"));
+    QFile done(entry + QStringLiteral("/done"));
+    if (!QDir().mkpath(docFolder + QStringLiteral("/png")) || !index.open(QIODevice::WriteOnly)
+        || !done.open(QIODevice::WriteOnly))
+        return QString();
+    done.write(QJsonDocument(QJsonObject{{"indexfilename", "index.html"}, {"dirpath", docFolder}})
+                       .toJson());
+    return docFolder + QStringLiteral("/png");
+}
+
 QList<int> readIndexFile(const QString &path)
 {
     QFile file(path);
@@ -221,6 +240,8 @@ private Q_SLOTS:
     void eachWrittenPageOnceInPageOrder();
     void cachedCoursewarePageKeepsItsOwnPicture();
     void otherDocumentsPrintTheirFrameGrab();
+    void brokenCachePictureClearsOnlyItsCache();
+    void brokenOwnPictureDeletesNothing();
     void pdfPagesFollowTheContentShape_data();
     void pdfPagesFollowTheContentShape();
     void namesAndTheRememberedFolder();
@@ -266,24 +287,17 @@ void tst_TeacherClassBoardBlackboard::initTestCase()
     QVERIFY(m_loopback.listen());
     QVERIFY(UserStateStore::start());
 
-    // The courseware cache of kCachedDeck, as an earlier download left it.
-    const QString cacheRoot
-            = QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0)
-              + QStringLiteral("/webppt");
-    const QString entry = cacheRoot + '/' + WebPPTCacheManager::getMD5ForPath(kCachedDeck);
-    const QString docFolder = entry + QStringLiteral("/cached");
-    QVERIFY(QDir().mkpath(docFolder + QStringLiteral("/png")));
-    QFile index(docFolder + QStringLiteral("/index.html"));
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.close();
-    QFile done(entry + QStringLiteral("/done"));
-    QVERIFY(done.open(QIODevice::WriteOnly));
-    done.write(QJsonDocument(QJsonObject{{"indexfilename", "index.html"}, {"dirpath", docFolder}})
-                       .toJson());
-    done.close();
+    // The courseware caches of kCachedDeck and kBrokenDeck, as earlier
+    // downloads left them.
+    const QString cachedPages = makeCacheEntry(kCachedDeck);
+    QVERIFY(!cachedPages.isEmpty());
     QImage cachedPage(kCachedPictureSize, QImage::Format_RGB32);
     cachedPage.fill(Qt::magenta);
-    QVERIFY(cachedPage.save(docFolder + QStringLiteral("/png/2.png")));
+    QVERIFY(cachedPage.save(cachedPages + QStringLiteral("/2.png")));
+    const QString brokenPages = makeCacheEntry(kBrokenDeck);
+    QFile broken(brokenPages + QStringLiteral("/3.png"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
 }
 
 void tst_TeacherClassBoardBlackboard::cleanupTestCase()
@@ -389,7 +403,8 @@ QString tst_TeacherClassBoardBlackboard::docDir(DocItem *doc) const
 {
     QString data;
     StandardPath::getAppDataDir(data);
-    return QStringLiteral("%1/blackboard_writing/c1/%2").arg(data, doc->getFixDocID());
+    return QStringLiteral("%1/blackboard_writing/%2/%3")
+            .arg(data, m_context->currentClass->getClassId(), doc->getFixDocID());
 }
 
 QString tst_TeacherClassBoardBlackboard::imagesDir(DocItem *doc) const
@@ -483,6 +498,46 @@ void tst_TeacherClassBoardBlackboard::otherDocumentsPrintTheirFrameGrab()
     QCOMPARE(pdfFacts(m_chosenFolder + '/' + savedPdfs().first()).pages, 1);
     const QImage combined(imagesDir(doc) + QStringLiteral("/1.png"));
     QCOMPARE(combined.pixelColor(kStroke.center()).rgb(), QColor(Qt::black).rgb());
+}
+
+void tst_TeacherClassBoardBlackboard::brokenCachePictureClearsOnlyItsCache()
+{
+    DocItem *doc = openDeck(kBrokenDeck, QStringLiteral("Broken.html"));
+    QVERIFY(doc);
+    const QString pages = QFileInfo(webAdapter(doc)->getCachedPagePath(3)).absolutePath();
+    turnTo(doc, 3);
+    turnTo(doc, 1);
+    saveAll();
+    QTRY_COMPARE_WITH_TIMEOUT(savedPdfs().size(), 1, kWaitMs);
+    // Page 3 is left out; the cache's page pictures go, so that it fetches
+    // them again, and nothing beside them.
+    QCOMPARE(pdfFacts(m_chosenFolder + '/' + savedPdfs().first()).pages, 1);
+    QVERIFY(!QFileInfo::exists(pages));
+    QVERIFY(QFileInfo::exists(QFileInfo(pages).absolutePath() + QStringLiteral("/index.html")));
+    QVERIFY(!QFile::exists(imagesDir(doc) + QStringLiteral("/3.png")));
+    QVERIFY(QFile::exists(imagesDir(doc) + QStringLiteral("/1.png")));
+}
+
+void tst_TeacherClassBoardBlackboard::brokenOwnPictureDeletesNothing()
+{
+    // A class whose id says "png": its cache folders are still no
+    // courseware cache.
+    m_context->currentClass->id = QStringLiteral("png-class");
+    DocItem *doc = openDeck(kDeck, QStringLiteral("Deck.pptx"));
+    QVERIFY(doc);
+    const QString images = imagesDir(doc);
+    QVERIFY(images.contains(QLatin1String("/png-class/")));
+    turnTo(doc, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(images + QStringLiteral("/1_ppt.png")), kWaitMs);
+    QFile broken(images + QStringLiteral("/1_ppt.png"));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("no picture");
+    broken.close();
+    saveAll();
+    QTRY_COMPARE_WITH_TIMEOUT(savedPdfs().size(), 1, kWaitMs);
+    QCOMPARE(pdfFacts(m_chosenFolder + '/' + savedPdfs().first()).pages, 1);
+    QVERIFY(QFile::exists(images + QStringLiteral("/2.png")));
+    QVERIFY(QFile::exists(images + QStringLiteral("/data.txt")));
 }
 
 void tst_TeacherClassBoardBlackboard::pdfPagesFollowTheContentShape_data()
