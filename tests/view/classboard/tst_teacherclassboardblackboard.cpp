@@ -252,6 +252,7 @@ private Q_SLOTS:
     void whiteboardSaveAllSavesOnePicture();
     void saveCurrentWithoutDocumentShowsToast();
     void exerciseSnapshotWritesThePageAtItsPath();
+    void snapshotOfHiddenBoardEndsEmpty();
     void failedCaptureCachesNothing();
     void scribbleInitFailureShowsToast();
     void serializedStrokesReachTheStore_data();
@@ -697,6 +698,20 @@ void tst_TeacherClassBoardBlackboard::exerciseSnapshotWritesThePageAtItsPath()
     QCOMPARE(picture.pixelColor(kStroke.center()).rgb(), QColor(Qt::black).rgb());
     QCOMPARE(picture.pixelColor(kStroke.right() + 10, 5).rgb(), pageColour(1).rgb());
     QVERIFY(m_chooserCalls.isEmpty());
+}
+
+void tst_TeacherClassBoardBlackboard::snapshotOfHiddenBoardEndsEmpty()
+{
+    QVERIFY(openDeck(kDeck, QStringLiteral("Deck.pptx")));
+    m_board->m_whiteBoardPanel->hide();
+    const QString path = m_target->filePath(QStringLiteral("exercise.png"));
+    QSignalSpy saved(NotificationCenter::instance(), &NotificationCenter::signal_saveBlackboardend);
+    m_board->saveBlackBoardForExercises(path);
+    // The exercise waiting for the picture hears that none comes.
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().first().toString(), QString());
+    QVERIFY(shownToastTexts().contains(text("coursewareNotVisible")));
+    QVERIFY(!QFile::exists(path));
 }
 
 void tst_TeacherClassBoardBlackboard::failedCaptureCachesNothing()
