@@ -1,5 +1,9 @@
 #include "docmanager/view/docitem.h"
 
+// The web courseware player and the courseware cache's names.
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+
 #include "adapter/docadapter/audiodocadapter.h"
 #include "adapter/docadapter/videodocadapter.h"
 #include "adapter/docadapter/whiteboardadapter.h"
@@ -18,7 +22,7 @@ SlideAdapter *createAdapter(DocType::Type type, const QString &docId, QWidget *h
     case DocType::BlankBoard:
         return new WhiteBoardAdapter(docId, host);
     case DocType::WebPage:
-        return new CefWebPPTAdapter(docId, host);
+        return new CefWebPPTAdapterAsync(docId, host, type);
     case DocType::Video:
         return new VideoDocAdapter(docId, host);
     case DocType::Audio:
@@ -59,6 +63,11 @@ QString DocItem::getFileName() const
     const QString first = m_filePath.section(QLatin1Char(';'), 0, 0);
     const QString name = QUrl(first).fileName();
     return name.isEmpty() ? QFileInfo(first).fileName() : name;
+}
+
+QString DocItem::getFixDocID() const
+{
+    return WebPPTCacheManager::getMD5ForPath(m_filePath);
 }
 
 QString DocItem::getDocName() const

@@ -35,6 +35,9 @@ public:
 
     DocType::Type getType() const { return m_type; }
     QString getDocID() const { return m_docId; }
+    // A name derived from the path alone, the same on every run: names the
+    // document's blackboard cache.
+    QString getFixDocID() const;
     QString getFilePath() const { return m_filePath; }
     // The file name of the path (a whiteboard's "N.blank" included).
     QString getFileName() const;
