@@ -55,8 +55,9 @@ void TeacherClassBoard::slot_onClickTimer()
     if (!toolChannelReady() || m_timerDialog || !timerSession())
         return;
     TeacherTimerDialog *dialog = createTimerDialog(getToolParentWidget(), toolReferenceWidget());
+    // Above the shared screen; the frame keeps its level across re-creation.
     if (m_isScreenSharing)
-        machelper::setMacWindowLevel(dialog, machelper::PopUpMenuLevel);
+        dialog->SetWindowLevel(machelper::PopUpMenuLevel);
     dialog->showFrame();
     ReportUserOptWithParas(QStringLiteral("common"),
                            QStringLiteral("79"),

@@ -92,7 +92,7 @@ DiceDialog *DiceDialogManager::openDialog(bool roller)
     dialog->setCenterWidget(m_parentWidget);
     dialog->setupView();
     if (m_raiseWindow)
-        machelper::setMacWindowLevel(dialog, machelper::PopUpMenuLevel);
+        dialog->SetWindowLevel(machelper::PopUpMenuLevel);
     dialog->showFrame();
     return dialog;
 }

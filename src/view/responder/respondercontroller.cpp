@@ -41,7 +41,7 @@ void ResponderController::startResponderView()
     panel->setCenterWidget(m_centerWidget);
     panel->setupView();
     if (m_raiseWindow)
-        machelper::setMacWindowLevel(panel, machelper::PopUpMenuLevel);
+        panel->SetWindowLevel(machelper::PopUpMenuLevel);
     connect(panel->actionButton(),
             &QAbstractButton::clicked,
             this,

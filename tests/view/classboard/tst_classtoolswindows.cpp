@@ -7,7 +7,9 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
+#include "utils/mac/machelper.h"
 #include "view/classboard/teacherclassboard.h"
+#include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
 #include "view/diceview/dicedialog.h"
 #include "view/diceview/dicedialogmanager.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr int kExposeMs = 30000;
-const qint64 kNow = 1700000000000;
 
 class SharingBoard : public TeacherClassBoard
 {
@@ -36,7 +37,6 @@ public:
     using TeacherClassBoard::m_isScreenSharing;
     using TeacherClassBoard::m_responderController;
     using TeacherClassBoard::m_timerDialog;
-    using TeacherClassBoard::restoreTimer;
 };
 
 bool keptAbove(QWidget *window)
@@ -53,8 +53,7 @@ bool keptAbove(QWidget *window)
 /*
  * Tool windows over a shared screen, on a real display with a window
  * manager: the teacher's responder, dice and timer opened while the screen
- * is shared stay above other windows; a timer re-opened after re-entry
- * does not.
+ * is shared stay above other windows, the main window does not.
  */
 class tst_ClassToolsWindows : public QObject
 {
@@ -65,7 +64,6 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void toolsOpenedWhileSharingStayAbove();
-    void restoredTimerIsNotRaised();
 
 private:
     WindowManager m_windowManager;
@@ -103,7 +101,6 @@ void tst_ClassToolsWindows::initTestCase()
     m_board->setFixedSize(1280, 720);
     m_board->setup();
     m_board->flipContentToSlide();
-    m_board->setTimerClock([] { return kNow; });
     m_mainWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get(), kExposeMs));
 }
@@ -136,6 +133,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
                             static_cast<QWidget *>(dice),
                             static_cast<QWidget *>(m_board->m_timerDialog.data())}) {
         QVERIFY(window->isWindow());
+        QCOMPARE(static_cast<FrameBase *>(window)->windowLevel(), int(machelper::PopUpMenuLevel));
         QVERIFY(QTest::qWaitForWindowExposed(window, kExposeMs));
         QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kExposeMs);
     }
@@ -146,27 +144,6 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     m_board->m_responderController->reset();
     m_board->m_diceDialogManager->reset();
     QTRY_VERIFY(!m_board->m_timerDialog);
-}
-
-void tst_ClassToolsWindows::restoredTimerIsNotRaised()
-{
-    m_board->m_isScreenSharing = true;
-    m_context->localData.insert(
-            QStringLiteral("timer_c1_0_me"),
-            QStringLiteral(R"({"index":"3","seconds":300,"starttime":%1,"state":1})")
-                    .arg(kNow - 1000));
-    m_board->restoreTimer();
-    QVERIFY(m_board->m_timerDialog);
-    QWidget *timer = m_board->m_timerDialog;
-    QVERIFY(QTest::qWaitForWindowExposed(timer, kExposeMs));
-    // A panel raised after it: once the window manager keeps that one above,
-    // a raise of the timer would have shown as well.
-    emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(m_board->m_responderController->panel());
-    ResponderPanel *panel = m_board->m_responderController->panel();
-    QVERIFY(QTest::qWaitForWindowExposed(panel, kExposeMs));
-    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(panel), kExposeMs);
-    QVERIFY(!keptAbove(timer));
 }
 
 QTEST_MAIN(tst_ClassToolsWindows)

@@ -8,6 +8,7 @@
 #include "notificationcenter.h"
 #include "testenvironment.h"
 #include "uisupport.h"
+#include "utils/mac/machelper.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -35,6 +36,7 @@ public:
     using TeacherClassBoard::TeacherClassBoard;
 
     using TeacherClassBoard::m_diceDialogManager;
+    using TeacherClassBoard::m_isScreenSharing;
     using TeacherClassBoard::m_responderController;
     using TeacherClassBoard::m_slideFrame;
     using TeacherClassBoard::m_timerDialog;
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void responderRound();
     void responderTimesOutAndResets();
     void diceRollsForTheRoom();
+    void toolsOpenedWhileSharingAreRaised();
 
 private:
     ToolBoard *setUpBoard();
@@ -652,6 +655,33 @@ void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
     QTRY_VERIFY(!dice->dialog());
     QCOMPARE(diceCommands().constLast().command,
              QJsonObject({{"cmd", "close"}, {"userid", "me"}, {"roomid", "c1"}}));
+}
+
+void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
+{
+    ToolBoard *board = setUpBoard();
+    // Not sharing: the tool windows keep the frames' own level.
+    emit NotificationCenter::instance()->signal_responderClicked();
+    QTRY_VERIFY(board->m_responderController && board->m_responderController->panel());
+    QCOMPARE(board->m_responderController->panel()->windowLevel(), 3);
+
+    board->m_isScreenSharing = true;
+    emit NotificationCenter::instance()->signal_responderClicked();
+    emit NotificationCenter::instance()->signal_diceClicked();
+    emit NotificationCenter::instance()->signal_timerClicked();
+    QTRY_VERIFY(board->m_timerDialog);
+    QCOMPARE(board->m_responderController->panel()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->m_diceDialogManager->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->m_timerDialog->windowLevel(), int(machelper::PopUpMenuLevel));
+
+    // A timer re-opened after re-entry stays at the frames' level, even
+    // while the screen is shared.
+    board->m_timerDialog->closeFrame();
+    QTRY_VERIFY(!board->m_timerDialog);
+    setRecord(1, 300, kNow - 1000);
+    board->restoreTimer();
+    QVERIFY(board->m_timerDialog);
+    QCOMPARE(board->m_timerDialog->windowLevel(), 3);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardTimer)
