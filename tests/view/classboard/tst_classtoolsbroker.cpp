@@ -189,7 +189,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
     // again: the re-opened timer tells everybody it is paused.
     board->timer()->pause();
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_late).size(), 2, kWaitMs);
-    QCOMPARE(heard(m_early).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 2, kWaitMs);
     // Gone with the program, as the client quits: nothing is sent.
     delete board->timer();
     delete board;

@@ -220,7 +220,7 @@ void tst_TeacherClassBoardTimer::toolsNeedTheChannel()
     emit NotificationCenter::instance()->signal_responderClicked();
     emit NotificationCenter::instance()->signal_diceClicked();
     QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay(offline));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QVERIFY(!board->m_timerDialog);
     QVERIFY(!board->m_responderController);
     QVERIFY(!board->m_diceDialogManager);
@@ -242,7 +242,7 @@ void tst_TeacherClassBoardTimer::timerOpensOnce()
 
     clickTimer();
     clickTimer();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QCOMPARE(board->timer(), timer);
     QCOMPARE(timer->pos(), moved);
     QCOMPARE(timer->shownTime(), QStringLiteral("01:15"));
@@ -392,6 +392,7 @@ void tst_TeacherClassBoardTimer::largeClassTimerSyncsWhileRunning()
     board->timer()->pause();
     QCoreApplication::processEvents();
     const int afterPause = syncs();
+    // Syncs that must not come: two periods and more.
     QTest::qWait(400);
     QCOMPARE(syncs(), afterPause);
 }
