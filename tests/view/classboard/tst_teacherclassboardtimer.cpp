@@ -299,7 +299,7 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     QCOMPARE(timer->getTimerState(), int(TimerDialog::State_Stopped));
     QCOMPARE(m_context->getLocalData(kRecordKey), QString());
     QVERIFY(timer->endSound());
-    QVERIFY(timer->endSound()->media().canonicalUrl().path().endsWith("/timer_end.mp3"));
+    QVERIFY(timer->endSound()->media().request().url().path().endsWith("/timer_end.mp3"));
     timer->findChild<QPushButton *>("timerRestartButton")->click();
     QCOMPARE(timerCommands().constLast().command.value("cause").toString(),
              QStringLiteral("restart"));
