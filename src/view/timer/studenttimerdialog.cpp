@@ -7,6 +7,8 @@ StudentTimerDialog::StudentTimerDialog(QWidget *parent)
 void StudentTimerDialog::setupView()
 {
     setFrameSize(220, 110);
-    setHasCloseButton(false);
+    // The student may put the window away; the teacher's next start or
+    // sync brings a new one.
+    setHasCloseButton(true);
     TimerDialog::setupView();
 }

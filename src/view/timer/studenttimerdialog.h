@@ -4,7 +4,8 @@
 
 /*
  * The student's countdown window: it shows the teacher's timer and has no
- * controls; the teacher's commands drive it through the board.
+ * controls but its close button; the teacher's commands drive it through the
+ * board.
  */
 class StudentTimerDialog : public TimerDialog
 {

@@ -207,6 +207,14 @@ void tst_StudentClassBoardTimer::pauseContinueAndCloseNeedAWindow()
 
     sendTimer(timerCommand("close", 0));
     QTRY_VERIFY(!m_board->m_timerDialog);
+
+    // Closed by the student, the teacher's next sync brings a new window.
+    sendTimer(timerCommand("start", 9, 30));
+    timer()->closeFrame();
+    QTRY_VERIFY(!m_board->m_timerDialog);
+    sendTimer(timerCommand("sync", 9, 20, "start"));
+    QVERIFY(m_board->m_timerDialog);
+    QCOMPARE(timer()->shownTime(), QStringLiteral("00:20"));
 }
 
 void tst_StudentClassBoardTimer::syncSetsTheWindow_data()
