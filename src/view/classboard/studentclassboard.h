@@ -27,6 +27,7 @@ class SmallClassGroupWidget;
 class StreamTalkerPingAcker;
 class StudentResponderController;
 class StudentScreenShareVideoView;
+class StudentTimerDialog;
 class UpplatformListManager;
 class UserState;
 class WatermarkFrame;
@@ -243,8 +244,11 @@ public Q_SLOTS:
     void handleFloatPreviewGeometryChangedCommand(const QString &command);
     void handleFloatPreviewLayoutCommand(const QString &command);
 
-    // Timer, responder and dice.
-    void onRecievedDiceCmd(const QString &command, const QString &version);
+    // Timer, responder and dice. senderId: who sent the command (empty when
+    // the channel named nobody); only the class's teacher is obeyed.
+    void onRecievedDiceCmd(const QString &command,
+                           const QString &version,
+                           const QString &senderId = QString());
 
     // The buttons, sign-in, roll call and exercises.
     void slot_studentChatBtnPressed();
@@ -346,8 +350,12 @@ protected:
     StudentScreenShareVideoView *m_screenShareVideoView = nullptr;
 
 private Q_SLOTS:
-    void onRecievedTimerCmd(const QString &msg, const QString &version);
-    void onRecievedResponderCmd(const QString &msg, const QString &version);
+    void onRecievedTimerCmd(const QString &msg,
+                            const QString &version,
+                            const QString &senderId = QString());
+    void onRecievedResponderCmd(const QString &msg,
+                                const QString &version,
+                                const QString &senderId = QString());
     void onOnlineTestStarted(int testId, const QString &url, const QString &args);
     void onOnlineTestStoped(int testId, const QString &args);
     void onOnlineTestCloseDialog(int testId, const QString &args);
@@ -475,4 +483,17 @@ private:
     void relayoutCoreVideo();
     void moveStudentButtons(QWidget *host, bool overSharedScreen);
     // End of screen share.
+    // Timer, responder and dice (studentclassboard_timer.cpp).
+    // Whether a class-tool command of api comes from the class's teacher.
+    bool isTeacherToolCommand(const QString &senderId, const char *api) const;
+    // A new timer window centred on reference, hidden at once while the main
+    // window is minimised.
+    StudentTimerDialog *createTimerDialog(QWidget *reference, int index);
+    void handleTimerStartCommand(const QString &msg);
+    void handleTimerPauseCommand(const QString &msg);
+    void handleTimerContinueCommand(const QString &msg);
+    void handleTimerCloseCommand(const QString &msg);
+    void handleTimerSyncCommand(const QString &msg);
+    void closeTimerWindow();
+    // End of timer, responder and dice.
 };

@@ -16,26 +16,6 @@ void StudentClassBoard::load_loadend(bool ok)
     Q_UNUSED(ok)
 }
 
-// --- Timer, responder and dice ---
-
-void StudentClassBoard::onRecievedTimerCmd(const QString &msg, const QString &version)
-{
-    Q_UNUSED(msg)
-    Q_UNUSED(version)
-}
-
-void StudentClassBoard::onRecievedResponderCmd(const QString &msg, const QString &version)
-{
-    Q_UNUSED(msg)
-    Q_UNUSED(version)
-}
-
-void StudentClassBoard::onRecievedDiceCmd(const QString &command, const QString &version)
-{
-    Q_UNUSED(command)
-    Q_UNUSED(version)
-}
-
 // --- Red packets and online tests ---
 
 void StudentClassBoard::redPacketDialogSetup() {}

@@ -36,6 +36,7 @@ class SlideAdapter;
 class StartClassCenterView;
 class StreamTalkerMonitor;
 class TabBarWidget;
+class TeacherTimerDialog;
 class UserState;
 
 // One seat floated over the courseware.
@@ -302,8 +303,13 @@ protected Q_SLOTS:
     void slot_onClickResponder();
     void slot_onClickDice();
     void slot_timeToSyncTimerState();
-    void onRecievedSyncStateRequest(const QString &msg, const QString &version);
-    void onRecievedResponderCmd(const QString &msg, const QString &version);
+    // senderId: who sent the message (empty when the channel named nobody).
+    void onRecievedSyncStateRequest(const QString &msg,
+                                    const QString &version,
+                                    const QString &senderId = QString());
+    void onRecievedResponderCmd(const QString &msg,
+                                const QString &version,
+                                const QString &senderId = QString());
 
     // Online tests.
     void onOnlineTestStartFromApp(const QString &strTestType, const QString &strRightAnswer);
@@ -484,7 +490,7 @@ protected:
 
     // Timer, responder and dice.
     void syncTimerState(const QString &targetUserId);
-    void handleSyncStateCommand(const QString &msg);
+    void handleSyncStateCommand(const QString &msg, const QString &senderId = QString());
     void restoreTimer();
 
     // Red packets and online tests.
@@ -638,4 +644,22 @@ private:
     void bringCameraBack(bool newPath);
     void leaveScreenSharingLayout();
     // End of screen sharing.
+    // Timer, responder and dice (teacherclassboard_timer.cpp).
+public:
+    // The wall clock in ms since the epoch that the timer's saved record and
+    // its restore read; tests inject their own.
+    void setTimerClock(std::function<qint64()> clock);
+
+private:
+    // The channel is connected; otherwise the offline toast shows.
+    bool toolChannelReady();
+    // The widget tool windows are centred on: none while the main window
+    // shows a screen share, else the slide frame.
+    QWidget *toolReferenceWidget() const;
+    TeacherTimerDialog *createTimerDialog(QWidget *parent, QWidget *reference);
+    void restoreTimerWindow(int seconds, bool running);
+    std::function<qint64()> timerClock() const;
+
+    std::function<qint64()> m_timerClock;
+    // End of timer, responder and dice.
 };

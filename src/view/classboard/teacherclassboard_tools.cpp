@@ -4,26 +4,6 @@
 
 #include "view/classboard/teacherclassboard.h"
 
-// Timer, responder and dice.
-
-void TeacherClassBoard::slot_onClickTimer() {}
-
-void TeacherClassBoard::slot_onClickResponder() {}
-
-void TeacherClassBoard::slot_onClickDice() {}
-
-void TeacherClassBoard::slot_timeToSyncTimerState() {}
-
-void TeacherClassBoard::onRecievedSyncStateRequest(const QString &, const QString &) {}
-
-void TeacherClassBoard::onRecievedResponderCmd(const QString &, const QString &) {}
-
-void TeacherClassBoard::syncTimerState(const QString &) {}
-
-void TeacherClassBoard::handleSyncStateCommand(const QString &) {}
-
-void TeacherClassBoard::restoreTimer() {}
-
 // Red packets and online tests.
 
 void TeacherClassBoard::slot_redPacketClicked() {}
