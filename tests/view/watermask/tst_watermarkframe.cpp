@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
@@ -53,6 +54,8 @@ private:
 void tst_WatermarkFrame::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
+    // The program's data folder, where the page's copy goes.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
 }
 
 bool tst_WatermarkFrame::waitForText(WatermarkFrame &frame, const QString &text)

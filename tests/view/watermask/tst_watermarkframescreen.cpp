@@ -5,7 +5,9 @@
 #include <cefmanager.h>
 #include <cefwebview.h>
 
+#include <QDir>
 #include <QImage>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The browser's hooks go in before QTEST_MAIN makes the application.
@@ -40,6 +42,8 @@ private Q_SLOTS:
 void tst_WatermarkFrameScreen::textShowsOverWhatLiesBeneath()
 {
     QCOMPARE(browserRegistered, 0);
+    // The program's data folder, where the page's copy goes.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
     QWidget board;
     board.resize(480, 320);
     QPalette palette = board.palette();
