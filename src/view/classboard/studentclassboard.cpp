@@ -627,6 +627,7 @@ void StudentClassBoard::contentFrameResized()
     adjustBtnsSizePos();
     if (isAppMode(AppModeLargeClass))
         resizeLargeClassLayout();
+    fitRedPacketGameToCourseArea();
 }
 
 void StudentClassBoard::adjustBtnsSizePos()
