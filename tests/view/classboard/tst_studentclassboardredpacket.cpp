@@ -1,5 +1,5 @@
-#include "httpserver.h"
 #include "loopbackimsession.h"
+#include "redpacketfixture.h"
 #include "reportrecorder.h"
 #include "uisupport.h"
 #include "webpagesupport.h"
@@ -130,7 +130,6 @@ private:
     {
         m_board->m_webOnlineTest->onRecivedOnlineTestCmd(command, "1.0", sender);
     }
-    QList<QVariantList> reportsOf(const ReportRecorder &reports, const QString &step) const;
 
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<MainWindow> m_mainWindow;
@@ -197,18 +196,6 @@ RedPacketStudentBoard *tst_StudentClassBoardRedPacket::setUpBoard(int appMode, b
     return m_board;
 }
 
-QList<QVariantList> tst_StudentClassBoardRedPacket::reportsOf(const ReportRecorder &reports,
-                                                              const QString &step) const
-{
-    QList<QVariantList> found;
-    for (const QVariantList &report :
-         reports.arguments(QStringLiteral("ReportInteractionInfo::reportInteractionInfo"))) {
-        if (report.value(2).toString() == step)
-            found << report;
-    }
-    return found;
-}
-
 void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
 {
     ReportRecorder reports;
@@ -219,7 +206,7 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
     QVERIFY(!page->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(page->isLoadOk(), kBrowserWaitMs);
     // The page said it is ready.
-    QTRY_COMPARE(reportsOf(reports, "web_ready").size(), 1);
+    QTRY_COMPARE(interactionReports(reports, "web_ready").size(), 1);
     WebOnlineTest *test = board->m_webOnlineTest;
 
     // A packet of another kind shows nothing.
@@ -245,7 +232,7 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
                                                  QJsonObject{{"studentId", "me"}}}}});
     test->onReceivedRedPacketCmd(start, "1.0", kTeacher);
     QVERIFY(page->isVisible());
-    QCOMPARE(reportsOf(reports, "recv_start"),
+    QCOMPARE(interactionReports(reports, "recv_start"),
              (QList<QVariantList>{{2, "redpk_interaction", "recv_start", "0", start, "success"},
                                   {2, "redpk_interaction", "recv_start", "0", start, "success"}}));
     const auto packet = [&toast](int diamonds) {
@@ -263,12 +250,7 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
                           QJsonObject{{"interactionName", "redPacket"}, {"interactionId", "0"}}};
     QJsonArray calls;
     QTRY_VERIFY_WITH_TIMEOUT(
-            (calls
-             = QJsonDocument::fromJson(
-                       evalInPage(page->webAdapter(), "JSON.stringify(calls)").toString().toUtf8())
-                       .array())
-                            .size()
-                    == 4,
+            (calls = jsonArrayInPage(page->webAdapter(), "JSON.stringify(calls)")).size() == 4,
             kBrowserWaitMs);
     QCOMPARE(calls, (QJsonArray{stop, packet(5), stop, packet(1)}));
 
@@ -278,13 +260,13 @@ void tst_StudentClassBoardRedPacket::interactionPageShowsOwnPackets()
     QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), kBrowserWaitMs);
     QVERIFY(board->m_redPacketInteractionDialog);
     QVERIFY(!board->m_redPacketInteractionDialog->isVisible());
-    QCOMPARE(reportsOf(reports, "recv_close").size(), 1);
+    QCOMPARE(interactionReports(reports, "recv_close").size(), 1);
 
     // The page asks to end its packet: made anew too, reported as such.
     QPointer<WebOnlineTestDialog> renewed = board->m_redPacketInteractionDialog;
     test->ForciblyStopRPInteraction();
     QTRY_VERIFY_WITH_TIMEOUT(renewed.isNull(), kBrowserWaitMs);
-    QCOMPARE(reportsOf(reports, "recv_close").constLast().value(5).toString(),
+    QCOMPARE(interactionReports(reports, "recv_close").constLast().value(5).toString(),
              QStringLiteral("auto close"));
 }
 
@@ -304,8 +286,8 @@ void tst_StudentClassBoardRedPacket::packetsWaitForTheLoadedPage()
     test->onReceivedRedPacketCmd(redPacket("closeRP", {}), "1.0", kTeacher);
     QCOMPARE(board->m_redPacketInteractionDialog, page);
     QVERIFY(!page->isVisible());
-    QVERIFY(reportsOf(reports, "recv_start").isEmpty());
-    QVERIFY(reportsOf(reports, "recv_close").isEmpty());
+    QVERIFY(interactionReports(reports, "recv_start").isEmpty());
+    QVERIFY(interactionReports(reports, "recv_close").isEmpty());
 
     // Not the teacher's: nothing at all.
     QTRY_VERIFY_WITH_TIMEOUT(page->isLoadOk(), kBrowserWaitMs);
@@ -342,14 +324,9 @@ void tst_StudentClassBoardRedPacket::smallClassTestRunsInItsWindow()
     QCOMPARE(board->m_currentOnlineTestId, -1);
     QCOMPARE(window->size(), QSize(740, 445));
     QJsonArray tests;
-    QTRY_VERIFY_WITH_TIMEOUT((tests = QJsonDocument::fromJson(evalInPage(window->webAdapter(),
-                                                                         "JSON.stringify(tests)")
-                                                                      .toString()
-                                                                      .toUtf8())
-                                              .array())
-                                             .size()
-                                     == 2,
-                             kBrowserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (tests = jsonArrayInPage(window->webAdapter(), "JSON.stringify(tests)")).size() == 2,
+            kBrowserWaitMs);
     QCOMPARE(tests.at(0).toObject(),
              (QJsonObject{{"notify", "starttest"},
                           {"testid", 4},

@@ -1,14 +1,8 @@
 #include "channelpeer.h"
 #include "classclient.h"
-#include "httpserver.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
-#include "testenvironment.h"
+#include "redpacketfixture.h"
 #include "uisupport.h"
-#include "userstatestore.h"
-#include "webpagesupport.h"
 
-#include "adapter/streamcontext.h"
 #include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
@@ -33,9 +27,7 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-const QString kApp = QStringLiteral("A");
-const QString kRoom = QStringLiteral("922");
+constexpr int kWaitMs = RedPacketBrokerRoom::waitMs;
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
 
@@ -67,12 +59,6 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QJsonArray arrayIn(CefWebAdapter *page, const char *expression)
-{
-    return QJsonDocument::fromJson(evalInPage(page, QLatin1String(expression)).toString().toUtf8())
-            .array();
-}
-
 } // namespace
 
 /*
@@ -94,12 +80,9 @@ private Q_SLOTS:
     void playsThePacketAndTakesTheTest();
 
 private:
-    bool startTeacher();
     void teacherSends(const QString &api, const QJsonObject &command);
 
-    MosquittoBroker m_broker;
-    HttpServer m_pages;
-    std::unique_ptr<TestEngine> m_engine;
+    RedPacketBrokerRoom m_room{QStringLiteral("922")};
     std::unique_ptr<ClassClient> m_student;
     std::unique_ptr<MainWindow> m_mainWindow;
     BrokerStudentBoard *m_board = nullptr;
@@ -110,16 +93,9 @@ void tst_StudentRedPacketBroker::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
-    WebOnlineTestDialog::setLoadTimeOutSeconds(50);
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(m_pages.listen());
-    m_pages.route("/interaction/view/interaction.html", 200, kInteractionPage, "text/html");
-    m_pages.route("/answer", 200, kTestPage, "text/html");
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    QVERIFY(m_room.start());
+    m_room.pages.route("/interaction/view/interaction.html", 200, kInteractionPage, "text/html");
+    m_room.pages.route("/answer", 200, kTestPage, "text/html");
 }
 
 void tst_StudentRedPacketBroker::cleanupTestCase()
@@ -130,28 +106,7 @@ void tst_StudentRedPacketBroker::cleanupTestCase()
     m_mainWindow.reset();
     JoinStateHandler::instance()->reset();
     m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_StudentRedPacketBroker::startTeacher()
-{
-    const QString home = TestEnvironment::freshDir("teacher");
-    if (!m_teacher.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    m_teacher.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"userId", kTeacher},
-                       {"name", "Tess"},
-                       {"role", "teacher"},
-                       {"token", "token-t1"},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher}});
-    return QTest::qWaitFor([this] { return m_teacher.count("entered") > 0; }, kWaitMs)
-           && m_teacher.argsOf("entered").constFirst() == QStringList{"true"};
+    m_room.stop();
 }
 
 void tst_StudentRedPacketBroker::teacherSends(const QString &api, const QJsonObject &command)
@@ -162,17 +117,18 @@ void tst_StudentRedPacketBroker::teacherSends(const QString &api, const QJsonObj
 
 void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
 {
-    QVERIFY(startTeacher());
+    QVERIFY(m_teacher.startInClass(m_room.enterCommand(kTeacher, "Tess", "teacher"), kWaitMs));
     m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+            ClassClient::Identity{
+                    kStudent, "Sam", "student", "token-s1", m_room.appId, m_room.roomId, kTeacher},
+            m_room.broker.httpAddress());
     ClientContext *context = ClientContext::clientContext;
     context->classController = new StudentClassController; // the context deletes it
     context->appMode = AppMode1vsN;
     context->setParameter(QStringLiteral("interactionHtmlUrl"),
-                          m_pages.url(QStringLiteral("/interaction")).toString());
+                          m_room.pages.url(QStringLiteral("/interaction")).toString());
     ClassEntry &entry = m_student->classEntry();
-    entry.roomId = kRoom;
+    entry.roomId = m_room.roomId;
     entry.sameCity = true;
     entry.status = 2;
     m_mainWindow = std::make_unique<MainWindow>();
@@ -208,7 +164,8 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     QTRY_VERIFY_WITH_TIMEOUT(packetPage->isVisible(), kWaitMs);
     QJsonArray calls;
     QTRY_VERIFY_WITH_TIMEOUT(
-            (calls = arrayIn(packetPage->webAdapter(), "JSON.stringify(calls)")).size() == 2,
+            (calls = jsonArrayInPage(packetPage->webAdapter(), "JSON.stringify(calls)")).size()
+                    == 2,
             kWaitMs);
     const QJsonObject shown = calls.at(1).toArray().at(1).toObject();
     QCOMPARE(shown.value("diamondNum").toInt(), 6);
@@ -239,13 +196,13 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
                  {{"cmd", "start"},
                   {"id", "3"},
                   {"args", args},
-                  {"url", m_pages.url(QStringLiteral("/answer")).toString()}});
+                  {"url", m_room.pages.url(QStringLiteral("/answer")).toString()}});
     QTRY_VERIFY_WITH_TIMEOUT(m_board->m_onlineTestDialog, kWaitMs);
     QPointer<WebOnlineTestDialog> testPage = m_board->m_onlineTestDialog;
     QTRY_VERIFY_WITH_TIMEOUT(testPage->isLoadOk(), kWaitMs);
     QJsonArray tests;
     QTRY_VERIFY_WITH_TIMEOUT(
-            (tests = arrayIn(testPage->webAdapter(), "JSON.stringify(tests)")).size() == 1,
+            (tests = jsonArrayInPage(testPage->webAdapter(), "JSON.stringify(tests)")).size() == 1,
             kWaitMs);
     QCOMPARE(tests.at(0).toObject().value("testid").toInt(), 3);
     QCOMPARE(tests.at(0).toObject().value("body").toObject().value("args").toObject(), args);

@@ -1,5 +1,5 @@
-#include "httpserver.h"
 #include "loopbackimsession.h"
+#include "redpacketfixture.h"
 #include "reportrecorder.h"
 #include "uisupport.h"
 #include "userstatestore.h"
@@ -101,9 +101,6 @@ private Q_SLOTS:
 private:
     RedPacketBoard *setUpBoard(int appMode);
     void addStudent(const QString &id, bool online);
-    // The reports of that step, each as its argument list.
-    QList<QVariantList> interactionReports(const ReportRecorder &reports,
-                                           const QString &step) const;
     void saveGame(const QString &beginTime, const QString &id);
 
     std::unique_ptr<LoopbackImSession> m_session;
@@ -185,19 +182,6 @@ void tst_TeacherClassBoardRedPacket::addStudent(const QString &id, bool online)
     UserManager::soleInstance->addUser(
             QStringLiteral(R"({"id":"%1","name":"Stu %1","type":"student"})").arg(id));
     UserManager::soleInstance->getUserState(id)->setOnline(online);
-}
-
-QList<QVariantList>
-tst_TeacherClassBoardRedPacket::interactionReports(const ReportRecorder &reports,
-                                                   const QString &step) const
-{
-    QList<QVariantList> found;
-    for (const QVariantList &report :
-         reports.arguments(QStringLiteral("ReportInteractionInfo::reportInteractionInfo"))) {
-        if (report.value(2).toString() == step)
-            found << report;
-    }
-    return found;
 }
 
 void tst_TeacherClassBoardRedPacket::saveGame(const QString &beginTime, const QString &id)

@@ -1,14 +1,8 @@
 #include "channelpeer.h"
 #include "classclient.h"
-#include "httpserver.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
-#include "testenvironment.h"
+#include "redpacketfixture.h"
 #include "uisupport.h"
-#include "userstatestore.h"
-#include "webpagesupport.h"
 
-#include "adapter/streamcontext.h"
 #include "controller/joinstatehandler.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -34,9 +28,7 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-const QString kApp = QStringLiteral("A");
-const QString kRoom = QStringLiteral("921");
+constexpr int kWaitMs = RedPacketBrokerRoom::waitMs;
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
 
@@ -53,12 +45,6 @@ public:
     using ClassBoard::m_onlineTestDialog;
     using TeacherClassBoard::TeacherClassBoard;
 };
-
-QJsonArray arrayIn(CefWebAdapter *page, const char *expression)
-{
-    return QJsonDocument::fromJson(evalInPage(page, QLatin1String(expression)).toString().toUtf8())
-            .array();
-}
 
 } // namespace
 
@@ -81,11 +67,7 @@ private Q_SLOTS:
     void packetGoesOutAndItsReportComesBack();
 
 private:
-    bool startStudent();
-
-    MosquittoBroker m_broker;
-    HttpServer m_pages;
-    std::unique_ptr<TestEngine> m_engine;
+    RedPacketBrokerRoom m_room{QStringLiteral("921")};
     std::unique_ptr<ClassClient> m_teacher;
     std::unique_ptr<MainWindow> m_mainWindow;
     BrokerTeacherBoard *m_board = nullptr;
@@ -96,15 +78,8 @@ void tst_TeacherRedPacketBroker::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
-    WebOnlineTestDialog::setLoadTimeOutSeconds(50);
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(m_pages.listen());
-    m_pages.route("/interaction/view/redPacket.html", 200, kRedPacketPage, "text/html");
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    QVERIFY(m_room.start());
+    m_room.pages.route("/interaction/view/redPacket.html", 200, kRedPacketPage, "text/html");
 }
 
 void tst_TeacherRedPacketBroker::cleanupTestCase()
@@ -115,41 +90,22 @@ void tst_TeacherRedPacketBroker::cleanupTestCase()
     m_mainWindow.reset();
     JoinStateHandler::instance()->reset();
     m_teacher.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_TeacherRedPacketBroker::startStudent()
-{
-    const QString home = TestEnvironment::freshDir("student");
-    if (!m_student.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    m_student.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"userId", kStudent},
-                       {"name", "Sam \"S\""},
-                       {"token", "token-s1"},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher}});
-    return QTest::qWaitFor([this] { return m_student.count("entered") > 0; }, kWaitMs)
-           && m_student.argsOf("entered").constFirst() == QStringList{"true"};
+    m_room.stop();
 }
 
 void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
 {
-    QVERIFY(startStudent());
+    QVERIFY(m_student.startInClass(m_room.enterCommand(kStudent, "Sam \"S\"", "student"), kWaitMs));
     m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+            ClassClient::Identity{
+                    kTeacher, "Tess", "teacher", "token-t1", m_room.appId, m_room.roomId, kTeacher},
+            m_room.broker.httpAddress());
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
     context->appMode = AppMode1vsN;
     context->setParameter(QStringLiteral("interactionHtmlUrl"),
-                          m_pages.url(QStringLiteral("/interaction")).toString());
-    m_teacher->classEntry().roomId = kRoom;
+                          m_room.pages.url(QStringLiteral("/interaction")).toString());
+    m_teacher->classEntry().roomId = m_room.roomId;
     m_mainWindow = std::make_unique<MainWindow>();
     m_mainWindow->resize(1024, 700);
     m_mainWindow->create_transparent_layer();
@@ -206,8 +162,8 @@ void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
              {"command", QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact))},
              {"target", kTeacher}});
     QJsonArray reports;
-    QTRY_VERIFY_WITH_TIMEOUT((reports = arrayIn(page, "JSON.stringify(reports)")).size() == 1,
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            (reports = jsonArrayInPage(page, "JSON.stringify(reports)")).size() == 1, kWaitMs);
     QCOMPARE(reports.at(0).toObject(), (QJsonObject{{"userName", "Sam \"S\""}, {"score", "12"}}));
 }
 
