@@ -592,4 +592,13 @@ private:
 
     SaveLocationChooser m_saveLocationChooser;
     // End of saving the page on show.
+    // --- Red packets and online tests (classboard_onlinetest.cpp) ---
+public:
+    // Closes the online-test or red-packet page window, when one is open;
+    // fromPage: the close answers the page (or the teacher's app), so the
+    // window tells nobody.
+    void closeOnlineTestDialog(bool fromPage);
+    // Closes the large-class test strip, when one is open.
+    void closeOnlineTestPopup();
+    // --- End of red packets and online tests ---
 };

@@ -631,6 +631,7 @@ void StudentClassBoard::contentFrameResized()
     adjustBtnsSizePos();
     if (isAppMode(AppModeLargeClass))
         resizeLargeClassLayout();
+    fitRedPacketGameToCourseArea();
 }
 
 void StudentClassBoard::adjustBtnsSizePos()

@@ -496,4 +496,23 @@ private:
     void handleTimerSyncCommand(const QString &msg);
     void closeTimerWindow();
     // End of timer, responder and dice.
+    // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
+private:
+    // The interaction page fills the slide frame before it shows a packet.
+    void redPacketDialogResize();
+    // The red-packet game window keeps covering the course area.
+    void fitRedPacketGameToCourseArea();
+    // The parent of the red-packet windows: over the shared screen while the
+    // teacher shares it, else the main window's transparent layer.
+    QWidget *redPacketWindowParent() const;
+    // Hands an interaction command to the interaction page.
+    void sendRedPacketPageCommand(const QJsonObject &command);
+    // A page window laid as an 800 x 1 strip, centred along the bottom of
+    // the content frame; the page sizes it once it has loaded.
+    void placeAlongContentBottom(QWidget *window) const;
+    void openOnlineTestForLargeClass(int testId, const QString &url, const QString &args);
+    void openOnlineTestFor1vN(int testId, const QString &url, const QString &args);
+    void onOnlineTestStopedFor1vN(int testId, const QString &args);
+    void onOnlineTestStopedForLargeClass(int testId, const QString &args);
+    // --- End of red packets and online tests ---
 };

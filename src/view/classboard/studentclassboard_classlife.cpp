@@ -30,6 +30,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/dialog/webonlinetestdialog.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/mainwindow.h"
@@ -483,6 +484,9 @@ void StudentClassBoard::resetClassTools()
         m_responderController->reset();
     if (m_diceDialogManager)
         m_diceDialogManager->reset();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
+    m_currentOnlineTestId = -1;
 }
 
 void StudentClassBoard::onTeacherOffline()
@@ -555,6 +559,8 @@ void StudentClassBoard::classEnd(const ClassEntry *entry)
     ClassBoard::classEnd(entry);
     if (!isCurrentClassOf(entry, m_currentClass))
         return;
+    if (m_redPacketInteractionDialog)
+        m_redPacketInteractionDialog->hide();
     if (MainWindow::mainWindow)
         MainWindow::mainWindow->closeModalDialog();
     ToastTipManager::instance()->closeAllToasts();

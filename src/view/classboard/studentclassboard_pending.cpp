@@ -16,59 +16,6 @@ void StudentClassBoard::load_loadend(bool ok)
     Q_UNUSED(ok)
 }
 
-// --- Red packets and online tests ---
-
-void StudentClassBoard::redPacketDialogSetup() {}
-
-void StudentClassBoard::onReceivedRedPacketCmd(const QString &command, const QString &version)
-{
-    ClassBoard::onReceivedRedPacketCmd(command, version);
-}
-
-void StudentClassBoard::slot_redPacketStart(const QString &message)
-{
-    Q_UNUSED(message)
-}
-
-void StudentClassBoard::slot_redPacketAward(const QString &message)
-{
-    Q_UNUSED(message)
-}
-
-void StudentClassBoard::slot_redPacketStop(const QString &message)
-{
-    Q_UNUSED(message)
-}
-
-void StudentClassBoard::onOnlineTestStarted(int testId, const QString &url, const QString &args)
-{
-    Q_UNUSED(testId)
-    Q_UNUSED(url)
-    Q_UNUSED(args)
-}
-
-void StudentClassBoard::onOnlineTestStoped(int testId, const QString &args)
-{
-    Q_UNUSED(testId)
-    Q_UNUSED(args)
-}
-
-void StudentClassBoard::onOnlineTestCloseDialog(int testId, const QString &args)
-{
-    Q_UNUSED(testId)
-    Q_UNUSED(args)
-}
-
-void StudentClassBoard::onOnlineTestDelayCloseDialog(int testId, const QString &args)
-{
-    Q_UNUSED(testId)
-    Q_UNUSED(args)
-}
-
-void StudentClassBoard::onForciblyStopRPInteraction() {}
-
-void StudentClassBoard::onRedReadyHandle() {}
-
 // --- Roll call, sign-in, exercises, gather and the buttons ---
 
 void StudentClassBoard::slot_saveSingleBlackBoard() {}

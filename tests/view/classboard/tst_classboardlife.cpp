@@ -554,6 +554,8 @@ void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
 void tst_ClassBoardLife::redPacketMessagesAreRelayedToTheBoard()
 {
     makeBoard();
+    // Red-packet commands are obeyed from the class's teacher only.
+    m_context->currentClass->teacherId = QStringLiteral("t1");
     LogCapture log;
     Q_EMIT m_room->im.signal_onRecievedRedPacketCmd(
             QStringLiteral(R"({"cmd":"grab"})"), QStringLiteral("1.0"), QStringLiteral("t1"));
