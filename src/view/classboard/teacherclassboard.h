@@ -437,6 +437,7 @@ protected:
     void bringSlideForward();
     void publishSlideAsMainContent();
     void bringVideoForward();
+    void hideMediaDocuments();
 
     // Documents.
     void newDefaultWhiteBoard();

@@ -9,4 +9,10 @@ class CoreVideoFrame : public PreviewFrame
 
 public:
     using PreviewFrame::PreviewFrame;
+
+    // Whether the frame must be fitted to the content area again, and the
+    // fitting. The board's content layout keeps the frame fitted for now,
+    // so it never needs it.
+    bool needResize() const { return false; }
+    void resize() {}
 };

@@ -16,6 +16,7 @@
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
@@ -40,6 +41,7 @@ const QString kStudent = QStringLiteral("S1");
 class BrokerTeacherBoard : public TeacherClassBoard
 {
 public:
+    using ClassBoard::m_jsPenetrateSession;
     using TeacherClassBoard::m_DocManager;
     using TeacherClassBoard::TeacherClassBoard;
 
@@ -61,8 +63,11 @@ private Q_SLOTS:
 
     void studentHearsTheOpenAndGetsItsSync();
     void studentPointerOnlyWithTheCoursewareRight();
+    void coursewareScriptsCrossTheRelay();
 
 private:
+    // The relayed courseware script commands the student heard, in order.
+    QList<QJsonObject> heardScripts() const;
     // The onlineDoc command objects the student heard, as texts, in order.
     QStringList heardCommands() const;
     // Sends an onlineDoc command from the student to target.
@@ -200,6 +205,56 @@ void tst_TeacherClassBoardDocsBroker::studentPointerOnlyWithTheCoursewareRight()
     state->setAuthorizeCoursware(true);
     sendFromStudent(pointer(QStringLiteral("Sam")), QString());
     QTRY_COMPARE_WITH_TIMEOUT(adapter->remotePointerOwner(), QStringLiteral("Sam"), kWaitMs);
+}
+
+QList<QJsonObject> tst_TeacherClassBoardDocsBroker::heardScripts() const
+{
+    QList<QJsonObject> scripts;
+    for (const QStringList &args : m_student.argsOf("onReciveStream")) {
+        const QJsonObject message = QJsonDocument::fromJson(args.value(1).toUtf8()).object();
+        if (message.value("api").toString() == QLatin1String("jspenetrate"))
+            scripts << message;
+    }
+    return scripts;
+}
+
+// The teacher's courseware page state reaches the student; the student's
+// comes back only while it holds the courseware right.
+void tst_TeacherClassBoardDocsBroker::coursewareScriptsCrossTheRelay()
+{
+    QVERIFY(m_course);
+    Q_EMIT m_course->getSlideAdapter()->signal_jsPenetrateCmd(
+            m_course->getDocID(), 2, 1, QStringLiteral(R"(state("x"))"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(heardScripts().size(), 1, kWaitMs);
+    const QJsonObject heard = heardScripts().constFirst();
+    QCOMPARE(heard.value("actorId").toString(), kTeacher);
+    QCOMPARE(heard.value("version").toString(), QStringLiteral("1.0"));
+    const QJsonObject command = heard.value("command").toObject();
+    QCOMPARE(command.value("cmd").toString(), QStringLiteral("jspenetratecmd"));
+    QCOMPARE(command.value("ipageid").toInt(), 2);
+    QCOMPARE(command.value("istepid").toInt(), 1);
+    QCOMPARE(command.value("jscmd").toString(), QStringLiteral(R"(state("x"))"));
+    QCOMPARE(command.value("strdocid").toString(), m_course->getDocID());
+    QCOMPARE(command.value("roles").toString(), QStringLiteral("teacher"));
+
+    QSignalSpy relayed(m_board->m_jsPenetrateSession.data(),
+                       &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
+    const auto script = [this](const QString &text) {
+        return QStringLiteral(
+                       R"({"api":"jspenetrate","actorId":"S1","version":"1.0","command":{"cmd":"jspenetratecmd","needAck":0,"ipageid":3,"istepid":0,"jscmd":"%1","strdocid":"%2","roles":"student"}})")
+                .arg(text, m_course->getDocID());
+    };
+    UserState *state = UserManager::soleInstance->getUserState(kStudent);
+    LogCapture log;
+    state->setAuthorizeCoursware(false);
+    m_student.sendStream(QStringLiteral("stream"), script("without"), QString(), false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            log.contains("courseware script from a sender without the courseware right"), kWaitMs);
+    state->setAuthorizeCoursware(true);
+    m_student.sendStream(QStringLiteral("stream"), script("with"), QString(), false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(relayed.size(), 1, kWaitMs);
+    QCOMPARE(relayed.constFirst(),
+             QList<QVariant>({m_course->getDocID(), 3, 0, QStringLiteral("with")}));
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)
