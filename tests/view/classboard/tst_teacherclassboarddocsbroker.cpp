@@ -17,6 +17,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
@@ -45,7 +46,13 @@ public:
     using TeacherClassBoard::m_DocManager;
     using TeacherClassBoard::TeacherClassBoard;
 
-    void enterDocuments() { m_DocManager = MutiDocManager::instance()->init(this); }
+    // The document manager as the join sequence hands it to the board,
+    // after it showed the slide in the content area.
+    void enterDocuments()
+    {
+        m_mainContent = 2;
+        m_DocManager = MutiDocManager::instance()->init(this);
+    }
 };
 
 /*
@@ -64,6 +71,7 @@ private Q_SLOTS:
     void studentHearsTheOpenAndGetsItsSync();
     void studentPointerOnlyWithTheCoursewareRight();
     void coursewareScriptsCrossTheRelay();
+    void studentFollowsThePlayer();
 
 private:
     // The relayed courseware script commands the student heard, in order.
@@ -255,6 +263,43 @@ void tst_TeacherClassBoardDocsBroker::coursewareScriptsCrossTheRelay()
     QTRY_COMPARE_WITH_TIMEOUT(relayed.size(), 1, kWaitMs);
     QCOMPARE(relayed.constFirst(),
              QList<QVariant>({m_course->getDocID(), 3, 0, QStringLiteral("with")}));
+}
+
+// The teacher's video player leads the student's copy: its pause reaches
+// the room, and the student's sync request brings the state to it.
+void tst_TeacherClassBoardDocsBroker::studentFollowsThePlayer()
+{
+    const QString path = QStringLiteral("https://cdn.example/clip.mp4");
+    m_board->openDoc(path);
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
+    QVERIFY(container);
+    const QString id = container->doc()->getDocID();
+    auto *player = qobject_cast<AVPlayerBaseView *>(container->doc()->getIsolatedWindow());
+    QVERIFY(player);
+    const auto controls = [this, &id] {
+        QList<QJsonObject> found;
+        for (const QString &text : heardCommands()) {
+            const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (command.value("cmd").toString() == QLatin1String("updateAVDocControl")
+                && command.value("docID").toString() == id)
+                found << command;
+        }
+        return found;
+    };
+
+    Q_EMIT player->signal_controlUpdated(AVPlayerBaseView::PausedState, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 1, kWaitMs);
+    QCOMPARE(controls().constFirst().value("playState").toInt(), 2);
+    QCOMPARE(controls().constFirst().value("position").toInt(), 30);
+    QCOMPARE(controls().constFirst().value("playbackRate").toDouble(), 1.0);
+
+    sendFromStudent(
+            QStringLiteral(
+                    R"({"requestID": 3,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "control","from": "S1"})")
+                    .arg(id),
+            kTeacher);
+    QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 2, kWaitMs);
+    QCOMPARE(controls().constLast().value("playState").toInt(), player->getPlayerState());
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)
