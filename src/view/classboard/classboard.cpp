@@ -193,6 +193,7 @@ void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionTo
     if (!session)
         return;
     (session->*operation)(m_authorizeImSession.data());
+    (session->*operation)(m_jsPenetrateSession.data());
     (session->*operation)(m_redPacketImSession.data());
     (session->*operation)(m_noteBoardImSession.data());
 }

@@ -443,6 +443,7 @@ protected:
     void bringSlideForward();
     void publishSlideAsMainContent();
     void bringVideoForward();
+    void hideMediaDocuments();
 
     // Documents.
     void newDefaultWhiteBoard();

@@ -20,6 +20,9 @@ public:
     // Fits the video and the frame in front of it to the frame's size again,
     // after the board's layout gave the frame a new one.
     void resize();
+    // Whether the frame must be fitted again: the board's content layout
+    // keeps it fitted, so it never needs it.
+    bool needResize() const { return false; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -497,10 +497,12 @@ void tst_ClassBoardLife::leaveReasonsKeepTheirValues()
 
 void tst_ClassBoardLife::sessionModulesFollowTheClass()
 {
-    const QStringList apis{QStringLiteral("authorizeCoursware"), QStringLiteral("redEnvelope")};
+    const QStringList apis{QStringLiteral("authorizeCoursware"),
+                           QStringLiteral("jspenetrate"),
+                           QStringLiteral("redEnvelope")};
     TestBoard *board = makeBoard();
     QHash<QString, ImSessionToolBase *> registered = m_room->im.modules;
-    QCOMPARE(QStringList(registered.keys()).count(), 2);
+    QCOMPARE(QStringList(registered.keys()).count(), apis.size());
     for (const QString &api : apis)
         QVERIFY2(registered.value(api), qPrintable(api));
 
