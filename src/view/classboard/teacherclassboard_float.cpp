@@ -411,16 +411,7 @@ void TeacherClassBoard::demoteCoreVideo()
     if (!m_coreVideoHolder || !stream)
         return;
     if (m_coreVideoHolder->getVideoSource() == VideoSourcePlayer) {
-        const PlayerEntry *entry = findPlayerEntry(
-                qobject_cast<const PlayerAdapter *>(m_coreVideoHolder->getStream()));
-        if (entry && entry->user)
-            stream->changePlayerStream(entry->streamUrl,
-                                       entry->streamType,
-                                       StreamPlayMode_Seat,
-                                       entry->user->id,
-                                       entry->user->name,
-                                       entry->user->type,
-                                       false);
+        switchCorePlayerToSeat();
     } else if (m_coreVideoHolder->getVideoSource() == VideoSourceCapture) {
         if (m_coreVideoHolder->getStreamType() & StreamType_Screen)
             stream->removeStream(m_classController->getScreenPublishUrl());

@@ -17,12 +17,14 @@
 #include "docmanager/view/coursewarenotesframe.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "modules/red_packet/redpacketdialog.h"
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/viewutility/uihelper.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
 #include "view/common/framebase.h"
@@ -40,6 +42,7 @@
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/sharescreenwidget.h"
+#include "view/timer/timerdialog.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QLabel>
@@ -119,6 +122,11 @@ void TeacherClassBoard::onShareScreen()
     qCInfo(lcClassBoard) << "TeacherClassBoard::shareScreen";
     if (m_isScreenSharing)
         return;
+    if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
+        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStartScreenshare"), true, this);
+        Q_EMIT signal_unShareScreen();
+        return;
+    }
     if (coHostHoldsScreenShare()) {
         toastTip(QStringLiteral("forbitShareScreenOnLianMai"), kLianMaiToastMs);
         return;
@@ -298,6 +306,11 @@ void TeacherClassBoard::onSharedScreenUpdated(int x, int y, int width, int heigh
 
 void TeacherClassBoard::onSharedScreenCancelled()
 {
+    // The game covers the screen being shared: it goes first.
+    if (m_ovRedPacketDialog && m_ovRedPacketDialog->isVisible()) {
+        popTipDialogWithKey(QStringLiteral("closeRedPackagesThenStopScreenshare"), true, this);
+        return;
+    }
     qCInfo(lcClassBoard) << "TeacherClassBoard::onSharedScreenCancelled";
     if (MainWindow::mainWindow)
         MainWindow::mainWindow->unshareScreen();
@@ -362,6 +375,10 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
                                      m_classController->getLargeClassCameraStreamId(),
                                      StreamContext::getLocalVideoRenderMode(),
                                      m_classController->getLargeClassH5MixStreamId());
+        m_classController->keepLargeClassScreenStreamId(
+                m_classController->getLargeClassScreenStreamId());
+        m_classController->keepLargeClassCameraStreamId(
+                m_classController->getLargeClassCameraStreamId());
         return screenAndSound();
     }
     if (m_cameraCapture && m_coreVideoHolder
@@ -380,10 +397,13 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
 
 void TeacherClassBoard::closeIsolatedToolsOnScreenshare()
 {
+    closeOnlineTestPopup();
     if (m_diceDialogManager)
         m_diceDialogManager->reset();
     if (m_responderController)
         m_responderController->reset();
+    if (m_timerDialog)
+        m_timerDialog->close();
     showCourseArea();
     if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
         m_coursewarePreviewFrame->hideWindow();

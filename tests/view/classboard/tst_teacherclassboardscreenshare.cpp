@@ -5,6 +5,7 @@
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "modules/red_packet/redpacketdialog.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "reportrecorder.h"
 #include "testengine.h"
@@ -100,6 +101,7 @@ public:
     using TeacherClassBoard::m_cameraCapture;
     using TeacherClassBoard::m_isScreenSharing;
     using TeacherClassBoard::m_leaveFrom;
+    using TeacherClassBoard::m_ovRedPacketDialog;
     using TeacherClassBoard::m_screenCapture;
     using TeacherClassBoard::m_screenshareManager;
     using TeacherClassBoard::m_shareArea;
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void pathChoice();
     void startsAndEndsOnce();
     void cancelledChooserKeepsTheManager();
+    void redPacketGameHoldsTheShare();
     void coHostLinkGuardsTheShare_data();
     void coHostLinkGuardsTheShare();
     void areaShareTakesTheCameraPlace();
@@ -406,6 +409,38 @@ void tst_TeacherClassBoardScreenShare::coHostLinkGuardsTheShare()
     QCOMPARE(unshared.count(), 0);
 }
 
+// The game window covers what would be shared: a share neither starts nor
+// ends while it shows.
+void tst_TeacherClassBoardScreenShare::redPacketGameHoldsTheShare()
+{
+    chooseNewPath(false);
+    DialogAnswerer answerer;
+    auto *game = new RedPacketDialog(m_mainWindow.get());
+    m_board->m_ovRedPacketDialog = game;
+    game->show();
+    QSignalSpy unshared(m_board, &TeacherClassBoard::signal_unShareScreen);
+
+    m_board->onShareScreen();
+    QVERIFY(!m_board->m_isScreenSharing);
+    QCOMPARE(unshared.count(), 1);
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(answerer.texts().first().contains(QLatin1String("before sharing the screen")));
+
+    game->hide();
+    m_board->onShareScreen();
+    QVERIFY(m_board->m_isScreenSharing);
+    game->show();
+    m_board->onSharedScreenCancelled();
+    QVERIFY(m_board->m_isScreenSharing);
+    QCOMPARE(answerer.count(), 2);
+    QVERIFY(answerer.texts().last().contains(QLatin1String("before ending the screen share")));
+
+    game->hide();
+    m_board->onSharedScreenCancelled();
+    QVERIFY(!m_board->m_isScreenSharing);
+    delete game;
+}
+
 void tst_TeacherClassBoardScreenShare::areaShareTakesTheCameraPlace()
 {
     chooseNewPath(false);
@@ -574,8 +609,8 @@ void tst_TeacherClassBoardScreenShare::pictureCoversTheCourseware()
                                    ? QRect(0, 120, chat ? chat->x() : m_board->width(), 720 - 120)
                                    : QRect(0, 0, m_board->width(), m_board->height());
     QCOMPARE(hint()->geometry(), expected);
-    QVERIFY(!hint()->pixmap()->isNull());
-    QCOMPARE(hint()->pixmap()->size(), expected.size());
+    QVERIFY(!hint()->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(hint()->pixmap(Qt::ReturnByValue).size(), expected.size());
     QCOMPARE(seats->calls, (QStringList{"onSharingScreen", "showAllSeatFrames 0"}));
 
     m_board->unshareScreen();
