@@ -1,6 +1,7 @@
 #include "FileLogRecorder.h"
 
 #include "utils/clientlog/FileWriter.h"
+#include "utils/clientlog/logtls.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -25,11 +27,21 @@ struct TimeText
     int size = 0;
     char text[FileLogRecorder::kLineHeadBytes - sizeof("[CRITICAL][]")];
 };
-thread_local TimeText t_timeText;
+thread_local TimeText t_timeText CLASSDESK_LOG_TLS;
+
+// The lines show whole seconds: the kernel's coarse clock (its last tick, read
+// without a hardware counter) is exact enough for them at a fraction of the
+// cost.
+qint64 secondsNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec);
+}
 
 const TimeText &timeTextNow()
 {
-    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    const qint64 nowSecs = secondsNow();
     if (nowSecs != t_timeText.secs) {
         const QByteArray text
                 = QDateTime::fromSecsSinceEpoch(nowSecs).toString(Qt::ISODate).toLatin1();

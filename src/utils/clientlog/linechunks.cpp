@@ -1,5 +1,7 @@
 #include "linechunks.h"
 
+#include "logtls.h"
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -96,7 +98,7 @@ void settle(Chunk *chunk, long lines)
 
 // Set as the thread's chunk holder goes; trivially destroyed, so a line
 // logged later in the thread's end still reads it.
-thread_local bool t_chunkHolderGone = false;
+thread_local bool t_chunkHolderGone CLASSDESK_LOG_TLS = false;
 
 class ThreadChunk
 {
@@ -145,7 +147,7 @@ private:
     LineHeader *m_latest = nullptr;
 };
 
-thread_local ThreadChunk t_chunk;
+thread_local ThreadChunk t_chunk CLASSDESK_LOG_TLS;
 
 std::size_t carvedSize(std::size_t bytes)
 {

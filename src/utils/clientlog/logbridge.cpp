@@ -2,6 +2,7 @@
 
 #include "report/modules/reportcommonlog.h"
 #include "utils/clientlog/FileLogRecorder.h"
+#include "utils/clientlog/logtls.h"
 #include "utils/clientlog/FileWriter.h"
 #include "utils/clientlog/LogRecorder.h"
 #include "utils/clientlog/linechunks.h"
@@ -108,7 +109,7 @@ struct ThreadIdText
 
 const ThreadIdText &threadIdText()
 {
-    thread_local const ThreadIdText id = [] {
+    thread_local const ThreadIdText id CLASSDESK_LOG_TLS = [] {
         ThreadIdText formed;
         const auto threadId = reinterpret_cast<quintptr>(QThread::currentThreadId());
         formed.size = int(std::to_chars(formed.text, std::end(formed.text), threadId).ptr
@@ -182,7 +183,7 @@ DeliveryCount s_deliveryCounts[kDeliveryCounts];
 std::atomic<int> &deliveryCountOfThisThread()
 {
     static std::atomic<unsigned> nextCount{0};
-    thread_local std::atomic<int> &count
+    thread_local std::atomic<int> &count CLASSDESK_LOG_TLS
             = s_deliveryCounts[nextCount.fetch_add(1, std::memory_order_relaxed) % kDeliveryCounts]
                       .inside;
     return count;
