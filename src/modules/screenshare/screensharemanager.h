@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 class QWidget;
 
@@ -17,4 +19,10 @@ public:
 
     // The drawing layer over the shared content while a share runs; none yet.
     QWidget *getScribbleLayer() const { return nullptr; }
+    // Plays a reward on the share's video strip; nothing while no share runs.
+    void playClassReward(const QList<QString> &userIds, int count)
+    {
+        Q_UNUSED(userIds)
+        Q_UNUSED(count)
+    }
 };

@@ -50,6 +50,7 @@ class ScribbleFrame;
 class ScribbleRoom;
 class ScrollBarFrame;
 class ShadowMask;
+class SlideAdapter;
 class StreamTalkTracker;
 class TimerDialog;
 class User;
@@ -547,4 +548,24 @@ protected:
     // Places the whiteboard tool bar over the slide frame.
     void resizeScribbleFrame();
     // End of whiteboard modes and the note board.
+
+    // Roll call, sign-in, exercises, gather, rewards and the students' tool
+    // buttons (teacherclassboard_rollcall.cpp, studentclassboard_tools.cpp).
+public:
+    // Saves the page on show, courseware with the writing over it, as one
+    // picture file at path (empty: the user picks the file). Not built yet:
+    // saves nothing.
+    void saveSingleBlackboard(SlideAdapter *adapter, int provider, const QString &path)
+    {
+        Q_UNUSED(adapter)
+        Q_UNUSED(provider)
+        Q_UNUSED(path)
+    }
+
+protected:
+    // The reward animation player of animationId ("1" the second animation,
+    // "2" the third, any other the first), made over the main window on
+    // first use.
+    ClassRewardPlayer *classRewardPlayer(const QString &animationId);
+    // End of roll call, sign-in, exercises, gather and rewards.
 };

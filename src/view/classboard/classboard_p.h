@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+class QWidget;
 class User;
 class UserState;
 
@@ -23,5 +24,10 @@ QJsonObject peerMessage(const QString &text, const char *what);
 bool isSmallClassMode(const char *mode);
 // The class setting "backupMixStream" is on.
 bool backupMixStreamOn();
+
+// Gather mode dims a floating frame (0.01) and restores it (1.0): a window
+// through its window opacity, a child widget, on which window opacity shows
+// nothing, through an opacity effect.
+void setFloatingOpacity(QWidget *frame, qreal opacity);
 
 } // namespace classboard

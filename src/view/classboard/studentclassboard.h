@@ -251,8 +251,14 @@ public Q_SLOTS:
     void slot_unreadMsgChanged(int count);
     void slot_studentSaveBlackboardBtnPressed();
     void slot_studentRankButtonClicked();
-    void onLargeClassSignIn(const QString &cmd, const QString &ver);
-    void onLargeClassSignOut(const QString &cmd, const QString &ver);
+    // senderId: who sent it; obeyed from the class's teacher only (an empty
+    // id: the channel named no sender).
+    void onLargeClassSignIn(const QString &cmd,
+                            const QString &ver,
+                            const QString &senderId = QString());
+    void onLargeClassSignOut(const QString &cmd,
+                             const QString &ver,
+                             const QString &senderId = QString());
     void slot_randomRollCallStart(const QString &command);
     void slot_randomRollCallClose();
     void slot_exercisesStart(const QString &cmd, bool flag);
@@ -466,4 +472,15 @@ private:
     // Either right is held while the class runs.
     bool showScribbleToolsForRights() const;
     // End of following the teacher's documents and scribble modes.
+
+    // Sign-in and the tool buttons (studentclassboard_tools.cpp).
+    // The sign-in dialog of the kept command, after the message handling.
+    void runSignInDialog();
+    // Asks the business server; true when it took the answer.
+    bool sendSignInAnswer(bool answered, const QString &signId);
+    // Closes and releases the sign-in dialog when it is dialog (or any).
+    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
+    // The single-page save of the document on show; false without one.
+    bool saveShownPage();
+    // End of sign-in and the tool buttons.
 };

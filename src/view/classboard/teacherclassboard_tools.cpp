@@ -1,6 +1,7 @@
-// The teacher's class tools: timer, responder, dice, red packets, online
-// tests, roll call, sign-in, exercises, gather mode and rewards. Not built
-// yet: every operation keeps the base's behaviour or does nothing.
+// The teacher's class tools: timer, responder, dice, red packets and online
+// tests. Not built yet: every operation keeps the base's behaviour or does
+// nothing. Roll call, sign-in, exercises, gather mode and rewards live in
+// teacherclassboard_rollcall.cpp.
 
 #include "view/classboard/teacherclassboard.h"
 
@@ -62,36 +63,3 @@ void TeacherClassBoard::openOnlineTestFor1vN() {}
 void TeacherClassBoard::onOnlineTestStartFromApp(const QString &, const QString &) {}
 
 void TeacherClassBoard::onOnlineTestCloseDialogFromApp(int, const QString &) {}
-
-// Roll call, sign-in, exercises, gather mode and rewards.
-
-void TeacherClassBoard::slot_randomRollCall() {}
-
-void TeacherClassBoard::onLargeClassSignIn() {}
-
-void TeacherClassBoard::slot_showExercise() {}
-
-void TeacherClassBoard::slot_openGatherMode() {}
-
-void TeacherClassBoard::slot_gatherClose()
-{
-    ClassBoard::slot_gatherClose();
-}
-
-void TeacherClassBoard::tempHideContentOnGatherOpen()
-{
-    ClassBoard::tempHideContentOnGatherOpen();
-}
-
-void TeacherClassBoard::recoverDisplayContentOnGatherStop()
-{
-    ClassBoard::recoverDisplayContentOnGatherStop();
-}
-
-void TeacherClassBoard::playClassRewardList(const QList<QString> &, const int &) {}
-
-void TeacherClassBoard::playClassReward(QList<QString>, int, QString) {}
-
-void TeacherClassBoard::playClassRewardInner(QList<QString>, int, QString) {}
-
-void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCode) {}

@@ -20,7 +20,9 @@
  * {"op": "askEngine", "service"} (asks the class's teacher to move the class
  * to that engine, as an assistant does),
  * {"op": "onlineDoc", "command", "target"} (sends an online-document
- * command, to the room when the target is empty).
+ * command, to the room when the target is empty),
+ * {"op": "signIn" | "signOut", "id", "duration"} (starts or ends a sign-in
+ * in the name of this client, as the teacher's sign-in page does).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
@@ -82,6 +84,7 @@ private:
     void listen();
     void onTimerCommand(const QString &command, const QString &senderId) const;
     void watchTalker(bool onStage);
+    void signIn(bool start, const QJsonObject &command);
 
     std::unique_ptr<ClassClient> m_client;
     std::unique_ptr<StreamTalkerPingAcker> m_talkerWatch;
@@ -129,6 +132,9 @@ void ClassPeer::run(const QJsonObject &command)
     else if (op == "onlineDoc")
         m_client->session().sendOnlineDocCmdDirect(command.value("command").toString(),
                                                    command.value("target").toString());
+    // The sign-in: the teacher's sign-in page starts and ends it.
+    else if (op == "signIn" || op == "signOut")
+        signIn(op == "signIn", command);
     else
         emitLine("unknownCommand", {op});
 }
@@ -144,6 +150,17 @@ void ClassPeer::watchTalker(bool onStage)
         m_talkerWatch->start();
     }
     emitLine("talkerWatching", {onStage ? "1" : "0"});
+}
+
+void ClassPeer::signIn(bool start, const QJsonObject &command)
+{
+    const QString id = command.value("id").toString();
+    const int duration = command.value("duration").toInt();
+    const QString teacherId = m_client->identity().userId;
+    if (start)
+        m_client->session().sendLargeClassSignIn(teacherId, id, duration);
+    else
+        m_client->session().sendLargeClassSignOut(teacherId, id, duration);
 }
 
 void ClassPeer::finish()
