@@ -21,8 +21,10 @@
  * to that engine, as an assistant does),
  * {"op": "onlineDoc", "command", "target"} (sends an online-document
  * command, to the room when the target is empty),
- * {"op": "signIn" | "signOut", "id", "duration"} (starts or ends a sign-in
- * in the name of this client, as the teacher's sign-in page does).
+ * {"op": "signIn" | "signOut", "id", "duration", optional "target"} (starts
+ * or ends a sign-in in the name of this client, as the teacher's sign-in
+ * page does; with a target, sent straight to that user and naming this
+ * client as its sender).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
@@ -157,6 +159,24 @@ void ClassPeer::signIn(bool start, const QJsonObject &command)
     const QString id = command.value("id").toString();
     const int duration = command.value("duration").toInt();
     const QString teacherId = m_client->identity().userId;
+    const QString target = command.value("target").toString();
+    if (!target.isEmpty()) {
+        // Straight to one participant, past the session's own routing, naming
+        // this client as its sender.
+        const QJsonObject body{{"cmd", start ? "start" : "finish"},
+                               {"id", id},
+                               {"teacherId", teacherId},
+                               {"duration", duration}};
+        const QJsonObject message{{"api", start ? "signIn" : "signOut"},
+                                  {"actorId", teacherId},
+                                  {"command", body},
+                                  {"version", "1.0"}};
+        MsgChannelManager::instance()->sendStream(
+                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)),
+                target,
+                false);
+        return;
+    }
     if (start)
         m_client->session().sendLargeClassSignIn(teacherId, id, duration);
     else

@@ -151,8 +151,9 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     DialogAnswerer answerer;
     LogCapture log;
 
-    // Another student cannot call the roll.
-    m_otherStudent.command({{"op", "signIn"}, {"id", "forged"}, {"duration", 30}});
+    // Another student cannot call the roll in its own name.
+    m_otherStudent.command(
+            {{"op", "signIn"}, {"id", "forged"}, {"duration", 30}, {"target", kStudent}});
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("onLargeClassSignIn: dropped from S2"), kWaitMs);
 
     // The teacher calls the roll; the student answers.
@@ -168,14 +169,22 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay("largeclassStudentSignInSuccess"));
 
     // The next roll call stays open until the teacher ends it; another
-    // student's sign-out does not end it.
-    answerer.setAnswer([](QDialog *) {});
+    // student's sign-out does not end it. The dialog runs modal: the test
+    // acts from inside its run.
+    bool openAfterForgedSignOut = false;
+    answerer.setAnswer([&](QDialog *) {
+        m_otherStudent.command(
+                {{"op", "signOut"}, {"id", "roll-2"}, {"duration", 600}, {"target", kStudent}});
+        openAfterForgedSignOut
+                = QTest::qWaitFor(
+                          [&log] { return log.contains("onLargeClassSignOut: dropped from S2"); },
+                          kWaitMs)
+                  && m_board->m_largeclassSignInDlg;
+        m_teacher.command({{"op", "signOut"}, {"id", "roll-2"}, {"duration", 600}});
+    });
     m_teacher.command({{"op", "signIn"}, {"id", "roll-2"}, {"duration", 600}});
     QTRY_COMPARE_WITH_TIMEOUT(answerer.count(), 2, kWaitMs);
-    m_otherStudent.command({{"op", "signOut"}, {"id", "roll-2"}});
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("onLargeClassSignOut: dropped from S2"), kWaitMs);
-    QVERIFY(m_board->m_largeclassSignInDlg);
-    m_teacher.command({{"op", "signOut"}, {"id", "roll-2"}});
+    QVERIFY(openAfterForgedSignOut);
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_largeclassSignInDlg, nullptr, kWaitMs);
     QCOMPARE(m_business.requests(kSignIn).size(), 1);
     QVERIFY(m_business.requests(kSignOff).isEmpty());
