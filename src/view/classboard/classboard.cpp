@@ -81,6 +81,21 @@ void setFloatingOpacity(QWidget *frame, qreal opacity)
     frame->setGraphicsEffect(effect);
 }
 
+void showUnreadCount(QLabel *badge, int count)
+{
+    constexpr int kShownMax = 99;
+    if (!badge)
+        return;
+    if (count <= 0) {
+        badge->clear();
+        badge->hide();
+        return;
+    }
+    badge->setText(count > kShownMax ? QStringLiteral("%1+").arg(kShownMax)
+                                     : QString::number(count));
+    badge->show();
+}
+
 } // namespace classboard
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+class QLabel;
 class QWidget;
 class User;
 class UserState;
@@ -29,5 +30,8 @@ bool backupMixStreamOn();
 // through its window opacity, a child widget, on which window opacity shows
 // nothing, through an opacity effect.
 void setFloatingOpacity(QWidget *frame, qreal opacity);
+// The chat button's badge: hidden for no unread message, the count up to
+// 99, "99+" beyond; nothing without a badge.
+void showUnreadCount(QLabel *badge, int count);
 
 } // namespace classboard

@@ -25,7 +25,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -33,8 +32,6 @@ namespace {
 
 constexpr int kToastMs = 3000;
 constexpr int kCountdownTickMs = 1000;
-// The badge shows at most this many unread messages, then a plus sign.
-constexpr int kMaxBadgeCount = 99;
 const char kRankHostKey[] = "startPageUrl";
 
 // Sign-in commands come from the class's teacher. A message naming no sender
@@ -281,16 +278,7 @@ void StudentClassBoard::slot_studentChatBtnPressed()
 
 void StudentClassBoard::slot_unreadMsgChanged(int count)
 {
-    if (!m_unreadChatMsgLabel)
-        return;
-    if (count <= 0) {
-        m_unreadChatMsgLabel->clear();
-        m_unreadChatMsgLabel->hide();
-        return;
-    }
-    m_unreadChatMsgLabel->setText(count > kMaxBadgeCount ? QStringLiteral("%1+").arg(kMaxBadgeCount)
-                                                         : QStringLiteral("%1").arg(count));
-    m_unreadChatMsgLabel->show();
+    classboard::showUnreadCount(m_unreadChatMsgLabel, count);
 }
 
 void StudentClassBoard::slot_studentRankButtonClicked()
