@@ -102,6 +102,7 @@ private Q_SLOTS:
 
     void rollCallNeedsTwoStudentsOnline_data();
     void rollCallNeedsTwoStudentsOnline();
+    void exercisesCloseTheRollCallFirst();
     void gatherChecksBeforeOpening_data();
     void gatherChecksBeforeOpening();
     void gatherDimsTheFloatingFrames();
@@ -239,6 +240,18 @@ void tst_TeacherClassBoardTools::rollCallNeedsTwoStudentsOnline()
     QCOMPARE(report.mid(0, 3), (QVariantList{"common", "77", "PCRandomRollCallClick"}));
     QTRY_COMPARE(events.count(), 1);
     QCOMPARE(events.constFirst().constFirst().toString(), QStringLiteral("PC_Redenvelope_Click"));
+}
+
+void tst_TeacherClassBoardTools::exercisesCloseTheRollCallFirst()
+{
+    setUpBoard();
+    QSignalSpy rollCallClosing(NotificationCenter::instance(),
+                               &NotificationCenter::signal_onTrigStudentModelDlg);
+
+    // The tool case's button reaches the board after its click has finished.
+    Q_EMIT NotificationCenter::instance()->signal_showExercise();
+    QCOMPARE(rollCallClosing.count(), 0);
+    QTRY_COMPARE(rollCallClosing.count(), 1);
 }
 
 void tst_TeacherClassBoardTools::gatherChecksBeforeOpening_data()
