@@ -158,17 +158,17 @@ void ClassPeer::signIn(bool start, const QJsonObject &command)
 {
     const QString id = command.value("id").toString();
     const int duration = command.value("duration").toInt();
-    const QString teacherId = m_client->identity().userId;
+    const QString selfId = m_client->identity().userId;
     const QString target = command.value("target").toString();
     if (!target.isEmpty()) {
         // Straight to one participant, past the session's own routing, naming
         // this client as its sender.
         const QJsonObject body{{"cmd", start ? "start" : "finish"},
                                {"id", id},
-                               {"teacherId", teacherId},
+                               {"teacherId", selfId},
                                {"duration", duration}};
         const QJsonObject message{{"api", start ? "signIn" : "signOut"},
-                                  {"actorId", teacherId},
+                                  {"actorId", selfId},
                                   {"command", body},
                                   {"version", "1.0"}};
         MsgChannelManager::instance()->sendStream(
@@ -178,9 +178,9 @@ void ClassPeer::signIn(bool start, const QJsonObject &command)
         return;
     }
     if (start)
-        m_client->session().sendLargeClassSignIn(teacherId, id, duration);
+        m_client->session().sendLargeClassSignIn(selfId, id, duration);
     else
-        m_client->session().sendLargeClassSignOut(teacherId, id, duration);
+        m_client->session().sendLargeClassSignOut(selfId, id, duration);
 }
 
 void ClassPeer::finish()
