@@ -106,16 +106,16 @@ def save_nine_patch(name, rows, stretch_from, stretch_to):
     write_png(os.path.join(OUT, name), len(patched), len(patched), patched)
 
 
-def close_icon(name, colour, size=40, stroke=2.6, inset=12):
+def stroke_icon(name, segments, colour, size, stroke):
+    """Antialiased strokes along line segments ((ax, ay, bx, by) each)."""
     rows = []
     for y in range(size):
         row = []
         for x in range(size):
             px, py = x + 0.5, y + 0.5
-            # Distance to the two diagonals, limited to the cross's span.
+            # Distance to the nearest segment.
             best = 1e9
-            for (ax, ay, bx, by) in ((inset, inset, size - inset, size - inset),
-                                     (size - inset, inset, inset, size - inset)):
+            for (ax, ay, bx, by) in segments:
                 vx, vy = bx - ax, by - ay
                 t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
                 best = min(best, math.hypot(px - (ax + t * vx), py - (ay + t * vy)))
@@ -123,6 +123,47 @@ def close_icon(name, colour, size=40, stroke=2.6, inset=12):
             row.append(to_bytes(colour[:3] + (colour[3] * coverage,)))
         rows.append(row)
     write_png(os.path.join(OUT, name), size, size, rows)
+
+
+def close_icon(name, colour, size=40, stroke=2.6, inset=12):
+    stroke_icon(name, ((inset, inset, size - inset, size - inset),
+                       (size - inset, inset, inset, size - inset)), colour, size, stroke)
+
+
+def outline(points):
+    """The segments of a closed polygon."""
+    return [points[i] + points[(i + 1) % len(points)] for i in range(len(points))]
+
+
+def refresh_glyph(centre=15, radius=6.5, steps=18):
+    """An open circle with an arrowhead at its end."""
+    start, end = math.radians(-50), math.radians(250)
+    points = [(centre + radius * math.cos(start + (end - start) * i / steps),
+               centre + radius * math.sin(start + (end - start) * i / steps))
+              for i in range(steps + 1)]
+    segments = [points[i] + points[i + 1] for i in range(steps)]
+    tip = points[0]
+    segments.append(tip + (tip[0] - 4, tip[1] - 0.5))
+    segments.append(tip + (tip[0] + 0.5, tip[1] - 4))
+    return segments
+
+
+def workbench_buttons():
+    """The title-strip buttons of the workbench and the web view windows, in
+    their plain, hover and pressed colours."""
+    glyphs = {
+        'close': ((9, 9, 21, 21), (21, 9, 9, 21)),
+        'min': ((9, 15, 21, 15),),
+        'max': outline([(9, 9), (21, 9), (21, 21), (9, 21)]),
+        'reset': outline([(8, 12), (18, 12), (18, 22), (8, 22)])
+        + [(12, 12, 12, 8), (12, 8, 22, 8), (22, 8, 22, 18), (22, 18, 18, 18)],
+        'refresh': refresh_glyph(),
+    }
+    states = (('', '#606266'), ('_hover', '#303133'), ('_press', '#5280FB'))
+    for stem, segments in glyphs.items():
+        for suffix, colour in states:
+            stroke_icon('icon/images/nimboWorkbench/icon_%s%s.png' % (stem, suffix),
+                        segments, hex_colour(colour), 30, 1.6)
 
 
 def share_source_icon(name, window, width=160, height=100):
@@ -233,9 +274,8 @@ def write_gif(path, width, height, palette, frames, delay_cs):
         f.write(bytes(gif))
 
 
-def loading_spinner(name, size=48, dots=12, dot_radius=4.2):
+def loading_spinner(name, size=48, dots=12, dot_radius=4.2, base=hex_colour('#5FA2EE')):
     """Dots on a ring, one lit per frame with a fading tail."""
-    base = hex_colour('#5FA2EE')
     palette = [(255, 255, 255)]
     for level in range(1, 16):
         # From the base colour towards white, level 15 being the lit dot.
@@ -291,6 +331,9 @@ def main():
     vertical_gradient('bkg/images/login-bg.png', 1080, 650,
                       hex_colour('#EAF3FF'), hex_colour('#FFFFFF'))
     loading_spinner('gif/images/loading.gif')
+    # The web view windows' loading mask.
+    loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
+    workbench_buttons()
 
 
 if __name__ == '__main__':

@@ -16,6 +16,7 @@
 #include "startupchecks.h"
 #include "utils/clientlog/encryptor.h"
 #include "utils/clientlog/logbridge.h"
+#include "utils/democontroller/democontroller.h"
 #include "utils/filecollector/logreporterproxy.h"
 #include "utils/log4z/log4z.h"
 #include "utils/mac/machelper.h"
@@ -38,6 +39,7 @@
 #include <QSocketNotifier>
 #include <QTextCodec>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -136,6 +138,7 @@ private:
     bool startContext();
     bool takeLaunchUrl();
     void startViews();
+    void startSimulatedStudent();
     bool checkDevicesForRole();
     void runEventLoop();
 
@@ -268,6 +271,8 @@ bool AppRun::startContext()
     m_modulesStarted = true;
     loadUISettings(m_app);
     recordClientVersionToLog();
+    if (takeSimulatedStudentRole(QCoreApplication::arguments()))
+        qCInfo(lcMain) << "main: simulated student";
 
     LogReporterProxy *logUpload = LogReporterProxy::instance();
     logUpload->startProxyToUpload(eLogReportTime_Start);
@@ -286,7 +291,8 @@ bool AppRun::takeLaunchUrl()
 
     const QStringList arguments = QCoreApplication::arguments();
     CommandLineParser::hideLaunchQuery(m_argc, m_argv);
-    if (m_debuggingProxy) {
+    // A simulated student's argument is its student number, not a launch URL.
+    if (m_debuggingProxy || isSimulateStudent()) {
         ClientContext::clientContext->setParameter(QStringLiteral("startMode"),
                                                    QStringLiteral("isolated"));
     } else if (!CommandLineParser().parse(arguments)) {
@@ -323,6 +329,16 @@ void AppRun::startViews()
     m_schedulePage->show();
     m_schedulePage->raise();
     outputSystemInfo();
+    if (isSimulateStudent())
+        startSimulatedStudent();
+}
+
+// The demonstration run's student logs in and joins once the event loop runs.
+void AppRun::startSimulatedStudent()
+{
+    DemoController::initialize();
+    DemoController::instance_->parseCommadLine(QCoreApplication::arguments());
+    QTimer::singleShot(0, DemoController::instance_, &DemoController::joinClassRoom);
 }
 
 // False when a teacher's audio drivers are not in place.
@@ -375,6 +391,7 @@ void AppRun::shutDown()
     if (m_instanceChecked)
         SingleApplication::instance()->uninit();
     if (m_viewsStarted) {
+        DemoController::uninitialize();
         ToastTipManager::instance()->uninit();
         MainViewsCenter::uninitialize();
         // The windows go while the browser still runs: their pages must not

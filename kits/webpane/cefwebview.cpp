@@ -21,6 +21,15 @@ namespace {
 const QString kBridgeScriptName = QStringLiteral("classdesk-bridge");
 const QString kTitleBarScriptName = QStringLiteral("classdesk-title-bar");
 
+// The browser shows a page's address as its title until the document names
+// one; that is no title of the page's own.
+bool isAddressForTitle(const QString &title, const QUrl &url)
+{
+    const QString withoutScheme = url.toString(QUrl::RemoveScheme);
+    return title == url.toString()
+           || (withoutScheme.startsWith(QLatin1String("//")) && title == withoutScheme.mid(2));
+}
+
 void replaceScript(QWebEngineScriptCollection &scripts,
                    const QString &name,
                    const QString &source,
@@ -127,7 +136,10 @@ void CefWebView::createBrowser()
         emit urlChanged(url.toString());
     });
     connect(m_page, &QWebEnginePage::loadProgress, this, &CefWebView::loadProgress);
-    connect(m_page, &QWebEnginePage::titleChanged, this, &CefWebView::titleChanged);
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+        if (!isAddressForTitle(title, m_page->url()))
+            emit titleChanged(title);
+    });
     connect(m_page, &QWebEnginePage::loadFinished, this, &CefWebView::loadFinished);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &CefWebView::close);
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, &CefWebView::applyAutoResize);

@@ -83,6 +83,8 @@ Q_SIGNALS:
     void loadStarted();
     void urlChanged(const QString &url);
     void loadProgress(int percent);
+    // The document's own title; the address the browser shows while a page
+    // has none is not reported.
     void titleChanged(const QString &title);
     void loadFinished(bool ok);
     // The page asked to close its window, or the view finished closing.

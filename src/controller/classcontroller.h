@@ -90,6 +90,10 @@ public:
     virtual void setLargeClassPlayUrl(const QString &url);
     virtual void setLargeClassCameraUrl(const QString &url);
     virtual void setLargeClassScreenUrl(const QString &url);
+    // The large-class stream ids the teacher's board published with its
+    // stream set; only the teacher's controller keeps them.
+    virtual void keepLargeClassScreenStreamId(const QString &streamId) { Q_UNUSED(streamId) }
+    virtual void keepLargeClassCameraStreamId(const QString &streamId) { Q_UNUSED(streamId) }
     virtual void setScreenSharing(bool sharing);
     virtual void setShareComputerSound(bool share);
     virtual bool isShareComputerSound();

@@ -67,6 +67,29 @@ void HostUrlCenter::changeLine(const QString &key)
                                  QStringLiteral("%1-is-change-to:%2").arg(key, host));
 }
 
+QString HostUrlCenter::changeLineOfUrl(const QString &key, const QString &url)
+{
+    if (key.isEmpty())
+        return url;
+    // Hosts are compared without a closing "/", which configurations write
+    // or leave out as they please.
+    const auto bare = [](QString host) {
+        while (host.endsWith(QLatin1Char('/')))
+            host.chop(1);
+        return host;
+    };
+    const QString oldHost = bare(getCurSelectHostUrl(key));
+    changeLine(key);
+    const QString newHost = bare(getCurSelectHostUrl(key));
+    if (oldHost.isEmpty() || newHost.isEmpty() || !url.startsWith(oldHost))
+        return url;
+    // "https://a.com" must not take "https://a.com.example.net/" along.
+    const QChar next = url.size() > oldHost.size() ? url.at(oldHost.size()) : QChar();
+    if (!next.isNull() && !QStringLiteral("/?#").contains(next))
+        return url;
+    return newHost + url.mid(oldHost.size());
+}
+
 void HostUrlCenter::setAutoChange(const QString &key, bool autoChange)
 {
     if (key.isEmpty())

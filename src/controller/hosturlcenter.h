@@ -33,6 +33,12 @@ public:
     // Switches the key to its other host, whether or not a backup exists, and
     // reports the switch (except for the report server itself).
     void changeLine(const QString &key);
+    // Switches the key to its other host (changeLine) and returns url moved
+    // there: when url begins with the old host, followed by its end or by a
+    // "/", "?" or "#", the new host takes the old one's place. Any other url,
+    // or a switch where either host is empty, comes back unchanged. Only the
+    // leading host moves, never text further on in the path or the query.
+    QString changeLineOfUrl(const QString &key, const QString &url);
     // Whether the service switches on its own failures; such services keep
     // their own choice when the business server's line moves.
     void setAutoChange(const QString &key, bool autoChange);

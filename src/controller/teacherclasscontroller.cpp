@@ -124,6 +124,8 @@ void TeacherClassController::reset()
     ClassController::reset();
     m_largeClassCameraUrl.clear();
     m_largeClassScreenUrl.clear();
+    m_keptLargeClassScreenStreamId.clear();
+    m_keptLargeClassCameraStreamId.clear();
     m_allAudioMuted = false;
     getDeviceController()->setAllAudioMuteTag(false);
     m_allUsersAuthorized = false;

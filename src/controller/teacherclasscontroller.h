@@ -34,6 +34,16 @@ public:
     QString getLargeClassScreenUrl() override { return m_largeClassScreenUrl; }
     void setLargeClassCameraUrl(const QString &url) override { m_largeClassCameraUrl = url; }
     void setLargeClassScreenUrl(const QString &url) override { m_largeClassScreenUrl = url; }
+    void keepLargeClassScreenStreamId(const QString &streamId) override
+    {
+        m_keptLargeClassScreenStreamId = streamId;
+    }
+    void keepLargeClassCameraStreamId(const QString &streamId) override
+    {
+        m_keptLargeClassCameraStreamId = streamId;
+    }
+    QString keptLargeClassScreenStreamId() const { return m_keptLargeClassScreenStreamId; }
+    QString keptLargeClassCameraStreamId() const { return m_keptLargeClassCameraStreamId; }
     void reset() override;
 
     // Mute-all: the toggle tells the teacher, mutes or unmutes the students
@@ -61,4 +71,6 @@ private:
     bool m_allUsersAuthorized = false;
     QString m_largeClassCameraUrl;
     QString m_largeClassScreenUrl;
+    QString m_keptLargeClassScreenStreamId;
+    QString m_keptLargeClassCameraStreamId;
 };

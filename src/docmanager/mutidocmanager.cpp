@@ -125,17 +125,44 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
 {
     if (!m_board || url.isEmpty())
         return false;
-    if (DocContainer *open = getDocContainerByPath(url)) {
-        if (open->doc()->isIsolatedWindow())
-            open->doc()->show();
-        else
-            attachToClassBoard(open);
+    DocContainer *container = getDocContainerByPath(url);
+    if (container && container->doc()->isIsolatedWindow()) {
+        container->doc()->show();
+        if (QWidget *window = container->doc()->getIsolatedWindow())
+            window->activateWindow();
         return true;
     }
+    // The document left behind keeps its last look.
+    if (m_current && m_current != container)
+        m_current->capture();
+    if (!container)
+        container = createDocContainer(url, name, backups, data);
+    if (!container)
+        return false;
+
+    DocItem *item = container->doc();
+    if (container->isOnline())
+        item->remoteOpen(QString());
+    if (item->isIsolatedWindow()) {
+        item->show();
+        container->capture();
+    } else {
+        attachToClassBoard(container);
+    }
+    m_board->onDocOpened(item);
+    saveOpenDocs(item->isIsolatedWindow() ? nullptr : item);
+    return true;
+}
+
+DocContainer *MutiDocManager::createDocContainer(const QString &url,
+                                                 const QString &name,
+                                                 const QStringList &backups,
+                                                 const QString &data)
+{
     const DocType::Type type = docTypeOf(url);
     if (type == DocType::None) {
         qCWarning(lcDocManager).noquote() << "no document kind for" << url;
-        return false;
+        return nullptr;
     }
 
     auto *item = new DocItem(type, makeDocID(type, url), url, name, backups, m_board->m_slideFrame);
@@ -145,16 +172,23 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
                                          : nullptr;
     auto *container = new DocContainer(item, bar, documentsOnline(), this);
     m_containers.append(container);
+    return container;
+}
 
-    if (container->isOnline())
-        item->remoteOpen(QString());
-    if (item->isIsolatedWindow())
-        item->show();
-    else
-        attachToClassBoard(container);
-    m_board->onDocOpened(item);
-    saveOpenDocs(item->isIsolatedWindow() ? nullptr : item);
-    return true;
+bool MutiDocManager::openCurrentDoc()
+{
+    return m_current && openDoc(m_current->doc()->getFilePath());
+}
+
+void MutiDocManager::onSlideToolFrameHide()
+{
+    if (m_current)
+        m_current->capture();
+}
+
+WhiteBoardPanel *MutiDocManager::getWhiteBoardPanel() const
+{
+    return m_board ? m_board->m_whiteBoardPanel : nullptr;
 }
 
 void MutiDocManager::removeDoc(const QString &filePath)

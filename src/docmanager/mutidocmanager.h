@@ -12,6 +12,7 @@
 class DocContainer;
 class DocItem;
 class TeacherClassBoard;
+class WhiteBoardPanel;
 
 /*
  * Keeps every document the teacher opened in the class room, in the order
@@ -20,10 +21,12 @@ class TeacherClassBoard;
  *
  * An open announces the kind of the path (signal_notifyOpenDocType) and the
  * coming open (NotificationCenter::signal_docManagerOpenNewDoc); opening a
- * document that is already open makes it current again. A successful open
- * sends openDoc to the room when the students follow the documents, attaches
- * the document to the board, tells the board (TeacherClassBoard::onDocOpened)
- * and records the open documents in the class-state store.
+ * document that is already open makes it current again (an audio or video
+ * window is only raised). A successful open sends openDoc to the room when
+ * the students follow the documents, so that their copies show the same
+ * document, attaches the document to the board, tells the board
+ * (TeacherClassBoard::onDocOpened) and records the open documents in the
+ * class-state store.
  *
  * Bound to one teacher board between init() and unInit(); without a board
  * every open fails. GUI thread only.
@@ -48,6 +51,14 @@ public:
     bool openNewDoc(const QString &url, const QString &name, const QString &data);
     // Closes the document at filePath; the students close it too.
     void removeDoc(const QString &filePath);
+    // Opens the current document again, which brings it back to the
+    // content area; false when no document is current.
+    bool openCurrentDoc();
+    // The board hides the slide tools: the current document's thumbnail is
+    // taken while it still shows.
+    void onSlideToolFrameHide();
+    // The bound board's whiteboard panel; null without a board.
+    WhiteBoardPanel *getWhiteBoardPanel() const;
 
     // The containers in the order opened.
     QList<DocContainer *> getDocContainers() const;
@@ -78,6 +89,12 @@ private:
                       const QString &name,
                       const QStringList &backups,
                       const QString &data);
+    // A new container for the document at url; null when url names no
+    // kind of document.
+    DocContainer *createDocContainer(const QString &url,
+                                     const QString &name,
+                                     const QStringList &backups,
+                                     const QString &data);
     bool documentsOnline() const;
     void detachFromClassBoard(DocContainer *container);
     void saveOpenDocs(const DocItem *shown);

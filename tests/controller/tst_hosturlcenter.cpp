@@ -14,6 +14,8 @@ private Q_SLOTS:
     void selectedHost();
     void changeLineSwitchesBackAndForth();
     void changeLineWithoutBackupStillFlips();
+    void changeLineOfUrlMovesOnlyTheLeadingHost_data();
+    void changeLineOfUrlMovesOnlyTheLeadingHost();
     void changeLineReportsExceptForReportServer_data();
     void changeLineReportsExceptForReportServer();
     void apiLineSelectMovesDependentServices();
@@ -70,6 +72,58 @@ void tst_HostUrlCenter::changeLineSwitchesBackAndForth()
     center->changeLine(QStringLiteral("cloudboxUrl"));
     QCOMPARE(center->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")),
              QStringLiteral("http://box"));
+}
+
+void tst_HostUrlCenter::changeLineOfUrlMovesOnlyTheLeadingHost_data()
+{
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("moved");
+
+    const QString main = QStringLiteral("https://group.example.com");
+    const QString backup = QStringLiteral("https://group2.example.com");
+    QTest::newRow("path and query kept") << main << backup << main + "/page?a=1&back=" + main + "/x"
+                                         << backup + "/page?a=1&back=" + main + "/x";
+    QTest::newRow("host alone") << main << backup << main << backup;
+    QTest::newRow("query right after the host")
+            << main << backup << main + "?a=1" << backup + "?a=1";
+    QTest::newRow("closing slashes written differently")
+            << main + "/" << backup << main + "/page" << backup + "/page";
+    QTest::newRow("hosts with a path")
+            << main + "/box/" << backup + "/b" << main + "/box/p?x=1" << backup + "/b/p?x=1";
+    QTest::newRow("longer host name kept")
+            << main << backup << main + ".evil.test/page" << main + ".evil.test/page";
+    QTest::newRow("old host only in the query")
+            << main << backup << "https://other.test/?u=" + main << "https://other.test/?u=" + main;
+    QTest::newRow("case differs") << main << backup << main.toUpper() + "/page"
+                                  << main.toUpper() + "/page";
+    QTest::newRow("no backup host") << main << QString() << main + "/page" << main + "/page";
+    QTest::newRow("no hosts at all") << QString() << QString() << main + "/page" << main + "/page";
+}
+
+void tst_HostUrlCenter::changeLineOfUrlMovesOnlyTheLeadingHost()
+{
+    QFETCH(QString, main);
+    QFETCH(QString, backup);
+    QFETCH(QString, url);
+    QFETCH(QString, moved);
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    const QString key = QStringLiteral("groupUrl");
+    context.setParameter(key, main);
+    context.setParameter(key + "backup", backup);
+    HostUrlCenter *center = HostUrlCenter::instance();
+    center->changeLineManually(key, false);
+
+    QCOMPARE(center->changeLineOfUrl(key, url), moved);
+    QCOMPARE(center->isSelectBackUpUrl(key), !backup.isEmpty());
+    // The way back: the moved address returns to the main line.
+    if (moved != url)
+        QCOMPARE(center->changeLineOfUrl(key, moved), url);
+    QCOMPARE(center->changeLineOfUrl(QString(), url), url);
+    center->changeLineManually(key, false);
+    ClientContext::clientContext = nullptr;
 }
 
 void tst_HostUrlCenter::changeLineWithoutBackupStillFlips()

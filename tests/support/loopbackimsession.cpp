@@ -102,6 +102,16 @@ void LoopbackImSession::sendResponderCmd(const QString &command, const QString &
     record("sendResponderCmd", "responder", command, target);
 }
 
+void LoopbackImSession::sendOnlineTestCmd(const QString &command, const QString &target)
+{
+    record("sendOnlineTestCmd", "onlineTest", command, target);
+}
+
+void LoopbackImSession::sendSyncMsgToUser(const QString &message, const QString &target)
+{
+    messages.append({QStringLiteral("sendSyncMsgToUser"), message, target, {}, false});
+}
+
 void LoopbackImSession::sendSyncStateRequest(const QString &command, const QString &target)
 {
     record("sendSyncStateRequest", "reqsyncstate", command, target);

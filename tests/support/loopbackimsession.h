@@ -75,6 +75,8 @@ public:
     void sendTimerCmd(const QString &command, const QString &target) override;
     void sendResponderCmd(const QString &command, const QString &target) override;
     void sendSyncStateRequest(const QString &command, const QString &target) override;
+    void sendOnlineTestCmd(const QString &command, const QString &target) override;
+    void sendSyncMsgToUser(const QString &message, const QString &target) override;
     // Leaves the room: signal_left follows on the next turn of the event
     // loop, as the channel answers.
     void leave() override;

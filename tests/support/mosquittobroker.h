@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class BrokerProcess;
+class ServerRelay;
+
 /*
  * A real Mosquitto broker on 127.0.0.1 as the message server of the
  * in-class channel: a plain listener and a TLS listener (certificate from
@@ -27,6 +30,8 @@
  *
  * The broker is a child process, stopped by its process id. As root it
  * drops to the "mosquitto" user, so its files are handed to that user.
+ * Files, process and the server's client are the local class server's own
+ * (BrokerSetup, BrokerProcess, ServerRelay).
  */
 class MosquittoBroker : public QObject
 {
@@ -78,7 +83,6 @@ Q_SIGNALS:
     void rewardRefused(const QString &roomId, const QString &userId);
 
 private:
-    class Client;
     struct User
     {
         QString token;
@@ -88,7 +92,6 @@ private:
 
     bool writeFiles();
     bool launch();
-    void relay(const QString &topic, const QByteArray &payload);
     // Whether the server pushes that user's rewards to the room.
     bool mayReward(const QString &roomId, const QString &userId) const;
 
@@ -97,7 +100,6 @@ private:
     quint16 m_tlsPort = 0;
     QString m_serverToken;
     QHash<QString, User> m_users;
-    QProcess m_process;
-    bool m_running = false;
-    std::unique_ptr<Client> m_server;
+    std::unique_ptr<BrokerProcess> m_process;
+    std::unique_ptr<ServerRelay> m_server;
 };

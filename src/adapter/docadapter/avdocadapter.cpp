@@ -3,8 +3,13 @@
 #include "adapter/imsession/onlinedocsession.h"
 #include "clientcontext.h"
 #include "model/user.h"
+#include "view/avplayer/videoplayerview.h"
 
-#include <QWidget>
+AVPlayerBaseView *AVDocAdapter::player()
+{
+    ensureView();
+    return qobject_cast<AVPlayerBaseView *>(getView());
+}
 
 void AVDocAdapter::feedbackPlayProgress(const QString &requester)
 {
@@ -16,11 +21,20 @@ void AVDocAdapter::feedbackPlayProgress(const QString &requester)
     session->feedbackAVDocProgress(getDocID(), playPositionSeconds(), self, requester);
 }
 
+int AVDocAdapter::playPositionSeconds() const
+{
+    const auto *view = qobject_cast<const AVPlayerBaseView *>(getView());
+    return view ? view->getPlayingPosition() : 0;
+}
+
 QWidget *AVDocAdapter::createView(QWidget *host)
 {
     Q_UNUSED(host)
     // A window of its own: the boards place it over the host frame.
-    auto *window = new QWidget(nullptr, Qt::Tool);
+    AVPlayerBaseView *window = getDocType() == DocType::Video
+                                       ? new VideoPlayerView(nullptr, m_playerController)
+                                       : new AVPlayerBaseView(nullptr, m_playerController);
+    window->setWindowFlag(Qt::Tool);
     window->setObjectName(QStringLiteral("avDocWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return window;

@@ -2,9 +2,13 @@
 
 #include "adapter/docadapter/slideadapter.h"
 
+class AVPlayerBaseView;
+
 /*
- * An audio or video document: it plays in a window of its own, placed over
- * the host frame, and never sits in the slide frame or the tab bar.
+ * An audio or video document: it plays in a player window of its own,
+ * placed over the host frame, and never sits in the slide frame or the tab
+ * bar. The teacher's document drives the playback (a controller player);
+ * a student's copy follows the teacher's commands.
  */
 class AVDocAdapter : public SlideAdapter
 {
@@ -14,11 +18,18 @@ public:
     using SlideAdapter::SlideAdapter;
 
     bool isIsolatedWindow() const override { return true; }
+    // Makes the player a controller; before the player exists only.
+    void setPlayerController(bool controller) { m_playerController = controller; }
+    // The player window, made on first use; null once the document closed.
+    AVPlayerBaseView *player();
     // Answers a requestAVDocProgress: sends the play position to requester.
     void feedbackPlayProgress(const QString &requester);
     // Seconds of media time played; 0 while nothing plays.
-    virtual int playPositionSeconds() const { return 0; }
+    int playPositionSeconds() const;
 
 protected:
     QWidget *createView(QWidget *host) override;
+
+private:
+    bool m_playerController = false;
 };

@@ -461,5 +461,5 @@ void DefaultStreamSession::bVideoMirror(bool bmirror)
 void DefaultStreamSession::sendScreenshareCommand(const QString &cmd, const QString &param)
 {
     if (canOperate())
-        sendPlain(StreamControlMessages::screenshare(cmd, param), QString());
+        sendPlain(StreamControlMessages::screenshare(cmd, param, ownUserId()), QString());
 }

@@ -263,10 +263,11 @@ QString zegoStopPublishStream(const QString &channelId, const QString &streamId)
                                   {text(channelId), text(streamId)});
 }
 
-QString screenshare(const QString &cmd, const QString &param)
+QString screenshare(const QString &cmd, const QString &param, const QString &actorId)
 {
-    return ns_utils::fillTemplate(u"{\"api\":\"screenshare\", \"cmd\": \"%1\", \"param\": \"%2\"}",
-                                  {text(cmd), text(param)});
+    return ns_utils::fillTemplate(
+            u"{\"api\":\"screenshare\", \"cmd\": \"%1\", \"param\": \"%2\", \"actorId\": \"%3\"}",
+            {text(cmd), text(param), text(actorId)});
 }
 
 QString

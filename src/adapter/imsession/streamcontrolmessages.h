@@ -67,7 +67,8 @@ QString bmirror(bool mirror);
 // A ZEGO stream the sender publishes in the engine's room, or stopped.
 QString zegoPublishStream(const QString &channelId, const QString &streamId);
 QString zegoStopPublishStream(const QString &channelId, const QString &streamId);
-QString screenshare(const QString &cmd, const QString &param);
+// A share command of the teacher's share tools; actorId names its sender.
+QString screenshare(const QString &cmd, const QString &param, const QString &actorId);
 // "onlineRead" with its command object.
 QString
 onlineRead(const QString &cmd, const QString &id, const QString &content, int time, int begin);

@@ -240,8 +240,7 @@ void StreamSession::processReceivedMessage(const QString &message)
     } else if (api == QLatin1String("bmirror")) {
         Q_EMIT signal_mirrorCommand(reader.getInt(QStringLiteral("value")) != 0);
     } else if (api == QLatin1String("screenshare")) {
-        const QString cmd = reader.getString(QStringLiteral("cmd"));
-        Q_EMIT signal_screenshareCommand(cmd, reader.getString(QStringLiteral("param")));
+        receiveScreenshareCommand(message, reader);
     }
 }
 
@@ -375,6 +374,27 @@ void StreamSession::receiveChangeStreamServiceNotice(const QString &message,
         Q_EMIT signal_notifyChangeStreamService(serviceName, fromActorId);
     else
         Q_EMIT signal_notifyChangeStreamServiceAck(serviceName, fromActorId);
+}
+
+// Share commands come from the teacher's share tools: only the class's
+// teacher gives them. The sender is the envelope's, else the command's
+// "actorId"; a command naming neither is not known to be the teacher's.
+void StreamSession::receiveScreenshareCommand(const QString &message, Json &reader)
+{
+    QString senderId = reader.getString(QStringLiteral("msg_sender"));
+    if (senderId.isEmpty())
+        senderId = reader.getString(QStringLiteral("actorId"));
+    const ClientContext *context = ClientContext::clientContext;
+    const QString teacherId
+            = context && context->currentClass ? context->currentClass->teacherId : QString();
+    if (senderId.isEmpty() || senderId != teacherId) {
+        qCWarning(lcStreamSession).noquote()
+                << "StreamSession: a share command not from the class's teacher, dropped:"
+                << message;
+        return;
+    }
+    const QString cmd = reader.getString(QStringLiteral("cmd"));
+    Q_EMIT signal_screenshareCommand(cmd, reader.getString(QStringLiteral("param")));
 }
 
 bool StreamSession::speaksForItself(const QString &message, const QString &actorId, Json &reader)

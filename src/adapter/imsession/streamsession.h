@@ -175,6 +175,7 @@ Q_SIGNALS:
     void signal_deviceCheckCommand(QString command, QString actorId, QString actorType);
     void signal_floatstream(QString message);
     void signal_mirrorCommand(bool bmirror);
+    // A share command of the class's teacher (others' are dropped).
     void signal_screenshareCommand(QString cmd, QString param);
 
 protected Q_SLOTS:
@@ -205,4 +206,5 @@ private:
     // Whether the sender, when the message names one, is actorId itself.
     bool speaksForItself(const QString &message, const QString &actorId, Json &reader);
     void receiveStreamQuality(Json &reader);
+    void receiveScreenshareCommand(const QString &message, Json &reader);
 };

@@ -1,8 +1,21 @@
 #include "docmanager/view/doccontainer.h"
 
 #include "adapter/docadapter/slideadapter.h"
+#include "docmanager/mutidocmanager.h"
 #include "docmanager/view/docitem.h"
+#include "model/serializationcenter.h"
 #include "view/pagecontrol/pagescontrolbar.h"
+#include "view/scribbleviews/whiteboardpanel.h"
+
+#include <QDataStream>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const QSize kThumbnailSize(160, 90);
+
+} // namespace
 
 DocContainer::DocContainer(DocItem *item, PagesControlBar *controlBar, bool online, QObject *parent)
     : QObject(parent)
@@ -34,4 +47,38 @@ PagesControlBar *DocContainer::controlBar() const
 QString DocContainer::getDocID() const
 {
     return m_item->getDocID();
+}
+
+void DocContainer::capture()
+{
+    QWidget *slideFrame = m_item->getSlideAdapter()->hostFrame();
+    if (m_item->getType() == DocType::Video) {
+        m_thumbnail = QPixmap(QStringLiteral(":/icon/images/class_mangaer_video.png"));
+    } else if (m_item->getType() == DocType::Audio) {
+        m_thumbnail = QPixmap(QStringLiteral(":/icon/images/class_mangaer_audio.png"));
+    } else if (slideFrame && slideFrame->isVisible()) {
+        // A hidden frame leaves the last picture in place.
+        m_thumbnail = slideFrame->grab();
+        WhiteBoardPanel *panel = MutiDocManager::instance()->getWhiteBoardPanel();
+        if (panel && panel->isVisible()) {
+            QPainter painter(&m_thumbnail);
+            painter.drawPixmap(0, 0, panel->grab());
+        }
+    }
+    if (!m_thumbnail.isNull())
+        m_thumbnail = m_thumbnail.scaled(
+                kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    serializationCenter *store = getSerializationCenter();
+    if (!store)
+        return;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << m_thumbnail;
+    const bool whiteBoard = m_item->getType() == DocType::BlankBoard;
+    store->setDocSnapShot(bytes,
+                          whiteBoard ? QString() : m_item->getFileName(),
+                          m_item->getFilePath(),
+                          store->getClassId(),
+                          store->getInstitutionId());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 
 class DocItem;
@@ -24,8 +25,16 @@ public:
     bool isOnline() const { return m_online; }
     QString getDocID() const;
 
+    // Takes the small picture of the document (160 x 90) that the class
+    // state store keeps beside the open documents: the slide frame with the
+    // drawing over it while the frame shows. Audio and video documents get
+    // their kind's icon instead.
+    void capture();
+    QPixmap thumbnail() const { return m_thumbnail; }
+
 private:
     DocItem *m_item = nullptr;
     QPointer<PagesControlBar> m_controlBar;
     bool m_online = false;
+    QPixmap m_thumbnail;
 };

@@ -1,10 +1,17 @@
 #include "docmanager/view/docitem.h"
 
+// The web courseware player and the courseware cache's names.
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+
 #include "adapter/docadapter/audiodocadapter.h"
 #include "adapter/docadapter/videodocadapter.h"
 #include "adapter/docadapter/whiteboardadapter.h"
 #include "adapter/imsession/onlinedocsession.h"
+#include "clientcontext.h"
+#include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+#include "view/avplayer/avplayerbaseview.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -12,13 +19,24 @@
 
 namespace {
 
+const AVPlayerBaseView *playerOf(const SlideAdapter *adapter)
+{
+    return qobject_cast<const AVPlayerBaseView *>(adapter->getView());
+}
+
+float playbackRateOf(const SlideAdapter *adapter)
+{
+    const AVPlayerBaseView *player = playerOf(adapter);
+    return player ? player->getCurrentPlaybackRate() : 1.0F;
+}
+
 SlideAdapter *createAdapter(DocType::Type type, const QString &docId, QWidget *host)
 {
     switch (type) {
     case DocType::BlankBoard:
         return new WhiteBoardAdapter(docId, host);
     case DocType::WebPage:
-        return new CefWebPPTAdapter(docId, host);
+        return new CefWebPPTAdapterAsync(docId, host, type);
     case DocType::Video:
         return new VideoDocAdapter(docId, host);
     case DocType::Audio:
@@ -49,6 +67,40 @@ DocItem::DocItem(DocType::Type type,
     m_adapter->setParent(this);
     m_adapter->openPresentationWithBackups(filePath, backupUrls);
     m_adapter->setMediaName(getDocName());
+    if (auto *media = qobject_cast<AVDocAdapter *>(m_adapter)) {
+        media->setPlayerController(true);
+        bindPlayer(media->player());
+    }
+}
+
+// The teacher's player drives the students' copies: its play state, its
+// window's place, its activation and its questions for their positions go
+// to the room.
+void DocItem::bindPlayer(AVPlayerBaseView *player)
+{
+    if (!player)
+        return;
+    connect(player,
+            &AVPlayerBaseView::signal_controlUpdated,
+            this,
+            [this](int state, int position) {
+                if (OnlineDocSession *session = OnlineDocSession::instance())
+                    session->updateAVDocControl(
+                            m_docId, state, position, QString(), playbackRateOf(m_adapter));
+            });
+    connect(player, &AVPlayerBaseView::signal_geometryUpdated, this, [this] {
+        synchronizeGeometry(QString());
+    });
+    connect(player, &AVPlayerBaseView::signal_activated, this, [this] {
+        if (OnlineDocSession *session = OnlineDocSession::instance())
+            session->activateDoc(m_docId, QString());
+    });
+    connect(player, &AVPlayerBaseView::signal_requestProgress, this, [this] {
+        OnlineDocSession *session = OnlineDocSession::instance();
+        const ClientContext *context = ClientContext::clientContext;
+        if (session && context && context->currentUser)
+            session->requestAVDocProgress(m_docId, context->currentUser->id, QString());
+    });
 }
 
 DocItem::~DocItem() = default;
@@ -59,6 +111,11 @@ QString DocItem::getFileName() const
     const QString first = m_filePath.section(QLatin1Char(';'), 0, 0);
     const QString name = QUrl(first).fileName();
     return name.isEmpty() ? QFileInfo(first).fileName() : name;
+}
+
+QString DocItem::getFixDocID() const
+{
+    return WebPPTCacheManager::getMD5ForPath(m_filePath);
 }
 
 QString DocItem::getDocName() const
@@ -132,8 +189,19 @@ void DocItem::synchronize(const QString &aspects, const QString &userId)
 void DocItem::synchronizeControl(const QString &userId)
 {
     OnlineDocSession *session = OnlineDocSession::instance();
-    if (!session || isIsolatedWindow())
+    if (!session)
         return;
+    if (isIsolatedWindow()) {
+        // A player still loading its media has no state to tell.
+        const AVPlayerBaseView *player = playerOf(m_adapter);
+        if (player && !player->isPreloading())
+            session->updateAVDocControl(m_docId,
+                                        player->getPlayerState(),
+                                        player->getPlayingPosition(),
+                                        userId,
+                                        player->getCurrentPlaybackRate());
+        return;
+    }
     int page = m_adapter->currentPage();
     int step = m_adapter->currentStep();
     // Web courseware numbers its pages from 1.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class AVPlayerBaseView;
 class QWidget;
 class SlideAdapter;
 
@@ -16,7 +17,9 @@ class SlideAdapter;
  * the item). Audio and video documents play in a window of their own.
  *
  * The item also speaks for its document to the students: remoteOpen sends
- * its openDoc, synchronize sends a student its page and window. GUI thread.
+ * its openDoc, synchronize sends a student its page, its player's state and
+ * its window; the teacher's audio and video players tell the room their
+ * changes. GUI thread.
  */
 class DocItem : public QObject
 {
@@ -35,6 +38,9 @@ public:
 
     DocType::Type getType() const { return m_type; }
     QString getDocID() const { return m_docId; }
+    // A name derived from the path alone, the same on every run: names the
+    // document's blackboard cache.
+    QString getFixDocID() const;
     QString getFilePath() const { return m_filePath; }
     // The file name of the path (a whiteboard's "N.blank" included).
     QString getFileName() const;
@@ -62,6 +68,8 @@ public:
     void synchronizeGeometry(const QString &userId);
 
 private:
+    void bindPlayer(AVPlayerBaseView *player);
+
     DocType::Type m_type;
     QString m_docId;
     QString m_filePath;

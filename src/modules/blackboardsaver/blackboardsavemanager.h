@@ -3,8 +3,10 @@
 #include <QObject>
 
 /*
- * Saves the blackboard pages of a class. Not built yet: the main window makes
- * the saver at start-up, and init() starts nothing. GUI thread.
+ * Clears out old blackboard caches. The teacher's board caches the pages of
+ * a class under "blackboard_writing/<class id>/..." in the data folder; once
+ * a class folder has not been read for more than the expiry, init() deletes
+ * it. One instance per program, made on first use; GUI thread.
  */
 class BlackBoardSaveManager : public QObject
 {
@@ -13,11 +15,17 @@ class BlackBoardSaveManager : public QObject
 public:
     // The single instance, made on first use.
     static BlackBoardSaveManager *Instance();
-    // Prepares the saver; nothing to prepare yet.
-    void init() {}
+    // Deletes the class folders last read more than the expiry's days ago.
+    // Only the first level is looked at; plain files there stay.
+    void init();
     // Deletes the single instance when it exists.
     static void Destroy();
 
+    int expiryDays() const { return m_expiryDays; }
+
 private:
+    BlackBoardSaveManager();
+
     static BlackBoardSaveManager *s_instance;
+    int m_expiryDays;
 };

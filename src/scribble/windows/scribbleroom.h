@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
+class ScribbleContext;
 class ScribbleFrame;
+
+namespace Scribble {
+class IArea;
+}
 
 /*
  * The class's whiteboard room on the drawing engine. The class board makes
@@ -20,6 +27,7 @@ class ScribbleRoom : public QObject
 
 public:
     using QObject::QObject;
+    ~ScribbleRoom() override;
 
     // Loads the drawing engine; true once it is ready.
     virtual bool initialize() { return false; }
@@ -45,6 +53,19 @@ public:
     void bindScribbleFrame(ScribbleFrame *frame) { m_scribbleFrame = frame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
 
+    // ---- Drawing contexts, one per document id (scribbleroom.cpp) ----
+    // A new drawing area from the engine once initialised; null before, and
+    // while no engine is loaded.
+    virtual Scribble::IArea *createScribbleArea() { return nullptr; }
+    // The context of that document id; null when there is none.
+    ScribbleContext *getContextByDocId(const QString &docId) const;
+    // The existing context, or a new one on a new engine area; null when no
+    // area can be had.
+    ScribbleContext *createOrGetContextByDocId(const QString &docId);
+    // Forgets the context of that id; false when there was none.
+    bool closeContextByDocId(const QString &docId);
+    // ---- End of drawing contexts ----
+
 Q_SIGNALS:
     void EnterRoomResult(int code);
     void LeaveRoomResult(int code);
@@ -55,6 +76,7 @@ Q_SIGNALS:
 
 private:
     ScribbleFrame *m_scribbleFrame = nullptr;
+    QMap<QString, QSharedPointer<ScribbleContext>> m_contexts;
     bool m_drawEnabled = false;
     int m_penType = 0;
 };

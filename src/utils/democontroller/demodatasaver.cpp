@@ -5,6 +5,7 @@
 #include "model/user.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -20,6 +21,14 @@ void DemoDataSaver::saveClassInfoIfSet(const QString &classJson)
     if (!file.open(QIODevice::WriteOnly) || file.write(classJson.toUtf8()) < 0 || !file.commit())
         qCWarning(lcDemoData).noquote()
                 << "DemoDataSaver: the class record was not written:" << file.errorString();
+}
+
+QString DemoDataSaver::getClassInfoIfSet()
+{
+    if (!isSwcOpenGenerateDemoData())
+        return QString();
+    QFile file(getLocalFilePath(QStringLiteral("classentry.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString DemoDataSaver::getLocalFilePath(const QString &name)

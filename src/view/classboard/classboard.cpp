@@ -96,6 +96,20 @@ void showUnreadCount(QLabel *badge, int count)
     badge->show();
 }
 
+bool isPlainGroupClass()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context)
+        return false;
+    if (context->appMode == AppMode1vsN)
+        return true;
+    if (context->appMode != AppModeSmallClass)
+        return false;
+    const QString mode = context->getParameter(QStringLiteral("smallClassMode"));
+    return mode != QLatin1String("partial") && mode != QLatin1String("super")
+           && context->smallClassMode != QLatin1String("largeGroupClass");
+}
+
 } // namespace classboard
 
 namespace {
@@ -210,6 +224,7 @@ void ClassBoard::forEachImSessionModule(void (ImSession::*operation)(ImSessionTo
     if (!session)
         return;
     (session->*operation)(m_authorizeImSession.data());
+    (session->*operation)(m_jsPenetrateSession.data());
     (session->*operation)(m_redPacketImSession.data());
     (session->*operation)(m_noteBoardImSession.data());
 }

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class ActorsPreviewFrame;
 class AuthorizeImSession;
 class CaptureAdapter;
@@ -40,6 +43,7 @@ class PreviewFrame;
 class PreviewVideoHolder;
 class QHBoxLayout;
 class QLabel;
+class QPixmap;
 class QRCodeDisplayDialog;
 class QVBoxLayout;
 class RandomRollCallManger;
@@ -551,21 +555,59 @@ protected:
 
     // Roll call, sign-in, exercises, gather, rewards and the students' tool
     // buttons (teacherclassboard_rollcall.cpp, studentclassboard_tools.cpp).
-public:
-    // Saves the page on show, courseware with the writing over it, as one
-    // picture file at path (empty: the user picks the file). Not built yet:
-    // saves nothing.
-    void saveSingleBlackboard(SlideAdapter *adapter, int provider, const QString &path)
-    {
-        Q_UNUSED(adapter)
-        Q_UNUSED(provider)
-        Q_UNUSED(path)
-    }
-
 protected:
     // The reward animation player of animationId ("1" the second animation,
     // "2" the third, any other the first), made over the main window on
     // first use.
     ClassRewardPlayer *classRewardPlayer(const QString &animationId);
     // End of roll call, sign-in, exercises, gather and rewards.
+
+    // Saving the page on show as a picture (classboard_blackboard.cpp).
+public:
+    // Who asks for the picture: the save buttons, which ask the user for a
+    // file, or the exercises, which name the file.
+    enum EBBSProviderType {
+        EBBSProvider_SaveButton = 0,
+        EBBSProvider_Exercises = 2,
+    };
+    // What a save dialog asks the user for.
+    enum class SaveTarget { File, Folder };
+    // Asks the user where to save; an empty answer is a cancel. The default
+    // opens the file dialog; tests answer in its place.
+    using SaveLocationChooser = std::function<QString(
+            QWidget *parent, SaveTarget target, const QString &caption, const QString &startPath)>;
+    void setSaveLocationChooser(SaveLocationChooser chooser);
+
+    // Writes the page on show, the courseware with the writing over it, as
+    // one picture at path (asking the user for a file when path is empty),
+    // then emits NotificationCenter::signal_saveBlackboardend with the path,
+    // or with an empty text when nothing was written.
+    void saveSingleBlackboard(SlideAdapter *adapter, EBBSProviderType provider, QString path);
+
+protected:
+    // The save dialog of a page picture; empty when cancelled.
+    QString showSaveCourseFileDlg();
+    QString chooseSaveLocation(SaveTarget target, const QString &caption, const QString &startPath);
+    // The writing layer of the document's current page into writing (left
+    // null when the document has no drawing context); false when the
+    // drawing context could not capture.
+    bool captureWriting(const QString &docId, QPixmap &writing) const;
+
+private:
+    void writeSingleBlackboard(const QPixmap &courseware,
+                               const QPixmap &writing,
+                               const QString &path);
+    void failSingleBlackboard(const QString &toastKey, int toastMs);
+
+    SaveLocationChooser m_saveLocationChooser;
+    // End of saving the page on show.
+    // --- Red packets and online tests (classboard_onlinetest.cpp) ---
+public:
+    // Closes the online-test or red-packet page window, when one is open;
+    // fromPage: the close answers the page (or the teacher's app), so the
+    // window tells nobody.
+    void closeOnlineTestDialog(bool fromPage);
+    // Closes the large-class test strip, when one is open.
+    void closeOnlineTestPopup();
+    // --- End of red packets and online tests ---
 };

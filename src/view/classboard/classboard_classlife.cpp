@@ -6,6 +6,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/recorderadapter/recordadapter.h"
 #include "adapter/streamcontext.h"
+#include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/joinstatehandler.h"
@@ -465,6 +466,9 @@ void ClassBoard::reset()
     if (m_randomRollCallManager)
         m_randomRollCallManager->leaveRoom();
     m_scribbleRoom->uninitialize();
+    m_webOnlineTest->reset();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
     m_leaveFrom = eLeaveFromNone;
     m_statusHeard = false;
     m_unfinishedClassJoined = false;

@@ -25,6 +25,10 @@ QJsonObject peerMessage(const QString &text, const char *what);
 bool isSmallClassMode(const char *mode);
 // The class setting "backupMixStream" is on.
 bool backupMixStreamOn();
+// A group class where every student talks only when the teacher allows it:
+// type 2, and type 4 unless the small class is "partial", "super" or a large
+// group class. False without a context.
+bool isPlainGroupClass();
 
 // Gather mode dims a floating frame (0.01) and restores it (1.0): a window
 // through its window opacity, a child widget, on which window opacity shows

@@ -32,6 +32,7 @@
 #include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
+#include "view/timer/timerdialog.h"
 #include "view/watermask/watermarkframe.h"
 
 #include <QHBoxLayout>
@@ -604,6 +605,9 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates windowState)
     ClassBoard::windowStateChanged(windowState);
     if (!windowState.testFlag(Qt::WindowMaximized))
         return;
+    // The timer window a command made while the window was minimised.
+    if (m_timerDialog)
+        m_timerDialog->show();
     if (getCurrentClassStatus() == 2)
         applyScribbleFrameVisibility();
 }
@@ -627,6 +631,7 @@ void StudentClassBoard::contentFrameResized()
     adjustBtnsSizePos();
     if (isAppMode(AppModeLargeClass))
         resizeLargeClassLayout();
+    fitRedPacketGameToCourseArea();
 }
 
 void StudentClassBoard::adjustBtnsSizePos()

@@ -27,6 +27,7 @@ class SmallClassGroupWidget;
 class StreamTalkerPingAcker;
 class StudentResponderController;
 class StudentScreenShareVideoView;
+class StudentTimerDialog;
 class UpplatformListManager;
 class UserState;
 class WatermarkFrame;
@@ -243,8 +244,11 @@ public Q_SLOTS:
     void handleFloatPreviewGeometryChangedCommand(const QString &command);
     void handleFloatPreviewLayoutCommand(const QString &command);
 
-    // Timer, responder and dice.
-    void onRecievedDiceCmd(const QString &command, const QString &version);
+    // Timer, responder and dice. senderId: who sent the command (empty when
+    // the channel named nobody); only the class's teacher is obeyed.
+    void onRecievedDiceCmd(const QString &command,
+                           const QString &version,
+                           const QString &senderId = QString());
 
     // The buttons, sign-in, roll call and exercises.
     void slot_studentChatBtnPressed();
@@ -352,8 +356,12 @@ protected:
     StudentScreenShareVideoView *m_screenShareVideoView = nullptr;
 
 private Q_SLOTS:
-    void onRecievedTimerCmd(const QString &msg, const QString &version);
-    void onRecievedResponderCmd(const QString &msg, const QString &version);
+    void onRecievedTimerCmd(const QString &msg,
+                            const QString &version,
+                            const QString &senderId = QString());
+    void onRecievedResponderCmd(const QString &msg,
+                                const QString &version,
+                                const QString &senderId = QString());
     void onOnlineTestStarted(int testId, const QString &url, const QString &args);
     void onOnlineTestStoped(int testId, const QString &args);
     void onOnlineTestCloseDialog(int testId, const QString &args);
@@ -483,4 +491,44 @@ private:
     // The single-page save of the document on show; false without one.
     bool saveShownPage();
     // End of sign-in and the tool buttons.
+    // Screen share (studentclassboard_screenshare.cpp).
+    // In a plain group class the teacher's screen fills the content area
+    // under a strip of class videos, and the layout comes back after.
+    void showSharedScreenLayout();
+    void leaveSharedScreenLayout();
+    void relayoutCoreVideo();
+    void moveStudentButtons(QWidget *host, bool overSharedScreen);
+    // End of screen share.
+    // Timer, responder and dice (studentclassboard_timer.cpp).
+    // Whether a class-tool command of api comes from the class's teacher.
+    bool isTeacherToolCommand(const QString &senderId, const char *api) const;
+    // A new timer window centred on reference, hidden at once while the main
+    // window is minimised.
+    StudentTimerDialog *createTimerDialog(QWidget *reference, int index);
+    void handleTimerStartCommand(const QString &msg);
+    void handleTimerPauseCommand(const QString &msg);
+    void handleTimerContinueCommand(const QString &msg);
+    void handleTimerCloseCommand(const QString &msg);
+    void handleTimerSyncCommand(const QString &msg);
+    void closeTimerWindow();
+    // End of timer, responder and dice.
+    // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
+private:
+    // The interaction page fills the slide frame before it shows a packet.
+    void redPacketDialogResize();
+    // The red-packet game window keeps covering the course area.
+    void fitRedPacketGameToCourseArea();
+    // The parent of the red-packet windows: over the shared screen while the
+    // teacher shares it, else the main window's transparent layer.
+    QWidget *redPacketWindowParent() const;
+    // Hands an interaction command to the interaction page.
+    void sendRedPacketPageCommand(const QJsonObject &command);
+    // A page window laid as an 800 x 1 strip, centred along the bottom of
+    // the content frame; the page sizes it once it has loaded.
+    void placeAlongContentBottom(QWidget *window) const;
+    void openOnlineTestForLargeClass(int testId, const QString &url, const QString &args);
+    void openOnlineTestFor1vN(int testId, const QString &url, const QString &args);
+    void onOnlineTestStopedFor1vN(int testId, const QString &args);
+    void onOnlineTestStopedForLargeClass(int testId, const QString &args);
+    // --- End of red packets and online tests ---
 };

@@ -30,6 +30,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/dialog/webonlinetestdialog.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/mainwindow.h"
@@ -104,23 +105,6 @@ UserState *ownUserState()
     return users && !id.isEmpty() ? users->getUserState(id) : nullptr;
 }
 
-// A group class where every student talks only when the teacher allows it:
-// type 2, and type 4 unless the small class is "partial", "super" or a large
-// group class.
-bool isPlainGroupClass()
-{
-    const ClientContext *ctx = context();
-    if (!ctx)
-        return false;
-    if (ctx->appMode == AppMode1vsN)
-        return true;
-    if (ctx->appMode != AppModeSmallClass)
-        return false;
-    const QString mode = ctx->getParameter(QStringLiteral("smallClassMode"));
-    return mode != QLatin1String("partial") && mode != QLatin1String("super")
-           && ctx->smallClassMode != QLatin1String("largeGroupClass");
-}
-
 // Tells the analytics that a student left the stage.
 void reportOffStage(const QString &userId)
 {
@@ -184,7 +168,7 @@ QString unknownCommandName(const QString &message)
 bool StudentClassBoard::joinClassRoom(const QString &roomId)
 {
     const bool joined = ClassBoard::joinClassRoom(roomId);
-    if (!joined || getCurrentClassStatus() != 2 || !isPlainGroupClass())
+    if (!joined || getCurrentClassStatus() != 2 || !classboard::isPlainGroupClass())
         return joined;
     if (m_classController && m_classController->getDeviceController())
         m_classController->getDeviceController()->onAudioMuted(ownUserId(), true, false);
@@ -500,6 +484,9 @@ void StudentClassBoard::resetClassTools()
         m_responderController->reset();
     if (m_diceDialogManager)
         m_diceDialogManager->reset();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
+    m_currentOnlineTestId = -1;
 }
 
 void StudentClassBoard::onTeacherOffline()
@@ -572,6 +559,8 @@ void StudentClassBoard::classEnd(const ClassEntry *entry)
     ClassBoard::classEnd(entry);
     if (!isCurrentClassOf(entry, m_currentClass))
         return;
+    if (m_redPacketInteractionDialog)
+        m_redPacketInteractionDialog->hide();
     if (MainWindow::mainWindow)
         MainWindow::mainWindow->closeModalDialog();
     ToastTipManager::instance()->closeAllToasts();

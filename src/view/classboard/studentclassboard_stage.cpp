@@ -617,6 +617,8 @@ void StudentClassBoard::resetStatesControlledByTeacher()
     m_authorizedStreamType = StreamType_None;
     if (m_currentOnlineTestId != -1) {
         onOnlineTestStoped(m_currentOnlineTestId, QString());
+        closeOnlineTestPopup();
+        closeOnlineTestDialog(false);
         m_currentOnlineTestId = -1;
     }
 }

@@ -34,16 +34,6 @@ constexpr int kToastMs = 3000;
 constexpr int kCountdownTickMs = 1000;
 const char kRankHostKey[] = "startPageUrl";
 
-// Sign-in commands come from the class's teacher. A message naming no sender
-// keeps the channel's word.
-bool isFromClassTeacher(const QString &senderId)
-{
-    if (senderId.isEmpty())
-        return true;
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass && context->currentClass->teacherId == senderId;
-}
-
 // The group rank page of the class for the current user. The token stays out
 // of every log.
 QString rankPageUrl()
@@ -77,11 +67,8 @@ void StudentClassBoard::onLargeClassSignIn(const QString &cmd,
 {
     Q_UNUSED(ver)
     qCDebug(lcClassBoard).noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " << cmd;
-    if (!isFromClassTeacher(senderId)) {
-        qCWarning(lcClassBoard).noquote()
-                << "StudentClassBoard::onLargeClassSignIn: dropped from" << senderId;
+    if (!isTeacherToolCommand(senderId, "signIn"))
         return;
-    }
     const User *self = classboard::currentUser();
     if (self && !self->isStudent()) {
         qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn is teacher";
@@ -100,11 +87,8 @@ void StudentClassBoard::onLargeClassSignOut(const QString &cmd,
 {
     Q_UNUSED(ver)
     qCDebug(lcClassBoard).noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " << cmd;
-    if (!isFromClassTeacher(senderId)) {
-        qCWarning(lcClassBoard).noquote()
-                << "StudentClassBoard::onLargeClassSignOut: dropped from" << senderId;
+    if (!isTeacherToolCommand(senderId, "signOut"))
         return;
-    }
     removeSignInDialog();
 }
 
@@ -324,6 +308,6 @@ bool StudentClassBoard::saveShownPage()
         toastTip(QStringLiteral("coursewareNotVisible"), kToastMs);
         return false;
     }
-    saveSingleBlackboard(m_currentDocAdapter, 0, QString());
+    saveSingleBlackboard(m_currentDocAdapter, EBBSProvider_SaveButton, QString());
     return true;
 }

@@ -36,6 +36,7 @@ class SlideAdapter;
 class StartClassCenterView;
 class StreamTalkerMonitor;
 class TabBarWidget;
+class TeacherTimerDialog;
 class UserState;
 
 // One seat floated over the courseware.
@@ -64,8 +65,9 @@ struct FloatPreviewInfo
  * (joining, start, end, leaving), teacherclassboard_streams.cpp (mixing,
  * stage seating, co-hosts, participants, float seats),
  * teacherclassboard_documents.cpp, teacherclassboard_screenshare.cpp,
- * teacherclassboard_blackboard.cpp, teacherclassboard_tools.cpp (timer,
- * responder, dice, red packets, online tests, roll call, sign-in, exercises,
+ * teacherclassboard_blackboard.cpp, teacherclassboard_timer.cpp (timer,
+ * responder, dice), teacherclassboard_redpacket.cpp (red packets, online
+ * tests), teacherclassboard_rollcall.cpp (roll call, sign-in, exercises,
  * gather, rewards) and teacherclassboard_note.cpp.
  *
  * Everything runs on the GUI thread. The widgets it adds are Qt children of
@@ -302,8 +304,13 @@ protected Q_SLOTS:
     void slot_onClickResponder();
     void slot_onClickDice();
     void slot_timeToSyncTimerState();
-    void onRecievedSyncStateRequest(const QString &msg, const QString &version);
-    void onRecievedResponderCmd(const QString &msg, const QString &version);
+    // senderId: who sent the message (empty when the channel named nobody).
+    void onRecievedSyncStateRequest(const QString &msg,
+                                    const QString &version,
+                                    const QString &senderId = QString());
+    void onRecievedResponderCmd(const QString &msg,
+                                const QString &version,
+                                const QString &senderId = QString());
 
     // Online tests.
     void onOnlineTestStartFromApp(const QString &strTestType, const QString &strRightAnswer);
@@ -437,6 +444,7 @@ protected:
     void bringSlideForward();
     void publishSlideAsMainContent();
     void bringVideoForward();
+    void hideMediaDocuments();
 
     // Documents.
     void newDefaultWhiteBoard();
@@ -484,7 +492,7 @@ protected:
 
     // Timer, responder and dice.
     void syncTimerState(const QString &targetUserId);
-    void handleSyncStateCommand(const QString &msg);
+    void handleSyncStateCommand(const QString &msg, const QString &senderId = QString());
     void restoreTimer();
 
     // Red packets and online tests.
@@ -620,4 +628,55 @@ private:
     // globalRect is in screen coordinates.
     void sendLianMaiPreviewGeometry(QRect globalRect);
     // End of stage seating, stream grants and the co-host link.
+
+    // Screen sharing (teacherclassboard_screenshare.cpp).
+private:
+    // A running co-host link in a large class with co-hosts keeps a share as
+    // it is: it neither starts nor ends.
+    bool coHostHoldsScreenShare() const;
+    void enterScreenSharingState(bool newPath);
+    void startNewPathShare();
+    void startAreaShare();
+    // A played stream in the core video goes back to a seat for everyone.
+    void switchCorePlayerToSeat();
+    // Where the picture over the courseware lies, in board coordinates.
+    QRect shareScreenHintGeometry() const;
+    void stopNewPathShare();
+    void closeShareScreenWidget();
+    void bringCameraBack(bool newPath);
+    void leaveScreenSharingLayout();
+    // End of screen sharing.
+    // Timer, responder and dice (teacherclassboard_timer.cpp).
+public:
+    // The wall clock in ms since the epoch that the timer's saved record and
+    // its restore read; tests inject their own.
+    void setTimerClock(std::function<qint64()> clock);
+
+private:
+    // The channel is connected; otherwise the offline toast shows.
+    bool toolChannelReady();
+    // The widget tool windows are centred on: none while the main window
+    // shows a screen share, else the slide frame.
+    QWidget *toolReferenceWidget() const;
+    TeacherTimerDialog *createTimerDialog(QWidget *parent, QWidget *reference);
+    void restoreTimerWindow(int seconds, bool running);
+    std::function<qint64()> timerClock() const;
+
+    std::function<qint64()> m_timerClock;
+    // End of timer, responder and dice.
+    // --- Red packets and online tests (teacherclassboard_redpacket.cpp) ---
+private:
+    // In a small class: the red-packet game left less than 180 s ago opens
+    // again.
+    void restoreRedPacketGame();
+    // The tool case's and a received command's red-packet page.
+    QString redPacketPageUrl(int redType) const;
+    // A page window of the online test (translucent) or of the red packet,
+    // parented to the tool parent and laid as a one-pixel strip along the
+    // bottom of the board, as wide as the content frame.
+    WebOnlineTestDialog *createPageWindow(bool translucent, bool raiseOverShare);
+    // The query of the teacher's test page: class type, language, class,
+    // teacher and the online students, after the test page's address.
+    QString onlineTestQuery() const;
+    // --- End of red packets and online tests ---
 };

@@ -271,8 +271,10 @@ void TeacherClassBoard::enteredStreamRoom(const QString &roomId)
         showStartClassCenterView();
     if (status == 1 || status == 2)
         QTimer::singleShot(1, this, &TeacherClassBoard::restoreTimer);
-    if (type == AppModeSmallClass)
+    if (type == AppModeSmallClass) {
         SmallClassGroupManager::instance()->sendSmallClassGroupInfo(false);
+        restoreRedPacketGame();
+    }
     resetSdkSpeaker();
     if (RecordAdapter::isPrivacyRecord() && type != AppModeLargeClass)
         switchToTrtcForPrivacyRecord();
@@ -607,6 +609,8 @@ void TeacherClassBoard::classEndReset()
         m_responderController->reset();
     if (m_diceDialogManager)
         m_diceDialogManager->reset();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
 }
@@ -914,6 +918,8 @@ void TeacherClassBoard::resetToNormalState()
     ExercisesManager::instance()->closeView();
     if (classboard::appMode() != AppModeLargeClass)
         closeIsolatedDocs();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
 }
 
 // --- timers ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "model/serializationcenter.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
+#include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "modules/tab-bar/tabbarwidget.h"
@@ -25,6 +26,7 @@
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
@@ -219,8 +221,11 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
         return;
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard:onDocOpened:" << item->getDocID();
     const DocType::Type type = item->getType();
-    // A video composited into the large class's backup mixed stream needs
-    // the media player views, which are not part of the client yet.
+    // The video goes into the picture the large class's backup mixed
+    // stream is made from.
+    if (type == DocType::Video && m_backupMixSnapshotProvider)
+        if (auto *player = qobject_cast<AVPlayerBaseView *>(item->getIsolatedWindow()))
+            player->compositeToExternalScreenProvider(m_backupMixSnapshotProvider);
     if (item->isIsolatedWindow()) {
         QWidget *window = item->getIsolatedWindow();
         if (window && !item->isFullScreen() && !window->property("hasPosition").toBool()) {
@@ -304,8 +309,8 @@ void TeacherClassBoard::slot_jspenetratecmd(
 {
     qCInfo(lcClassBoard).noquote()
             << "slot_jspenetratecmd" << docId << pageId << stepId << script << extra;
-    // The relay of courseware scripts comes with the web class tools; until
-    // then the command stays on this machine.
+    if (m_jsPenetrateSession)
+        m_jsPenetrateSession->jspenetrate(docId, pageId, stepId, script, extra);
 }
 
 void TeacherClassBoard::closeIsolatedDocs()

@@ -12,8 +12,11 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
+#include "docmanager/mutidocmanager.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "model/channelmsgdefine/floatpreviewmessage.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -361,6 +364,11 @@ void TeacherClassBoard::announceMainContent(const PreviewVideoHolder *preview)
                                     m_classController->getLargeClassCameraStreamId(),
                                     StreamContext::getLocalVideoRenderMode(),
                                     m_classController->getLargeClassH5MixStreamId());
+        // The camera stream takes the main place a screen share would
+        // hold, with no second camera picture beside it.
+        m_classController->keepLargeClassScreenStreamId(
+                m_classController->getLargeClassCameraStreamId());
+        m_classController->keepLargeClassCameraStreamId(QString());
         return;
     case AppMode1vs1:
         if (!screen) {
@@ -462,6 +470,8 @@ void TeacherClassBoard::bringSlideForward()
     m_coreVideoFrame->hide();
     if (m_slideFrame)
         m_slideFrame->show();
+    if (m_slideAdapter)
+        m_slideAdapter->enableSimulatedMouseEvent(true);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(true);
     if (self() && self()->isTeacher() && m_tabBar)
@@ -503,7 +513,18 @@ void TeacherClassBoard::flipContentToVideo()
         bringVideoForward();
     if (m_scribbleFrame && m_scribbleFrame->isVisible())
         m_scribbleFrame->hide();
+    hideMediaDocuments();
     ClassBoard::flipContentToVideo();
+}
+
+// Audio and video windows would cover the seat's video.
+void TeacherClassBoard::hideMediaDocuments()
+{
+    if (!m_DocManager)
+        return;
+    for (const DocContainer *container : m_DocManager->getDocContainers())
+        if (container->doc()->isIsolatedWindow())
+            container->doc()->hide();
 }
 
 void TeacherClassBoard::bringVideoForward()
@@ -512,21 +533,33 @@ void TeacherClassBoard::bringVideoForward()
         m_coursewarePreviewFrame->hideWindow();
     if (m_coursewareNotesFrame && m_coursewareNotesFrame->isVisible())
         m_coursewareNotesFrame->hideWindow();
+    if (m_DocManager)
+        m_DocManager->onSlideToolFrameHide();
     if (m_slideControlBarContainer)
         m_slideControlBarContainer->hide();
     hideRefreshFrame();
     if (m_scrollBarFrame)
         m_scrollBarFrame->hide();
     m_slideFrame->hide();
+    if (m_slideAdapter)
+        m_slideAdapter->enableSimulatedMouseEvent(false);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(false);
     if (self() && self()->isTeacher() && m_tabBar)
         m_tabBar->hide();
-    if (m_coreVideoFrame)
-        m_coreVideoFrame->show();
+    if (!m_coreVideoFrame)
+        return;
+    if (m_coreVideoFrame->needResize())
+        m_coreVideoFrame->resize();
+    m_coreVideoFrame->show();
 }
 
-void TeacherClassBoard::setContentToDefault() {}
+// The current document takes the content area back from a seat's video.
+void TeacherClassBoard::setContentToDefault()
+{
+    if (m_DocManager)
+        m_DocManager->openCurrentDoc();
+}
 
 void TeacherClassBoard::doubleClickedPreview(const PreviewFrame *)
 {

@@ -19,7 +19,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "report/modules/reportcommonlog.h"
-#include "utils/versionhelper.h"
+#include "utils/democontroller/versionhelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/uisettings.h"

@@ -26,6 +26,11 @@ public:
     // The class board is ready: the panel fills its class views.
     virtual void classBoardReady() {}
     virtual void enableModeless(bool enable) { Q_UNUSED(enable) }
+    // Screen share: the large-class panel rearranges its tabs and chat while
+    // the teacher shares through the share tools, and back; the base panel
+    // has nothing to rearrange.
+    virtual void shareScreen() {}
+    virtual void unshareScreen() {}
 
     // The panel's chat view; null while the panel has none.
     CefChatWebView *chatWebView() const { return m_chatWebView; }

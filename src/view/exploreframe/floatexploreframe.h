@@ -69,6 +69,9 @@ public Q_SLOTS:
     virtual void slot_ClassboardReady() {}
     virtual void onUnShareScreen() {}
     virtual void onRevokeAuthorizeAllUsers() {}
+    // Screen share: closes the windows of the bar's tools that are open.
+    // The bar opens none yet.
+    virtual void hideTools() {}
     // Shows and hides the buttons by the class's status.
     virtual void classStatusUpdated(const ClassEntry *entry);
     virtual void classStarted(const ClassEntry *entry);

@@ -22,6 +22,7 @@ public:
     explicit DragEdgeBase(QWidget *parent);
 
     void setCanDrageEdge(bool canDrag);
+    bool canDragEdge() const { return m_canDragEdge; }
     int recordedEdges() const { return m_edges; }
 
 protected:

@@ -1,6 +1,11 @@
 #include "nimboworkbenchmanager.h"
 
+#include "nimboworkbenchview.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWorkbench, "classdesk.view.workbench")
 
@@ -8,21 +13,39 @@ NimboWorkbenchManager::NimboWorkbenchManager()
     : SafeSingleton(true)
 {}
 
-void NimboWorkbenchManager::showView(const QString &)
+NimboWorkbenchManager::~NimboWorkbenchManager()
 {
-    qCWarning(lcWorkbench) << "NimboWorkbenchManager::showView: the workbench window is not "
-                              "available in this build";
+    // At exit after the application has gone, there is nothing left to close.
+    if (QCoreApplication::instance())
+        uninit();
+}
+
+void NimboWorkbenchManager::showView(const QString &url)
+{
+    if (!m_view)
+        m_view = new NimboWorkbenchView(nullptr);
+    m_view->showView(url);
 }
 
 bool NimboWorkbenchManager::IsOpen() const
 {
-    return false;
+    return m_view != nullptr;
 }
 
-void NimboWorkbenchManager::close() {}
+void NimboWorkbenchManager::close()
+{
+    if (NimboWorkbenchView *view = std::exchange(m_view, nullptr))
+        view->close();
+}
+
+void NimboWorkbenchManager::clearPtr(NimboWorkbenchView *view)
+{
+    if (m_view == view)
+        m_view = nullptr;
+}
 
 void NimboWorkbenchManager::uninit()
 {
-    qCDebug(lcWorkbench) << "NimboWorkbenchManager::uninit";
+    qCDebug(lcWorkbench) << __FILE__ << "uninit";
     close();
 }

@@ -132,6 +132,22 @@ public:
     }
     virtual bool hasFloatPreviews() const { return false; }
 
+    // Screen share. The containers that show seats over or beside a shared
+    // screen fill these in; this base has no seats to change.
+    // The seats go away while a student watches the teacher's screen, and
+    // come back.
+    virtual void hideAllSeatFrames() {}
+    virtual void recoverAllSeatFrames() {}
+    // The teacher's own share starts: the seats make room for it; with
+    // false they are hidden while the share tools show the class.
+    virtual void onSharingScreen() {}
+    virtual void showAllSeatFrames(bool show) { Q_UNUSED(show) }
+    // The teacher's seat shows a picture with the name instead of the
+    // camera while an area is shared, and the camera again.
+    virtual void teahcerSeatShowImage(const QString &teacherName) { Q_UNUSED(teacherName) }
+    virtual void recoverTeacherSeatShowDefaultImage() {}
+    // End of screen share.
+
 Q_SIGNALS:
     // A seat asks to fill the main content area.
     void signal_focusPreview(const PreviewVideoHolder *holder);

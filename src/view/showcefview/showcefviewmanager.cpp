@@ -1,22 +1,52 @@
 #include "showcefviewmanager.h"
 
+#include "showcefview.h"
+
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcShowCefView, "classdesk.view.showcefview")
+Q_DECLARE_LOGGING_CATEGORY(lcShowCefView)
 
 ShowCefViewManager::ShowCefViewManager()
     : SafeSingleton(true)
 {}
 
-void ShowCefViewManager::showView(const QString &)
+ShowCefViewManager::~ShowCefViewManager()
 {
-    qCWarning(lcShowCefView) << "ShowCefViewManager::showView: web view windows are not "
-                                "available in this build";
+    // At exit after the application has gone, there is nothing left to close.
+    if (QCoreApplication::instance())
+        uninit();
 }
 
-void ShowCefViewManager::closeView() {}
+void ShowCefViewManager::showView(const QString &info)
+{
+    auto *view = new ShowCefView(nullptr);
+    view->showView(info);
+    m_views.emplace(view, 1);
+}
+
+void ShowCefViewManager::openNewWindow(const QString &info)
+{
+    showView(info);
+}
+
+void ShowCefViewManager::clearPtr(ShowCefView *view)
+{
+    m_views.erase(view);
+}
+
+void ShowCefViewManager::closeView()
+{
+    qCDebug(lcShowCefView) << "closeView";
+    while (!m_views.empty()) {
+        ShowCefView *view = m_views.begin()->first;
+        m_views.erase(m_views.begin());
+        view->close();
+    }
+}
 
 void ShowCefViewManager::uninit()
 {
+    qCDebug(lcShowCefView) << __FILE__ << "uninit";
     closeView();
 }

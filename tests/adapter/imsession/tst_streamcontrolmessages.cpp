@@ -125,9 +125,10 @@ void tst_StreamControlMessages::valuesStayInsideTheirStrings()
     QCOMPARE(reject.value("api"), QJsonValue("rejectTalk"));
     QCOMPARE(reject.value("reason"), QJsonValue(hostile));
     QCOMPARE(reject.value("actorName"), QJsonValue(hostile));
-    const QJsonObject share = parse(StreamControlMessages::screenshare(hostile, "%1%2"));
+    const QJsonObject share = parse(StreamControlMessages::screenshare(hostile, "%1%2", hostile));
     QCOMPARE(share.value("api"), QJsonValue("screenshare"));
     QCOMPARE(share.value("param"), QJsonValue("%1%2"));
+    QCOMPARE(share.value("actorId"), QJsonValue(hostile));
     const QJsonObject read
             = parse(StreamControlMessages::onlineRead("start", hostile, "a\\b", 5, 1));
     QCOMPARE(read.value("command").toObject().value("id"), QJsonValue(hostile));

@@ -24,12 +24,17 @@
  * {"op": "signIn" | "signOut", "id", "duration", optional "target"} (starts
  * or ends a sign-in in the name of this client, as the teacher's sign-in
  * page does; with a target, sent straight to that user and naming this
- * client as its sender).
+ * client as its sender),
+ * {"op": "tool", "api", "command", "target"} (sends a class tool's command
+ * object in the tools' envelope of version "1.0", as the tools' pages do: a
+ * red packet, an online test; to the room when the target is empty),
+ * {"op": "screenshare", "cmd", "param"} (sends a share command to the
+ * room, as the teacher's share tools do).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
  * teacher's acknowledgement of an engine request, "onlineDoc" [command,
- * version, sender]. After "timing", a timer command is told
+ * version, sender], "redPacket" [command, version, sender]. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
  * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
@@ -44,6 +49,7 @@
 #include "model/classentry.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
+#include "utils/utility.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QCoreApplication>
@@ -137,6 +143,15 @@ void ClassPeer::run(const QJsonObject &command)
     // The sign-in: the teacher's sign-in page starts and ends it.
     else if (op == "signIn" || op == "signOut")
         signIn(op == "signIn", command);
+    else if (op == "screenshare")
+        m_client->streamSession().sendScreenshareCommand(command.value("cmd").toString(),
+                                                         command.value("param").toString());
+    else if (op == "tool")
+        m_client->session().sendStreamMessage(formatMsgWithCommad(command.value("api").toString(),
+                                                                  command.value("command").toString(),
+                                                                  "1.0"),
+                                              command.value("target").toString(),
+                                              false);
     else
         emitLine("unknownCommand", {op});
 }
@@ -250,6 +265,12 @@ void ClassPeer::listen()
             this,
             [](const QString &command, const QString &version, const QString &senderId) {
                 emitLine("onlineDoc", {command, version, senderId});
+            });
+    connect(&m_client->session(),
+            &ImSession::signal_onRecievedRedPacketCmd,
+            this,
+            [](const QString &command, const QString &version, const QString &senderId) {
+                emitLine("redPacket", {command, version, senderId});
             });
     connect(&m_client->streamSession(),
             &StreamSession::signal_audioMuted,

@@ -497,10 +497,12 @@ void tst_ClassBoardLife::leaveReasonsKeepTheirValues()
 
 void tst_ClassBoardLife::sessionModulesFollowTheClass()
 {
-    const QStringList apis{QStringLiteral("authorizeCoursware"), QStringLiteral("redEnvelope")};
+    const QStringList apis{QStringLiteral("authorizeCoursware"),
+                           QStringLiteral("jspenetrate"),
+                           QStringLiteral("redEnvelope")};
     TestBoard *board = makeBoard();
     QHash<QString, ImSessionToolBase *> registered = m_room->im.modules;
-    QCOMPARE(QStringList(registered.keys()).count(), 2);
+    QCOMPARE(QStringList(registered.keys()).count(), apis.size());
     for (const QString &api : apis)
         QVERIFY2(registered.value(api), qPrintable(api));
 
@@ -554,6 +556,8 @@ void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
 void tst_ClassBoardLife::redPacketMessagesAreRelayedToTheBoard()
 {
     makeBoard();
+    // Red-packet commands are obeyed from the class's teacher only.
+    m_context->currentClass->teacherId = QStringLiteral("t1");
     LogCapture log;
     Q_EMIT m_room->im.signal_onRecievedRedPacketCmd(
             QStringLiteral(R"({"cmd":"grab"})"), QStringLiteral("1.0"), QStringLiteral("t1"));

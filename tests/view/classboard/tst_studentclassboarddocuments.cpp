@@ -14,6 +14,7 @@
 #include "modules/note_board/studentnoteboardpanel.h"
 #include "scribble/windows/scribbleroom.h"
 #include "uisupport.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void obeysOnlyCommandsMeantForIt();
     void followsPagesScrollingAndRemoval();
     void answersThePlayPosition();
+    void playerFollowsTheTeachersRateQuietly();
     void mediaGeometry_data();
     void mediaGeometry();
     void ownMouseGoesOutOnlyWithTheCoursewareRight();
@@ -451,6 +453,34 @@ void tst_StudentClassBoardDocuments::answersThePlayPosition()
     // Without a requester nobody is answered.
     deliver({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", ""}});
     QCOMPARE(sentCommands("feedbackAVDocProgress").size(), 1);
+}
+
+// The student's player follows the teacher's rate within its range, and
+// tells nobody of its own moves: only the teacher's player leads.
+void tst_StudentClassBoardDocuments::playerFollowsTheTeachersRateQuietly()
+{
+    deliver(openDoc("v1", 7, "https://h/v.mp4"));
+    auto *player
+            = qobject_cast<AVPlayerBaseView *>(m_board->m_slideAdapters.value("v1")->getView());
+    QVERIFY(player);
+    QVERIFY(!player->isController());
+    const auto control = [](double rate) {
+        return QJsonObject{{"cmd", "updateAVDocControl"},
+                           {"docID", "v1"},
+                           {"playState", 1},
+                           {"position", 12},
+                           {"playbackRate", rate}};
+    };
+    deliver(control(1.5));
+    QCOMPARE(player->getCurrentPlaybackRate(), 1.5F);
+    deliver(control(5));
+    QCOMPARE(player->getCurrentPlaybackRate(), 1.5F);
+
+    m_session->messages.clear();
+    player->show();
+    player->move(player->pos() + QPoint(25, 25));
+    QCoreApplication::processEvents();
+    QVERIFY(sentCommands("updateDocGeometry").isEmpty());
 }
 
 void tst_StudentClassBoardDocuments::mediaGeometry_data()

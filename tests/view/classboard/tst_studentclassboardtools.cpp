@@ -14,6 +14,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 #include "view/mainwindow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -41,6 +42,7 @@ public:
     using StudentClassBoard::m_studentChatButton;
     using StudentClassBoard::m_teacherId;
     using StudentClassBoard::m_unreadChatMsgLabel;
+    using StudentClassBoard::m_whiteBoardPanel;
 };
 
 // The sign-in command the teacher's sign-in page sends.
@@ -363,10 +365,19 @@ void tst_StudentClassBoardTools::saveButtonNeedsADocument()
     QVERIFY(reports.arguments("ReportUserOptWithParas").isEmpty());
     ToastTipManager::instance()->closeAllToasts();
 
-    // A document on show: the save runs and is reported.
+    // A document on show: the save asks for a file and is reported, also
+    // when the student cancels.
+    int asked = 0;
+    m_board->setSaveLocationChooser(
+            [&asked](QWidget *, ClassBoard::SaveTarget, const QString &, const QString &) {
+                ++asked;
+                return QString();
+            });
+    m_board->m_whiteBoardPanel->show();
     SlideAdapter document;
     m_board->m_currentDocAdapter = &document;
     m_board->slot_studentSaveBlackboardBtnPressed();
+    QCOMPARE(asked, 1);
     QCOMPARE(shownToastTexts(), QStringList());
     const QList<QVariantList> operations = reports.arguments("ReportUserOptWithParas");
     QCOMPARE(operations.size(), 1);
@@ -375,6 +386,7 @@ void tst_StudentClassBoardTools::saveButtonNeedsADocument()
 
     // The tool bar's save entry saves the same way, unreported.
     Q_EMIT NotificationCenter::instance()->signal_saveSingleBlackBoard();
+    QCOMPARE(asked, 2);
     QCOMPARE(reports.arguments("ReportUserOptWithParas").size(), 1);
     m_board->m_currentDocAdapter = nullptr;
     Q_EMIT NotificationCenter::instance()->signal_saveSingleBlackBoard();

@@ -154,7 +154,7 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     // Another student cannot call the roll in its own name.
     m_otherStudent.command(
             {{"op", "signIn"}, {"id", "forged"}, {"duration", 30}, {"target", kStudent}});
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("onLargeClassSignIn: dropped from S2"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("dropped a signIn command from S2"), kWaitMs);
 
     // The teacher calls the roll; the student answers.
     m_teacher.command({{"op", "signIn"}, {"id", "roll-1"}, {"duration", 30}});
@@ -177,7 +177,7 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
                 {{"op", "signOut"}, {"id", "roll-2"}, {"duration", 600}, {"target", kStudent}});
         openAfterForgedSignOut
                 = QTest::qWaitFor(
-                          [&log] { return log.contains("onLargeClassSignOut: dropped from S2"); },
+                          [&log] { return log.contains("dropped a signOut command from S2"); },
                           kWaitMs)
                   && m_board->m_largeclassSignInDlg;
         m_teacher.command({{"op", "signOut"}, {"id", "roll-2"}, {"duration", 600}});

@@ -6,6 +6,7 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
 #include "docmanager/mutidocmanager.h"
@@ -15,14 +16,17 @@
 #include "model/serializationcenter.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/tab-bar/tabbarwidget.h"
 #include "notificationcenter.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/pagescontrolbar.h"
 #include "view/pagecontrol/scrollbarframe.h"
+#include "view/previewframe/corevideoframe.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -30,6 +34,7 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,7 +55,12 @@ class TeacherDocsProbe : public TeacherClassBoard
 public:
     using TeacherClassBoard::TeacherClassBoard;
 
+    using ClassBoard::m_backupMixSnapshotProvider;
+    using ClassBoard::m_coreVideoFrame;
+    using ClassBoard::m_jsPenetrateSession;
+    using ClassBoard::m_slideFrame;
     using TeacherClassBoard::closeIsolatedDocs;
+    using TeacherClassBoard::doubleClickedPreview;
     using TeacherClassBoard::initRecoverDoc;
     using TeacherClassBoard::m_DocManager;
     using TeacherClassBoard::m_mainContent;
@@ -105,6 +115,12 @@ private Q_SLOTS:
     void otherVersionsAndUnknownCommandsAreDropped();
     void docSyncGoesToTheAskingStudentOnly_data();
     void docSyncGoesToTheAskingStudentOnly();
+    void mediaPlayerDrivesTheStudentsCopies();
+    void videoJoinsTheBackupMixedStream();
+    void coursewareScriptsGoToTheRelay();
+    void relayedScriptsComeOnlyFromWhomMayOperate_data();
+    void relayedScriptsComeOnlyFromWhomMayOperate();
+    void contentFlipsCarryTheDocuments();
     void oneStudentCoursewareToastOnce();
     void joiningStudentOpensTheOpenDocuments();
     void restoreReopensTheLastDocument();
@@ -118,6 +134,8 @@ private:
                  const QString &version = QStringLiteral("1.0"));
     QStringList sentCommands() const;
     QStringList sentCmdNames() const;
+    // The request numbers the commands carry, counted on from the first's.
+    static std::function<QString()> requestNumbers(const QStringList &commands);
     // Closes the document's tab as the teacher does, by its close button.
     void closeTab(const QString &path);
     // Loads the class's documents from the store's files again, as the
@@ -217,6 +235,17 @@ QStringList tst_TeacherClassBoardDocs::sentCommands() const
     return commands;
 }
 
+std::function<QString()> tst_TeacherClassBoardDocs::requestNumbers(const QStringList &commands)
+{
+    int request = QJsonDocument::fromJson(commands.value(0).toUtf8())
+                          .object()
+                          .value("requestID")
+                          .toInt();
+    return [request]() mutable {
+        return QString::number(request++);
+    };
+}
+
 QStringList tst_TeacherClassBoardDocs::sentCmdNames() const
 {
     QStringList names;
@@ -270,13 +299,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     const QStringList commands = sentCommands();
     QCOMPARE(commands.size(), 5);
     QStringList expected;
-    int request = QJsonDocument::fromJson(commands.first().toUtf8())
-                          .object()
-                          .value("requestID")
-                          .toInt();
-    const auto next = [&request] {
-        return QString::number(request++);
-    };
+    const auto next = requestNumbers(commands);
     expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
                                "\"%2\",\"docType\": 5,\"docUrl\": "
                                "\"https:\\/\\/cdn.example\\/les\\\"son.html\",\"docName\": "
@@ -371,7 +394,9 @@ void tst_TeacherClassBoardDocs::audioAndVideoWaitForTheSlide()
     m_board->m_mainContent = 2;
     QVERIFY(open(path));
     QCOMPARE(answerer.count(), 1);
-    QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
+    // Announced once; the window's placement may follow it.
+    QCOMPARE(sentCmdNames().value(0), QStringLiteral("openDoc"));
+    QCOMPARE(sentCmdNames().count(QStringLiteral("openDoc")), 1);
 }
 
 void tst_TeacherClassBoardDocs::webImageGoesIntoTheWhiteboard()
@@ -427,7 +452,8 @@ void tst_TeacherClassBoardDocs::tabsShowAndCloseDocuments()
     closeTab(kCourse);
     QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
     QCOMPARE(m_board->m_tabBar->count(), 1);
-    QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "removeDoc"}));
+    // The students show the chosen tab's document too.
+    QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "openDoc", "removeDoc"}));
 }
 
 void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
@@ -568,7 +594,9 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly_data()
     QTest::newRow("web page, control") << kCourse << "control" << QStringList{"gotoDocPage"};
     QTest::newRow("web page, geometry") << kCourse << "geometry" << QStringList();
     QTest::newRow("video, both") << "https://cdn.example/clip.mp4"
-                                 << "" << QStringList{"updateDocGeometry"};
+                                 << "" << QStringList{"updateAVDocControl", "updateDocGeometry"};
+    QTest::newRow("audio, control") << "https://cdn.example/song.mp3"
+                                    << "control" << QStringList{"updateAVDocControl"};
     QTest::newRow("whiteboard, both") << "3.blank"
                                       << "" << QStringList{"gotoDocPage"};
 }
@@ -600,6 +628,205 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly()
         // A web page is numbered from 1.
         QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPage ? 1 : 0);
     }
+}
+
+// The teacher's player leads: its play state, activation and questions for
+// the students' positions reach the room in their templates.
+void tst_TeacherClassBoardDocs::mediaPlayerDrivesTheStudentsCopies()
+{
+    makeBoard();
+    DocItem *video = open(QStringLiteral("https://cdn.example/clip.mp4"));
+    QVERIFY(video);
+    auto *player = qobject_cast<AVPlayerBaseView *>(video->getIsolatedWindow());
+    QVERIFY(player);
+    QVERIFY(player->isController());
+    m_room->im.messages.clear();
+
+    player->changePlaybackRate(1.5F);
+    // Out of range: the rate stays.
+    player->changePlaybackRate(3.01F);
+    Q_EMIT player->signal_controlUpdated(AVPlayerBaseView::PlayingState, 42);
+    Q_EMIT player->signal_activated();
+    Q_EMIT player->signal_requestProgress();
+
+    const QStringList commands = sentCommands();
+    QCOMPARE(commands.size(), 3);
+    const auto next = requestNumbers(commands);
+    const QString id = video->getDocID();
+    const QStringList expected{
+            QStringLiteral(
+                    R"({"requestID": %1,"needAck": 0,"cmd": "updateAVDocControl","docID": "%2","playState": 1,"position": 42,"playbackRate": 1.5 })")
+                    .arg(next(), id),
+            QStringLiteral(R"({"requestID": %1,"needAck": 0,"cmd": "activateDoc","docID": "%2"})")
+                    .arg(next(), id),
+            QStringLiteral(
+                    R"({"requestID": %1,"needAck": 0,"cmd": "requestAVDocProgress","docID": "%2","from": "T1"})")
+                    .arg(next(), id)};
+    QCOMPARE(commands, expected);
+    for (const LoopbackImSession::Message &message : m_room->im.messages)
+        QCOMPARE(message.target, QString());
+
+    // Moving the window moves the students' copies.
+    m_room->im.messages.clear();
+    player->move(player->pos() + QPoint(30, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(sentCmdNames().contains("updateDocGeometry"), kWaitMs);
+}
+
+void tst_TeacherClassBoardDocs::videoJoinsTheBackupMixedStream()
+{
+    makeBoard();
+    auto *provider = new WindowSnapShotProvider(m_board);
+    m_board->m_backupMixSnapshotProvider = provider;
+
+    DocItem *video = open(QStringLiteral("https://cdn.example/clip.mp4"));
+    DocItem *audio = open(QStringLiteral("https://cdn.example/song.mp3"));
+    QVERIFY(video && audio);
+    auto *videoPlayer = qobject_cast<AVPlayerBaseView *>(video->getIsolatedWindow());
+    auto *audioPlayer = qobject_cast<AVPlayerBaseView *>(audio->getIsolatedWindow());
+    QVERIFY(videoPlayer && audioPlayer);
+    QCOMPARE(videoPlayer->externalScreenProvider(), provider);
+    QCOMPARE(audioPlayer->externalScreenProvider(), nullptr);
+}
+
+// A courseware page's script state goes out through the relay, to the room.
+void tst_TeacherClassBoardDocs::coursewareScriptsGoToTheRelay()
+{
+    makeBoard();
+    DocItem *course = open(kCourse);
+    QVERIFY(course);
+    m_room->im.messages.clear();
+
+    Q_EMIT course->getSlideAdapter()->signal_jsPenetrateCmd(
+            course->getDocID(), 2, 1, QStringLiteral("go(\"a'b\")"), QString());
+
+    QCOMPARE(m_room->im.messages.size(), 1);
+    const LoopbackImSession::Message &sent = m_room->im.messages.constFirst();
+    QCOMPARE(sent.target, QString());
+    const QJsonObject message = QJsonDocument::fromJson(sent.message.toUtf8()).object();
+    QCOMPARE(message.value("api").toString(), QStringLiteral("jspenetrate"));
+    QCOMPARE(message.value("version").toString(), QStringLiteral("1.0"));
+    QCOMPARE(message.value("actorId").toString(), kTeacher);
+    const QJsonObject expected{{"cmd", "jspenetratecmd"},
+                               {"needAck", 0},
+                               {"ipageid", 2},
+                               {"istepid", 1},
+                               {"jscmd", "go(\"a'b\")"},
+                               {"strdocid", course->getDocID()},
+                               {"roles", "teacher"}};
+    QCOMPARE(message.value("command").toObject(), expected);
+}
+
+void tst_TeacherClassBoardDocs::relayedScriptsComeOnlyFromWhomMayOperate_data()
+{
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<bool>("holdsCourseware");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
+
+    const QString command = QStringLiteral(
+            R"("command":{"cmd":"jspenetratecmd","needAck":0,"ipageid":3,"istepid":2,"jscmd":"s","strdocid":"d1","roles":"student"})");
+    QTest::newRow("teacher")
+            << QStringLiteral(R"({"api":"jspenetrate","actorId":"T1",%1})").arg(command) << false
+            << 3 << 2;
+    QTest::newRow("assistant")
+            << QStringLiteral(R"({"api":"jspenetrate","actorId":"A1",%1})").arg(command) << false
+            << 3 << 2;
+    QTest::newRow("student with the right")
+            << QStringLiteral(R"({"api":"jspenetrate","actorId":"S1",%1})").arg(command) << true
+            << 3 << 2;
+    QTest::newRow("student without it")
+            << QStringLiteral(R"({"api":"jspenetrate","actorId":"S1",%1})").arg(command) << false
+            << -1 << -1;
+    // The sender field counts before the declared actor.
+    QTest::newRow("sender field over actor")
+            << QStringLiteral(R"({"api":"jspenetrate","actorId":"T1","msg_sender":"S2",%1})")
+                       .arg(command)
+            << false << -1 << -1;
+    QTest::newRow("no step") << QStringLiteral(
+            R"({"api":"jspenetrate","actorId":"T1","command":{"cmd":"jspenetratecmd","ipageid":4,"jscmd":"s","strdocid":"d1"}})")
+                             << false << 4 << 0;
+    QTest::newRow("page not a number") << QStringLiteral(
+            R"({"api":"jspenetrate","actorId":"T1","command":{"cmd":"jspenetratecmd","ipageid":"4","istepid":1.5,"jscmd":"s","strdocid":"d1"}})")
+                                       << false << 0 << 0;
+    QTest::newRow("other cmd") << QStringLiteral(
+            R"({"api":"jspenetrate","actorId":"T1","command":{"cmd":"other","ipageid":4}})")
+                               << false << -1 << -1;
+    QTest::newRow("no command") << QStringLiteral(R"({"api":"jspenetrate","actorId":"T1"})")
+                                << false << -1 << -1;
+    QTest::newRow("not JSON") << QStringLiteral("{") << false << -1 << -1;
+}
+
+void tst_TeacherClassBoardDocs::relayedScriptsComeOnlyFromWhomMayOperate()
+{
+    QFETCH(QString, envelope);
+    QFETCH(bool, holdsCourseware);
+    QFETCH(int, page);
+    QFETCH(int, step);
+    makeBoard();
+    UserManager::soleInstance->getUserState(QStringLiteral("S1"))
+            ->setAuthorizeCoursware(holdsCourseware);
+    QSignalSpy relayed(m_board->m_jsPenetrateSession.data(),
+                       &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
+    // The marker that follows it: the relay's handlers run in order.
+    const QString marker = QStringLiteral(
+            R"({"api":"jspenetrate","actorId":"T1","command":{"cmd":"jspenetratecmd","jscmd":"end"}})");
+
+    m_board->m_jsPenetrateSession->onRecvMsg(envelope);
+    m_board->m_jsPenetrateSession->onRecvMsg(marker);
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !relayed.isEmpty() && relayed.constLast().at(3).toString() == QLatin1String("end"),
+            kWaitMs);
+    if (page < 0) {
+        QCOMPARE(relayed.size(), 1);
+        return;
+    }
+    QCOMPARE(relayed.size(), 2);
+    const QList<QVariant> first = relayed.constFirst();
+    QCOMPARE(first.at(0).toString(), QStringLiteral("d1"));
+    QCOMPARE(first.at(1).toInt(), page);
+    QCOMPARE(first.at(2).toInt(), step);
+    QCOMPARE(first.at(3).toString(), QStringLiteral("s"));
+}
+
+// Putting a seat's video in front hides the document tools, the media
+// windows and the pointer replay; the default content brings the current
+// document back and tells the students so.
+void tst_TeacherClassBoardDocs::contentFlipsCarryTheDocuments()
+{
+    makeBoard();
+    m_board->newDefaultWhiteBoard();
+    DocItem *course = open(kCourse);
+    DocItem *video = open(QStringLiteral("https://cdn.example/clip.mp4"));
+    QVERIFY(course && video);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(video->getIsolatedWindow()->isVisible());
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(kCourse);
+    QVERIFY(container->thumbnail().isNull());
+
+    m_board->flipContentToVideo();
+
+    QVERIFY(!m_board->m_slideFrame->isVisible());
+    QVERIFY(!video->getIsolatedWindow()->isVisible());
+    // The document left the content area with its picture taken.
+    QCOMPARE(container->thumbnail().size(), QSize(160, 90));
+    const QString pointer = QStringLiteral(
+            R"({"requestID": 5,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 30,"y": 20,"w": 400,"h": 200,"name": "Ada","uid": "A1"})");
+    receive(pointer, QStringLiteral("A1"));
+    QCOMPARE(course->getSlideAdapter()->remotePointerOwner(), QString());
+    m_room->im.messages.clear();
+
+    m_board->doubleClickedPreview(nullptr);
+
+    QVERIFY(m_board->m_slideFrame->isVisible());
+    QVERIFY(!m_board->m_coreVideoFrame->isVisible());
+    QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), container);
+    const QJsonObject reopened = QJsonDocument::fromJson(sentCommands().value(0).toUtf8()).object();
+    QCOMPARE(reopened.value("cmd").toString(), QStringLiteral("openDoc"));
+    QCOMPARE(reopened.value("docID").toString(), course->getDocID());
+    receive(pointer, QStringLiteral("A1"));
+    QCOMPARE(course->getSlideAdapter()->remotePointerOwner(), QStringLiteral("Ada"));
 }
 
 // A student who joins late opens what the teacher has open, sent to that

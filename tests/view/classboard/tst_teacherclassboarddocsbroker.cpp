@@ -16,6 +16,8 @@
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
@@ -40,10 +42,17 @@ const QString kStudent = QStringLiteral("S1");
 class BrokerTeacherBoard : public TeacherClassBoard
 {
 public:
+    using ClassBoard::m_jsPenetrateSession;
     using TeacherClassBoard::m_DocManager;
     using TeacherClassBoard::TeacherClassBoard;
 
-    void enterDocuments() { m_DocManager = MutiDocManager::instance()->init(this); }
+    // The document manager as the join sequence hands it to the board,
+    // after it showed the slide in the content area.
+    void enterDocuments()
+    {
+        m_mainContent = 2;
+        m_DocManager = MutiDocManager::instance()->init(this);
+    }
 };
 
 /*
@@ -61,8 +70,12 @@ private Q_SLOTS:
 
     void studentHearsTheOpenAndGetsItsSync();
     void studentPointerOnlyWithTheCoursewareRight();
+    void coursewareScriptsCrossTheRelay();
+    void studentFollowsThePlayer();
 
 private:
+    // The relayed courseware script commands the student heard, in order.
+    QList<QJsonObject> heardScripts() const;
     // The onlineDoc command objects the student heard, as texts, in order.
     QStringList heardCommands() const;
     // Sends an onlineDoc command from the student to target.
@@ -200,6 +213,93 @@ void tst_TeacherClassBoardDocsBroker::studentPointerOnlyWithTheCoursewareRight()
     state->setAuthorizeCoursware(true);
     sendFromStudent(pointer(QStringLiteral("Sam")), QString());
     QTRY_COMPARE_WITH_TIMEOUT(adapter->remotePointerOwner(), QStringLiteral("Sam"), kWaitMs);
+}
+
+QList<QJsonObject> tst_TeacherClassBoardDocsBroker::heardScripts() const
+{
+    QList<QJsonObject> scripts;
+    for (const QStringList &args : m_student.argsOf("onReciveStream")) {
+        const QJsonObject message = QJsonDocument::fromJson(args.value(1).toUtf8()).object();
+        if (message.value("api").toString() == QLatin1String("jspenetrate"))
+            scripts << message;
+    }
+    return scripts;
+}
+
+// The teacher's courseware page state reaches the student; the student's
+// comes back only while it holds the courseware right.
+void tst_TeacherClassBoardDocsBroker::coursewareScriptsCrossTheRelay()
+{
+    QVERIFY(m_course);
+    Q_EMIT m_course->getSlideAdapter()->signal_jsPenetrateCmd(
+            m_course->getDocID(), 2, 1, QStringLiteral(R"(state("x"))"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(heardScripts().size(), 1, kWaitMs);
+    const QJsonObject heard = heardScripts().constFirst();
+    QCOMPARE(heard.value("actorId").toString(), kTeacher);
+    QCOMPARE(heard.value("version").toString(), QStringLiteral("1.0"));
+    const QJsonObject command = heard.value("command").toObject();
+    QCOMPARE(command.value("cmd").toString(), QStringLiteral("jspenetratecmd"));
+    QCOMPARE(command.value("ipageid").toInt(), 2);
+    QCOMPARE(command.value("istepid").toInt(), 1);
+    QCOMPARE(command.value("jscmd").toString(), QStringLiteral(R"(state("x"))"));
+    QCOMPARE(command.value("strdocid").toString(), m_course->getDocID());
+    QCOMPARE(command.value("roles").toString(), QStringLiteral("teacher"));
+
+    QSignalSpy relayed(m_board->m_jsPenetrateSession.data(),
+                       &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
+    const auto script = [this](const QString &text) {
+        return QStringLiteral(
+                       R"({"api":"jspenetrate","actorId":"S1","version":"1.0","command":{"cmd":"jspenetratecmd","needAck":0,"ipageid":3,"istepid":0,"jscmd":"%1","strdocid":"%2","roles":"student"}})")
+                .arg(text, m_course->getDocID());
+    };
+    UserState *state = UserManager::soleInstance->getUserState(kStudent);
+    LogCapture log;
+    state->setAuthorizeCoursware(false);
+    m_student.sendStream(QStringLiteral("stream"), script("without"), QString(), false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            log.contains("courseware script from a sender without the courseware right"), kWaitMs);
+    state->setAuthorizeCoursware(true);
+    m_student.sendStream(QStringLiteral("stream"), script("with"), QString(), false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(relayed.size(), 1, kWaitMs);
+    QCOMPARE(relayed.constFirst(),
+             QList<QVariant>({m_course->getDocID(), 3, 0, QStringLiteral("with")}));
+}
+
+// The teacher's video player leads the student's copy: its pause reaches
+// the room, and the student's sync request brings the state to it.
+void tst_TeacherClassBoardDocsBroker::studentFollowsThePlayer()
+{
+    const QString path = QStringLiteral("https://cdn.example/clip.mp4");
+    m_board->openDoc(path);
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
+    QVERIFY(container);
+    const QString id = container->doc()->getDocID();
+    auto *player = qobject_cast<AVPlayerBaseView *>(container->doc()->getIsolatedWindow());
+    QVERIFY(player);
+    const auto controls = [this, &id] {
+        QList<QJsonObject> found;
+        for (const QString &text : heardCommands()) {
+            const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (command.value("cmd").toString() == QLatin1String("updateAVDocControl")
+                && command.value("docID").toString() == id)
+                found << command;
+        }
+        return found;
+    };
+
+    Q_EMIT player->signal_controlUpdated(AVPlayerBaseView::PausedState, 30);
+    QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 1, kWaitMs);
+    QCOMPARE(controls().constFirst().value("playState").toInt(), 2);
+    QCOMPARE(controls().constFirst().value("position").toInt(), 30);
+    QCOMPARE(controls().constFirst().value("playbackRate").toDouble(), 1.0);
+
+    sendFromStudent(
+            QStringLiteral(
+                    R"({"requestID": 3,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "control","from": "S1"})")
+                    .arg(id),
+            kTeacher);
+    QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 2, kWaitMs);
+    QCOMPARE(controls().constLast().value("playState").toInt(), player->getPlayerState());
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)

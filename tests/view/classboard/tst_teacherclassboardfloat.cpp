@@ -1,5 +1,8 @@
+#include "adapter/captureadapter.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/devicecontroller.h"
+#include "controller/teacherclasscontroller.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/usermanager.h"
@@ -8,6 +11,7 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
+#include "view/previewframe/videoholder.h"
 #include "zegotestengine.h"
 
 #include <zegokittest.h>
@@ -21,6 +25,8 @@
 class FloatTeacherBoard : public TeacherClassBoard
 {
 public:
+    using ClassBoard::m_cameraCapture;
+    using ClassBoard::m_selfPreviewHolder;
     using ClassBoard::m_slideFrame;
     using TeacherClassBoard::autoLayoutViewPosition;
     using TeacherClassBoard::m_autoLayoutView;
@@ -60,6 +66,7 @@ private Q_SLOTS:
     void muteAudioFollowsTheClass_data();
     void muteAudioFollowsTheClass();
     void documentPublishedAsVideoSendsNoFloat();
+    void largeClassOwnSeatTakesTheMainContent();
     void autoLayoutSwitchSitsAboveTheSlideBottom();
 
 private:
@@ -320,6 +327,36 @@ void tst_TeacherClassBoardFloat::documentPublishedAsVideoSendsNoFloat()
     QVERIFY(floatCommands(QStringLiteral("changeFloatToPreview")).isEmpty());
     // Without a co-host link the moves stay on the teacher's screen too.
     QVERIFY(floatCommands(QStringLiteral("floatPreviewGeometryChanged")).isEmpty());
+}
+
+// The teacher's own seat dropped on the slide of a large class becomes the
+// main content: the camera stream stands where the screen stream would.
+void tst_TeacherClassBoardFloat::largeClassOwnSeatTakesTheMainContent()
+{
+    m_context->appMode = AppModeLargeClass;
+    auto *controller = qobject_cast<TeacherClassController *>(m_context->classController);
+    QVERIFY(controller);
+    controller->keepLargeClassCameraStreamId(QStringLiteral("stale"));
+    DeviceController *devices = controller->getDeviceController();
+    devices->refreshDevices();
+    QCOMPARE(int(devices->getCameraStatus(QStringLiteral("me"))), int(StreamDeviceStatus_Normal));
+    QVERIFY(m_board->m_cameraCapture);
+    auto *seat = new PreviewFrame(m_window.get());
+    m_board->m_selfPreviewHolder = new PreviewVideoHolder(m_context->currentUser.data(),
+                                                          VideoSourceCapture,
+                                                          m_board->m_cameraCapture.data(),
+                                                          seat,
+                                                          kCamera,
+                                                          true);
+    m_board->m_selfPreviewHolder->setParent(seat);
+
+    m_board->slot_changePreviewToFloat(
+            m_board->m_selfPreviewHolder.data(), QStringLiteral("me"), kCamera);
+
+    QVERIFY(m_board->m_floatPreviewInfos.isEmpty());
+    QVERIFY(!controller->getLargeClassCameraStreamId().isEmpty());
+    QCOMPARE(controller->keptLargeClassScreenStreamId(), controller->getLargeClassCameraStreamId());
+    QCOMPARE(controller->keptLargeClassCameraStreamId(), QString());
 }
 
 void tst_TeacherClassBoardFloat::autoLayoutSwitchSitsAboveTheSlideBottom()

@@ -29,6 +29,10 @@ QByteArray reasonPhrase(int status)
         return "Found";
     case 400:
         return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 500:
@@ -59,7 +63,7 @@ bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
     QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
     const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
-    const int bodyLength = headers.value("content-length").toInt();
+    const int bodyLength = qMax(0, headers.value("content-length").toInt());
     if (buffer.size() < headerEnd + 4 + bodyLength)
         return false;
     const QUrl target(QString::fromUtf8(requestLine.value(1)));
@@ -128,7 +132,12 @@ HttpServer::HttpServer(QObject *parent)
 
 bool HttpServer::listen()
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return listen(0);
+}
+
+bool HttpServer::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 bool HttpServer::listenTls(const TlsIdentity &identity)
@@ -178,6 +187,16 @@ void HttpServer::redirect(const QString &path, const QString &target)
         response.headers.append({"Location", target.toUtf8()});
         return response;
     });
+}
+
+void HttpServer::setFallback(Handler handler)
+{
+    m_fallback = std::move(handler);
+}
+
+void HttpServer::setRecording(bool recording)
+{
+    m_recording = recording;
 }
 
 QList<HttpServer::Request> HttpServer::requests() const
@@ -278,7 +297,7 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
     buffer.append(socket->readAll());
     Request request;
     while (takeRequest(buffer, &request)) {
-        {
+        if (m_recording) {
             QMutexLocker locker(&m_mutex);
             m_requests.append(request);
         }
@@ -291,11 +310,13 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
 {
     const auto handler = m_routes.constFind(request.path);
     Response response;
-    if (handler == m_routes.constEnd()) {
+    if (handler != m_routes.constEnd()) {
+        response = (*handler)(request);
+    } else if (m_fallback) {
+        response = m_fallback(request);
+    } else {
         response.status = 404;
         response.body = "not found";
-    } else {
-        response = (*handler)(request);
     }
     QPointer<QTcpSocket> guarded(socket);
     QTimer::singleShot(response.delayMs, this, [this, guarded, response] {

@@ -16,11 +16,12 @@
 class QTcpSocket;
 
 /*
- * A small HTTP/1.1 server on 127.0.0.1 for tests of the parts that talk to a
- * server that is not ours (the business server, the report server, file
- * hosts). Routes answer by path; every request is recorded. It speaks plain
- * HTTP, or HTTPS with a certificate the test provides (see
- * makeSelfSignedIdentity), and can stream large or slow bodies.
+ * A small HTTP/1.1 server on 127.0.0.1: the local class server's, and the
+ * tests' stand-in for the servers that are not ours (the business server,
+ * the report server, file hosts). Routes answer by path; every request is
+ * recorded unless recording is turned off. It speaks plain HTTP, or HTTPS
+ * with a certificate the caller provides (see makeSelfSignedIdentity), and
+ * can stream large or slow bodies.
  */
 class HttpServer : public QObject
 {
@@ -71,6 +72,8 @@ public:
     explicit HttpServer(QObject *parent = nullptr);
 
     bool listen();
+    // On that port of 127.0.0.1 (0: any free one).
+    bool listen(quint16 port);
     // HTTPS with the given identity.
     bool listenTls(const TlsIdentity &identity);
     quint16 port() const;
@@ -84,6 +87,10 @@ public:
                const QByteArray &contentType = "application/json");
     // Answers with a 302 to the target (a path of this server or a whole URL).
     void redirect(const QString &path, const QString &target);
+    // Answers every path without a route of its own (paths that carry ids).
+    void setFallback(Handler handler);
+    // A long-running server keeps no request list.
+    void setRecording(bool recording);
 
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
@@ -119,6 +126,8 @@ private:
 
     Listener *m_server;
     QHash<QString, Handler> m_routes;
+    Handler m_fallback;
+    bool m_recording = true;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QHash<QTcpSocket *, Stream> m_streams;
     mutable QMutex m_mutex;

@@ -1,0 +1,132 @@
+#include "brokerhost.h"
+
+#include "brokerclient.h"
+#include "brokersetup.h"
+#include "classstore.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcBroker, "classserver.broker")
+
+namespace {
+
+const int kReloadWaitMs = 5000;
+const int kReloadPollMs = 10;
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+           && file.commit();
+}
+
+} // namespace
+
+BrokerHost::BrokerHost(ClassStore &store)
+    : m_store(store)
+    , m_serverToken(QString::number(QRandomGenerator::system()->generate64(), 36)
+                    + QString::number(QRandomGenerator::system()->generate64(), 36))
+    , m_process(std::make_unique<BrokerProcess>())
+{}
+
+BrokerHost::~BrokerHost()
+{
+    stop();
+}
+
+bool BrokerHost::start(const QString &folder, quint16 port)
+{
+    m_folder = folder;
+    QDir().mkpath(folder);
+    writeFiles();
+    const QString config = folder + "/mosquitto.conf";
+    // Without a given port, a free one (taken by another in the meantime: try anew).
+    for (int attempt = 0; attempt < 3 && !m_process->isRunning(); ++attempt) {
+        m_port = port != 0 ? port : BrokerSetup::freeLoopbackPort();
+        BrokerSetup::Listeners listeners;
+        listeners.port = m_port;
+        if (!writeFile(config,
+                       BrokerSetup::configuration(folder + "/passwd", folder + "/acl", listeners))
+            || (!m_process->start(config) && port != 0))
+            return false;
+    }
+    if (!m_process->isRunning())
+        return false;
+    m_relay = std::make_unique<ServerRelay>(
+            [this](const QString &roomId, const QString &userId) {
+                return mayReward(roomId, userId);
+            },
+            [](const QString &roomId, const QString &userId) {
+                qCWarning(lcBroker).noquote()
+                        << "reward of" << userId << "in room" << roomId << "not pushed";
+            });
+    return m_relay->connect(m_port, m_serverToken);
+}
+
+void BrokerHost::stop()
+{
+    m_relay.reset();
+    m_process->stop();
+}
+
+void BrokerHost::writeFiles()
+{
+    QByteArray passwords = BrokerSetup::passwordLine(BrokerSetup::ServerIdentity, m_serverToken);
+    for (const QByteArray &line : m_store.brokerLines())
+        passwords += line;
+    QList<BrokerSetup::User> users;
+    QHash<QString, QStringList> teacherRooms;
+    for (const ClassStore::Membership &member : m_store.memberships()) {
+        users.append({member.userId, member.role, member.classIds});
+        if (member.role == QLatin1String("teacher"))
+            teacherRooms.insert(member.userId, member.classIds);
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_teacherRooms = teacherRooms;
+    }
+    if (!writeFile(m_folder + "/passwd", passwords)
+        || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users)))
+        qCWarning(lcBroker) << "cannot write the broker's files in" << m_folder;
+    BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl"});
+}
+
+bool BrokerHost::refresh(const QString &userId, const QString &token)
+{
+    writeFiles();
+    m_process->reload();
+    // The broker reads its files again in its own time; the token is handed
+    // out only once it is good for the broker too.
+    const QDeadlineTimer deadline(kReloadWaitMs);
+    while (!deadline.hasExpired()) {
+        BrokerClient probe;
+        if (probe.connect(m_port, userId, token) == 0)
+            return true;
+        QThread::msleep(kReloadPollMs);
+    }
+    qCWarning(lcBroker).noquote() << "the broker did not take the new log-in of" << userId;
+    return false;
+}
+
+QString BrokerHost::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+qint64 BrokerHost::processId() const
+{
+    return m_process->processId();
+}
+
+bool BrokerHost::mayReward(const QString &roomId, const QString &userId)
+{
+    QMutexLocker locker(&m_mutex);
+    return m_teacherRooms.value(userId).contains(roomId);
+}

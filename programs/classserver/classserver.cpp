@@ -1,0 +1,562 @@
+#include "classserver.h"
+
+#include "brokerhost.h"
+#include "brokersetup.h"
+#include "classpages.h"
+#include "classstore.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcServer, "classserver.http")
+
+namespace {
+
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+// Fields that carry a credential: never stored in a record.
+const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
+}
+
+HttpServer::Response jsonResponse(const QJsonObject &body, int status = 200)
+{
+    HttpServer::Response response;
+    response.status = status;
+    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    response.headers.append(
+            {QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
+    response.headers.append({QByteArray("Cache-Control"), QByteArray("no-store")});
+    return response;
+}
+
+// The class records' form: "status" "ok", "message" and "time".
+HttpServer::Response recordOk(const QJsonValue &data, const QJsonObject &extra = {})
+{
+    QJsonObject body{{"status", "ok"}, {"message", ""}, {"time", now()}, {"data", data}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body.insert(it.key(), it.value());
+    return jsonResponse(body);
+}
+
+HttpServer::Response recordRefused(const QString &message)
+{
+    return jsonResponse({{"status", "error"}, {"message", message}, {"time", now()}});
+}
+
+// The configuration form: "status" 1, "data" and "msg".
+HttpServer::Response jsonOk(const QJsonValue &data, const QJsonObject &extra = {})
+{
+    QJsonObject body{{"status", 1}, {"data", data}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body.insert(it.key(), it.value());
+    return jsonResponse(body);
+}
+
+HttpServer::Response jsonRefused(const QString &message)
+{
+    return jsonResponse({{"status", 0}, {"msg", message}});
+}
+
+// A form field of a multipart, URL-encoded or JSON body, else of the query.
+QString field(const HttpServer::Request &request, const QString &name)
+{
+    const QByteArray type = request.headers.value("content-type");
+    if (type.startsWith("multipart/form-data"))
+        return QString::fromUtf8(request.formField(name.toUtf8()));
+    if (type.startsWith("application/json"))
+        return QJsonDocument::fromJson(request.body).object().value(name).toVariant().toString();
+    if (type.startsWith("application/x-www-form-urlencoded")) {
+        const QUrlQuery form(QString::fromUtf8(request.body));
+        if (form.hasQueryItem(name))
+            return form.queryItemValue(name, QUrl::FullyDecoded);
+    }
+    return request.query.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+// Every field of the request but the credentials, for a plain record.
+QJsonObject recordedFields(const HttpServer::Request &request)
+{
+    QJsonObject fields;
+    for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
+        fields.insert(item.first, item.second);
+    for (const HttpServer::FormPart &part : HttpServer::formParts(request)) {
+        static const QByteArray marker = "name=\"";
+        const QByteArray disposition = part.headers.value("content-disposition");
+        const int at = disposition.indexOf(marker);
+        if (at < 0)
+            continue;
+        const int end = disposition.indexOf('"', at + marker.size());
+        const QString name
+                = QString::fromUtf8(disposition.mid(at + marker.size(), end - at - marker.size()));
+        // Files are recorded by size only.
+        fields.insert(name,
+                      disposition.contains("filename=")
+                              ? QJsonValue(QStringLiteral("%1 bytes").arg(part.body.size()))
+                              : QJsonValue(QString::fromUtf8(part.body)));
+    }
+    for (const QString &secret : kSecretFields)
+        fields.remove(secret);
+    return fields;
+}
+
+QString bearerToken(const HttpServer::Request &request)
+{
+    const QByteArray header = request.headers.value("authorization");
+    return header.startsWith("Bearer ") ? QString::fromUtf8(header.mid(7).trimmed()) : QString();
+}
+
+QJsonObject userObject(const ClassStore::User &user)
+{
+    return {{"id", user.id}, {"name", user.name}, {"type", user.role}, {"login", user.login}};
+}
+
+// The class as the business endpoints give it ("data" of join and info).
+QJsonObject classData(const ClassStore::ClassRecord &record, const QString &appId)
+{
+    return {{"id", record.id},
+            {"app_id", appId},
+            {"room_id", record.id},
+            {"type", "1"},
+            {"category", "1vsN"},
+            {"teacher_name", record.teacherName},
+            {"teacher_id", record.teacherId},
+            {"status", record.status},
+            {"start_time", timeText(record.startTime)},
+            {"end_time", timeText(record.endTime)},
+            {"actual_start_time", timeText(record.actualStartTime)},
+            {"actual_end_time", timeText(record.actualEndTime)},
+            {"sdktype", "zego"},
+            {"institution_id", 0},
+            {"record_mode", 0}};
+}
+
+QByteArray randomKey()
+{
+    QByteArray key(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), 8);
+    return key;
+}
+
+} // namespace
+
+ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_broker(broker)
+    , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+{
+    m_http.setRecording(false);
+    routeAll();
+}
+
+bool ClassServer::listen(quint16 port)
+{
+    return m_http.listen(port);
+}
+
+QString ClassServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void ClassServer::on(const QString &path, Handler handler)
+{
+    m_http.route(path,
+                 [this, handler](const Request &request) { return (this->*handler)(request); });
+}
+
+void ClassServer::routeAll()
+{
+    on("/quillmoor/user/login", &ClassServer::login);
+    on("/quillmoor/class/join", &ClassServer::joinClass);
+    on("/quillmoor/class/info", &ClassServer::classInfo);
+    on("/quillmoor/class/start", &ClassServer::startClass);
+    on("/quillmoor/class/end", &ClassServer::endClass);
+    on("/user/iniinfo", &ClassServer::innerInstitutions);
+    on("/user/refreshtoken", &ClassServer::refreshToken);
+    on("/institution/get/sdk", &ClassServer::institutionSdk);
+    on("/institution/get/model", &ClassServer::institutionModel);
+    on("/service/ini/user", &ClassServer::userConfig);
+    on("/service/ini/class", &ClassServer::classConfig);
+    on("/service/large/lines", &ClassServer::largeClassLines);
+    on("/service/ini/virtualDeviceNames", &ClassServer::virtualDeviceNames);
+    on("/service/changeStreamService", &ClassServer::changeStreamService);
+    on("/service/chat", &ClassServer::chatAddress);
+    on("/time", &ClassServer::serverTime);
+    on("/pc/student/auth", &ClassServer::demonstrationLogin);
+    on("/page/login", &ClassServer::pageLogin);
+    on("/page/classes", &ClassServer::pageClasses);
+    m_http.setFallback([this](const Request &request) { return otherPath(request); });
+}
+
+bool ClassServer::caller(const Request &request, QJsonObject *user, Response *refusal)
+{
+    ClassStore::User found;
+    if (m_store.userOfToken(bearerToken(request), &found)) {
+        *user = userObject(found);
+        return true;
+    }
+    *refusal = recordRefused(QStringLiteral("not logged in, or the log-in has expired"));
+    refusal->status = 401;
+    return false;
+}
+
+bool ClassServer::member(const Request &request,
+                         const QString &classId,
+                         QJsonObject *user,
+                         Response *refusal,
+                         bool recordForm)
+{
+    if (!caller(request, user, refusal))
+        return false;
+    if (m_store.isMember(classId, user->value("id").toString()))
+        return true;
+    const QString message = QStringLiteral("not a member of this class");
+    *refusal = recordForm ? recordRefused(message) : jsonRefused(message);
+    refusal->status = 403;
+    return false;
+}
+
+bool ClassServer::isCaller(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    return caller(request, &user, &refusal);
+}
+
+bool ClassServer::isMemberOfNamedClass(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    return member(request, field(request, "room_id"), &user, &refusal, false);
+}
+
+bool ClassServer::classOfMember(const Request &request,
+                                QJsonObject *user,
+                                ClassStore::ClassRecord *record,
+                                Response *refusal)
+{
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, user, refusal))
+        return false;
+    if (m_store.classRecord(classId, record))
+        return true;
+    *refusal = recordRefused(QStringLiteral("no such class"));
+    return false;
+}
+
+ClassServer::Response ClassServer::login(const Request &request)
+{
+    ClassStore::User found;
+    // The token handed out by the start page vouches for the user id.
+    if (!m_store.userOfToken(field(request, "access_token"), &found)
+        || found.id != field(request, "user_id"))
+        return recordRefused(QStringLiteral("the log-in does not match the user"));
+    return recordOk(userObject(found));
+}
+
+ClassServer::Response ClassServer::joinClass(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal))
+        return refusal;
+    const QString classId = record.id;
+    QJsonArray students;
+    for (const QString &studentId : m_store.studentsOf(classId)) {
+        ClassStore::User student;
+        if (m_store.user(studentId, &student))
+            students.append(QJsonObject{{"id", student.id}, {"name", student.name}});
+    }
+    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    return recordOk(classData(record, field(request, "app_id")), {{"students", students}});
+}
+
+ClassServer::Response ClassServer::classInfo(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal))
+        return refusal;
+    return recordOk(classData(record, field(request, "app_id")));
+}
+
+ClassServer::Response ClassServer::startClass(const Request &request)
+{
+    return changeClass(request, ClassStore::Ongoing, QStringLiteral("start"));
+}
+
+ClassServer::Response ClassServer::endClass(const Request &request)
+{
+    return changeClass(request, ClassStore::Finished, QStringLiteral("end"));
+}
+
+ClassServer::Response
+ClassServer::changeClass(const Request &request, int status, const QString &action)
+{
+    QJsonObject user;
+    Response refusal;
+    ClassStore::ClassRecord record;
+    if (!classOfMember(request, &user, &record, &refusal))
+        return refusal;
+    const QString classId = record.id;
+    if (record.teacherId != user.value("id").toString()) {
+        Response response
+                = recordRefused(QStringLiteral("only the class's teacher may %1 it").arg(action));
+        response.status = 403;
+        return response;
+    }
+    // A start or end that came before stays; a finished class starts no more.
+    const bool allowed = status == ClassStore::Ongoing ? record.status <= ClassStore::Ongoing
+                                                       : record.status <= ClassStore::Finished;
+    if (!allowed)
+        return recordRefused(QStringLiteral("the class is over"));
+    if (record.status != status) {
+        m_store.setClassStatus(classId, status);
+        m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+        qCInfo(lcServer).noquote()
+                << "class" << classId << action << "by" << user.value("id").toString();
+    }
+    return recordOk(QJsonObject{
+            {"app_id", field(request, "app_id")}, {"room_id", classId}, {"status", status}});
+}
+
+ClassServer::Response ClassServer::innerInstitutions(const Request &request)
+{
+    ClassStore::User found;
+    // The client puts this token in the query.
+    if (!m_store.userOfToken(request.query.queryItemValue("token", QUrl::FullyDecoded), &found))
+        return jsonRefused(QStringLiteral("not logged in"));
+    return jsonOk(QJsonObject{{"institution", QJsonArray()}});
+}
+
+ClassServer::Response ClassServer::refreshToken(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    if (!caller(request, &user, &refusal))
+        return jsonRefused(QStringLiteral("not logged in"));
+    return jsonOk(QJsonObject{{"token", issueToken(user.value("id").toString())}});
+}
+
+ClassServer::Response ClassServer::institutionSdk(const Request &request)
+{
+    ClassStore::User found;
+    if (!m_store.userOfToken(field(request, "third_token"), &found))
+        return recordRefused(QStringLiteral("not logged in"));
+    return recordOk(QJsonObject{{"institution_id", 0}, {"lesson_type", 0}, {"sdk_type", "zego"}});
+}
+
+ClassServer::Response ClassServer::institutionModel(const Request &request)
+{
+    ClassStore::User found;
+    if (!m_store.userOfToken(field(request, "third_token"), &found))
+        return recordRefused(QStringLiteral("not logged in"));
+    return recordOk(
+            QJsonObject{{"id", field(request, "institution_id").toInt()}, {"join_mode", 1}});
+}
+
+ClassServer::Response ClassServer::userConfig(const Request &request)
+{
+    if (!isCaller(request))
+        return jsonRefused(QStringLiteral("not logged in"));
+    return jsonOk(QJsonObject{{"businessServerUrl", baseUrl()},
+                              {"reportServerUrl", baseUrl() + "/report"},
+                              {"uploadVideoServerUrl", baseUrl() + "/upload"}});
+}
+
+ClassServer::Response ClassServer::classConfig(const Request &request)
+{
+    if (!isMemberOfNamedClass(request))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    // The media kit of the class: its application id and signing key.
+    return jsonOk(QJsonObject{{"streamService", "zego"},
+                              {"streamSdkAppId", "1"},
+                              {"streamSdkSignKey", m_mediaSignKey}});
+}
+
+ClassServer::Response ClassServer::largeClassLines(const Request &request)
+{
+    if (!isMemberOfNamedClass(request))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    return jsonOk(QJsonObject{{"lines", QJsonArray()}});
+}
+
+ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
+{
+    if (!isCaller(request))
+        return jsonRefused(QStringLiteral("not logged in"));
+    return jsonOk(QJsonObject{{"version", 1}, {"names", ""}});
+}
+
+ClassServer::Response ClassServer::changeStreamService(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, &user, &refusal, false))
+        return jsonRefused(QStringLiteral("not a member of this class"));
+    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    return jsonOk(QJsonObject{{"stream_name", field(request, "stream_name")}});
+}
+
+// The client asks for the channel's address without a token: the address
+// is no secret, the broker itself checks every log-in.
+ClassServer::Response ClassServer::chatAddress(const Request &)
+{
+    return jsonOk(m_broker.address(), {{"time", now()}});
+}
+
+ClassServer::Response ClassServer::serverTime(const Request &)
+{
+    Response response;
+    response.body = "ok";
+    response.headers.append({QByteArray("Date"),
+                             QLocale::c().toString(QDateTime::currentDateTimeUtc(),
+                                                   QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                                             .toLatin1()
+                                     + " GMT"});
+    return response;
+}
+
+ClassServer::Response ClassServer::demonstrationLogin(const Request &request)
+{
+    ClassStore::User found;
+    if (!m_store.checkPassword(field(request, "telephone"), field(request, "password"), &found)
+        || found.role != QLatin1String("student"))
+        return jsonRefused(QStringLiteral("wrong log-in or password"));
+    QJsonObject user = userObject(found);
+    user.insert("token", issueToken(found.id));
+    return jsonOk(user);
+}
+
+ClassServer::Response ClassServer::pageLogin(const Request &request)
+{
+    ClassStore::User found;
+    if (request.method != "POST"
+        || !m_store.checkPassword(field(request, "login"), field(request, "password"), &found))
+        return recordRefused(QStringLiteral("wrong log-in or password"));
+    QJsonObject user = userObject(found);
+    user.insert("token", issueToken(found.id));
+    qCInfo(lcServer).noquote() << "user" << found.id << "logged in";
+    return recordOk(user);
+}
+
+ClassServer::Response ClassServer::pageClasses(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    if (!caller(request, &user, &refusal))
+        return refusal;
+    const QString userId = user.value("id").toString();
+    QJsonObject userRecord = user;
+    userRecord.insert("token", bearerToken(request));
+    QJsonArray classes;
+    for (const ClassStore::ClassRecord &record : m_store.classesOf(userId)) {
+        QJsonObject entry{{"id", record.id},
+                          {"roomid", record.id},
+                          {"title", record.title},
+                          {"type", "1"},
+                          {"category", "1vsN"},
+                          {"startTime", timeText(record.startTime)},
+                          {"endTime", timeText(record.endTime)},
+                          {"status", record.status},
+                          {"teacher_name", record.teacherName},
+                          {"teacher_id", record.teacherId},
+                          {"role", record.teacherId == userId ? "teacher" : "student"}};
+        entry.insert("launch", ClassPages::launchLink(userRecord, entry));
+        classes.append(entry);
+    }
+    return recordOk(classes);
+}
+
+ClassServer::Response ClassServer::otherPath(const Request &request)
+{
+    const QStringList parts = request.path.split('/', Qt::SkipEmptyParts);
+    if (request.path == "/" || request.path.startsWith("/pages/"))
+        return page(request);
+    // "/quon/lesson/<id>/...", "/lesson/smallgroup/list/<id>", "/lesson/group/join/<id>".
+    if (parts.size() >= 3 && parts.at(0) == "quon" && parts.at(1) == "lesson")
+        return plainRecord(request, parts.at(2), false);
+    if (parts.size() == 4 && parts.at(0) == "lesson")
+        return plainRecord(request, parts.at(3), true);
+    // The client's report beacons and analytics: taken and dropped.
+    if (request.path.startsWith("/report"))
+        return jsonOk(QJsonObject());
+    static const QStringList plainPaths = {"/file/upload",
+                                           "/file/get/clilistlessondoc",
+                                           "/stream/info",
+                                           "/question/result",
+                                           "/service/check/equipment",
+                                           "/comment/get/value",
+                                           "/comment/put/value",
+                                           "/client/set/teacher/config",
+                                           "/client/get/teacher/config",
+                                           "/roll/stusign",
+                                           "/roll/stusignoff",
+                                           "/roll/addstudent",
+                                           "/roll/setkey",
+                                           "/wb/addSnapshot",
+                                           "/upload"};
+    if (plainPaths.contains(request.path)) {
+        QString classId = field(request, "room_id");
+        if (classId.isEmpty())
+            classId = field(request, "lesson_id");
+        return plainRecord(request, classId, false);
+    }
+    Response response;
+    response.status = 404;
+    response.body = "not found";
+    return response;
+}
+
+ClassServer::Response
+ClassServer::plainRecord(const Request &request, const QString &classId, bool recordForm)
+{
+    QJsonObject user;
+    Response refusal;
+    // Calls that name a class need a member of it, the others a log-in.
+    const bool allowed = classId.isEmpty() ? caller(request, &user, &refusal)
+                                           : member(request, classId, &user, &refusal, recordForm);
+    if (!allowed)
+        return refusal;
+    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    return recordForm ? recordOk(QJsonObject()) : jsonOk(QJsonObject());
+}
+
+ClassServer::Response ClassServer::page(const Request &request)
+{
+    Response response;
+    response.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
+    response.headers.append({QByteArray("Content-Security-Policy"),
+                             QByteArray("default-src 'self' 'unsafe-inline'")});
+    response.body = ClassPages::page(request.path);
+    if (response.body.isEmpty()) {
+        response.status = 404;
+        response.body = "not found";
+    }
+    return response;
+}
+
+QString ClassServer::issueToken(const QString &userId)
+{
+    const ClassStore::Token token = ClassStore::newToken();
+    m_store.keepToken(userId, token, BrokerSetup::passwordLine(userId, token.value));
+    m_broker.refresh(userId, token.value);
+    return token.value;
+}

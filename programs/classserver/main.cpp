@@ -1,0 +1,147 @@
+// The local class server: the business endpoints, the start page and the
+// in-class pages on 127.0.0.1, with the message channel's broker beside it.
+#include "brokerhost.h"
+#include "classserver.h"
+#include "classstore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const quint16 kDefaultPort = 8470;
+int g_signalPipe[2] = {-1, -1};
+
+void onTermination(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so that the broker is stopped.
+void quitOnTermination(QCoreApplication &app)
+{
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "classserver: %s\n", qPrintable(message));
+    return 1;
+}
+
+// The client reaches the server only through its app.ini.
+int printAppIni(const QString &basePath, const QString &port)
+{
+    QFile base(basePath);
+    QJsonParseError error;
+    QJsonObject ini = base.open(QIODevice::ReadOnly)
+                              ? QJsonDocument::fromJson(base.readAll(), &error).object()
+                              : QJsonObject();
+    const QString server = QStringLiteral("http://127.0.0.1:") + port;
+    const QJsonObject addresses{{"appId", "classdesk-local"},
+                                {"businessServerUrl", server},
+                                {"startPageUrl", server + "/pages/start"},
+                                {"bridgePageUrl", server + "/pages/bridge"},
+                                {"serverTimeUrl", server + "/time"},
+                                {"serverTimeFallbackUrl", server + "/time"},
+                                {"configServerUrl", server},
+                                {"reportServerUrl", server + "/report"},
+                                {"metricpostServerUrl", server + "/report"},
+                                {"demoApiUrl", server},
+                                {"demoApiTestUrl", server},
+                                {"wsHttpDnsUrl", server},
+                                {"aliHttpDnsUrl", server}};
+    for (auto it = addresses.begin(); it != addresses.end(); ++it)
+        ini.insert(it.key(), it.value());
+    std::fputs(QJsonDocument(ini).toJson().constData(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("classserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The local class server of classdesk."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption("port",
+                                        "The HTTP port on 127.0.0.1 (0: a free one).",
+                                        "port",
+                                        QString::number(kDefaultPort));
+    const QCommandLineOption brokerPortOption(
+            "broker-port", "The broker's port on 127.0.0.1 (0: a free one).", "port", "0");
+    const QCommandLineOption dataOption(
+            "data", "The folder of the database and the broker's files.", "folder");
+    const QCommandLineOption seedOption(
+            "seed", "A JSON file of users and classes to add or renew.", "file");
+    const QCommandLineOption appIniOption(
+            "print-app-ini",
+            "Prints the client's app.ini: the given one with this server's addresses (--port), "
+            "and ends.",
+            "file");
+    parser.addOptions({portOption, brokerPortOption, dataOption, seedOption, appIniOption});
+    parser.process(app);
+    if (parser.isSet(appIniOption))
+        return printAppIni(parser.value(appIniOption), parser.value(portOption));
+    if (!parser.isSet(dataOption))
+        return fail(QStringLiteral("--data is needed"));
+
+    const QString folder = QDir(parser.value(dataOption)).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot make %1").arg(folder));
+    ClassStore store;
+    QString error;
+    if (!store.open(folder + "/classserver.sqlite", &error))
+        return fail(error);
+    if (parser.isSet(seedOption)) {
+        QFile seedFile(parser.value(seedOption));
+        QJsonParseError parseError;
+        const QJsonDocument seed
+                = seedFile.open(QIODevice::ReadOnly)
+                          ? QJsonDocument::fromJson(seedFile.readAll(), &parseError)
+                          : QJsonDocument();
+        if (!seed.isObject())
+            return fail(
+                    QStringLiteral("the seed file %1 is no JSON object").arg(seedFile.fileName()));
+        if (!store.seed(seed.object(), &error))
+            return fail(error);
+    }
+
+    BrokerHost broker(store);
+    if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
+        return fail(QStringLiteral("the broker did not start"));
+    ClassServer server(store, broker);
+    if (!server.listen(quint16(parser.value(portOption).toUInt())))
+        return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
+    quitOnTermination(app);
+    // Read by scripts and tests: the addresses, once both listen.
+    std::printf("classserver listening on %s broker %s pid %lld\n",
+                qPrintable(server.baseUrl()),
+                qPrintable(broker.address()),
+                broker.processId());
+    std::fflush(stdout);
+    const int code = app.exec();
+    broker.stop();
+    return code;
+}

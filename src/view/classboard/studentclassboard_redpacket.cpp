@@ -1,0 +1,386 @@
+// The student's web class tools: the red-packet game, the red-packet
+// interaction page and the online test.
+
+#include "view/classboard/studentclassboard.h"
+
+#include "adapter/webonlinetest/webonlinetest.h"
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
+#include "modules/red_packet/redpacketdialog.h"
+#include "report/modules/reportinteractioninfo.h"
+#include "utils/utility.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/classboard/classboard_p.h"
+#include "view/common/transparentlayer.h"
+#include "view/dialog/webonlinetestdialog.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/mainwindow.h"
+#include "view/popup/webonlinetestpopup.h"
+#include "view/previewframe/corevideoframe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const int kStripWidth = 800;
+const int kLargeClassStripHeight = 120;
+const int kDelayedCloseMs = 2000;
+// A page that failed this often is given up and made anew.
+const int kGivenUpLoads = 4;
+
+QString parameter(const char *key)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->getParameter(QLatin1String(key)) : QString();
+}
+
+void reportRedPacket(int mode,
+                     const char *step,
+                     int interactionId,
+                     const QString &data,
+                     const QString &error = QStringLiteral("success"))
+{
+    ReportInteractionInfo::reportInteractionInfo(mode,
+                                                 QStringLiteral("redpk_interaction"),
+                                                 QLatin1String(step),
+                                                 QString::number(interactionId),
+                                                 data,
+                                                 error);
+}
+
+QJsonObject stopInteractionCommand()
+{
+    return {{QStringLiteral("cmd"), QStringLiteral("stopInteraction")},
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("interactionName"), QStringLiteral("redPacket")}}}};
+}
+
+// A test page address from the channel is opened only over http or https.
+bool isWebAddress(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString argsType(const QString &args)
+{
+    return QJsonDocument::fromJson(args.toUtf8()).object().value(QLatin1String("type")).toString();
+}
+
+} // namespace
+
+// --- The red-packet game ---
+
+QWidget *StudentClassBoard::redPacketWindowParent() const
+{
+    if (m_isScreenSharing && m_coreVideoFrame)
+        return m_coreVideoFrame;
+    MainWindow *window = MainWindow::mainWindow;
+    QWidget *layer = window ? window->transparentLayer() : nullptr;
+    return layer ? layer : const_cast<StudentClassBoard *>(this);
+}
+
+void StudentClassBoard::slot_redPacketStart(const QString &message)
+{
+    ExercisesManager::instance()->closeView();
+    if (!m_ovRedPacketDialog)
+        m_ovRedPacketDialog = new RedPacketDialog(redPacketWindowParent());
+    m_ovRedPacketDialog->handleStartMsg(message);
+    fitRedPacketGameToCourseArea();
+    m_ovRedPacketDialog->studentStart();
+}
+
+void StudentClassBoard::slot_redPacketAward(const QString &message)
+{
+    if (!m_ovRedPacketDialog) {
+        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
+        return;
+    }
+    m_ovRedPacketDialog->handleAwardMsg(message);
+}
+
+void StudentClassBoard::slot_redPacketStop(const QString &message)
+{
+    Q_UNUSED(message)
+    if (!m_ovRedPacketDialog) {
+        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
+        return;
+    }
+    m_ovRedPacketDialog->stop(true);
+}
+
+void StudentClassBoard::fitRedPacketGameToCourseArea()
+{
+    const QWidget *area = getCurCourseAreaFrame();
+    if (m_ovRedPacketDialog && area)
+        m_ovRedPacketDialog->setGeometry(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+}
+
+// --- The red-packet interaction ---
+
+void StudentClassBoard::placeAlongContentBottom(QWidget *window) const
+{
+    const QWidget *content = m_contentFrame ? m_contentFrame : this;
+    window->setFixedSize(kStripWidth, 1);
+    window->move(content->mapToGlobal(
+            QPoint((content->width() - kStripWidth) / 2, content->height() - 2)));
+}
+
+void StudentClassBoard::redPacketDialogSetup()
+{
+    // A window held before is only dropped: its owner closed it already.
+    auto *window = new WebOnlineTestDialog(m_webOnlineTest, redPacketWindowParent(), false);
+    m_redPacketInteractionDialog = window;
+    const QString url = parameter("interactionHtmlUrl") + QLatin1String("/view/interaction.html");
+    window->openUrl(url);
+    placeAlongContentBottom(window);
+    window->hide();
+    qCInfo(lcClassBoard).noquote() << "interaction Url: " << url;
+}
+
+void StudentClassBoard::redPacketDialogResize()
+{
+    if (!m_redPacketInteractionDialog || !m_slideFrame)
+        return;
+    m_redPacketInteractionDialog->setFixedSize(m_slideFrame->size());
+    m_redPacketInteractionDialog->move(m_slideFrame->mapToGlobal(QPoint(0, 0)));
+}
+
+void StudentClassBoard::sendRedPacketPageCommand(const QJsonObject &command)
+{
+    if (CefWebOnlineTestAdapter *page
+        = m_redPacketInteractionDialog ? m_redPacketInteractionDialog->webAdapter() : nullptr)
+        page->setRedPacketParam(
+                QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)));
+}
+
+void StudentClassBoard::onReceivedRedPacketCmd(const QString &command, const QString &version)
+{
+    const User *self = classboard::currentUser();
+    if (!m_redPacketInteractionDialog || !self)
+        return;
+    const bool pageLoaded = m_redPacketInteractionDialog->isLoadOk();
+    qCInfo(lcClassBoard).noquote().nospace()
+            << " FUN:"
+            << "onReceivedRedPacketCmd"
+            << " LINE:" << __LINE__ << " msg:[" << command << "] version=" << version
+            << " checkPageStatus:[" << (pageLoaded ? "true" : "false");
+    const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
+    const QString cmd = object.value(QLatin1String("cmd")).toString();
+    const QJsonObject args = object.value(QLatin1String("args")).toObject();
+    m_redPacketInteractionId = args.value(QLatin1String("interactionId")).toInt();
+    m_redPacketMode = args.value(QLatin1String("mode")).toInt();
+    const int mode = m_redPacketInteractionId > 0 ? 1 : 2;
+
+    if (cmd == QLatin1String("startRP")) {
+        const QString type = args.value(QLatin1String("type")).toString();
+        if (type != QLatin1String("avg") && type != QLatin1String("random"))
+            return;
+        const QString toast = args.value(QLatin1String("toast")).toString();
+        for (const QJsonValue &value : args.value(QLatin1String("studentDiamondList")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            if (entry.value(QLatin1String("studentId")).toString() != self->id || !pageLoaded)
+                continue;
+            const QJsonObject data{
+                    {QStringLiteral("interactionName"), QStringLiteral("redPacket")},
+                    {QStringLiteral("interactionId"), m_redPacketInteractionId},
+                    {QStringLiteral("specialTitle"), toast},
+                    {QStringLiteral("studentName"), self->name},
+                    {QStringLiteral("studentAvatarUrl"), self->avatar},
+                    {QStringLiteral("diamondNum"), entry.value(QLatin1String("diamond")).toInt(1)},
+                    {QStringLiteral("type"), type},
+                    {QStringLiteral("mode"), mode}};
+            sendRedPacketPageCommand(stopInteractionCommand());
+            sendRedPacketPageCommand({{QStringLiteral("cmd"), QStringLiteral("startInteraction")},
+                                      {QStringLiteral("data"), data}});
+            redPacketDialogResize();
+            m_redPacketInteractionDialog->raise();
+            m_redPacketInteractionDialog->show();
+            reportRedPacket(mode, "recv_start", m_redPacketInteractionId, command);
+        }
+    } else if (cmd == QLatin1String("closeRP")) {
+        if (pageLoaded)
+            sendRedPacketPageCommand(stopInteractionCommand());
+        m_redPacketInteractionDialog->hide();
+        // A page still loading only stays hidden; a loaded or given-up one is
+        // made anew for the next packet.
+        if (!pageLoaded && m_redPacketInteractionDialog->loadFailCount() < kGivenUpLoads)
+            return;
+        m_redPacketInteractionDialog->closePopup();
+        m_redPacketInteractionDialog = nullptr;
+        redPacketDialogSetup();
+        redPacketDialogResize();
+        reportRedPacket(mode, "recv_close", m_redPacketInteractionId, command);
+    }
+}
+
+void StudentClassBoard::onRedReadyHandle()
+{
+    qCInfo(lcClassBoard).noquote().nospace() << "FUNCTION: "
+                                             << "onRedReadyHandle"
+                                             << "LINE:" << __LINE__;
+    reportRedPacket(m_redPacketMode, "web_ready", 0, QString());
+}
+
+void StudentClassBoard::onForciblyStopRPInteraction()
+{
+    if (!m_redPacketInteractionDialog)
+        return;
+    sendRedPacketPageCommand(stopInteractionCommand());
+    m_redPacketInteractionDialog->closePopup();
+    m_redPacketInteractionDialog = nullptr;
+    redPacketDialogSetup();
+    redPacketDialogResize();
+    reportRedPacket(m_redPacketMode,
+                    "recv_close",
+                    m_redPacketInteractionId,
+                    QString(),
+                    QStringLiteral("auto close"));
+}
+
+// --- The online test ---
+
+void StudentClassBoard::onOnlineTestStarted(int testId, const QString &url, const QString &args)
+{
+    const int type = classboard::appMode();
+    if (type == AppMode1vsN || type == AppModeSmallClass) {
+        // A test stopped or replaced before the page could open stays shut.
+        QTimer::singleShot(1, this, [this, testId, url, args] {
+            if (m_webOnlineTest && m_webOnlineTest->currentTestId() == testId)
+                openOnlineTestFor1vN(testId, url, args);
+        });
+    } else if (type == AppModeLargeClass) {
+        openOnlineTestForLargeClass(testId, url, args);
+    }
+}
+
+void StudentClassBoard::openOnlineTestForLargeClass(int testId,
+                                                    const QString &url,
+                                                    const QString &args)
+{
+    qCInfo(lcClassBoard).noquote().nospace()
+            << "StudentClassBoard::onOnlineTestStarted: testId=" << testId << ", url=" << url
+            << ", args=" << args;
+    closeOnlineTestPopup();
+    m_currentOnlineTestId = -1;
+    if (url.isEmpty() || !m_coreVideoFrame)
+        return;
+    if (!isWebAddress(url)) {
+        qCWarning(lcClassBoard) << "StudentClassBoard: test page is no web address, not opened";
+        return;
+    }
+    auto *popup = new WebOnlineTestPopup(m_webOnlineTest, this);
+    popup->setFixedSize(kStripWidth, kLargeClassStripHeight);
+    const int x = int((m_coreVideoFrame->width() * 0.75 - kStripWidth) * 0.5);
+    const int y = m_coreVideoFrame->geometry().bottom() - kLargeClassStripHeight;
+    popup->move(m_coreVideoFrame->mapToGlobal(QPoint(x, y)));
+    popup->openUrl(QStringLiteral("%1?questiontype=%2&clienttype=%3")
+                           .arg(url, encodeUrl(argsType(args)), QStringLiteral("client")));
+    m_currentOnlineTestId = testId;
+    m_onlineTestPopup = popup;
+    popup->run();
+}
+
+void StudentClassBoard::openOnlineTestFor1vN(int testId, const QString &url, const QString &args)
+{
+    qCInfo(lcClassBoard).noquote().nospace()
+            << "StudentClassBoard::onOnlineTestStarted: testId=" << testId << ", url=" << url
+            << ", args=" << args;
+    closeOnlineTestDialog(false);
+    m_currentOnlineTestId = -1;
+    if (url.isEmpty())
+        return;
+    if (!isWebAddress(url)) {
+        qCWarning(lcClassBoard) << "StudentClassBoard: test page is no web address, not opened";
+        return;
+    }
+    auto *window = new WebOnlineTestDialog(m_webOnlineTest, this, true);
+    recoverFromMinimized();
+    placeAlongContentBottom(window);
+    const ClientContext *context = ClientContext::clientContext;
+    const User *self = classboard::currentUser();
+    const ClassEntry *entry = m_currentClass;
+    window->openUrl(QStringLiteral("%1?questiontype=%2&deviceName=pc&classType=%3&userRole=student"
+                                   "&language=%4&uid=%5&un=%6&uavatar=%7&from=new")
+                            .arg(url,
+                                 encodeUrl(argsType(args)),
+                                 QString::number(entry ? entry->getClassMode() : 0),
+                                 encodeUrl(context ? context->getLanguage() : QString()),
+                                 encodeUrl(self ? self->id : QString()),
+                                 encodeUrl(self ? self->name : QString()),
+                                 encodeUrl(self ? self->avatar : QString())));
+    window->onStartTest(testId, args);
+    m_currentOnlineTestId = testId;
+    m_onlineTestDialog = window;
+    window->run();
+}
+
+void StudentClassBoard::onOnlineTestStoped(int testId, const QString &args)
+{
+    const int type = classboard::appMode();
+    if (type == AppMode1vsN || type == AppModeSmallClass)
+        onOnlineTestStopedFor1vN(testId, args);
+    else if (type == AppModeLargeClass)
+        onOnlineTestStopedForLargeClass(testId, args);
+}
+
+void StudentClassBoard::onOnlineTestStopedFor1vN(int testId, const QString &args)
+{
+    qCInfo(lcClassBoard).noquote()
+            << "StudentClassBoard::onOnlineTestStoped SMALL CLASS:id:" << testId << args;
+    if (args.isEmpty()
+        || QJsonDocument::fromJson(args.toUtf8()).object().value(QLatin1String("reason")).toString()
+                   != QLatin1String("stop_by_teacher"))
+        return;
+    if (m_onlineTestDialog)
+        m_onlineTestDialog->onStopTest(testId, args);
+    m_currentOnlineTestId = -1;
+}
+
+void StudentClassBoard::onOnlineTestStopedForLargeClass(int testId, const QString &args)
+{
+    Q_UNUSED(args)
+    qCInfo(lcClassBoard) << "StudentClassBoard::onOnlineTestStoped LARGE CLASS:id:" << testId;
+    qCInfo(lcClassBoard) << "StudentClassBoard::onOnlineTestStoped: testId=" << testId;
+    closeOnlineTestPopup();
+    m_currentOnlineTestId = -1;
+}
+
+void StudentClassBoard::onOnlineTestCloseDialog(int testId, const QString &args)
+{
+    Q_UNUSED(testId)
+    Q_UNUSED(args)
+    if (!m_onlineTestDialog)
+        return;
+    closeOnlineTestDialog(false);
+    m_currentOnlineTestId = -1;
+}
+
+void StudentClassBoard::onOnlineTestDelayCloseDialog(int testId, const QString &args)
+{
+    Q_UNUSED(testId)
+    Q_UNUSED(args)
+    qCInfo(lcClassBoard).noquote().nospace() << "FUNCTION: "
+                                             << "onOnlineTestDelayCloseDialog"
+                                             << "LINE:" << __LINE__;
+    if (!m_onlineTestDialog)
+        return;
+    m_onlineTestDialog->hide();
+    // Only the window hidden now closes: a test opened meanwhile stays.
+    const QPointer<WebOnlineTestDialog> hidden = m_onlineTestDialog;
+    QTimer::singleShot(scaledMs(kDelayedCloseMs), this, [this, hidden] {
+        qCInfo(lcClassBoard).noquote().nospace() << "FUNCTION: "
+                                                 << "onOnlineTestDelayCloseDialog"
+                                                 << "LINE:" << __LINE__;
+        if (!m_onlineTestDialog || m_onlineTestDialog != hidden)
+            return;
+        closeOnlineTestDialog(false);
+        m_currentOnlineTestId = -1;
+    });
+}

@@ -1,0 +1,236 @@
+#include "view/common/webpane_frame.h"
+
+#include "controller/hosturlcenter.h"
+#include "model/classentry.h"
+#include "modules/cef-web-adapter/cef_client_web_adapter.h"
+#include "notificationcenter.h"
+#include "utils/credentialmask.h"
+#include "utils/viewutility/uihelper.h"
+#include "view/classboard/classboard.h"
+#include "view/classroompage/classroompage.h"
+#include "view/common/ninepatch.h"
+#include "view/headview/dragbar.h"
+#include "view/mainwindow.h"
+
+#include <cefwebview.h>
+#include <cefwebviewosr.h>
+
+#include <QCloseEvent>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWebFrame, "classdesk.view.webframe")
+
+const char kBackground[] = ":/bkg/images/main_background.9.png";
+// The view sits this far inside the frame on a geometry request.
+const int kViewInset = 2;
+
+// The content frame of the class board the main window shows; null outside
+// a class room.
+QWidget *classBoardContent()
+{
+    MainWindow *window = MainWindow::mainWindow;
+    ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
+    ClassBoard *board = page ? page->getClassBoard() : nullptr;
+    return board ? board->getContentFrame() : nullptr;
+}
+
+} // namespace
+
+CefWebViewFrame::CefWebViewFrame(QWidget *parent, bool flag, bool offscreen)
+    : FrameBase(parent)
+    , m_background(std::make_unique<NinePatchBackground>(QLatin1String(kBackground)))
+{
+    Q_UNUSED(flag)
+    SetTrackVisible(true, false);
+    setAutoFillBackground(false);
+    if (offscreen) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_webView = new CefWebViewOsr(this);
+    } else {
+        m_webView = new CefWebView(this);
+    }
+}
+
+CefWebViewFrame::~CefWebViewFrame() = default;
+
+void CefWebViewFrame::run(const QString &url, const QString &hostKey)
+{
+    m_hostKey = hostKey;
+    initView();
+    openUrl(url);
+    show();
+}
+
+void CefWebViewFrame::openUrl(const QString &url)
+{
+    qCInfo(lcWebFrame).noquote() << "CefWebViewFrame::openUrl:" << maskCredentialsInText(url);
+    m_url = url;
+    m_webView->load(url);
+}
+
+CefApiAdapter *CefWebViewFrame::webAdapter() const
+{
+    return m_webView->api_adapter();
+}
+
+void CefWebViewFrame::initView()
+{
+    initViewResetWebadapter();
+    if (m_webAdapter)
+        m_webView->setup(m_webAdapter);
+    else
+        new CefClientWebAdapter(m_webView, QStringLiteral("webAdapter")); // binds itself
+    m_webView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_webView->setGeometry(rect());
+    m_webAdapter = m_webView->api_adapter();
+    connectPageRequests();
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_leaveRoom,
+            this,
+            &CefWebViewFrame::slot_onLeaveRoom,
+            Qt::UniqueConnection);
+
+    // The strip lies over the page's top; the view is placed by geometry.
+    if (!findChild<DragBar *>()) {
+        auto *strip = new DragBar(this);
+        strip->setStyleSheet(QStringLiteral("DragBar{background-color:green}"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(strip, 0, Qt::AlignTop);
+        layout->addStretch();
+        connect(strip, &DragBar::signal_closeClicked, this, &CefWebViewFrame::onClickButtonClicked);
+    }
+}
+
+void CefWebViewFrame::connectPageRequests()
+{
+    auto *adapter = qobject_cast<CefWebAdapter *>(m_webAdapter.data());
+    if (!adapter) {
+        // A page object without page requests: the view's own finished close
+        // still closes the frame.
+        connect(m_webView, &CefWebView::closeWindow, this, &QWidget::close, Qt::UniqueConnection);
+        return;
+    }
+    connect(adapter,
+            &CefWebAdapter::signal_closeWindow,
+            this,
+            &QWidget::close,
+            Qt::UniqueConnection);
+    connect(adapter,
+            &CefWebAdapter::signal_retry,
+            this,
+            &CefWebViewFrame::reload,
+            Qt::UniqueConnection);
+    connect(adapter,
+            &CefWebAdapter::signal_userHelpContents,
+            this,
+            &CefWebViewFrame::userHelpContents,
+            Qt::UniqueConnection);
+    connect(adapter,
+            &CefWebAdapter::signal_onRequestCenterWindow,
+            this,
+            &CefWebViewFrame::onRequestCenterWindow,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void CefWebViewFrame::closeAndDeletethis()
+{
+    FrameBase::hide();
+    QTimer::singleShot(1, this, &QWidget::close);
+}
+
+void CefWebViewFrame::windowCloseRequested()
+{
+    closeAndDeletethis();
+}
+
+void CefWebViewFrame::geometryChangeRequested(QRect geom)
+{
+    Q_UNUSED(geom)
+    m_webView->setGeometry(rect().adjusted(kViewInset, kViewInset, -kViewInset, -kViewInset));
+}
+
+void CefWebViewFrame::loadFinished(bool result)
+{
+    qCInfo(lcWebFrame).noquote() << "CefWebViewFrame::loadFinished:" << (result ? "true" : "false");
+    if (!result)
+        qCCritical(lcWebFrame).noquote() << "CefWebViewFrame::loadFinished: failed to load url:"
+                                         << maskCredentialsInText(m_url);
+}
+
+void CefWebViewFrame::reload()
+{
+    if (m_url.isEmpty())
+        return;
+    ++m_reloadCount;
+    qCInfo(lcWebFrame) << "CefWebViewFrame::reload:" << m_reloadCount;
+    m_url = HostUrlCenter::instance()->changeLineOfUrl(m_hostKey, m_url);
+    m_webView->load(m_url);
+}
+
+void CefWebViewFrame::userHelpContents(QString helpJson)
+{
+    QTimer::singleShot(1, NotificationCenter::instance(), [helpJson] {
+        Q_EMIT NotificationCenter::instance()->signal_CallHelpReq(0, helpJson);
+    });
+}
+
+void CefWebViewFrame::onClickButtonClicked(bool checked)
+{
+    Q_UNUSED(checked)
+    closeAndDeletethis();
+    if (MainWindow::mainWindow)
+        MainWindow::mainWindow->activateWindow();
+}
+
+void CefWebViewFrame::slot_onLeaveRoom(const ClassEntry *entry, eLeaveFrom reason)
+{
+    Q_UNUSED(entry)
+    Q_UNUSED(reason)
+    closeAndDeletethis();
+}
+
+void CefWebViewFrame::onRequestCenterWindow(QString type)
+{
+    qCInfo(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow:" << type;
+    if (type == QLatin1String("screen"))
+        UiHelper::centerWindow(this, MainWindow::mainWindow);
+    else if (type == QLatin1String("content"))
+        centerOverContent();
+}
+
+void CefWebViewFrame::centerOverContent()
+{
+    QWidget *content = classBoardContent();
+    if (!content) {
+        qCWarning(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow: no class board content";
+        return;
+    }
+    const QPoint centre = content->mapToGlobal(content->rect().center());
+    UiHelper::moveToGlobal(this, centre - rect().center());
+}
+
+void CefWebViewFrame::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    m_background->paint(painter, rect());
+}
+
+void CefWebViewFrame::closeEvent(QCloseEvent *event)
+{
+    // The browser closes first; its finished close brings the frame back here
+    // through the page object's close request.
+    const bool viewClosing = m_webView->is_closing();
+    m_webView->close();
+    if (!viewClosing) {
+        event->ignore();
+        return;
+    }
+    FrameBase::closeEvent(event);
+}

@@ -1,0 +1,257 @@
+#include "view/dialog/webonlinetestdialog.h"
+
+#include "adapter/webonlinetest/webonlinetest.h"
+#include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+
+#include <cefwebview.h>
+#include <cefwebviewosr.h>
+
+#include <QCloseEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcOnlineTestDialog, "classdesk.view.onlinetestdialog")
+
+namespace {
+
+const int kReloadDelayMs = 1000;
+const int kRetriedLoads = 4;
+const int kFailedToastMs = 5000;
+const int kLayoutMargin = 4;
+const int kLoadedWidth = 390;
+const int kLoadedHeight = 576;
+const int kStoppedWidth = 740;
+const int kStoppedHeight = 445;
+const char kErrorPagePrefix[] = "data:text/html;base64";
+int s_loadTimeOutSeconds = 5;
+
+// A text from the channel as a JSON value for a script: a JSON object or
+// array re-written by the JSON writer, anything else a JSON string.
+QString jsonValueText(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isNull())
+        return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    const QString array
+            = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+void WebOnlineTestDialog::setLoadTimeOutSeconds(int seconds)
+{
+    s_loadTimeOutSeconds = seconds;
+}
+
+WebOnlineTestDialog::WebOnlineTestDialog(WebOnlineTest *test, QWidget *parent, bool offscreen)
+    : DialogBase(parent)
+    , m_onlineTest(test)
+    , m_offscreen(offscreen)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(false);
+    if (offscreen)
+        setAttribute(Qt::WA_TranslucentBackground);
+    notifySubWindowCreate();
+}
+
+WebOnlineTestDialog::~WebOnlineTestDialog() = default;
+
+void WebOnlineTestDialog::buildView()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    m_webView = m_offscreen ? new CefWebViewOsr(this) : new CefWebView(this);
+    m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(m_webView);
+    layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
+    m_webAdapter
+            = new CefWebOnlineTestAdapter(m_onlineTest, m_webView, QStringLiteral("webAdapter"));
+    m_webAdapter->m_nTimeOutSeconds = s_loadTimeOutSeconds;
+    m_webAdapter->m_bShowRetry = true;
+    connect(m_webView, &CefWebView::loadFinished, this, &WebOnlineTestDialog::onPageLoadFinished);
+    // The view's own close (after the window asked for it) ends the window.
+    connect(m_webView, &CefWebView::closeWindow, this, &QWidget::close);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_loadSuccess,
+            this,
+            &WebOnlineTestDialog::onLoadedPage);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_closeWindow,
+            this,
+            &WebOnlineTestDialog::windowCloseRequested);
+    connect(m_webAdapter, &CefWebAdapter::signal_retry, this, &WebOnlineTestDialog::reload);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_resizeWindow,
+            this,
+            &WebOnlineTestDialog::resizeWindow,
+            Qt::QueuedConnection);
+}
+
+CefWebOnlineTestAdapter *WebOnlineTestDialog::webAdapter() const
+{
+    return m_webAdapter;
+}
+
+void WebOnlineTestDialog::openUrl(const QString &url)
+{
+    if (!m_webView)
+        buildView();
+    load(url);
+}
+
+void WebOnlineTestDialog::load(const QString &url)
+{
+    m_loadOk = false;
+    m_url = url;
+    m_pageReady = false;
+    m_webAdapter->load(url);
+}
+
+void WebOnlineTestDialog::run()
+{
+    show();
+    raise();
+}
+
+void WebOnlineTestDialog::onStartTest(int testId, const QString &args)
+{
+    qCInfo(lcOnlineTestDialog).noquote()
+            << "WebOnlineTestDialog::onStartTest:id:" << testId << args;
+    runTestFunction("starttest", "window.globalStartTest", testId, args);
+}
+
+void WebOnlineTestDialog::onStopTest(int testId, const QString &args)
+{
+    qCInfo(lcOnlineTestDialog).noquote() << "WebOnlineTestDialog::onStopTest:id:" << testId << args;
+    runTestFunction("stoptest", "window.globalStopTest", testId, args);
+    showDefaultSizeAndPos(kStoppedWidth, kStoppedHeight);
+}
+
+void WebOnlineTestDialog::runTestFunction(const char *notify,
+                                          const char *function,
+                                          int testId,
+                                          const QString &args)
+{
+    safeInjectScript(
+            QStringLiteral("try{%1({  \"notify\": \"%2\",  \"testid\": %3,  \"body\": {  "
+                           "\"args\": %4  }})}catch(e) { window.webAdapter.web_log('error: "
+                           "callhelp ' + e.toString()); }")
+                    .arg(QLatin1String(function),
+                         QLatin1String(notify),
+                         QString::number(testId),
+                         jsonValueText(args)));
+}
+
+void WebOnlineTestDialog::safeInjectScript(const QString &script)
+{
+    if (m_pageReady && m_webAdapter)
+        m_webAdapter->eval(script);
+    else
+        m_pendingScripts.append(script);
+}
+
+void WebOnlineTestDialog::showDefaultSizeAndPos(int width, int height)
+{
+    QWidget *reference = parentWidget() ? parentWidget() : MainWindow::mainWindow;
+    setFixedSize(width, height);
+    if (!reference)
+        return;
+    const QRect area(reference->mapToGlobal(QPoint(0, 0)), reference->size());
+    const QPoint topLeft(area.left() + (area.width() - width) / 2,
+                         area.top() + (area.height() - height) / 2);
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::showDefaultSizeAndPos:geometry:" << area
+                               << ",pt:" << topLeft;
+    move(topLeft);
+}
+
+void WebOnlineTestDialog::closePopup()
+{
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::closePopup:";
+    m_closing = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void WebOnlineTestDialog::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    if (m_webView && !m_webView->is_closing()) {
+        // The view tells when it has closed; its closeWindow closes us again.
+        event->ignore();
+        m_webView->close();
+        return;
+    }
+    Q_EMIT signal_closed();
+    event->accept();
+}
+
+void WebOnlineTestDialog::onPageLoadFinished(bool ok)
+{
+    // The bridge's own error page is no page of ours.
+    if (m_webView && m_webView->url().startsWith(QLatin1String(kErrorPagePrefix)))
+        return;
+    m_loadOk = ok;
+    if (ok) {
+        qCInfo(lcOnlineTestDialog) << "OnlineTest:WebOnlineTestDialog page load succeed: ";
+        showDefaultSizeAndPos(kLoadedWidth, kLoadedHeight);
+        return;
+    }
+    if (m_loadFailCount < kRetriedLoads) {
+        qCWarning(lcOnlineTestDialog) << " load fail: " << m_loadFailCount;
+        ++m_loadFailCount;
+        QTimer::singleShot(kReloadDelayMs, this, &WebOnlineTestDialog::reload);
+        return;
+    }
+    ++m_loadFailCount;
+    qCCritical(lcOnlineTestDialog) << "WebOnlineTestDialog-onPageLoadFailed";
+    makeToast(ToastTip_Auto, QStringLiteral("onlinetestopenfailed"), kFailedToastMs);
+    closePopup();
+}
+
+void WebOnlineTestDialog::onLoadedPage()
+{
+    m_pageReady = true;
+    if (m_pendingScripts.isEmpty() || !m_webAdapter)
+        return;
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::onLoadedPage : run pending scripts ";
+    for (const QString &script : std::exchange(m_pendingScripts, {}))
+        m_webAdapter->eval(script);
+}
+
+void WebOnlineTestDialog::windowCloseRequested()
+{
+    // The window's own close comes back here through the view: nothing more.
+    if (m_closing)
+        return;
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::windowCloseRequested:";
+    if (!m_silentClose && m_onlineTest)
+        m_onlineTest->forceCloseDialog(-1);
+    closePopup();
+}
+
+void WebOnlineTestDialog::reload()
+{
+    if (m_closing)
+        return;
+    qCCritical(lcOnlineTestDialog) << "WebOnlineTestDialog::reload";
+    if (!m_webAdapter || m_url.isEmpty())
+        return;
+    load(m_url);
+}
+
+void WebOnlineTestDialog::resizeWindow(int width, int height)
+{
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::resizeWindow" << width << height;
+    if (!m_closing)
+        setFixedSize(width, height);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "view/dialog/dialogbase.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CefWebOnlineTestAdapter;
+class CefWebView;
+class QCloseEvent;
+class WebOnlineTest;
+
+/*
+ * The frameless window of an online-test or red-packet page: one browser
+ * view with the online-test bridge as window.webAdapter, bound to the
+ * board's online-test controller. Scripts for the page wait until it has
+ * loaded. A failed load is tried again after 1000 ms up to four times; the
+ * fifth failure tells the user and closes the window.
+ *
+ * The board places the window (a one-pixel strip along its content area)
+ * before the page loads; a loaded page gets the default size, centred over
+ * the window's parent, and may ask for another size.
+ *
+ * Closing waits for the browser view: the window deletes itself once the
+ * view has closed, and emits signal_closed just before. A close the page asks
+ * for tells the room's students to close their test windows (a teacher's
+ * client only) unless the board marked the close silent. GUI thread.
+ */
+class WebOnlineTestDialog : public DialogBase
+{
+    Q_OBJECT
+
+public:
+    WebOnlineTestDialog(WebOnlineTest *test, QWidget *parent, bool offscreen);
+    ~WebOnlineTestDialog() override;
+
+    // Builds the view on first use and loads url.
+    void openUrl(const QString &url);
+    // Shows the window (not modal: the class goes on around it).
+    void run();
+    // The page's test functions, run once the page has loaded.
+    void onStartTest(int testId, const QString &args);
+    void onStopTest(int testId, const QString &args);
+    void safeInjectScript(const QString &script);
+    // Gives the window that size, centred over its parent (else the main
+    // window).
+    void showDefaultSizeAndPos(int width, int height);
+
+    QString url() const { return m_url; }
+    // Whether the last finished load succeeded, and how many loads failed.
+    bool isLoadOk() const { return m_loadOk; }
+    int loadFailCount() const { return m_loadFailCount; }
+    bool isClosing() const { return m_closing; }
+    // Marks the close as the board's own: the room is not told.
+    void setSilentClose(bool silent) { m_silentClose = silent; }
+    CefWebOnlineTestAdapter *webAdapter() const;
+
+    // How long a page may take to load before the error page shows; tests
+    // on a loaded machine give it longer.
+    static void setLoadTimeOutSeconds(int seconds);
+
+public Q_SLOTS:
+    // Closes the window on a later turn of the event loop.
+    void closePopup();
+
+Q_SIGNALS:
+    void signal_closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void onPageLoadFinished(bool ok);
+    void onLoadedPage();
+    void windowCloseRequested();
+    void reload();
+    void resizeWindow(int width, int height);
+
+private:
+    void buildView();
+    void load(const QString &url);
+    // The page function called with the test id and the test's args.
+    void runTestFunction(const char *notify, const char *function, int testId, const QString &args);
+
+    QString m_url;
+    QPointer<CefWebView> m_webView;
+    QPointer<CefWebOnlineTestAdapter> m_webAdapter;
+    QPointer<WebOnlineTest> m_onlineTest;
+    QStringList m_pendingScripts;
+    bool m_pageReady = false;
+    int m_loadFailCount = 0;
+    bool m_loadOk = false;
+    bool m_offscreen = false;
+    bool m_silentClose = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,135 @@
+#include "classserverrun.h"
+#include "programrun.h"
+#include "windowmanager.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+const char kClassId[] = "3001";
+const char kTeacher[] = "1001";
+const char kStudent[] = "2001";
+
+QJsonObject demonstration()
+{
+    return {{"users",
+             QJsonArray{QJsonObject{{"id", kTeacher},
+                                    {"login", "teacher"},
+                                    {"password", "pw-t"},
+                                    {"name", "Ms Lin"},
+                                    {"role", "teacher"}},
+                        QJsonObject{{"id", kStudent},
+                                    {"login", "student"},
+                                    {"password", "pw-s"},
+                                    {"name", "Tom"},
+                                    {"role", "student"}}}},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kClassId},
+                                    {"title", "Demonstration"},
+                                    {"teacher", kTeacher},
+                                    {"students", QJsonArray{kStudent}}}}}};
+}
+
+} // namespace
+
+/*
+ * A teacher's and a student's client, each with a home of its own, on one
+ * local class server under one X display with a window manager: both enter
+ * the class through the launch links the server gives, a client killed
+ * during the class enters again, and all end cleanly on SIGTERM.
+ */
+class tst_ClassServerClass : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void teacherAndStudentEnterTheClassAndLeave();
+
+private:
+    // The users whose joins of the class the server recorded, in order.
+    QStringList joinedUsers() const;
+    QProcess *startClient(ProgramRun &run, const QString &login, const QString &password);
+
+    WindowManager m_windowManager;
+    ClassServerRun m_server;
+    QString m_program;
+};
+
+void tst_ClassServerClass::initTestCase()
+{
+    // ProgramRun::finished waits on QProcess::finished.
+    qRegisterMetaType<QProcess::ExitStatus>();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    m_program = ProgramRun::installBesideTest();
+    QVERIFY(m_server.start(demonstration()));
+    QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    const QJsonObject appIni = m_server.clientAppIni(base);
+    QCOMPARE(appIni.value("businessServerUrl").toString(), m_server.baseUrl());
+    ProgramRun::writeAppIni(appIni);
+}
+
+void tst_ClassServerClass::cleanupTestCase()
+{
+    m_server.stop();
+    m_windowManager.stop();
+}
+
+QStringList tst_ClassServerClass::joinedUsers() const
+{
+    QStringList users;
+    for (const QJsonObject &record : m_server.records("/quillmoor/class/join")) {
+        if (record.value("class_id").toString() == kClassId)
+            users.append(record.value("user_id").toString());
+    }
+    return users;
+}
+
+QProcess *
+tst_ClassServerClass::startClient(ProgramRun &run, const QString &login, const QString &password)
+{
+    const QString token = m_server.logIn(login, password);
+    const QString link = m_server.launchLink(token);
+    if (!link.startsWith("classdesk://"))
+        return nullptr;
+    return run.start({link});
+}
+
+void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
+{
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    QProcess *teacher = startClient(*teacherRun, "teacher", "pw-t");
+    QProcess *student = startClient(*studentRun, "student", "pw-s");
+    QVERIFY(teacher && student);
+    QTRY_VERIFY_WITH_TIMEOUT(joinedUsers().contains(kTeacher) && joinedUsers().contains(kStudent),
+                             ProgramRun::kRunBoundMs);
+
+    // A student whose client dies during the class enters again.
+    ::kill(pid_t(student->processId()), SIGKILL);
+    QVERIFY(ProgramRun::finished(student));
+    QProcess *again = startClient(*studentRun, "student", "pw-s");
+    QVERIFY(again);
+    QTRY_COMPARE_WITH_TIMEOUT(joinedUsers().count(kStudent), 2, ProgramRun::kRunBoundMs);
+    QVERIFY(studentRun->clientLog().contains("classId=3001"));
+
+    for (QProcess *client : {teacher, again}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+    }
+
+    const qint64 broker = m_server.brokerProcessId();
+    QCOMPARE(m_server.stop(), 0);
+    QCOMPARE(::kill(pid_t(broker), 0), -1);
+}
+
+QTEST_MAIN(tst_ClassServerClass)
+#include "tst_classserverclass.moc"

@@ -1,0 +1,187 @@
+#include "classserverrun.h"
+
+#include "testenvironment.h"
+
+#include <QDeadlineTimer>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+const int kBoundMs = 60000;
+
+ClassServerRun::Reply finish(QNetworkReply *reply)
+{
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(kBoundMs);
+    ClassServerRun::Reply answer;
+    answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+
+QNetworkRequest requestFor(const QString &url, const QString &token)
+{
+    QNetworkRequest request{QUrl(url)};
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return request;
+}
+
+} // namespace
+
+bool ClassServerRun::Reply::ok() const
+{
+    const QJsonValue status = body.value("status");
+    return status == QJsonValue("ok") || status == QJsonValue(1);
+}
+
+ClassServerRun::ClassServerRun()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ClassServerRun::~ClassServerRun()
+{
+    stop();
+}
+
+bool ClassServerRun::start(const QJsonObject &seed)
+{
+    m_folder = TestEnvironment::freshDir(
+            QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
+    const QString seedFile
+            = TestEnvironment::writeFile(m_folder + "-seed.json", QJsonDocument(seed).toJson());
+    m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
+                    {"--port", "0", "--data", m_folder, "--seed", seedFile});
+    static const QRegularExpression ready(
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+    const QDeadlineTimer deadline(kBoundMs);
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        m_process.waitForReadyRead(100);
+        m_output += m_process.readAll();
+        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(m_output));
+        if (match.hasMatch()) {
+            m_baseUrl = match.captured(1);
+            m_brokerAddress = match.captured(2);
+            m_brokerPid = match.captured(3).toLongLong();
+            return true;
+        }
+    }
+    m_output += m_process.readAll();
+    qWarning("the class server did not start: %s", m_output.constData());
+    return false;
+}
+
+int ClassServerRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(kBoundMs))
+        TestEnvironment::stopProcess(m_process);
+    m_output += m_process.readAll();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+quint16 ClassServerRun::brokerPort() const
+{
+    return quint16(QUrl(m_brokerAddress).port());
+}
+
+QByteArray ClassServerRun::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}
+
+ClassServerRun::Reply
+ClassServerRun::post(const QString &path, const Fields &fields, const QString &token) const
+{
+    QNetworkAccessManager manager;
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &field : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(field.first));
+        part.setBody(field.second.toUtf8());
+        form->append(part);
+    }
+    QNetworkReply *reply = manager.post(requestFor(m_baseUrl + path, token), form);
+    form->setParent(reply);
+    return finish(reply);
+}
+
+ClassServerRun::Reply ClassServerRun::get(const QString &pathAndQuery, const QString &token) const
+{
+    QNetworkAccessManager manager;
+    return finish(manager.get(requestFor(m_baseUrl + pathAndQuery, token)));
+}
+
+QString ClassServerRun::logIn(const QString &login, const QString &password) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request = requestFor(m_baseUrl + "/page/login", QString());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QByteArray body = QJsonDocument(QJsonObject{{"login", login}, {"password", password}})
+                                    .toJson(QJsonDocument::Compact);
+    const Reply reply = finish(manager.post(request, body));
+    return reply.ok() ? reply.body.value("data").toObject().value("token").toString() : QString();
+}
+
+QJsonObject ClassServerRun::clientAppIni(const QJsonObject &base) const
+{
+    const QString basePath
+            = TestEnvironment::writeFile(m_folder + "-base-app.ini", QJsonDocument(base).toJson());
+    QProcess print;
+    print.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
+                {"--port", QString::number(QUrl(m_baseUrl).port()), "--print-app-ini", basePath});
+    if (!print.waitForFinished(kBoundMs))
+        return {};
+    return QJsonDocument::fromJson(print.readAllStandardOutput()).object();
+}
+
+QList<QJsonObject> ClassServerRun::records(const QString &path) const
+{
+    const QString connection = QStringLiteral("records-%1").arg(quintptr(this));
+    QList<QJsonObject> found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databasePath());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                    "SELECT user_id, class_id FROM records WHERE path = ? ORDER BY id"));
+            query.addBindValue(path);
+            if (query.exec()) {
+                while (query.next())
+                    found.append(QJsonObject{{"user_id", query.value(0).toString()},
+                                             {"class_id", query.value(1).toString()}});
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found;
+}
+
+QString ClassServerRun::launchLink(const QString &token) const
+{
+    return get(QStringLiteral("/page/classes"), token)
+            .body.value("data")
+            .toArray()
+            .first()
+            .toObject()
+            .value("launch")
+            .toString();
+}

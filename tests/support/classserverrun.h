@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+
+/*
+ * The local class server program (CLASSDESK_CLASSSERVER) as a child of the
+ * test, on free loopback ports with a fresh data folder and a seed file,
+ * and the business calls a client makes to it (multipart POSTs with a
+ * bearer token, as the client sends them).
+ */
+class ClassServerRun
+{
+public:
+    struct Reply
+    {
+        int httpStatus = 0;
+        QJsonObject body;
+        // Records' form: "status" "ok"; configuration form: "status" 1.
+        bool ok() const;
+    };
+    using Fields = QList<QPair<QString, QString>>;
+
+    ClassServerRun();
+    ~ClassServerRun();
+
+    // Starts the server seeded with that JSON and waits for its addresses.
+    bool start(const QJsonObject &seed);
+    // SIGTERM; the exit code, or -1 when it did not exit normally.
+    int stop();
+
+    QString baseUrl() const { return m_baseUrl; }
+    QString brokerAddress() const { return m_brokerAddress; }
+    quint16 brokerPort() const;
+    qint64 brokerProcessId() const { return m_brokerPid; }
+    QString databasePath() const { return m_folder + "/classserver.sqlite"; }
+    // Everything the server wrote to its standard output and error.
+    QByteArray output();
+
+    Reply post(const QString &path, const Fields &fields, const QString &token = {}) const;
+    Reply get(const QString &pathAndQuery, const QString &token = {}) const;
+    // The client's app.ini naming this server: the given one with the
+    // server's addresses, as the server itself writes it.
+    QJsonObject clientAppIni(const QJsonObject &base) const;
+    // The records the server kept for a path: "user_id" and "class_id" each.
+    QList<QJsonObject> records(const QString &path) const;
+    // The launch link the server gives the user for its first class.
+    QString launchLink(const QString &token) const;
+    // The token of a page log-in; empty when it is refused.
+    QString logIn(const QString &login, const QString &password) const;
+
+private:
+    QProcess m_process;
+    QString m_folder;
+    QString m_baseUrl;
+    QString m_brokerAddress;
+    qint64 m_brokerPid = 0;
+    QByteArray m_output;
+};

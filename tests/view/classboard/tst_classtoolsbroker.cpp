@@ -1,0 +1,213 @@
+#include "channelpeer.h"
+#include "classclient.h"
+#include "mosquittobroker.h"
+#include "testengine.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "userstatestore.h"
+
+#include "adapter/imsession/defaulttimersession.h"
+#include "adapter/streamcontext.h"
+#include "controller/joinstatehandler.h"
+#include "controller/teacherclasscontroller.h"
+#include "model/classentry.h"
+#include "notificationcenter.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainwindow.h"
+#include "view/timer/teachertimerdialog.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QString kApp = QStringLiteral("A");
+const QString kRoom = QStringLiteral("901");
+const QString kTeacher = QStringLiteral("T1");
+
+class TimerBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::m_timerDialog;
+    using TeacherClassBoard::TeacherClassBoard;
+
+    TeacherTimerDialog *timer() const
+    {
+        return static_cast<TeacherTimerDialog *>(m_timerDialog.data());
+    }
+};
+
+} // namespace
+
+/*
+ * The teacher's timer reaching the students over the real channel: this
+ * process is the teacher's client with its board, each student's client
+ * runs in a process of its own (the class peer program), all logged in on a
+ * real broker. The students see the teacher's commands; a late student gets
+ * the running timer's state; a teacher who enters again finds the timer and
+ * tells the room.
+ */
+class tst_ClassToolsBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void studentsFollowTheTeachersTimer();
+
+private:
+    bool startStudent(ChannelPeer &peer, const QString &userId, const QString &token);
+    TimerBoard *enterBoard();
+    // The timer commands a student heard from the teacher, in order.
+    static QList<QJsonObject> heard(const ChannelPeer &peer);
+
+    MosquittoBroker m_broker;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<ClassClient> m_teacher;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    QPointer<TimerBoard> m_board;
+    ChannelPeer m_early{"CLASSDESK_CLASSPEER"};
+    ChannelPeer m_late{"CLASSDESK_CLASSPEER"};
+};
+
+void tst_ClassToolsBroker::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_broker.addUser(kTeacher, "token-t1", {kRoom});
+    m_broker.addUser("S1", "token-s1", {kRoom});
+    m_broker.addUser("S2", "token-s2", {kRoom});
+    QVERIFY(m_broker.start());
+    QVERIFY(UserStateStore::start());
+    m_engine = std::make_unique<TestEngine>();
+    StreamContext::streamContext = m_engine.get();
+}
+
+void tst_ClassToolsBroker::cleanupTestCase()
+{
+    m_early.kill();
+    m_late.kill();
+    ToastTipManager::instance()->uninit();
+    delete m_board.data();
+    m_mainWindow.reset();
+    JoinStateHandler::instance()->reset();
+    TimerSession::timerSession = nullptr;
+    m_teacher.reset();
+    StreamContext::streamContext = nullptr;
+    m_engine.reset();
+    UserStateStore::stop();
+    m_broker.stop();
+}
+
+bool tst_ClassToolsBroker::startStudent(ChannelPeer &peer,
+                                        const QString &userId,
+                                        const QString &token)
+{
+    const QString home = TestEnvironment::freshDir(userId);
+    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
+        return false;
+    peer.command({{"op", "enter"},
+                  {"address", m_broker.httpAddress()},
+                  {"userId", userId},
+                  {"token", token},
+                  {"appId", kApp},
+                  {"roomId", kRoom},
+                  {"teacherId", kTeacher}});
+    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
+           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+}
+
+TimerBoard *tst_ClassToolsBroker::enterBoard()
+{
+    m_board = new TimerBoard(m_mainWindow.get());
+    m_board->setup();
+    m_board->resize(1200, 700);
+    m_board->flipContentToSlide();
+    return m_board;
+}
+
+QList<QJsonObject> tst_ClassToolsBroker::heard(const ChannelPeer &peer)
+{
+    QList<QJsonObject> commands;
+    for (const QStringList &args : peer.argsOf("timer")) {
+        if (args.value(1) == kTeacher)
+            commands << QJsonDocument::fromJson(args.value(0).toUtf8()).object();
+    }
+    return commands;
+}
+
+void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
+{
+    QVERIFY(startStudent(m_early, "S1", "token-s1"));
+    m_teacher = std::make_unique<ClassClient>(
+            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
+            m_broker.httpAddress());
+    ClientContext *context = ClientContext::clientContext;
+    context->classController = new TeacherClassController; // the context deletes it
+    context->appMode = AppMode1vsN;
+    DefaultTimerSession::initialize();
+    ClassEntry &entry = m_teacher->classEntry();
+    entry.roomId = kRoom;
+    entry.status = 2;
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->resize(1200, 700);
+    m_mainWindow->create_transparent_layer();
+    ToastTipManager::instance()->init(m_mainWindow.get());
+    TimerBoard *board = enterBoard();
+    board->setTimeScale(1000); // the countdown stands still
+    m_mainWindow->show();
+    QVERIFY(m_teacher->enter(kWaitMs));
+    m_teacher->session().classStarted(true);
+
+    // The teacher opens the timer and starts it: the student sees it.
+    emit NotificationCenter::instance()->signal_timerClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(board->m_timerDialog, kWaitMs);
+    board->timer()->setTimerSeconds(90);
+    board->timer()->start();
+    QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 1, kWaitMs);
+    const QJsonObject start = heard(m_early).constFirst();
+    QCOMPARE(start.value("cmd").toString(), QStringLiteral("start"));
+    QCOMPARE(start.value("seconds").toInt(), 90);
+    const QString index = start.value("index").toString();
+
+    // A student who comes later gets the running timer's state, alone.
+    QVERIFY(startStudent(m_late, "S2", "token-s2"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard(m_late).size(), 1, kWaitMs);
+    const QJsonObject sync = heard(m_late).constFirst();
+    QCOMPARE(sync.value("cmd").toString(), QStringLiteral("sync"));
+    QCOMPARE(sync.value("state").toString(), QStringLiteral("start"));
+    QCOMPARE(sync.value("seconds").toInt(), 90);
+    QCOMPARE(sync.value("index").toString(), index);
+
+    // The teacher pauses, then leaves without closing the timer and enters
+    // again: the re-opened timer tells everybody it is paused.
+    board->timer()->pause();
+    QTRY_COMPARE_WITH_TIMEOUT(heard(m_late).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 2, kWaitMs);
+    // Gone with the program, as the client quits: nothing is sent.
+    delete board->timer();
+    delete board;
+    QVERIFY(!m_board);
+    board = enterBoard();
+    board->enteredStreamRoom(kRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(board->m_timerDialog, kWaitMs);
+    QCOMPARE(board->timer()->getTimerState(), int(TimerDialog::State_Paused));
+    QCOMPARE(board->timer()->shownTime(), QStringLiteral("01:30"));
+    for (ChannelPeer *student : {&m_early, &m_late}) {
+        QTRY_COMPARE_WITH_TIMEOUT(heard(*student).size(), 3, kWaitMs);
+        const QJsonObject restored = heard(*student).constLast();
+        QCOMPARE(restored.value("cmd").toString(), QStringLiteral("sync"));
+        QCOMPARE(restored.value("state").toString(), QStringLiteral("pause"));
+        QCOMPARE(restored.value("seconds").toInt(), 90);
+        QCOMPARE(restored.value("index").toString(), index);
+    }
+}
+
+QTEST_MAIN(tst_ClassToolsBroker)
+#include "tst_classtoolsbroker.moc"

@@ -1,0 +1,150 @@
+#include "adapter/imsession/defaultrespondersession.h"
+#include "adapter/imsession/defaulttimersession.h"
+#include "clientcontext.h"
+#include "loopbackimsession.h"
+#include "model/classentry.h"
+#include "model/runtimestate.h"
+#include "model/usermanager.h"
+#include "notificationcenter.h"
+#include "uisupport.h"
+#include "utils/mac/machelper.h"
+#include "view/classboard/teacherclassboard.h"
+#include "view/common/framebase.h"
+#include "view/common/toasttipmanager.h"
+#include "view/diceview/dicedialog.h"
+#include "view/diceview/dicedialogmanager.h"
+#include "view/mainwindow.h"
+#include "view/responder/respondercontroller.h"
+#include "view/responder/responderpanel.h"
+#include "view/timer/timerdialog.h"
+#include "windowmanager.h"
+
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kExposeMs = 30000;
+
+class SharingBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::TeacherClassBoard;
+
+    using TeacherClassBoard::m_diceDialogManager;
+    using TeacherClassBoard::m_isScreenSharing;
+    using TeacherClassBoard::m_responderController;
+    using TeacherClassBoard::m_timerDialog;
+};
+
+bool keptAbove(QWidget *window)
+{
+    const QByteArray state
+            = WindowManager::xprop(
+                      {"-id", QString::number(window->windowHandle()->winId()), "_NET_WM_STATE"})
+                      .value_or(QByteArray());
+    return state.contains("_NET_WM_STATE_ABOVE");
+}
+
+} // namespace
+
+/*
+ * Tool windows over a shared screen, on a real display with a window
+ * manager: the teacher's responder, dice and timer opened while the screen
+ * is shared stay above other windows, the main window does not.
+ */
+class tst_ClassToolsWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void toolsOpenedWhileSharingStayAbove();
+
+private:
+    WindowManager m_windowManager;
+    std::unique_ptr<LoopbackImSession> m_session;
+    DefaultTimerSession m_timer;
+    DefaultResponderSession m_responder;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<ClientContext> m_context;
+    SharingBoard *m_board = nullptr;
+};
+
+void tst_ClassToolsWindows::initTestCase()
+{
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    loadShippedUiTables(QStringLiteral("en"));
+    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
+    m_session->sessionStarted = true;
+    ImSession::imSession = m_session.get();
+    TimerSession::timerSession = &m_timer;
+    ResponderSession::responderSession = &m_responder;
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context.get());
+    m_context->currentClass->status = 2;
+    m_context->appMode = AppMode1vsN;
+    m_context->runTimeState->setMsgChannelConnect(true);
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->resize(1280, 720);
+    m_mainWindow->create_transparent_layer();
+    ToastTipManager::instance()->init(m_mainWindow.get());
+    m_board = new SharingBoard(m_mainWindow.get());
+    m_board->setFixedSize(1280, 720);
+    m_board->setup();
+    m_board->flipContentToSlide();
+    m_mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get(), kExposeMs));
+}
+
+void tst_ClassToolsWindows::cleanupTestCase()
+{
+    delete m_board;
+    ToastTipManager::instance()->uninit();
+    m_mainWindow.reset();
+    ClientContext::clientContext = nullptr;
+    m_context.reset();
+    UserManager::soleInstance->reset();
+    TimerSession::timerSession = nullptr;
+    ResponderSession::responderSession = nullptr;
+    ImSession::imSession = nullptr;
+    m_session.reset();
+    m_windowManager.stop();
+}
+
+void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
+{
+    m_board->m_isScreenSharing = true;
+    emit NotificationCenter::instance()->signal_responderClicked();
+    emit NotificationCenter::instance()->signal_diceClicked();
+    emit NotificationCenter::instance()->signal_timerClicked();
+    QTRY_VERIFY(m_board->m_timerDialog);
+    ResponderPanel *panel = m_board->m_responderController->panel();
+    DiceDialog *dice = m_board->m_diceDialogManager->dialog();
+    for (QWidget *window : {static_cast<QWidget *>(panel),
+                            static_cast<QWidget *>(dice),
+                            static_cast<QWidget *>(m_board->m_timerDialog.data())}) {
+        QVERIFY(window->isWindow());
+        QCOMPARE(static_cast<FrameBase *>(window)->windowLevel(), int(machelper::PopUpMenuLevel));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kExposeMs));
+        QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kExposeMs);
+    }
+    // The main window itself keeps its place.
+    QVERIFY(!keptAbove(m_mainWindow.get()));
+
+    m_board->m_timerDialog->closeFrame();
+    m_board->m_responderController->reset();
+    m_board->m_diceDialogManager->reset();
+    QTRY_VERIFY(!m_board->m_timerDialog);
+}
+
+QTEST_MAIN(tst_ClassToolsWindows)
+#include "tst_classtoolswindows.moc"
