@@ -14,6 +14,8 @@ public:
     virtual void init() {}
     virtual void enter() {}
     virtual void leave() {}
+    // Opens gather mode on the teacher's side. Not built yet: nothing opens.
+    virtual void open() {}
 
 Q_SIGNALS:
     void signal_gatherOpen();

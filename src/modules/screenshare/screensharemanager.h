@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -42,6 +44,12 @@ public:
 
     // The drawing layer over the shared content while a share runs; none yet.
     QWidget *getScribbleLayer() const { return nullptr; }
+    // Plays a reward on the share's video strip; nothing while no share runs.
+    void playClassReward(const QList<QString> &userIds, int count)
+    {
+        Q_UNUSED(userIds)
+        Q_UNUSED(count)
+    }
 
 Q_SIGNALS:
     // The teacher ended the share from the share tools.

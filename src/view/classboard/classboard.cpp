@@ -31,6 +31,7 @@
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -63,6 +64,36 @@ bool backupMixStreamOn()
     const ClientContext *context = ClientContext::clientContext;
     return context
            && context->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
+}
+
+void setFloatingOpacity(QWidget *frame, qreal opacity)
+{
+    if (frame->isWindow()) {
+        frame->setWindowOpacity(opacity);
+        return;
+    }
+    if (opacity >= 1.0) {
+        frame->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(frame);
+    effect->setOpacity(opacity);
+    frame->setGraphicsEffect(effect);
+}
+
+void showUnreadCount(QLabel *badge, int count)
+{
+    constexpr int kShownMax = 99;
+    if (!badge)
+        return;
+    if (count <= 0) {
+        badge->clear();
+        badge->hide();
+        return;
+    }
+    badge->setText(count > kShownMax ? QStringLiteral("%1+").arg(kShownMax)
+                                     : QString::number(count));
+    badge->show();
 }
 
 bool isPlainGroupClass()

@@ -553,6 +553,15 @@ protected:
     void resizeScribbleFrame();
     // End of whiteboard modes and the note board.
 
+    // Roll call, sign-in, exercises, gather, rewards and the students' tool
+    // buttons (teacherclassboard_rollcall.cpp, studentclassboard_tools.cpp).
+protected:
+    // The reward animation player of animationId ("1" the second animation,
+    // "2" the third, any other the first), made over the main window on
+    // first use.
+    ClassRewardPlayer *classRewardPlayer(const QString &animationId);
+    // End of roll call, sign-in, exercises, gather and rewards.
+
     // Saving the page on show as a picture (classboard_blackboard.cpp).
 public:
     // Who asks for the picture: the save buttons, which ask the user for a

@@ -189,6 +189,13 @@ void ClassBoard::playClassRewards(QHash<QString, int> rewards,
     // A rewarded student sees the big animation; the others see the seats'.
     const User *self = classboard::currentUser();
     const bool playAnimation = self && self->isStudent() && userIds.contains(self->id);
+    ClassRewardPlayer *player = classRewardPlayer(animationId);
+    player->setInClassRoom(true);
+    player->playPNGA(userIds, count, playAnimation);
+}
+
+ClassRewardPlayer *ClassBoard::classRewardPlayer(const QString &animationId)
+{
     static const char *const animations[] = {":/gif/images/class_reward.pnga",
                                              ":/gif/images/class_reward_2.pnga",
                                              ":/gif/images/class_reward_3.pnga"};
@@ -198,8 +205,7 @@ void ClassBoard::playClassRewards(QHash<QString, int> rewards,
     if (!m_classRewardPlayers[index])
         m_classRewardPlayers[index]
                 = new ClassRewardPlayer(QLatin1String(animations[index]), window());
-    m_classRewardPlayers[index]->setInClassRoom(true);
-    m_classRewardPlayers[index]->playPNGA(userIds, count, playAnimation);
+    return m_classRewardPlayers[index];
 }
 
 void ClassBoard::connectClassRewards()

@@ -255,8 +255,14 @@ public Q_SLOTS:
     void slot_unreadMsgChanged(int count);
     void slot_studentSaveBlackboardBtnPressed();
     void slot_studentRankButtonClicked();
-    void onLargeClassSignIn(const QString &cmd, const QString &ver);
-    void onLargeClassSignOut(const QString &cmd, const QString &ver);
+    // senderId: who sent it; obeyed from the class's teacher only (an empty
+    // id: the channel named no sender).
+    void onLargeClassSignIn(const QString &cmd,
+                            const QString &ver,
+                            const QString &senderId = QString());
+    void onLargeClassSignOut(const QString &cmd,
+                             const QString &ver,
+                             const QString &senderId = QString());
     void slot_randomRollCallStart(const QString &command);
     void slot_randomRollCallClose();
     void slot_exercisesStart(const QString &cmd, bool flag);
@@ -475,6 +481,16 @@ private:
     bool showScribbleToolsForRights() const;
     // End of following the teacher's documents and scribble modes.
 
+    // Sign-in and the tool buttons (studentclassboard_tools.cpp).
+    // The sign-in dialog of the kept command, after the message handling.
+    void runSignInDialog();
+    // Asks the business server; true when it took the answer.
+    bool sendSignInAnswer(bool answered, const QString &signId);
+    // Closes and releases the sign-in dialog when it is dialog (or any).
+    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
+    // The single-page save of the document on show; false without one.
+    bool saveShownPage();
+    // End of sign-in and the tool buttons.
     // Screen share (studentclassboard_screenshare.cpp).
     // In a plain group class the teacher's screen fills the content area
     // under a strip of class videos, and the layout comes back after.

@@ -74,8 +74,6 @@ const int kChatButtonSide = 50;
 const int kChatButtonMargin = 10;
 const int kUnreadBadgeHeight = 16;
 // Counts from here on show as "99+".
-const int kUnreadBadgeOverflow = 100;
-const int kUnreadBadgeShownMax = 99;
 
 const QSize kAllStepDownButtonSize(100, 32);
 const int kAllStepDownRightMargin = 25;
@@ -662,17 +660,7 @@ QWidget *TeacherClassBoard::createCoreSlideFrame()
 
 void TeacherClassBoard::slot_unreadMsgChanged(int num)
 {
-    if (!m_unreadChatMsgLabel)
-        return;
-    if (num <= 0) {
-        m_unreadChatMsgLabel->clear();
-        m_unreadChatMsgLabel->hide();
-        return;
-    }
-    m_unreadChatMsgLabel->setText(num < kUnreadBadgeOverflow
-                                          ? QStringLiteral("%1").arg(num)
-                                          : QStringLiteral("%1+").arg(kUnreadBadgeShownMax));
-    m_unreadChatMsgLabel->show();
+    classboard::showUnreadCount(m_unreadChatMsgLabel, num);
 }
 
 // Tools and documents.

@@ -65,8 +65,9 @@ struct FloatPreviewInfo
  * (joining, start, end, leaving), teacherclassboard_streams.cpp (mixing,
  * stage seating, co-hosts, participants, float seats),
  * teacherclassboard_documents.cpp, teacherclassboard_screenshare.cpp,
- * teacherclassboard_blackboard.cpp, teacherclassboard_tools.cpp (timer,
- * responder, dice, red packets, online tests, roll call, sign-in, exercises,
+ * teacherclassboard_blackboard.cpp, teacherclassboard_timer.cpp (timer,
+ * responder, dice), teacherclassboard_redpacket.cpp (red packets, online
+ * tests), teacherclassboard_rollcall.cpp (roll call, sign-in, exercises,
  * gather, rewards) and teacherclassboard_note.cpp.
  *
  * Everything runs on the GUI thread. The widgets it adds are Qt children of

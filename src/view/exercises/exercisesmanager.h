@@ -30,6 +30,36 @@ public:
     // built yet: no exercise runs.
     void reSendLastMsg(const QString &userId) { Q_UNUSED(userId) }
 
+    // The exercise pages over board, normal (full-size) or small. Not built
+    // yet: no page shows.
+    void setMinViewContainerFrame(QWidget *frame) { Q_UNUSED(frame) }
+    void showStartView(QWidget *board, const QString &cmd, bool bHaveImage)
+    {
+        Q_UNUSED(board)
+        Q_UNUSED(cmd)
+        Q_UNUSED(bHaveImage)
+    }
+    void showView(QWidget *board, const QString &cmd, bool normal)
+    {
+        Q_UNUSED(board)
+        Q_UNUSED(cmd)
+        Q_UNUSED(normal)
+    }
+    void showAnswerEndView(QWidget *board, const QString &cmd, bool normal)
+    {
+        Q_UNUSED(board)
+        Q_UNUSED(cmd)
+        Q_UNUSED(normal)
+    }
+    void showCorrectView(QWidget *board, const QString &cmd, bool normal)
+    {
+        Q_UNUSED(board)
+        Q_UNUSED(cmd)
+        Q_UNUSED(normal)
+    }
+    // Stops the running exercise's answer countdown.
+    void stopTimer() {}
+
 Q_SIGNALS:
     void signal_makePhoto();
 };

@@ -25,4 +25,7 @@ public:
     void adjustDisplayPos() {}
     // Hides and resets the view.
     void reset() {}
+    // Gather mode hides the button and brings it back.
+    void tempHideBtn() {}
+    void recoverBtnFromTempHide() {}
 };

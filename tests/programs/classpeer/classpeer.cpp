@@ -21,6 +21,10 @@
  * to that engine, as an assistant does),
  * {"op": "onlineDoc", "command", "target"} (sends an online-document
  * command, to the room when the target is empty),
+ * {"op": "signIn" | "signOut", "id", "duration", optional "target"} (starts
+ * or ends a sign-in in the name of this client, as the teacher's sign-in
+ * page does; with a target, sent straight to that user and naming this
+ * client as its sender),
  * {"op": "tool", "api", "command", "target"} (sends a class tool's command
  * object in the tools' envelope of version "1.0", as the tools' pages do: a
  * red packet, an online test; to the room when the target is empty),
@@ -88,6 +92,7 @@ private:
     void listen();
     void onTimerCommand(const QString &command, const QString &senderId) const;
     void watchTalker(bool onStage);
+    void signIn(bool start, const QJsonObject &command);
 
     std::unique_ptr<ClassClient> m_client;
     std::unique_ptr<StreamTalkerPingAcker> m_talkerWatch;
@@ -135,6 +140,9 @@ void ClassPeer::run(const QJsonObject &command)
     else if (op == "onlineDoc")
         m_client->session().sendOnlineDocCmdDirect(command.value("command").toString(),
                                                    command.value("target").toString());
+    // The sign-in: the teacher's sign-in page starts and ends it.
+    else if (op == "signIn" || op == "signOut")
+        signIn(op == "signIn", command);
     else if (op == "screenshare")
         m_client->streamSession().sendScreenshareCommand(command.value("cmd").toString(),
                                                          command.value("param").toString());
@@ -159,6 +167,35 @@ void ClassPeer::watchTalker(bool onStage)
         m_talkerWatch->start();
     }
     emitLine("talkerWatching", {onStage ? "1" : "0"});
+}
+
+void ClassPeer::signIn(bool start, const QJsonObject &command)
+{
+    const QString id = command.value("id").toString();
+    const int duration = command.value("duration").toInt();
+    const QString selfId = m_client->identity().userId;
+    const QString target = command.value("target").toString();
+    if (!target.isEmpty()) {
+        // Straight to one participant, past the session's own routing, naming
+        // this client as its sender.
+        const QJsonObject body{{"cmd", start ? "start" : "finish"},
+                               {"id", id},
+                               {"teacherId", selfId},
+                               {"duration", duration}};
+        const QJsonObject message{{"api", start ? "signIn" : "signOut"},
+                                  {"actorId", selfId},
+                                  {"command", body},
+                                  {"version", "1.0"}};
+        MsgChannelManager::instance()->sendStream(
+                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)),
+                target,
+                false);
+        return;
+    }
+    if (start)
+        m_client->session().sendLargeClassSignIn(selfId, id, duration);
+    else
+        m_client->session().sendLargeClassSignOut(selfId, id, duration);
 }
 
 void ClassPeer::finish()

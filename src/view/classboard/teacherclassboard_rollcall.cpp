@@ -1,0 +1,273 @@
+// TeacherClassBoard: the class tools the teacher starts from the tool case
+// and the tool bars (random roll call, the sign-in window, exercises, gather
+// mode) and the rewards.
+
+#include "view/classboard/teacherclassboard.h"
+
+#include "clientcontext.h"
+#include "docmanager/view/cefcoursewarepreviewframe.h"
+#include "docmanager/view/coursewarenotesframe.h"
+#include "model/classentry.h"
+#include "model/runtimestate.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "modules/gathermode/gathermanager.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "modules/randomrollcall/randomrollcallmanger.h"
+#include "modules/screenshare/screensharemanager.h"
+#include "notificationcenter.h"
+#include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/uihelper.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/autoLayoutView/autolayoutview.h"
+#include "view/classboard/classboard_p.h"
+#include "view/classreward/classrewardplayer.h"
+#include "view/common/framebase.h"
+#include "view/common/uisettings.h"
+#include "view/dialog/confirmdialog.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewframe/previewframe.h"
+#include "view/signin/signinview.h"
+#include "view/startclassview/startclasscenterview.h"
+
+#include <QTimer>
+
+namespace {
+
+const QSize kSignInViewSize(395, 270);
+// Gather mode shows every seat at once; more would not fit.
+constexpr int kMaxGatherSeats = 30;
+constexpr int kGatherRefusedToastMs = 5000;
+constexpr int kRewardTooFrequentToastMs = 3000;
+
+// The seats of the container, each a preview frame.
+int seatCount(const ActorsPreviewFrame *seats)
+{
+    return seats ? seats->findChildren<PreviewFrame *>().size() : 0;
+}
+
+// The text key explaining a refused reward; empty for an unknown code.
+QString rewardFailureKey(ClassReward::ClassRewardErrorCode code)
+{
+    switch (code) {
+    case ClassReward::RewardTooFrequent:
+        return QStringLiteral("classreward_too_frequency");
+    case ClassReward::RewardMaxReached:
+        return QStringLiteral("classreward_max_reward");
+    case ClassReward::RewardNotSupported:
+        return QStringLiteral("classreward_not_supported");
+    case ClassReward::RewardNetError:
+        return QStringLiteral("classreward_neterror");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+// --- roll call, sign-in and exercises ---------------------------------------------------
+
+void TeacherClassBoard::slot_randomRollCall()
+{
+    const UserManager *users = UserManager::soleInstance;
+    const int online = users ? users->getOnlineStudents().size() : 0;
+    if (online < 2) {
+        popTipDialogWithKey(online == 0 ? QStringLiteral("randomRollCallwith0student")
+                                        : QStringLiteral("randomRollCallwith1student"),
+                            true,
+                            nullptr);
+        return;
+    }
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->startRandomCallByTeacher();
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("77"),
+                           QStringLiteral("PCRandomRollCallClick"),
+                           {},
+                           QStringLiteral("PCRandomRollCallClick"),
+                           0);
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Redenvelope_Click);
+}
+
+void TeacherClassBoard::onLargeClassSignIn()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    auto *view = new SignInView(this);
+    view->setupView(kSignInViewSize.width() - 1, kSignInViewSize.height() - 1);
+    const QString language = context && context->getLanguage() == QLatin1String("en")
+                                     ? QStringLiteral("en")
+                                     : QStringLiteral("zh");
+    const QString page
+            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
+    view->openUrl(QStringLiteral("%1?lang=%2&duration=%3&from=%4")
+                          .arg(page,
+                               language,
+                               QString::number(view->getDuration()),
+                               QStringLiteral("new")));
+    view->show();
+    view->raise();
+    view->setFixedSize(kSignInViewSize);
+    if (m_slideFrame) {
+        const QPoint corner((m_slideFrame->width() - kSignInViewSize.width()) / 2,
+                            (m_slideFrame->height() - kSignInViewSize.height()) / 2);
+        view->move(m_slideFrame->mapToGlobal(corner));
+    }
+}
+
+void TeacherClassBoard::slot_showExercise()
+{
+    qCDebug(lcClassBoard) << "fun="
+                          << "slot_showExercise";
+    // The roll-call page gives way to the exercise page.
+    Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
+    ExercisesManager *exercises = ExercisesManager::instance();
+    exercises->setMinViewContainerFrame(getToolParentWidget());
+    exercises->showView(this, QString(), true);
+}
+
+// --- gather mode ------------------------------------------------------------------------
+
+void TeacherClassBoard::slot_openGatherMode()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    const RunTimeState *state = context ? context->runTimeState.get() : nullptr;
+    if (!state || !state->isMsgChannelConnect()) {
+        toastTip(QStringLiteral("netdisconnectcannotgather"), kGatherRefusedToastMs);
+        return;
+    }
+    if (m_mainContent == 1 && !m_isScreenSharing) {
+        toastTip(QStringLiteral("muststepdownfirst"), kGatherRefusedToastMs);
+        return;
+    }
+    resetToNormalState();
+    // The class room page attaches its seat container to the board.
+    if (seatCount(m_actorsPreviewFrame) > kMaxGatherSeats) {
+        toastTip(QStringLiteral("gatherexceedcount"), kGatherRefusedToastMs);
+        return;
+    }
+    if (m_randomRollCallManager)
+        m_randomRollCallManager->closeView();
+    if (!m_gatherManager)
+        createGatherManger();
+    // Opened after the tool case's click has finished.
+    QTimer::singleShot(1, this, [this] {
+        if (m_gatherManager)
+            m_gatherManager->open();
+    });
+    XSpaceCloseAnimation(true);
+    if (m_coursewarePreviewFrame && m_coursewarePreviewFrame->isVisible())
+        m_coursewarePreviewFrame->hideWindow();
+    if (m_coursewareNotesFrame && m_coursewareNotesFrame->isVisible())
+        m_coursewareNotesFrame->hideWindow();
+}
+
+void TeacherClassBoard::slot_gatherClose()
+{
+    XSpaceCloseAnimation(false);
+}
+
+void TeacherClassBoard::tempHideContentOnGatherOpen()
+{
+    ClassBoard::tempHideContentOnGatherOpen();
+    if (m_startClassCenterView) {
+        m_startClassCenterView->tempHideBtn();
+        qCInfo(lcClassBoard) << "temphide:hide startClassCenterView";
+    }
+    if (m_refreshFrame && m_refreshFrame->isVisible()) {
+        classboard::setFloatingOpacity(m_refreshFrame, 0.01);
+        qCInfo(lcClassBoard) << "temphide:hide slideRefreshFrame";
+    }
+    if (m_slideControlBarContainer && m_slideControlBarContainer->isVisible()) {
+        classboard::setFloatingOpacity(m_slideControlBarContainer, 0.01);
+        qCInfo(lcClassBoard) << "temphide:hide slideControlBarContainerFrame";
+    }
+}
+
+void TeacherClassBoard::recoverDisplayContentOnGatherStop()
+{
+    ClassBoard::recoverDisplayContentOnGatherStop();
+    if (m_startClassCenterView) {
+        m_startClassCenterView->recoverBtnFromTempHide();
+        qCInfo(lcClassBoard) << "temphide:recoverDisplay startClassCenterView";
+    }
+    if (m_refreshFrame) {
+        classboard::setFloatingOpacity(m_refreshFrame, 1.0);
+        qCInfo(lcClassBoard) << "temphide:recoverDisplay slideRefreshFrame";
+    }
+    if (m_slideControlBarContainer) {
+        classboard::setFloatingOpacity(m_slideControlBarContainer, 1.0);
+        qCInfo(lcClassBoard) << "temphide:recoverDisplay slideControlBarContainerFrame";
+    }
+}
+
+// --- rewards ----------------------------------------------------------------------------
+
+void TeacherClassBoard::playClassRewardList(const QList<QString> &userIds, const int &count)
+{
+    if (userIds.isEmpty())
+        return;
+    m_lastRewardUserIds = userIds;
+    m_lastRewardCount = count;
+    const ClientContext *context = ClientContext::clientContext;
+    if (!m_currentClass || !context || !context->currentUser || !context->classReward)
+        return;
+    // A refusal is explained by onSendClassRewardFailed.
+    const ClassReward::ClassRewardErrorCode result
+            = context->classReward->reward(userIds, count, true);
+    if (result != ClassReward::RewardOk)
+        qCCritical(lcClassBoard) << "--[ERROR] onClickClassRewardButton:" << int(result);
+}
+
+void TeacherClassBoard::playClassReward(QList<QString> target_userIds,
+                                        int count,
+                                        QString animationId)
+{
+    if (!m_isScreenSharing) {
+        playClassRewardInner(target_userIds, count, animationId);
+        return;
+    }
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->newScreenshareFlag) {
+        playClassRewardInner(target_userIds, count, animationId);
+        return;
+    }
+    // The share's video strip plays it; without a share manager nothing does.
+    if (m_screenshareManager)
+        m_screenshareManager->playClassReward(target_userIds, count);
+}
+
+void TeacherClassBoard::playClassRewardInner(QList<QString> target_userIds,
+                                             int count,
+                                             QString animationId)
+{
+    if (m_autoLayoutView)
+        m_autoLayoutView->hide();
+    ClassRewardPlayer *player = classRewardPlayer(animationId);
+    player->setInClassRoom(true);
+    player->playPNGA(target_userIds, count, false);
+}
+
+void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code)
+{
+    const QString key = rewardFailureKey(code);
+    if (code == ClassReward::RewardTooFrequent) {
+        toastTip(key, kRewardTooFrequentToastMs);
+        return;
+    }
+    const QString text = key.isEmpty() ? QString() : UISettings::soleInstance()->getString(key);
+    if (m_currentClass && !m_currentClass->isLiteWeightClassEntry())
+        qCCritical(lcClassBoard).noquote()
+                << "onSendClassRewardFailed: code=" << int(code) << ", msg=" << text;
+    if (text.isEmpty())
+        return;
+    ConfirmDialog *dialog = ConfirmDialog::createInst(m_contentFrame, ConfirmDlg_Tip, true, {}, {});
+    dialog->setText(text);
+    UiHelper::centerWindow(dialog, m_contentFrame);
+    NotificationCenter *hub = NotificationCenter::instance();
+    Q_EMIT hub->signal_showPopWindow(dialog, true);
+    dialog->exec();
+    dialog->deleteLater();
+    Q_EMIT hub->signal_showPopWindow(dialog, false);
+}
