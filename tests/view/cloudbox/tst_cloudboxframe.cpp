@@ -165,11 +165,16 @@ void tst_CloudBoxFrame::addressOnAnotherHostReloadsUnchanged()
 {
     HttpServer elsewhere;
     QVERIFY(elsewhere.listen());
-    elsewhere.route(kPath, 200, kPage, "text/html");
+    // Never from the browser's cache: the reload must reach the server.
+    elsewhere.route(kPath, [](const HttpServer::Request &) {
+        return HttpServer::Response{
+                200, kPage, {{"Content-Type", "text/html"}, {"Cache-Control", "no-store"}}, 0};
+    });
     CloudBoxFrame frame(nullptr);
     const QString page = address(elsewhere);
     frame.openUrl(page);
-    QTRY_COMPARE_WITH_TIMEOUT(elsewhere.requests(kPath).size(), 1, kBrowserWaitMs);
+    QVERIFY(waitForPage(frame, elsewhere.url().toString()));
+    QCOMPARE(elsewhere.requests(kPath).size(), 1);
 
     frame.refresh();
 
