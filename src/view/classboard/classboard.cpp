@@ -144,6 +144,7 @@ void ClassBoard::setup()
     connectImSessionModules();
     createGatherManger();
     connectSessions();
+    enterClassSessions();
     setupStreams();
     m_isSetup = true;
 }
@@ -154,6 +155,7 @@ void ClassBoard::setupWithoutCreate()
         m_gatherManager->enter();
     registeImSession();
     connectSessions();
+    enterClassSessions();
 }
 
 void ClassBoard::createImSession()
