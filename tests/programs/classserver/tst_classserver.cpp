@@ -293,6 +293,7 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
              32);
     // The media kit meets the class's other users on the class's broker.
     QCOMPARE(config.value("mediaRoomServer").toString(), m_server.brokerAddress());
+    QCOMPARE(config.value("streamSessionEnabledAfterJoinClass").toString(), QString("true"));
     QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
 }
 
