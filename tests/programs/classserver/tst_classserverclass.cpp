@@ -39,7 +39,8 @@ QJsonObject demonstration()
  * A teacher's and a student's client, each with a home of its own, on one
  * local class server under one X display with a window manager: both enter
  * the class through the launch links the server gives, a client killed
- * during the class enters again, and all end cleanly on SIGTERM.
+ * during the class enters again, and all end cleanly on SIGTERM; two
+ * clients hear each other's joins over the class's broker.
  */
 class tst_ClassServerClass : public QObject
 {
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void teacherAndStudentEnterTheClassAndLeave();
+    void teacherAndStudentHearEachOtherOverTheBroker();
+    void serverStopsWithItsBroker();
 
 private:
     // The users whose joins of the class the server recorded, in order.
@@ -125,7 +128,37 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
     }
+}
 
+void tst_ClassServerClass::teacherAndStudentHearEachOtherOverTheBroker()
+{
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    QProcess *teacher = startClient(*teacherRun, "teacher", "pw-t");
+    QProcess *student = startClient(*studentRun, "student", "pw-s");
+    QVERIFY(teacher && student);
+
+    // Each client's board logs the channel in on the class's broker, says
+    // its join there, and registers the other from the join or its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            teacherRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 student")
+                                                     .arg(kStudent)),
+            ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            studentRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 teacher")
+                                                     .arg(kTeacher)),
+            ProgramRun::kRunBoundMs);
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+    }
+}
+
+void tst_ClassServerClass::serverStopsWithItsBroker()
+{
     const qint64 broker = m_server.brokerProcessId();
     QCOMPARE(m_server.stop(), 0);
     QCOMPARE(::kill(pid_t(broker), 0), -1);
