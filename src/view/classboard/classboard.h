@@ -345,6 +345,8 @@ private:
     // and the in-class session starts.
     void enterMessageChannel();
     void leaveClassSessions();
+    // The header bar's and action frame's commands follow the class room.
+    void enableCommands(bool enabled);
     void requestClassStatus();
     void leaveStreamRoom();
     // Enters the whiteboard room when the role board could initialise it.

@@ -12,6 +12,7 @@
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -221,6 +222,8 @@ void ClassBoard::classStatusUpdated(const ClassEntry *entry)
         m_actionFrame->classStatusUpdated(entry);
     if (!m_statusHeard) {
         m_statusHeard = true;
+        // The class room is ready: the bars' commands work from now on.
+        enableCommands(true);
         Q_EMIT signal_ready();
     }
     switch (entry->status) {
@@ -499,8 +502,15 @@ void ClassBoard::prevExitClassRoom()
 
 void ClassBoard::postExitClassRoom() {}
 
+void ClassBoard::enableCommands(bool enabled)
+{
+    if (m_classController)
+        m_classController->getCommandController()->enable(enabled);
+}
+
 void ClassBoard::reset()
 {
+    enableCommands(false);
     leaveClassSessions();
     disconnectRecordSignal();
     endPerformanceMonitor();
