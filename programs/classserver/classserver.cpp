@@ -384,10 +384,15 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
 {
     if (!isMemberOfNamedClass(request))
         return jsonRefused(QStringLiteral("not a member of this class"));
-    // The media kit of the class: its application id and signing key.
+    // The media kit of the class: its application id and signing key, and
+    // the broker where the kit meets the class's other users. Clients say
+    // their joins as soon as they join, so that a waiting class already
+    // sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
                               {"streamSdkAppId", "1"},
-                              {"streamSdkSignKey", m_mediaSignKey}});
+                              {"streamSdkSignKey", m_mediaSignKey},
+                              {"mediaRoomServer", m_broker.address()},
+                              {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 
 ClassServer::Response ClassServer::largeClassLines(const Request &request)

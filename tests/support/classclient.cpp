@@ -49,16 +49,23 @@ ClassClient::~ClassClient()
     ClientContext::clientContext = nullptr;
 }
 
-bool enterMessageRoom(ImSession &session, const QString &userId, int timeoutMs, bool &entered)
+bool prepareMessageChannel(const QString &userId)
 {
     if (!UserStateStore::signIn(userId))
         return false;
-    MsgChannelManager *manager = MsgChannelManager::instance();
-    manager->setChannelFactory([](QObject *parent) {
+    MsgChannelManager::instance()->setChannelFactory([](QObject *parent) {
         auto *channel = new MsgChannelNative(parent);
         channel->setTimeScale(0.01);
         return channel;
     });
+    return true;
+}
+
+bool enterMessageRoom(ImSession &session, const QString &userId, int timeoutMs, bool &entered)
+{
+    if (!prepareMessageChannel(userId))
+        return false;
+    MsgChannelManager *manager = MsgChannelManager::instance();
     ChannelWithBypassAgent::instance()->enter(manager->getSignalNotifier());
     session.open(QStringLiteral("classroom"));
     QSignalSpy logins(manager->getSignalNotifier(), &ChannelSignals::streamLogInSuccess);

@@ -12,6 +12,11 @@
 class ClassEntry;
 class User;
 
+// Signs the user in on the class-state store and gives the channel manager a
+// channel that retries at test pace: what the program has before a class
+// board enters the message room. False when the sign-in does not finish.
+bool prepareMessageChannel(const QString &userId);
+
 // Signs the user in on the class-state store and logs the session in on the
 // message server the context names ("imserverUrl"), as the program does
 // before it joins the class room. entered turns true once the room was asked

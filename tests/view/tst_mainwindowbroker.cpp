@@ -7,6 +7,7 @@
 #include "uisupport.h"
 #include "userstatestore.h"
 
+#include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/channelwithbypassagent.h"
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
@@ -17,6 +18,7 @@
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
 #include "report/reportmanager/reportmanager.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainviewscenter.h"
@@ -43,10 +45,11 @@ const QString kTeacherToken = QStringLiteral("token-t1");
 } // namespace
 
 /*
- * The end of the join road over the real channel: a student's client whose
- * in-class session is logged in on a real broker joins through the main
- * window, and a teacher in the same room, a process of its own, hears the
- * join announcement.
+ * The end of the join road over the real channel: a student's client joins
+ * through the main window, whose class board logs the message channel in on
+ * a real broker and opens and starts the in-class session; a teacher in the
+ * same room, a process of its own, hears the join announcement, and the
+ * student's client registers the teacher and answers his join.
  */
 class tst_MainWindowBroker : public QObject
 {
@@ -57,9 +60,13 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void joinAnnouncesTheUserInTheMessageRoom();
+    void teacherJoiningLaterIsRegisteredAndAnswered();
 
 private:
     void setUpContext();
+    // The teacher's receipts of messages of that api from that actor in the
+    // room: the receipt's arguments (type, text) each.
+    QList<QStringList> heard(const QString &api, const QString &actorId) const;
 
     MosquittoBroker m_broker;
     LoopbackContext m_loopback;
@@ -68,7 +75,7 @@ private:
     std::unique_ptr<DialogAnswerer> m_answerer;
     std::unique_ptr<MainWindow> m_window;
     std::vector<std::unique_ptr<TestEngine>> m_engines;
-    bool m_channelEntered = false;
+    bool m_signedIn = false;
 };
 
 void tst_MainWindowBroker::initTestCase()
@@ -100,7 +107,8 @@ void tst_MainWindowBroker::initTestCase()
              {},
              {}});
     setUpContext();
-    QVERIFY(enterMessageRoom(*m_session, kUser, kWaitMs, m_channelEntered));
+    QVERIFY(prepareMessageChannel(kUser));
+    m_signedIn = true;
 
     QVERIFY(m_teacher.start());
     m_teacher.enterRoom(
@@ -113,7 +121,7 @@ void tst_MainWindowBroker::cleanupTestCase()
     ToastTipManager::instance()->uninit();
     m_window.reset();
     m_answerer.reset();
-    if (m_channelEntered) {
+    if (m_signedIn) {
         m_session->close();
         MsgChannelManager::instance()->leaveRoom();
         ChannelWithBypassAgent::instance()->leave();
@@ -153,30 +161,61 @@ void tst_MainWindowBroker::setUpContext()
     context->currentClass->status = 1;
 }
 
+QList<QStringList> tst_MainWindowBroker::heard(const QString &api, const QString &actorId) const
+{
+    QList<QStringList> found;
+    for (const QStringList &stream : m_teacher.argsOf(QStringLiteral("onReciveStream"))) {
+        const QJsonObject message = QJsonDocument::fromJson(stream.value(1).toUtf8()).object();
+        if (message.value("api") == api && message.value("actorId") == actorId
+            && message.value("roomId") == kRoom)
+            found.append(stream);
+    }
+    return found;
+}
+
 void tst_MainWindowBroker::joinAnnouncesTheUserInTheMessageRoom()
 {
     m_answerer = std::make_unique<DialogAnswerer>();
     m_window = std::make_unique<MainWindow>();
     ToastTipManager::instance()->init(m_window.get());
+    QSignalSpy logins(MsgChannelManager::instance()->getSignalNotifier(),
+                      &ChannelSignals::streamLogInSuccess);
 
     m_window->joinClassRoom(ClientContext::clientContext->currentClass);
 
+    // Nobody but the board opens the session, logs the channel in and
+    // starts the session, which sends the announcement the join prepared.
     QTRY_VERIFY_WITH_TIMEOUT(m_session->isJoined(), kWaitMs);
     QCOMPARE(m_session->roomId(), kRoom);
-    // The session sends once it is started, which entering the stream room
-    // does; the announcement the join prepared goes out then.
-    m_session->startSession();
-    const auto heardJoin = [this] {
-        for (const QStringList &stream : m_teacher.argsOf(QStringLiteral("onReciveStream"))) {
-            const QJsonObject message = QJsonDocument::fromJson(stream.value(1).toUtf8()).object();
-            if (message.value("api") == QLatin1String("join") && message.value("actorId") == kUser
-                && message.value("roomId") == kRoom)
-                return true;
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(heardJoin(), kWaitMs);
+    QVERIFY(m_session->isOpen());
+    QVERIFY(m_session->isSessionStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(logins.count() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!heard("join", kUser).isEmpty(), kWaitMs);
     QCOMPARE(m_answerer->count(), 0);
+}
+
+void tst_MainWindowBroker::teacherJoiningLaterIsRegisteredAndAnswered()
+{
+    QVERIFY(m_session->isSessionStarted());
+    const QJsonObject join{{"api", "join"},
+                           {"actorId", kTeacher},
+                           {"actorName", "Ms Lin"},
+                           {"actorType", "teacher"},
+                           {"appId", "A"},
+                           {"roomId", kRoom},
+                           {"clientType", "pc"},
+                           {"version", 1}};
+    m_teacher.sendStream(QStringLiteral("stream"),
+                         QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)),
+                         QString(),
+                         false,
+                         false);
+
+    // Through the channel's merge with the engine's path to the board.
+    QTRY_VERIFY_WITH_TIMEOUT(UserManager::soleInstance->getUser(kTeacher), kWaitMs);
+    const UserState *state = UserManager::soleInstance->getUserState(kTeacher);
+    QVERIFY(state && state->isOnline() && state->isJoined());
+    QTRY_VERIFY_WITH_TIMEOUT(!heard("joinAck", kUser).isEmpty(), kWaitMs);
 }
 
 QTEST_MAIN(tst_MainWindowBroker)

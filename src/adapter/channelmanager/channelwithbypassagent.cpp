@@ -42,7 +42,8 @@ ChannelWithBypassAgent::ChannelWithBypassAgent()
 
 void ChannelWithBypassAgent::enter()
 {
-    resetState();
+    // A second enter without a leave would hear every text twice.
+    leave();
     connectSessionAndEngine();
 }
 

@@ -16,6 +16,7 @@
 #include "adapter/zegoadapter/zegostreamsession.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/mediaconnectstateholder.h"
 #include "report/modules/reportavkeyevent.h"
@@ -25,6 +26,7 @@
 #include "utils/templatefill.h"
 
 #include <zegoavapi.h>
+#include <zegokitroom.h>
 
 #include <QImage>
 #include <QTimerEvent>
@@ -35,6 +37,22 @@ namespace {
 
 constexpr int kVolumeIndicationPeriodMs = 300;
 const QString kAudioStreamPrefix = QStringLiteral("audio_");
+
+// Where the kit meets the other users of a channel: the server the class's
+// configuration names, logged in to as the user with the user's token.
+// Without one, every channel is a room of one.
+void passRoomServer()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    const User *user = context ? context->currentUser.data() : nullptr;
+    const QByteArray address
+            = context ? context->getParameter(QStringLiteral("mediaRoomServer")).toUtf8()
+                      : QByteArray();
+    QByteArray token = user ? user->token.toUtf8() : QByteArray();
+    ZegoKitRoom::setRoomServer(
+            address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
+    token.fill('\0');
+}
 
 void reportJoinResult(int status, const QString &detail)
 {
@@ -132,6 +150,7 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
                                      ReportOperation::av_join,
                                      ReportSdk::zego,
                                      QString());
+    passRoomServer();
     const QByteArray user = StreamContext::userId.toUtf8();
     const bool accepted = ZEGO::AV::LoginChannel(
             user.constData(), user.constData(), channelId.toUtf8().constData(), 1);

@@ -175,6 +175,7 @@ void ClassBoard::setup()
     connectImSessionModules();
     createGatherManger();
     connectSessions();
+    enterClassSessions();
     setupStreams();
     m_isSetup = true;
 }
@@ -185,6 +186,7 @@ void ClassBoard::setupWithoutCreate()
         m_gatherManager->enter();
     registeImSession();
     connectSessions();
+    enterClassSessions();
 }
 
 void ClassBoard::createImSession()

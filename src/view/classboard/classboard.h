@@ -338,6 +338,15 @@ private:
     // Registers or removes the board's modules with the in-class session.
     void forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *));
     void connectSessions();
+    // The in-class session and the merge of channel and engine messages
+    // follow the board into a class room and out of it again.
+    void enterClassSessions();
+    // The board is ready to join: the message channel logs in to the room
+    // and the in-class session starts.
+    void enterMessageChannel();
+    void leaveClassSessions();
+    // The header bar's and action frame's commands follow the class room.
+    void enableCommands(bool enabled);
     void requestClassStatus();
     void leaveStreamRoom();
     // Enters the whiteboard room when the role board could initialise it.

@@ -1,6 +1,10 @@
 #include "view/classboard/classboard.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/channelmanager/channelsignals.h"
+#include "adapter/channelmanager/channelwithbypassagent.h"
+#include "adapter/channelmanager/msgchannelbase.h"
+#include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
@@ -9,6 +13,7 @@
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -21,11 +26,13 @@
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribbleroom.h"
+#include "utils/utility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 #include "view/memberlist/studentrankdatas.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -123,6 +130,38 @@ void ClassBoard::connectSessions()
     }
 }
 
+void ClassBoard::enterClassSessions()
+{
+    ChannelWithBypassAgent::instance()->enter(MsgChannelManager::instance()->getSignalNotifier());
+    // The chat panel, which opens the session elsewhere, is not part of this
+    // client; without an open session the main window's join is refused and
+    // the class room never gets ready. An experience lesson says nothing in
+    // class and keeps the session closed.
+    ImSession *session = ImSession::imSession;
+    if (session && !session->isOpen() && m_currentClass && !isExperienceLesson())
+        session->open(QString());
+}
+
+void ClassBoard::enterMessageChannel()
+{
+    // By the time of the join the main window knows the channel's address.
+    // What is said before the login waits in the channel's cache. A channel
+    // in the room already is left alone: entering again would log in anew
+    // and drop what is under way.
+    MsgChannelManager *channel = MsgChannelManager::instance();
+    if (!isExperienceLesson() && channel->isLoggedOut())
+        channel->enterRoom();
+    if (ImSession *session = ImSession::imSession)
+        session->startSession();
+}
+
+void ClassBoard::leaveClassSessions()
+{
+    // The session has said its leave by now (the page leaves it first).
+    MsgChannelManager::instance()->leaveRoom();
+    ChannelWithBypassAgent::instance()->leave();
+}
+
 bool ClassBoard::isOwnClass(const ClassEntry *entry) const
 {
     return entry && m_currentClass && entry == m_currentClass.data();
@@ -141,6 +180,7 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
         return false;
     }
     qCInfo(lcClassBoard).noquote() << "ClassBoard::joinClassRoom:" << roomId;
+    enterMessageChannel();
     AudioComeReporter::instance()->enterRoom();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoining);
@@ -183,6 +223,8 @@ void ClassBoard::classStatusUpdated(const ClassEntry *entry)
         m_actionFrame->classStatusUpdated(entry);
     if (!m_statusHeard) {
         m_statusHeard = true;
+        // The class room is ready: the bars' commands work from now on.
+        enableCommands(true);
         Q_EMIT signal_ready();
     }
     switch (entry->status) {
@@ -291,6 +333,8 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     if (!m_currentClass || roomId != m_currentClass->roomId)
         return;
     qCInfo(lcClassBoard).noquote() << "ClassBoard::enteredStreamRoom:" << roomId;
+    if (ImSession *session = ImSession::imSession)
+        session->startSession();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoined);
     JoinStateHandler::instance()->avJoinFinished(true);
@@ -459,8 +503,16 @@ void ClassBoard::prevExitClassRoom()
 
 void ClassBoard::postExitClassRoom() {}
 
+void ClassBoard::enableCommands(bool enabled)
+{
+    if (m_classController)
+        m_classController->getCommandController()->enable(enabled);
+}
+
 void ClassBoard::reset()
 {
+    enableCommands(false);
+    leaveClassSessions();
     disconnectRecordSignal();
     endPerformanceMonitor();
     if (m_randomRollCallManager)

@@ -8,6 +8,7 @@
 #include "clientcontext.h"
 #include "logcapture.h"
 #include "loopbackimsession.h"
+#include "model/user.h"
 #include "mosquittobroker.h"
 #include "reportrecorder.h"
 #include "testengine.h"
@@ -15,10 +16,10 @@
 #include "zegotestengine.h"
 
 #include <zegoavapi.h>
-#include <zegokitroom.h>
 #include <zegokittest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 /*
@@ -678,7 +679,15 @@ void tst_ZegoRoom::sideInformationRoundTripBetweenTwoClients()
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("ready"), 30000);
 
     QVERIFY(startEngine());
-    ZegoKitRoom::setRoomServer(broker.httpAddress().toUtf8().constData(), "t1", "tok-t1");
+    // The class's configuration names the room server; the engine has the
+    // kit log in there as the user, with the user's token.
+    User user(self, "Tess", QString(), "teacher", "tok-t1", "", "");
+    m_context.currentUser = &user;
+    m_context.setParameter("mediaRoomServer", broker.httpAddress());
+    const auto forget = qScopeGuard([this] {
+        m_context.currentUser = nullptr;
+        m_context.setParameter("mediaRoomServer", QString());
+    });
     QVERIFY(enterRoom("r1"));
     // Side information travels with a published stream, as the camera's.
     QVERIFY(ZEGO::AV::StartPublish2("t", "r1_t1_1", 0, nullptr, 0));

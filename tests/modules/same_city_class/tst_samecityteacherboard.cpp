@@ -2,6 +2,9 @@
 #include "samecityroom.h"
 #include "uisupport.h"
 
+#include "adapter/channelmanager/channelsignals.h"
+#include "adapter/channelmanager/msgchannelbase.h"
+#include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -9,6 +12,7 @@
 #include "modules/same_city_class/same_city_class_teacher_board.h"
 #include "notificationcenter.h"
 #include "view/common/toasttipmanager.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 #include "view/mainwindow.h"
 
 #include <QJsonDocument>
@@ -287,6 +291,13 @@ void tst_SameCityTeacherBoard::reenteringTurnsTheStreamOnAgain()
     // A reset turns it off without a word.
     m_board->reset();
     QVERIFY(!m_board->isMainStreamOpen());
+
+    // The reset left the message room with the class; the next cases go on
+    // in the room.
+    QSignalSpy logins(MsgChannelManager::instance()->getSignalNotifier(),
+                      &ChannelSignals::streamLogInSuccess);
+    MsgChannelManager::instance()->enterRoom();
+    QTRY_VERIFY_WITH_TIMEOUT(logins.count() > 0, kWaitMs);
 }
 
 void tst_SameCityTeacherBoard::endBeforeTheScheduledEnd_data()

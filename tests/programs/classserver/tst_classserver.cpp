@@ -291,6 +291,9 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
     QCOMPARE(config.value("streamService").toString(), QString("zego"));
     QCOMPARE(QByteArray::fromBase64(config.value("streamSdkSignKey").toString().toLatin1()).size(),
              32);
+    // The media kit meets the class's other users on the class's broker.
+    QCOMPARE(config.value("mediaRoomServer").toString(), m_server.brokerAddress());
+    QCOMPARE(config.value("streamSessionEnabledAfterJoinClass").toString(), QString("true"));
     QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
 }
 

@@ -39,7 +39,10 @@ QJsonObject demonstration()
  * A teacher's and a student's client, each with a home of its own, on one
  * local class server under one X display with a window manager: both enter
  * the class through the launch links the server gives, a client killed
- * during the class enters again, and all end cleanly on SIGTERM.
+ * during the class enters again, and all end cleanly on SIGTERM. Then a
+ * class runs from start to end: the windows are driven over the
+ * accessibility bus as a user would drive them, and what happens is seen in
+ * the server's records and the clients' logs and windows.
  */
 class tst_ClassServerClass : public QObject
 {
@@ -49,11 +52,18 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void teacherAndStudentEnterTheClassAndLeave();
+    void teacherRunsTheClassAndTheStudentFollows();
+    void serverStopsWithItsBroker();
 
 private:
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
     QProcess *startClient(ProgramRun &run, const QString &login, const QString &password);
+    // The users of the server's records of a path for the class.
+    QStringList recordedUsers(const QString &path) const;
+    // Presses a client's button (by its text or tool tip) over the
+    // accessibility bus; true when it was pressed within the bound.
+    bool press(const QProcess *client, const QString &text) const;
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -83,12 +93,34 @@ void tst_ClassServerClass::cleanupTestCase()
 
 QStringList tst_ClassServerClass::joinedUsers() const
 {
+    return recordedUsers("/quillmoor/class/join");
+}
+
+QStringList tst_ClassServerClass::recordedUsers(const QString &path) const
+{
     QStringList users;
-    for (const QJsonObject &record : m_server.records("/quillmoor/class/join")) {
+    for (const QJsonObject &record : m_server.records(path)) {
         if (record.value("class_id").toString() == kClassId)
             users.append(record.value("user_id").toString());
     }
     return users;
+}
+
+bool tst_ClassServerClass::press(const QProcess *client, const QString &text) const
+{
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The system's interpreter: the accessibility bindings are its package.
+    driver.start("/usr/bin/python3",
+                 {qEnvironmentVariable("CLASSDESK_UIDRIVER"),
+                  "press",
+                  QString::number(client->processId()),
+                  text,
+                  "--timeout",
+                  QString::number(ProgramRun::kRunBoundMs / 1000)});
+    // The driver waits for the client itself; this bounds the driver.
+    return ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
+           && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
 }
 
 QProcess *
@@ -125,7 +157,60 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
     }
+}
 
+void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
+{
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    // On the test's X display, with the windows on the accessibility bus.
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()}) {
+        run->setEnvironment("QT_QPA_PLATFORM", "xcb");
+        run->setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+    QProcess *teacher = startClient(*teacherRun, "teacher", "pw-t");
+    QProcess *student = startClient(*studentRun, "student", "pw-s");
+    QVERIFY(teacher && student);
+
+    // Each client's board logs the channel in on the class's broker, says
+    // its join there, and registers the other from the join or its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            teacherRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 student")
+                                                     .arg(kStudent)),
+            ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            studentRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 teacher")
+                                                     .arg(kTeacher)),
+            ProgramRun::kRunBoundMs);
+
+    // The teacher starts the class and confirms; the student's board hears
+    // the start over the broker.
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, "Start class"));
+    QTRY_VERIFY_WITH_TIMEOUT(recordedUsers("/quillmoor/class/start").contains(kTeacher),
+                             ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classStarted"),
+                             ProgramRun::kRunBoundMs);
+
+    // The teacher ends the class and confirms; the student's board hears the
+    // end over the broker.
+    QVERIFY(press(teacher, "End"));
+    QVERIFY(press(teacher, "Ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(recordedUsers("/quillmoor/class/end").contains(kTeacher),
+                             ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classEnd"),
+                             ProgramRun::kRunBoundMs);
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client->exitCode(), 0);
+    }
+}
+
+void tst_ClassServerClass::serverStopsWithItsBroker()
+{
     const qint64 broker = m_server.brokerProcessId();
     QCOMPARE(m_server.stop(), 0);
     QCOMPARE(::kill(pid_t(broker), 0), -1);

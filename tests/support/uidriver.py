@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Drives a running client's windows through the accessibility bus, as an
+assistive tool or a user would: it finds what is on screen by role and text
+and presses buttons. The client runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+on the same session bus.
+
+    uidriver.py press PID TEXT [--timeout S]
+        Presses the showing, enabled button of process PID whose name or
+        description (tool tip) is TEXT.
+
+It waits until it can act or the time-out passes, looking again every
+200 ms; the exit code is 0 when done, 1 on the time-out (with what the
+process shows on standard error), 2 on a usage error.
+"""
+
+import argparse
+import sys
+import time
+
+import pyatspi
+
+BUTTON_ROLES = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON}
+POLL_SECONDS = 0.2
+
+
+def applications(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.get_process_id() == pid:
+                yield app
+        except Exception:  # an application that left meanwhile
+            continue
+
+
+def visible(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_VISIBLE) or states.contains(pyatspi.STATE_SHOWING)
+
+
+def showing(node):
+    """Every visible node under node, depth first, below visible parents."""
+    try:
+        if node.getRole() != pyatspi.ROLE_APPLICATION and not visible(node):
+            return
+        yield node
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is not None:
+                yield from showing(child)
+    except Exception:  # a widget deleted while we walk
+        return
+
+
+def matches(node, text):
+    return node.name == text or node.description == text
+
+
+def find(pid, text, roles=None):
+    for app in applications(pid):
+        for node in showing(app):
+            if (roles is None or node.getRole() in roles) and matches(node, text):
+                yield node
+
+
+def press(pid, text):
+    for node in find(pid, text, BUTTON_ROLES):
+        if not node.getState().contains(pyatspi.STATE_ENABLED):
+            continue
+        action = node.queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        for wanted in ("press", "click"):
+            if wanted in names:
+                action.doAction(names.index(wanted))
+                return True
+    return False
+
+
+def describe(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    lines = ["applications on the bus: %s" % ", ".join(
+        "%s (%d)" % (app.name, app.get_process_id())
+        for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+        if app is not None)]
+    for app in applications(pid):
+        for index in range(app.childCount):
+            window = app.getChildAtIndex(index)
+            lines.append("window %s %r states %s children %d" % (
+                window.getRoleName(), window.name,
+                [pyatspi.stateToString(s) for s in window.getState().getStates()],
+                window.childCount))
+    for app in applications(pid):
+        for node in showing(app):
+            if node.name or node.description:
+                actions = []
+                if node.getRole() in BUTTON_ROLES:
+                    action = node.queryAction()
+                    actions = [action.getName(i) for i in range(action.nActions)]
+                lines.append("%s %r %r %s %s" % (
+                    node.getRoleName(), node.name, node.description,
+                    "enabled" if node.getState().contains(pyatspi.STATE_ENABLED) else "disabled",
+                    actions))
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["press"])
+    parser.add_argument("pid", type=int)
+    parser.add_argument("text")
+    parser.add_argument("--timeout", type=float, default=120.0)
+    args = parser.parse_args()
+
+    checks = {
+        "press": lambda: press(args.pid, args.text),
+    }
+    deadline = time.monotonic() + args.timeout
+    while True:
+        if checks[args.command]():
+            return 0
+        if time.monotonic() > deadline:
+            sys.stderr.write("%s %r: not done in %.0f s; process %d shows:\n%s\n"
+                             % (args.command, args.text, args.timeout, args.pid,
+                                describe(args.pid)))
+            return 1
+        time.sleep(POLL_SECONDS)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
