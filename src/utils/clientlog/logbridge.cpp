@@ -2,10 +2,10 @@
 
 #include "report/modules/reportcommonlog.h"
 #include "utils/clientlog/FileLogRecorder.h"
-#include "utils/clientlog/logtls.h"
 #include "utils/clientlog/FileWriter.h"
 #include "utils/clientlog/LogRecorder.h"
 #include "utils/clientlog/linechunks.h"
+#include "utils/clientlog/logtls.h"
 #include "utils/utility.h"
 
 #include <QDateTime>

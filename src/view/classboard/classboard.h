@@ -603,9 +603,8 @@ protected:
     bool captureWriting(const QString &docId, QPixmap &writing) const;
 
 private:
-    void writeSingleBlackboard(const QPixmap &courseware,
-                               const QPixmap &writing,
-                               const QString &path);
+    void
+    writeSingleBlackboard(const QPixmap &courseware, const QPixmap &writing, const QString &path);
     void failSingleBlackboard(const QString &toastKey, int toastMs);
 
     SaveLocationChooser m_saveLocationChooser;

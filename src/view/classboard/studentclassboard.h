@@ -257,9 +257,8 @@ public Q_SLOTS:
     void slot_studentRankButtonClicked();
     // senderId: who sent it; obeyed from the class's teacher only (an empty
     // id: the channel named no sender).
-    void onLargeClassSignIn(const QString &cmd,
-                            const QString &ver,
-                            const QString &senderId = QString());
+    void
+    onLargeClassSignIn(const QString &cmd, const QString &ver, const QString &senderId = QString());
     void onLargeClassSignOut(const QString &cmd,
                              const QString &ver,
                              const QString &senderId = QString());

@@ -12,8 +12,8 @@
 #include "modules/same_city_class/same_city_class_teacher_board.h"
 #include "notificationcenter.h"
 #include "view/common/toasttipmanager.h"
-#include "view/memberlist/onlinelistcommunicator.h"
 #include "view/mainwindow.h"
+#include "view/memberlist/onlinelistcommunicator.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -147,11 +147,12 @@ void ClassPeer::run(const QJsonObject &command)
         m_client->streamSession().sendScreenshareCommand(command.value("cmd").toString(),
                                                          command.value("param").toString());
     else if (op == "tool")
-        m_client->session().sendStreamMessage(formatMsgWithCommad(command.value("api").toString(),
-                                                                  command.value("command").toString(),
-                                                                  "1.0"),
-                                              command.value("target").toString(),
-                                              false);
+        m_client->session().sendStreamMessage(
+                formatMsgWithCommad(command.value("api").toString(),
+                                    command.value("command").toString(),
+                                    "1.0"),
+                command.value("target").toString(),
+                false);
     else
         emitLine("unknownCommand", {op});
 }

@@ -175,12 +175,12 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // Each client's board logs the channel in on the class's broker, says
     // its join there, and registers the other from the join or its answer.
     QTRY_VERIFY_WITH_TIMEOUT(
-            teacherRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 student")
-                                                     .arg(kStudent)),
+            teacherRun->clientLog().contains(
+                    QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent)),
             ProgramRun::kRunBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(
-            studentRun->clientLog().contains(QStringLiteral("ClassBoard::userJoined: %1 teacher")
-                                                     .arg(kTeacher)),
+            studentRun->clientLog().contains(
+                    QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher)),
             ProgramRun::kRunBoundMs);
 
     // The teacher starts the class and confirms; the student's board hears

@@ -14,8 +14,8 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/scribbleviews/whiteboardpanel.h"
 #include "view/mainwindow.h"
+#include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
