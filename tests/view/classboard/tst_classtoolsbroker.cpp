@@ -2,7 +2,6 @@
 #include "classclient.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
@@ -109,18 +108,13 @@ bool tst_ClassToolsBroker::startStudent(ChannelPeer &peer,
                                         const QString &userId,
                                         const QString &token)
 {
-    const QString home = TestEnvironment::freshDir(userId);
-    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    peer.command({{"op", "enter"},
-                  {"address", m_broker.httpAddress()},
-                  {"userId", userId},
-                  {"token", token},
-                  {"appId", kApp},
-                  {"roomId", kRoom},
-                  {"teacherId", kTeacher}});
-    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
-           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+    return peer.startInClass({{"address", m_broker.httpAddress()},
+                              {"userId", userId},
+                              {"token", token},
+                              {"appId", kApp},
+                              {"roomId", kRoom},
+                              {"teacherId", kTeacher}},
+                             kWaitMs);
 }
 
 TimerBoard *tst_ClassToolsBroker::enterBoard()

@@ -3,7 +3,6 @@
 #include "mosquittobroker.h"
 #include "reportrecorder.h"
 #include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
@@ -96,20 +95,15 @@ void tst_StudentClassLifeBroker::cleanupTestCase()
 
 bool tst_StudentClassLifeBroker::startTeacher(ChannelPeer &teacher)
 {
-    const QString home = TestEnvironment::freshDir("teacher");
-    if (!teacher.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    teacher.command({{"op", "enter"},
-                     {"address", m_broker.httpAddress()},
-                     {"userId", kTeacher},
-                     {"name", "Tess"},
-                     {"role", "teacher"},
-                     {"token", "token-t1"},
-                     {"appId", kApp},
-                     {"roomId", kRoom},
-                     {"teacherId", kTeacher}});
-    return QTest::qWaitFor([&teacher] { return teacher.count("entered") > 0; }, kWaitMs)
-           && teacher.argsOf("entered").constFirst() == QStringList{"true"};
+    return teacher.startInClass({{"address", m_broker.httpAddress()},
+                                 {"userId", kTeacher},
+                                 {"name", "Tess"},
+                                 {"role", "teacher"},
+                                 {"token", "token-t1"},
+                                 {"appId", kApp},
+                                 {"roomId", kRoom},
+                                 {"teacherId", kTeacher}},
+                                kWaitMs);
 }
 
 QString tst_StudentClassLifeBroker::maskText() const

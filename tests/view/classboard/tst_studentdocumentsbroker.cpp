@@ -2,7 +2,6 @@
 #include "classclient.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
@@ -119,19 +118,15 @@ QList<QJsonObject> tst_StudentDocumentsBroker::heardByTeacher(const QString &cmd
 
 void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
 {
-    const QString home = TestEnvironment::freshDir("teacher");
-    QVERIFY(m_teacher.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}));
-    m_teacher.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"userId", kTeacher},
-                       {"name", "Tess"},
-                       {"role", "teacher"},
-                       {"token", "token-t1"},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher}});
-    QVERIFY(QTest::qWaitFor([this] { return m_teacher.count("entered") > 0; }, kWaitMs));
-    QCOMPARE(m_teacher.argsOf("entered").constFirst(), QStringList{"true"});
+    QVERIFY(m_teacher.startInClass({{"address", m_broker.httpAddress()},
+                                    {"userId", kTeacher},
+                                    {"name", "Tess"},
+                                    {"role", "teacher"},
+                                    {"token", "token-t1"},
+                                    {"appId", kApp},
+                                    {"roomId", kRoom},
+                                    {"teacherId", kTeacher}},
+                                   kWaitMs));
 
     m_student = std::make_unique<ClassClient>(
             ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},

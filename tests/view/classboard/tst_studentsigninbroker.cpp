@@ -5,7 +5,6 @@
 #include "logcapture.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
@@ -111,20 +110,15 @@ bool tst_StudentSignInBroker::startPeer(ChannelPeer &peer,
                                         const QString &userId,
                                         const QString &role)
 {
-    const QString home = TestEnvironment::freshDir(userId);
-    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    peer.command({{"op", "enter"},
-                  {"address", m_broker.httpAddress()},
-                  {"userId", userId},
-                  {"name", userId},
-                  {"role", role},
-                  {"token", userId == kTeacher ? "token-t1" : "token-s2"},
-                  {"appId", kApp},
-                  {"roomId", kRoom},
-                  {"teacherId", kTeacher}});
-    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
-           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+    return peer.startInClass({{"address", m_broker.httpAddress()},
+                              {"userId", userId},
+                              {"name", userId},
+                              {"role", role},
+                              {"token", userId == kTeacher ? "token-t1" : "token-s2"},
+                              {"appId", kApp},
+                              {"roomId", kRoom},
+                              {"teacherId", kTeacher}},
+                             kWaitMs);
 }
 
 void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()

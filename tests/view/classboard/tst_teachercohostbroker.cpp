@@ -2,7 +2,6 @@
 #include "classclient.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 
@@ -94,19 +93,15 @@ void tst_TeacherCoHostBroker::cleanupTestCase()
 
 void tst_TeacherCoHostBroker::pingedCoHostLeavingTheStageEndsTheLink()
 {
-    const QString home = TestEnvironment::freshDir(QStringLiteral("student"));
-    QVERIFY(m_student.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}));
-    m_student.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher},
-                       {"userId", kStudent},
-                       {"name", "Sam"},
-                       {"role", "student"},
-                       {"token", "token-s1"}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_student.count("entered") > 0, kWaitMs);
-    QCOMPARE(m_student.argsOf("entered").constFirst(), QStringList{"true"});
+    QVERIFY(m_student.startInClass({{"address", m_broker.httpAddress()},
+                                    {"appId", kApp},
+                                    {"roomId", kRoom},
+                                    {"teacherId", kTeacher},
+                                    {"userId", kStudent},
+                                    {"name", "Sam"},
+                                    {"role", "student"},
+                                    {"token", "token-s1"}},
+                                   kWaitMs));
 
     m_teacher = std::make_unique<ClassClient>(
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
