@@ -53,29 +53,6 @@ QHash<QByteArray, QByteArray> parseHeaders(const QList<QByteArray> &lines)
     return headers;
 }
 
-// Parses one whole request from the front of the buffer; false while more
-// bytes are needed.
-bool takeRequest(QByteArray &buffer, HttpServer::Request *request)
-{
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return false;
-    QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
-    const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
-    const int bodyLength = qMax(0, headers.value("content-length").toInt());
-    if (buffer.size() < headerEnd + 4 + bodyLength)
-        return false;
-    const QUrl target(QString::fromUtf8(requestLine.value(1)));
-    request->method = requestLine.value(0);
-    request->path = target.path();
-    request->query = QUrlQuery(target);
-    request->headers = headers;
-    request->body = buffer.mid(headerEnd + 4, bodyLength);
-    buffer.remove(0, headerEnd + 4 + bodyLength);
-    return true;
-}
-
 qint64 unsentBytes(QTcpSocket *socket)
 {
     const auto *tls = qobject_cast<QSslSocket *>(socket);
@@ -289,6 +266,30 @@ void HttpServer::onNewConnection()
             socket->deleteLater();
         });
     }
+}
+
+bool HttpServer::takeRequest(QByteArray &buffer, Request *request)
+{
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return false;
+    QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
+    const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
+    // Counted in 64 bits: a length near the int limit must wait for its
+    // bytes, not wrap round to a request that seems complete.
+    const qint64 bodyLength = qMax(qint64(0), headers.value("content-length").toLongLong());
+    const qint64 requestLength = qint64(headerEnd) + 4 + bodyLength;
+    if (buffer.size() < requestLength)
+        return false;
+    const QUrl target(QString::fromUtf8(requestLine.value(1)));
+    request->method = requestLine.value(0);
+    request->path = target.path();
+    request->query = QUrlQuery(target);
+    request->headers = headers;
+    request->body = buffer.mid(headerEnd + 4, int(bodyLength));
+    buffer.remove(0, int(requestLength));
+    return true;
 }
 
 void HttpServer::onReadyRead(QTcpSocket *socket)

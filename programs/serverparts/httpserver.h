@@ -101,6 +101,9 @@ public:
     static TlsIdentity makeSelfSignedIdentity(const QString &folder);
     // The parts of a multipart/form-data request, in the order they came.
     static QList<FormPart> formParts(const Request &request);
+    // Parses one whole request from the front of buffer and takes its bytes
+    // out; false while more bytes are needed.
+    static bool takeRequest(QByteArray &buffer, Request *request);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
