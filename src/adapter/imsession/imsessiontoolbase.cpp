@@ -87,6 +87,12 @@ void ImSessionToolBase::sendLowQualityMessage(const QString &message, const QStr
         ImSession::imSession->sendLowQualityMessage(QStringLiteral("subType"), message, target);
 }
 
+QString ImSessionToolBase::senderOf(const QJsonObject &envelope)
+{
+    const QString sender = envelope.value(QLatin1String("msg_sender")).toString();
+    return sender.isEmpty() ? envelope.value(QLatin1String("actorId")).toString() : sender;
+}
+
 void ImSessionToolBase::dealRecvMessage(const QString &) {}
 
 void ImSessionToolBase::dealStudentJoin(const QString &, const QString &) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -45,6 +46,10 @@ public:
     void sendLowQualityMessage(const QString &message, const QString &target);
 
 protected:
+    // The sender a received message names: its own sender field, else the
+    // envelope's actor; empty when it names neither.
+    static QString senderOf(const QJsonObject &envelope);
+
     // The handlers; the base ones do nothing.
     virtual void dealRecvMessage(const QString &message);
     virtual void dealStudentJoin(const QString &userId, const QString &userName);

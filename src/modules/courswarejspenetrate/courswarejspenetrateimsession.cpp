@@ -27,13 +27,6 @@ int integerOf(const QJsonValue &value)
     return value.isDouble() && number == double(int(number)) ? int(number) : 0;
 }
 
-// The sender the message names: its own sender field, else the actor.
-QString senderOf(const QJsonObject &envelope)
-{
-    const QString sender = envelope.value(QLatin1String("msg_sender")).toString();
-    return sender.isEmpty() ? envelope.value(QLatin1String("actorId")).toString() : sender;
-}
-
 } // namespace
 
 CourswareJsPenetrateCmd::CourswareJsPenetrateCmd()

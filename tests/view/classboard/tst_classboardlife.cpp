@@ -536,6 +536,16 @@ void tst_ClassBoardLife::redPacketCommandsReachTheBoard_data()
                                  << QStringList{stop};
     QTest::newRow("no command") << R"({"api":"redEnvelope","cmd":"start"})" << QStringList{stop};
     QTest::newRow("not json") << "{\"api\":" << QStringList{stop};
+    // The game obeys the class's teacher only.
+    QTest::newRow("from the teacher")
+            << R"({"api":"redEnvelope","msg_sender":"t1","command":{"cmd":"start","args":{}}})"
+            << QStringList{QStringLiteral("start {}"), stop};
+    QTest::newRow("from a student")
+            << R"({"api":"redEnvelope","msg_sender":"s9","command":{"cmd":"award","args":{}}})"
+            << QStringList{stop};
+    QTest::newRow("by a student's actor id")
+            << R"({"api":"redEnvelope","actorId":"s9","command":{"cmd":"stop","args":{}}})"
+            << QStringList{stop};
 }
 
 void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
@@ -543,6 +553,7 @@ void tst_ClassBoardLife::redPacketCommandsReachTheBoard()
     QFETCH(QString, message);
     QFETCH(QStringList, received);
     makeBoard();
+    m_context->currentClass->teacherId = QStringLiteral("t1");
     ImSessionToolBase *module = m_room->im.modules.value(QStringLiteral("redEnvelope"));
     QVERIFY(module);
 
