@@ -556,7 +556,8 @@ QHash<QString, int> ClassServer::starsOf(const QString &classId)
     for (const QJsonObject &reward : m_store.records(path)) {
         const QJsonObject fields = reward.value("fields").toObject();
         const int count = fields.value("award_num").toString().toInt();
-        for (const QString &target : fields.value("target_id").toString().split(',', Qt::SkipEmptyParts))
+        for (const QString &target :
+             fields.value("target_id").toString().split(',', Qt::SkipEmptyParts))
             stars[target.trimmed()] += count;
     }
     return stars;

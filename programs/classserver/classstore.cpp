@@ -200,7 +200,9 @@ bool ClassStore::seedClassParts(const QString &classId, const QJsonObject &cls)
         const QJsonObject document = entry.toObject();
         ok = ok
              && exec(QStringLiteral("INSERT INTO documents(class_id, name, url) VALUES(?, ?, ?)"),
-                     {classId, document.value("name").toString(), document.value("url").toString()});
+                     {classId,
+                      document.value("name").toString(),
+                      document.value("url").toString()});
     }
     return ok;
 }

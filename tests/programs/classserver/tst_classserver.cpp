@@ -292,31 +292,53 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("title");
     const QString withToken = "lessonId=3001&token=%T";
-    QTest::newRow("start") << "start" << "" << "classdesk";
-    QTest::newRow("start-signed-in") << "start" << "?token=%T&uid=2001&mobile=1" << "classdesk";
-    QTest::newRow("bridge") << "bridge" << "?token=%T&uid=2001&mobile=1" << "classdesk";
-    QTest::newRow("group-rank") << "start" << "embedded/grouprank?deviceName=pc&" + withToken
+    QTest::newRow("start") << "start"
+                           << ""
+                           << "classdesk";
+    QTest::newRow("start-signed-in") << "start"
+                                     << "?token=%T&uid=2001&mobile=1"
+                                     << "classdesk";
+    QTest::newRow("bridge") << "bridge"
+                            << "?token=%T&uid=2001&mobile=1"
+                            << "classdesk";
+    QTest::newRow("group-rank") << "start"
+                                << "embedded/grouprank?deviceName=pc&" + withToken
                                 << "Group ranking";
-    QTest::newRow("group-rank-en") << "start" << "en/embedded/grouprank?deviceName=pc&" + withToken
-                                   << "Group ranking";
-    QTest::newRow("group-manager") << "start" << "embedded/group?" + withToken << "Group manager";
-    QTest::newRow("hands-up") << "start" << "embedded/handupArea?lessonId=3001" << "Hands up";
-    QTest::newRow("student-groups") << "start" << "group/list?" + withToken << "Student groups";
-    QTest::newRow("student-groups-en") << "start" << "en/group/list?" + withToken
-                                       << "Student groups";
-    QTest::newRow("speed-share") << "start" << "speedClass/share?command=c1&lesson_id=3001"
+    QTest::newRow("group-rank-en")
+            << "start"
+            << "en/embedded/grouprank?deviceName=pc&" + withToken << "Group ranking";
+    QTest::newRow("group-manager") << "start"
+                                   << "embedded/group?" + withToken << "Group manager";
+    QTest::newRow("hands-up") << "start"
+                              << "embedded/handupArea?lessonId=3001"
+                              << "Hands up";
+    QTest::newRow("student-groups") << "start"
+                                    << "group/list?" + withToken << "Student groups";
+    QTest::newRow("student-groups-en") << "start"
+                                       << "en/group/list?" + withToken << "Student groups";
+    QTest::newRow("speed-share") << "start"
+                                 << "speedClass/share?command=c1&lesson_id=3001"
                                  << "Invite students";
     QTest::newRow("share") << "start"
                            << "speedClass/share-web?command=c1&lesson_id=3001&lesson_title=%3Cb%3E"
                            << "Invite students";
-    QTest::newRow("cloud-box") << "cloudbox" << "?lesson=3001&token=%T&userid=2001&pcnewarch=1"
+    QTest::newRow("cloud-box") << "cloudbox"
+                               << "?lesson=3001&token=%T&userid=2001&pcnewarch=1"
                                << "Cloud box";
-    QTest::newRow("workbench") << "server" << "/pages/workbench" << "Workbench";
-    QTest::newRow("web-view-en") << "server" << "/pages/webview?lessonId=3001?lang=en&"
+    QTest::newRow("workbench") << "server"
+                               << "/pages/workbench"
+                               << "Workbench";
+    QTest::newRow("web-view-en") << "server"
+                                 << "/pages/webview?lessonId=3001?lang=en&"
                                  << "Class";
-    QTest::newRow("unknown") << "start" << "embedded/nothing?lessonId=3001" << "";
-    QTest::newRow("manager-not-localised") << "start" << "en/embedded/group?" + withToken << "";
-    QTest::newRow("old-placeholder") << "server" << "/pages/grouprank" << "";
+    QTest::newRow("unknown") << "start"
+                             << "embedded/nothing?lessonId=3001"
+                             << "";
+    QTest::newRow("manager-not-localised") << "start"
+                                           << "en/embedded/group?" + withToken << "";
+    QTest::newRow("old-placeholder") << "server"
+                                     << "/pages/grouprank"
+                                     << "";
 }
 
 void tst_ClassServer::pagesAtTheClientsAddresses()
@@ -325,11 +347,12 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
     QFETCH(QString, suffix);
     QFETCH(QString, title);
     const QJsonObject appIni = m_server.clientAppIni({});
-    const QString cloudbox = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
-                                     .body.value("data")
-                                     .toObject()
-                                     .value("cloudboxUrl")
-                                     .toString();
+    const QString cloudbox
+            = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
+                      .body.value("data")
+                      .toObject()
+                      .value("cloudboxUrl")
+                      .toString();
     const QMap<QString, QString> bases{{"start", appIni.value("startPageUrl").toString()},
                                        {"bridge", appIni.value("bridgePageUrl").toString()},
                                        {"cloudbox", cloudbox},
@@ -377,10 +400,12 @@ void tst_ClassServer::classPageRanksGroupsByStars()
     QCOMPARE(groups.at(1).toObject().value("stars").toInt(), 0);
     QCOMPARE(data.value("students").toArray().at(0).toObject().value("stars").toInt(), 3);
     QCOMPARE(data.value("documents").toArray(),
-             (QJsonArray{QJsonObject{{"name", "Fractions.pdf"}, {"url", "http://127.0.0.1:1/f.pdf"}}}));
+             (QJsonArray{
+                     QJsonObject{{"name", "Fractions.pdf"}, {"url", "http://127.0.0.1:1/f.pdf"}}}));
 
     // The student's group, as a large-group class asks for it; the teacher has none.
-    const ClassServerRun::Reply joined = m_server.post("/lesson/group/join/3001", {}, m_studentToken);
+    const ClassServerRun::Reply joined
+            = m_server.post("/lesson/group/join/3001", {}, m_studentToken);
     QVERIFY(joined.ok());
     QCOMPARE(joined.body.value("data").toObject().value("group").toObject(),
              (QJsonObject{{"group_id", "2"}, {"group_name", "Owls"}, {"flag", "1"}}));

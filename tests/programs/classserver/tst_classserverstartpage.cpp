@@ -46,9 +46,10 @@ public:
                     },
                     true);
         }
-        const QList<QPair<const char *, const char *>> answers
-                = {{"isAudioMuted", "1"}, {"isVideoMuted", "1"}, {"isSeatByGroupId", "0"},
-                   {"emGroupList", "1"}};
+        const QList<QPair<const char *, const char *>> answers = {{"isAudioMuted", "1"},
+                                                                  {"isVideoMuted", "1"},
+                                                                  {"isSeatByGroupId", "0"},
+                                                                  {"emGroupList", "1"}};
         for (const auto &answer : answers) {
             Register(
                     "groupWebAdapter",
@@ -233,17 +234,19 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
             << QStringList{"setCurrentGroupId:1", "updateSeat:1|true"};
     // No token in this address: the page asks the client for it.
     QTest::newRow("hands-up-opens-microphone")
-            << "/embedded/handupArea?lessonId=3001" << "document.querySelector('#students button')"
+            << "/embedded/handupArea?lessonId=3001"
+            << "document.querySelector('#students button')"
             << "document.querySelector('#students button').click();"
             << QStringList{"setCurrentUserId:2001", "mic:2001|true"};
     QTest::newRow("student-groups-mute-student")
-            << "/en/group/list?lessonId=3001&token=%T" << "window.groupList"
+            << "/en/group/list?lessonId=3001&token=%T"
+            << "window.groupList"
             << "window.groupList.setStudentList({data: {students: [{order: 1, user_id: 2001,"
                " name: '<img src=x onerror=\\'window.hacked=1\\'>', group_id: 1, mic: 1,"
                " camera: 1, seat_up: 0, reward: 2, online: 1}], group: [{group_id: 1,"
                " group_name: 'Owls', mic: 1, seat_up: 0, total_num: 1}]}});"
                "document.querySelector('li button').click();"
-                    + reportShown.arg("li .title")
+                       + reportShown.arg("li .title")
             << QStringList{"getStudentList:",
                            "changeMic:2001|false",
                            "report:<img src=x onerror='window.hacked=1'>|false"};
@@ -252,7 +255,8 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
                        + QString::fromLatin1(QUrl::toPercentEncoding(kTitle))
             << "document.getElementById('copy')"
             << "document.getElementById('copy').click();"
-            << QStringList{QStringLiteral("copyToClipboard:%1: join with the command c1").arg(kTitle)};
+            << QStringList{
+                       QStringLiteral("copyToClipboard:%1: join with the command c1").arg(kTitle)};
 }
 
 void tst_ClassServerStartPage::inClassPagesCallTheClient()
@@ -278,9 +282,8 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient()
                                           "  %2"
                                           "})();")
                                    .arg(ready, action));
-    QTRY_VERIFY2_WITH_TIMEOUT(page->calls.contains(expected.last()),
-                              qPrintable(page->calls.join('\n')),
-                              60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            page->calls.contains(expected.last()), qPrintable(page->calls.join('\n')), 60000);
     for (const QString &call : qAsConst(expected))
         QVERIFY2(page->calls.contains(call), qPrintable(call));
 }
