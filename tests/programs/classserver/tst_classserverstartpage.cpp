@@ -81,6 +81,13 @@ public Q_SLOTS:
     JS_API void hideCloudbox() { record("hideCloudbox", {}); }
     JS_API void copyToClipboard(const QString &text) { record("copyToClipboard", {text}); }
     JS_API void report(const QString &text) { record("report", {text}); }
+    JS_API void showNimboWorkbench(const QString &url) { record("showNimboWorkbench", {url}); }
+    // Recorded as compact JSON, whatever order the page wrote its keys in.
+    JS_API void showNewView(const QString &info)
+    {
+        record("showNewView",
+               {QJsonDocument::fromJson(info.toUtf8()).toJson(QJsonDocument::Compact)});
+    }
 
 private:
     void record(const char *name, const QList<QVariant> &args)
@@ -257,6 +264,25 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
             << "document.getElementById('copy').click();"
             << QStringList{
                        QStringLiteral("copyToClipboard:%1: join with the command c1").arg(kTitle)};
+    // The start page opens the class's web view and the workbench (%S: the
+    // server's address).
+    const QJsonObject view{{"title", kTitle}, {"url", "%S/pages/webview?lessonId=3001"}};
+    QTest::newRow("start-page-opens-class-view-and-workbench")
+            << "/"
+            << "document.getElementById('name')"
+            << "document.getElementById('name').value = 'teacher';"
+               "document.getElementById('password').value = 'pw-t';"
+               "document.getElementById('enter').click();"
+               "(function shown() {"
+               "  var buttons = document.querySelectorAll('#classes button');"
+               "  if (buttons.length < 2) { setTimeout(shown, 20); return; }"
+               "  buttons[1].click();"
+               "  document.getElementById('workbench').click();"
+               "})();"
+            << QStringList{"showNewView:"
+                                   + QString::fromUtf8(
+                                           QJsonDocument(view).toJson(QJsonDocument::Compact)),
+                           "showNimboWorkbench:%S/pages/workbench"};
 }
 
 void tst_ClassServerStartPage::inClassPagesCallTheClient()
@@ -265,6 +291,7 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient()
     QFETCH(QString, ready);
     QFETCH(QString, action);
     QFETCH(QStringList, expected);
+    expected.replaceInStrings("%S", m_server.baseUrl());
     const QString token = m_server.logIn("teacher", "pw-t");
     QVERIFY(!token.isEmpty());
 
