@@ -27,6 +27,7 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 </form>
 <p id="message" role="status"></p>
 <ul id="classes"></ul>
+<button id="workbench" type="button" hidden>Workbench</button>
 <script>
 (function () {
   'use strict';
@@ -56,15 +57,28 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       button.type = 'button';
       button.textContent = 'Enter';
       button.addEventListener('click', function () { enter(record); });
+      var details = document.createElement('button');
+      details.type = 'button';
+      details.textContent = 'Details';
+      details.addEventListener('click', function () {
+        if (adapter()) adapter().showNewView(JSON.stringify({
+          url: window.location.origin + '/pages/webview?lessonId=' + encodeURIComponent(record.id),
+          title: record.title }));
+      });
       item.appendChild(title);
       item.appendChild(when);
       item.appendChild(button);
+      item.appendChild(details);
       list.appendChild(item);
     });
+    document.getElementById('workbench').hidden = false;
     // The keyboard goes on where the user is: the first class.
     var first = list.querySelector('button');
     if (first) first.focus();
   }
+  document.getElementById('workbench').addEventListener('click', function () {
+    if (adapter()) adapter().showNimboWorkbench(window.location.origin + '/pages/workbench');
+  });
   document.getElementById('login').addEventListener('submit', function (event) {
     event.preventDefault();
     message.textContent = '';
@@ -105,39 +119,309 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 </body></html>
 )HTML";
 
-// The in-class pages share one plain page: its name and the class it was
-// opened for, set as text.
+// What every in-class page shares: the address's query, the page objects
+// the client injects (absent in a plain browser), the caller's token (the
+// one in the address, else the client's), the class's data from the server,
+// and elements whose text is always set as text.
+const char kCommonScript[] = R"JS(
+  var query = new URLSearchParams(window.location.search);
+  var message = document.getElementById('message');
+  function adapter() { return window.webAdapter; }
+  function groupAdapter() { return window.groupWebAdapter; }
+  function token() {
+    var given = query.get('token');
+    if (given) return given;
+    return adapter() && adapter().getToken ? (adapter().getToken() || '') : '';
+  }
+  function load(path) {
+    return fetch(path, { headers: { Authorization: 'Bearer ' + token() } })
+      .then(function (reply) { return reply.json(); })
+      .then(function (answer) {
+        if (answer.status !== 'ok') throw new Error(answer.message);
+        return answer.data;
+      });
+  }
+  function classData(lessonId) {
+    return load('/page/class?lessonId=' + encodeURIComponent(lessonId || '')).then(function (data) {
+      document.getElementById('lesson').textContent = data.title;
+      return data;
+    });
+  }
+  function element(tag, text, className) {
+    var made = document.createElement(tag);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  }
+  function button(label, action) {
+    var made = element('button', label);
+    made.type = 'button';
+    made.addEventListener('click', action);
+    return made;
+  }
+  function showError(error) { message.textContent = String(error && error.message || error); }
+)JS";
+
 const char kInClassPage[] = R"HTML(<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>%TITLE%</title><style>%STYLE%</style></head>
 <body>
 <h1>%TITLE%</h1>
-<p>Class <span id="lesson"></span></p>
+<p id="lesson" class="title"></p>
+<p id="message" role="status"></p>
+%BODY%
 <script>
 (function () {
   'use strict';
-  var query = new URLSearchParams(window.location.search);
-  document.getElementById('lesson').textContent =
-    query.get('lessonId') || query.get('lesson_id') || query.get('room_id') || query.get('classId') || '';
+%COMMON%
+%SCRIPT%
 })();
 </script>
 </body></html>
 )HTML";
 
+// The group ranking: the class's groups, most stars first.
+const char kGroupRankBody[] = R"HTML(<ol id="groups"></ol>)HTML";
+const char kGroupRankScript[] = R"JS(
+  classData(query.get('lessonId')).then(function (data) {
+    var list = document.getElementById('groups');
+    data.groups.forEach(function (group) {
+      var item = element('li');
+      item.appendChild(element('span', group.group_name, 'title'));
+      item.appendChild(element('span', ' ' + group.stars + ' stars', 'stars'));
+      item.appendChild(element('span', ' ' + group.members.map(function (m) { return m.name; }).join(', ')));
+      list.appendChild(item);
+    });
+    if (!data.groups.length) message.textContent = 'No groups in this class.';
+  }).catch(showError);
+)JS";
+
+// The group manager: the teacher puts a group on the seats or takes it off
+// and rewards its members, through the dialog's group functions.
+const char kGroupManagerBody[] = R"HTML(<ul id="groups"></ul>)HTML";
+const char kGroupManagerScript[] = R"JS(
+  function groupRow(group) {
+    var item = element('li');
+    var state = element('span', '', 'state');
+    var seats = button('', function () {
+      var bridge = groupAdapter();
+      bridge.setCurrentGroupId(group.group_id);
+      bridge.updateSeat(group.group_id, bridge.isSeatByGroupId() !== '1');
+      show();
+    });
+    var reward = button('Reward', function () {
+      group.members.forEach(function (member) { groupAdapter().reward(member.id, 1, false); });
+    });
+    function show() {
+      var bridge = groupAdapter();
+      seats.disabled = reward.disabled = !bridge;
+      if (!bridge) return;
+      bridge.setCurrentGroupId(group.group_id);
+      var onSeats = bridge.isSeatByGroupId() === '1';
+      seats.textContent = onSeats ? 'Off the seats' : 'On the seats';
+      state.textContent = ' ' + (bridge.emGroupList() || '0') + ' in class ';
+    }
+    item.appendChild(element('span', group.group_name, 'title'));
+    item.appendChild(element('span', ' ' + group.members.map(function (m) { return m.name; }).join(', ')));
+    item.appendChild(state);
+    item.appendChild(seats);
+    item.appendChild(reward);
+    show();
+    return item;
+  }
+  classData(query.get('lessonId')).then(function (data) {
+    var list = document.getElementById('groups');
+    data.groups.forEach(function (group) { list.appendChild(groupRow(group)); });
+    if (!data.groups.length) message.textContent = 'No groups in this class.';
+  }).catch(showError);
+)JS";
+
+// The hands-up area: the class's students, whose microphone and camera the
+// teacher opens or closes through the dialog's group functions.
+const char kHandsUpBody[] = R"HTML(<ul id="students"></ul>)HTML";
+const char kHandsUpScript[] = R"JS(
+  function deviceButton(student, muted, toggle, what) {
+    var made = button('', function () {
+      var bridge = groupAdapter();
+      bridge.setCurrentUserId(student.id);
+      toggle(bridge, student.id, muted(bridge) === '1');
+      show();
+    });
+    function show() {
+      var bridge = groupAdapter();
+      made.disabled = !bridge;
+      if (!bridge) { made.textContent = what; return; }
+      bridge.setCurrentUserId(student.id);
+      made.textContent = (muted(bridge) === '1' ? 'Open ' : 'Close ') + what;
+    }
+    show();
+    return made;
+  }
+  classData(query.get('lessonId')).then(function (data) {
+    var list = document.getElementById('students');
+    data.students.forEach(function (student) {
+      var item = element('li');
+      item.appendChild(element('span', student.name, 'title'));
+      item.appendChild(deviceButton(student, function (b) { return b.isAudioMuted(); },
+        function (b, id, open) { b.mic(id, open); }, 'microphone'));
+      item.appendChild(deviceButton(student, function (b) { return b.isVideoMuted(); },
+        function (b, id, open) { b.camera(id, open); }, 'camera'));
+      list.appendChild(item);
+    });
+  }).catch(showError);
+)JS";
+
+// The student grouping: the client pushes students and groups in, the page
+// sends the teacher's actions on a student or a group back.
+const char kGroupListBody[] = R"HTML(<div id="groups"></div>)HTML";
+const char kGroupListScript[] = R"JS(
+  var students = {};
+  var groups = {};
+  function parsed(value) { return typeof value === 'string' ? JSON.parse(value) : (value || {}); }
+  function merge(update) {
+    var data = parsed(update).data || {};
+    (data.students || []).forEach(function (s) { students[String(s.user_id)] = s; });
+    (data.group || []).forEach(function (g) { groups[String(g.group_id)] = g; });
+    render();
+  }
+  function call(name) {
+    var bridge = groupAdapter();
+    var args = Array.prototype.slice.call(arguments, 1);
+    return function () { if (bridge) bridge[name].apply(bridge, args); };
+  }
+  function studentRow(s) {
+    var id = String(s.user_id);
+    var item = element('li');
+    item.appendChild(element('span', s.name, 'title'));
+    item.appendChild(element('span', ' ' + s.reward + ' stars' + (s.online ? '' : ' (away)')));
+    item.appendChild(button(s.mic ? 'Mute' : 'Unmute', call('changeMic', id, !s.mic)));
+    item.appendChild(button(s.camera ? 'Camera off' : 'Camera on', call('changeCamera', id, !s.camera)));
+    item.appendChild(button(s.seat_up ? 'Off stage' : 'On stage', call('seatUp', id, !s.seat_up)));
+    item.appendChild(button('Reward', call('rewardToStudent', id, 1)));
+    return item;
+  }
+  function render() {
+    var box = document.getElementById('groups');
+    box.textContent = '';
+    var ids = Object.keys(groups).sort();
+    ids.concat(['0']).forEach(function (groupId) {
+      var group = groups[groupId];
+      var members = Object.keys(students).map(function (k) { return students[k]; })
+        .filter(function (s) { return String(s.group_id || 0) === groupId; })
+        .sort(function (a, b) { return a.order - b.order; });
+      if (!group && !members.length) return;
+      var section = element('section');
+      section.appendChild(element('h2', group ? group.group_name : 'No group'));
+      if (group) {
+        section.appendChild(button(group.mic ? 'Mute group' : 'Unmute group', call('changeMicForGroup', groupId, !group.mic)));
+        section.appendChild(button(group.seat_up ? 'Group off stage' : 'Group on stage', call('seatUpForGroup', groupId, !group.seat_up)));
+        section.appendChild(button('Reward group', call('rewardToGroup', groupId, 1)));
+      }
+      var list = element('ul');
+      members.forEach(function (s) { list.appendChild(studentRow(s)); });
+      section.appendChild(list);
+      box.appendChild(section);
+    });
+  }
+  window.groupList = {
+    setStudentList: function (list) { students = {}; groups = {}; merge(list); },
+    updateStudentInfo: merge,
+    updateGroupInfo: merge
+  };
+  if (groupAdapter()) groupAdapter().getStudentList();
+)JS";
+
+// The invitation to a running class: its title and command, copied for
+// the students through the client.
+const char kShareBody[] = R"HTML(<p>Command <span id="command" class="title"></span></p>
+<button id="copy" type="button">Copy the invitation</button>)HTML";
+const char kShareScript[] = R"JS(
+  var title = query.get('lesson_title') || '';
+  var command = query.get('command') || '';
+  document.getElementById('lesson').textContent = title;
+  document.getElementById('command').textContent = command;
+  document.getElementById('copy').addEventListener('click', function () {
+    var invitation = (title ? title + ': ' : '') + 'join with the command ' + command;
+    if (adapter()) adapter().copyToClipboard(invitation);
+    message.textContent = 'Copied.';
+  });
+)JS";
+
+// The cloud box: the class's documents; choosing one opens it in class.
+const char kCloudBoxBody[] = R"HTML(<button id="hide" type="button">Hide</button>
+<ul id="documents"></ul>)HTML";
+const char kCloudBoxScript[] = R"JS(
+  document.getElementById('hide').addEventListener('click', function () {
+    if (adapter()) adapter().hideCloudbox();
+  });
+  classData(query.get('lesson')).then(function (data) {
+    var list = document.getElementById('documents');
+    data.documents.forEach(function (doc) {
+      var item = element('li');
+      item.appendChild(button(doc.name, function () {
+        if (adapter() && adapter().openOnlineDocument) adapter().openOnlineDocument(doc.url, doc.name);
+      }));
+      list.appendChild(item);
+    });
+    if (!data.documents.length) message.textContent = 'No documents for this class.';
+  }).catch(showError);
+)JS";
+
+// The workbench: the user's classes at a glance.
+const char kWorkbenchBody[] = R"HTML(<ul id="classes"></ul>
+<button id="close" type="button">Close</button>)HTML";
+const char kWorkbenchScript[] = R"JS(
+  var states = ['waiting', 'ongoing', 'over', 'expired'];
+  document.getElementById('close').addEventListener('click', function () { window.close(); });
+  load('/page/classes').then(function (classes) {
+    var list = document.getElementById('classes');
+    classes.forEach(function (record) {
+      var item = element('li');
+      item.appendChild(element('span', record.title, 'title'));
+      item.appendChild(element('span', ' ' + record.startTime + ' ' + (states[record.status] || '')));
+      list.appendChild(item);
+    });
+  }).catch(showError);
+)JS";
+
+// The web view: one class's record.
+const char kWebViewBody[] = R"HTML(<dl>
+<dt>Teacher</dt><dd id="teacher"></dd>
+<dt>Time</dt><dd id="time"></dd>
+<dt>Students</dt><dd id="students"></dd>
+</dl>
+<button id="close" type="button">Close</button>)HTML";
+const char kWebViewScript[] = R"JS(
+  document.getElementById('close').addEventListener('click', function () { window.close(); });
+  // The client puts its language after the address as it is, query or not.
+  classData((query.get('lessonId') || '').split('?')[0]).then(function (data) {
+    document.getElementById('teacher').textContent = data.teacher_name;
+    document.getElementById('time').textContent = data.start_time + ' - ' + data.end_time;
+    document.getElementById('students').textContent =
+      data.students.map(function (s) { return s.name; }).join(', ');
+  }).catch(showError);
+)JS";
+
 struct InClassPage
 {
-    const char *name;
+    const char *path;
+    // Also under "/en", where the client adds its language.
+    bool localised;
     const char *title;
+    const char *body;
+    const char *script;
 };
 
+// At the paths the client builds from its configured addresses.
 const InClassPage kInClassPages[] = {
-        {"grouprank", "Group ranking"},
-        {"groupmanager", "Group manager"},
-        {"handsup", "Hands up"},
-        {"group", "Group"},
-        {"cloudbox", "Cloud box"},
-        {"share", "Share"},
-        {"workbench", "Workbench"},
-        {"webview", "Web view"},
+        {"/embedded/grouprank", true, "Group ranking", kGroupRankBody, kGroupRankScript},
+        {"/embedded/group", false, "Group manager", kGroupManagerBody, kGroupManagerScript},
+        {"/embedded/handupArea", false, "Hands up", kHandsUpBody, kHandsUpScript},
+        {"/group/list", true, "Student groups", kGroupListBody, kGroupListScript},
+        {"/speedClass/share", false, "Invite students", kShareBody, kShareScript},
+        {"/speedClass/share-web", false, "Invite students", kShareBody, kShareScript},
+        {"/cloudbox", false, "Cloud box", kCloudBoxBody, kCloudBoxScript},
+        {"/pages/workbench", false, "Workbench", kWorkbenchBody, kWorkbenchScript},
+        {"/pages/webview", false, "Class", kWebViewBody, kWebViewScript},
 };
 
 QByteArray filled(const char *page, const char *title)
@@ -145,6 +429,15 @@ QByteArray filled(const char *page, const char *title)
     QByteArray text(page);
     text.replace("%STYLE%", kStyle);
     text.replace("%TITLE%", title);
+    return text;
+}
+
+QByteArray inClassPage(const InClassPage &page)
+{
+    QByteArray text = filled(kInClassPage, page.title);
+    text.replace("%BODY%", page.body);
+    text.replace("%COMMON%", kCommonScript);
+    text.replace("%SCRIPT%", page.script);
     return text;
 }
 
@@ -157,9 +450,11 @@ QByteArray page(const QString &path)
     if (path == QLatin1String("/") || path == QLatin1String("/pages/start")
         || path == QLatin1String("/pages/bridge"))
         return filled(kStartPage, "");
+    const bool english = path.startsWith(QLatin1String("/en/"));
+    const QString unlocalised = english ? path.mid(3) : path;
     for (const InClassPage &inClass : kInClassPages) {
-        if (path == QLatin1String("/pages/") + QLatin1String(inClass.name))
-            return filled(kInClassPage, inClass.title);
+        if (unlocalised == QLatin1String(inClass.path) && (!english || inClass.localised))
+            return inClassPage(inClass);
     }
     return {};
 }

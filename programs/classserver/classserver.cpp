@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcServer, "classserver.http")
 
 namespace {
@@ -199,6 +201,7 @@ void ClassServer::routeAll()
     on("/pc/student/auth", &ClassServer::demonstrationLogin);
     on("/page/login", &ClassServer::pageLogin);
     on("/page/classes", &ClassServer::pageClasses);
+    on("/page/class", &ClassServer::pageClass);
     m_http.setFallback([this](const Request &request) { return otherPath(request); });
 }
 
@@ -384,11 +387,14 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
 {
     if (!isMemberOfNamedClass(request))
         return jsonRefused(QStringLiteral("not a member of this class"));
-    // The media kit of the class: its application id and signing key, and
+    // The class's pages ("groupUrl" is the line their reload switches), the
+    // media kit of the class: its application id and signing key, and
     // the broker where the kit meets the class's other users. Clients say
     // their joins as soon as they join, so that a waiting class already
     // sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
+                              {"cloudboxUrl", baseUrl() + "/cloudbox"},
+                              {"groupUrl", baseUrl() + "/"},
                               {"streamSdkAppId", "1"},
                               {"streamSdkSignKey", m_mediaSignKey},
                               {"mediaRoomServer", m_broker.address()},
@@ -490,14 +496,102 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
     return recordOk(classes);
 }
 
+// What the in-class pages show of a class: its record, students with their
+// stars, groups ranked by their members' stars, and its documents.
+ClassServer::Response ClassServer::pageClass(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = request.query.queryItemValue("lessonId", QUrl::FullyDecoded);
+    ClassStore::ClassRecord record;
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    if (!m_store.classRecord(classId, &record))
+        return recordRefused(QStringLiteral("no such class"));
+    const QHash<QString, int> stars = starsOf(classId);
+    QHash<QString, QString> names;
+    QJsonArray students;
+    for (const QString &studentId : m_store.studentsOf(classId)) {
+        ClassStore::User student;
+        if (!m_store.user(studentId, &student))
+            continue;
+        names.insert(student.id, student.name);
+        students.append(QJsonObject{
+                {"id", student.id}, {"name", student.name}, {"stars", stars.value(student.id)}});
+    }
+    QList<QJsonObject> groups;
+    for (const ClassStore::Group &group : m_store.groupsOf(classId)) {
+        int groupStars = 0;
+        QJsonArray members;
+        for (const QString &memberId : group.memberIds) {
+            groupStars += stars.value(memberId);
+            members.append(QJsonObject{{"id", memberId}, {"name", names.value(memberId)}});
+        }
+        groups.append(QJsonObject{{"group_id", group.id},
+                                  {"group_name", group.name},
+                                  {"stars", groupStars},
+                                  {"members", members}});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value("stars").toInt() > b.value("stars").toInt();
+    });
+    QJsonArray documents;
+    for (const ClassStore::Document &document : m_store.documentsOf(classId))
+        documents.append(QJsonObject{{"name", document.name}, {"url", document.url}});
+    QJsonObject data = classData(record, QString());
+    data.insert("title", record.title);
+    data.insert("students", students);
+    QJsonArray ranked;
+    for (const QJsonObject &group : qAsConst(groups))
+        ranked.append(group);
+    data.insert("groups", ranked);
+    data.insert("documents", documents);
+    return recordOk(data);
+}
+
+QHash<QString, int> ClassServer::starsOf(const QString &classId)
+{
+    QHash<QString, int> stars;
+    const QString path = QStringLiteral("/quon/lesson/%1/new/award").arg(classId);
+    for (const QJsonObject &reward : m_store.records(path)) {
+        const QJsonObject fields = reward.value("fields").toObject();
+        const int count = fields.value("award_num").toString().toInt();
+        for (const QString &target :
+             fields.value("target_id").toString().split(',', Qt::SkipEmptyParts))
+            stars[target.trimmed()] += count;
+    }
+    return stars;
+}
+
+// The student's group in a large-group class; flag "0" when it has none.
+ClassServer::Response ClassServer::joinGroup(const Request &request, const QString &classId)
+{
+    QJsonObject user;
+    Response refusal;
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    const QString userId = user.value("id").toString();
+    QJsonObject group{{"group_id", ""}, {"group_name", ""}, {"flag", "0"}};
+    for (const ClassStore::Group &candidate : m_store.groupsOf(classId)) {
+        if (candidate.memberIds.contains(userId))
+            group = {{"group_id", candidate.id}, {"group_name", candidate.name}, {"flag", "1"}};
+    }
+    return recordOk(QJsonObject{{"group", group}});
+}
+
 ClassServer::Response ClassServer::otherPath(const Request &request)
 {
+    const QByteArray html = ClassPages::page(request.path);
+    if (!html.isEmpty())
+        return page(html);
     const QStringList parts = request.path.split('/', Qt::SkipEmptyParts);
-    if (request.path == "/" || request.path.startsWith("/pages/"))
-        return page(request);
     // "/quon/lesson/<id>/...", "/lesson/smallgroup/list/<id>", "/lesson/group/join/<id>".
     if (parts.size() >= 3 && parts.at(0) == "quon" && parts.at(1) == "lesson")
         return plainRecord(request, parts.at(2), false);
+    if (parts.size() == 4 && parts.at(0) == "lesson" && parts.at(1) == "group"
+        && parts.at(2) == "join")
+        return joinGroup(request, parts.at(3));
     if (parts.size() == 4 && parts.at(0) == "lesson")
         return plainRecord(request, parts.at(3), true);
     // The client's report beacons and analytics: taken and dropped.
@@ -544,17 +638,14 @@ ClassServer::plainRecord(const Request &request, const QString &classId, bool re
     return recordForm ? recordOk(QJsonObject()) : jsonOk(QJsonObject());
 }
 
-ClassServer::Response ClassServer::page(const Request &request)
+// The pages hold no data: their scripts ask for it with the caller's token.
+ClassServer::Response ClassServer::page(const QByteArray &html)
 {
     Response response;
     response.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
     response.headers.append({QByteArray("Content-Security-Policy"),
                              QByteArray("default-src 'self' 'unsafe-inline'")});
-    response.body = ClassPages::page(request.path);
-    if (response.body.isEmpty()) {
-        response.status = 404;
-        response.body = "not found";
-    }
+    response.body = html;
     return response;
 }
 

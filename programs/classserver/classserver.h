@@ -3,6 +3,7 @@
 #include "classstore.h"
 #include "httpserver.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 
@@ -75,11 +76,15 @@ private:
     Response demonstrationLogin(const Request &request);
     Response pageLogin(const Request &request);
     Response pageClasses(const Request &request);
-    Response page(const Request &request);
+    Response pageClass(const Request &request);
+    Response joinGroup(const Request &request, const QString &classId);
+    Response page(const QByteArray &html);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
 
+    // Stars each user of the class was given, from the kept rewards.
+    QHash<QString, int> starsOf(const QString &classId);
     // A new token for the user, good for the broker too.
     QString issueToken(const QString &userId);
 

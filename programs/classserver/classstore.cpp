@@ -30,6 +30,12 @@ const char *const kSchema[] = {
         "actual_start_time TEXT, actual_end_time TEXT)",
         "CREATE TABLE IF NOT EXISTS members(class_id TEXT NOT NULL, user_id TEXT NOT NULL, "
         "PRIMARY KEY(class_id, user_id))",
+        "CREATE TABLE IF NOT EXISTS class_groups(class_id TEXT NOT NULL, group_id TEXT NOT NULL, "
+        "name TEXT NOT NULL, PRIMARY KEY(class_id, group_id))",
+        "CREATE TABLE IF NOT EXISTS group_members(class_id TEXT NOT NULL, group_id TEXT NOT NULL, "
+        "user_id TEXT NOT NULL, PRIMARY KEY(class_id, user_id))",
+        "CREATE TABLE IF NOT EXISTS documents(id INTEGER PRIMARY KEY AUTOINCREMENT, class_id TEXT "
+        "NOT NULL, name TEXT NOT NULL, url TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS tokens(digest TEXT PRIMARY KEY, user_id TEXT NOT NULL, "
         "expires_at INTEGER NOT NULL, issued_at INTEGER NOT NULL, broker_line TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT "
@@ -163,6 +169,7 @@ bool ClassStore::seed(const QJsonObject &seed, QString *error)
             ok = ok
                  && exec(QStringLiteral("INSERT OR REPLACE INTO members VALUES(?, ?)"),
                          {id, member});
+        ok = ok && seedClassParts(id, cls);
     }
     if (!ok) {
         m_db.rollback();
@@ -171,6 +178,33 @@ bool ClassStore::seed(const QJsonObject &seed, QString *error)
         return false;
     }
     return m_db.commit();
+}
+
+bool ClassStore::seedClassParts(const QString &classId, const QJsonObject &cls)
+{
+    bool ok = exec(QStringLiteral("DELETE FROM class_groups WHERE class_id = ?"), {classId})
+              && exec(QStringLiteral("DELETE FROM group_members WHERE class_id = ?"), {classId})
+              && exec(QStringLiteral("DELETE FROM documents WHERE class_id = ?"), {classId});
+    for (const QJsonValue &entry : cls.value("groups").toArray()) {
+        const QJsonObject group = entry.toObject();
+        const QString groupId = group.value("id").toString();
+        ok = ok && !groupId.isEmpty()
+             && exec(QStringLiteral("INSERT INTO class_groups VALUES(?, ?, ?)"),
+                     {classId, groupId, group.value("name").toString()});
+        for (const QJsonValue &student : group.value("students").toArray())
+            ok = ok
+                 && exec(QStringLiteral("INSERT OR REPLACE INTO group_members VALUES(?, ?, ?)"),
+                         {classId, groupId, student.toString()});
+    }
+    for (const QJsonValue &entry : cls.value("documents").toArray()) {
+        const QJsonObject document = entry.toObject();
+        ok = ok
+             && exec(QStringLiteral("INSERT INTO documents(class_id, name, url) VALUES(?, ?, ?)"),
+                     {classId,
+                      document.value("name").toString(),
+                      document.value("url").toString()});
+    }
+    return ok;
 }
 
 bool ClassStore::checkPassword(const QString &login, const QString &password, User *found)
@@ -320,6 +354,40 @@ bool ClassStore::setClassStatus(const QString &classId, int status)
                 QStringLiteral("UPDATE classes SET status = ?, actual_end_time = ? WHERE id = ?"),
                 {status, now, classId});
     return exec(QStringLiteral("UPDATE classes SET status = ? WHERE id = ?"), {status, classId});
+}
+
+QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+            "SELECT g.group_id, g.name, m.user_id FROM class_groups g LEFT JOIN group_members m "
+            "ON m.class_id = g.class_id AND m.group_id = g.group_id WHERE g.class_id = ? "
+            "ORDER BY g.group_id, m.user_id"));
+    query.addBindValue(classId);
+    QList<Group> groups;
+    if (!query.exec())
+        return groups;
+    while (query.next()) {
+        const QString groupId = query.value(0).toString();
+        if (groups.isEmpty() || groups.last().id != groupId)
+            groups.append(Group{groupId, query.value(1).toString(), {}});
+        if (!query.value(2).isNull())
+            groups.last().memberIds.append(query.value(2).toString());
+    }
+    return groups;
+}
+
+QList<ClassStore::Document> ClassStore::documentsOf(const QString &classId)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT name, url FROM documents WHERE class_id = ? ORDER BY id"));
+    query.addBindValue(classId);
+    QList<Document> documents;
+    if (query.exec()) {
+        while (query.next())
+            documents.append(Document{query.value(0).toString(), query.value(1).toString()});
+    }
+    return documents;
 }
 
 QList<QByteArray> ClassStore::brokerLines()

@@ -54,7 +54,8 @@ public:
 
     bool open(const QString &path, QString *error);
     // Users and classes of a seed file ({"users": [...], "classes": [...]}),
-    // replacing those with the same ids; class times count from now.
+    // replacing those with the same ids; class times count from now. A
+    // class may name its groups and its documents.
     bool seed(const QJsonObject &seed, QString *error);
 
     // The user whose log-in and password these are.
@@ -72,6 +73,22 @@ public:
     bool isMember(const QString &classId, const QString &userId);
     QStringList studentsOf(const QString &classId);
     bool setClassStatus(const QString &classId, int status);
+
+    // A class's groups, in id order, with their members' ids.
+    struct Group
+    {
+        QString id;
+        QString name;
+        QStringList memberIds;
+    };
+    QList<Group> groupsOf(const QString &classId);
+    // The class's documents in the cloud box, in the seed's order.
+    struct Document
+    {
+        QString name;
+        QString url;
+    };
+    QList<Document> documentsOf(const QString &classId);
 
     // The broker's password lines of the newest live token of every user.
     QList<QByteArray> brokerLines();
@@ -92,6 +109,7 @@ public:
     QList<QJsonObject> records(const QString &path);
 
 private:
+    bool seedClassParts(const QString &classId, const QJsonObject &cls);
     bool exec(const QString &statement, const QVariantList &values = {});
 
     QString m_connection;

@@ -58,7 +58,8 @@ int printAppIni(const QString &basePath, const QString &port)
     const QString server = QStringLiteral("http://127.0.0.1:") + port;
     const QJsonObject addresses{{"appId", "classdesk-local"},
                                 {"businessServerUrl", server},
-                                {"startPageUrl", server + "/pages/start"},
+                                // The client adds the in-class pages' paths to it.
+                                {"startPageUrl", server + "/"},
                                 {"bridgePageUrl", server + "/pages/bridge"},
                                 {"serverTimeUrl", server + "/time"},
                                 {"serverTimeFallbackUrl", server + "/time"},

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,6 +18,7 @@ const char kOtherClassId[] = "3002";
 const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 const char kOtherStudent[] = "2002";
+const char kHostileTitle[] = "Maths </script><script>window.hacked = 1;</script> \"q\" & 'q'";
 
 QJsonObject seed()
 {
@@ -33,9 +36,17 @@ QJsonObject seed()
                         user("1003", "otherteacher", "teacher")}},
             {"classes",
              QJsonArray{QJsonObject{{"id", kClassId},
-                                    {"title", "Maths"},
+                                    {"title", kHostileTitle},
                                     {"teacher", kTeacher},
-                                    {"students", QJsonArray{kStudent}}},
+                                    {"students", QJsonArray{kStudent}},
+                                    {"groups",
+                                     QJsonArray{QJsonObject{{"id", "1"}, {"name", "Empty"}},
+                                                QJsonObject{{"id", "2"},
+                                                            {"name", "Owls"},
+                                                            {"students", QJsonArray{kStudent}}}}},
+                                    {"documents",
+                                     QJsonArray{QJsonObject{{"name", "Fractions.pdf"},
+                                                            {"url", "http://127.0.0.1:1/f.pdf"}}}}},
                         QJsonObject{{"id", kOtherClassId},
                                     {"title", "Art"},
                                     {"teacher", "1003"},
@@ -64,6 +75,9 @@ private Q_SLOTS:
     void joinAndInfoAnswerTheClassRecord();
     void onlyTheTeacherStartsAndEnds();
     void otherEndpointsKeepPlainRecords();
+    void pagesAtTheClientsAddresses_data();
+    void pagesAtTheClientsAddresses();
+    void classPageRanksGroupsByStars();
     void chatNamesTheBroker();
     void configurationNamesTheServerAndTheMediaKit();
     void refreshedTokenReplacesTheBrokerLogIn();
@@ -164,7 +178,9 @@ void tst_ClassServer::classEndpointsRefuseStrangers_data()
                                "/quillmoor/class/end",
                                "/service/ini/class",
                                "/quon/lesson/3001/podium",
-                               "/lesson/smallgroup/list/3001"};
+                               "/lesson/smallgroup/list/3001",
+                               "/lesson/group/join/3001",
+                               "/page/class?lessonId=3001"};
     for (const QString &path : paths) {
         for (const char *caller : {"missing", "expired", "forged", "other-class"})
             QTest::newRow(qPrintable(path + ' ' + caller)) << path << QString::fromLatin1(caller);
@@ -265,6 +281,141 @@ void tst_ClassServer::otherEndpointsKeepPlainRecords()
     QVERIFY(!m_server.post("/roll/stusign", {{"room_id", kClassId}}).ok());
     QVERIFY(m_server.post("/roll/stusign", {{"room_id", kClassId}}, m_studentToken).ok());
     QCOMPARE(m_server.get("/no/such/path", m_studentToken).httpStatus, 404);
+}
+
+void tst_ClassServer::pagesAtTheClientsAddresses_data()
+{
+    // Each address as the client builds it: a configured address ("start",
+    // "bridge", "cloudbox", or the server itself for the pages the start
+    // page opens) followed by what the client adds; no title: no page.
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("title");
+    const QString withToken = "lessonId=3001&token=%T";
+    QTest::newRow("start") << "start"
+                           << ""
+                           << "classdesk";
+    QTest::newRow("start-signed-in") << "start"
+                                     << "?token=%T&uid=2001&mobile=1"
+                                     << "classdesk";
+    QTest::newRow("bridge") << "bridge"
+                            << "?token=%T&uid=2001&mobile=1"
+                            << "classdesk";
+    QTest::newRow("group-rank") << "start"
+                                << "embedded/grouprank?deviceName=pc&" + withToken
+                                << "Group ranking";
+    QTest::newRow("group-rank-en")
+            << "start"
+            << "en/embedded/grouprank?deviceName=pc&" + withToken << "Group ranking";
+    QTest::newRow("group-manager") << "start"
+                                   << "embedded/group?" + withToken << "Group manager";
+    QTest::newRow("hands-up") << "start"
+                              << "embedded/handupArea?lessonId=3001"
+                              << "Hands up";
+    QTest::newRow("student-groups") << "start"
+                                    << "group/list?" + withToken << "Student groups";
+    QTest::newRow("student-groups-en") << "start"
+                                       << "en/group/list?" + withToken << "Student groups";
+    QTest::newRow("speed-share") << "start"
+                                 << "speedClass/share?command=c1&lesson_id=3001"
+                                 << "Invite students";
+    QTest::newRow("share") << "start"
+                           << "speedClass/share-web?command=c1&lesson_id=3001&lesson_title=%3Cb%3E"
+                           << "Invite students";
+    QTest::newRow("cloud-box") << "cloudbox"
+                               << "?lesson=3001&token=%T&userid=2001&pcnewarch=1"
+                               << "Cloud box";
+    QTest::newRow("workbench") << "server"
+                               << "/pages/workbench"
+                               << "Workbench";
+    QTest::newRow("web-view-en") << "server"
+                                 << "/pages/webview?lessonId=3001?lang=en&"
+                                 << "Class";
+    QTest::newRow("unknown") << "start"
+                             << "embedded/nothing?lessonId=3001"
+                             << "";
+    QTest::newRow("manager-not-localised") << "start"
+                                           << "en/embedded/group?" + withToken << "";
+    QTest::newRow("old-placeholder") << "server"
+                                     << "/pages/grouprank"
+                                     << "";
+}
+
+void tst_ClassServer::pagesAtTheClientsAddresses()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, suffix);
+    QFETCH(QString, title);
+    const QJsonObject appIni = m_server.clientAppIni({});
+    const QString cloudbox
+            = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
+                      .body.value("data")
+                      .toObject()
+                      .value("cloudboxUrl")
+                      .toString();
+    const QMap<QString, QString> bases{{"start", appIni.value("startPageUrl").toString()},
+                                       {"bridge", appIni.value("bridgePageUrl").toString()},
+                                       {"cloudbox", cloudbox},
+                                       {"server", m_server.baseUrl()}};
+    QVERIFY(!bases.value(base).isEmpty());
+    const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
+    QCOMPARE(url.host(), QString("127.0.0.1"));
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(60000));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    if (title.isEmpty()) {
+        QCOMPARE(status, 404);
+        return;
+    }
+    QCOMPARE(status, 200);
+    QVERIFY(type.startsWith("text/html"));
+    QVERIFY2(body.contains("<h1>" + title.toUtf8() + "</h1>"), body.left(300).constData());
+    // Pages carry no data: nothing of the class reaches the markup.
+    QVERIFY(!body.contains("window.hacked"));
+}
+
+void tst_ClassServer::classPageRanksGroupsByStars()
+{
+    QVERIFY(m_server.post("/quon/lesson/3001/new/award",
+                          {{"target_id", kStudent}, {"award_num", "3"}},
+                          m_teacherToken)
+                    .ok());
+    const ClassServerRun::Reply page = m_server.get("/page/class?lessonId=3001", m_studentToken);
+    QVERIFY(page.ok());
+    const QJsonObject data = page.body.value("data").toObject();
+    // Texts go out as they were stored: the pages set them as text.
+    QCOMPARE(data.value("title").toString(), QString(kHostileTitle));
+    const QJsonArray groups = data.value("groups").toArray();
+    QCOMPARE(groups.size(), 2);
+    QCOMPARE(groups.at(0).toObject().value("group_id").toString(), QString("2"));
+    QCOMPARE(groups.at(0).toObject().value("stars").toInt(), 3);
+    QCOMPARE(groups.at(0).toObject().value("members").toArray().at(0).toObject().value("name"),
+             QJsonValue("name of student"));
+    QCOMPARE(groups.at(1).toObject().value("group_id").toString(), QString("1"));
+    QCOMPARE(groups.at(1).toObject().value("stars").toInt(), 0);
+    QCOMPARE(data.value("students").toArray().at(0).toObject().value("stars").toInt(), 3);
+    QCOMPARE(data.value("documents").toArray(),
+             (QJsonArray{
+                     QJsonObject{{"name", "Fractions.pdf"}, {"url", "http://127.0.0.1:1/f.pdf"}}}));
+
+    // The student's group, as a large-group class asks for it; the teacher has none.
+    const ClassServerRun::Reply joined
+            = m_server.post("/lesson/group/join/3001", {}, m_studentToken);
+    QVERIFY(joined.ok());
+    QCOMPARE(joined.body.value("data").toObject().value("group").toObject(),
+             (QJsonObject{{"group_id", "2"}, {"group_name", "Owls"}, {"flag", "1"}}));
+    QCOMPARE(m_server.post("/lesson/group/join/3001", {}, m_teacherToken)
+                     .body.value("data")
+                     .toObject()
+                     .value("group")
+                     .toObject()
+                     .value("flag"),
+             QJsonValue("0"));
 }
 
 void tst_ClassServer::chatNamesTheBroker()

@@ -15,14 +15,57 @@ namespace {
 
 const char kTitle[] = "Fractions <script>window.hacked = 1;</script> \"quoted\" & 'single'";
 
-// The client's page object as far as the start page calls it: it records.
+const char kDocumentUrl[] = "http://127.0.0.1:1/fractions.pdf";
+
+// The client's page objects as far as the server's pages call them: they
+// record each call as "name:argument|argument", and answer the group
+// queries as for a student whose devices are closed and a group off the
+// seats.
 class RecordingPageObject : public CefApiAdapter
 {
     Q_OBJECT
 
 public:
+    RecordingPageObject()
+    {
+        for (const char *name : {"getStudentList",
+                                 "changeMic",
+                                 "seatUp",
+                                 "mic",
+                                 "camera",
+                                 "updateSeat",
+                                 "reward",
+                                 "setCurrentGroupId",
+                                 "setCurrentUserId"}) {
+            Register(
+                    "groupWebAdapter",
+                    name,
+                    [this, name](const QList<QVariant> &args, std::string &) {
+                        record(name, args);
+                        return true;
+                    },
+                    true);
+        }
+        const QList<QPair<const char *, const char *>> answers = {{"isAudioMuted", "1"},
+                                                                  {"isVideoMuted", "1"},
+                                                                  {"isSeatByGroupId", "0"},
+                                                                  {"emGroupList", "1"}};
+        for (const auto &answer : answers) {
+            Register(
+                    "groupWebAdapter",
+                    answer.first,
+                    [answer](const QList<QVariant> &, std::string &result) {
+                        result = answer.second;
+                        return true;
+                    },
+                    false);
+        }
+    }
+
     QStringList logins;
     QList<QPair<QString, QString>> joins;
+    QStringList calls;
+    QString token;
 
 public Q_SLOTS:
     JS_API void loginResponse(const QString &result) { logins.append(result); }
@@ -30,7 +73,57 @@ public Q_SLOTS:
     {
         joins.append({classInfo, callback});
     }
+    JS_API_SYNC QString getToken() { return token; }
+    JS_API void openOnlineDocument(const QString &path, const QString &name)
+    {
+        record("openOnlineDocument", {path, name});
+    }
+    JS_API void hideCloudbox() { record("hideCloudbox", {}); }
+    JS_API void copyToClipboard(const QString &text) { record("copyToClipboard", {text}); }
+    JS_API void report(const QString &text) { record("report", {text}); }
+    JS_API void showNimboWorkbench(const QString &url) { record("showNimboWorkbench", {url}); }
+    // Recorded as compact JSON, whatever order the page wrote its keys in.
+    JS_API void showNewView(const QString &info)
+    {
+        record("showNewView",
+               {QJsonDocument::fromJson(info.toUtf8()).toJson(QJsonDocument::Compact)});
+    }
+
+private:
+    void record(const char *name, const QList<QVariant> &args)
+    {
+        QStringList texts;
+        for (const QVariant &arg : args)
+            texts.append(arg.toString());
+        calls.append(QLatin1String(name) + ':' + texts.join('|'));
+    }
 };
+
+QJsonObject seed()
+{
+    return {{"users",
+             QJsonArray{QJsonObject{{"id", "1001"},
+                                    {"login", "teacher"},
+                                    {"password", "pw-t"},
+                                    {"name", "Ms Lin"},
+                                    {"role", "teacher"}},
+                        QJsonObject{{"id", "2001"},
+                                    {"login", "student"},
+                                    {"password", "pw-s"},
+                                    {"name", "Tom"},
+                                    {"role", "student"}}}},
+            {"classes",
+             QJsonArray{QJsonObject{
+                     {"id", "3001"},
+                     {"title", kTitle},
+                     {"teacher", "1001"},
+                     {"students", QJsonArray{"2001"}},
+                     {"groups",
+                      QJsonArray{QJsonObject{
+                              {"id", "1"}, {"name", "Owls"}, {"students", QJsonArray{"2001"}}}}},
+                     {"documents",
+                      QJsonArray{QJsonObject{{"name", "Fractions"}, {"url", kDocumentUrl}}}}}}}};
+}
 
 } // namespace
 
@@ -39,37 +132,35 @@ class tst_ClassServerStartPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void logsInAndJoinsThroughThePageObject();
+    void inClassPagesCallTheClient_data();
+    void inClassPagesCallTheClient();
+
+private:
+    ClassServerRun m_server;
 };
+
+void tst_ClassServerStartPage::initTestCase()
+{
+    QCOMPARE(browserRegistered, 0);
+    QVERIFY(m_server.start(seed()));
+}
+
+void tst_ClassServerStartPage::cleanupTestCase()
+{
+    QCOMPARE(m_server.stop(), 0);
+}
 
 void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
 {
-    QCOMPARE(browserRegistered, 0);
-    ClassServerRun server;
-    const QJsonObject seed{{"users",
-                            QJsonArray{QJsonObject{{"id", "1001"},
-                                                   {"login", "teacher"},
-                                                   {"password", "pw-t"},
-                                                   {"name", "Ms Lin"},
-                                                   {"role", "teacher"}},
-                                       QJsonObject{{"id", "2001"},
-                                                   {"login", "student"},
-                                                   {"password", "pw-s"},
-                                                   {"name", "Tom"},
-                                                   {"role", "student"}}}},
-                           {"classes",
-                            QJsonArray{QJsonObject{{"id", "3001"},
-                                                   {"title", kTitle},
-                                                   {"teacher", "1001"},
-                                                   {"students", QJsonArray{"2001"}}}}}};
-    QVERIFY(server.start(seed));
-
     CefWebViewOsr view;
     auto *page = new RecordingPageObject;
     page->RegisterJsObject(QStringLiteral("webAdapter"));
     view.setup(page);
     QSignalSpy loaded(&view, &CefWebView::loadFinished);
-    view.load(server.baseUrl() + "/pages/start");
+    view.load(m_server.baseUrl() + "/pages/start");
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
     QVERIFY(loaded.first().first().toBool());
 
@@ -116,7 +207,112 @@ void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
     QCOMPARE(record.value("status").toInt(), 0);
     QVERIFY(record.value("launch").toString().startsWith("classdesk://"));
     QVERIFY(!page->joins.first().second.isEmpty());
-    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
+{
+    // The page at its address (%T: the teacher's token), a condition that
+    // tells it has shown its data, what the user does, and the calls the
+    // client must see.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("ready");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected");
+    const QString reportShown
+            = "window.webAdapter.report(document.querySelector('%1').textContent + '|' + "
+              "(window.hacked === 1));";
+    QTest::newRow("cloud-box-opens-document")
+            << "/cloudbox?lesson=3001&token=%T&userid=1001&pcnewarch=1"
+            << "document.querySelector('#documents button')"
+            << "document.querySelector('#documents button').click();"
+            << QStringList{QStringLiteral("openOnlineDocument:%1|Fractions").arg(kDocumentUrl)};
+    QTest::newRow("cloud-box-hides")
+            << "/cloudbox?lesson=3001&token=%T&userid=1001&pcnewarch=1"
+            << "document.querySelector('#documents button')"
+            << "document.getElementById('hide').click();" << QStringList{"hideCloudbox:"};
+    QTest::newRow("group-rank-shows-title-as-text")
+            << "/embedded/grouprank?deviceName=pc&lessonId=3001&token=%T"
+            << "document.querySelector('#groups li')" << reportShown.arg("#lesson")
+            << QStringList{QStringLiteral("report:%1|false").arg(kTitle)};
+    QTest::newRow("group-manager-seats-group")
+            << "/embedded/group?lessonId=3001&token=%T"
+            << "document.querySelector('#groups button')"
+            << "document.querySelector('#groups button').click();"
+            << QStringList{"setCurrentGroupId:1", "updateSeat:1|true"};
+    // No token in this address: the page asks the client for it.
+    QTest::newRow("hands-up-opens-microphone")
+            << "/embedded/handupArea?lessonId=3001"
+            << "document.querySelector('#students button')"
+            << "document.querySelector('#students button').click();"
+            << QStringList{"setCurrentUserId:2001", "mic:2001|true"};
+    QTest::newRow("student-groups-mute-student")
+            << "/en/group/list?lessonId=3001&token=%T"
+            << "window.groupList"
+            << "window.groupList.setStudentList({data: {students: [{order: 1, user_id: 2001,"
+               " name: '<img src=x onerror=\\'window.hacked=1\\'>', group_id: 1, mic: 1,"
+               " camera: 1, seat_up: 0, reward: 2, online: 1}], group: [{group_id: 1,"
+               " group_name: 'Owls', mic: 1, seat_up: 0, total_num: 1}]}});"
+               "document.querySelector('li button').click();"
+                       + reportShown.arg("li .title")
+            << QStringList{"getStudentList:",
+                           "changeMic:2001|false",
+                           "report:<img src=x onerror='window.hacked=1'>|false"};
+    QTest::newRow("share-copies-invitation")
+            << "/speedClass/share-web?command=c1&lesson_id=3001&lesson_title="
+                       + QString::fromLatin1(QUrl::toPercentEncoding(kTitle))
+            << "document.getElementById('copy')"
+            << "document.getElementById('copy').click();"
+            << QStringList{
+                       QStringLiteral("copyToClipboard:%1: join with the command c1").arg(kTitle)};
+    // The start page opens the class's web view and the workbench (%S: the
+    // server's address).
+    const QJsonObject view{{"title", kTitle}, {"url", "%S/pages/webview?lessonId=3001"}};
+    QTest::newRow("start-page-opens-class-view-and-workbench")
+            << "/"
+            << "document.getElementById('name')"
+            << "document.getElementById('name').value = 'teacher';"
+               "document.getElementById('password').value = 'pw-t';"
+               "document.getElementById('enter').click();"
+               "(function shown() {"
+               "  var buttons = document.querySelectorAll('#classes button');"
+               "  if (buttons.length < 2) { setTimeout(shown, 20); return; }"
+               "  buttons[1].click();"
+               "  document.getElementById('workbench').click();"
+               "})();"
+            << QStringList{"showNewView:"
+                                   + QString::fromUtf8(
+                                           QJsonDocument(view).toJson(QJsonDocument::Compact)),
+                           "showNimboWorkbench:%S/pages/workbench"};
+}
+
+void tst_ClassServerStartPage::inClassPagesCallTheClient()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, ready);
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    expected.replaceInStrings("%S", m_server.baseUrl());
+    const QString token = m_server.logIn("teacher", "pw-t");
+    QVERIFY(!token.isEmpty());
+
+    CefWebViewOsr view;
+    auto *page = new RecordingPageObject;
+    page->token = token;
+    page->RegisterJsObject(QStringLiteral("webAdapter"));
+    view.setup(page);
+    QSignalSpy loaded(&view, &CefWebView::loadFinished);
+    view.load(m_server.baseUrl() + QString(address).replace("%T", token));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+    QVERIFY(loaded.first().first().toBool());
+    view.executeJavaScript(QStringLiteral("(function wait() {"
+                                          "  if (!(%1)) { setTimeout(wait, 20); return; }"
+                                          "  %2"
+                                          "})();")
+                                   .arg(ready, action));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            page->calls.contains(expected.last()), qPrintable(page->calls.join('\n')), 60000);
+    for (const QString &call : qAsConst(expected))
+        QVERIFY2(page->calls.contains(call), qPrintable(call));
 }
 
 QTEST_MAIN(tst_ClassServerStartPage)
