@@ -9,8 +9,8 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
-#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 
 #include <cefmanager.h>
 
@@ -188,12 +188,12 @@ void tst_CefWebPPTAdapter::pageHearsMessagesStatesAndVisibility()
             inPage(player.get(), QStringLiteral("fixture.shown.join(',')")).toString(),
             QStringLiteral("show,hide,show"),
             kBrowserWaitMs);
-    const QJsonArray messages = QJsonDocument::fromJson(
-                                        inPage(player.get(),
-                                               QStringLiteral("JSON.stringify(fixture.messages)"))
-                                                .toString()
-                                                .toUtf8())
-                                        .array();
+    const QJsonArray messages
+            = QJsonDocument::fromJson(
+                      inPage(player.get(), QStringLiteral("JSON.stringify(fixture.messages)"))
+                              .toString()
+                              .toUtf8())
+                      .array();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).toObject().value("msg").toString(), text);
     // The body reaches the page as an object, not as text.
@@ -213,7 +213,8 @@ void tst_CefWebPPTAdapter::pageStateGoesToEveryoneOrOneUser()
     // The page reports its state with pages counted from 0.
     inPage(player.get(), QStringLiteral("NBRDocJSSDK.notifyJsStatusCmd(0, 2, 'picked:b'), 1"));
     QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, kBrowserWaitMs);
-    QCOMPARE(states.constFirst(), QVariantList({kDoc, 1, 2, QStringLiteral("picked:b"), QString()}));
+    QCOMPARE(states.constFirst(),
+             QVariantList({kDoc, 1, 2, QStringLiteral("picked:b"), QString()}));
 
     // A student asks for the document: the page's state goes to it alone.
     player->syncJsStatus(kStudent);
@@ -234,18 +235,20 @@ void tst_CefWebPPTAdapter::pageMessagesBecomeCommands_data()
     const QString sent = QStringLiteral(
             R"({"cmd": "docSendMessage","docID": "doc-1","content":{"msg":"%1", "body":%2}})");
     QTest::newRow("teacher, to the room")
-            << kTeacher << false << "answer" << R"( {"a": [1, 2]} )" << QString()
-            << sent.arg("answer", R"({"a":[1,2]})");
+            << kTeacher << false << "answer"
+            << R"( {"a": [1, 2]} )" << QString() << sent.arg("answer", R"({"a":[1,2]})");
     QTest::newRow("teacher, to one user, a bare value")
-            << kTeacher << false << "score" << "42" << kStudent << sent.arg("score", "42");
-    QTest::newRow("message name escaped")
-            << kTeacher << false << "a\"b" << "true" << QString() << sent.arg("a\\\"b", "true");
-    QTest::newRow("body that is no JSON")
-            << kTeacher << false << "x" << "1}, \"cmd\": \"removeDoc\"" << QString() << QString();
+            << kTeacher << false << "score"
+            << "42" << kStudent << sent.arg("score", "42");
+    QTest::newRow("message name escaped") << kTeacher << false << "a\"b"
+                                          << "true" << QString() << sent.arg("a\\\"b", "true");
+    QTest::newRow("body that is no JSON") << kTeacher << false << "x"
+                                          << "1}, \"cmd\": \"removeDoc\"" << QString() << QString();
     QTest::newRow("student with the courseware right")
-            << kStudent << true << "move" << "[3]" << QString() << sent.arg("move", "[3]");
-    QTest::newRow("student without it") << kStudent << false << "move" << "[3]" << QString()
-                                        << QString();
+            << kStudent << true << "move"
+            << "[3]" << QString() << sent.arg("move", "[3]");
+    QTest::newRow("student without it") << kStudent << false << "move"
+                                        << "[3]" << QString() << QString();
 }
 
 void tst_CefWebPPTAdapter::pageMessagesBecomeCommands()

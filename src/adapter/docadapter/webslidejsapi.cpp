@@ -71,7 +71,10 @@ QString WebPPTJsApi::getJsPenetrateCmd() const
 QString H5PPTJsApi::toPage(int pageIndex, int stepIndex, bool direct) const
 {
     Q_UNUSED(direct)
-    return QStringLiteral("%1.gotoSlide(%2, %3)").arg(objectName_).arg(pageIndex - 1).arg(stepIndex);
+    return QStringLiteral("%1.gotoSlide(%2, %3)")
+            .arg(objectName_)
+            .arg(pageIndex - 1)
+            .arg(stepIndex);
 }
 
 QString H5PPTJsApi::getPageCount() const

@@ -37,7 +37,10 @@ DocContainer::DocContainer(DocItem *item, PagesControlBar *controlBar, bool onli
             if (page != bar->page() || step != bar->step())
                 bar->ChangeSlidePageIndexByOther(page, step, true);
         });
-        connect(adapter, &SlideAdapter::signal_updatePageCount, bar, &PagesControlBar::setPageCount);
+        connect(adapter,
+                &SlideAdapter::signal_updatePageCount,
+                bar,
+                &PagesControlBar::setPageCount);
     }
 }
 

@@ -92,8 +92,8 @@ void CefNBRDocJSSDK::onDocSendMessage(const QString &msg, const QString &content
     if (!m_pWebView || m_msgCallback.isEmpty())
         return;
     // Written so that the text arrives whole, line breaks included.
-    const QString data
-            = QStringLiteral("{\"msg\": \"%1\", \"body\":%2}").arg(scriptStringContent(msg), content);
+    const QString data = QStringLiteral("{\"msg\": \"%1\", \"body\":%2}")
+                                 .arg(scriptStringContent(msg), content);
     m_pWebView->executeJavaScript(QStringLiteral("%1(%2)").arg(m_msgCallback, data));
 }
 
@@ -126,7 +126,6 @@ void CefNBRDocJSSDK::notifyPageStepChanged(int ipageid, int istepid)
 
 void CefNBRDocJSSDK::notifyJsStatusCmd(int ipageid, int istepid, QString strcmd)
 {
-    qCInfo(lcCoursewareBridge).noquote()
-            << "notifyJsStatusCmd" << ipageid << istepid << strcmd;
+    qCInfo(lcCoursewareBridge).noquote() << "notifyJsStatusCmd" << ipageid << istepid << strcmd;
     Q_EMIT signal_jsPenetrateCmd(ipageid + 1, istepid, strcmd);
 }

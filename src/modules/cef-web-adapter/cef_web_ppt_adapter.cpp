@@ -17,7 +17,8 @@ Q_LOGGING_CATEGORY(lcWebCourseware, "classdesk.docs.webcourseware")
 QString withRoleParameter(const QString &url, bool teacher)
 {
     const bool hasQuery = QUrl(url, QUrl::TolerantMode).hasQuery();
-    const QString parameter = teacher ? QStringLiteral("type=thum") : QStringLiteral("role=student");
+    const QString parameter
+            = teacher ? QStringLiteral("type=thum") : QStringLiteral("role=student");
     return url + (hasQuery ? QLatin1Char('&') : QLatin1Char('?')) + parameter;
 }
 } // namespace
@@ -46,13 +47,17 @@ QWidget *CefWebPPTAdapter::createView(QWidget *host)
     auto *view = new CefWebView(host);
     view->setObjectName(QStringLiteral("slideView"));
     m_bridge = new CefNBRDocJSSDK(view, this); // the view owns it
-    connect(m_bridge.data(), &CefWebAdapter::signal_loadSuccess, this, [this] { onloadFinished(); });
-    connect(m_bridge.data(),
+    connect(m_bridge.data(), &CefWebAdapter::signal_loadSuccess, this, [this] {
+        onloadFinished();
+    });
+    connect(
+            m_bridge.data(),
             &CefNBRDocJSSDK::signal_pageChangedPageIdAndStepCount,
             this,
             [this](int page, int stepCount) { slot_pageChanged(page, stepCount); },
             Qt::QueuedConnection);
-    connect(m_bridge.data(),
+    connect(
+            m_bridge.data(),
             &CefNBRDocJSSDK::signal_pageChangedPageIdAndStepId,
             this,
             [this](int page, int step) { slot_stepChanged(page, step); },
@@ -65,11 +70,12 @@ QWidget *CefWebPPTAdapter::createView(QWidget *host)
     return view;
 }
 
-bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url, const QStringList &backupUrls)
+bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url,
+                                                   const QStringList &backupUrls)
 {
-    qCInfo(lcWebCourseware).noquote() << "DocPT:openPresentationWithBackups:"
-                                      << maskCredentialsInText(url) << ",backupList:"
-                                      << maskCredentialsInText(backupUrls.join(QLatin1Char(',')));
+    qCInfo(lcWebCourseware).noquote()
+            << "DocPT:openPresentationWithBackups:" << maskCredentialsInText(url)
+            << ",backupList:" << maskCredentialsInText(backupUrls.join(QLatin1Char(',')));
     if (getView() || !SlideAdapter::openPresentationWithBackups(url, backupUrls))
         return false;
     m_loadCompleted = false;
@@ -105,11 +111,10 @@ void CefWebPPTAdapter::notifyWebPageShow(bool shown)
 {
     if (!m_bridge)
         return;
-    const QString script = QStringLiteral("%1(%2)").arg(shown ? QStringLiteral(
-                                                                "window.webAdapter.WebPageShow")
-                                                              : QStringLiteral(
-                                                                "window.webAdapter.WebPageHide"),
-                                                        QString());
+    const QString script
+            = QStringLiteral("%1(%2)").arg(shown ? QStringLiteral("window.webAdapter.WebPageShow")
+                                                 : QStringLiteral("window.webAdapter.WebPageHide"),
+                                           QString());
     qCInfo(lcWebCourseware).noquote() << "notifyWebPageShow" << script;
     m_bridge->eval(script);
 }

@@ -40,8 +40,7 @@ CefWebPPTAdapterAsync::CefWebPPTAdapterAsync(const QString &docId,
 // ---- Loading: the page's script object and page count ----
 void CefWebPPTAdapterAsync::onloadFinished()
 {
-    qCInfo(lcWebCoursewareAsync).noquote()
-            << "CefWebPPTAdapterAsync::onloadFinished" << getDocID();
+    qCInfo(lcWebCoursewareAsync).noquote() << "CefWebPPTAdapterAsync::onloadFinished" << getDocID();
     // A later load of the same player (a navigation inside the page) starts
     // nothing new.
     if (m_probeStarted)
@@ -89,15 +88,16 @@ void CefWebPPTAdapterAsync::getPageCount()
         loadFinishedDone();
         return;
     }
-    m_bridge->evalAsync(script, [self = QPointer<CefWebPPTAdapterAsync>(this)](const QVariant &answer) {
-        if (!self)
-            return;
-        bool isNumber = false;
-        const int count = answer.toInt(&isNumber);
-        if (isNumber && count > 0)
-            Q_EMIT self->signal_updatePageCount(count);
-        self->loadFinishedDone();
-    });
+    m_bridge->evalAsync(script,
+                        [self = QPointer<CefWebPPTAdapterAsync>(this)](const QVariant &answer) {
+                            if (!self)
+                                return;
+                            bool isNumber = false;
+                            const int count = answer.toInt(&isNumber);
+                            if (isNumber && count > 0)
+                                Q_EMIT self->signal_updatePageCount(count);
+                            self->loadFinishedDone();
+                        });
 }
 
 void CefWebPPTAdapterAsync::loadFinishedDone()
@@ -187,17 +187,16 @@ void CefWebPPTAdapterAsync::syncJsStatus(const QString &target)
     if (!m_bridge || script.isEmpty())
         return;
     qCInfo(lcWebCoursewareAsync).noquote() << "syncJsStatus" << target;
-    m_bridge->evalAsync(script,
-                        [self = QPointer<CefWebPPTAdapterAsync>(this), target](const QVariant &answer) {
-                            const QString state = answer.toString();
-                            if (self && answer.type() == QVariant::String
-                                && state.size() >= kMinJsStatusLength)
-                                Q_EMIT self->signal_jsPenetrateCmd(self->getDocID(),
-                                                                   self->currentPage(),
-                                                                   self->currentStep(),
-                                                                   state,
-                                                                   target);
-                        });
+    m_bridge->evalAsync(
+            script, [self = QPointer<CefWebPPTAdapterAsync>(this), target](const QVariant &answer) {
+                const QString state = answer.toString();
+                if (self && answer.type() == QVariant::String && state.size() >= kMinJsStatusLength)
+                    Q_EMIT self->signal_jsPenetrateCmd(self->getDocID(),
+                                                       self->currentPage(),
+                                                       self->currentStep(),
+                                                       state,
+                                                       target);
+            });
 }
 // ---- End of pages ----
 

@@ -363,7 +363,8 @@ DocItem *tst_TeacherClassBoardBlackboard::openDeck(const QString &url, const QSt
         // the page's own colour, with the browser's drawing out of the way.
         QWidget *view = doc->getSlideAdapter()->getView();
         view->setAutoFillBackground(true);
-        for (QWidget *browser : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget *browser :
+             view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             browser->hide();
         showPage(doc, 1);
     }
