@@ -1,5 +1,4 @@
 #include "httpserver.h"
-#include "logcapture.h"
 #include "loopbackimsession.h"
 #include "webpagesupport.h"
 
