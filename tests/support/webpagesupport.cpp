@@ -1,5 +1,6 @@
 #include "webpagesupport.h"
 
+#include "httpserver.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 
 #include <QTest>
@@ -15,4 +16,46 @@ QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
     if (!QTest::qWaitFor([&] { return answered; }, 60000))
         qWarning("evalInPage: no answer from the page");
     return value;
+}
+
+void serveCoursewarePage(HttpServer &server, const QString &path)
+{
+    static const char page[] = R"HTML(<!DOCTYPE html>
+<html><head><title>Courseware</title></head><body><p id="slide">1</p><script>
+(function () {
+  var fixture = { current: 1, calls: [], messages: [], states: [], shown: [] };
+  window.fixture = fixture;
+  function show(page) {
+    fixture.current = page;
+    document.getElementById('slide').textContent = String(page);
+    window.NBRDocJSSDK.notifyPageChanged(page, 2);
+  }
+  window.slidesCount = 5;
+  window.playbackController = {
+    gotoSlide: function (index) { fixture.calls.push('gotoSlide(' + index + ')'); show(index + 1); }
+  };
+  window.gotoSlide = function (index, step) {
+    fixture.calls.push('gotoSlide(' + index + ',' + step + ')');
+    show(index + 1);
+  };
+  window.pageStepChanged = function (state) { fixture.states.push(state); };
+  window.getJsStatusCmd = function () { return 'state-of-page-' + fixture.current; };
+  // The bridge object is fixed; the page puts its own in its place.
+  window.webAdapter = Object.assign({}, window.webAdapter, {
+    WebPageShow: function () { fixture.shown.push('show'); },
+    WebPageHide: function () { fixture.shown.push('hide'); }
+  });
+  window.onClassMessage = function (data) { fixture.messages.push(data); };
+  window.NBRDocJSSDK.setMsgCallback('onClassMessage');
+  window.nextPage = function () { show(fixture.current + 1); };
+  window.send = function (msg, body, target) {
+    if (target === undefined)
+      window.NBRDocJSSDK.sendMessage(msg, body);
+    else
+      window.NBRDocJSSDK.sendMessageWithTarget(msg, body, target);
+  };
+})();
+</script></body></html>
+)HTML";
+    server.route(path, 200, QByteArray(page), "text/html");
 }

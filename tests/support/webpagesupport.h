@@ -42,3 +42,14 @@ public:
 // The value of expression in the adapter's page (a real browser), read
 // through evalAsync; invalid when the page does not answer in a minute.
 QVariant evalInPage(CefWebAdapter *adapter, const QString &expression);
+
+class HttpServer;
+
+// Serves at path a courseware page that speaks the courseware bridge
+// (window.NBRDocJSSDK) as a real one does. It offers a playback controller
+// of 5 pages and keeps what it went through in window.fixture: "calls" (the
+// turns it was asked for), "messages" (the document messages handed to it),
+// "states" (the interaction states handed to it) and "shown" ("show" and
+// "hide" as the client told it). Its own controls: nextPage(), and
+// send(msg, body[, target]), which sends a document message.
+void serveCoursewarePage(HttpServer &server, const QString &path);

@@ -101,6 +101,11 @@ public:
 Q_SIGNALS:
     // Pointer input on the view: QEvent type, point, view size.
     void signal_mouseClickedEvent(int type, QPoint point, QSize rect);
+    // The document itself moved to this page (from 1) and step, as a page
+    // that turns by its own controls does; the page-control bar follows.
+    void signal_updateCurrentPage(int currentPage, int currentStep);
+    // The document knows how many pages it has.
+    void signal_updatePageCount(int pageCount);
     // A courseware page script produced a command for the others.
     void signal_jsPenetrateCmd(const QString &docId,
                                int pageId,

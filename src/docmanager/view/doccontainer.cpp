@@ -24,13 +24,23 @@ DocContainer::DocContainer(DocItem *item, PagesControlBar *controlBar, bool onli
     , m_online(online)
 {
     m_item->setParent(this);
-    // The bar turns its document.
+    // The bar turns its document, and follows the turns the document makes
+    // itself: those it announces like its own.
     if (m_controlBar) {
         SlideAdapter *adapter = m_item->getSlideAdapter();
+        PagesControlBar *bar = m_controlBar.data();
         connect(m_controlBar,
                 &PagesControlBar::signal_slidePageFlipped,
                 adapter,
                 [adapter](const QString &, int page, int step) { adapter->toPage(page, step); });
+        connect(adapter, &SlideAdapter::signal_updateCurrentPage, bar, [bar](int page, int step) {
+            if (page != bar->page() || step != bar->step())
+                bar->ChangeSlidePageIndexByOther(page, step, true);
+        });
+        connect(adapter,
+                &SlideAdapter::signal_updatePageCount,
+                bar,
+                &PagesControlBar::setPageCount);
     }
 }
 

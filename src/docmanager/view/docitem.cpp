@@ -10,7 +10,6 @@
 #include "adapter/imsession/onlinedocsession.h"
 #include "clientcontext.h"
 #include "model/user.h"
-#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "view/avplayer/avplayerbaseview.h"
 
 #include <QFileInfo>
@@ -212,6 +211,9 @@ void DocItem::synchronizeControl(const QString &userId)
     session->gotoDocPage(m_docId, page, step, userId);
     if (DocType::isScrolledSlideKind(m_adapter->getSlideDocType()))
         session->docPageScroll(m_docId, page, m_adapter->getCurrentScrollRate(), userId);
+    // The courseware page's own state (answers given, pieces moved).
+    if (auto *courseware = qobject_cast<CefWebPPTAdapterAsync *>(m_adapter))
+        courseware->syncJsStatus(userId);
 }
 
 void DocItem::synchronizeGeometry(const QString &userId)

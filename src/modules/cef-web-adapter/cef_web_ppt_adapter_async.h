@@ -9,10 +9,19 @@
 class QImage;
 
 /*
- * The web courseware player that the teacher's web courseware documents
- * use. Here only what the class boards need to keep a page as a picture:
- * the page's picture on request, and the page pictures of the courseware
- * cache. GUI thread.
+ * The web courseware player the documents use. Every question to the page
+ * is a script evaluated without waiting; its answer arrives later and is
+ * kept. Once the page loaded, the player asks which script object it offers
+ * (retrying a few times a second apart, as pages build it late) and how many
+ * pages it has, and only then counts the courseware as loaded.
+ *
+ * The teacher's page turns by the teacher's hand or by the page-control bar;
+ * the turns the page reports come back as signal_updateCurrentPage. A
+ * student's copy is turned to the teacher's page, once loaded (a turn asked
+ * before is kept until then).
+ *
+ * It also keeps a page as a picture for the blackboard: the page's picture
+ * on request, and the page pictures of the courseware cache. GUI thread.
  */
 class CefWebPPTAdapterAsync : public CefWebPPTAdapter
 {
@@ -29,6 +38,15 @@ public:
     // The address the courseware was opened with.
     QString getOriginalDocUrl() const { return url(); }
 
+    // page counts from 1. A teacher's page is turned at once; a student's
+    // once the courseware is loaded. Nothing runs when the page reported
+    // that it stands there already.
+    void toPage(int page, int step) override;
+    int getSlideDocType() const override;
+    // Asks the page for its interaction state and hands a non-trivial one to
+    // target (everyone when empty) with signal_jsPenetrateCmd.
+    void syncJsStatus(const QString &target);
+
     // Renders the current page and calls back later, on the GUI thread; never
     // calls back while the courseware has no view, nor once the player is
     // gone.
@@ -38,4 +56,26 @@ public:
     // The cache's picture of the page: the courseware's cache folder +
     // "/png/<page>.png"; empty when the courseware is not cached.
     QString getCachedPagePath(int page) const;
+
+protected:
+    void onloadFinished() override;
+    void slot_pageChanged(int page, int stepCount) override;
+    void slot_stepChanged(int page, int step) override;
+
+private:
+    void getSlideType();
+    void slot_updateSlideType(const QString &answer);
+    void getPageCount();
+    void loadFinishedDone();
+    // The page stands at page (from 1) and step.
+    void notifyPageChanged(int page, int step);
+
+    QString m_slideType;
+    bool m_probeStarted = false;
+    int m_slideTypeRetries = 0;
+    int m_pendingGotoPage = -1;
+    int m_pendingGotoStep = -1;
+    // Where the page said it stands; -1 before it said.
+    int m_reportedPage = -1;
+    int m_reportedStep = -1;
 };

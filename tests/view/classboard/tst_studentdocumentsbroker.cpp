@@ -1,11 +1,14 @@
 #include "channelpeer.h"
 #include "classclient.h"
+#include "httpserver.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
 #include "uisupport.h"
 #include "userstatestore.h"
+#include "webpagesupport.h"
 
 #include "adapter/docadapter/slideadapter.h"
+#include "adapter/docadapter/studentwebpptadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/streamcontext.h"
 #include "controller/joinstatehandler.h"
@@ -19,9 +22,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cefmanager.h>
+
 #include <QtTest>
 
 #include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
@@ -75,11 +83,15 @@ private:
     std::unique_ptr<QWidget> m_window;
     BrokerDocBoard *m_board = nullptr;
     ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
+    HttpServer m_pages;
 };
 
 void tst_StudentDocumentsBroker::initTestCase()
 {
+    QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_pages.listen());
+    serveCoursewarePage(m_pages, QStringLiteral("/lesson"));
     m_broker.addUser(kTeacher, "token-t1", {kRoom});
     m_broker.addUser(kStudent, "token-s1", {kRoom});
     QVERIFY(m_broker.start());
@@ -155,7 +167,7 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
                         {"cmd", "openDoc"},
                         {"docID", "doc-1"},
                         {"docType", 5},
-                        {"docUrl", "https://courseware.example/lesson?id=1"},
+                        {"docUrl", m_pages.url("/lesson?id=1").toString()},
                         {"docName", "Lesson \"one\""},
                         {"backupUrls", QJsonArray{"https://backup.example/lesson?id=1"}}};
     m_teacher.command({{"op", "onlineDoc"}, {"command", compact(openDoc)}, {"target", ""}});
@@ -177,6 +189,22 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
                                  {"stepIndex", 1}})},
                        {"target", ""}});
     QTRY_COMPARE_WITH_TIMEOUT(adapter->currentPage(), 4, kWaitMs);
+    // The courseware page itself turns there once it loaded, and hears the
+    // message the teacher's page sent.
+    auto *page = qobject_cast<StudentWebPPTAdapter *>(adapter.data());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->IsloadCompleted(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(page->pageBridge(), "fixture.calls.join(';')"),
+                              QVariant("gotoSlide(3,1)"),
+                              kWaitMs);
+    const QString message
+            = R"({"cmd": "docSendMessage","docID": "doc-1","content":{"msg":"it's", "body":{"picked":"b"}}})";
+    m_teacher.command({{"op", "onlineDoc"}, {"command", message}, {"target", ""}});
+    const QString handed = R"([{"msg":"it's","body":{"picked":"b"}}])";
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evalInPage(page->pageBridge(), "JSON.stringify(fixture.messages)").toString(),
+            handed,
+            kWaitMs);
 
     // The teacher opens the note area beside the courseware.
     const QJsonObject noteMode{{"cmd", "syncNoteMode"},

@@ -359,8 +359,13 @@ DocItem *tst_TeacherClassBoardBlackboard::openDeck(const QString &url, const QSt
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(url);
     DocItem *doc = container ? container->doc() : nullptr;
     if (doc) {
-        // The courseware shows its page in the page's own colour.
-        doc->getSlideAdapter()->getView()->setAutoFillBackground(true);
+        // The decks are not served: the courseware view shows its page in
+        // the page's own colour, with the browser's drawing out of the way.
+        QWidget *view = doc->getSlideAdapter()->getView();
+        view->setAutoFillBackground(true);
+        for (QWidget *browser :
+             view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            browser->hide();
         showPage(doc, 1);
     }
     return doc;

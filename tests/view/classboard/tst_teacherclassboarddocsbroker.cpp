@@ -1,10 +1,12 @@
 #include "channelpeer.h"
 #include "classboardfixture.h"
 #include "classclient.h"
+#include "httpserver.h"
 #include "logcapture.h"
 #include "mosquittobroker.h"
 #include "uisupport.h"
 #include "userstatestore.h"
+#include "webpagesupport.h"
 
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
@@ -16,6 +18,8 @@
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/cef-web-adapter/cef_webInteractivedoc.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
@@ -25,9 +29,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cefmanager.h>
+
 #include <QtTest>
 
 #include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
@@ -72,6 +81,7 @@ private Q_SLOTS:
     void studentPointerOnlyWithTheCoursewareRight();
     void coursewareScriptsCrossTheRelay();
     void studentFollowsThePlayer();
+    void coursewarePageTalksWithTheStudents();
 
 private:
     // The relayed courseware script commands the student heard, in order.
@@ -97,6 +107,7 @@ void tst_TeacherClassBoardDocsBroker::initTestCase()
     m_broker.addUser(kStudent, "token-s1", {kRoom});
     QVERIFY(m_broker.start());
     QVERIFY(UserStateStore::start());
+    QCOMPARE(browserRegistered, 0);
     m_teacher = std::make_unique<ClassClient>(
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
             m_broker.httpAddress());
@@ -300,6 +311,57 @@ void tst_TeacherClassBoardDocsBroker::studentFollowsThePlayer()
             kTeacher);
     QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 2, kWaitMs);
     QCOMPARE(controls().constLast().value("playState").toInt(), player->getPlayerState());
+}
+
+// The teacher's courseware page, in the real browser, sends its messages and
+// its own page turns to the students, and hears a student's message.
+void tst_TeacherClassBoardDocsBroker::coursewarePageTalksWithTheStudents()
+{
+    HttpServer pages;
+    QVERIFY(pages.listen());
+    serveCoursewarePage(pages, QStringLiteral("/course"));
+    const QString path = pages.url(QStringLiteral("/course")).toString();
+    m_board->openDoc(path, QStringLiteral("Course"));
+    const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
+    QVERIFY(container);
+    const QString id = container->doc()->getDocID();
+    auto *page = qobject_cast<CefWebPPTAdapter *>(container->doc()->getSlideAdapter());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->IsloadCompleted(), 60000);
+    const auto heard = [this, &id](const QString &cmd) {
+        QList<QJsonObject> found;
+        for (const QString &text : heardCommands()) {
+            const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (command.value("cmd").toString() == cmd && command.value("docID").toString() == id)
+                found << command;
+        }
+        return found;
+    };
+
+    evalInPage(page->pageBridge(), QStringLiteral(R"(send('choice', '{"picked":"b"}'), 1)"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard("docSendMessage").size(), 1, kWaitMs);
+    const QJsonObject content = heard("docSendMessage").constFirst().value("content").toObject();
+    QCOMPARE(content.value("msg").toString(), QStringLiteral("choice"));
+    QCOMPARE(content.value("body").toObject(), QJsonObject({{"picked", "b"}}));
+
+    evalInPage(page->pageBridge(), QStringLiteral("nextPage(), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 1, kWaitMs);
+    QCOMPARE(heard("gotoDocPage").constFirst().value("pageIndex").toInt(), 2);
+    QCOMPARE(heard("gotoDocPage").constFirst().value("stepIndex").toInt(), 0);
+
+    // A student holding the courseware right answers through its page.
+    UserManager::soleInstance->getUserState(kStudent)->setAuthorizeCoursware(true);
+    sendFromStudent(
+            QStringLiteral(
+                    R"({"cmd": "docSendMessage","docID": "%1","content":{"msg":"reply", "body":[7]}})")
+                    .arg(id),
+            QString());
+    const QString handed = R"([{"msg":"reply","body":[7]}])";
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evalInPage(page->pageBridge(), QStringLiteral("JSON.stringify(fixture.messages)"))
+                    .toString(),
+            handed,
+            kWaitMs);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)
