@@ -89,6 +89,40 @@ QString field(const HttpServer::Request &request, const QString &name)
 }
 
 // Every field of the request but the credentials, for a plain record.
+// A comma-joined list of ids, without blanks.
+QStringList listOf(const QString &joined)
+{
+    QStringList ids;
+    for (const QString &id : joined.split(',', Qt::SkipEmptyParts)) {
+        if (!id.trimmed().isEmpty())
+            ids.append(id.trimmed());
+    }
+    return ids;
+}
+
+// The answer to a reward: each rewarded user with the count it now has.
+HttpServer::Response rewardGiven(const QStringList &targets, const QHash<QString, int> &stars)
+{
+    QJsonArray entries;
+    for (const QString &target : targets)
+        entries.append(QJsonObject{{"targetid", target}, {"currentcnt", stars.value(target)}});
+    return jsonOk(QJsonObject{{"data", entries}});
+}
+
+// The answer to a count request: the class's whole count and each user's.
+// Its status is text, as that reader wants it.
+HttpServer::Response rewardCounts(const QStringList &targets, const QHash<QString, int> &stars)
+{
+    int total = 0;
+    for (const int count : stars)
+        total += count;
+    QJsonArray entries;
+    for (const QString &target : targets)
+        entries.append(QJsonObject{{"id", target}, {"count", stars.value(target)}});
+    return jsonResponse(
+            {{"status", "1"}, {"data", QJsonObject{{"total", total}, {"count", entries}}}});
+}
+
 QJsonObject recordedFields(const HttpServer::Request &request)
 {
     QJsonObject fields;
@@ -551,16 +585,62 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
 
 QHash<QString, int> ClassServer::starsOf(const QString &classId)
 {
-    QHash<QString, int> stars;
-    const QString path = QStringLiteral("/quon/lesson/%1/new/award").arg(classId);
-    for (const QJsonObject &reward : m_store.records(path)) {
-        const QJsonObject fields = reward.value("fields").toObject();
-        const int count = fields.value("award_num").toString().toInt();
-        for (const QString &target :
-             fields.value("target_id").toString().split(',', Qt::SkipEmptyParts))
-            stars[target.trimmed()] += count;
+    return tallyOf(QStringLiteral("/quon/lesson/%1/new/award").arg(classId), "award_num");
+}
+
+// What the kept calls of a path gave each target: amountField's number per
+// call, or one per call without it.
+QHash<QString, int> ClassServer::tallyOf(const QString &path, const char *amountField)
+{
+    QHash<QString, int> tally;
+    for (const QJsonObject &call : m_store.records(path)) {
+        const QJsonObject fields = call.value("fields").toObject();
+        const int amount = amountField ? fields.value(amountField).toString().toInt() : 1;
+        for (const QString &target : listOf(fields.value("target_id").toString()))
+            tally[target] += amount;
     }
-    return stars;
+    return tally;
+}
+
+// Rewards, podium and mike turns of a class, under "/quon/lesson/<id>/":
+// the calls that give them are kept, and every answer counts from what was
+// kept, in the forms the client reads.
+ClassServer::Response
+ClassServer::lessonTally(const Request &request, const QString &classId, const QString &call)
+{
+    const bool reward = call == QLatin1String("new/award") || call == QLatin1String("award");
+    const bool turns = call == QLatin1String("podium") || call == QLatin1String("mike");
+    if (!reward && !turns)
+        return plainRecord(request, classId, false);
+    QJsonObject user;
+    Response refusal;
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    const bool giving = request.method == "POST";
+    if (giving) {
+        ClassStore::ClassRecord record;
+        if (!m_store.classRecord(classId, &record)
+            || record.teacherId != user.value("id").toString()) {
+            Response response = jsonRefused(
+                    QStringLiteral("only the class's teacher gives rewards and turns"));
+            response.status = 403;
+            return response;
+        }
+        m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    }
+    const QString wanted = field(request, "target_id");
+    const QStringList targets
+            = wanted == QLatin1String("all") ? m_store.studentsOf(classId) : listOf(wanted);
+    if (reward) {
+        const QHash<QString, int> stars = starsOf(classId);
+        return giving ? rewardGiven(targets, stars) : rewardCounts(targets, stars);
+    }
+    const QHash<QString, int> tally
+            = tallyOf(QStringLiteral("/quon/lesson/%1/%2").arg(classId, call), nullptr);
+    QJsonArray entries;
+    for (const QString &target : targets)
+        entries.append(QJsonObject{{"user_id", target}, {"num", tally.value(target)}});
+    return jsonOk(entries);
 }
 
 // The student's group in a large-group class; flag "0" when it has none.
@@ -588,7 +668,7 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
     const QStringList parts = request.path.split('/', Qt::SkipEmptyParts);
     // "/quon/lesson/<id>/...", "/lesson/smallgroup/list/<id>", "/lesson/group/join/<id>".
     if (parts.size() >= 3 && parts.at(0) == "quon" && parts.at(1) == "lesson")
-        return plainRecord(request, parts.at(2), false);
+        return lessonTally(request, parts.at(2), parts.mid(3).join('/'));
     if (parts.size() == 4 && parts.at(0) == "lesson" && parts.at(1) == "group"
         && parts.at(2) == "join")
         return joinGroup(request, parts.at(3));

@@ -85,6 +85,8 @@ private:
 
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
+    QHash<QString, int> tallyOf(const QString &path, const char *amountField);
+    Response lessonTally(const Request &request, const QString &classId, const QString &call);
     // A new token for the user, good for the broker too.
     QString issueToken(const QString &userId);
 

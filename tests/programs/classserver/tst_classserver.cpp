@@ -78,6 +78,7 @@ private Q_SLOTS:
     void pagesAtTheClientsAddresses_data();
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
+    void rewardsAndTurnsAreCounted();
     void chatNamesTheBroker();
     void configurationNamesTheServerAndTheMediaKit();
     void refreshedTokenReplacesTheBrokerLogIn();
@@ -178,6 +179,7 @@ void tst_ClassServer::classEndpointsRefuseStrangers_data()
                                "/quillmoor/class/end",
                                "/service/ini/class",
                                "/quon/lesson/3001/podium",
+                               "/quon/lesson/3001/new/award",
                                "/lesson/smallgroup/list/3001",
                                "/lesson/group/join/3001",
                                "/page/class?lessonId=3001"};
@@ -416,6 +418,63 @@ void tst_ClassServer::classPageRanksGroupsByStars()
                      .toObject()
                      .value("flag"),
              QJsonValue("0"));
+}
+
+void tst_ClassServer::rewardsAndTurnsAreCounted()
+{
+    const auto countOf = [](const ClassServerRun::Reply &reply,
+                            const char *listName,
+                            const char *countName) {
+        return reply.body.value("data").toObject().value(listName).toArray().at(0).toObject().value(
+                countName);
+    };
+    const ClassServerRun::Reply before
+            = m_server.get("/quon/lesson/3001/award?target_id=all", m_studentToken);
+    QCOMPARE(before.httpStatus, 200);
+    // The count reader takes only a text status.
+    QCOMPARE(before.body.value("status"), QJsonValue("1"));
+    const int stars = countOf(before, "count", "count").toInt();
+    const int total = before.body.value("data").toObject().value("total").toInt();
+
+    const ClassServerRun::Reply given = m_server.post("/quon/lesson/3001/new/award",
+                                                      {{"target_id", kStudent}, {"award_num", "2"}},
+                                                      m_teacherToken);
+    QCOMPARE(given.body.value("data").toObject().value("data").toArray(),
+             (QJsonArray{QJsonObject{{"targetid", kStudent}, {"currentcnt", stars + 2}}}));
+    const ClassServerRun::Reply after = m_server.get(
+            QStringLiteral("/quon/lesson/3001/award?target_id=%1").arg(kStudent), m_studentToken);
+    QCOMPARE(countOf(after, "count", "id"), QJsonValue(kStudent));
+    QCOMPARE(countOf(after, "count", "count").toInt(), stars + 2);
+    QCOMPARE(after.body.value("data").toObject().value("total").toInt(), total + 2);
+
+    // Podium and mike turns count one per call for each target.
+    for (const QString turn : {"podium", "mike"}) {
+        const QString path = QStringLiteral("/quon/lesson/3001/") + turn;
+        const int turns = m_server.get(path + "?target_id=all", m_teacherToken)
+                                  .body.value("data")
+                                  .toArray()
+                                  .at(0)
+                                  .toObject()
+                                  .value("num")
+                                  .toInt();
+        m_server.post(path, {{"target_id", kStudent}}, m_teacherToken);
+        const ClassServerRun::Reply counted
+                = m_server.post(path, {{"target_id", kStudent}}, m_teacherToken);
+        QCOMPARE(counted.body.value("data").toArray(),
+                 (QJsonArray{QJsonObject{{"user_id", kStudent}, {"num", turns + 2}}}));
+    }
+
+    // Only the class's teacher gives them.
+    for (const char *path : {"/quon/lesson/3001/new/award", "/quon/lesson/3001/podium"}) {
+        const ClassServerRun::Reply refused = m_server.post(
+                path, {{"target_id", kStudent}, {"award_num", "9"}}, m_studentToken);
+        QCOMPARE(refused.httpStatus, 403);
+    }
+    QCOMPARE(countOf(m_server.get("/quon/lesson/3001/award?target_id=all", m_studentToken),
+                     "count",
+                     "count")
+                     .toInt(),
+             stars + 2);
 }
 
 void tst_ClassServer::chatNamesTheBroker()
