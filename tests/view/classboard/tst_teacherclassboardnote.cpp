@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/imsessiontoolbase.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -66,8 +67,7 @@ private:
 
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<DefaultOnlineDocSession> m_docs;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     QPointer<NoteBoard> m_board;
 };
 
@@ -91,44 +91,26 @@ void tst_TeacherClassBoardNote::cleanupTestCase()
 
 void tst_TeacherClassBoardNote::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->appMode = AppMode1vsN;
-    setStatus(2);
+    m_boardWindow.open(kBoardSize);
+    m_boardWindow.enterRunningClass(QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_boardWindow.context->appMode = AppMode1vsN;
     m_session->messages.clear();
 }
 
 void tst_TeacherClassBoardNote::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 void tst_TeacherClassBoardNote::setStatus(int status)
 {
-    m_context->currentClass->status = status;
+    m_boardWindow.context->currentClass->status = status;
 }
 
 NoteBoard *tst_TeacherClassBoardNote::setUpBoard()
 {
-    m_board = new NoteBoard(m_mainWindow.get());
-    m_board->setFixedSize(kBoardSize);
-    m_board->setup();
-    // The courseware fills the content area, as in a running class.
-    m_board->flipContentToSlide();
-    m_mainWindow->show();
+    m_board = m_boardWindow.addBoardOnSlides<NoteBoard>(kBoardSize);
+    m_boardWindow.window->show();
     return m_board;
 }
 

@@ -210,9 +210,7 @@ void tst_TeacherClassBoardStage::cleanup()
 
 User *tst_TeacherClassBoardStage::addStudent(const QString &id, bool online)
 {
-    User *user = UserManager::soleInstance->addUser(
-            QStringLiteral(R"({"id":"%1","name":"Stu %1","type":"student"})").arg(id));
-    UserManager::soleInstance->getUserState(id)->setOnline(online);
+    User *user = ::addStudent(id, online);
     m_seats->seated.insert(id);
     return user;
 }
