@@ -1,9 +1,11 @@
 #pragma once
 
+#include "adapter/imsession/defaultonlinedocsession.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "loopbackcontext.h"
+#include "loopbackimsession.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -184,4 +186,30 @@ public:
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<ClientContext> context;
+};
+
+/*
+ * The own user's recording in-class session, open in the class, and the
+ * document session over it, as the program's sessions: from initTestCase to
+ * cleanupTestCase.
+ */
+class RecordingDocSessions
+{
+public:
+    RecordingDocSessions()
+    {
+        im.inclassOpen = true;
+        ImSession::imSession = &im;
+        OnlineDocSession::docSession = &docs;
+    }
+    ~RecordingDocSessions()
+    {
+        OnlineDocSession::docSession = nullptr;
+        ImSession::imSession = nullptr;
+    }
+    RecordingDocSessions(const RecordingDocSessions &) = delete;
+    RecordingDocSessions &operator=(const RecordingDocSessions &) = delete;
+
+    LoopbackImSession im{QStringLiteral("me")};
+    DefaultOnlineDocSession docs;
 };

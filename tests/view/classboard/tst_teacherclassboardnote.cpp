@@ -65,8 +65,7 @@ private:
     // The raw note commands sent, as (command text, target).
     QList<QPair<QString, QString>> sentNoteCommands(const QString &cmd) const;
 
-    std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<DefaultOnlineDocSession> m_docs;
+    std::unique_ptr<RecordingDocSessions> m_sessions;
     BoardWindow m_boardWindow;
     QPointer<NoteBoard> m_board;
 };
@@ -74,19 +73,12 @@ private:
 void tst_TeacherClassBoardNote::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
-    m_session->inclassOpen = true;
-    ImSession::imSession = m_session.get();
-    m_docs = std::make_unique<DefaultOnlineDocSession>();
-    OnlineDocSession::docSession = m_docs.get();
+    m_sessions = std::make_unique<RecordingDocSessions>();
 }
 
 void tst_TeacherClassBoardNote::cleanupTestCase()
 {
-    OnlineDocSession::docSession = nullptr;
-    m_docs.reset();
-    ImSession::imSession = nullptr;
-    m_session.reset();
+    m_sessions.reset();
 }
 
 void tst_TeacherClassBoardNote::init()
@@ -94,7 +86,7 @@ void tst_TeacherClassBoardNote::init()
     m_boardWindow.open(kBoardSize);
     m_boardWindow.enterRunningClass(QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
     m_boardWindow.context->appMode = AppMode1vsN;
-    m_session->messages.clear();
+    m_sessions->im.messages.clear();
 }
 
 void tst_TeacherClassBoardNote::cleanup()
@@ -120,7 +112,7 @@ QList<QPair<QString, QString>> tst_TeacherClassBoardNote::sentNoteCommands(const
     static const QRegularExpression inEnvelope(
             QStringLiteral(R"(^\{"api":"onlineDoc", "command": (.*), "version": "1\.0"\}$)"));
     QList<QPair<QString, QString>> found;
-    for (const LoopbackImSession::Message &sent : m_session->messages) {
+    for (const LoopbackImSession::Message &sent : m_sessions->im.messages) {
         const QRegularExpressionMatch match = inEnvelope.match(sent.message);
         if (!match.hasMatch())
             continue;
@@ -171,7 +163,7 @@ void tst_TeacherClassBoardNote::closingAloneBuildsNoNoteBoard()
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
     QVERIFY(!board->m_noteBoardPanel);
-    QVERIFY(m_session->messages.isEmpty());
+    QVERIFY(m_sessions->im.messages.isEmpty());
 }
 
 void tst_TeacherClassBoardNote::nothingGoesOutBeforeTheClassRuns()
@@ -234,7 +226,7 @@ void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
     QVERIFY2(position.endsWith(R"("version":1.0})"), qPrintable(position));
 
     // Closing tells the students too.
-    m_session->messages.clear();
+    m_sessions->im.messages.clear();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
     QVERIFY(sentNoteCommands("syncNoteMode").first().first.contains(R"("mode": "1")"));
 }
@@ -242,13 +234,13 @@ void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
 void tst_TeacherClassBoardNote::askingUserGetsTheNoteState()
 {
     setUpBoard();
-    ImSessionToolBase *module = m_session->modules.value("noteBoard");
+    ImSessionToolBase *module = m_sessions->im.modules.value("noteBoard");
     QVERIFY(!module);
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
-    module = m_session->modules.value("noteBoard");
+    module = m_sessions->im.modules.value("noteBoard");
     QVERIFY(module);
-    m_session->messages.clear();
+    m_sessions->im.messages.clear();
 
     // A user asking for the class state gets the closed note's state alone.
     module->onRecvSyncStateRequest("s9");

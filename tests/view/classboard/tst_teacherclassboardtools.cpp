@@ -122,8 +122,7 @@ private:
         return UISettings::soleInstance()->getString(QLatin1String(key));
     }
 
-    std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<DefaultOnlineDocSession> m_docs;
+    std::unique_ptr<RecordingDocSessions> m_sessions;
     BoardWindow m_boardWindow;
     QPointer<ToolsBoard> m_board;
     HttpServer m_collector;
@@ -133,11 +132,7 @@ void tst_TeacherClassBoardTools::initTestCase()
 {
     qRegisterMetaType<ClassReward::ClassRewardErrorCode>();
     loadShippedUiTables(QStringLiteral("en"));
-    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
-    m_session->inclassOpen = true;
-    ImSession::imSession = m_session.get();
-    m_docs = std::make_unique<DefaultOnlineDocSession>();
-    OnlineDocSession::docSession = m_docs.get();
+    m_sessions = std::make_unique<RecordingDocSessions>();
     // Analytics events go to a collector on the loopback.
     QVERIFY(m_collector.listen());
     m_collector.route("/sa", 200, "{}");
@@ -152,10 +147,7 @@ void tst_TeacherClassBoardTools::initTestCase()
 void tst_TeacherClassBoardTools::cleanupTestCase()
 {
     MetricpostManager::instance()->unInit();
-    OnlineDocSession::docSession = nullptr;
-    m_docs.reset();
-    ImSession::imSession = nullptr;
-    m_session.reset();
+    m_sessions.reset();
 }
 
 void tst_TeacherClassBoardTools::init()
