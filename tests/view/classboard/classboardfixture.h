@@ -6,6 +6,7 @@
 #include "controller/teacherclasscontroller.h"
 #include "loopbackcontext.h"
 #include "loopbackimsession.h"
+#include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -14,6 +15,9 @@
 #include "view/headview/classboardactionframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
+#include "zegotestengine.h"
+
+#include <zegokittest.h>
 
 #include <QSize>
 #include <QStringList>
@@ -212,4 +216,56 @@ public:
 
     LoopbackImSession im{QStringLiteral("me")};
     DefaultOnlineDocSession docs;
+};
+
+/*
+ * A board's window in an ongoing one-to-N class (enterOngoingClass) over a
+ * loopback stream room on the engine stand-in, with the toasts over it and a
+ * main window for the dialogs: opened before each test and closed after it.
+ */
+class StreamRoomWindow
+{
+public:
+    // False when the engine does not start.
+    bool open(LoopbackContext &loopback, const QString &role)
+    {
+        ZegoKitTest::reset();
+        if (!ZegoTestEngine::start())
+            return false;
+        context = enterOngoingClass(loopback, role);
+        room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), role);
+        mainWindow = std::make_unique<MainWindow>();
+        window = std::make_unique<QWidget>();
+        window->resize(1024, 768);
+        ToastTipManager::instance()->init(window.get());
+        return true;
+    }
+
+    // A board in the window, set up once the engine is up.
+    template<class Board>
+    Board *addBoard()
+    {
+        auto *board = new Board(window.get());
+        board->setup();
+        board->streamContextInitialized();
+        return board;
+    }
+
+    // The windows with the board go before the room and the engine; false
+    // when the engine does not stop.
+    bool close()
+    {
+        ToastTipManager::instance()->uninit();
+        window.reset();
+        mainWindow.reset();
+        room.reset();
+        const bool stopped = ZegoTestEngine::stop();
+        ZegoKitTest::reset();
+        return stopped;
+    }
+
+    ClientContext *context = nullptr;
+    std::unique_ptr<LoopbackStreamRoom> room;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QWidget> window;
 };
