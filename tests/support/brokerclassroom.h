@@ -56,8 +56,8 @@ public:
     // gives it ("2" student, "3" assistant).
     QString enterText(const QString &userId, const QString &role = QStringLiteral("2")) const;
 
-    // This process's client as that member of the room, made anew; stop()
-    // ends it.
+    // This process's client as that member of the room (the client's
+    // statics allow one per process); stop() ends it.
     ClassClient &addClient(const QString &userId, const QString &name, const QString &role);
 
     const QString appId = QStringLiteral("A");

@@ -13,8 +13,6 @@
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
