@@ -1,12 +1,6 @@
-#include "channelpeer.h"
-#include "classclient.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
-#include "testenvironment.h"
+#include "brokerclassroom.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
-#include "adapter/streamcontext.h"
 #include "model/user.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/playerentry.h"
@@ -19,7 +13,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -48,50 +41,26 @@ private Q_SLOTS:
     void announcedStreamCrossesTheChannel();
 
 private:
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_teacher;
-    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
+    BrokerClassRoom m_room{kRoom, kWaitMs};
+    ChannelPeer &m_student = m_room.addPeer();
     std::unique_ptr<QWidget> m_window;
 };
 
 void tst_ClassBoardStreamPath::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
-    m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
-    QVERIFY(m_teacher->enter(kWaitMs));
-    const QString home = TestEnvironment::freshDir("student");
-    QVERIFY(m_student.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}));
-    m_student.command({{"op", "enter"},
-                       {"address", m_broker.httpAddress()},
-                       {"userId", kStudent},
-                       {"token", "token-s1"},
-                       {"appId", kApp},
-                       {"roomId", kRoom},
-                       {"teacherId", kTeacher}});
-    QTRY_COMPARE_WITH_TIMEOUT(m_student.argsOf("entered"), QList<QStringList>{{"true"}}, kWaitMs);
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    QVERIFY(m_room.start());
+    QVERIFY(m_room.addClient(kTeacher, "Tess", "teacher").enter(kWaitMs));
+    QVERIFY(m_room.startPeer(m_student, kStudent, "student"));
     m_window = std::make_unique<QWidget>();
     ToastTipManager::instance()->init(m_window.get());
 }
 
 void tst_ClassBoardStreamPath::cleanupTestCase()
 {
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_student.kill();
-    m_teacher.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
+    m_room.stop([this] { m_window.reset(); });
 }
 
 void tst_ClassBoardStreamPath::announcedStreamCrossesTheChannel()

@@ -58,8 +58,7 @@ private Q_SLOTS:
 
 private:
     LoopbackContext m_loopback;
-    std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<DefaultOnlineDocSession> m_docs;
+    std::unique_ptr<RecordingDocSessions> m_sessions;
     std::unique_ptr<MainWindow> m_mainWindow;
     HttpServer m_pages;
 };
@@ -73,19 +72,12 @@ void tst_ClassBoardWebTools::initTestCase()
     m_pages.route(QStringLiteral("/signin"), 200, kPage, "text/html");
     m_pages.route(QStringLiteral("/embedded/grouprank"), 200, kPage, "text/html");
     m_pages.route(QStringLiteral("/en/embedded/grouprank"), 200, kPage, "text/html");
-    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
-    m_session->inclassOpen = true;
-    ImSession::imSession = m_session.get();
-    m_docs = std::make_unique<DefaultOnlineDocSession>();
-    OnlineDocSession::docSession = m_docs.get();
+    m_sessions = std::make_unique<RecordingDocSessions>();
 }
 
 void tst_ClassBoardWebTools::cleanupTestCase()
 {
-    OnlineDocSession::docSession = nullptr;
-    m_docs.reset();
-    ImSession::imSession = nullptr;
-    m_session.reset();
+    m_sessions.reset();
 }
 
 void tst_ClassBoardWebTools::init()

@@ -1,13 +1,7 @@
-#include "channelpeer.h"
-#include "classclient.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
+#include "brokerclassroom.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
 #include "adapter/imsession/defaulttimersession.h"
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
@@ -25,7 +19,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("901");
 const QString kTeacher = QStringLiteral("T1");
 
@@ -62,59 +55,33 @@ private Q_SLOTS:
     void studentsFollowTheTeachersTimer();
 
 private:
-    bool startStudent(ChannelPeer &peer, const QString &userId, const QString &token);
     TimerBoard *enterBoard();
     // The timer commands a student heard from the teacher, in order.
     static QList<QJsonObject> heard(const ChannelPeer &peer);
 
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_teacher;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<MainWindow> m_mainWindow;
     QPointer<TimerBoard> m_board;
-    ChannelPeer m_early{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_late{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_early = m_room.addPeer();
+    ChannelPeer &m_late = m_room.addPeer();
 };
 
 void tst_ClassToolsBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser("S1", "token-s1", {kRoom});
-    m_broker.addUser("S2", "token-s2", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser("S1", "token-s1");
+    m_room.addUser("S2", "token-s2");
+    QVERIFY(m_room.start());
 }
 
 void tst_ClassToolsBroker::cleanupTestCase()
 {
-    m_early.kill();
-    m_late.kill();
-    ToastTipManager::instance()->uninit();
-    delete m_board.data();
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    TimerSession::timerSession = nullptr;
-    m_teacher.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_ClassToolsBroker::startStudent(ChannelPeer &peer,
-                                        const QString &userId,
-                                        const QString &token)
-{
-    return peer.startInClass({{"address", m_broker.httpAddress()},
-                              {"userId", userId},
-                              {"token", token},
-                              {"appId", kApp},
-                              {"roomId", kRoom},
-                              {"teacherId", kTeacher}},
-                             kWaitMs);
+    m_room.stop([this] {
+        delete m_board.data();
+        m_mainWindow.reset();
+        TimerSession::timerSession = nullptr;
+    });
 }
 
 TimerBoard *tst_ClassToolsBroker::enterBoard()
@@ -138,15 +105,13 @@ QList<QJsonObject> tst_ClassToolsBroker::heard(const ChannelPeer &peer)
 
 void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
 {
-    QVERIFY(startStudent(m_early, "S1", "token-s1"));
-    m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    QVERIFY(m_room.startPeer(m_early, "S1", "student"));
+    ClassClient &teacher = m_room.addClient(kTeacher, "Tess", "teacher");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
     context->appMode = AppMode1vsN;
     DefaultTimerSession::initialize();
-    ClassEntry &entry = m_teacher->classEntry();
+    ClassEntry &entry = teacher.classEntry();
     entry.roomId = kRoom;
     entry.status = 2;
     m_mainWindow = std::make_unique<MainWindow>();
@@ -156,8 +121,8 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
     TimerBoard *board = enterBoard();
     board->setTimeScale(1000); // the countdown stands still
     m_mainWindow->show();
-    QVERIFY(m_teacher->enter(kWaitMs));
-    m_teacher->session().classStarted(true);
+    QVERIFY(teacher.enter(kWaitMs));
+    teacher.session().classStarted(true);
 
     // The teacher opens the timer and starts it: the student sees it.
     emit NotificationCenter::instance()->signal_timerClicked();
@@ -171,7 +136,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
     const QString index = start.value("index").toString();
 
     // A student who comes later gets the running timer's state, alone.
-    QVERIFY(startStudent(m_late, "S2", "token-s2"));
+    QVERIFY(m_room.startPeer(m_late, "S2", "student"));
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_late).size(), 1, kWaitMs);
     const QJsonObject sync = heard(m_late).constFirst();
     QCOMPARE(sync.value("cmd").toString(), QStringLiteral("sync"));

@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -70,8 +71,7 @@ private:
     std::unique_ptr<LoopbackImSession> m_session;
     DefaultTimerSession m_timer;
     DefaultResponderSession m_responder;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     SharingBoard *m_board = nullptr;
 };
 
@@ -84,35 +84,18 @@ void tst_ClassToolsWindows::initTestCase()
     ImSession::imSession = m_session.get();
     TimerSession::timerSession = &m_timer;
     ResponderSession::responderSession = &m_responder;
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = 2;
-    m_context->appMode = AppMode1vsN;
-    m_context->runTimeState->setMsgChannelConnect(true);
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(1280, 720);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_board = new SharingBoard(m_mainWindow.get());
-    m_board->setFixedSize(1280, 720);
-    m_board->setup();
-    m_board->flipContentToSlide();
-    m_mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get(), kExposeMs));
+    m_boardWindow.open(QSize(1280, 720));
+    m_boardWindow.enterRunningClass(QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_boardWindow.context->appMode = AppMode1vsN;
+    m_boardWindow.context->runTimeState->setMsgChannelConnect(true);
+    m_board = m_boardWindow.addBoardOnSlides<SharingBoard>(QSize(1280, 720));
+    m_boardWindow.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_boardWindow.window.get(), kExposeMs));
 }
 
 void tst_ClassToolsWindows::cleanupTestCase()
 {
-    delete m_board;
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
     TimerSession::timerSession = nullptr;
     ResponderSession::responderSession = nullptr;
     ImSession::imSession = nullptr;
@@ -138,7 +121,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
         QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window), kExposeMs);
     }
     // The main window itself keeps its place.
-    QVERIFY(!keptAbove(m_mainWindow.get()));
+    QVERIFY(!keptAbove(m_boardWindow.window.get()));
 
     m_board->m_timerDialog->closeFrame();
     m_board->m_responderController->reset();

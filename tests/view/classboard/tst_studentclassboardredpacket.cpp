@@ -1,3 +1,4 @@
+#include "classboardfixture.h"
 #include "loopbackimsession.h"
 #include "redpacketfixture.h"
 #include "reportrecorder.h"
@@ -132,8 +133,7 @@ private:
     }
 
     std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     QPointer<RedPacketStudentBoard> m_board;
     HttpServer m_server;
 };
@@ -158,41 +158,29 @@ void tst_StudentClassBoardRedPacket::cleanupTestCase()
 
 void tst_StudentClassBoardRedPacket::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(1280, 800);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(QStringLiteral(
-            R"({"id":"me","name":"Mia \"M\" & co","type":"student","avatar":"http://a/b c.png"})"));
-    m_context->currentClass = new ClassEntry(
+    m_boardWindow.open(QSize(1280, 800));
+    m_boardWindow.enterRunningClass(
+            QStringLiteral(
+                    R"({"id":"me","name":"Mia \"M\" & co","type":"student","avatar":"http://a/b c.png"})"),
             QStringLiteral(R"({"id":"c1","roomid":"c1","category":"smallClass"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = kTeacher;
-    m_context->setParameter(QStringLiteral("interactionHtmlUrl"),
-                            m_server.url(kInteractionPath).toString());
+    m_boardWindow.context->currentClass->teacherId = kTeacher;
+    m_boardWindow.context->setParameter(QStringLiteral("interactionHtmlUrl"),
+                                        m_server.url(kInteractionPath).toString());
 }
 
 void tst_StudentClassBoardRedPacket::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 RedPacketStudentBoard *tst_StudentClassBoardRedPacket::setUpBoard(int appMode, bool sameCity)
 {
-    m_context->appMode = appMode;
-    m_context->currentClass->sameCity = sameCity;
-    m_board = new RedPacketStudentBoard(m_mainWindow.get());
+    m_boardWindow.context->appMode = appMode;
+    m_boardWindow.context->currentClass->sameCity = sameCity;
+    m_board = new RedPacketStudentBoard(m_boardWindow.window.get());
     m_board->resize(1280, 720);
     m_board->setup();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     return m_board;
 }
 

@@ -126,13 +126,13 @@ private Q_SLOTS:
 
 private:
     void enterLargeClass();
-    DeviceController *devices() const { return m_context->classController->getDeviceController(); }
+    DeviceController *devices() const
+    {
+        return m_roomWindow.context->classController->getDeviceController();
+    }
 
     LoopbackContext m_loopback;
-    ClientContext *m_context = nullptr;
-    std::unique_ptr<LoopbackStreamRoom> m_room;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<QWidget> m_window;
+    StreamRoomWindow m_roomWindow;
     std::unique_ptr<TestCameraAdapter> m_camera;
     StageStudentBoard *m_board = nullptr;
 };
@@ -145,17 +145,8 @@ void tst_StudentClassBoardStage::initTestCase()
 
 void tst_StudentClassBoardStage::init()
 {
-    ZegoKitTest::reset();
-    QVERIFY(ZegoTestEngine::start());
-    m_context = enterOngoingClass(m_loopback, QStringLiteral("student"));
-    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("student"));
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
-    ToastTipManager::instance()->init(m_window.get());
-    m_board = new StageStudentBoard(m_window.get());
-    m_board->setup();
-    m_board->streamContextInitialized();
+    QVERIFY(m_roomWindow.open(m_loopback, QStringLiteral("student")));
+    m_board = m_roomWindow.addBoard<StageStudentBoard>();
     m_camera = std::make_unique<TestCameraAdapter>();
     m_board->m_cameraCapture = m_camera.get();
     m_board->m_cameraPublishReady = true;
@@ -163,19 +154,14 @@ void tst_StudentClassBoardStage::init()
 
 void tst_StudentClassBoardStage::cleanup()
 {
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
     m_board = nullptr;
+    QVERIFY(m_roomWindow.close());
     m_camera.reset();
-    m_mainWindow.reset();
-    m_room.reset();
-    QVERIFY(ZegoTestEngine::stop());
-    ZegoKitTest::reset();
 }
 
 void tst_StudentClassBoardStage::enterLargeClass()
 {
-    m_context->appMode = AppModeLargeClass;
+    m_roomWindow.context->appMode = AppModeLargeClass;
     m_board->m_largeClassStreamJson = teacherAnnouncement();
 }
 
@@ -195,12 +181,12 @@ void tst_StudentClassBoardStage::grantsNotForMeChangeNothing()
 
     // The board takes grants in the order they came: once the teacher's own
     // video grant is through, the one before it is too.
-    m_room->receive(message);
-    m_room->receive(grant("me", StreamType_Video, false));
+    m_roomWindow.room->receive(message);
+    m_roomWindow.room->receive(grant("me", StreamType_Video, false));
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_authorizedStreamType, int(StreamType_Video), kWaitMs);
     // Had the audio grant counted, the video one would have changed its stream.
-    QVERIFY(m_room->sent("changeStream").isEmpty());
-    const QList<QJsonObject> added = m_room->sent("addStream");
+    QVERIFY(m_roomWindow.room->sent("changeStream").isEmpty());
+    const QList<QJsonObject> added = m_roomWindow.room->sent("addStream");
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().value("playMode").toVariant().toInt(), 2);
 }
@@ -230,7 +216,7 @@ void tst_StudentClassBoardStage::promptCountsDownToATimeout()
     QCOMPARE(shown.first(), QStringLiteral("Reject(10s)"));
     QCOMPARE(shown.last(), QStringLiteral("Reject(1s)"));
     QCOMPARE(shown.size(), 10);
-    const QList<QJsonObject> rejections = m_room->sent("rejectTalk");
+    const QList<QJsonObject> rejections = m_roomWindow.room->sent("rejectTalk");
     QCOMPARE(rejections.size(), 1);
     QCOMPARE(rejections.first().value("reason").toString(), QStringLiteral("timeout"));
     QCOMPARE(operations(reports), QStringList{"stu_answer:auto_refuse"});
@@ -257,7 +243,7 @@ void tst_StudentClassBoardStage::promptLength()
     QFETCH(QString, setting);
     QFETCH(QString, cancelText);
     enterLargeClass();
-    m_context->setParameter(QStringLiteral("lianMaiPromptTime"), setting);
+    m_roomWindow.context->setParameter(QStringLiteral("lianMaiPromptTime"), setting);
     QString shown;
     DialogAnswerer dialogs([&shown](QDialog *dialog) {
         shown = cancelButtonText(dialog);
@@ -294,12 +280,12 @@ void tst_StudentClassBoardStage::promptAnswers()
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType(3), true);
     QCOMPARE(dialogs.count(), 1);
-    const QList<QJsonObject> rejections = m_room->sent("rejectTalk");
+    const QList<QJsonObject> rejections = m_roomWindow.room->sent("rejectTalk");
     QCOMPARE(rejections.size(), rejection.isEmpty() ? 0 : 1);
     if (!rejection.isEmpty())
         QCOMPARE(rejections.first().value("reason").toString(), rejection);
     QCOMPARE(m_board->m_authorizedStreamType, granted);
-    QCOMPARE(m_room->sent("addStream").size(), granted ? 1 : 0);
+    QCOMPARE(m_roomWindow.room->sent("addStream").size(), granted ? 1 : 0);
     QCOMPARE(operations(reports), QStringList{reported});
 }
 
@@ -310,12 +296,12 @@ void tst_StudentClassBoardStage::teacherWithdrawsTheInvitation()
     ReportRecorder reports;
     DialogAnswerer dialogs([this](QDialog *) {
         // The withdrawal arrives while the prompt runs its own loop.
-        m_room->receive(grant("me", 0, false));
+        m_roomWindow.room->receive(grant("me", 0, false));
     });
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType(3), true);
     QCOMPARE(dialogs.count(), 1);
-    QVERIFY(m_room->sent("rejectTalk").isEmpty());
+    QVERIFY(m_roomWindow.room->sent("rejectTalk").isEmpty());
     QCOMPARE(operations(reports), QStringList{"stu_answer:refuse"});
     QCOMPARE(m_board->m_authorizedStreamType, 0);
     QCOMPARE(m_board->m_streamTalkPromptTimerId, 0);
@@ -329,12 +315,12 @@ void tst_StudentClassBoardStage::agreeingWithABrokenMicrophone()
     DialogAnswerer dialogs;
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType(3), true);
-    const QList<QJsonObject> rejections = m_room->sent("rejectTalk");
+    const QList<QJsonObject> rejections = m_roomWindow.room->sent("rejectTalk");
     QCOMPARE(rejections.size(), 1);
     QCOMPARE(rejections.first().value("reason").toString(), QStringLiteral("notSupport"));
     QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
             QStringLiteral("rejectTalkDueToMicException")));
-    QVERIFY(m_room->sent("addStream").isEmpty());
+    QVERIFY(m_roomWindow.room->sent("addStream").isEmpty());
     QCOMPARE(m_board->m_authorizedStreamType, 0);
 }
 
@@ -344,14 +330,14 @@ void tst_StudentClassBoardStage::coHostLinkStartsAndEnds()
     devices()->refreshDevices();
     QSignalSpy linked(NotificationCenter::instance(),
                       &NotificationCenter::signal_streamTalkStateChanged);
-    const QString ownUrl = m_context->classController->getCameraPublishUrl();
+    const QString ownUrl = m_roomWindow.context->classController->getCameraPublishUrl();
 
     // Without a prompt: audio only first, then the camera too.
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Audio, false);
-    QVERIFY(m_context->classController->isLianMai());
+    QVERIFY(m_roomWindow.context->classController->isLianMai());
     QVERIFY(m_camera->isAudioEnabled());
     QVERIFY(!m_camera->isStoped());
-    QList<QJsonObject> added = m_room->sent("addStream");
+    QList<QJsonObject> added = m_roomWindow.room->sent("addStream");
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().value("streamUrl").toString(), ownUrl);
     QCOMPARE(added.first().value("playMode").toVariant().toInt(), 3);
@@ -360,19 +346,19 @@ void tst_StudentClassBoardStage::coHostLinkStartsAndEnds()
     QVERIFY(ToastTipManager::instance()->isToastHasDisplay(QStringLiteral("studentOnLianMai")));
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Video, false);
-    QCOMPARE(m_room->sent("addStream").size(), 1);
-    const QList<QJsonObject> changed = m_room->sent("changeStream");
+    QCOMPARE(m_roomWindow.room->sent("addStream").size(), 1);
+    const QList<QJsonObject> changed = m_roomWindow.room->sent("changeStream");
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().value("playMode").toVariant().toInt(), 2);
     QVERIFY(m_camera->isAudioEnabled());
 
     // A grant equal to the current one changes nothing.
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Video, false);
-    QCOMPARE(m_room->sent("changeStream").size(), 1);
+    QCOMPARE(m_roomWindow.room->sent("changeStream").size(), 1);
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_None, false);
-    QVERIFY(!m_context->classController->isLianMai());
-    QCOMPARE(m_room->sent("removeStream").size(), 1);
+    QVERIFY(!m_roomWindow.context->classController->isLianMai());
+    QCOMPARE(m_roomWindow.room->sent("removeStream").size(), 1);
     QVERIFY(m_camera->isStoped());
     QVERIFY(!m_board->m_streamTalkerPingAcker);
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("largeClassStreamAdded"));
@@ -390,24 +376,24 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
     StreamTalkerWatch *acker = m_board->m_streamTalkerPingAcker;
     QVERIFY(acker);
 
-    m_room->receive(QStringLiteral(
+    m_roomWindow.room->receive(QStringLiteral(
             R"({"api":"pingStreamTalker","actorId":"me","version":"1.0","msg_sender":"t1"})"));
-    const QList<QJsonObject> acks = m_room->sent("streamTalkerAck");
+    const QList<QJsonObject> acks = m_roomWindow.room->sent("streamTalkerAck");
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().value("talking").toVariant().toInt(), 1);
     // A second later a ping from a student is not answered; the teacher's is.
     acker->tick();
-    m_room->receive(QStringLiteral(
+    m_roomWindow.room->receive(QStringLiteral(
             R"({"api":"pingStreamTalker","actorId":"me","version":"1.0","msg_sender":"s2"})"));
-    QCOMPARE(m_room->sent("streamTalkerAck").size(), 1);
-    m_room->receive(QStringLiteral(
+    QCOMPARE(m_roomWindow.room->sent("streamTalkerAck").size(), 1);
+    m_roomWindow.room->receive(QStringLiteral(
             R"({"api":"pingStreamTalker","actorId":"me","version":"1.0","msg_sender":"t1"})"));
-    QCOMPARE(m_room->sent("streamTalkerAck").size(), 2);
+    QCOMPARE(m_roomWindow.room->sent("streamTalkerAck").size(), 2);
 
     // The teacher goes quiet: the count runs out and the link ends here.
     while (acker->isRunning())
         acker->tick();
-    QVERIFY(!m_context->classController->isLianMai());
+    QVERIFY(!m_roomWindow.context->classController->isLianMai());
     QCOMPARE(m_board->m_authorizedStreamType, 0);
     QCOMPARE(operations(reports), QStringList{"end_lianmaiStu"});
     QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
@@ -416,8 +402,8 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
 
 void tst_StudentClassBoardStage::smallClassGrantOpensTheMicrophone()
 {
-    m_context->appMode = AppModeSmallClass;
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    m_roomWindow.context->appMode = AppModeSmallClass;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
     devices()->refreshDevices();
 
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Audio, false);
@@ -427,14 +413,14 @@ void tst_StudentClassBoardStage::smallClassGrantOpensTheMicrophone()
     QCOMPARE(m_board->m_authorizedStreamType, 2);
 
     ToastTipManager::instance()->uninit();
-    ToastTipManager::instance()->init(m_window.get());
+    ToastTipManager::instance()->init(m_roomWindow.window.get());
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_None, false);
     QVERIFY(!devices()->isAudioEnabled());
     QVERIFY(!ToastTipManager::instance()->isToastHasDisplay(
             QStringLiteral("selfStreamAuthorizeToast")));
     QCOMPARE(m_board->m_authorizedStreamType, 0);
     // No microphone is opened by the grant in another small-class mode.
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType_Audio, false);
     QCOMPARE(m_board->m_authorizedStreamType, 0);
 }
@@ -442,7 +428,7 @@ void tst_StudentClassBoardStage::smallClassGrantOpensTheMicrophone()
 void tst_StudentClassBoardStage::handsUpStaysWhilePressedAgain()
 {
     QVERIFY(m_board->m_handsUpButton);
-    m_window->show();
+    m_roomWindow.window->show();
     m_board->show();
     m_board->m_handsUpButton->show();
     ReportRecorder reports;
@@ -480,7 +466,7 @@ void tst_StudentClassBoardStage::teacherLeavingResetsTheGrant()
     m_board->resetStatesControlledByTeacher();
     QCOMPARE(m_board->m_authorizedStreamType, 0);
     QVERIFY(m_camera->isStoped());
-    QCOMPARE(m_room->sent("removeStream").size(), 1);
+    QCOMPARE(m_roomWindow.room->sent("removeStream").size(), 1);
     QVERIFY(!UserManager::soleInstance->getSelfState()->isHandup());
 }
 

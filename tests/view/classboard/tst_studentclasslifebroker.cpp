@@ -1,13 +1,7 @@
-#include "channelpeer.h"
-#include "classclient.h"
-#include "mosquittobroker.h"
+#include "brokerclassroom.h"
 #include "reportrecorder.h"
-#include "testengine.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
@@ -23,7 +17,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -59,51 +52,29 @@ private:
     bool startTeacher(ChannelPeer &teacher);
     QString maskText() const;
 
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_student;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<QWidget> m_window;
     BrokerStudentBoard *m_board = nullptr;
-    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_teacherAgain{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_teacher = m_room.addPeer();
+    ChannelPeer &m_teacherAgain = m_room.addPeer();
 };
 
 void tst_StudentClassLifeBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    QVERIFY(m_room.start());
 }
 
 void tst_StudentClassLifeBroker::cleanupTestCase()
 {
-    m_teacher.kill();
-    m_teacherAgain.kill();
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    JoinStateHandler::instance()->reset();
-    m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
+    m_room.stop([this] { m_window.reset(); });
 }
 
 bool tst_StudentClassLifeBroker::startTeacher(ChannelPeer &teacher)
 {
-    return teacher.startInClass({{"address", m_broker.httpAddress()},
-                                 {"userId", kTeacher},
-                                 {"name", "Tess"},
-                                 {"role", "teacher"},
-                                 {"token", "token-t1"},
-                                 {"appId", kApp},
-                                 {"roomId", kRoom},
-                                 {"teacherId", kTeacher}},
-                                kWaitMs);
+    return m_room.startPeer(teacher, kTeacher, "teacher", {{"name", "Tess"}});
 }
 
 QString tst_StudentClassLifeBroker::maskText() const
@@ -120,12 +91,10 @@ void tst_StudentClassLifeBroker::followsTheTeacherThroughTheClass()
 
     // The student enters after the teacher: the teacher's acknowledgement of
     // the student's join tells the board the teacher is here.
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new StudentClassController; // the context deletes it
-    ClassEntry &entry = m_student->classEntry();
+    ClassEntry &entry = student.classEntry();
     entry.roomId = kRoom;
     m_window = std::make_unique<QWidget>();
     m_window->resize(800, 600);
@@ -135,7 +104,7 @@ void tst_StudentClassLifeBroker::followsTheTeacherThroughTheClass()
     m_board->resize(800, 600);
     m_window->show();
     ReportRecorder reports;
-    QVERIFY(m_student->enter(kWaitMs));
+    QVERIFY(student.enter(kWaitMs));
     // The session's join brought the board into the class room.
     QCOMPARE(reports.arguments(QStringLiteral("AudioComeReporter::enterRoom")).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_teacherId, kTeacher, kWaitMs);

@@ -1,9 +1,6 @@
-#include "channelpeer.h"
-#include "classclient.h"
 #include "redpacketfixture.h"
 #include "uisupport.h"
 
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
@@ -83,10 +80,9 @@ private:
     void teacherSends(const QString &api, const QJsonObject &command);
 
     RedPacketBrokerRoom m_room{QStringLiteral("922")};
-    std::unique_ptr<ClassClient> m_student;
     std::unique_ptr<MainWindow> m_mainWindow;
     BrokerStudentBoard *m_board = nullptr;
-    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_teacher = m_room.addPeer();
 };
 
 void tst_StudentRedPacketBroker::initTestCase()
@@ -100,13 +96,10 @@ void tst_StudentRedPacketBroker::initTestCase()
 
 void tst_StudentRedPacketBroker::cleanupTestCase()
 {
-    m_teacher.kill();
-    ToastTipManager::instance()->uninit();
-    delete m_board;
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    m_student.reset();
-    m_room.stop();
+    m_room.stop([this] {
+        delete m_board;
+        m_mainWindow.reset();
+    });
 }
 
 void tst_StudentRedPacketBroker::teacherSends(const QString &api, const QJsonObject &command)
@@ -117,17 +110,14 @@ void tst_StudentRedPacketBroker::teacherSends(const QString &api, const QJsonObj
 
 void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
 {
-    QVERIFY(m_teacher.startInClass(m_room.enterCommand(kTeacher, "Tess", "teacher"), kWaitMs));
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{
-                    kStudent, "Sam", "student", "token-s1", m_room.appId, m_room.roomId, kTeacher},
-            m_room.broker.httpAddress());
+    QVERIFY(m_room.startPeer(m_teacher, kTeacher, "teacher", {{"name", "Tess"}}));
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new StudentClassController; // the context deletes it
     context->appMode = AppMode1vsN;
     context->setParameter(QStringLiteral("interactionHtmlUrl"),
                           m_room.pages.url(QStringLiteral("/interaction")).toString());
-    ClassEntry &entry = m_student->classEntry();
+    ClassEntry &entry = student.classEntry();
     entry.roomId = m_room.roomId;
     entry.sameCity = true;
     entry.status = 2;
@@ -140,7 +130,7 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     m_board->setTimeScale(0.01);
     m_board->resize(1024, 700);
     m_mainWindow->show();
-    QVERIFY(m_student->enter(kWaitMs));
+    QVERIFY(student.enter(kWaitMs));
 
     // The interaction page waits, hidden, for a packet.
     QPointer<WebOnlineTestDialog> packetPage = m_board->m_redPacketInteractionDialog;

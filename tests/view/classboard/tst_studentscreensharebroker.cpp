@@ -1,13 +1,7 @@
-#include "channelpeer.h"
-#include "classclient.h"
+#include "brokerclassroom.h"
 #include "logcapture.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "view/classboard/studentclassboard.h"
@@ -21,7 +15,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -55,64 +48,32 @@ private Q_SLOTS:
     void followsTheTeacherShare();
 
 private:
-    bool startPeer(ChannelPeer &peer, const QString &userId, const QString &role);
-
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_student;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<QWidget> m_window;
-    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_otherStudent{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_teacher = m_room.addPeer();
+    ChannelPeer &m_otherStudent = m_room.addPeer();
 };
 
 void tst_StudentScreenShareBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    m_broker.addUser(kOtherStudent, "token-s2", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    m_room.addUser(kOtherStudent, "token-s2");
+    QVERIFY(m_room.start());
 }
 
 void tst_StudentScreenShareBroker::cleanupTestCase()
 {
-    m_teacher.kill();
-    m_otherStudent.kill();
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    JoinStateHandler::instance()->reset();
-    m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_StudentScreenShareBroker::startPeer(ChannelPeer &peer,
-                                             const QString &userId,
-                                             const QString &role)
-{
-    return peer.startInClass({{"address", m_broker.httpAddress()},
-                              {"userId", userId},
-                              {"role", role},
-                              {"token", role == QLatin1String("teacher") ? "token-t1" : "token-s2"},
-                              {"appId", kApp},
-                              {"roomId", kRoom},
-                              {"teacherId", kTeacher}},
-                             kWaitMs);
+    m_room.stop([this] { m_window.reset(); });
 }
 
 void tst_StudentScreenShareBroker::followsTheTeacherShare()
 {
-    QVERIFY(startPeer(m_teacher, kTeacher, QStringLiteral("teacher")));
-    QVERIFY(startPeer(m_otherStudent, kOtherStudent, QStringLiteral("student")));
+    QVERIFY(m_room.startPeer(m_teacher, kTeacher, "teacher"));
+    QVERIFY(m_room.startPeer(m_otherStudent, kOtherStudent, "student"));
 
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new StudentClassController; // the context deletes it
     context->appMode = AppMode1vsN;
@@ -123,7 +84,7 @@ void tst_StudentScreenShareBroker::followsTheTeacherShare()
     board->setup();
     board->resize(1280, 800);
     m_window->show();
-    QVERIFY(m_student->enter(kWaitMs));
+    QVERIFY(student.enter(kWaitMs));
     board->streamContextInitialized();
 
     // The teacher's screen stream turns the board to the share layout.

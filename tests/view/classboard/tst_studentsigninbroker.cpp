@@ -1,16 +1,10 @@
+#include "brokerclassroom.h"
 #include "businessreplies.h"
-#include "channelpeer.h"
-#include "classclient.h"
 #include "httpserver.h"
 #include "logcapture.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
 #include "adapter/defaultbusinessservice.h"
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
@@ -25,7 +19,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("930");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -62,73 +55,40 @@ private Q_SLOTS:
     void studentAnswersTheTeachersSignIn();
 
 private:
-    bool startPeer(ChannelPeer &peer, const QString &userId, const QString &role);
-
-    MosquittoBroker m_broker;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     HttpServer m_business;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_student;
     std::unique_ptr<MainWindow> m_mainWindow;
     SignInStudentBoard *m_board = nullptr;
-    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_otherStudent{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_teacher = m_room.addPeer();
+    ChannelPeer &m_otherStudent = m_room.addPeer();
 };
 
 void tst_StudentSignInBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    m_broker.addUser(kOtherStudent, "token-s2", {kRoom});
-    QVERIFY(m_broker.start());
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    m_room.addUser(kOtherStudent, "token-s2");
+    QVERIFY(m_room.start());
     QVERIFY(m_business.listen());
     for (const QString &path : {kSignIn, kSignOff})
         m_business.route(path, [](const HttpServer::Request &) {
             return BusinessReplies::response(BusinessReplies::ok({}));
         });
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
 }
 
 void tst_StudentSignInBroker::cleanupTestCase()
 {
     DialogBase::setModalHook({});
-    m_teacher.kill();
-    m_otherStudent.kill();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_StudentSignInBroker::startPeer(ChannelPeer &peer,
-                                        const QString &userId,
-                                        const QString &role)
-{
-    return peer.startInClass({{"address", m_broker.httpAddress()},
-                              {"userId", userId},
-                              {"name", userId},
-                              {"role", role},
-                              {"token", userId == kTeacher ? "token-t1" : "token-s2"},
-                              {"appId", kApp},
-                              {"roomId", kRoom},
-                              {"teacherId", kTeacher}},
-                             kWaitMs);
+    m_room.stop([this] { m_mainWindow.reset(); });
 }
 
 void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
 {
-    QVERIFY(startPeer(m_teacher, kTeacher, QStringLiteral("teacher")));
-    QVERIFY(startPeer(m_otherStudent, kOtherStudent, QStringLiteral("student")));
+    QVERIFY(m_room.startPeer(m_teacher, kTeacher, "teacher", {{"name", kTeacher}}));
+    QVERIFY(m_room.startPeer(m_otherStudent, kOtherStudent, "student", {{"name", kOtherStudent}}));
 
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new StudentClassController; // the context deletes it
     context->businessService = new DefaultBusinessService(context);
@@ -140,7 +100,7 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     m_board->setup();
     m_board->resize(1024, 700);
     m_mainWindow->show();
-    QVERIFY(m_student->enter(kWaitMs));
+    QVERIFY(student.enter(kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(m_board->m_teacherId, kTeacher, kWaitMs);
     DialogAnswerer answerer;
     LogCapture log;
@@ -158,7 +118,7 @@ void tst_StudentSignInBroker::studentAnswersTheTeachersSignIn()
     QCOMPARE(BusinessReplies::field(answer, "teacher_id"), kTeacher);
     QCOMPARE(BusinessReplies::field(answer, "user_id"), kStudent);
     QCOMPARE(BusinessReplies::field(answer, "lesson_id"), kRoom);
-    QCOMPARE(BusinessReplies::field(answer, "institution_id"), kApp);
+    QCOMPARE(BusinessReplies::field(answer, "institution_id"), m_room.appId);
     QCOMPARE(answerer.count(), 1);
     QTRY_VERIFY(ToastTipManager::instance()->isToastHasDisplay("largeclassStudentSignInSuccess"));
 

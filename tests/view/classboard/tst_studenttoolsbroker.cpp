@@ -1,15 +1,9 @@
-#include "channelpeer.h"
-#include "classclient.h"
+#include "brokerclassroom.h"
 #include "logcapture.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "view/classboard/studentclassboard.h"
@@ -26,12 +20,10 @@
 #include <QtTest>
 
 #include <memory>
-#include <tuple>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("901");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -79,48 +71,35 @@ private:
     // The command objects of api the teacher's peer heard.
     QList<QJsonObject> heardByTeacher(const QString &api) const;
 
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_student;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<MainWindow> m_mainWindow;
     ToolStudentBoard *m_board = nullptr;
-    ChannelPeer m_teacher;
-    ChannelPeer m_other;
+    ChannelPeer &m_teacher = m_room.addPeer("CLASSDESK_CHANNELPEER");
+    ChannelPeer &m_other = m_room.addPeer("CLASSDESK_CHANNELPEER");
 };
 
 void tst_StudentToolsBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    m_broker.addUser(kOther, "token-s2", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
-    for (auto [peer, id, token] :
-         {std::tuple{&m_teacher, kTeacher, "token-t1"}, std::tuple{&m_other, kOther, "token-s2"}}) {
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    m_room.addUser(kOther, "token-s2");
+    QVERIFY(m_room.start());
+    for (auto [peer, id] : {std::pair{&m_teacher, kTeacher}, std::pair{&m_other, kOther}}) {
         QVERIFY(peer->start());
-        peer->enterRoom(MosquittoBroker::enterText(m_broker.httpAddress(), id, token, kRoom));
+        peer->enterRoom(m_room.enterText(id));
         QTRY_COMPARE_WITH_TIMEOUT(peer->count("loginResponse"), 1, kWaitMs);
     }
 }
 
 void tst_StudentToolsBroker::cleanupTestCase()
 {
-    m_teacher.kill();
-    m_other.kill();
-    ToastTipManager::instance()->uninit();
-    delete m_board;
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    TimerSession::timerSession = nullptr;
-    ResponderSession::responderSession = nullptr;
-    m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
+    m_room.stop([this] {
+        delete m_board;
+        m_mainWindow.reset();
+        TimerSession::timerSession = nullptr;
+        ResponderSession::responderSession = nullptr;
+    });
 }
 
 void tst_StudentToolsBroker::sendAs(ChannelPeer &peer,
@@ -152,13 +131,11 @@ QList<QJsonObject> tst_StudentToolsBroker::heardByTeacher(const QString &api) co
 
 void tst_StudentToolsBroker::followsTheTeachersTools()
 {
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext::clientContext->classController = new StudentClassController;
     DefaultTimerSession::initialize();
     DefaultResponderSession::initialize();
-    ClassEntry &entry = m_student->classEntry();
+    ClassEntry &entry = student.classEntry();
     entry.roomId = kRoom;
     entry.status = 2;
     m_mainWindow = std::make_unique<MainWindow>();
@@ -170,8 +147,8 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
     m_board->flipContentToSlide();
     m_board->setTimeScale(1000); // the countdown stands still
     m_mainWindow->show();
-    QVERIFY(m_student->enter(kWaitMs));
-    m_student->session().classStarted(true);
+    QVERIFY(student.enter(kWaitMs));
+    student.session().classStarted(true);
 
     // The teacher starts a timer: the student's window counts from 01:00.
     sendAs(m_teacher, kTeacher, "timer", {{"cmd", "start"}, {"index", "1"}, {"seconds", 60}});

@@ -1,3 +1,4 @@
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
@@ -135,8 +136,7 @@ private:
     ProbeBoard *newBoard();
     ProbeBoard *setUpBoard();
 
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     QPointer<ProbeBoard> m_board;
 };
 
@@ -147,29 +147,19 @@ void tst_TeacherClassBoard::initTestCase()
 
 void tst_TeacherClassBoard::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
+    m_boardWindow.open(kBoardSize);
     setUser(QStringLiteral("teacher"));
     setClassType(AppMode1vsN);
 }
 
 void tst_TeacherClassBoard::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 void tst_TeacherClassBoard::setUser(const QString &type)
 {
-    m_context->currentUser = UserManager::soleInstance->addSelf(
+    m_boardWindow.context->currentUser = UserManager::soleInstance->addSelf(
             QStringLiteral(R"({"id":"me","name":"Me","type":"%1"})").arg(type));
 }
 
@@ -177,24 +167,25 @@ void tst_TeacherClassBoard::setClassType(int appMode,
                                          const QString &smallClassMode,
                                          const QString &contextMode)
 {
-    m_context->appMode = appMode;
-    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
-    m_context->smallClassMode = contextMode;
+    m_boardWindow.context->appMode = appMode;
+    m_boardWindow.context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
+    m_boardWindow.context->smallClassMode = contextMode;
 }
 
 // A class entry sets the app mode by its scenario: set the class type after.
 void tst_TeacherClassBoard::setClass(int status, int recordMode)
 {
-    delete m_context->currentClass;
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = status;
-    m_context->currentClass->recordMode = recordMode;
+    delete m_boardWindow.context->currentClass;
+    m_boardWindow.context->currentClass
+            = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_boardWindow.context->currentClass->setParent(m_boardWindow.context.get());
+    m_boardWindow.context->currentClass->status = status;
+    m_boardWindow.context->currentClass->recordMode = recordMode;
 }
 
 ProbeBoard *tst_TeacherClassBoard::newBoard()
 {
-    m_board = new ProbeBoard(m_mainWindow.get());
+    m_board = new ProbeBoard(m_boardWindow.window.get());
     m_board->setFixedSize(kBoardSize);
     return m_board;
 }
@@ -215,10 +206,10 @@ void tst_TeacherClassBoard::constructionBuildsNoWidget()
 
 void tst_TeacherClassBoard::setupBuildsTheTeacherFrames()
 {
-    m_context->localData.insert(QStringLiteral("recordServerUrl"),
-                                QStringLiteral("http://127.0.0.1:1/rec"));
+    m_boardWindow.context->localData.insert(QStringLiteral("recordServerUrl"),
+                                            QStringLiteral("http://127.0.0.1:1/rec"));
     ProbeBoard *board = setUpBoard();
-    QWidget *layer = m_mainWindow->transparentLayer();
+    QWidget *layer = m_boardWindow.window->transparentLayer();
 
     FrameBase *bar = board->m_slideControlBarContainer;
     QVERIFY(bar);
@@ -337,7 +328,8 @@ void tst_TeacherClassBoard::setupTwiceChangesNothing()
 {
     ProbeBoard *board = setUpBoard();
     const int widgets = board->findChildren<QWidget *>().size();
-    const int layerWidgets = m_mainWindow->transparentLayer()->findChildren<QWidget *>().size();
+    const int layerWidgets
+            = m_boardWindow.window->transparentLayer()->findChildren<QWidget *>().size();
     const int docs
             = HubProbe::receiversOf(SIGNAL(signal_openOnlineDoc(QString, QString, QStringList)));
     const int gather = HubProbe::receiversOf(SIGNAL(signal_massClicked()));
@@ -346,7 +338,8 @@ void tst_TeacherClassBoard::setupTwiceChangesNothing()
     board->setup();
 
     QCOMPARE(board->findChildren<QWidget *>().size(), widgets);
-    QCOMPARE(m_mainWindow->transparentLayer()->findChildren<QWidget *>().size(), layerWidgets);
+    QCOMPARE(m_boardWindow.window->transparentLayer()->findChildren<QWidget *>().size(),
+             layerWidgets);
     QCOMPARE(HubProbe::receiversOf(SIGNAL(signal_openOnlineDoc(QString, QString, QStringList))),
              docs);
     QCOMPARE(HubProbe::receiversOf(SIGNAL(signal_massClicked())), gather);
@@ -356,7 +349,7 @@ void tst_TeacherClassBoard::setupTwiceChangesNothing()
 void tst_TeacherClassBoard::headerBarTogglesTheClass()
 {
     ProbeBoard *board = setUpBoard();
-    auto *headerBar = new ClassBoardHeaderBar(m_mainWindow.get());
+    auto *headerBar = new ClassBoardHeaderBar(m_boardWindow.window.get());
     board->attachClassBoardHeaderBar(headerBar);
     Q_EMIT headerBar->signal_toggleClass();
     QCOMPARE(board->startClassCalls, 1);
@@ -377,7 +370,8 @@ void tst_TeacherClassBoard::toolsFloatOverTheRightParent()
     QFETCH(bool, onBoard);
     setClassType(appMode);
     ProbeBoard *board = setUpBoard();
-    QWidget *expected = onBoard ? static_cast<QWidget *>(board) : m_mainWindow->transparentLayer();
+    QWidget *expected
+            = onBoard ? static_cast<QWidget *>(board) : m_boardWindow.window->transparentLayer();
     QCOMPARE(board->getToolParentWidget(), expected);
 }
 
@@ -412,7 +406,7 @@ void tst_TeacherClassBoard::unreadBadge()
     QFETCH(bool, shown);
     QFETCH(QString, text);
     ProbeBoard *board = setUpBoard();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     board->m_teacherChatButton->show();
     QLabel *badge = board->m_unreadChatMsgLabel;
     // An earlier count, so that hiding is seen to clear it.
@@ -455,8 +449,8 @@ void tst_TeacherClassBoard::buttonsSitInTheirCorners()
     auto *seats = new ActorsPreviewFrame(board);
     seats->setFixedHeight(120);
     board->attachActorsPreviewFrame(seats, true);
-    m_mainWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow.get()));
+    m_boardWindow.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_boardWindow.window.get()));
     QTRY_COMPARE(board->size(), kBoardSize);
     QTRY_COMPARE(seats->height(), 120);
 
@@ -481,7 +475,7 @@ void tst_TeacherClassBoard::pageControlBarCentredOverTheBoard()
     QFETCH(int, width);
     setClassType(appMode);
     ProbeBoard *board = setUpBoard();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     QTRY_COMPARE(board->size(), kBoardSize);
     board->ajustClassBoradContentSizeAndPos();
 
@@ -493,7 +487,7 @@ void tst_TeacherClassBoard::refreshFrameOnTheSlideCorner()
 {
     ProbeBoard *board = setUpBoard();
     board->flipContentToSlide();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     QTRY_VERIFY(board->m_slideFrame->isVisible());
 
     board->resizeWhiteboard();
@@ -505,7 +499,7 @@ void tst_TeacherClassBoard::coursewareFramesFollowTheSlide()
 {
     ProbeBoard *board = setUpBoard();
     board->flipContentToSlide();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     QTRY_VERIFY(board->m_slideFrame->isVisible());
     board->m_coursewareNotesFrame->resize(10, 100);
 
@@ -535,7 +529,7 @@ void tst_TeacherClassBoard::restoredWindowRemapsVisibleFrames()
     QFETCH(int, state);
     QFETCH(bool, remapped);
     ProbeBoard *board = setUpBoard();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     FrameBase *bar = board->m_slideControlBarContainer;
     bar->show();
     QTRY_VERIFY(bar->isVisible());
@@ -676,7 +670,7 @@ void tst_TeacherClassBoard::resetClearsTheClassState()
 {
     const int gatherBefore = HubProbe::receiversOf(SIGNAL(signal_massClicked()));
     ProbeBoard *board = setUpBoard();
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     board->m_slideControlBarContainer->show();
     board->m_refreshFrame->show();
     board->m_scrollBarFrame->show();
@@ -718,7 +712,7 @@ void tst_TeacherClassBoard::boardGoesWithItsFrames()
              openDoc - 1);
     // The floating frames live on the main window's layer and go with it.
     QVERIFY(!bar.isNull());
-    m_mainWindow->clear_transparent_layer();
+    m_boardWindow.window->clear_transparent_layer();
     QTRY_VERIFY(bar.isNull());
 }
 

@@ -1,17 +1,10 @@
+#include "brokerclassroom.h"
 #include "businessreplies.h"
-#include "channelpeer.h"
-#include "classclient.h"
 #include "httpserver.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
-#include "testenvironment.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
 #include "adapter/defaultbusinessservice.h"
-#include "adapter/streamcontext.h"
 #include "controller/devicecontroller.h"
-#include "controller/joinstatehandler.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -20,8 +13,6 @@
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -29,7 +20,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("901");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -58,32 +48,29 @@ private Q_SLOTS:
     void meetsAStudentOnAnotherEngine();
 
 private:
-    bool startPeer(ChannelPeer &peer, const QJsonObject &identity);
     bool startStudent(ChannelPeer &student);
     bool startAssistant();
     UserState *studentState() const;
     bool studentMutedOnItsClient(const ChannelPeer &student) const;
 
-    MosquittoBroker m_broker;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     HttpServer m_business;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_teacher;
     std::unique_ptr<QWidget> m_window;
     // Dialogs run over the main window.
     std::unique_ptr<MainWindow> m_mainWindow;
     TeacherClassBoard *m_board = nullptr;
-    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_studentAgain{"CLASSDESK_CLASSPEER"};
-    ChannelPeer m_assistant{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_student = m_room.addPeer();
+    ChannelPeer &m_studentAgain = m_room.addPeer();
+    ChannelPeer &m_assistant = m_room.addPeer();
 };
 
 void tst_TeacherClassBoardBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    m_broker.addUser(kAssistant, "token-a1", {kRoom});
-    QVERIFY(m_broker.start());
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    m_room.addUser(kAssistant, "token-a1");
+    QVERIFY(m_room.start());
     QVERIFY(m_business.listen());
     // The server moves the class on a forced request only.
     m_business.route(kChangePath, [](const HttpServer::Request &request) {
@@ -93,62 +80,26 @@ void tst_TeacherClassBoardBroker::initTestCase()
                        : BusinessReplies::response(R"({"status":1,"data":{"stream_name":""}})",
                                                    200);
     });
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
 }
 
 void tst_TeacherClassBoardBroker::cleanupTestCase()
 {
-    m_student.kill();
-    m_studentAgain.kill();
-    m_assistant.kill();
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    m_teacher.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-// Starts a participant's client in its own home and enters the room with it.
-bool tst_TeacherClassBoardBroker::startPeer(ChannelPeer &peer, const QJsonObject &identity)
-{
-    const QString home = TestEnvironment::freshDir(identity.value("role").toString());
-    if (!peer.start({"CLASSDESK_TEST_ROOT=" + home, "HOME=" + home}))
-        return false;
-    QJsonObject enter = identity;
-    enter.insert("op", "enter");
-    enter.insert("address", m_broker.httpAddress());
-    enter.insert("appId", kApp);
-    enter.insert("roomId", kRoom);
-    enter.insert("teacherId", kTeacher);
-    peer.command(enter);
-    return QTest::qWaitFor([&peer] { return peer.count("entered") > 0; }, kWaitMs)
-           && peer.argsOf("entered").constFirst() == QStringList{"true"};
+    m_room.stop([this] {
+        m_window.reset();
+        m_mainWindow.reset();
+    });
 }
 
 bool tst_TeacherClassBoardBroker::startStudent(ChannelPeer &student)
 {
-    return startPeer(student,
-                     {{"userId", kStudent},
-                      {"name", "Sam"},
-                      {"role", "student"},
-                      {"token", "token-s1"},
-                      {"streamService", "zego"}});
+    return m_room.startPeer(
+            student, kStudent, "student", {{"name", "Sam"}, {"streamService", "zego"}});
 }
 
 bool tst_TeacherClassBoardBroker::startAssistant()
 {
-    return startPeer(m_assistant,
-                     {{"userId", kAssistant},
-                      {"name", "Ann"},
-                      {"role", "assistant"},
-                      {"token", "token-a1"},
-                      {"streamService", "trtc"}});
+    return m_room.startPeer(
+            m_assistant, kAssistant, "assistant", {{"name", "Ann"}, {"streamService", "trtc"}});
 }
 
 UserState *tst_TeacherClassBoardBroker::studentState() const
@@ -169,15 +120,13 @@ void tst_TeacherClassBoardBroker::meetsAStudentOnAnotherEngine()
     // The student is in the room before the teacher.
     QVERIFY(startStudent(m_student));
 
-    m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &teacher = m_room.addClient(kTeacher, "Tess", "teacher");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
     context->appMode = AppModeSmallClass;
     context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
     context->streamService = QStringLiteral("trtc");
-    ClassEntry &entry = m_teacher->classEntry();
+    ClassEntry &entry = teacher.classEntry();
     entry.roomId = kRoom;
     m_mainWindow = std::make_unique<MainWindow>();
     m_window = std::make_unique<QWidget>();
@@ -196,7 +145,7 @@ void tst_TeacherClassBoardBroker::meetsAStudentOnAnotherEngine()
     // The teacher enters: the student's answer to its join registers the
     // student, whose microphone the "super" class mutes. An answer never
     // moves the teacher to the student's engine, however late.
-    QVERIFY(m_teacher->enter(kWaitMs));
+    QVERIFY(teacher.enter(kWaitMs));
     context->businessService = new DefaultBusinessService(context);
     context->setParameter(QStringLiteral("businessServerUrl"), m_business.url().toString());
     QTRY_VERIFY_WITH_TIMEOUT(studentState() && studentState()->isJoined(), kWaitMs);

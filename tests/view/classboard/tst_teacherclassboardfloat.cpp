@@ -76,10 +76,7 @@ private:
     void addStudent(const QString &id);
 
     LoopbackContext m_loopback;
-    ClientContext *m_context = nullptr;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<LoopbackStreamRoom> m_room;
+    StreamRoomWindow m_roomWindow;
     FloatTeacherBoard *m_board = nullptr;
 };
 
@@ -92,37 +89,23 @@ void tst_TeacherClassBoardFloat::initTestCase()
 
 void tst_TeacherClassBoardFloat::init()
 {
-    ZegoKitTest::reset();
-    QVERIFY(ZegoTestEngine::start());
-    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
-    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("teacher"));
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
-    ToastTipManager::instance()->init(m_window.get());
-    m_board = new FloatTeacherBoard(m_window.get());
-    m_board->setup();
-    m_board->streamContextInitialized();
+    QVERIFY(m_roomWindow.open(m_loopback, QStringLiteral("teacher")));
+    m_board = m_roomWindow.addBoard<FloatTeacherBoard>();
     for (const char *id : {"a", "b", "c"})
         addStudent(QLatin1String(id));
 }
 
 void tst_TeacherClassBoardFloat::cleanup()
 {
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_mainWindow.reset();
     m_board = nullptr;
-    m_room.reset();
-    QVERIFY(ZegoTestEngine::stop());
-    ZegoKitTest::reset();
+    QVERIFY(m_roomWindow.close());
 }
 
 QList<QPair<QJsonObject, QString>>
 tst_TeacherClassBoardFloat::floatCommands(const QString &cmd) const
 {
     QList<QPair<QJsonObject, QString>> found;
-    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+    for (const LoopbackImSession::Message &message : m_roomWindow.room->im.messages) {
         const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
         const QJsonObject command = object.value(QStringLiteral("command")).toObject();
         if (object.value(QStringLiteral("api")).toString() == QLatin1String("onlineDoc")
@@ -135,7 +118,7 @@ tst_TeacherClassBoardFloat::floatCommands(const QString &cmd) const
 int tst_TeacherClassBoardFloat::lastRequestId() const
 {
     int last = 0;
-    for (const LoopbackImSession::Message &message : m_room->im.messages) {
+    for (const LoopbackImSession::Message &message : m_roomWindow.room->im.messages) {
         const QJsonObject object = QJsonDocument::fromJson(message.message.toUtf8()).object();
         last = qMax(last,
                     object.value(QStringLiteral("command"))
@@ -167,10 +150,10 @@ void tst_TeacherClassBoardFloat::automaticLayoutListsTheFloatedSeats()
 
     // A late joiner gets the list in its own template, ids joined by ",".
     const int counter = lastRequestId();
-    m_room->im.messages.clear();
+    m_roomWindow.room->im.messages.clear();
     m_board->syncFloatPreviewInfosList(QStringLiteral("late"));
-    QCOMPARE(m_room->im.messages.size(), 1);
-    const LoopbackImSession::Message list = m_room->im.messages.constFirst();
+    QCOMPARE(m_roomWindow.room->im.messages.size(), 1);
+    const LoopbackImSession::Message list = m_roomWindow.room->im.messages.constFirst();
     QCOMPARE(list.path, QStringLiteral("sendInclassMessageWithCache"));
     QCOMPARE(list.target, QStringLiteral("late"));
     QCOMPARE(list.message,
@@ -244,7 +227,7 @@ void tst_TeacherClassBoardFloat::seatsAreRecordedOnceAndMoved()
 void tst_TeacherClassBoardFloat::askingStudentLearnsWhereTheSeatIs()
 {
     m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
-    m_room->im.messages.clear();
+    m_roomWindow.room->im.messages.clear();
     m_board->requestStreamGeometry(QStringLiteral("a"), kCamera, QStringLiteral("u"), "s9");
 
     const auto floats = floatCommands(QStringLiteral("changePreviewToFloat"));
@@ -261,7 +244,7 @@ void tst_TeacherClassBoardFloat::askingStudentLearnsWhereTheSeatIs()
     QCOMPARE(place.value(QStringLiteral("ch")).toInt(), -1);
 
     // A stream that does not float is not answered.
-    m_room->im.messages.clear();
+    m_roomWindow.room->im.messages.clear();
     m_board->requestStreamGeometry(QStringLiteral("b"), kCamera, QStringLiteral("u"), "s9");
     QVERIFY(floatCommands(QStringLiteral("changePreviewToFloat")).isEmpty());
 }
@@ -299,8 +282,8 @@ void tst_TeacherClassBoardFloat::muteAudioFollowsTheClass()
     QFETCH(QString, actor);
     QFETCH(QString, onFloat);
     QFETCH(QString, onReturn);
-    m_context->appMode = appMode;
-    m_context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
+    m_roomWindow.context->appMode = appMode;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), smallClassMode);
 
     m_board->slot_changePreviewToFloat(nullptr, actor, kCamera);
     m_board->slot_changeFloatToPreview(actor, kCamera);
@@ -318,7 +301,7 @@ void tst_TeacherClassBoardFloat::documentPublishedAsVideoSendsNoFloat()
 {
     // A large class publishes its document as video; the teacher's own seat
     // is not the one floated here.
-    m_context->appMode = AppModeLargeClass;
+    m_roomWindow.context->appMode = AppModeLargeClass;
     m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
     m_board->slot_floatPreviewGeometryChanged(QStringLiteral("a"), kCamera, QRect(1, 2, 3, 4));
     m_board->slot_changeFloatToPreview(QStringLiteral("a"), kCamera);
@@ -333,16 +316,17 @@ void tst_TeacherClassBoardFloat::documentPublishedAsVideoSendsNoFloat()
 // main content: the camera stream stands where the screen stream would.
 void tst_TeacherClassBoardFloat::largeClassOwnSeatTakesTheMainContent()
 {
-    m_context->appMode = AppModeLargeClass;
-    auto *controller = qobject_cast<TeacherClassController *>(m_context->classController);
+    m_roomWindow.context->appMode = AppModeLargeClass;
+    auto *controller
+            = qobject_cast<TeacherClassController *>(m_roomWindow.context->classController);
     QVERIFY(controller);
     controller->keepLargeClassCameraStreamId(QStringLiteral("stale"));
     DeviceController *devices = controller->getDeviceController();
     devices->refreshDevices();
     QCOMPARE(int(devices->getCameraStatus(QStringLiteral("me"))), int(StreamDeviceStatus_Normal));
     QVERIFY(m_board->m_cameraCapture);
-    auto *seat = new PreviewFrame(m_window.get());
-    m_board->m_selfPreviewHolder = new PreviewVideoHolder(m_context->currentUser.data(),
+    auto *seat = new PreviewFrame(m_roomWindow.window.get());
+    m_board->m_selfPreviewHolder = new PreviewVideoHolder(m_roomWindow.context->currentUser.data(),
                                                           VideoSourceCapture,
                                                           m_board->m_cameraCapture.data(),
                                                           seat,
@@ -364,10 +348,10 @@ void tst_TeacherClassBoardFloat::autoLayoutSwitchSitsAboveTheSlideBottom()
     QCOMPARE(FloatTeacherBoard::autoLayoutViewPosition(QSize(1280, 720), QSize(200, 40)),
              QPoint(540, 640));
 
-    auto *view = new AutoLayoutView(m_window.get());
+    auto *view = new AutoLayoutView(m_roomWindow.window.get());
     view->resize(200, 40);
     m_board->m_autoLayoutView = view;
-    m_window->show();
+    m_roomWindow.window->show();
     m_board->m_slideFrame->setFixedSize(1280, 720);
     m_board->slot_changePreviewToFloat(nullptr, QStringLiteral("a"), kCamera);
     QVERIFY(view->isVisible());

@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/imsessiontoolbase.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -64,71 +65,44 @@ private:
     // The raw note commands sent, as (command text, target).
     QList<QPair<QString, QString>> sentNoteCommands(const QString &cmd) const;
 
-    std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<DefaultOnlineDocSession> m_docs;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    std::unique_ptr<RecordingDocSessions> m_sessions;
+    BoardWindow m_boardWindow;
     QPointer<NoteBoard> m_board;
 };
 
 void tst_TeacherClassBoardNote::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
-    m_session->inclassOpen = true;
-    ImSession::imSession = m_session.get();
-    m_docs = std::make_unique<DefaultOnlineDocSession>();
-    OnlineDocSession::docSession = m_docs.get();
+    m_sessions = std::make_unique<RecordingDocSessions>();
 }
 
 void tst_TeacherClassBoardNote::cleanupTestCase()
 {
-    OnlineDocSession::docSession = nullptr;
-    m_docs.reset();
-    ImSession::imSession = nullptr;
-    m_session.reset();
+    m_sessions.reset();
 }
 
 void tst_TeacherClassBoardNote::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->appMode = AppMode1vsN;
-    setStatus(2);
-    m_session->messages.clear();
+    m_boardWindow.open(kBoardSize);
+    m_boardWindow.enterRunningClass(QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_boardWindow.context->appMode = AppMode1vsN;
+    m_sessions->im.messages.clear();
 }
 
 void tst_TeacherClassBoardNote::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 void tst_TeacherClassBoardNote::setStatus(int status)
 {
-    m_context->currentClass->status = status;
+    m_boardWindow.context->currentClass->status = status;
 }
 
 NoteBoard *tst_TeacherClassBoardNote::setUpBoard()
 {
-    m_board = new NoteBoard(m_mainWindow.get());
-    m_board->setFixedSize(kBoardSize);
-    m_board->setup();
-    // The courseware fills the content area, as in a running class.
-    m_board->flipContentToSlide();
-    m_mainWindow->show();
+    m_board = m_boardWindow.addBoardOnSlides<NoteBoard>(kBoardSize);
+    m_boardWindow.window->show();
     return m_board;
 }
 
@@ -138,7 +112,7 @@ QList<QPair<QString, QString>> tst_TeacherClassBoardNote::sentNoteCommands(const
     static const QRegularExpression inEnvelope(
             QStringLiteral(R"(^\{"api":"onlineDoc", "command": (.*), "version": "1\.0"\}$)"));
     QList<QPair<QString, QString>> found;
-    for (const LoopbackImSession::Message &sent : m_session->messages) {
+    for (const LoopbackImSession::Message &sent : m_sessions->im.messages) {
         const QRegularExpressionMatch match = inEnvelope.match(sent.message);
         if (!match.hasMatch())
             continue;
@@ -189,7 +163,7 @@ void tst_TeacherClassBoardNote::closingAloneBuildsNoNoteBoard()
     NoteBoard *board = setUpBoard();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
     QVERIFY(!board->m_noteBoardPanel);
-    QVERIFY(m_session->messages.isEmpty());
+    QVERIFY(m_sessions->im.messages.isEmpty());
 }
 
 void tst_TeacherClassBoardNote::nothingGoesOutBeforeTheClassRuns()
@@ -252,7 +226,7 @@ void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
     QVERIFY2(position.endsWith(R"("version":1.0})"), qPrintable(position));
 
     // Closing tells the students too.
-    m_session->messages.clear();
+    m_sessions->im.messages.clear();
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
     QVERIFY(sentNoteCommands("syncNoteMode").first().first.contains(R"("mode": "1")"));
 }
@@ -260,13 +234,13 @@ void tst_TeacherClassBoardNote::noteCommandsCarryTheLayout()
 void tst_TeacherClassBoardNote::askingUserGetsTheNoteState()
 {
     setUpBoard();
-    ImSessionToolBase *module = m_session->modules.value("noteBoard");
+    ImSessionToolBase *module = m_sessions->im.modules.value("noteBoard");
     QVERIFY(!module);
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
     Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(false);
-    module = m_session->modules.value("noteBoard");
+    module = m_sessions->im.modules.value("noteBoard");
     QVERIFY(module);
-    m_session->messages.clear();
+    m_sessions->im.messages.clear();
 
     // A user asking for the class state gets the closed note's state alone.
     module->onRecvSyncStateRequest("s9");

@@ -96,11 +96,7 @@ private Q_SLOTS:
 
 private:
     LoopbackContext m_loopback;
-    ClientContext *m_context = nullptr;
-    std::unique_ptr<QWidget> m_window;
-    // Dialogs run over the main window.
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<LoopbackStreamRoom> m_room;
+    StreamRoomWindow m_roomWindow;
     ParticipantsTeacherBoard *m_board = nullptr;
 };
 
@@ -117,28 +113,14 @@ void tst_TeacherClassBoardParticipants::initTestCase()
 
 void tst_TeacherClassBoardParticipants::init()
 {
-    ZegoKitTest::reset();
-    QVERIFY(ZegoTestEngine::start());
-    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
-    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("teacher"));
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
-    ToastTipManager::instance()->init(m_window.get());
-    m_board = new ParticipantsTeacherBoard(m_window.get());
-    m_board->setup();
-    m_board->streamContextInitialized();
+    QVERIFY(m_roomWindow.open(m_loopback, QStringLiteral("teacher")));
+    m_board = m_roomWindow.addBoard<ParticipantsTeacherBoard>();
 }
 
 void tst_TeacherClassBoardParticipants::cleanup()
 {
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_mainWindow.reset();
     m_board = nullptr;
-    m_room.reset();
-    QVERIFY(ZegoTestEngine::stop());
-    ZegoKitTest::reset();
+    QVERIFY(m_roomWindow.close());
 }
 
 void tst_TeacherClassBoardParticipants::studentEngineMatching_data()
@@ -189,8 +171,8 @@ void tst_TeacherClassBoardParticipants::studentEngineMatching()
     QFETCH(bool, goesOn);
     QFETCH(bool, tip);
     QFETCH(QString, asked);
-    m_context->appMode = appMode;
-    m_context->streamService = QStringLiteral("trtc");
+    m_roomWindow.context->appMode = appMode;
+    m_roomWindow.context->streamService = QStringLiteral("trtc");
     m_board->setRoomClock([sinceEntering] { return sinceEntering; });
     DialogAnswerer dialogs;
 
@@ -201,21 +183,21 @@ void tst_TeacherClassBoardParticipants::studentEngineMatching()
                  QStringLiteral("Sam is in another line, Switching lines is necessary"));
     // A change the board asks for is forced: it holds off any other until
     // the server answers.
-    QCOMPARE(m_context->classController->isChangingStreamSdk(), !asked.isEmpty());
+    QCOMPARE(m_roomWindow.context->classController->isChangingStreamSdk(), !asked.isEmpty());
     if (!asked.isEmpty()) {
         QTRY_COMPARE(m_loopback.server().requests(kChangePath).size(), 1);
         const HttpServer::Request request = m_loopback.server().requests(kChangePath).constFirst();
         QCOMPARE(request.formField("stream_name"), asked.toUtf8());
         QCOMPARE(request.formField("force"), QByteArray("1"));
-        QTRY_VERIFY(!m_context->classController->isChangingStreamSdk());
+        QTRY_VERIFY(!m_roomWindow.context->classController->isChangingStreamSdk());
     }
 }
 
 void tst_TeacherClassBoardParticipants::joinAndLeaveInASuperClass()
 {
-    m_context->appMode = AppModeSmallClass;
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
-    DeviceController *devices = m_context->classController->getDeviceController();
+    m_roomWindow.context->appMode = AppModeSmallClass;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("super"));
+    DeviceController *devices = m_roomWindow.context->classController->getDeviceController();
 
     const User *joined = m_board->userJoined(studentJoin("zego", "trtc;zego;rtc;qx"));
     QVERIFY(joined);
@@ -224,8 +206,8 @@ void tst_TeacherClassBoardParticipants::joinAndLeaveInASuperClass()
     QVERIFY(state->isOnline() && state->isJoined());
     // The newcomer's microphone is muted and its client told so, also by
     // the mute state the teacher re-sends to every student who joins.
-    QTRY_COMPARE(m_room->sent(QStringLiteral("muteAudio")).size(), 2);
-    for (const QJsonObject &mute : m_room->sent(QStringLiteral("muteAudio"))) {
+    QTRY_COMPARE(m_roomWindow.room->sent(QStringLiteral("muteAudio")).size(), 2);
+    for (const QJsonObject &mute : m_roomWindow.room->sent(QStringLiteral("muteAudio"))) {
         QCOMPARE(mute.value("actorId").toVariant().toString(), QStringLiteral("s1"));
         QCOMPARE(mute.value("muted").toVariant().toInt(), 1);
     }
@@ -240,15 +222,15 @@ void tst_TeacherClassBoardParticipants::joinAndLeaveInASuperClass()
 
 void tst_TeacherClassBoardParticipants::largeClassJoinSkipsTheEngine()
 {
-    m_context->appMode = AppModeLargeClass;
-    m_context->currentClass->status = 1;
+    m_roomWindow.context->appMode = AppModeLargeClass;
+    m_roomWindow.context->currentClass->status = 1;
 
     // A student who cannot run the teacher's engine joins all the same.
     const User *joined = m_board->userJoined(studentJoin("agx", "agx"));
     QVERIFY(joined);
-    QVERIFY(!m_context->classController->isChangingStreamSdk());
+    QVERIFY(!m_roomWindow.context->classController->isChangingStreamSdk());
     QVERIFY(UserManager::soleInstance->getUserState(QStringLiteral("s1"))->isJoined());
-    QVERIFY(m_room->sent(QStringLiteral("muteAudio")).isEmpty());
+    QVERIFY(m_roomWindow.room->sent(QStringLiteral("muteAudio")).isEmpty());
 }
 
 void tst_TeacherClassBoardParticipants::coHostStreamGate_data()
@@ -272,9 +254,9 @@ void tst_TeacherClassBoardParticipants::coHostStreamGate()
     QFETCH(QString, backupMixStream);
     QFETCH(bool, played);
     QFETCH(int, acceptedType);
-    m_context->appMode = AppModeLargeClass;
-    m_context->currentClass->needLianMai = coHostClass;
-    m_context->setParameter(QStringLiteral("backupMixStream"), backupMixStream);
+    m_roomWindow.context->appMode = AppModeLargeClass;
+    m_roomWindow.context->currentClass->needLianMai = coHostClass;
+    m_roomWindow.context->setParameter(QStringLiteral("backupMixStream"), backupMixStream);
     if (coHost)
         m_board->m_authorizedStreams.insert(QStringLiteral("s1"),
                                             StreamType(StreamType_Video | StreamType_Audio));
@@ -287,7 +269,7 @@ void tst_TeacherClassBoardParticipants::coHostStreamGate()
     QCOMPARE(accepted.constFirst().at(0).toString(), QStringLiteral("s1"));
     QCOMPARE(int(accepted.constFirst().at(1).value<StreamType>()), acceptedType);
     // A refused stream is revoked with its student.
-    const QList<QJsonObject> revokes = m_room->sent(QStringLiteral("authorizeStream"));
+    const QList<QJsonObject> revokes = m_roomWindow.room->sent(QStringLiteral("authorizeStream"));
     QCOMPARE(revokes.size(), played ? 0 : 1);
     if (!played) {
         QCOMPARE(revokes.constFirst().value("actorId").toString(), QStringLiteral("s1"));
@@ -297,7 +279,7 @@ void tst_TeacherClassBoardParticipants::coHostStreamGate()
     const bool mixed = coHost && coHostClass;
     QCOMPARE(m_board->m_mixStreamIds,
              mixed ? QStringList{QStringLiteral("c1_s1_cam")} : QStringList());
-    QCOMPARE(m_context->classController->isLianMai(), mixed);
+    QCOMPARE(m_roomWindow.context->classController->isLianMai(), mixed);
 }
 
 void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats_data()
@@ -311,8 +293,8 @@ void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats_data()
 void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats()
 {
     QFETCH(bool, granted);
-    m_context->appMode = AppModeSmallClass;
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    m_roomWindow.context->appMode = AppModeSmallClass;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
     if (granted)
         m_board->m_authorizedStreams.insert(QStringLiteral("s1"),
                                             StreamType(StreamType_Video | StreamType_Audio));
@@ -322,7 +304,7 @@ void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats()
     // The teacher plays the seat and, when granted, shows it to everybody.
     m_board->streamAdded(studentStream());
     QCOMPARE(m_board->m_playerEntries.size(), 1);
-    const QList<QJsonObject> relayed = m_room->sent(QStringLiteral("addStream"));
+    const QList<QJsonObject> relayed = m_roomWindow.room->sent(QStringLiteral("addStream"));
     QCOMPARE(relayed.size(), granted ? 1 : 0);
     if (granted) {
         QCOMPARE(relayed.constFirst().value("actorId").toString(), QStringLiteral("s1"));
@@ -334,12 +316,13 @@ void tst_TeacherClassBoardParticipants::partialClassRelaysGrantedSeats()
     // So are the seat's device states.
     m_board->streamDeviceStatusUpdated(QStringLiteral(
             R"({"actorId":"s1","streamUrl":"c1_s1_cam","streamType":2,"status":2})"));
-    QCOMPARE(m_room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), granted ? 1 : 0);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("updateStreamDeviceStatus")).size(),
+             granted ? 1 : 0);
 
     // The seat's end ends its relay and its grant.
     m_board->streamRemoved(QStringLiteral(R"({"api":"removeStream","streamUrl":"c1_s1_cam"})"));
     QVERIFY(m_board->m_playerEntries.isEmpty());
-    QCOMPARE(m_room->sent(QStringLiteral("removeStream")).size(), granted ? 1 : 0);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("removeStream")).size(), granted ? 1 : 0);
     QVERIFY(!m_board->m_authorizedStreams.contains(QStringLiteral("s1")));
     QCOMPARE(accepted.constLast().at(1).value<StreamType>(), StreamType_None);
 }

@@ -1,3 +1,4 @@
+#include "classboardfixture.h"
 #include "loopbackimsession.h"
 #include "redpacketfixture.h"
 #include "reportrecorder.h"
@@ -100,12 +101,10 @@ private Q_SLOTS:
 
 private:
     RedPacketBoard *setUpBoard(int appMode);
-    void addStudent(const QString &id, bool online);
     void saveGame(const QString &beginTime, const QString &id);
 
     std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     QPointer<RedPacketBoard> m_board;
     HttpServer m_server;
 };
@@ -137,51 +136,29 @@ void tst_TeacherClassBoardRedPacket::cleanupTestCase()
 
 void tst_TeacherClassBoardRedPacket::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
-    m_context->currentClass = new ClassEntry(
+    m_boardWindow.open(kBoardSize);
+    m_boardWindow.enterRunningClass(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"),
             QStringLiteral(R"({"id":"c1","roomid":"c1","category":"smallClass"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = 2;
-    m_context->currentClass->teacherId = kTeacher;
-    m_context->setParameter(QStringLiteral("interactionHtmlUrl"),
-                            m_server.url(kInteractionPath).toString());
-    m_context->setParameter(QStringLiteral("onlinetestUrl"), m_server.url(kTestPath).toString());
+    m_boardWindow.context->currentClass->teacherId = kTeacher;
+    m_boardWindow.context->setParameter(QStringLiteral("interactionHtmlUrl"),
+                                        m_server.url(kInteractionPath).toString());
+    m_boardWindow.context->setParameter(QStringLiteral("onlinetestUrl"),
+                                        m_server.url(kTestPath).toString());
     m_session->messages.clear();
 }
 
 void tst_TeacherClassBoardRedPacket::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 RedPacketBoard *tst_TeacherClassBoardRedPacket::setUpBoard(int appMode)
 {
-    m_context->appMode = appMode;
-    m_board = new RedPacketBoard(m_mainWindow.get());
-    m_board->setFixedSize(kBoardSize);
-    m_board->setup();
-    m_board->flipContentToSlide();
-    m_mainWindow->show();
+    m_boardWindow.context->appMode = appMode;
+    m_board = m_boardWindow.addBoardOnSlides<RedPacketBoard>(kBoardSize);
+    m_boardWindow.window->show();
     return m_board;
-}
-
-void tst_TeacherClassBoardRedPacket::addStudent(const QString &id, bool online)
-{
-    UserManager::soleInstance->addUser(
-            QStringLiteral(R"({"id":"%1","name":"Stu %1","type":"student"})").arg(id));
-    UserManager::soleInstance->getUserState(id)->setOnline(online);
 }
 
 void tst_TeacherClassBoardRedPacket::saveGame(const QString &beginTime, const QString &id)
@@ -226,7 +203,8 @@ void tst_TeacherClassBoardRedPacket::restoreDecision()
 
 void tst_TeacherClassBoardRedPacket::smallClassRoomEntryRestoresTheGame()
 {
-    m_context->setParameter(QStringLiteral("redPacketUrl"), m_server.url("/game/").toString());
+    m_boardWindow.context->setParameter(QStringLiteral("redPacketUrl"),
+                                        m_server.url("/game/").toString());
     RedPacketBoard *board = setUpBoard(AppModeSmallClass);
     saveGame(kNow.addSecs(-100).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
              QStringLiteral("7"));
@@ -359,7 +337,7 @@ void tst_TeacherClassBoardRedPacket::onlineTestByClassType()
     QFETCH(bool, popup);
     QFETCH(bool, window);
     if (!withUrl)
-        m_context->setParameter(QStringLiteral("onlinetestUrl"), QString());
+        m_boardWindow.context->setParameter(QStringLiteral("onlinetestUrl"), QString());
     addStudent(QStringLiteral("s1"), true);
     RedPacketBoard *board = setUpBoard(appMode);
     ReportRecorder reports;
@@ -444,7 +422,7 @@ void tst_TeacherClassBoardRedPacket::classResetClosesTheTestWindows()
     QTRY_VERIFY_WITH_TIMEOUT(test.isNull(), 60000);
 
     // Leaving for the normal state closes the large-class strip too.
-    m_context->appMode = AppModeLargeClass;
+    m_boardWindow.context->appMode = AppModeLargeClass;
     board->openOnlineTest();
     QPointer<WebOnlineTestPopup> strip = board->m_onlineTestPopup;
     QVERIFY(strip);

@@ -158,10 +158,7 @@ private:
     void enterLargeCoHostClass();
 
     LoopbackContext m_loopback;
-    ClientContext *m_context = nullptr;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<LoopbackStreamRoom> m_room;
+    StreamRoomWindow m_roomWindow;
     StageTeacherBoard *m_board = nullptr;
     StageSeats *m_seats = nullptr;
 };
@@ -179,40 +176,24 @@ void tst_TeacherClassBoardStage::initTestCase()
 
 void tst_TeacherClassBoardStage::init()
 {
-    ZegoKitTest::reset();
-    QVERIFY(ZegoTestEngine::start());
-    m_context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
-    m_room = std::make_unique<LoopbackStreamRoom>(QStringLiteral("me"), QStringLiteral("teacher"));
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_window = std::make_unique<QWidget>();
-    m_window->resize(1024, 768);
-    ToastTipManager::instance()->init(m_window.get());
-    m_board = new StageTeacherBoard(m_window.get());
-    m_board->setup();
-    m_board->streamContextInitialized();
-    m_seats = new StageSeats(m_window.get());
+    QVERIFY(m_roomWindow.open(m_loopback, QStringLiteral("teacher")));
+    m_board = m_roomWindow.addBoard<StageTeacherBoard>();
+    m_seats = new StageSeats(m_roomWindow.window.get());
     m_board->attachActorsPreviewFrame(m_seats, false);
     StreamTalkerMonitor::setRepingDelayScale(0.0);
 }
 
 void tst_TeacherClassBoardStage::cleanup()
 {
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_mainWindow.reset();
     m_board = nullptr;
     m_seats = nullptr;
-    m_room.reset();
+    QVERIFY(m_roomWindow.close());
     LargeClassStudentInfo::instance()->clearData();
-    QVERIFY(ZegoTestEngine::stop());
-    ZegoKitTest::reset();
 }
 
 User *tst_TeacherClassBoardStage::addStudent(const QString &id, bool online)
 {
-    User *user = UserManager::soleInstance->addUser(
-            QStringLiteral(R"({"id":"%1","name":"Stu %1","type":"student"})").arg(id));
-    UserManager::soleInstance->getUserState(id)->setOnline(online);
+    User *user = ::addStudent(id, online);
     m_seats->seated.insert(id);
     return user;
 }
@@ -232,9 +213,9 @@ void tst_TeacherClassBoardStage::playStudent(const QString &id)
 
 void tst_TeacherClassBoardStage::enterLargeCoHostClass()
 {
-    m_context->appMode = AppModeLargeClass;
-    m_context->currentClass->needLianMai = true;
-    m_context->classController->setStreamTalkEnabled(true);
+    m_roomWindow.context->appMode = AppModeLargeClass;
+    m_roomWindow.context->currentClass->needLianMai = true;
+    m_roomWindow.context->classController->setStreamTalkEnabled(true);
     addStudent(QStringLiteral("a"), true);
     addStudent(QStringLiteral("b"), true);
 }
@@ -275,7 +256,7 @@ void tst_TeacherClassBoardStage::seatingOneStudent()
 
 void tst_TeacherClassBoardStage::groupSeatingStopsAtARefusal()
 {
-    m_context->appMode = AppModeSmallClass;
+    m_roomWindow.context->appMode = AppModeSmallClass;
     for (const char *id : {"a", "b", "c"})
         addStudent(QLatin1String(id), true);
     m_seats->refused.insert(QStringLiteral("b"));
@@ -302,8 +283,8 @@ void tst_TeacherClassBoardStage::groupSeatingWhileSharing()
 
 void tst_TeacherClassBoardStage::partialClassGrantsUpToEight()
 {
-    m_context->appMode = AppModeSmallClass;
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    m_roomWindow.context->appMode = AppModeSmallClass;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
     for (int i = 0; i < 9; ++i) {
         addStudent(QStringLiteral("s%1").arg(i), true);
         playStudent(QStringLiteral("s%1").arg(i));
@@ -312,14 +293,14 @@ void tst_TeacherClassBoardStage::partialClassGrantsUpToEight()
         m_board->controlUserStream(QStringLiteral("s%1").arg(i), kCamera);
     QCOMPARE(m_board->m_authorizedStreams.size(), 8);
     QVERIFY(!m_board->canAuthorizeStreamToUser(QStringLiteral("s8")));
-    const int sentBefore = m_room->sent(QStringLiteral("authorizeStream")).size();
+    const int sentBefore = m_roomWindow.room->sent(QStringLiteral("authorizeStream")).size();
     QSignalSpy accepted(NotificationCenter::instance(),
                         &NotificationCenter::signal_userStreamAuthorizationAccept);
     DialogAnswerer dialogs;
 
     m_board->controlUserStream(QStringLiteral("s8"), kCamera);
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Out of max student num(8)")});
-    QCOMPARE(m_room->sent(QStringLiteral("authorizeStream")).size(), sentBefore);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("authorizeStream")).size(), sentBefore);
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(accepted.constFirst().at(1).value<StreamType>(), StreamType_None);
     QVERIFY(!m_board->m_authorizedStreams.contains(QStringLiteral("s8")));
@@ -347,29 +328,29 @@ void tst_TeacherClassBoardStage::partialClassGrantChanges()
     QFETCH(int, second);
     QFETCH(bool, stillGranted);
     QFETCH(int, announcedPlayMode);
-    m_context->appMode = AppModeSmallClass;
-    m_context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    m_roomWindow.context->appMode = AppModeSmallClass;
+    m_roomWindow.context->setParameter(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
     addStudent(QStringLiteral("s1"), true);
     playStudent(QStringLiteral("s1"));
 
     m_board->controlUserStream(QStringLiteral("s1"), kCamera);
-    QList<QJsonObject> announced = m_room->sent(QStringLiteral("addStream"));
+    QList<QJsonObject> announced = m_roomWindow.room->sent(QStringLiteral("addStream"));
     QCOMPARE(announced.size(), 1);
     QCOMPARE(textOf(announced.constLast(), "actorId"), QStringLiteral("s1"));
     QCOMPARE(numberOf(announced.constLast(), "playMode"), 2);
-    QCOMPARE(m_room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), 2);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), 2);
 
     m_board->controlUserStream(QStringLiteral("s1"), StreamType(second));
     QCOMPARE(m_board->m_authorizedStreams.contains(QStringLiteral("s1")), stillGranted);
-    announced = m_room->sent(QStringLiteral("addStream"));
-    const QStringList grants = grantsOf(m_room->sent(QStringLiteral("authorizeStream")));
+    announced = m_roomWindow.room->sent(QStringLiteral("addStream"));
+    const QStringList grants = grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream")));
     if (stillGranted) {
         QCOMPARE(announced.size(), 2);
         QCOMPARE(numberOf(announced.constLast(), "playMode"), announcedPlayMode);
         QCOMPARE(grants, (QStringList{"s1:3:0", "s1:2:0"}));
     } else {
         QCOMPARE(announced.size(), 1);
-        QCOMPARE(m_room->sent(QStringLiteral("removeStream")).size(), 1);
+        QCOMPARE(m_roomWindow.room->sent(QStringLiteral("removeStream")).size(), 1);
         QCOMPARE(grants, (QStringList{"s1:3:0", "s1:0:0"}));
     }
 }
@@ -378,14 +359,14 @@ void tst_TeacherClassBoardStage::coHostReplacesTheEarlierCoHost()
 {
     enterLargeCoHostClass();
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
-    m_context->classController->setLianMai(true);
+    m_roomWindow.context->classController->setLianMai(true);
     QCOMPARE(m_board->m_streamTalkTracker->userId(), QStringLiteral("a"));
     QVERIFY(!m_board->canAuthorizeStreamToUser(QStringLiteral("b")));
 
     m_board->controlUserStream(QStringLiteral("b"), kCamera);
-    QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+    QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
              (QStringList{"a:3:1", "a:0:0", "b:3:1"}));
-    QVERIFY(!m_context->classController->isLianMai());
+    QVERIFY(!m_roomWindow.context->classController->isLianMai());
     QCOMPARE(m_board->m_authorizedStreams.keys(), QStringList{"b"});
     QCOMPARE(m_board->m_streamTalkTracker->userId(), QStringLiteral("b"));
     QVERIFY(shownToastTexts().contains(QStringLiteral("Waiting to accept the invitation")));
@@ -415,10 +396,10 @@ void tst_TeacherClassBoardStage::coHostInvitationPrompt()
     member.uid = QStringLiteral("a");
     member.handup = handUp;
     LargeClassStudentInfo::instance()->addOnstudent(member);
-    m_context->setParameter(QStringLiteral("testLianMai"), testLianMai);
+    m_roomWindow.context->setParameter(QStringLiteral("testLianMai"), testLianMai);
 
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
-    QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+    QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
              QStringList{QStringLiteral("a:3:") + prompt});
     QVERIFY(shownToastTexts().contains(prompt == QLatin1String("1")
                                                ? QStringLiteral("Waiting to accept the invitation")
@@ -428,15 +409,15 @@ void tst_TeacherClassBoardStage::coHostInvitationPrompt()
 void tst_TeacherClassBoardStage::coHostGrantNeedsAnOngoingClassAndTheSwitch()
 {
     enterLargeCoHostClass();
-    m_context->currentClass->status = 1;
+    m_roomWindow.context->currentClass->status = 1;
     DialogAnswerer dialogs;
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("the course is not ongoing")});
 
-    m_context->currentClass->status = 2;
-    m_context->classController->setStreamTalkEnabled(false);
+    m_roomWindow.context->currentClass->status = 2;
+    m_roomWindow.context->classController->setStreamTalkEnabled(false);
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
-    QVERIFY(m_room->sent(QStringLiteral("authorizeStream")).isEmpty());
+    QVERIFY(m_roomWindow.room->sent(QStringLiteral("authorizeStream")).isEmpty());
     QVERIFY(m_board->m_authorizedStreams.isEmpty());
     QCOMPARE(dialogs.count(), 1);
 }
@@ -469,8 +450,8 @@ void tst_TeacherClassBoardStage::pendingTime()
     QFETCH(bool, prompt);
     QFETCH(int, ms);
     enterLargeCoHostClass();
-    m_context->setParameter(key, value);
-    m_context->setParameter(QStringLiteral("testLianMai"), prompt ? QString() : "true");
+    m_roomWindow.context->setParameter(key, value);
+    m_roomWindow.context->setParameter(QStringLiteral("testLianMai"), prompt ? QString() : "true");
 
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
     QVERIFY(m_board->m_streamTalkTracker);
@@ -484,7 +465,7 @@ void tst_TeacherClassBoardStage::pendingTimeoutRevokes()
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_board->m_authorizedStreams.isEmpty(), 30000);
-    QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+    QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
              (QStringList{"a:3:1", "a:0:0"}));
     QVERIFY(shownToastTexts().contains(QStringLiteral(
             "Timeout to wait the invited user to connect, have cancelled the video-chat.")));
@@ -523,9 +504,10 @@ void tst_TeacherClassBoardStage::refusalFromTheInvitedStudent()
     QSignalSpy accepted(NotificationCenter::instance(),
                         &NotificationCenter::signal_userStreamAuthorizationAccept);
 
-    m_room->receive(QStringLiteral(R"({"api":"rejectTalk","reason":"%1","actorId":"a",)"
-                                   R"("actorName":"Stu a","version":"1.0","msg_sender":"%2"})")
-                            .arg(reason, sender));
+    m_roomWindow.room->receive(
+            QStringLiteral(R"({"api":"rejectTalk","reason":"%1","actorId":"a",)"
+                           R"("actorName":"Stu a","version":"1.0","msg_sender":"%2"})")
+                    .arg(reason, sender));
     const bool counted = !toast.isEmpty();
     QCOMPARE(m_board->m_authorizedStreams.contains(QStringLiteral("a")), !counted);
     QCOMPARE(bool(m_board->m_streamTalkTracker), !counted);
@@ -533,12 +515,12 @@ void tst_TeacherClassBoardStage::refusalFromTheInvitedStudent()
     if (counted)
         QVERIFY(shownToastTexts().contains(toast));
     // No revocation follows a refusal: the student publishes nothing.
-    QCOMPARE(m_room->sent(QStringLiteral("authorizeStream")).size(), 1);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("authorizeStream")).size(), 1);
 
     // The next grant invites the student again at once.
     if (counted) {
         m_board->controlUserStream(QStringLiteral("a"), kCamera);
-        QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+        QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
                  (QStringList{"a:3:1", "a:3:1"}));
     }
 }
@@ -564,17 +546,18 @@ void tst_TeacherClassBoardStage::monitorAnswerEndsTheLink()
     QFETCH(bool, ends);
     enterLargeCoHostClass();
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
-    m_context->classController->setLianMai(true);
+    m_roomWindow.context->classController->setLianMai(true);
     m_board->startMonitorStreamTalker(QStringLiteral("a"));
-    QCOMPARE(m_room->sent(QStringLiteral("pingStreamTalker")).size(), 1);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("pingStreamTalker")).size(), 1);
 
-    m_room->receive(QStringLiteral(R"({"api":"streamTalkerAck","actorId":"%1","talking":0,)"
-                                   R"("version":"1.0","msg_sender":"%2"})")
-                            .arg(actor, sender));
+    m_roomWindow.room->receive(
+            QStringLiteral(R"({"api":"streamTalkerAck","actorId":"%1","talking":0,)"
+                           R"("version":"1.0","msg_sender":"%2"})")
+                    .arg(actor, sender));
     QCOMPARE(m_board->m_authorizedStreams.isEmpty(), ends);
-    QCOMPARE(m_context->classController->isLianMai(), !ends);
+    QCOMPARE(m_roomWindow.context->classController->isLianMai(), !ends);
     QCOMPARE(bool(m_board->m_streamTalkerMonitor), !ends);
-    QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+    QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
              (ends ? QStringList{"a:3:1", "a:0:0"} : QStringList{"a:3:1"}));
 }
 
@@ -594,7 +577,7 @@ void tst_TeacherClassBoardStage::monitorSilenceEndsTheLink()
     QVERIFY(!m_board->m_streamTalkerMonitor);
     QVERIFY(shownToastTexts().contains(
             QStringLiteral("The student has exception, so it's video-chat has been disconnected")));
-    QCOMPARE(grantsOf(m_room->sent(QStringLiteral("authorizeStream"))),
+    QCOMPARE(grantsOf(m_roomWindow.room->sent(QStringLiteral("authorizeStream"))),
              (QStringList{"a:3:1", "a:0:0"}));
     QVariantList ended;
     for (const QVariantList &call : reports.arguments("ReportUserOptWithParas")) {
@@ -632,25 +615,25 @@ void tst_TeacherClassBoardStage::switchingInvitationsOff()
         member.uid = QLatin1String(id);
         LargeClassStudentInfo::instance()->addOnstudent(member);
     }
-    m_context->setParameter(QStringLiteral("large_stop_connect_student"), limit);
+    m_roomWindow.context->setParameter(QStringLiteral("large_stop_connect_student"), limit);
     m_board->controlUserStream(QStringLiteral("a"), kCamera);
 
     m_board->onEnableStreamTalk(false);
-    QVERIFY(!m_context->classController->isStreamTalkEnabled());
+    QVERIFY(!m_roomWindow.context->classController->isStreamTalkEnabled());
     QCOMPARE(m_board->m_authorizedStreams.isEmpty(), revoked);
-    QCOMPARE(m_room->sent(QStringLiteral("authorizeStream")).size(), revoked ? 2 : 1);
+    QCOMPARE(m_roomWindow.room->sent(QStringLiteral("authorizeStream")).size(), revoked ? 2 : 1);
 }
 
 void tst_TeacherClassBoardStage::switchSentOncePerChange()
 {
-    m_context->appMode = AppModeLargeClass;
+    m_roomWindow.context->appMode = AppModeLargeClass;
     m_board->onEnableStreamTalk(true);
     m_board->onEnableStreamTalk(true);
-    QList<QJsonObject> sent = m_room->sent(QStringLiteral("enableTalk"));
+    QList<QJsonObject> sent = m_roomWindow.room->sent(QStringLiteral("enableTalk"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(numberOf(sent.constFirst(), "enabled"), 1);
     m_board->onEnableStreamTalk(false);
-    sent = m_room->sent(QStringLiteral("enableTalk"));
+    sent = m_roomWindow.room->sent(QStringLiteral("enableTalk"));
     QCOMPARE(sent.size(), 2);
     QCOMPARE(numberOf(sent.constLast(), "enabled"), 0);
 }

@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -108,8 +109,7 @@ private:
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<DefaultTimerSession> m_timer;
     std::unique_ptr<DefaultResponderSession> m_responder;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    BoardWindow m_boardWindow;
     QPointer<ToolBoard> m_board;
 };
 
@@ -140,30 +140,16 @@ void tst_TeacherClassBoardTimer::init()
     TimerSession::timerSession = m_timer.get();
     m_responder = std::make_unique<DefaultResponderSession>();
     ResponderSession::responderSession = m_responder.get();
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
-            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = 2;
-    m_context->appMode = AppMode1vsN;
-    m_context->runTimeState->setMsgChannelConnect(true);
+    m_boardWindow.open(kBoardSize);
+    m_boardWindow.enterRunningClass(QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_boardWindow.context->appMode = AppMode1vsN;
+    m_boardWindow.context->runTimeState->setMsgChannelConnect(true);
     m_session->messages.clear();
 }
 
 void tst_TeacherClassBoardTimer::cleanup()
 {
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
     TimerSession::timerSession = nullptr;
     m_timer.reset();
     ResponderSession::responderSession = nullptr;
@@ -172,12 +158,9 @@ void tst_TeacherClassBoardTimer::cleanup()
 
 ToolBoard *tst_TeacherClassBoardTimer::setUpBoard()
 {
-    m_board = new ToolBoard(m_mainWindow.get());
-    m_board->setFixedSize(kBoardSize);
-    m_board->setup();
-    m_board->flipContentToSlide();
+    m_board = m_boardWindow.addBoardOnSlides<ToolBoard>(kBoardSize);
     m_board->setTimerClock([] { return kNow; });
-    m_mainWindow->show();
+    m_boardWindow.window->show();
     return m_board;
 }
 
@@ -201,7 +184,7 @@ QList<Command> tst_TeacherClassBoardTimer::sent(const char *path, const QString 
 
 void tst_TeacherClassBoardTimer::setRecord(int state, int seconds, qint64 startTime)
 {
-    m_context->localData.insert(
+    m_boardWindow.context->localData.insert(
             kRecordKey,
             QStringLiteral(R"({"index":"7","seconds":%1,"starttime":%2,"state":%3})")
                     .arg(seconds)
@@ -212,7 +195,7 @@ void tst_TeacherClassBoardTimer::setRecord(int state, int seconds, qint64 startT
 void tst_TeacherClassBoardTimer::toolsNeedTheChannel()
 {
     ToolBoard *board = setUpBoard();
-    m_context->runTimeState->setMsgChannelConnect(false);
+    m_boardWindow.context->runTimeState->setMsgChannelConnect(false);
     const QString offline = UISettings::soleInstance()->getString("memberlistoffline");
     QVERIFY(!offline.isEmpty());
 
@@ -257,7 +240,8 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     QTRY_VERIFY(board->m_timerDialog);
     TeacherTimerDialog *timer = board->timer();
     const auto record = [this] {
-        return QJsonDocument::fromJson(m_context->getLocalData(kRecordKey).toUtf8()).object();
+        return QJsonDocument::fromJson(m_boardWindow.context->getLocalData(kRecordKey).toUtf8())
+                .object();
     };
     timer->findChild<QSpinBox *>("timerMinutes")->setValue(2);
     timer->findChild<QSpinBox *>("timerSeconds")->setValue(5);
@@ -288,7 +272,7 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     QCOMPARE(timerCommands().constLast().command.value("cause").toString(),
              QStringLiteral("reset"));
     QCOMPARE(timer->shownTime(), QStringLiteral("05:00"));
-    QCOMPARE(m_context->getLocalData(kRecordKey), QString());
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
 
     // A countdown that ends turns red, asks for the end sound and offers a
     // restart of the same duration.
@@ -297,7 +281,7 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
     timer->start();
     QTRY_VERIFY(timer->isTimeUp());
     QCOMPARE(timer->getTimerState(), int(TimerDialog::State_Stopped));
-    QCOMPARE(m_context->getLocalData(kRecordKey), QString());
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
     QVERIFY(timer->endSound());
     QVERIFY(timer->endSound()->media().request().url().path().endsWith("/timer_end.mp3"));
     timer->findChild<QPushButton *>("timerRestartButton")->click();
@@ -335,7 +319,7 @@ void tst_TeacherClassBoardTimer::syncTellsTheTimerState()
     QFETCH(int, appMode);
     QFETCH(int, state);
     QFETCH(QString, expected);
-    m_context->appMode = appMode;
+    m_boardWindow.context->appMode = appMode;
     ToolBoard *board = setUpBoard();
     if (state >= 0) {
         clickTimer();
@@ -370,7 +354,7 @@ void tst_TeacherClassBoardTimer::syncTellsTheTimerState()
 
 void tst_TeacherClassBoardTimer::largeClassTimerSyncsWhileRunning()
 {
-    m_context->appMode = AppModeLargeClass;
+    m_boardWindow.context->appMode = AppModeLargeClass;
     ToolBoard *board = setUpBoard();
     // 150 ms between syncs; the countdown lasts half a minute.
     board->setTimeScale(0.01);

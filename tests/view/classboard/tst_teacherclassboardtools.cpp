@@ -1,4 +1,5 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "classboardfixture.h"
 #include "clientcontext.h"
 #include "httpserver.h"
 #include "logcapture.h"
@@ -116,16 +117,13 @@ private Q_SLOTS:
 
 private:
     ToolsBoard *setUpBoard();
-    void addStudent(const QString &id, bool online);
     QString text(const char *key) const
     {
         return UISettings::soleInstance()->getString(QLatin1String(key));
     }
 
-    std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<DefaultOnlineDocSession> m_docs;
-    std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<ClientContext> m_context;
+    std::unique_ptr<RecordingDocSessions> m_sessions;
+    BoardWindow m_boardWindow;
     QPointer<ToolsBoard> m_board;
     HttpServer m_collector;
 };
@@ -134,11 +132,7 @@ void tst_TeacherClassBoardTools::initTestCase()
 {
     qRegisterMetaType<ClassReward::ClassRewardErrorCode>();
     loadShippedUiTables(QStringLiteral("en"));
-    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
-    m_session->inclassOpen = true;
-    ImSession::imSession = m_session.get();
-    m_docs = std::make_unique<DefaultOnlineDocSession>();
-    OnlineDocSession::docSession = m_docs.get();
+    m_sessions = std::make_unique<RecordingDocSessions>();
     // Analytics events go to a collector on the loopback.
     QVERIFY(m_collector.listen());
     m_collector.route("/sa", 200, "{}");
@@ -153,55 +147,29 @@ void tst_TeacherClassBoardTools::initTestCase()
 void tst_TeacherClassBoardTools::cleanupTestCase()
 {
     MetricpostManager::instance()->unInit();
-    OnlineDocSession::docSession = nullptr;
-    m_docs.reset();
-    ImSession::imSession = nullptr;
-    m_session.reset();
+    m_sessions.reset();
 }
 
 void tst_TeacherClassBoardTools::init()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->resize(kBoardSize);
-    m_mainWindow->create_transparent_layer();
-    ToastTipManager::instance()->init(m_mainWindow.get());
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentUser = UserManager::soleInstance->addSelf(
+    m_boardWindow.open(kBoardSize);
+    m_boardWindow.enterRunningClass(
             QStringLiteral(R"({"id":"me","name":"Me","type":"teacher","token":"tok"})"));
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
-    m_context->currentClass->status = 2;
-    m_context->appMode = AppMode1vsN;
-    m_context->runTimeState->setMsgChannelConnect(true);
+    m_boardWindow.context->appMode = AppMode1vsN;
+    m_boardWindow.context->runTimeState->setMsgChannelConnect(true);
 }
 
 void tst_TeacherClassBoardTools::cleanup()
 {
     DialogBase::setModalHook({});
-    delete m_board.data();
-    ToastTipManager::instance()->uninit();
-    m_mainWindow.reset();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
-    UserManager::soleInstance->reset();
+    m_boardWindow.close(m_board);
 }
 
 ToolsBoard *tst_TeacherClassBoardTools::setUpBoard()
 {
-    m_board = new ToolsBoard(m_mainWindow.get());
-    m_board->setFixedSize(kBoardSize);
-    m_board->setup();
-    m_board->flipContentToSlide();
-    m_mainWindow->show();
+    m_board = m_boardWindow.addBoardOnSlides<ToolsBoard>(kBoardSize);
+    m_boardWindow.window->show();
     return m_board;
-}
-
-void tst_TeacherClassBoardTools::addStudent(const QString &id, bool online)
-{
-    UserManager::soleInstance->addUser(
-            QStringLiteral(R"({"id":"%1","name":"Stu %1","type":"student"})").arg(id));
-    UserManager::soleInstance->getUserState(id)->setOnline(online);
 }
 
 void tst_TeacherClassBoardTools::rollCallNeedsTwoStudentsOnline_data()
@@ -281,7 +249,7 @@ void tst_TeacherClassBoardTools::gatherChecksBeforeOpening()
     for (int i = 0; i < seats; ++i)
         new PreviewFrame(container);
     board->attachActorsPreviewFrame(container, false);
-    m_context->runTimeState->setMsgChannelConnect(channelUp);
+    m_boardWindow.context->runTimeState->setMsgChannelConnect(channelUp);
     board->m_mainContent = mainContent;
     board->m_isScreenSharing = sharing;
 
@@ -347,7 +315,7 @@ void tst_TeacherClassBoardTools::rewardAnimationByItsId()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(board->m_classRewardPlayers[i] != nullptr, i == player);
     QCOMPARE(board->m_classRewardPlayers[player]->animationPath(), animation);
-    QCOMPARE(board->m_classRewardPlayers[player]->parentWidget(), m_mainWindow.get());
+    QCOMPARE(board->m_classRewardPlayers[player]->parentWidget(), m_boardWindow.window.get());
     // The same animation again plays on the same player.
     ClassRewardPlayer *first = board->m_classRewardPlayers[player];
     board->playClassReward({QStringLiteral("s2")}, 1, animationId);
@@ -370,7 +338,7 @@ void tst_TeacherClassBoardTools::rewardDuringScreenShare()
     QFETCH(bool, played);
     ToolsBoard *board = setUpBoard();
     board->m_isScreenSharing = true;
-    m_context->newScreenshareFlag = newShare;
+    m_boardWindow.context->newScreenshareFlag = newShare;
 
     board->playClassReward({QStringLiteral("s1")}, 1, QStringLiteral("1"));
 
@@ -417,10 +385,10 @@ void tst_TeacherClassBoardTools::listRewardGoesThroughTheClassReward()
 {
     // A large class takes no rewards: the reward object refuses, and the
     // board explains the refusal.
-    m_context->appMode = AppModeLargeClass;
-    m_context->classReward = QSharedPointer<ClassReward>::create(AppModeLargeClass);
+    m_boardWindow.context->appMode = AppModeLargeClass;
+    m_boardWindow.context->classReward = QSharedPointer<ClassReward>::create(AppModeLargeClass);
     ToolsBoard *board = setUpBoard();
-    board->setCurrentClass(m_context->currentClass);
+    board->setCurrentClass(m_boardWindow.context->currentClass);
     DialogAnswerer answerer;
     LogCapture log;
 

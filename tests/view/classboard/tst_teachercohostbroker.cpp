@@ -1,13 +1,7 @@
-#include "channelpeer.h"
-#include "classclient.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
+#include "brokerclassroom.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
 #include "adapter/imsession/streamsession.h"
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -24,7 +18,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("902");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
@@ -57,58 +50,37 @@ private Q_SLOTS:
     void pingedCoHostLeavingTheStageEndsTheLink();
 
 private:
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_teacher;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<MainWindow> m_mainWindow;
-    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_student = m_room.addPeer();
 };
 
 void tst_TeacherCoHostBroker::initTestCase()
 {
     qRegisterMetaType<StreamType>("StreamType");
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    m_room.addUser(kTeacher, "token-t1");
+    m_room.addUser(kStudent, "token-s1");
+    QVERIFY(m_room.start());
 }
 
 void tst_TeacherCoHostBroker::cleanupTestCase()
 {
-    m_student.kill();
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    m_teacher.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
+    m_room.stop([this] {
+        m_window.reset();
+        m_mainWindow.reset();
+    });
 }
 
 void tst_TeacherCoHostBroker::pingedCoHostLeavingTheStageEndsTheLink()
 {
-    QVERIFY(m_student.startInClass({{"address", m_broker.httpAddress()},
-                                    {"appId", kApp},
-                                    {"roomId", kRoom},
-                                    {"teacherId", kTeacher},
-                                    {"userId", kStudent},
-                                    {"name", "Sam"},
-                                    {"role", "student"},
-                                    {"token", "token-s1"}},
-                                   kWaitMs));
+    QVERIFY(m_room.startPeer(m_student, kStudent, "student", {{"name", "Sam"}}));
 
-    m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    ClassClient &teacher = m_room.addClient(kTeacher, "Tess", "teacher");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
-    ClassEntry &entry = m_teacher->classEntry();
+    ClassEntry &entry = teacher.classEntry();
     entry.roomId = kRoom;
     entry.status = 2;
     entry.needLianMai = true;
@@ -119,7 +91,7 @@ void tst_TeacherCoHostBroker::pingedCoHostLeavingTheStageEndsTheLink()
     auto *board = new CoHostTeacherBoard(m_window.get());
     board->setup();
     board->streamContextInitialized();
-    QVERIFY(m_teacher->enter(kWaitMs));
+    QVERIFY(teacher.enter(kWaitMs));
     // A large class's members come through the member list, not the joins.
     context->appMode = AppModeLargeClass;
     QTRY_VERIFY_WITH_TIMEOUT(UserManager::soleInstance->getUser(kStudent), kWaitMs);
@@ -130,7 +102,7 @@ void tst_TeacherCoHostBroker::pingedCoHostLeavingTheStageEndsTheLink()
     QVERIFY(board->m_authorizedStreams.contains(kStudent));
     m_student.command({{"op", "talker"}, {"onStage", true}});
     QTRY_COMPARE_WITH_TIMEOUT(m_student.count("talkerWatching"), 1, kWaitMs);
-    QSignalSpy answers(&m_teacher->streamSession(), &StreamSession::signal_streamTalkerAck);
+    QSignalSpy answers(&teacher.streamSession(), &StreamSession::signal_streamTalkerAck);
     board->startMonitorStreamTalker(kStudent);
     QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), kWaitMs);
     QCOMPARE(answers.constFirst(), (QVariantList{kStudent, true}));

@@ -1,9 +1,6 @@
-#include "channelpeer.h"
-#include "classclient.h"
 #include "redpacketfixture.h"
 #include "uisupport.h"
 
-#include "controller/joinstatehandler.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -68,10 +65,9 @@ private Q_SLOTS:
 
 private:
     RedPacketBrokerRoom m_room{QStringLiteral("921")};
-    std::unique_ptr<ClassClient> m_teacher;
     std::unique_ptr<MainWindow> m_mainWindow;
     BrokerTeacherBoard *m_board = nullptr;
-    ChannelPeer m_student{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_student = m_room.addPeer();
 };
 
 void tst_TeacherRedPacketBroker::initTestCase()
@@ -84,28 +80,22 @@ void tst_TeacherRedPacketBroker::initTestCase()
 
 void tst_TeacherRedPacketBroker::cleanupTestCase()
 {
-    m_student.kill();
-    ToastTipManager::instance()->uninit();
-    delete m_board;
-    m_mainWindow.reset();
-    JoinStateHandler::instance()->reset();
-    m_teacher.reset();
-    m_room.stop();
+    m_room.stop([this] {
+        delete m_board;
+        m_mainWindow.reset();
+    });
 }
 
 void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
 {
-    QVERIFY(m_student.startInClass(m_room.enterCommand(kStudent, "Sam \"S\"", "student"), kWaitMs));
-    m_teacher = std::make_unique<ClassClient>(
-            ClassClient::Identity{
-                    kTeacher, "Tess", "teacher", "token-t1", m_room.appId, m_room.roomId, kTeacher},
-            m_room.broker.httpAddress());
+    QVERIFY(m_room.startPeer(m_student, kStudent, "student", {{"name", "Sam \"S\""}}));
+    ClassClient &teacher = m_room.addClient(kTeacher, "Tess", "teacher");
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
     context->appMode = AppMode1vsN;
     context->setParameter(QStringLiteral("interactionHtmlUrl"),
                           m_room.pages.url(QStringLiteral("/interaction")).toString());
-    m_teacher->classEntry().roomId = m_room.roomId;
+    teacher.classEntry().roomId = m_room.roomId;
     m_mainWindow = std::make_unique<MainWindow>();
     m_mainWindow->resize(1024, 700);
     m_mainWindow->create_transparent_layer();
@@ -117,7 +107,7 @@ void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
     m_mainWindow->show();
 
     // The student's answer to the teacher's join tells the board it is here.
-    QVERIFY(m_teacher->enter(kWaitMs));
+    QVERIFY(teacher.enter(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(
             UserManager::soleInstance->getOnlineStudents() == QList<QString>{kStudent}, kWaitMs);
 

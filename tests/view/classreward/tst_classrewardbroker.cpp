@@ -1,13 +1,7 @@
-#include "channelpeer.h"
-#include "classclient.h"
-#include "mosquittobroker.h"
-#include "testengine.h"
+#include "brokerclassroom.h"
 #include "testenvironment.h"
 #include "uisupport.h"
-#include "userstatestore.h"
 
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
 #include "view/classboard/studentclassboard.h"
@@ -25,7 +19,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
 const QString kTeacher = QStringLiteral("T1");
 const QString kAssistant = QStringLiteral("A1");
@@ -66,29 +59,22 @@ private Q_SLOTS:
     void rewardsReachTheStudentFromTeacherAndAssistantOnly();
 
 private:
-    bool startTeacher();
-    bool startMember(ChannelPeer &peer, const QString &userId, const QString &role);
     ClassRewardPlayer *playerOf(const QString &animation) const;
 
-    MosquittoBroker m_broker;
-    std::unique_ptr<TestEngine> m_engine;
-    std::unique_ptr<ClassClient> m_student;
+    BrokerClassRoom m_room{kRoom, kWaitMs};
     std::unique_ptr<QWidget> m_window;
-    ChannelPeer m_teacher{"CLASSDESK_CLASSPEER"};
+    ChannelPeer &m_teacher = m_room.addPeer();
 };
 
 void tst_ClassRewardBroker::initTestCase()
 {
     qRegisterMetaType<QList<QString>>();
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom}, "teacher");
-    m_broker.addUser(kAssistant, "token-a1", {kRoom}, "assistant");
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    m_broker.addUser(kOtherStudent, "token-s2", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
-    m_engine = std::make_unique<TestEngine>();
-    StreamContext::streamContext = m_engine.get();
+    m_room.addUser(kTeacher, "token-t1", "teacher");
+    m_room.addUser(kAssistant, "token-a1", "assistant");
+    m_room.addUser(kStudent, "token-s1");
+    m_room.addUser(kOtherStudent, "token-s2");
+    QVERIFY(m_room.start());
     // The sound the installation ships.
     const QByteArray sound = TestEnvironment::readFile(TestEnvironment::sourceDir()
                                                        + "/resources/class_reward_sound.wav");
@@ -98,40 +84,7 @@ void tst_ClassRewardBroker::initTestCase()
 
 void tst_ClassRewardBroker::cleanupTestCase()
 {
-    m_teacher.kill();
-    ToastTipManager::instance()->uninit();
-    m_window.reset();
-    JoinStateHandler::instance()->reset();
-    m_student.reset();
-    StreamContext::streamContext = nullptr;
-    m_engine.reset();
-    UserStateStore::stop();
-    m_broker.stop();
-}
-
-bool tst_ClassRewardBroker::startTeacher()
-{
-    return m_teacher.startInClass({{"address", m_broker.httpAddress()},
-                                   {"userId", kTeacher},
-                                   {"name", "Tess"},
-                                   {"role", "teacher"},
-                                   {"token", "token-t1"},
-                                   {"appId", kApp},
-                                   {"roomId", kRoom},
-                                   {"teacherId", kTeacher}},
-                                  kWaitMs);
-}
-
-// A member of the room on the bare channel library; role as the enter text
-// gives it ("2" student, "3" assistant).
-bool tst_ClassRewardBroker::startMember(ChannelPeer &peer,
-                                        const QString &userId,
-                                        const QString &role)
-{
-    return peer.startInRoom(
-            MosquittoBroker::enterText(
-                    m_broker.httpAddress(), userId, "token-" + userId.toLower(), kRoom, role),
-            kWaitMs);
+    m_room.stop([this] { m_window.reset(); });
 }
 
 ClassRewardPlayer *tst_ClassRewardBroker::playerOf(const QString &animation) const
@@ -144,24 +97,22 @@ ClassRewardPlayer *tst_ClassRewardBroker::playerOf(const QString &animation) con
 
 void tst_ClassRewardBroker::rewardsReachTheStudentFromTeacherAndAssistantOnly()
 {
-    QVERIFY(startTeacher());
-    m_student = std::make_unique<ClassClient>(
-            ClassClient::Identity{kStudent, "Sam", "student", "token-s1", kApp, kRoom, kTeacher},
-            m_broker.httpAddress());
+    QVERIFY(m_room.startPeer(m_teacher, kTeacher, "teacher", {{"name", "Tess"}}));
+    ClassClient &student = m_room.addClient(kStudent, "Sam", "student");
     ClientContext::clientContext->classController = new StudentClassController; // the context's
-    m_student->classEntry().roomId = kRoom;
+    student.classEntry().roomId = kRoom;
     m_window = std::make_unique<QWidget>();
     m_window->resize(800, 600);
     ToastTipManager::instance()->init(m_window.get());
     auto *board = new StudentClassBoard(m_window.get());
     board->setup();
-    QVERIFY(m_student->enter(kWaitMs));
-    QSignalSpy heard(&m_student->session(), &ImSession::signal_classRewardCountChanged);
-    QSignalSpy refused(&m_broker, &MosquittoBroker::rewardRefused);
+    QVERIFY(student.enter(kWaitMs));
+    QSignalSpy heard(&student.session(), &ImSession::signal_classRewardCountChanged);
+    QSignalSpy refused(&m_room.broker, &MosquittoBroker::rewardRefused);
 
     // Another student's reward is refused by the message server.
     ChannelPeer otherStudent;
-    QVERIFY(startMember(otherStudent, kOtherStudent, "2"));
+    QVERIFY(otherStudent.startInRoom(m_room.enterText(kOtherStudent), kWaitMs));
     otherStudent.sendReward("award_new", rewardOf(kStudent, 50, "1"), "");
     QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kWaitMs);
     QCOMPARE(refused.first(), (QVariantList{kRoom, kOtherStudent}));
@@ -178,7 +129,7 @@ void tst_ClassRewardBroker::rewardsReachTheStudentFromTeacherAndAssistantOnly()
 
     // An assistant rewards the other student: here only its seat's animation.
     ChannelPeer assistant;
-    QVERIFY(startMember(assistant, kAssistant, "3"));
+    QVERIFY(assistant.startInRoom(m_room.enterText(kAssistant, "3"), kWaitMs));
     assistant.sendReward("award_new", rewardOf(kOtherStudent, 1, "1"), "");
     QTRY_COMPARE_WITH_TIMEOUT(heard.count(), 2, kWaitMs);
     QCOMPARE(heard.last().at(1).value<QList<QString>>(), QList<QString>{kOtherStudent});

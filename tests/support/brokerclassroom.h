@@ -1,0 +1,78 @@
+#pragma once
+
+#include "channelpeer.h"
+#include "classclient.h"
+#include "mosquittobroker.h"
+#include "testengine.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/*
+ * A class room on a real broker for the tests whose client runs in this
+ * process and whose other members run in processes of their own: the broker
+ * with the room's members, the class-state store, the engine stand-in, this
+ * process's client and the other members' programs. One per test program,
+ * from initTestCase to cleanupTestCase.
+ */
+class BrokerClassRoom
+{
+public:
+    // waitMs: how long the members' programs may take to enter.
+    BrokerClassRoom(const QString &roomId, int waitMs);
+    ~BrokerClassRoom();
+    BrokerClassRoom(const BrokerClassRoom &) = delete;
+    BrokerClassRoom &operator=(const BrokerClassRoom &) = delete;
+
+    // Before start: a member of the room, its token and its role on the
+    // broker.
+    void addUser(const QString &userId,
+                 const QString &token,
+                 const QString &role = QStringLiteral("student"));
+    // Starts the broker, the class-state store and the engine stand-in;
+    // false when one of them fails.
+    bool start();
+    // Ends the members' programs at once, the toasts, then the windows
+    // (closeWindows), the join state, this process's client and the room, in
+    // that order: nothing of the class outlives what it points at.
+    void stop(const std::function<void()> &closeWindows = {});
+
+    // The program of another member, ended by stop(): by default the class
+    // peer (a whole client); "CLASSDESK_CHANNELPEER" for the bare channel.
+    ChannelPeer &addPeer(const char *programVariable = "CLASSDESK_CLASSPEER");
+    // Starts the class peer as that member, with its token, and enters the
+    // class; true once it has entered. More fields ("name", "streamService")
+    // go into its enter command.
+    bool startPeer(ChannelPeer &peer,
+                   const QString &userId,
+                   const QString &role,
+                   const QJsonObject &more = {}) const;
+    // The channel library's enter text for that member; role as the text
+    // gives it ("2" student, "3" assistant).
+    QString enterText(const QString &userId, const QString &role = QStringLiteral("2")) const;
+
+    // This process's client as that member of the room (the client's
+    // statics allow one per process); stop() ends it.
+    ClassClient &addClient(const QString &userId, const QString &name, const QString &role);
+
+    const QString appId = QStringLiteral("A");
+    const QString roomId;
+    const QString teacherId = QStringLiteral("T1");
+    MosquittoBroker broker;
+
+private:
+    // The class peer's enter command for that member.
+    QJsonObject
+    enterCommand(const QString &userId, const QString &role, const QJsonObject &more) const;
+
+    const int m_waitMs;
+    QHash<QString, QString> m_tokens;
+    std::unique_ptr<TestEngine> m_engine;
+    std::unique_ptr<ClassClient> m_client;
+    std::vector<std::unique_ptr<ChannelPeer>> m_peers;
+};
