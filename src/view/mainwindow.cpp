@@ -200,7 +200,8 @@ void MainWindow::switchPage(ActivePage page)
             return;
         setVisible(true);
         QTimer::singleShot(kHideSchedulePageDelayMs, this, [this, webDebug] {
-            if (isExitingApp())
+            // A class room left meanwhile has shown the schedule page again.
+            if (isExitingApp() || !m_classRoomPage || !isVisible())
                 return;
             if (m_schedulePage && webDebug != QLatin1String("true"))
                 m_schedulePage->hide();

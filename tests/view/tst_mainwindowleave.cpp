@@ -262,6 +262,10 @@ void tst_MainWindowLeave::leaveReasonDecidesWhatFollows()
         QVERIFY(!m_window->isVisible());
         QVERIFY(!m_window->getClassRoomPage());
         QCOMPARE(GroupManager::instance()->groupCount(), 0);
+        // The class room's delayed hiding of the schedule page (200 ms
+        // after the entry) must not take the way back away again.
+        QTest::qWait(300);
+        QVERIFY(schedulePageShown());
     }
     QCOMPARE(m_context->currentClass != nullptr, classKept);
 }
