@@ -140,6 +140,45 @@ QString ClassServerRun::logIn(const QString &login, const QString &password) con
     return reply.ok() ? reply.body.value("data").toObject().value("token").toString() : QString();
 }
 
+std::unique_ptr<QProcess> ClassServerRun::subscribe(const QString &userId,
+                                                    const QString &token,
+                                                    const QStringList &topics) const
+{
+    auto subscriber = std::make_unique<QProcess>();
+    subscriber->setProcessChannelMode(QProcess::MergedChannels);
+    // Line-buffered: its standard output is a pipe, and the answer to the
+    // subscription must show before the messages that follow it.
+    QStringList arguments{"-oL",
+                          "mosquitto_sub",
+                          "-h",
+                          "127.0.0.1",
+                          "-p",
+                          QString::number(brokerPort()),
+                          "-V",
+                          "mqttv5",
+                          "-q",
+                          "1",
+                          "-u",
+                          userId,
+                          "-P",
+                          token,
+                          "-v",
+                          // The debug lines tell when the broker answered the subscription.
+                          "-d"};
+    for (const QString &topic : topics)
+        arguments << "-t" << topic;
+    subscriber->start("stdbuf", arguments);
+    // Only looked at, not read: the caller reads the messages that follow.
+    const QDeadlineTimer deadline(kBoundMs);
+    while (subscriber->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        if (subscriber->peek(subscriber->bytesAvailable()).contains("SUBACK"))
+            return subscriber;
+        subscriber->waitForReadyRead(100);
+    }
+    qWarning("mosquitto_sub did not subscribe: %s", subscriber->readAll().constData());
+    return nullptr;
+}
+
 QJsonObject ClassServerRun::clientAppIni(const QJsonObject &base) const
 {
     const QString basePath

@@ -5,6 +5,9 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 /*
  * The local class server program (CLASSDESK_CLASSSERVER) as a child of the
@@ -51,6 +54,11 @@ public:
     QString launchLink(const QString &token) const;
     // The token of a page log-in; empty when it is refused.
     QString logIn(const QString &login, const QString &password) const;
+    // A mosquitto_sub of the user (with its newest token) on those topics of
+    // the server's broker, once the broker granted them; each message a line
+    // of its topic and payload. Null when it did not subscribe.
+    std::unique_ptr<QProcess>
+    subscribe(const QString &userId, const QString &token, const QStringList &topics) const;
 
 private:
     QProcess m_process;

@@ -20,9 +20,10 @@ Q_DECLARE_METATYPE(OnlineMemberItem)
 
 /*
  * The one requester of the online member list of a large class, owned by the
- * message channel manager. Skeleton: it keeps the channel's login state; the
- * list requests, the member-list answers and the member state notices come
- * with the member list.
+ * message channel manager. It keeps the channel's login state and turns the
+ * channel's member state notices (a member logs in, logs out or drops out)
+ * into signals. Skeleton for the rest: the list requests and the member-list
+ * answers come with the member list.
  */
 class OnlineListCommunicator : public CommunicatorBase
 {
@@ -40,7 +41,8 @@ public:
 
 public Q_SLOTS:
     void slot_onRecvOnlineMemberData(QString) {}
-    void slot_onRecvMemberStateChange(QString) {}
+    // A notice of a student's or the teacher's login, logout or drop-out.
+    void slot_onRecvMemberStateChange(QString userdata);
     void slot_onRecvSearchResultData(QString) {}
 
 Q_SIGNALS:
@@ -48,4 +50,7 @@ Q_SIGNALS:
     void signal_StudentEnterRoom(OnlineMemberItem userinfo);
     // A student went offline; isLogout when it logged out.
     void signal_StudentOffline(QString uid, bool isLogout);
+
+private:
+    void dealTeacherStateChange(const QString &online);
 };

@@ -3,6 +3,7 @@
 #include "windowmanager.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 #include <signal.h>
@@ -12,6 +13,8 @@ namespace {
 const char kClassId[] = "3001";
 const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
+// The teacher's channel logged in to the class's room.
+const char kInRoom[] = "channellog:control loginResponse";
 
 QJsonObject demonstration()
 {
@@ -33,16 +36,35 @@ QJsonObject demonstration()
                                     {"students", QJsonArray{kStudent}}}}}};
 }
 
+// Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
+// from that actor cross the topic.
+bool crossed(QProcess &subscriber, const QString &topic, const QString &api, const QString &actorId)
+{
+    const QByteArray prefix = topic.toUtf8() + ' ';
+    for (const QByteArray &line : subscriber.peek(subscriber.bytesAvailable()).split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QJsonObject envelope = QJsonDocument::fromJson(line.mid(prefix.size())).object();
+        const QJsonObject message
+                = QJsonDocument::fromJson(envelope.value("content").toString().toUtf8()).object();
+        if (message.value("api").toString() == api
+            && message.value("actorId").toString() == actorId)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /*
  * A teacher's and a student's client, each with a home of its own, on one
  * local class server under one X display with a window manager: both enter
  * the class through the launch links the server gives, a client killed
- * during the class enters again, and all end cleanly on SIGTERM. Then a
- * class runs from start to end: the windows are driven over the
- * accessibility bus as a user would drive them, and what happens is seen in
- * the server's records and the clients' logs and windows.
+ * during the class is seen dropping out and enters again, and all end
+ * cleanly on SIGTERM. Then a class runs from start to end: the windows are
+ * driven over the accessibility bus as a user would drive them, and what
+ * happens is seen in the server's records, on the broker and in the
+ * clients' logs.
  */
 class tst_ClassServerClass : public QObject
 {
@@ -58,7 +80,8 @@ private Q_SLOTS:
 private:
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
-    QProcess *startClient(ProgramRun &run, const QString &login, const QString &password);
+    // Starts a client through the launch link of the log-in's token.
+    QProcess *startClient(ProgramRun &run, const QString &token);
     // The users of the server's records of a path for the class.
     QStringList recordedUsers(const QString &path) const;
     // Presses a client's button (by its text or tool tip) over the
@@ -123,10 +146,8 @@ bool tst_ClassServerClass::press(const QProcess *client, const QString &text) co
            && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
 }
 
-QProcess *
-tst_ClassServerClass::startClient(ProgramRun &run, const QString &login, const QString &password)
+QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
 {
-    const QString token = m_server.logIn(login, password);
     const QString link = m_server.launchLink(token);
     if (!link.startsWith("classdesk://"))
         return nullptr;
@@ -137,19 +158,31 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
-    QProcess *teacher = startClient(*teacherRun, "teacher", "pw-t");
-    QProcess *student = startClient(*studentRun, "student", "pw-s");
+    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
+    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(teacher && student);
     QTRY_VERIFY_WITH_TIMEOUT(joinedUsers().contains(kTeacher) && joinedUsers().contains(kStudent),
                              ProgramRun::kRunBoundMs);
+    const QString studentRegistered
+            = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
+    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(studentRegistered),
+                             ProgramRun::kRunBoundMs);
 
-    // A student whose client dies during the class enters again.
+    // A student whose client dies during the class is seen dropping out by
+    // the teacher (the broker ends its presence in the room) and enters again.
     ::kill(pid_t(student->processId()), SIGKILL);
     QVERIFY(ProgramRun::finished(student));
-    QProcess *again = startClient(*studentRun, "student", "pw-s");
+    QTRY_VERIFY_WITH_TIMEOUT(
+            teacherRun->clientLog().contains(
+                    QStringLiteral("TeacherClassBoard::slotMemberOffline offline %1 false")
+                            .arg(kStudent)),
+            ProgramRun::kRunBoundMs);
+    QProcess *again = startClient(*studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(again);
     QTRY_COMPARE_WITH_TIMEOUT(joinedUsers().count(kStudent), 2, ProgramRun::kRunBoundMs);
     QVERIFY(studentRun->clientLog().contains("classId=3001"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            teacherRun->clientLog().count(studentRegistered), 2, ProgramRun::kRunBoundMs);
 
     for (QProcess *client : {teacher, again}) {
         client->terminate();
@@ -168,9 +201,20 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
         run->setEnvironment("QT_QPA_PLATFORM", "xcb");
         run->setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
-    QProcess *teacher = startClient(*teacherRun, "teacher", "pw-t");
-    QProcess *student = startClient(*studentRun, "student", "pw-s");
-    QVERIFY(teacher && student);
+    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
+    QVERIFY(teacher);
+    // The student enters once the teacher is in the room, so that the
+    // teacher answers its join; a subscriber with the student's log-in
+    // watches the room's broadcast and the student's own topic meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
+    const QString studentToken = m_server.logIn("student", "pw-s");
+    const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
+    const QString studentTopic = room + "user/" + kStudent;
+    const auto subscriber
+            = m_server.subscribe(kStudent, studentToken, {room + "all", studentTopic});
+    QVERIFY(subscriber);
+    QProcess *student = startClient(*studentRun, studentToken);
+    QVERIFY(student);
 
     // Each client's board logs the channel in on the class's broker, says
     // its join there, and registers the other from the join or its answer.
@@ -182,6 +226,10 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
             studentRun->clientLog().contains(
                     QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher)),
             ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all", "join", kStudent),
+                             ProgramRun::kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic, "joinAck", kTeacher),
+                             ProgramRun::kRunBoundMs);
 
     // The teacher starts the class and confirms; the student's board hears
     // the start over the broker.
@@ -207,6 +255,8 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
         QCOMPARE(client->exitStatus(), QProcess::NormalExit);
         QCOMPARE(client->exitCode(), 0);
     }
+    subscriber->terminate();
+    QVERIFY(ProgramRun::finished(subscriber.get()));
 }
 
 void tst_ClassServerClass::serverStopsWithItsBroker()
