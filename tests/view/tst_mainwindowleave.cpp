@@ -296,7 +296,8 @@ void tst_MainWindowLeave::usableDisplayResizesAndCentresBeforeTheRejoin()
     m_window->classRoomLeft(eLeaveFromDisplayUsable);
 
     QTRY_VERIFY(m_log->contains(QStringLiteral("MainWindow::reJoinCurrentClassRoom")));
-    QCOMPARE(m_window->size(), QSize(1080, 650));
+    // The platform hands geometry changes back through its event queue.
+    QTRY_COMPARE(m_window->size(), QSize(1080, 650));
     QCOMPARE(m_window->minimumSize(), QSize(1080, 650));
     QCOMPARE(m_window->maximumSize(), QSize(1080, 650));
     const QRect screen = m_window->screen()->geometry();
