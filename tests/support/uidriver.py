@@ -8,6 +8,10 @@ on the same session bus.
         Presses the showing, enabled button of process PID whose name or
         description (tool tip) is TEXT.
 
+    uidriver.py find PID TEXT [--timeout S]
+        Finds an element of process PID on screen (showing) whose name,
+        description or text is TEXT.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -53,8 +57,25 @@ def showing(node):
         return
 
 
+def text_of(node):
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, text.characterCount)
+
+
 def matches(node, text):
     return node.name == text or node.description == text
+
+
+def shows(pid, text):
+    for app in applications(pid):
+        for node in showing(app):
+            if node.getState().contains(pyatspi.STATE_SHOWING) and (
+                    matches(node, text) or text_of(node) == text):
+                return True
+    return False
 
 
 def find(pid, text, roles=None):
@@ -106,7 +127,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press"])
+    parser.add_argument("command", choices=["press", "find"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -114,6 +135,7 @@ def main():
 
     checks = {
         "press": lambda: press(args.pid, args.text),
+        "find": lambda: shows(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

@@ -87,15 +87,20 @@ ClassRoomPage::~ClassRoomPage()
 
 void ClassRoomPage::setup()
 {
-    setEnabled(false);
     if (MainWindow::mainWindow)
         MainWindow::mainWindow->create_transparent_layer();
     if (m_setupDone) {
+        setEnabled(false);
         testEnvDlgAssert(QStringLiteral("ClassRoomPage::setup called"));
         setupWithoutCreate();
         return;
     }
     createParts();
+    // Disabled only once its parts are made: a widget born under a disabled
+    // parent has its accessible interface resolved while it is still being
+    // constructed, and Qt keeps that generic one (no button, no text) for the
+    // widget's life, hiding it from assistive tools.
+    setEnabled(false);
     m_setupDone = true;
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native after setup:"
                             << boolText(testAttribute(Qt::WA_NativeWindow));

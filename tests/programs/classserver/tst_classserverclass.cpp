@@ -87,6 +87,11 @@ private:
     // Presses a client's button (by its text or tool tip) over the
     // accessibility bus; true when it was pressed within the bound.
     bool press(const QProcess *client, const QString &text) const;
+    // Finds a client's element showing a text (its name, tool tip or
+    // text) over the accessibility bus; true when found within the bound.
+    bool find(const QProcess *client, const QString &text) const;
+    // Runs the accessibility driver's command on a client's text.
+    bool drive(const QString &command, const QProcess *client, const QString &text) const;
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -131,12 +136,24 @@ QStringList tst_ClassServerClass::recordedUsers(const QString &path) const
 
 bool tst_ClassServerClass::press(const QProcess *client, const QString &text) const
 {
+    return drive("press", client, text);
+}
+
+bool tst_ClassServerClass::find(const QProcess *client, const QString &text) const
+{
+    return drive("find", client, text);
+}
+
+bool tst_ClassServerClass::drive(const QString &command,
+                                 const QProcess *client,
+                                 const QString &text) const
+{
     QProcess driver;
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     // The system's interpreter: the accessibility bindings are its package.
     driver.start("/usr/bin/python3",
                  {qEnvironmentVariable("CLASSDESK_UIDRIVER"),
-                  "press",
+                  command,
                   QString::number(client->processId()),
                   text,
                   "--timeout",
@@ -240,14 +257,24 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classStarted"),
                              ProgramRun::kRunBoundMs);
 
+    // The student raises its hand; the teacher's client takes it into the
+    // student's state.
+    QVERIFY(press(student, "Raise hand"));
+    const QRegularExpression raisedHand(
+            QStringLiteral(R"(UserManager::onUserStatesUpdated:userId= %1 , states= \{\s*)"
+                           R"("cmd": "handup",\s*"needAck": 0,\s*"result": 1\s*\})")
+                    .arg(kStudent));
+    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(raisedHand), ProgramRun::kRunBoundMs);
+
     // The teacher ends the class and confirms; the student's board hears the
-    // end over the broker.
+    // end over the broker and shows that the class is over.
     QVERIFY(press(teacher, "End"));
     QVERIFY(press(teacher, "Ok"));
     QTRY_VERIFY_WITH_TIMEOUT(recordedUsers("/quillmoor/class/end").contains(kTeacher),
                              ProgramRun::kRunBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classEnd"),
                              ProgramRun::kRunBoundMs);
+    QVERIFY(find(student, "The class is over"));
 
     for (QProcess *client : {teacher, student}) {
         client->terminate();
