@@ -10,6 +10,17 @@ if(CCACHE_PROGRAM)
         ${CCACHE_PROGRAM})
 endif()
 
+# A faster linker where the machine has one: the core and some 240 programs
+# link in a fraction of the time of the default one.
+include(CheckLinkerFlag)
+foreach(linker mold lld)
+    check_linker_flag(CXX -fuse-ld=${linker} CLASSDESK_HAVE_LD_${linker})
+    if(CLASSDESK_HAVE_LD_${linker})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
+
 # Gives a target the Qt precompiled header built once by classdesk_pch.
 function(classdesk_use_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_pch)
