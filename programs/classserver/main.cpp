@@ -14,11 +14,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Connections the server takes at most, and descriptors kept for the rest
+// (the store, the broker's pipes, the relay).
+const int kMostConnections = 4096;
+const int kOtherDescriptors = 128;
 int g_signalPipe[2] = {-1, -1};
 
 void onTermination(int)
@@ -39,6 +44,24 @@ void quitOnTermination(QCoreApplication &app)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// As many connections as the process has descriptors for, with its soft
+// limit raised to the hard one.
+int connectionLimit()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return kMostConnections;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    const qint64 descriptors = files.rlim_cur == RLIM_INFINITY
+                                       ? qint64(kMostConnections) + kOtherDescriptors
+                                       : qint64(files.rlim_cur);
+    return int(qBound<qint64>(16, descriptors - kOtherDescriptors, kMostConnections));
 }
 
 int fail(const QString &message)
@@ -133,6 +156,7 @@ int main(int argc, char *argv[])
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
     ClassServer server(store, broker);
+    server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);

@@ -119,6 +119,10 @@ BrokerProcess::BrokerProcess()
         if (m_running)
             m_process.readAllStandardError();
     });
+    QObject::connect(&m_process,
+                     QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     &m_process,
+                     [this] { m_runningPid = 0; });
 }
 
 BrokerProcess::~BrokerProcess()
@@ -140,8 +144,10 @@ bool BrokerProcess::start(const QString &configurationFile)
         log += m_process.readAllStandardError();
     }
     m_running = log.contains(" running");
-    if (m_running)
+    if (m_running) {
+        m_runningPid = m_process.processId();
         return true;
+    }
     qWarning("mosquitto did not start: %s", log.constData());
     stop();
     return false;
@@ -149,13 +155,14 @@ bool BrokerProcess::start(const QString &configurationFile)
 
 void BrokerProcess::reload()
 {
-    if (isRunning())
-        ::kill(pid_t(m_process.processId()), SIGHUP);
+    if (const qint64 pid = m_runningPid)
+        ::kill(pid_t(pid), SIGHUP);
 }
 
 void BrokerProcess::stop()
 {
     m_running = false;
+    m_runningPid = 0;
     if (m_process.state() == QProcess::NotRunning)
         return;
     const pid_t pid = pid_t(m_process.processId());
