@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const int kStudents = 200;
@@ -324,6 +326,19 @@ public:
         return qMax(m_peakSampledKiB, residentKiB(m_process.processId(), "VmHWM:")) / 1024.0;
     }
     double residentMiB() const { return residentKiB(m_process.processId(), "VmRSS:") / 1024.0; }
+    // The processor time it used so far: on a busy machine, what a load
+    // cost stands apart from how long it waited for a core.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // The fields after the command's closing parenthesis, from the state on.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong())
+               / double(sysconf(_SC_CLK_TCK));
+    }
 
     quint16 port = 0;
     quint16 brokerPort = 0;
@@ -334,7 +349,11 @@ private:
     qint64 m_peakSampledKiB = 0;
 };
 
-void printLoad(const char *name, Tally &tally, double seconds, const ServerUnderLoad &server)
+void printLoad(const char *name,
+               Tally &tally,
+               double seconds,
+               double cpuSeconds,
+               const ServerUnderLoad &server)
 {
     std::sort(tally.latencyNs.begin(), tally.latencyNs.end());
     const auto at = [&tally](double q) {
@@ -344,12 +363,13 @@ void printLoad(const char *name, Tally &tally, double seconds, const ServerUnder
                                  / 1e6;
     };
     std::printf("%-22s %8.0f requests/s  p50 %7.1f ms  p99 %7.1f ms  errors %d  "
-                "memory %.1f MiB (peak %.1f MiB)\n",
+                "server CPU %.2f ms a request  memory %.1f MiB (peak %.1f MiB)\n",
                 name,
                 double(tally.latencyNs.size()) / seconds,
                 at(0.5),
                 at(0.99),
                 tally.errors,
+                tally.latencyNs.empty() ? 0.0 : cpuSeconds * 1000 / double(tally.latencyNs.size()),
                 server.residentMiB(),
                 server.peakMiB());
 }
@@ -367,6 +387,7 @@ QList<QByteArray> logInAll(ServerUnderLoad &server)
     QThreadPool brokerClients;
     brokerClients.setMaxThreadCount(kStudents);
     std::vector<std::unique_ptr<Connection>> connections;
+    const double cpuBefore = server.cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kStudents; ++i) {
@@ -392,12 +413,13 @@ QList<QByteArray> logInAll(ServerUnderLoad &server)
     const double seconds = timer.nsecsElapsed() / 1e9;
     brokerClients.waitForDone();
     std::sort(tally.latencyNs.begin(), tally.latencyNs.end());
-    std::printf("%d log-ins at once: all answered in %.2f s, median %.2f s, errors %d; "
-                "first broker connections refused: %d of %d\n",
+    std::printf("%d log-ins at once: all answered in %.2f s, median %.2f s, errors %d, "
+                "server CPU %.2f s; first broker connections refused: %d of %d\n",
                 kStudents,
                 seconds,
                 tally.latencyNs.empty() ? 0.0 : tally.latencyNs[tally.latencyNs.size() / 2] / 1e9,
                 tally.errors,
+                server.cpuSeconds() - cpuBefore,
                 refused.load(),
                 tried.load());
     return tokens;
@@ -443,6 +465,7 @@ void giveRewards(ServerUnderLoad &server)
 void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int clients, int seconds)
 {
     Tally tally;
+    const double cpuBefore = server.cpuSeconds();
     std::vector<std::unique_ptr<Connection>> connections;
     for (int c = 0; c < clients; ++c) {
         QList<QByteArray> calls = classCalls(tokens.at(c % tokens.size()));
@@ -470,7 +493,7 @@ void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int cli
             },
             kWaitMs);
     const QByteArray name = QByteArray::number(clients) + " clients, class calls";
-    printLoad(name.constData(), tally, elapsed, server);
+    printLoad(name.constData(), tally, elapsed, server.cpuSeconds() - cpuBefore, server);
 }
 
 } // namespace

@@ -209,6 +209,9 @@ ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
     , m_store(store)
     , m_broker(broker)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+    , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
+    // Hashing keeps a core busy: no more of them than cores.
+    , m_passwordWorkers(QStringLiteral("log-ins"), QThread::idealThreadCount())
 {
     m_http.setRecording(false);
     HttpServer::Limits limits = m_http.limits();
@@ -219,16 +222,7 @@ ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
     m_http.setLimits(limits);
     for (const char *path : {"/file/upload", "/upload"})
         m_http.setBodyLimit(QLatin1String(path), kPictureBytes);
-    m_requestWorkers.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
-    // Hashing keeps a core busy: no more of them than cores.
-    m_passwordWorkers.setMaxThreadCount(QThread::idealThreadCount());
     routeAll();
-}
-
-ClassServer::~ClassServer()
-{
-    m_requestWorkers.waitForDone();
-    m_passwordWorkers.waitForDone();
 }
 
 void ClassServer::setConnectionLimit(int connections)
@@ -252,16 +246,16 @@ bool ClassServer::listen(quint16 port)
 void ClassServer::on(const QString &path, Handler handler)
 {
     m_http.routeDeferred(path, [this, handler](const Request &request, const Responder &respond) {
-        m_requestWorkers.start(
+        m_requestWorkers.run(
                 [this, handler, request, respond] { respond.send((this->*handler)(request)); });
     });
 }
 
-void ClassServer::on(const QString &path, DeferredHandler handler, QThreadPool &workers)
+void ClassServer::on(const QString &path, DeferredHandler handler, Workers &workers)
 {
     m_http.routeDeferred(
             path, [this, handler, &workers](const Request &request, const Responder &respond) {
-                workers.start(
+                workers.run(
                         [this, handler, request, respond] { (this->*handler)(request, respond); });
             });
 }
@@ -289,7 +283,7 @@ void ClassServer::routeAll()
     on("/page/classes", &ClassServer::pageClasses);
     on("/page/class", &ClassServer::pageClass);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
-        m_requestWorkers.start([this, request, respond] { respond.send(otherPath(request)); });
+        m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
 }
 

@@ -3,11 +3,11 @@
 #include "classstore.h"
 #include "httpserver.h"
 #include "loginthrottle.h"
+#include "workers.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -33,7 +33,6 @@ class ClassServer : public QObject
 
 public:
     ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent = nullptr);
-    ~ClassServer() override;
 
     // Connections it may hold at once (the rest of the process's
     // descriptors are its own).
@@ -52,7 +51,7 @@ private:
 
     void routeAll();
     void on(const QString &path, Handler handler);
-    void on(const QString &path, DeferredHandler handler, QThreadPool &workers);
+    void on(const QString &path, DeferredHandler handler, Workers &workers);
 
     // The caller of a request, from its bearer token; false (and *refusal
     // set) when there is none.
@@ -133,6 +132,6 @@ private:
     HttpServer m_http;
     QString m_baseUrl;
     // Last: their work ends before the rest goes.
-    QThreadPool m_requestWorkers;
-    QThreadPool m_passwordWorkers;
+    Workers m_requestWorkers;
+    Workers m_passwordWorkers;
 };

@@ -1,5 +1,7 @@
 #include "classstore.h"
 
+#include "workers.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,8 +9,8 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <openssl/evp.h>
 
@@ -78,12 +80,11 @@ QByteArray passwordHash(const QString &password, const QByteArray &salt, int ite
     return hash;
 }
 
-// A new salt and the hash of a seed user's password with it.
-QPair<QByteArray, QByteArray> saltedHash(const QJsonValue &user)
+// A new salt and the hash of the password with it.
+QPair<QByteArray, QByteArray> saltedHash(const QString &password)
 {
     const QByteArray salt = randomBytes(kSaltBytes);
-    return {salt,
-            passwordHash(user.toObject().value("password").toString(), salt, kPasswordIterations)};
+    return {salt, passwordHash(password, salt, kPasswordIterations)};
 }
 
 // Tokens are long and random: a plain digest finds them without keeping them.
@@ -312,21 +313,30 @@ bool ClassStore::inTransaction(const std::function<bool()> &writes)
 bool ClassStore::seed(const QJsonObject &seed, QString *error)
 {
     const QJsonArray users = seed.value("users").toArray();
+    std::vector<QString> passwords;
+    for (const QJsonValue &user : users)
+        passwords.push_back(user.toObject().value("password").toString());
     // Hashed before the transaction, on every core: each costs tens of
     // milliseconds.
-    const QVector<QPair<QByteArray, QByteArray>> saltsAndHashes = QtConcurrent::blockingMapped(
-            QVector<QJsonValue>(users.begin(), users.end()), saltedHash);
+    std::vector<QPair<QByteArray, QByteArray>> saltsAndHashes(passwords.size());
+    {
+        Workers hashing(QStringLiteral("seed"), QThread::idealThreadCount());
+        for (size_t i = 0; i < passwords.size(); ++i)
+            hashing.run([&passwords, &saltsAndHashes, i] {
+                saltsAndHashes[i] = saltedHash(passwords[i]);
+            });
+    }
     const bool ok = inTransaction([&] {
         for (int i = 0; i < users.size(); ++i) {
             const QJsonObject user = users.at(i).toObject();
-            if (user.value("id").toString().isEmpty() || saltsAndHashes.at(i).second.isEmpty()
+            if (user.value("id").toString().isEmpty() || saltsAndHashes[size_t(i)].second.isEmpty()
                 || !exec(QStringLiteral("INSERT OR REPLACE INTO users VALUES(?, ?, ?, ?, ?, ?, ?)"),
                          {user.value("id").toString(),
                           user.value("login").toString(),
                           user.value("name").toString(),
                           user.value("role").toString(),
-                          saltsAndHashes.at(i).first,
-                          saltsAndHashes.at(i).second,
+                          saltsAndHashes[size_t(i)].first,
+                          saltsAndHashes[size_t(i)].second,
                           kPasswordIterations}))
                 return false;
         }

@@ -104,7 +104,7 @@ public:
         enum class Step { NeedMore, Taken, Refused };
         using BodyLimit = std::function<qint64(const QString &path)>;
 
-        // Bodies of any length when no limit is given.
+        // Without a body limit, bodies as long as a byte array holds.
         explicit RequestReader(int headerBytes = DefaultHeaderBytes, BodyLimit bodyLimit = {});
 
         void append(const QByteArray &bytes);
