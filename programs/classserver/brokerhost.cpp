@@ -83,7 +83,7 @@ void BrokerHost::stop()
     m_process->stop();
 }
 
-void BrokerHost::writeFiles()
+bool BrokerHost::writeFiles()
 {
     QMutexLocker filesLocker(&m_filesMutex);
     QByteArray passwords = BrokerSetup::passwordLine(BrokerSetup::ServerIdentity, m_serverToken);
@@ -105,9 +105,12 @@ void BrokerHost::writeFiles()
         m_teacherRooms = teacherRooms;
     }
     if (!writeFile(m_folder + "/passwd", passwords)
-        || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users)))
+        || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users))) {
         qCWarning(lcBroker) << "cannot write the broker's files in" << m_folder;
+        return false;
+    }
     BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl"});
+    return true;
 }
 
 void BrokerHost::whenTokensKnown(std::function<void(bool)> done)
@@ -122,7 +125,8 @@ bool BrokerHost::publishTokens()
         QMutexLocker locker(&m_mutex);
         m_reloadLine = BrokerSetup::passwordLine(kReloadIdentity, password);
     }
-    writeFiles();
+    if (!writeFiles())
+        return false;
     // The files hold the reload's password beside every token kept before:
     // once the broker takes that password, it takes them all.
     const QDeadlineTimer deadline(kReloadWaitMs);

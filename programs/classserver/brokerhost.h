@@ -40,7 +40,7 @@ public:
     qint64 processId() const;
 
 private:
-    void writeFiles();
+    bool writeFiles();
     // Writes the files with a new password of the reload's own identity and
     // makes the broker read them; true once the broker takes that password.
     bool publishTokens();

@@ -36,11 +36,6 @@ QString now()
     return QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
 }
 
-QString timeText(const QDateTime &time)
-{
-    return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
-}
-
 HttpServer::Response jsonResponse(const QJsonObject &body, int status = 200)
 {
     HttpServer::Response response;
@@ -186,10 +181,10 @@ QJsonObject classData(const ClassStore::ClassRecord &record, const QString &appI
             {"teacher_name", record.teacherName},
             {"teacher_id", record.teacherId},
             {"status", record.status},
-            {"start_time", timeText(record.startTime)},
-            {"end_time", timeText(record.endTime)},
-            {"actual_start_time", timeText(record.actualStartTime)},
-            {"actual_end_time", timeText(record.actualEndTime)},
+            {"start_time", record.startTime},
+            {"end_time", record.endTime},
+            {"actual_start_time", record.actualStartTime},
+            {"actual_end_time", record.actualEndTime},
             {"sdktype", "zego"},
             {"institution_id", 0},
             {"record_mode", 0}};
@@ -643,8 +638,8 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
                           {"title", record.title},
                           {"type", "1"},
                           {"category", "1vsN"},
-                          {"startTime", timeText(record.startTime)},
-                          {"endTime", timeText(record.endTime)},
+                          {"startTime", record.startTime},
+                          {"endTime", record.endTime},
                           {"status", record.status},
                           {"teacher_name", record.teacherName},
                           {"teacher_id", record.teacherId},

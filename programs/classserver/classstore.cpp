@@ -110,11 +110,6 @@ QString timeText(const QDateTime &time)
     return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
 }
 
-QDateTime timeOf(const QVariant &value)
-{
-    return QDateTime::fromString(value.toString(), QLatin1String(kTimeFormat));
-}
-
 // What a recorded call adds to the totals of its path: rewards
 // ("/quon/lesson/<id>/new/award") give each target their "award_num",
 // podium and mike turns one each. False for the calls that do not count.
@@ -156,11 +151,11 @@ ClassStore::ClassRecord classOf(const QSqlQuery &query)
     record.title = query.value(1).toString();
     record.teacherId = query.value(2).toString();
     record.teacherName = query.value(3).toString();
-    record.startTime = timeOf(query.value(4));
-    record.endTime = timeOf(query.value(5));
+    record.startTime = query.value(4).toString();
+    record.endTime = query.value(5).toString();
     record.status = query.value(6).toInt();
-    record.actualStartTime = timeOf(query.value(7));
-    record.actualEndTime = timeOf(query.value(8));
+    record.actualStartTime = query.value(7).toString();
+    record.actualEndTime = query.value(8).toString();
     return record;
 }
 

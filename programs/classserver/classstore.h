@@ -44,11 +44,13 @@ public:
         QString title;
         QString teacherId;
         QString teacherName;
-        QDateTime startTime;
-        QDateTime endTime;
+        // Times as the records carry them ("yyyy-MM-dd hh:mm:ss", local),
+        // empty when not yet.
+        QString startTime;
+        QString endTime;
         int status = Waiting;
-        QDateTime actualStartTime;
-        QDateTime actualEndTime;
+        QString actualStartTime;
+        QString actualEndTime;
     };
 
     struct Token

@@ -892,6 +892,7 @@ void tst_ClassServer::logInsWaitForTheBrokerAndNothingElseDoes()
     auto thaw = qScopeGuard([broker] { ::kill(broker, SIGCONT); });
     std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
     QList<QNetworkReply *> logIns;
+    QSet<QNetworkReply *> sent;
     for (int i = 0; i < kCrowd; ++i) {
         managers.push_back(std::make_unique<QNetworkAccessManager>());
         QNetworkRequest request(QUrl(m_server.baseUrl() + "/page/login"));
@@ -901,7 +902,14 @@ void tst_ClassServer::logInsWaitForTheBrokerAndNothingElseDoes()
                 request,
                 QJsonDocument(QJsonObject{{"login", login}, {"password", "pw-" + login}})
                         .toJson(QJsonDocument::Compact)));
+        QNetworkReply *logIn = logIns.last();
+        connect(logIn, &QNetworkReply::uploadProgress, this, [&sent, logIn](qint64 up, qint64 all) {
+            if (all > 0 && up == all)
+                sent.insert(logIn);
+        });
     }
+    // Every log-in is at the server before the class call goes.
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), kCrowd, 60000);
     QVERIFY(m_server.post("/quillmoor/class/info", classFields(kClassId), m_studentToken).ok());
     for (QNetworkReply *logIn : qAsConst(logIns))
         QVERIFY(!logIn->isFinished());
