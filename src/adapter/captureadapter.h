@@ -109,6 +109,7 @@ public:
     virtual void updatePaintAttribute(bool paintOnScreen);
 
     QFrame *previewFrame() const { return m_previewFrame; }
+    QSize captureResolution() const { return m_captureResolution; }
 
 protected:
     ICameraCapture() = default;

@@ -13,7 +13,7 @@ class LargeGroupClassTeacherFloatExploreFrame : public FloatExploreFrame
 public:
     using FloatExploreFrame::FloatExploreFrame;
 
-    void updateToggleMuteAllAudionButton();
+    void updateToggleMuteAllAudionButton() override;
     // The group manager and hands-up pages in web dialogs over the bar.
     void groupManagerDialog();
     void handsUpManagerDialog();

@@ -56,6 +56,7 @@ class ScrollBarFrame;
 class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
+class TakeSnapshootView;
 class TimerDialog;
 class User;
 class VideoCanvas;
@@ -120,6 +121,13 @@ public:
     virtual void exitClassRoom(eLeaveFrom reason);
     // Checks the room against the current class and asks for its status.
     virtual bool joinClassRoom(const QString &roomId);
+    // Asks for the status of the class's room: a lightweight class through
+    // its plug-in context (whose answer arrives as the hub's status or
+    // start-class request), any other class from the business server.
+    void checkClassRoomStatus();
+    // A class in a charging room ends by itself at its end time: the role
+    // board arms that end.
+    void updateClassEndTime();
 
     // Lays the content area out again (after the seat row's height changed).
     void ajustClassBoradContentSizeAndPos();
@@ -255,6 +263,8 @@ protected:
     virtual void prevExitClassRoom();
     virtual void postExitClassRoom();
     virtual void classEndReset();
+    // The automatic end of a class in a charging room; nothing in the base.
+    virtual void setChargingClassEntTime(const QDateTime &endTime) { Q_UNUSED(endTime) }
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -569,6 +579,8 @@ protected:
     // "2" the third, any other the first), made over the main window on
     // first use.
     ClassRewardPlayer *classRewardPlayer(const QString &animationId);
+    // Reports the last reward given to a list of students.
+    void reportStudentRewardNum();
     // End of roll call, sign-in, exercises, gather and rewards.
 
     // Saving the page on show as a picture (classboard_blackboard.cpp).
@@ -618,4 +630,25 @@ public:
     // Closes the large-class test strip, when one is open.
     void closeOnlineTestPopup();
     // --- End of red packets and online tests ---
+
+    // --- Pictures into the class: region screenshots, phone uploads and
+    // photo answers (classboard_pictures.cpp) ---
+public Q_SLOTS:
+    // A region screenshot for source ("tuya" the whiteboard, any other the
+    // chat), in the board's one snapshot window.
+    void slot_takeSnapShoot(const QString &source);
+    // The QR-code page through which a phone uploads a picture for
+    // provider; only while the message channel is connected.
+    void slot_scanUpload(const QString &provider);
+    // The photo answer fixes the own camera's capture to width x height,
+    // beauty and rotation off, mirrored as the class says; 0 x 0 gives the
+    // board's own camera settings back.
+    void slot_primaryCameraResolution(int width, int height);
+
+private:
+    // The capture size, beauty and rotation the user's settings give.
+    void restoreOwnCameraSettings();
+
+    QPointer<TakeSnapshootView> m_takeSnapshootView;
+    // --- End of pictures into the class ---
 };

@@ -133,7 +133,7 @@ public:
     virtual void setCurrentClass(const ClassEntry *entry);
     virtual void startRecord();
     virtual SlideAdapter *getCurrentDocAdapter();
-    virtual void setChargingClassEntTime(const QDateTime &endTime);
+    void setChargingClassEntTime(const QDateTime &endTime) override;
     QWidget *getToolParentWidget() const override;
     virtual void XSpaceCloseAnimation(bool closing);
 
@@ -527,7 +527,7 @@ protected:
     int m_cameraCloseCount = 0;
     bool m_countCameraClose = false;
     bool m_flippingPreview = false;
-    AutoLayoutView *m_autoLayoutView = nullptr;
+    QPointer<AutoLayoutView> m_autoLayoutView;
     QPointer<StartClassCenterView> m_startClassCenterView;
     StreamTalkerMonitor *m_streamTalkerMonitor = nullptr;
     int m_updateMixStreamsTimerId = 0;
@@ -579,6 +579,8 @@ private:
     void endOngoingClass();
     void showStartClassCenterView();
     void closeStartClassHint();
+    // The layout switch, made once when an unfinished class is joined.
+    void createAutoLayoutView();
     void remindOfStart();
     void switchToTrtcForPrivacyRecord();
     void leaveOngoingClass(int appMode);

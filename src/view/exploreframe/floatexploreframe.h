@@ -52,6 +52,13 @@ public:
                              const QString &tipKey,
                              bool checkable);
     void setControlButtonChecked(const QString &objectName, bool checked);
+    // Brings the buttons that show a state of the class up to date; the
+    // teacher board calls it after joining.
+    void updateAllButtonsState();
+    // The mute-all button as the teacher's class controller has the
+    // students' microphones. Each tool bar with such a button shows it in
+    // its own pictures.
+    virtual void updateToggleMuteAllAudionButton();
 
     // The frame that holds the control column; null before setup.
     QFrame *innerFrame() const { return m_container; }
