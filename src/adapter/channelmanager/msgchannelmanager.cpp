@@ -52,7 +52,7 @@ void setChannelConnected(bool connected)
 } // namespace
 
 MsgChannelManager::MsgChannelManager()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
     , m_signalNotifier(new ChannelSignals(this))
     , m_messageCache(std::make_shared<StremMessageCache>([this](const MessageCacheItem &item) {
         sendStreamDirect(item.type, item.message, item.target, item.keyFlag, false);

@@ -9,8 +9,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <cmath>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcDocSession, "classdesk.session.docs")
 
 namespace {
 
@@ -34,8 +39,19 @@ QString flag(bool value)
 }
 
 // General notation with at most 6 significant digits and no trailing zeros.
-QString real(double value)
+// JSON has no "nan" or "inf": a value that is not finite goes out as
+// fallback, so that the message stays readable.
+QString real(double value, double fallback, const char *what)
 {
+    if (!std::isfinite(value)) {
+        qCWarning(lcDocSession).noquote()
+                << QStringLiteral(
+                           "DefaultOnlineDocSession: %1 is not a finite number (%2), sent as %3")
+                           .arg(QLatin1String(what),
+                                QString::number(value),
+                                QString::number(fallback, 'g', 6));
+        value = fallback;
+    }
     return QString::number(value, 'g', 6);
 }
 
@@ -109,7 +125,7 @@ void DefaultOnlineDocSession::updateAVDocControl(const QString &docID,
                   str(docID),
                   num(playState),
                   num(position),
-                  real(playbackRate)}),
+                  real(playbackRate, 1.0, "playbackRate")}),
          target);
 }
 
@@ -204,7 +220,7 @@ void DefaultOnlineDocSession::docPageScroll(const QString &docID,
     sendOrDrop(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": %3,"rate": %4})",
-                    {num(getNextRequestID()), str(docID), num(pageIndex), real(rate)}),
+                    {num(getNextRequestID()), str(docID), num(pageIndex), real(rate, 0.0, "rate")}),
             target);
 }
 
