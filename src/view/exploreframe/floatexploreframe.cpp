@@ -160,16 +160,19 @@ void FloatExploreFrame::updateToggleMuteAllAudionButton()
             = context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
     if (!controller)
         return;
-    if (controller->isAllAudioMuted())
-        updateControlButton(QStringLiteral("muteAllAudioButton"),
-                            QStringLiteral("icon_lu_all_audio_unmuted_new"),
-                            QStringLiteral("unmuteAllAudio"),
-                            false);
-    else
-        updateControlButton(QStringLiteral("muteAllAudioButton"),
-                            QStringLiteral("icon_lu_all_audio_muted_new"),
-                            QStringLiteral("muteAllAudio"),
-                            false);
+    const bool allMuted = controller->isAllAudioMuted();
+    const MuteAllIcons icons = muteAllIcons();
+    updateControlButton(QStringLiteral("muteAllAudioButton"),
+                        allMuted ? icons.allMuted : icons.notAllMuted,
+                        allMuted ? QStringLiteral("unmuteAllAudio")
+                                 : QStringLiteral("muteAllAudio"),
+                        false);
+}
+
+FloatExploreFrame::MuteAllIcons FloatExploreFrame::muteAllIcons() const
+{
+    return {QStringLiteral("icon_lu_all_audio_unmuted_new"),
+            QStringLiteral("icon_lu_all_audio_muted_new")};
 }
 
 void FloatExploreFrame::setControlButtonChecked(const QString &objectName, bool checked)

@@ -56,9 +56,8 @@ public:
     // teacher board calls it after joining.
     void updateAllButtonsState();
     // The mute-all button as the teacher's class controller has the
-    // students' microphones. Each tool bar with such a button shows it in
-    // its own pictures.
-    virtual void updateToggleMuteAllAudionButton();
+    // students' microphones, in the tool bar's own pictures.
+    void updateToggleMuteAllAudionButton();
 
     // The frame that holds the control column; null before setup.
     QFrame *innerFrame() const { return m_container; }
@@ -108,6 +107,14 @@ protected:
     // The bar is shown while any of its widgets is.
     void updateControlbarVisible();
     void setButtonVisible(const QString &objectName, bool visible);
+    // The mute-all button's icon names: while every student is muted, and
+    // otherwise.
+    struct MuteAllIcons
+    {
+        QString allMuted;
+        QString notAllMuted;
+    };
+    virtual MuteAllIcons muteAllIcons() const;
 
     CefChatWebView *m_chatWebView = nullptr;
     QFrame *m_container = nullptr;
