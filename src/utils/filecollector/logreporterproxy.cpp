@@ -9,6 +9,7 @@
 #include "controller/hosturlcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
+#include "utils/detachedprocess.h"
 #include "utils/localserver/noblocklocalclient.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -144,11 +144,14 @@ void LogReporterProxy::startCrashReport(const QStringList &args)
     m_reporterPids.erase(std::remove_if(m_reporterPids.begin(),
                                         m_reporterPids.end(),
                                         [this](qint64 pid) {
-                                            return !runsReporter(pid, m_crashReporterExeName);
+                                            if (runsReporter(pid, m_crashReporterExeName))
+                                                return false;
+                                            DetachedProcess::reap(pid);
+                                            return true;
                                         }),
                          m_reporterPids.end());
     qint64 pid = 0;
-    if (QProcess::startDetached(m_crashReporterExeName, args, QString(), &pid))
+    if (DetachedProcess::start(m_crashReporterExeName, args, &pid))
         m_reporterPids.append(pid);
     else
         qCDebug(lcReporterProxy) << "start crashReporterExeName failed";
