@@ -131,9 +131,12 @@ int main(int argc, char **argv)
     print("bare web view, page loaded", floorSamples({"webview", server.baseUrl() + "/"}));
 
     ProgramRun::writeAppIni(ProgramRun::installation("web", "http://127.0.0.1:1", false));
+    // No server to name a start page: the page stays empty.
     print("client, start page, no server",
           clientSamples(
-                  program, [] { return QStringList(); }, pageLoaded));
+                  program,
+                  [] { return QStringList(); },
+                  QStringLiteral("SchedulePage::makeStartPageUrl:")));
 
     QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
     base.insert("streamService", "zego");
