@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +90,72 @@ std::vector<double> clientSamples(const QString &program,
     return samples;
 }
 
+// Processor time of a process and of each of its threads (by name), in clock
+// ticks, with each thread's voluntary and forced switches: its wake-ups.
+struct Usage
+{
+    qint64 ticks = 0;
+    QMap<QString, qint64> wakeUps;
+};
+
+Usage usageOf(qint64 pid)
+{
+    Usage usage;
+    const QStringList fields
+            = QString::fromLatin1(
+                      TestEnvironment::readFile(QStringLiteral("/proc/%1/stat").arg(pid)))
+                      .section(')', 1)
+                      .split(' ', Qt::SkipEmptyParts);
+    usage.ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString status
+                = QString::fromLatin1(TestEnvironment::readFile(tasks + '/' + task + "/status"));
+        const QString name = status.section('\n', 0, 0).section('\t', 1);
+        qint64 switches = 0;
+        for (const QString &line : status.split('\n')) {
+            if (line.contains(QLatin1String("ctxt_switches:")))
+                switches += line.section('\t', 1).toLongLong();
+        }
+        usage.wakeUps[name] += switches;
+    }
+    return usage;
+}
+
+// A client in a class with nothing to do: its processor share over a minute
+// and the threads that woke most.
+void idleInClass(const QString &program, const std::function<QStringList()> &arguments)
+{
+    const auto run = ProgramRun::inFreshHome(program);
+    QProcess *client = run->start(arguments());
+    if (!QTest::qWaitFor(
+                [&] { return run->clientLog().contains("channellog:control loginResponse"); },
+                kBoundMs)) {
+        std::printf("idle in a class: the client did not enter\n");
+        return;
+    }
+    QTest::qWait(10000); // the entry's own work settles
+    const Usage before = usageOf(client->processId());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(60000);
+    const Usage after = usageOf(client->processId());
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("idle in a class, %.0f s: %.2f %% of one core\n",
+                seconds,
+                100.0 * double(after.ticks - before.ticks) / double(sysconf(_SC_CLK_TCK))
+                        / seconds);
+    QList<QPair<qint64, QString>> wakers;
+    for (auto it = after.wakeUps.cbegin(); it != after.wakeUps.cend(); ++it)
+        wakers.append({it.value() - before.wakeUps.value(it.key()), it.key()});
+    std::sort(wakers.begin(), wakers.end(), std::greater<>());
+    for (int i = 0; i < std::min(8, int(wakers.size())); ++i)
+        std::printf("  %-20s %6.1f wake-ups/s\n",
+                    qPrintable(wakers.at(i).second),
+                    double(wakers.at(i).first) / seconds);
+    terminate(*client);
+}
+
 std::vector<double> floorSamples(const QStringList &arguments)
 {
     std::vector<double> samples;
@@ -152,6 +220,10 @@ int main(int argc, char **argv)
                       return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
                   },
                   QStringLiteral("channellog:control loginResponse")));
+    if (application.arguments().contains(QStringLiteral("--idle")))
+        idleInClass(program, [&server] {
+            return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
+        });
     ProgramRun::removeAppIni();
     return 0;
 }
