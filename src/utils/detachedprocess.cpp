@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -49,6 +51,22 @@ void reap(qint64 pid)
 {
     if (pid > 0)
         ::waitpid(pid_t(pid), nullptr, WNOHANG);
+}
+
+bool waitForEnd(qint64 pid, int boundMs)
+{
+    if (pid <= 0)
+        return true;
+    // A killed process is gone within a few scheduler ticks; polled, since a
+    // child that is not this process's after all must not hold it up.
+    const timespec tick = {0, 1000 * 1000};
+    for (int waited = 0; waited <= boundMs; ++waited) {
+        const pid_t result = ::waitpid(pid_t(pid), nullptr, WNOHANG);
+        if (result == pid_t(pid) || (result < 0 && errno == ECHILD))
+            return true;
+        nanosleep(&tick, nullptr);
+    }
+    return false;
 }
 
 } // namespace DetachedProcess

@@ -18,5 +18,8 @@ namespace DetachedProcess {
 bool start(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
 // Collects the child when it has ended; never waits.
 void reap(qint64 pid);
+// Waits, at most boundMs, for a child that was told to end (killed), and
+// collects it; false when it still runs.
+bool waitForEnd(qint64 pid, int boundMs);
 
 } // namespace DetachedProcess

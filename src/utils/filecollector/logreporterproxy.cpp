@@ -27,6 +27,8 @@ Q_LOGGING_CATEGORY(lcReporterProxy, "classdesk.logupload")
 namespace {
 
 const int kFailuresBeforeRestart = 6;
+// How long an ended reporter may take to be gone.
+const int kReporterEndWaitMs = 1000;
 const qint64 kResidualAgeSeconds = 4;
 
 QString descriptionPrefix(eLogReportTime time)
@@ -294,8 +296,13 @@ void LogReporterProxy::endOwnReporters()
     // Only the reporters this proxy started; machelper also refuses
     // processes of other users.
     for (const qint64 pid : qAsConst(m_reporterPids)) {
-        if (runsReporter(pid, m_crashReporterExeName))
-            machelper::KillProcess(int(pid));
+        if (!runsReporter(pid, m_crashReporterExeName))
+            continue;
+        machelper::KillProcess(int(pid));
+        // Gone before its successor starts: a reporter still dying holds the
+        // server name the successor must take.
+        if (!DetachedProcess::waitForEnd(pid, kReporterEndWaitMs))
+            qCWarning(lcReporterProxy) << "LogReporterProxy: reporter" << pid << "still runs";
     }
     m_reporterPids.clear();
 }
