@@ -1,8 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 #include <QDateTime>
 #include <QList>

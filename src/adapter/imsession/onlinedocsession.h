@@ -1,6 +1,7 @@
 #pragma once
 
-#include "docmanager/doctype.h"
+#include "model/classtypes.h"
+
 
 #include <QObject>
 #include <QRect>

@@ -5,7 +5,7 @@
 #include "notificationcenter.h"
 #include "procfs.h"
 #include "utils/sysinfo/systeminfomanager.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 #include "view/mainwindow.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapter/streamcontext.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 #include <QDateTime>
 #include <QFrame>

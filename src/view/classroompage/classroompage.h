@@ -1,6 +1,7 @@
 #pragma once
 
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
+
 
 #include <QFrame>
 
