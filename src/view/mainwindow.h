@@ -243,6 +243,8 @@ protected:
 private:
     void setupForm();
     void connectSources();
+    // Back from the task bar to the state before, when minimised.
+    void recoverFromMinimized();
     void startDelayedStartupWork();
 
     // Join road.
