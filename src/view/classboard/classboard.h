@@ -1,6 +1,5 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
 #include "model/classtypes.h"
 
 #include <QDateTime>

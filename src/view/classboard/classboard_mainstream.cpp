@@ -1,3 +1,4 @@
+#include "adapter/streamcontext.h"
 #include "view/classboard/classboard.h"
 
 #include "adapter/captureadapter.h"

@@ -1,4 +1,5 @@
 #include "view/classboard/studentclassboard.h"
+#include "adapter/streamcontext.h"
 
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/imsession.h"

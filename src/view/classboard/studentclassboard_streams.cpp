@@ -1,3 +1,4 @@
+#include "adapter/streamcontext.h"
 #include "view/classboard/studentclassboard.h"
 
 #include "adapter/captureadapter.h"

@@ -1,4 +1,5 @@
 #include "view/classboard/teacherclassboard.h"
+#include "adapter/streamcontext.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/channelmanager/msgchannelbase.h"

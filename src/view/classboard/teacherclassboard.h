@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
 #include "controller/classcontroller.h"
+#include "model/classtypes.h"
 #include "view/classboard/classboard.h"
 #include "view/classreward/classreward.h"
 #include "view/memberlist/onlinelistcommunicator.h"

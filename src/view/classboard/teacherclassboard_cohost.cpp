@@ -7,6 +7,7 @@
 // linked (stream arrived, monitor pinging) -> none. Every way back to none
 // ends in stopCurrentStreamTalkToUser.
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/streamsession.h"

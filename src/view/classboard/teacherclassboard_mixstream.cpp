@@ -3,6 +3,7 @@
 // their preview floats, mixed by the engine into the viewers' stream (index 1)
 // and the web player's narrower stream (index 2).
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"

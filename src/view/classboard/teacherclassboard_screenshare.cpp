@@ -4,6 +4,7 @@
 // share runs the board shows the teacher's video instead of the courseware,
 // and the screen stream replaces the camera where the class type calls for it.
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"

@@ -8,6 +8,7 @@
 // Every other class grants through the co-host link: one student at a time,
 // only while invitations are switched on (teacherclassboard_cohost.cpp).
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/imsession.h"

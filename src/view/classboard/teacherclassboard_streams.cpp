@@ -3,6 +3,7 @@
 // stage seating and stream grants in teacherclassboard_stage.cpp, the co-host
 // link in teacherclassboard_cohost.cpp.
 
+#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"

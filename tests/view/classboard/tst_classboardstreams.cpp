@@ -1,5 +1,6 @@
 #include "adapter/captureadapter.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"

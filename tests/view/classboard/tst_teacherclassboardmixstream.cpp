@@ -1,3 +1,4 @@
+#include "adapter/streamcontext.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"

@@ -1,3 +1,4 @@
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
