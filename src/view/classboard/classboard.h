@@ -18,6 +18,7 @@
 class ActorsPreviewFrame;
 class AuthorizeImSession;
 class CaptureAdapter;
+class CefWebPPTAdapter;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
@@ -37,6 +38,7 @@ class ImSessionNoteBoard;
 class ImSessionToolBase;
 class LianMaiPreviewFrame;
 class NoteBoardPanel;
+class OnlineDocCommand;
 class PlayerAdapter;
 class PreviewFrame;
 class PreviewVideoHolder;
@@ -416,6 +418,9 @@ public:
     // Stage reports: for a student, the report that the student went on or
     // off stage; nothing for any other user.
     void reportStudentStageInfo(const QString &userId, bool onStage);
+    // The report that a co-host link with userId ended because its pings
+    // went unanswered.
+    static void reportCoHostPingTimeout(const QString &userId);
 
     // The one pending co-host timeout: pendingStreamTalkTimeout(userId) once
     // after ms, unless stopped (an empty id stops any) or replaced.
@@ -616,5 +621,29 @@ public:
     void closeOnlineTestDialog(bool fromPage);
     // Closes the large-class test strip, when one is open.
     void closeOnlineTestPopup();
+
+protected:
+    // What a finished class or a departed teacher leaves of the class tools
+    // both roles share: the dice are reset, the online test's strip and
+    // window close.
+    void resetDiceAndOnlineTest();
+    // The red-packet game window that the game's messages go to; null, after
+    // the warning that drops the message, while there is none.
+    RedPacketDialog *redPacketDialogOrWarn() const;
     // --- End of red packets and online tests ---
+
+    // --- Courseware messages (classboard_documents.cpp) ---
+protected:
+    // A document message for its web page ("content" with "msg" and
+    // "body"): relayed to the page webPageOf finds for the command's
+    // "docID"; dropped when a part is missing or there is no such page.
+    void relayDocMessage(const OnlineDocCommand &command,
+                         const std::function<CefWebPPTAdapter *(const QString &docId)> &webPageOf);
+    // The log line every board's relay of a courseware script begins with.
+    static void
+    logCoursewareScript(const QString &docId, int pageId, int stepId, const QString &script);
+    // Replays a room member's mouse event ("uid", "name", "type", "x", "y",
+    // "w", "h") on the document's adapter.
+    static void replayDocMouseEvent(SlideAdapter *adapter, const OnlineDocCommand &command);
+    // --- End of courseware messages ---
 };

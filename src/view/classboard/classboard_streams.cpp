@@ -577,6 +577,18 @@ void ClassBoard::reportStudentStageInfo(const QString &userId, bool onStage)
                            0);
 }
 
+void ClassBoard::reportCoHostPingTimeout(const QString &userId)
+{
+    ReportUserOptWithParas(QStringLiteral("media"),
+                           QStringLiteral("1012"),
+                           QStringLiteral("end_lianmaiStu"),
+                           {{QStringLiteral("guestid"), userId},
+                            {QStringLiteral("reason"), QStringLiteral("3")},
+                            {QStringLiteral("sktime"), QStringLiteral("0")}},
+                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
+                           0);
+}
+
 void ClassBoard::layoutLianMaiPreview()
 {
     QWidget *container

@@ -495,14 +495,7 @@ void StudentClassBoard::onStreamTalkerPingTimeout(const QString &userId)
     if (m_classController && m_classController->isLianMai())
         toastTip(QStringLiteral("lianMaiPingTeacherTimeout"), 3000);
     clearLianMaiStart();
-    ReportUserOptWithParas(QStringLiteral("media"),
-                           QStringLiteral("1012"),
-                           QStringLiteral("end_lianmaiStu"),
-                           {{QStringLiteral("guestid"), userId},
-                            {QStringLiteral("reason"), QStringLiteral("3")},
-                            {QStringLiteral("sktime"), QStringLiteral("0")}},
-                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
-                           0);
+    reportCoHostPingTimeout(userId);
     userAuthorizedStream(userId, StreamType_None, false, 0);
 }
 

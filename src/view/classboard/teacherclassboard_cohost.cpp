@@ -18,7 +18,6 @@
 #include "model/usermanager.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
@@ -179,14 +178,7 @@ void TeacherClassBoard::onPingStreamTalkerTimeout(const QString &userId)
     // The co-host's start time kept for the member list.
     if (StateLocalSaver *saver = StateLocalSaver::instance())
         saver->clearDataInMemory(QStringLiteral("lianmaistart"));
-    ReportUserOptWithParas(QStringLiteral("media"),
-                           QStringLiteral("1012"),
-                           QStringLiteral("end_lianmaiStu"),
-                           {{QStringLiteral("guestid"), userId},
-                            {QStringLiteral("reason"), QStringLiteral("3")},
-                            {QStringLiteral("sktime"), QStringLiteral("0")}},
-                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
-                           0);
+    reportCoHostPingTimeout(userId);
     controlUserStream(userId, StreamType_None);
 }
 
