@@ -72,7 +72,10 @@ void print(const char *name, Result &result, const Result *floor)
     const auto at = [&result](double q) {
         return double(result.oneWayNs[size_t(q * double(result.oneWayNs.size() - 1))]) / 1000.0;
     };
-    std::printf("%-14s p50 %8.1f us  p99 %8.1f us  %9.0f msgs/s", name, at(0.5), at(0.99),
+    std::printf("%-14s p50 %8.1f us  p99 %8.1f us  %9.0f msgs/s",
+                name,
+                at(0.5),
+                at(0.99),
                 result.messagesPerSecond);
     if (floor) {
         Result copy = *floor;
@@ -80,8 +83,10 @@ void print(const char *name, Result &result, const Result *floor)
         const auto floorAt = [&copy](double q) {
             return double(copy.oneWayNs[size_t(q * double(copy.oneWayNs.size() - 1))]) / 1000.0;
         };
-        std::printf("  (x%.2f p50, x%.2f p99, x%.2f rate of the floor)", at(0.5) / floorAt(0.5),
-                    at(0.99) / floorAt(0.99), result.messagesPerSecond / floor->messagesPerSecond);
+        std::printf("  (x%.2f p50, x%.2f p99, x%.2f rate of the floor)",
+                    at(0.5) / floorAt(0.5),
+                    at(0.99) / floorAt(0.99),
+                    result.messagesPerSecond / floor->messagesPerSecond);
     }
     std::printf("\n");
 }
@@ -131,10 +136,9 @@ Result measureClassPath(ClassClient &teacher, ChannelPeer &student)
     for (int i = 0; i < kBurst; ++i)
         teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
     const int before = student.count("heard");
-    if (!QTest::qWaitFor([&] { return student.count("heard") == before + kBurst; },
-                         kWaitMs)) {
-        std::fprintf(stderr, "class path: %d of the burst arrived\n",
-                     student.count("heard") - before);
+    if (!QTest::qWaitFor([&] { return student.count("heard") == before + kBurst; }, kWaitMs)) {
+        std::fprintf(
+                stderr, "class path: %d of the burst arrived\n", student.count("heard") - before);
     }
     const qint64 lastArrival = student.argsOf("heard").constLast().at(1).toLongLong();
     result.messagesPerSecond = kBurst / (double(lastArrival - start) / 1e9);
@@ -185,8 +189,8 @@ Result measureFloor(MosquittoBroker &broker)
     const auto publish = [&] {
         QByteArray payload = QByteArray::number(monotonicNs()) + ' ';
         payload.append(kMessageBytes - payload.size(), 'x');
-        mosquitto_publish(sender, nullptr, topic.constData(), payload.size(), payload.constData(), 1,
-                          false);
+        mosquitto_publish(
+                sender, nullptr, topic.constData(), payload.size(), payload.constData(), 1, false);
     };
     while (!subscriber.arrived.tryAcquire(1, 100))
         publish();
@@ -267,8 +271,10 @@ int main(int argc, char *argv[])
     broker.stop();
     mosquitto_lib_cleanup();
 
-    std::printf("%d paced samples, then a burst of %d; %d-byte messages\n", kLatencySamples,
-                kBurst, kMessageBytes);
+    std::printf("%d paced samples, then a burst of %d; %d-byte messages\n",
+                kLatencySamples,
+                kBurst,
+                kMessageBytes);
     print("bare MQTT", floor, nullptr);
     print("class message", classPath, &floor);
     return 0;

@@ -182,7 +182,8 @@ void tst_Classdesk::fileSizeLimitCutsTheLogAtAWholeRecord()
         QVERIFY(content.size() <= kLimit);
         QString text;
         QString error;
-        QVERIFY2(decryptLogRecords(content, cipher, &text, &error), qPrintable(path + ": " + error));
+        QVERIFY2(decryptLogRecords(content, cipher, &text, &error),
+                 qPrintable(path + ": " + error));
     }
 }
 

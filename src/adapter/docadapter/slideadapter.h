@@ -2,7 +2,6 @@
 
 #include "model/classtypes.h"
 
-
 #include <QObject>
 #include <QPoint>
 #include <QPointer>

@@ -573,6 +573,18 @@ void StudentClassBoard::slot_gotoPage(const QString &strid, int pageIndex, int s
     Q_UNUSED(stepIndex)
 }
 
+// Slots of the board for a page's mouse command and its load end: nothing
+// reports to them, so they do nothing.
+void StudentClassBoard::onLineDocumentMouseEvent(const QString &command)
+{
+    Q_UNUSED(command)
+}
+
+void StudentClassBoard::load_loadend(bool ok)
+{
+    Q_UNUSED(ok)
+}
+
 void StudentClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
 {
     const UserState *own = classboard::currentUserState();

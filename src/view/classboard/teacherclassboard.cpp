@@ -138,7 +138,7 @@ TeacherClassBoard::~TeacherClassBoard()
         killTimer(m_chargingClassEndTimerId);
         m_chargingClassEndTimerId = 0;
     }
-    delete std::exchange(m_streamTalkerMonitor, nullptr);
+    m_streamTalkerMonitor.reset();
     if (m_slideAdapter)
         m_slideAdapter->close();
     if (m_DocManager)
@@ -441,7 +441,7 @@ void TeacherClassBoard::reset()
     }
     m_qxCaptureNetworkError = false;
 
-    delete std::exchange(m_streamTalkerMonitor, nullptr);
+    m_streamTalkerMonitor.reset();
     m_mixStreamIds.clear();
     m_authorizedStreams.clear();
     m_applyingRemoteDocCmd = false;

@@ -150,9 +150,9 @@ void TeacherClassBoard::onRejectStreamTalk(const QString &actorId,
 
 void TeacherClassBoard::startMonitorStreamTalker(const QString &userId)
 {
-    delete m_streamTalkerMonitor;
-    m_streamTalkerMonitor = new StreamTalkerMonitor(userId);
-    connect(m_streamTalkerMonitor,
+    m_streamTalkerMonitor.reset();
+    m_streamTalkerMonitor = std::make_unique<StreamTalkerMonitor>(userId);
+    connect(m_streamTalkerMonitor.get(),
             &StreamTalkerMonitor::signal_pingTimeout,
             this,
             &TeacherClassBoard::onPingStreamTalkerTimeout);
@@ -164,10 +164,9 @@ void TeacherClassBoard::stopMonitorStreamTalker()
     // Also reached from the monitor's own time-out signal: it goes once that
     // has returned.
     if (m_streamTalkerMonitor) {
-        disconnect(m_streamTalkerMonitor, nullptr, this, nullptr);
-        m_streamTalkerMonitor->deleteLater();
+        disconnect(m_streamTalkerMonitor.get(), nullptr, this, nullptr);
+        m_streamTalkerMonitor.release()->deleteLater();
     }
-    m_streamTalkerMonitor = nullptr;
 }
 
 void TeacherClassBoard::onPingStreamTalkerTimeout(const QString &userId)

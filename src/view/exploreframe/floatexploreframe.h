@@ -2,7 +2,6 @@
 
 #include "model/classtypes.h"
 
-
 #include <QFrame>
 #include <QString>
 

@@ -570,7 +570,7 @@ void tst_StudentClassBoard::groupToastNamesTheGroup()
 void tst_StudentClassBoard::resetLowersARaisedHandWithoutRaisingItAgain()
 {
     makeBoard();
-    m_board->m_handsUpHandler = new HandsUpHandler(0);
+    m_board->m_handsUpHandler = std::make_unique<HandsUpHandler>(0);
     m_board->m_handsUpHandler->press();
     QVERIFY(UserManager::soleInstance->getSelfState()->isHandup());
     m_session->sent.clear();

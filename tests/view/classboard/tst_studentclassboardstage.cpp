@@ -361,7 +361,7 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
     devices()->refreshDevices();
     ReportRecorder reports;
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType(3), false);
-    StreamTalkerWatch *acker = m_board->m_streamTalkerPingAcker;
+    StreamTalkerWatch *acker = m_board->m_streamTalkerPingAcker.get();
     QVERIFY(acker);
 
     m_roomWindow.room->receive(QStringLiteral(

@@ -558,7 +558,7 @@ void tst_StudentClassLife::leavingLowersTheHand()
     setClass(2, AppMode1vsN);
     makeBoard();
     QVERIFY(m_board->joinClassRoom(kRoom));
-    m_board->m_handsUpHandler = new HandsUpHandler(0, m_board);
+    m_board->m_handsUpHandler = std::make_unique<HandsUpHandler>(0);
     m_board->m_handsUpHandler->press();
     UserState *self = UserManager::soleInstance->getUserState(QStringLiteral("me"));
     QVERIFY(self->isHandup());
