@@ -44,6 +44,11 @@ function(classdesk_test_labels out_var xvfb)
     set(labels)
     foreach(source IN LISTS ARGN)
         get_filename_component(path ${source} ABSOLUTE)
+        # Generated sources (compiled resources) do not exist before the
+        # first build, and include nothing that names a label.
+        if(NOT EXISTS ${path})
+            continue()
+        endif()
         file(STRINGS ${path} lines REGEX "^#include|QWebEngine|CLASSDESK_PROGRAM|ClassServerRun|ProgramRun")
         if(lines MATCHES "mosquittobroker\\.h|brokerclassroom\\.h|channelpeer\\.h|classserverrun\\.h")
             list(APPEND labels broker)
