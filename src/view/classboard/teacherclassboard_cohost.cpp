@@ -7,10 +7,10 @@
 // linked (stream arrived, monitor pinging) -> none. Every way back to none
 // ends in stopCurrentStreamTalkToUser.
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/streamtalkerwatch.h"
 #include "model/largeclassstudentinfo.h"
@@ -18,6 +18,7 @@
 #include "model/usermanager.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
+#include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
