@@ -1,8 +1,8 @@
-#include "adapter/streamcontext.h"
 #include "view/classboard/classboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"

@@ -1,9 +1,9 @@
-#include "adapter/streamcontext.h"
 #include "view/classboard/classboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"

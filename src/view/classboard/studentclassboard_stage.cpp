@@ -3,11 +3,11 @@
 // counted-down invitation and the answers to the teacher's pings, the
 // hands-up button, and the reset of all of it when the teacher comes or goes.
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/studentclassboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"

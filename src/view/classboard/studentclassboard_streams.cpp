@@ -1,10 +1,10 @@
-#include "adapter/streamcontext.h"
 #include "view/classboard/studentclassboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/upplatformlistmanager.h"

@@ -3,11 +3,11 @@
 // their preview floats, mixed by the engine into the viewers' stream (index 1)
 // and the web player's narrower stream (index 2).
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/mixstreamconfig.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"

@@ -2,10 +2,10 @@
 // and a leave do, the check of a joining student's client, and the choice
 // of the class's media engine with that client.
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"

@@ -4,11 +4,11 @@
 // share runs the board shows the teacher's video instead of the courseware,
 // and the screen stream replaces the camera where the class type calls for it.
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"

@@ -8,11 +8,11 @@
 // Every other class grants through the co-host link: one student at a time,
 // only while invitations are switched on (teacherclassboard_cohost.cpp).
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"

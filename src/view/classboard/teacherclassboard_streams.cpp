@@ -3,11 +3,11 @@
 // stage seating and stream grants in teacherclassboard_stage.cpp, the co-host
 // link in teacherclassboard_cohost.cpp.
 
-#include "adapter/streamcontext.h"
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
