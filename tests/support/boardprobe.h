@@ -161,6 +161,9 @@ public:
     using Board::m_authorizedStreamType;
     using Board::m_currentDocAdapter;
     using Board::m_currentOnlineTestId;
+    using Board::m_refreshFrame;
+    using Board::m_unreadChatMsgLabel;
+    using Board::m_responderController;
     using Board::m_currentPageIndex;
     using Board::m_currentScrollRate;
     using Board::m_currentStepIndex;

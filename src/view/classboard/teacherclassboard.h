@@ -225,7 +225,6 @@ public:
     virtual void resetToNormalState();
     virtual void setCurrentClass(const ClassEntry *entry);
     virtual void startRecord();
-    virtual void setChargingClassEntTime(const QDateTime &endTime);
     virtual void startClass();
 
 public Q_SLOTS:
