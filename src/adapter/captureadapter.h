@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapter/screensharetypes.h"
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 
 #include <QFrame>
 #include <QImage>

@@ -5,6 +5,7 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicestatesaver.h"
 #include "controller/userdevice.h"

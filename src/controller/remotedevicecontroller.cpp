@@ -1,6 +1,7 @@
 #include "remotedevicecontroller.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "remotedevicechecksession.h"

@@ -2,6 +2,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"

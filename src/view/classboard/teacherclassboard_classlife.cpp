@@ -634,10 +634,7 @@ void TeacherClassBoard::classEndReset()
     ClassBoard::classEndReset();
     if (m_responderController)
         m_responderController->reset();
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
-    closeOnlineTestPopup();
-    closeOnlineTestDialog(false);
+    resetDiceAndOnlineTest();
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
 }

@@ -1,3 +1,5 @@
+#include "adapter/streamcontext.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -54,27 +56,11 @@ QString text(const char *key)
 Q_DECLARE_METATYPE(Reply)
 
 // The teacher board with the members the tests read and write.
-class TeacherProbe : public TeacherClassBoard
+class TeacherProbe : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::joinUnfinishedClassRoom;
-    using TeacherClassBoard::m_autoLayoutView;
-    using TeacherClassBoard::m_chargingClassEndTimerId;
-    using TeacherClassBoard::m_contentStateKey;
-    using TeacherClassBoard::m_coreSlideFrameHeight;
-    using TeacherClassBoard::m_coreSlideFrameWidth;
+    using TeacherBoardProbe::TeacherBoardProbe;
     using TeacherClassBoard::m_floatPreviewLayoutMode;
-    using TeacherClassBoard::m_leaveFrom;
-    using TeacherClassBoard::m_qxCaptureNetworkError;
-    using TeacherClassBoard::m_qxNetworkErrorTimerId;
-    using TeacherClassBoard::m_recordServerUrl;
-    using TeacherClassBoard::m_serializationTimerId;
-    using TeacherClassBoard::m_startClassHintToastId;
-    using TeacherClassBoard::m_teacherChatButton;
-    using TeacherClassBoard::startQxNetworkErrorTrack;
-    using TeacherClassBoard::startSerializationThread;
 
     // Delivers a tick of the board's timer with that id, as the event loop would.
     void tick(int timerId)

@@ -1,4 +1,5 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "httpserver.h"
@@ -42,18 +43,10 @@ public:
     int opened = 0;
 };
 
-class ToolsBoard : public TeacherClassBoard
+class ToolsBoard : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::m_classRewardPlayers;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_lastRewardCount;
-    using TeacherClassBoard::m_lastRewardUserIds;
-    using TeacherClassBoard::m_mainContent;
-    using TeacherClassBoard::m_refreshFrame;
-    using TeacherClassBoard::m_slideControlBarContainer;
+    using TeacherBoardProbe::TeacherBoardProbe;
     using TeacherClassBoard::reportStudentRewardNum;
 
     CountingGatherManager *gather() const

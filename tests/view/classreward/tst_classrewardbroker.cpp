@@ -18,12 +18,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kAssistant = QStringLiteral("A1");
-const QString kStudent = QStringLiteral("S1");
-const QString kOtherStudent = QStringLiteral("S2");
 
 // A reward as the business server records it and the teacher's client
 // broadcasts it: one entry for the rewarded student.
