@@ -289,7 +289,7 @@ public:
         m_process.start(program,
                         {"--port", "0", "--data", m_folder.filePath("data"), "--seed", seedFile});
         static const QRegularExpression ready(
-                QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+)/"));
+                QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+)"));
         QByteArray output;
         while (m_process.waitForReadyRead(kWaitMs)) {
             output += m_process.readAll();
