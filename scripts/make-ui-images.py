@@ -307,6 +307,88 @@ def vertical_gradient(name, width, height, top, bottom):
     write_png(os.path.join(OUT, name), width, height, rows)
 
 
+def segment_distance(px, py, ax, ay, bx, by):
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(px - (ax + t * vx), py - (ay + t * vy))
+
+
+def arc(cx, cy, radius, start_degrees, end_degrees, steps=16):
+    """The segments of a circular arc, clockwise on screen from start to end."""
+    start, end = math.radians(start_degrees), math.radians(end_degrees)
+    points = [(cx + radius * math.cos(start + (end - start) * i / steps),
+               cy + radius * math.sin(start + (end - start) * i / steps))
+              for i in range(steps + 1)]
+    return [points[i] + points[i + 1] for i in range(steps)]
+
+
+def glyph(name, width, height, colour, strokes=(), stroke=2.0, discs=()):
+    """An antialiased picture of strokes (segments (ax, ay, bx, by)) and
+    filled discs (cx, cy, r) in one colour on a clear background."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            d = 1e9
+            for segment in strokes:
+                d = min(d, segment_distance(px, py, *segment) - stroke / 2)
+            for cx, cy, r in discs:
+                d = min(d, math.hypot(px - cx, py - cy) - r)
+            coverage = max(0.0, min(1.0, 0.5 - d))
+            row.append(to_bytes(colour[:3] + (colour[3] * coverage,)))
+        rows.append(row)
+    write_png(os.path.join(OUT, name), width, height, rows)
+
+
+def person(cx, top, scale=1.0):
+    """A head and shoulders outline, 20 px wide at scale 1."""
+    head = arc(cx, top + 6 * scale, 5.5 * scale, 0, 360, 24)
+    shoulders = arc(cx, top + 26 * scale, 10 * scale, 180, 360, 16)
+    return head + shoulders + [(cx - 10 * scale, top + 26 * scale, cx + 10 * scale, top + 26 * scale)]
+
+
+def camera(left, top):
+    """A video camera outline: a body 24 x 16 and its lens to the right."""
+    body = outline([(left, top), (left + 24, top), (left + 24, top + 16), (left, top + 16)])
+    lens = outline([(left + 24, top + 6), (left + 33, top + 1), (left + 33, top + 15),
+                    (left + 24, top + 10)])
+    return body + lens
+
+
+def seat_pictures():
+    """The status overlay's pictures of a video seat (60 x 48, drawn scaled to
+    the overlay's icon) and the raised-hand mark's hand (50 x 50)."""
+    ink = hex_colour('#4F546D')
+    folder = 'bkg/images/preview/'
+    glyph(folder + 'previewSeatIcon.png', 60, 48, ink, person(30, 8, 1.2))
+    # The user walks out: the person and an arrow leaving to the right.
+    glyph(folder + 'userLeaveIcon.png', 60, 48, ink,
+          person(22, 8, 1.2) + [(40, 24, 54, 24), (48, 18, 54, 24), (48, 30, 54, 24)])
+    # Up on the podium: the person over a lectern.
+    glyph(folder + 'seatUpPlatformIcon.png', 60, 48, ink,
+          person(30, 2, 1.0) + outline([(16, 34), (44, 34), (40, 46), (20, 46)]))
+    # No camera: the camera and a question mark.
+    glyph(folder + 'cameraNotFoundIcon.png', 60, 48, ink,
+          camera(6, 16) + arc(50, 17, 4.5, 180, 400, 12) + [(52.5, 21, 50, 25), (50, 25, 50, 28)],
+          discs=[(50, 33, 1.4)])
+    # Camera not allowed: the camera struck through.
+    glyph(folder + 'cameraUnauthorizedIcon.png', 60, 48, ink,
+          camera(12, 16) + [(10, 40, 50, 8)])
+    # The program in the background: a window going down to the dock.
+    glyph(folder + 'appBackgroundIcon.png', 60, 48, ink,
+          outline([(14, 8), (46, 8), (46, 32), (14, 32)]) + [(14, 14, 46, 14),
+                                                            (30, 36, 30, 44), (25, 39, 30, 44),
+                                                            (35, 39, 30, 44)])
+    # The raised hand: a palm with four fingers up and the thumb aside.
+    hand = hex_colour('#FFB12A')
+    fingers = [(17, 22, 17, 9), (22.5, 21, 22.5, 6), (28, 21, 28, 7), (33.5, 22, 33.5, 10)]
+    palm = [(17, 22, 17, 34), (33.5, 22, 33.5, 32), (17, 34, 22, 42), (22, 42, 30, 42),
+            (30, 42, 33.5, 32), (17, 28, 11, 22)]
+    glyph('icon/images/icon_handsup_video.png', 50, 50, hand, fingers + palm, stroke=4.5,
+          discs=[(25, 32, 7.5)])
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -334,6 +416,7 @@ def main():
     # The web view windows' loading mask.
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
     workbench_buttons()
+    seat_pictures()
 
 
 if __name__ == '__main__':

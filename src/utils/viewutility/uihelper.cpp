@@ -2,6 +2,7 @@
 
 #include "view/mainwindow.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -98,6 +99,21 @@ void setElidedTextToLabel(QLabel *label, const QString &text, int delta)
     if (!label)
         return;
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() + delta));
+}
+
+void setWidgetOpacity(QWidget *widget, qreal opacity)
+{
+    if (widget->isWindow()) {
+        widget->setWindowOpacity(opacity);
+        return;
+    }
+    if (opacity >= 1.0) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(opacity);
+    widget->setGraphicsEffect(effect);
 }
 
 } // namespace UiHelper
