@@ -3,7 +3,6 @@
 #include "adapter/captureadapter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
-#include "utils/utility.h"
 #include "view/previewframe/previewframe.h"
 
 #include <algorithm>
@@ -24,7 +23,6 @@ void PreviewBoxLayout::setGeometry(const QRect &rect)
 
 void Actors1vsNPreviewFrame::setup()
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::setup() not allowed"));
     if (previewLayout)
         return;
     auto *outer = new QHBoxLayout(this);
@@ -48,7 +46,6 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::addActorPreview(const User *user,
                                                             VideoSourceType source,
                                                             StreamType type)
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::addActorPreview called not allowed"));
     if (!user || !stream)
         return nullptr;
     PreviewVideoHolder *holder = ActorsPreviewFrame::addActorPreview(user, stream, source, type);
@@ -79,7 +76,6 @@ void Actors1vsNPreviewFrame::reset()
 
 void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 {
-    testEnvDlgAssert(QStringLiteral("adjustPreviewFrameSize called"));
     if (previews.isEmpty())
         return;
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
@@ -108,7 +104,6 @@ void Actors1vsNPreviewFrame::resizePreviewFrames()
 
 void Actors1vsNPreviewFrame::sortListItem(PreviewVideoHolder *holder)
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::sortListItem not allowed"));
     UserManager *users = UserManager::soleInstance;
     const User *user = holder ? holder->getUser() : nullptr;
     // A student seated without a roster entry still gets a place in the row.

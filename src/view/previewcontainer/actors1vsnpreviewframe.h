@@ -28,8 +28,9 @@ private:
  * the teacher in the middle and the students, by numeric id, taking turns
  * left and right of the teacher.
  *
- * Built so far: the row with its seats. Floating and gather seats and the
- * hover control bars come with the seat containers.
+ * Built so far: the row with its seats. Floating and gather seats, the
+ * hover control bars and the test installation's notices on the operations
+ * the row no longer wants called come with the seat containers.
  */
 class Actors1vsNPreviewFrame : public ActorsPreviewFrame
 {

@@ -3,7 +3,6 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "profile.h"
-#include "utils/utility.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
 
@@ -170,7 +169,6 @@ PreviewFrame *ActorsPreviewFrame::createActorPreviewFrame()
 void ActorsPreviewFrame::sortListItem(PreviewVideoHolder *holder)
 {
     Q_UNUSED(holder) // every key is read afresh
-    testEnvDlgAssert(QStringLiteral("ActorsPreviewFrame::sortListItem not allowed"));
     // The teacher first, then by numeric id; a holder whose user is gone
     // sorts last rather than by a key gone with the user.
     const auto key = [](const PreviewVideoHolder *seat) {

@@ -377,6 +377,9 @@ void tst_ClassBoardStreams::screenShareTakesTheContent()
     QFETCH(QStringList, hooks);
     setUp(role, AppMode1vsN);
     makeBoard();
+    // The engine draws into a canvas once it has painted on screen.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_board->flipContentToSlide();
     if (videoFirst) {
         // Another user's camera fills the content first.

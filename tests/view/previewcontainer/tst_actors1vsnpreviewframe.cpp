@@ -65,6 +65,7 @@ void tst_Actors1vsNPreviewFrame::cleanup()
     ClientContext::clientContext = nullptr;
     m_context.reset();
     UserManager::soleInstance->reset();
+    UserManager::soleInstance->setStudents({}, UserManager::OrderAsGiven);
 }
 
 User *tst_Actors1vsNPreviewFrame::addUser(const QString &id, const QString &role)
@@ -82,7 +83,8 @@ PreviewVideoHolder *tst_Actors1vsNPreviewFrame::seat(User *user, StreamType type
 QStringList tst_Actors1vsNPreviewFrame::row() const
 {
     const QWidget *rowWidget = nullptr;
-    for (const QWidget *child : m_row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const QWidget *child :
+         m_row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (qobject_cast<PreviewBoxLayout *>(child->layout()))
             rowWidget = child;
     }
@@ -101,19 +103,18 @@ void tst_Actors1vsNPreviewFrame::rowOrder_data()
     QTest::addColumn<QStringList>("seated");
     QTest::addColumn<QStringList>("row");
 
-    QTest::newRow("turns left and right") << QStringList{"5", "12", "3", "40"}
-                                          << QStringList{"t", "5", "12", "3", "40"}
-                                          << QStringList{"12", "3", "t", "5", "40"};
+    QTest::newRow("turns left and right")
+            << QStringList{"5", "12", "3", "40"} << QStringList{"t", "5", "12", "3", "40"}
+            << QStringList{"12", "3", "t", "5", "40"};
     // A listed student without a seat still takes a turn.
-    QTest::newRow("student without a seat") << QStringList{"3", "5", "12"}
-                                            << QStringList{"12", "t", "5"}
-                                            << QStringList{"12", "t", "5"};
-    QTest::newRow("assistant gets no place") << QStringList{"5"}
-                                             << QStringList{"a", "5", "t"}
-                                             << QStringList{"5", "t"};
+    QTest::newRow("student without a seat")
+            << QStringList{"3", "5", "12"} << QStringList{"12", "t", "5"}
+            << QStringList{"12", "t", "5"};
+    QTest::newRow("assistant gets no place")
+            << QStringList{"5"} << QStringList{"a", "5", "t"} << QStringList{"5", "t"};
     // Seated before the roster knew it: added to the roster.
-    QTest::newRow("student not listed") << QStringList{"5"} << QStringList{"t", "5", "7"}
-                                        << QStringList{"5", "t", "7"};
+    QTest::newRow("student not listed")
+            << QStringList{"5"} << QStringList{"t", "5", "7"} << QStringList{"5", "t", "7"};
 }
 
 void tst_Actors1vsNPreviewFrame::rowOrder()

@@ -38,10 +38,15 @@ public:
 // the seat.
 void sendMouse(QWidget *seat, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                     : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, seat->mapTo(seat->window(), at), seat->mapToGlobal(at),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type,
+                      at,
+                      seat->mapTo(seat->window(), at),
+                      seat->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held,
+                      Qt::NoModifier);
     QApplication::sendEvent(seat, &event);
 }
 
@@ -110,6 +115,7 @@ private:
 
 void tst_PreviewFrame::initTestCase()
 {
+    qRegisterMetaType<const PreviewFrame *>("const PreviewFrame*");
     loadShippedUiTables(QStringLiteral("en"));
 }
 
@@ -259,12 +265,16 @@ void tst_PreviewFrame::cameraStatusTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pixelSize");
 
-    QTest::newRow("closed") << 2 << "" << "Tom" << 16;
-    QTest::newRow("no camera") << 3 << "cameraNotFoundIcon" << "No available camera" << 12;
-    QTest::newRow("not authorised") << 5 << "cameraUnauthorizedIcon" << "Unauthorized camera"
-                                    << 12;
-    QTest::newRow("background") << 6 << "appBackgroundIcon" << "Background running" << 12;
-    QTest::newRow("error") << 4 << "" << "" << 12;
+    QTest::newRow("closed") << 2 << ""
+                            << "Tom" << 16;
+    QTest::newRow("no camera") << 3 << "cameraNotFoundIcon"
+                               << "No available camera" << 12;
+    QTest::newRow("not authorised") << 5 << "cameraUnauthorizedIcon"
+                                    << "Unauthorized camera" << 12;
+    QTest::newRow("background") << 6 << "appBackgroundIcon"
+                                << "Background running" << 12;
+    QTest::newRow("error") << 4 << ""
+                           << "" << 12;
 }
 
 void tst_PreviewFrame::cameraStatusTable()
@@ -284,7 +294,8 @@ void tst_PreviewFrame::cameraStatusTable()
     QCOMPARE(overlay.icon()->isHidden(), overlay.currentIconName().isEmpty());
     if (!text.isEmpty()) {
         QFETCH(int, pixelSize);
-        QVERIFY(overlay.text()->styleSheet().contains(QStringLiteral("font-size:%1px").arg(pixelSize)));
+        QVERIFY(overlay.text()->styleSheet().contains(
+                QStringLiteral("font-size:%1px").arg(pixelSize)));
     }
 }
 
@@ -295,13 +306,18 @@ void tst_PreviewFrame::seatStateTable_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("empty seat") << true << 0 << "previewSeatIcon" << "";
-    QTest::newRow("teacher left") << true << 1 << "userLeaveIcon" << "Leave classroom";
-    QTest::newRow("student left") << false << 1 << "userLeaveIcon" << "Leave classroom";
+    QTest::newRow("empty seat") << true << 0 << "previewSeatIcon"
+                                << "";
+    QTest::newRow("teacher left") << true << 1 << "userLeaveIcon"
+                                  << "Leave classroom";
+    QTest::newRow("student left") << false << 1 << "userLeaveIcon"
+                                  << "Leave classroom";
     QTest::newRow("teacher on podium") << true << 3 << "seatUpPlatformIcon"
                                        << "Teacher is on podium";
-    QTest::newRow("student on podium") << false << 3 << "seatUpPlatformIcon" << "On podium";
-    QTest::newRow("no mark") << true << 2 << "" << "";
+    QTest::newRow("student on podium") << false << 3 << "seatUpPlatformIcon"
+                                       << "On podium";
+    QTest::newRow("no mark") << true << 2 << ""
+                             << "";
 }
 
 void tst_PreviewFrame::seatStateTable()
@@ -382,8 +398,8 @@ void tst_PreviewFrame::seatStateNeedsATeacherOrAStudent()
 {
     QFETCH(QString, role);
     QFETCH(int, code);
-    PreviewFrame *seat = seatOf(role.isEmpty() ? nullptr
-                                               : addUser(QStringLiteral("u1"), "Kim", role));
+    PreviewFrame *seat
+            = seatOf(role.isEmpty() ? nullptr : addUser(QStringLiteral("u1"), "Kim", role));
     QVERIFY(seat);
 
     seat->updateUserSeatStatus(code);
@@ -407,9 +423,8 @@ void tst_PreviewFrame::shareScreenKeepsTheCameraHint()
     PreviewFrame *seat = shownSeat(QSize(320, 180));
     QVERIFY(seat);
     PreviewSeatStatusFrame *overlay = seat->getSeatStatusFrame();
-    seat->updateVideoDeviceStatusHint(VideoSourcePlayer,
-                                      StreamDeviceStatus(camera),
-                                      QStringLiteral("Tom"));
+    seat->updateVideoDeviceStatusHint(
+            VideoSourcePlayer, StreamDeviceStatus(camera), QStringLiteral("Tom"));
 
     seat->showShareScreen(QString());
     QVERIFY(overlay->shareText()->isVisible());
@@ -477,7 +492,9 @@ void tst_PreviewFrame::imageCoversItsPlace()
 
     const QImage shown = seat->grab().toImage();
     // The canvas over the image is all but clear.
-    const auto reddish = [](QRgb pixel) { return qRed(pixel) > 240 && qGreen(pixel) < 16; };
+    const auto reddish = [](QRgb pixel) {
+        return qRed(pixel) > 240 && qGreen(pixel) < 16;
+    };
     QVERIFY(reddish(shown.pixel(inside)));
     if (outside.x() >= 0)
         QVERIFY(!reddish(shown.pixel(outside)));
@@ -526,20 +543,23 @@ void tst_PreviewFrame::doubleClickOverTheVideoReachesTheSeat()
 {
     PreviewFrame *seat = shownSeat(QSize(320, 180));
     QVERIFY(seat);
-    QSignalSpy doubleClicks(seat, &PreviewFrame::signal_doubleClicked);
-    QSignalSpy sensors(seat, &PreviewFrame::signal_doubleClicked_sensors);
+    QList<const PreviewFrame *> doubleClicks;
+    connect(seat, &PreviewFrame::signal_doubleClicked, this, [&](const PreviewFrame *clicked) {
+        doubleClicks.append(clicked);
+    });
+    int sensors = 0;
+    connect(seat, &PreviewFrame::signal_doubleClicked_sensors, this, [&] { ++sensors; });
     // The point lies on the overlays over the canvas: the events go there.
     QWidget *under = m_window->childAt(seat->mapTo(m_window.get(), QPoint(160, 90)));
     QVERIFY(under && under != seat && seat->isAncestorOf(under));
     const QPoint at = under->mapFrom(seat, QPoint(160, 90));
 
     QTest::mouseDClick(under, Qt::RightButton, {}, at);
-    QCOMPARE(doubleClicks.count(), 0);
+    QVERIFY(doubleClicks.isEmpty());
     QTest::mouseDClick(under, Qt::LeftButton, {}, at);
 
-    QCOMPARE(doubleClicks.count(), 1);
-    QCOMPARE(doubleClicks.constFirst().constFirst().value<const PreviewFrame *>(), seat);
-    QCOMPARE(sensors.count(), 1);
+    QCOMPARE(doubleClicks, QList<const PreviewFrame *>{seat});
+    QCOMPARE(sensors, 1);
 }
 
 void tst_PreviewFrame::handUpIconStandsInTheMiddle_data()
@@ -554,12 +574,13 @@ void tst_PreviewFrame::handUpIconStandsInTheMiddle_data()
 void tst_PreviewFrame::handUpIconStandsInTheMiddle()
 {
     QFETCH(QSize, mark);
-    PreviewFrameHandUpFrame frame;
-    frame.resize(mark);
-    frame.setShow(true);
+    QWidget seat;
+    auto *frame = new PreviewFrameHandUpFrame(&seat);
+    frame->resize(mark);
+    frame->setShow(true);
 
-    QTEST(frame.icon()->geometry(), "icon");
-    QCOMPARE(frame.styleSheet(), QStringLiteral("background-color:rgba(0,0,0,150);"));
+    QTEST(frame->icon()->geometry(), "icon");
+    QCOMPARE(frame->styleSheet(), QStringLiteral("background-color:rgba(0,0,0,150);"));
 }
 
 void tst_PreviewFrame::handUpClickAcknowledgesOnce_data()

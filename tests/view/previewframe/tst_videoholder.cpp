@@ -22,14 +22,16 @@ namespace {
 
 const StreamType kCameraAndMicrophone = StreamType(StreamType_Video | StreamType_Audio);
 
-// The device controller's own message of a member's camera or microphone.
+// A member's camera or microphone status as the stream session hands it to
+// the device controller.
 void deviceStatus(const QString &userId, int type, int status)
 {
-    DeviceController *devices = ClientContext::clientContext->classController
-                                        ->getDeviceController();
-    devices->onStreamDeviceStatusUpdated(
-            QStringLiteral(R"({"actorId":"%1","streamType":%2,"status":%3})")
-                    .arg(userId, QString::number(type), QString::number(status)));
+    DeviceController *devices
+            = ClientContext::clientContext->classController->getDeviceController();
+    const QString message = QStringLiteral(R"({"actorId":"%1","streamType":%2,"status":%3})")
+                                    .arg(userId, QString::number(type), QString::number(status));
+    QVERIFY(QMetaObject::invokeMethod(
+            devices, "onStreamDeviceStatusUpdated", Qt::DirectConnection, Q_ARG(QString, message)));
 }
 
 // (type, status) of each device status a holder told its seat's bars.
@@ -123,8 +125,10 @@ void tst_VideoHolder::enterClass(const QString &role)
         m_context->classController = new TeacherClassController(m_context.get());
     else
         m_context->classController = new StudentClassController(m_context.get());
-    UserManager::soleInstance->addUser(QStringLiteral(R"({"id":"s1","name":"Tom","type":"student"})"));
-    UserManager::soleInstance->addUser(QStringLiteral(R"({"id":"s2","name":"Ann","type":"student"})"));
+    UserManager::soleInstance->addUser(
+            QStringLiteral(R"({"id":"s1","name":"Tom","type":"student"})"));
+    UserManager::soleInstance->addUser(
+            QStringLiteral(R"({"id":"s2","name":"Ann","type":"student"})"));
 }
 
 User *tst_VideoHolder::student(const QString &id) const
@@ -220,7 +224,7 @@ void tst_VideoHolder::deviceStatusReachesOnlyItsSeat()
     QFETCH(bool, rendered);
     QFETCH(QString, actorId);
     QFETCH(int, type);
-    TestPlayerAdapter player(StreamType(holderType));
+    TestPlayerAdapter player{StreamType(holderType)};
     auto *seat = new PreviewFrame(m_window.get(), false);
     VideoHolder holder(student("s1"), VideoSourcePlayer, &player, seat, StreamType(holderType));
     if (rendered)
@@ -244,19 +248,16 @@ void tst_VideoHolder::volumeAndQualityOfItsStreamOnly()
 
     // Nothing before render.
     Q_EMIT engine->signal_streamVolumedChanged({{&player, StreamVolumeLevel_5}});
-    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s1_1"),
-                                                     StreamQuality_Poor);
+    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s1_1"), StreamQuality_Poor);
     holder.render();
     Q_EMIT engine->signal_streamVolumedChanged({{&other, StreamVolumeLevel_3}});
-    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s2_1"),
-                                                     StreamQuality_Good);
+    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s2_1"), StreamQuality_Good);
     QCOMPARE(volume.count(), 0);
     QCOMPARE(quality.count(), 0);
 
     Q_EMIT engine->signal_streamVolumedChanged(
             {{&other, StreamVolumeLevel_3}, {&player, StreamVolumeLevel_6}});
-    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s1_1"),
-                                                     StreamQuality_Poor);
+    Q_EMIT engine->signal_remoteStreamQualityChanged(QStringLiteral("c1_s1_1"), StreamQuality_Poor);
 
     QCOMPARE(volume.count(), 1);
     QCOMPARE(volume.constFirst().constFirst().value<StreamVolumeLevel>(), StreamVolumeLevel_6);
@@ -307,8 +308,7 @@ void tst_VideoHolder::unbindingLeavesAnotherSeatsCanvas()
     };
     auto *first = new PreviewFrame(m_window.get(), false);
     auto *second = new PreviewFrame(m_window.get(), false);
-    VideoHolder holder(
-            student("s1"), VideoSourceType(source), stream, first, kCameraAndMicrophone);
+    VideoHolder holder(student("s1"), VideoSourceType(source), stream, first, kCameraAndMicrophone);
     // The stream moved on to another seat meanwhile.
     bind(second);
 
@@ -355,12 +355,18 @@ void tst_VideoHolder::authorisationFollowsTheGrants_data()
     QTest::addColumn<int>("changes");
 
     // Each grant follows the grant of camera and microphone (state 2).
-    QTest::newRow("camera and microphone") << "teacher" << "s1" << 3 << 2 << 0;
-    QTest::newRow("microphone only") << "teacher" << "s1" << 2 << 3 << 1;
-    QTest::newRow("none") << "teacher" << "s1" << 0 << 0 << 1;
-    QTest::newRow("camera alone keeps it") << "teacher" << "s1" << 1 << 2 << 0;
-    QTest::newRow("another user's") << "teacher" << "s2" << 0 << 2 << 0;
-    QTest::newRow("on a student's client") << "student" << "s1" << 0 << 0 << 0;
+    QTest::newRow("camera and microphone") << "teacher"
+                                           << "s1" << 3 << 2 << 0;
+    QTest::newRow("microphone only") << "teacher"
+                                     << "s1" << 2 << 3 << 1;
+    QTest::newRow("none") << "teacher"
+                          << "s1" << 0 << 0 << 1;
+    QTest::newRow("camera alone keeps it") << "teacher"
+                                           << "s1" << 1 << 2 << 0;
+    QTest::newRow("another user's") << "teacher"
+                                    << "s2" << 0 << 2 << 0;
+    QTest::newRow("on a student's client") << "student"
+                                           << "s1" << 0 << 0 << 0;
 }
 
 void tst_VideoHolder::authorisationFollowsTheGrants()
