@@ -30,6 +30,7 @@ TSAN_TESTS=(
     tst_logbridge
     tst_filewriter
     tst_linechunks
+    tst_linequeues
     tst_logbytes
     tst_log4zmanager
     tst_encryptor

@@ -47,14 +47,24 @@ int fail(const QString &message)
     return 1;
 }
 
-// The client reaches the server only through its app.ini.
+// The client reaches the server only through its app.ini. A base that
+// cannot be read or is no JSON object ends with the reason and no output: a
+// half-empty app.ini would start a client without its settings.
 int printAppIni(const QString &basePath, const QString &port)
 {
     QFile base(basePath);
+    if (!base.open(QIODevice::ReadOnly))
+        return fail(
+                QStringLiteral("cannot read the app.ini %1: %2").arg(basePath, base.errorString()));
     QJsonParseError error;
-    QJsonObject ini = base.open(QIODevice::ReadOnly)
-                              ? QJsonDocument::fromJson(base.readAll(), &error).object()
-                              : QJsonObject();
+    const QJsonDocument document = QJsonDocument::fromJson(base.readAll(), &error);
+    if (!document.isObject())
+        return fail(QStringLiteral("the app.ini %1 is no JSON object: %2")
+                            .arg(basePath,
+                                 error.error == QJsonParseError::NoError
+                                         ? QStringLiteral("not an object")
+                                         : error.errorString()));
+    QJsonObject ini = document.object();
     const QString server = QStringLiteral("http://127.0.0.1:") + port;
     const QJsonObject addresses{{"appId", "classdesk-local"},
                                 {"businessServerUrl", server},
@@ -136,10 +146,12 @@ int main(int argc, char *argv[])
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen.
-    std::printf("classserver listening on %s broker %s pid %lld\n",
+    // Read by scripts and tests: the addresses, once both listen. The broker
+    // speaks MQTT; clients get its address in the channel's own form
+    // (BrokerHost::address()).
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
                 qPrintable(server.baseUrl()),
-                qPrintable(broker.address()),
+                unsigned(broker.port()),
                 broker.processId());
     std::fflush(stdout);
     const int code = app.exec();

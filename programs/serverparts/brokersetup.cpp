@@ -70,6 +70,11 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
               "password_file "
               + QFile::encodeName(passwordFile) + "\nacl_file " + QFile::encodeName(accessFile)
               + "\nset_tcp_nodelay true\n"
+                // A burst of a class's messages (board strokes, a tool's
+                // commands) to a member that reads slower than the sender
+                // writes must wait in the broker, not be dropped at the
+                // default 1,000 queued messages.
+                "max_queued_messages 20000\n"
                 "persistence false\n"
                 "log_dest stderr\n"
                 "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"

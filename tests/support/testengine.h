@@ -172,6 +172,9 @@ protected:
     void _setMicrophoneMute(bool mute) override;
     int _getStreamRefUpFps(const QString &) override { return 0; }
     void _enableMirror(bool enable, int mirrorStatus) override;
+    void _setFixedCaptureResolution(int width, int height) override;
+    void _setVideoRotation(const VideoRotation &rotation) override;
+    void _setBeauty(bool enable) override;
     void _sendMessage(const QString &text) override;
     QString _getCurrentMicrophone() override { return {}; }
     int _getMaxPlayerCount() override { return 100; }

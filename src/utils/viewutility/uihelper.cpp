@@ -1,10 +1,9 @@
 #include "uihelper.h"
 
-#include "view/mainwindow.h"
-
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -16,10 +15,17 @@ int halfDown(int value)
     return value >= 0 ? value / 2 : -((-value + 1) / 2);
 }
 
+QPointer<QWidget> &mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 QScreen *screenOfMainWindow()
 {
-    if (MainWindow::mainWindow && MainWindow::mainWindow->isVisible())
-        return MainWindow::mainWindow->screen();
+    const QWidget *window = mainWindow();
+    if (window && window->isVisible())
+        return window->screen();
     return QGuiApplication::primaryScreen();
 }
 
@@ -38,6 +44,11 @@ QPoint keptInside(const QRect &rect, const QRect &area)
 } // namespace
 
 namespace UiHelper {
+
+void setMainWindow(QWidget *window)
+{
+    mainWindow() = window;
+}
 
 void centerWindow(QWidget *window)
 {

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace UiHelper {
 
+// The main window, on whose screen windows are centred; the main window sets
+// itself when made. Not owned; forgotten when it is deleted.
+void setMainWindow(QWidget *window);
+
 // Centres window on the screen that shows the main window, else on the
 // primary screen. Nothing for a null window.
 void centerWindow(QWidget *window);

@@ -118,6 +118,10 @@ ClassBoard::ClassBoard(QWidget *parent)
             &ExercisesManager::signal_makePhoto,
             this,
             &ClassBoard::slot_makePhoto);
+    connect(ExercisesManager::instance(),
+            &ExercisesManager::signal_primaryCameraResolution,
+            this,
+            &ClassBoard::slot_primaryCameraResolution);
 }
 
 ClassBoard::~ClassBoard()

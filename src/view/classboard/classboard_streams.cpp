@@ -3,6 +3,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
@@ -618,6 +619,18 @@ void ClassBoard::reportStudentStageInfo(const QString &userId, bool onStage)
                             {QStringLiteral("stageinfo"),
                              onStage ? QStringLiteral("onstage") : QStringLiteral("offstage")}},
                            QStringLiteral("student_stage_info"),
+                           0);
+}
+
+void ClassBoard::reportCoHostPingTimeout(const QString &userId)
+{
+    ReportUserOptWithParas(QStringLiteral("media"),
+                           QStringLiteral("1012"),
+                           QStringLiteral("end_lianmaiStu"),
+                           {{QStringLiteral("guestid"), userId},
+                            {QStringLiteral("reason"), QStringLiteral("3")},
+                            {QStringLiteral("sktime"), QStringLiteral("0")}},
+                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
                            0);
 }
 

@@ -216,8 +216,11 @@ void TeacherClassBoard::playClassRewardList(const QList<QString> &userIds, const
     // A refusal is explained by onSendClassRewardFailed.
     const ClassReward::ClassRewardErrorCode result
             = context->classReward->reward(userIds, count, true);
-    if (result != ClassReward::RewardOk)
+    if (result != ClassReward::RewardOk) {
         qCCritical(lcClassBoard) << "--[ERROR] onClickClassRewardButton:" << int(result);
+        return;
+    }
+    reportStudentRewardNum();
 }
 
 void TeacherClassBoard::playClassReward(QList<QString> target_userIds,

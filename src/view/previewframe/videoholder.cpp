@@ -1,6 +1,7 @@
 #include "view/previewframe/videoholder.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"

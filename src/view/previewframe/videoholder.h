@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 #include "model/user.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videosourcetypes.h"

@@ -1,4 +1,5 @@
 #include "classserverrun.h"
+#include "testenvironment.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
     void brokerTakesOnlyIssuedTokensAndOwnRooms();
     void noCredentialReachesTheLog();
+    void appIniNeedsAReadableJsonBase_data();
+    void appIniNeedsAReadableJsonBase();
     void stopsItsBrokerAndExitsOnTermination();
 
 private:
@@ -92,6 +95,7 @@ private:
     // output, and its exit code in *code.
     QString mosquitto(const QString &program, const QStringList &arguments, int *code);
     void expire(const QString &token);
+    QString channelAddress() const;
 
     ClassServerRun m_server;
     QString m_teacherToken;
@@ -149,6 +153,12 @@ void tst_ClassServer::logIn()
     QVERIFY(!m_server.post("/quillmoor/user/login",
                            {{"access_token", token}, {"user_id", kTeacher}})
                      .ok());
+}
+
+// The broker's address as the channel and the media kit name it.
+QString tst_ClassServer::channelAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.brokerPort());
 }
 
 void tst_ClassServer::expire(const QString &token)
@@ -482,8 +492,10 @@ void tst_ClassServer::chatNamesTheBroker()
     const ClassServerRun::Reply chat
             = m_server.get("/service/chat?i=0&t=1&l=3001&sign=0&version=1.0.0&trace_id=win_1_2");
     QVERIFY(chat.ok());
-    QCOMPARE(chat.body.value("data").toString(), m_server.brokerAddress());
-    QVERIFY(m_server.brokerAddress().startsWith("http://127.0.0.1:"));
+    // The channel's form of the address; the start line names it as MQTT.
+    QCOMPARE(chat.body.value("data").toString(), channelAddress());
+    QCOMPARE(m_server.brokerAddress(),
+             QStringLiteral("mqtt://127.0.0.1:%1").arg(m_server.brokerPort()));
     QVERIFY(!chat.body.value("time").toString().isEmpty());
 }
 
@@ -502,7 +514,7 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
     QCOMPARE(QByteArray::fromBase64(config.value("streamSdkSignKey").toString().toLatin1()).size(),
              32);
     // The media kit meets the class's other users on the class's broker.
-    QCOMPARE(config.value("mediaRoomServer").toString(), m_server.brokerAddress());
+    QCOMPARE(config.value("mediaRoomServer").toString(), channelAddress());
     QCOMPARE(config.value("streamSessionEnabledAfterJoinClass").toString(), QString("true"));
     QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
 }
@@ -640,6 +652,31 @@ void tst_ClassServer::noCredentialReachesTheLog()
     QVERIFY(output.contains("logged in"));
     for (const QString &secret : qAsConst(m_secrets))
         QVERIFY2(!output.contains(secret.toUtf8()), qPrintable(secret));
+}
+
+void tst_ClassServer::appIniNeedsAReadableJsonBase_data()
+{
+    QTest::addColumn<QString>("basePath");
+    const QString folder = TestEnvironment::freshDir(QStringLiteral("app-ini-bases"));
+    QTest::newRow("missing") << folder + "/none/app.ini";
+    QTest::newRow("a-folder") << folder;
+    QTest::newRow("not-json") << TestEnvironment::writeFile(folder + "/text.ini", "startMode=web");
+    QTest::newRow("json-array") << TestEnvironment::writeFile(folder + "/array.ini", "[1]");
+}
+
+// Rather than a half-empty app.ini that starts a client without its settings.
+void tst_ClassServer::appIniNeedsAReadableJsonBase()
+{
+    QFETCH(QString, basePath);
+    QProcess print;
+    print.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
+                {"--port", "8470", "--print-app-ini", basePath});
+    QVERIFY(print.waitForFinished(30000));
+    QCOMPARE(print.exitStatus(), QProcess::NormalExit);
+    QVERIFY(print.exitCode() != 0);
+    QCOMPARE(print.readAllStandardOutput(), QByteArray());
+    const QString why = QString::fromUtf8(print.readAllStandardError());
+    QVERIFY2(why.startsWith("classserver: ") && why.contains(basePath), qPrintable(why));
 }
 
 void tst_ClassServer::stopsItsBrokerAndExitsOnTermination()

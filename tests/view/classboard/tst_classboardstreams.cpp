@@ -1,6 +1,8 @@
 #include "adapter/captureadapter.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -99,31 +101,14 @@ private:
 
 // A board whose protected parts the tests read, and which records the role
 // hooks the base calls.
-class StreamsBoard : public ClassBoard
+class StreamsBoard : public ClassBoardProbe<>
 {
 public:
     explicit StreamsBoard(QWidget *parent, bool mainStreamMode = false)
-        : ClassBoard(parent)
+        : ClassBoardProbe(parent)
     {
         setMainStreamMode(mainStreamMode);
     }
-
-    using ClassBoard::m_cameraPublishReady;
-    using ClassBoard::m_contentStateKey;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_isScreenSharing;
-    using ClassBoard::m_leaveFrom;
-    using ClassBoard::m_lianMaiHolder;
-    using ClassBoard::m_lianMaiPreviewFrame;
-    using ClassBoard::m_mainContent;
-    using ClassBoard::m_mainPlayerWatchdog;
-    using ClassBoard::m_mainStreamCanvas;
-    using ClassBoard::m_mainStreamFrame;
-    using ClassBoard::m_mainStreamInCoreVideo;
-    using ClassBoard::m_mainStreamPlayer;
-    using ClassBoard::m_playerEntries;
-    using ClassBoard::m_screenCapture;
-    using ClassBoard::m_streamTalkTracker;
 
     QStringList hooks;
     bool slideByScreen = false;
