@@ -687,6 +687,71 @@ def large_class_background(width=1280, height=720):
                render(width, height, [], colour))
 
 
+# --- A video seat's status overlay and raised-hand mark. ---
+
+def arc(cx, cy, radius, start_degrees, end_degrees, steps=16):
+    """The segments of a circular arc, clockwise on screen from start to end."""
+    start, end = math.radians(start_degrees), math.radians(end_degrees)
+    points = [(cx + radius * math.cos(start + (end - start) * i / steps),
+               cy + radius * math.sin(start + (end - start) * i / steps))
+              for i in range(steps + 1)]
+    return [points[i] + points[i + 1] for i in range(steps)]
+
+
+def strokes(segments, width=2.0):
+    """The shape of line segments (ax, ay, bx, by) drawn width wide."""
+    return lambda px, py: min(sd_capsule(px, py, *segment, width / 2) for segment in segments)
+
+
+def person(cx, top, scale=1.0):
+    """A head and shoulders outline, 20 px wide at scale 1."""
+    head = arc(cx, top + 6 * scale, 5.5 * scale, 0, 360, 24)
+    shoulders = arc(cx, top + 26 * scale, 10 * scale, 180, 360, 16)
+    return head + shoulders + [(cx - 10 * scale, top + 26 * scale,
+                                cx + 10 * scale, top + 26 * scale)]
+
+
+def camera(left, top):
+    """A video camera outline: a body 24 x 16 and its lens to the right."""
+    body = outline([(left, top), (left + 24, top), (left + 24, top + 16), (left, top + 16)])
+    lens = outline([(left + 24, top + 6), (left + 33, top + 1), (left + 33, top + 15),
+                    (left + 24, top + 10)])
+    return body + lens
+
+
+def seat_pictures():
+    """The status overlay's pictures (60 x 48, drawn scaled to the overlay's
+    icon, named without suffix by its style sheet) and the raised-hand
+    mark's hand (50 x 50)."""
+    ink = hex_colour('#4F546D')
+
+    def seat_icon(name, segments, dots=()):
+        layers = [(strokes(segments), ink)]
+        layers += [((lambda px, py, dot=dot: sd_circle(px, py, *dot)), ink) for dot in dots]
+        save_png('bkg/images/preview/%s.png' % name, 60, 48, layers)
+
+    seat_icon('previewSeatIcon', person(30, 8, 1.2))
+    # The user walks out: the person and an arrow leaving to the right.
+    seat_icon('userLeaveIcon',
+              person(22, 8, 1.2) + [(40, 24, 54, 24), (48, 18, 54, 24), (48, 30, 54, 24)])
+    # Up on the podium: the person over a lectern.
+    seat_icon('seatUpPlatformIcon',
+              person(30, 2, 1.0) + outline([(16, 34), (44, 34), (40, 46), (20, 46)]))
+    # No camera: the camera and a question mark.
+    seat_icon('cameraNotFoundIcon',
+              camera(6, 16) + arc(50, 17, 4.5, 180, 400, 12) + [(52.5, 21, 50, 25),
+                                                                (50, 25, 50, 28)],
+              dots=[(50, 33, 1.4)])
+    # Camera not allowed: the camera struck through.
+    seat_icon('cameraUnauthorizedIcon', camera(12, 16) + [(10, 40, 50, 8)])
+    # The program in the background: a window going down to the dock.
+    seat_icon('appBackgroundIcon',
+              outline([(14, 8), (46, 8), (46, 32), (14, 32)])
+              + [(14, 14, 46, 14), (30, 36, 30, 44), (25, 39, 30, 44), (35, 39, 30, 44)])
+    save_png('icon/images/icon_handsup_video.png', 50, 50,
+             [(scaled_shape(hand_glyph, 0.5), hex_colour('#FFB12A'))])
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -722,6 +787,7 @@ def main():
     recording_dot()
     force_update_cover()
     large_class_background()
+    seat_pictures()
 
 
 if __name__ == '__main__':

@@ -1,5 +1,6 @@
 #include "uihelper.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -109,6 +110,21 @@ void setElidedTextToLabel(QLabel *label, const QString &text, int delta)
     if (!label)
         return;
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() + delta));
+}
+
+void setWidgetOpacity(QWidget *widget, qreal opacity)
+{
+    if (widget->isWindow()) {
+        widget->setWindowOpacity(opacity);
+        return;
+    }
+    if (opacity >= 1.0) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(opacity);
+    widget->setGraphicsEffect(effect);
 }
 
 } // namespace UiHelper

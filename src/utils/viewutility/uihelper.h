@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QLabel;
 class QPoint;
@@ -27,6 +28,10 @@ void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft);
 // The style sheet of an image button whose hover state adds a rounded
 // background of the given colour.
 QString makeImageButtonSheetStyle(const QString &iconPath, const QString &hoverColour, int radius);
+
+// Sets a widget's opacity, 0.0 to 1.0: a window's own opacity, or an opacity
+// effect on a child widget, on which window opacity shows nothing.
+void setWidgetOpacity(QWidget *widget, qreal opacity);
 
 // Sets text elided at its right end to fit the label's width plus delta.
 void setElidedTextToLabel(QLabel *label, const QString &text, int delta);

@@ -484,6 +484,11 @@ private:
     void resetStreams();
     void connectStreamSession();
     void createCaptures();
+    // In a one-to-one or one-to-N class every member's camera shows in the
+    // seats: the teacher's and a student's camera publishes, in its own
+    // seat, from entering the stream room until leaving it.
+    void publishOwnCamera();
+    void withdrawOwnCamera();
     // Shows the entry's stream in the core video / in its seat or the
     // co-host preview, and takes it out of wherever it is shown.
     void showInCoreVideo(PlayerEntry *entry);

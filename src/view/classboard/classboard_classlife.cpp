@@ -370,6 +370,7 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     JoinStateHandler::instance()->avJoinFinished(true);
     if (m_actionFrame)
         m_actionFrame->onStreamContextInitialized();
+    publishOwnCamera();
     m_cameraPublishReady = m_cameraCapture && !m_cameraCapture->publishStreamId().isEmpty();
     const User *self = classboard::currentUser();
     Q_EMIT NotificationCenter::instance()->signal_enterClassRoomReq(m_currentClass->getClassId(),
@@ -432,6 +433,7 @@ void ClassBoard::classEndReset()
 
 void ClassBoard::leaveStreamRoom()
 {
+    withdrawOwnCamera();
     if (StreamSession *stream = StreamContext::streamSession) {
         if (m_currentClass)
             stream->leaveStreamRoom(m_currentClass->roomId);
