@@ -223,10 +223,29 @@ void Kit::resetLocked()
     videoDevices = defaultDevices(2);
     audioInputs = defaultDevices(0);
     audioOutputs = defaultDevices(1);
+    videoServer.clear();
+    videoToken.clear();
+    capture = MediaCore::CaptureSettings();
+    capture.cameraId = videoDevices.first().first;
+    capture.microphoneId = audioInputs.first().first;
+    speakerId = audioOutputs.first().first;
+    playVolume = 100;
     deviceVolumes.clear();
     deviceMutes.clear();
     simpleMutes.clear();
 }
+
+namespace {
+
+ZegoKitTest::DeviceList deviceList(MediaCore::DeviceKind kind)
+{
+    ZegoKitTest::DeviceList list;
+    for (const MediaCore::Device &device : MediaCore::devices(kind))
+        list.append({device.id, device.name});
+    return list;
+}
+
+} // namespace
 
 void copyText(char *target, const QString &value)
 {
@@ -237,14 +256,13 @@ void copyText(char *target, const QString &value)
 
 ZegoKitTest::DeviceList defaultDevices(int kind)
 {
-    switch (kind) {
-    case 0:
-        return {{QStringLiteral("zegokit-mic-0"), QStringLiteral("Test tone microphone")}};
-    case 1:
-        return {{QStringLiteral("zegokit-speaker-0"), QStringLiteral("Default output")}};
-    default:
-        return {{QStringLiteral("zegokit-camera-0"), QStringLiteral("Test pattern camera")}};
-    }
+    // The machine's devices, asked for once: listing them takes a while.
+    static const ZegoKitTest::DeviceList lists[] = {
+            deviceList(MediaCore::DeviceKind::Microphone),
+            deviceList(MediaCore::DeviceKind::Speaker),
+            deviceList(MediaCore::DeviceKind::Camera),
+    };
+    return lists[qBound(0, kind, 2)];
 }
 
 } // namespace ZegoKit

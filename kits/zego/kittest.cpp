@@ -23,6 +23,15 @@ void ZegoKitRoom::setRoomServer(const char *address, const char *user, const cha
     k.roomPassword = password ? QString::fromUtf8(password) : QString();
 }
 
+void ZegoKitRoom::setVideoServer(const char *address, const char *token)
+{
+    // Never journaled: the token stays in memory only.
+    Kit &k = Kit::instance();
+    Lock lock(k.mutex);
+    k.videoServer = address ? QString::fromUtf8(address) : QString();
+    k.videoToken = token ? QString::fromUtf8(token) : QString();
+}
+
 namespace ZegoKitTest {
 
 QStringList journal()
