@@ -320,7 +320,8 @@ void playOnKitThread(int playChannel, const QString &streamId)
             code = QFileInfo::exists(streamId.mid(7)) ? 0 : ZegoKitTest::ErrorPlayStreamNotExist;
         else if (!k.loggedIn)
             code = ZegoKitTest::ErrorNotLogin;
-        else if (!own && !(k.room && k.room->hasStream(streamId)))
+        // With a media room server, it knows which streams exist.
+        else if (!own && !k.media && !(k.room && k.room->hasStream(streamId)))
             code = ZegoKitTest::ErrorPlayStreamNotExist;
     }
     // Others' streams come from the media room server; the room server

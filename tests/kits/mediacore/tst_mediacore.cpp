@@ -2,6 +2,8 @@
 // publishes a known colour and tone from its own process, this test plays
 // it and looks at what arrives.
 
+#include "mediaroom.h"
+
 #include <mediacore.h>
 #include <roomserver.h>
 #include <webrtcpeer.h>
@@ -9,14 +11,9 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QProcess>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
-#include <csignal>
 
 namespace {
 
@@ -106,7 +103,6 @@ class tst_MediaCore : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void loopbackCandidates_data();
     void loopbackCandidates();
     void generatedDevicesNamedSo();
@@ -114,45 +110,21 @@ private slots:
     void memberOfAnotherClassRefused();
 
 private:
-    bool startPublisher(QProcess &process, const QString &token);
-    bool waitForLine(QProcess &process, const QByteArray &line);
+    bool startPublisher(MediaPeer &peer);
 
-    QTemporaryDir m_folder;
-    RoomServerProcess m_server;
-    QUrl m_address;
+    MediaRoomServer m_server;
 };
 
 void tst_MediaCore::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    RoomServerSetup::Options options;
-    options.folder = m_folder.filePath("janus");
-    options.adminKey = QStringLiteral("admin-key-of-the-test");
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    options.port = probe.serverPort();
-    probe.close();
-    QVERIFY(RoomServerSetup::writeConfiguration(options));
-    QVERIFY(m_server.start(options.folder));
-    m_address = RoomServerSetup::address(options.port);
-    QCOMPARE(RoomServerAdmin::ensureRoom(m_address,
-                                         options.adminKey,
-                                         {kRoom, "secret-1", {"teacher-token", "student-token"}}),
-             QString());
-    QCOMPARE(RoomServerAdmin::ensureRoom(
-                     m_address, options.adminKey, {kOtherRoom, "secret-2", {"stranger-token"}}),
-             QString());
+    QVERIFY(m_server.start());
+    QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
+    QVERIFY(m_server.makeRoom(kOtherRoom, {"stranger-token"}));
     // Asked again, an existing room takes the list and stays.
-    QCOMPARE(RoomServerAdmin::ensureRoom(m_address,
-                                         options.adminKey,
-                                         {kRoom, "secret-1", {"teacher-token", "student-token"}}),
-             QString());
-    QVERIFY(!RoomServerAdmin::ensureRoom(m_address, "wrong-key", {"class-3", "s", {}}).isEmpty());
-}
-
-void tst_MediaCore::cleanupTestCase()
-{
-    m_server.stop();
+    QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
+    // Without the server's admin key no room is made.
+    QVERIFY(!RoomServerAdmin::ensureRoom(m_server.address(), "wrong-key", {"class-3", "s", {}})
+                     .isEmpty());
 }
 
 void tst_MediaCore::loopbackCandidates_data()
@@ -182,40 +154,21 @@ void tst_MediaCore::generatedDevicesNamedSo()
         QVERIFY(cameras.first().name.contains("Generated"));
 }
 
-bool tst_MediaCore::startPublisher(QProcess &process, const QString &token)
+bool tst_MediaCore::startPublisher(MediaPeer &peer)
 {
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(
-            MEDIAPEER_PROGRAM,
-            {m_address.toString(), kRoom, token, kStream, "#00ff00", QString::number(kToneHz)});
-    return process.waitForStarted(5000);
-}
-
-bool tst_MediaCore::waitForLine(QProcess &process, const QByteArray &line)
-{
-    QDeadlineTimer deadline(kMediaWaitMs);
-    QByteArray output;
-    while (!deadline.hasExpired()) {
-        if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        while (process.canReadLine()) {
-            if (process.readLine().trimmed() == line)
-                return true;
-        }
-    }
-    return false;
+    return peer.start(m_server.address(), kRoom, "teacher-token", kStream, "#00ff00", kToneHz)
+           && peer.waitForLine("published 0");
 }
 
 void tst_MediaCore::pictureAndSoundReachTheOtherMember()
 {
-    QProcess publisher;
-    QVERIFY(startPublisher(publisher, "teacher-token"));
-    QVERIFY(waitForLine(publisher, "published 0"));
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
 
     Heard heard;
     Received received;
     MediaCore::Session student(heard.events());
-    student.open(m_address, kRoom, "student-token");
+    student.open(m_server.address(), kRoom, "student-token");
     student.play(kStream, {}, received.sink());
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("playing %1 0").arg(kStream)), kMediaWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("first frame %1").arg(kStream)),
@@ -225,34 +178,32 @@ void tst_MediaCore::pictureAndSoundReachTheOtherMember()
     QVERIFY(student.playedLevel(kStream) > 30);
 
     // The publisher's mute is heard: silence arrives.
-    publisher.write("mute\n");
+    publisher.command("mute");
     QTRY_VERIFY_WITH_TIMEOUT(student.playedLevel(kStream) < 5, kMediaWaitMs);
-    publisher.write("unmute\n");
+    publisher.command("unmute");
     QTRY_VERIFY_WITH_TIMEOUT(student.playedLevel(kStream) > 30, kMediaWaitMs);
 
     // Camera off: pictures stop (a frame rate of 15 leaves no second
     // without one while the camera is on).
-    publisher.write("camera off\n");
+    publisher.command("camera off");
     QTRY_VERIFY_WITH_TIMEOUT(received.msSinceLastFrame() > 1000, kMediaWaitMs);
-    publisher.write("camera on\n");
+    publisher.command("camera on");
     const int before = received.frames;
     QTRY_VERIFY_WITH_TIMEOUT(received.frames > before + 5, kMediaWaitMs);
 
     // The publisher dies: its stream is removed for the student.
-    ::kill(pid_t(publisher.processId()), SIGKILL);
-    publisher.waitForFinished(5000);
+    publisher.kill();
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("removed %1").arg(kStream)), kMediaWaitMs);
 }
 
 void tst_MediaCore::memberOfAnotherClassRefused()
 {
-    QProcess publisher;
-    QVERIFY(startPublisher(publisher, "teacher-token"));
-    QVERIFY(waitForLine(publisher, "published 0"));
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
 
     Heard heard;
     MediaCore::Session stranger(heard.events());
-    stranger.open(m_address, kRoom, "stranger-token");
+    stranger.open(m_server.address(), kRoom, "stranger-token");
     stranger.play(kStream, {}, {});
     stranger.publish("stranger-camera", {}, {});
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -261,8 +212,6 @@ void tst_MediaCore::memberOfAnotherClassRefused()
     QTRY_VERIFY_WITH_TIMEOUT(
             heard.has(QStringLiteral("published stranger-camera %1").arg(MediaCore::Refused)),
             kMediaWaitMs);
-    publisher.kill();
-    publisher.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(tst_MediaCore)
