@@ -55,7 +55,16 @@ struct CaptureSettings
     // pattern) and a tone.
     QRgb generatedColour = 0;
     int generatedToneHz = 440;
+    // For measuring: each captured picture carries the time it was
+    // captured (stampedTime()).
+    bool stampTime = false;
 };
+
+// The capture time a picture of a stream with stampTime carries, in
+// milliseconds of the machine's monotonic clock (cut to 32 bits), read from
+// the picture as it arrives; and that clock now.
+bool stampedTime(const QImage &picture, quint32 *milliseconds);
+quint32 monotonicMilliseconds();
 
 struct PlaySettings
 {

@@ -16,6 +16,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcPeer, "mediacore.peer")
 
@@ -29,6 +30,13 @@ const int kSampleRate = 48000;
 // The jitter buffer's wait: loopback has no jitter worth waiting for.
 const unsigned kPlayLatencyMs = 40;
 const int kKeyFrameEveryFrames = 30;
+// The capture time drawn into stamped pictures: one block per bit along the
+// top, a fortieth of the width wide (16 pixels of 640), large enough to come
+// through the encoder unharmed.
+const int kStampBits = 32;
+const int kStampBlocksPerWidth = 40;
+const guint8 kLumaWhite = 235;
+const guint8 kLumaBlack = 16;
 
 GstElement *make(const char *factory, const char *name = nullptr)
 {
@@ -88,6 +96,35 @@ GstCaps *rtpCaps(const char *media, const char *encoding, int payload)
                                G_TYPE_INT,
                                payload,
                                nullptr);
+}
+
+// Draws the time into the luma plane of an I420 picture.
+GstPadProbeReturn stampPicture(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    int width = 0;
+    if (caps) {
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "width", &width);
+        gst_caps_unref(caps);
+    }
+    const int block = width / kStampBlocksPerWidth;
+    if (block < 2)
+        return GST_PAD_PROBE_OK;
+    GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const int stride = GST_ROUND_UP_4(width);
+    const quint32 now = monotonicMilliseconds();
+    for (int row = 0; row < block && gsize((row + 1) * stride) <= map.size; ++row) {
+        for (int bit = 0; bit < kStampBits; ++bit) {
+            const guint8 luma = (now >> (kStampBits - 1 - bit)) & 1 ? kLumaWhite : kLumaBlack;
+            memset(map.data + row * stride + bit * block, luma, size_t(block));
+        }
+    }
+    gst_buffer_unmap(buffer, &map);
+    return GST_PAD_PROBE_OK;
 }
 
 GstElement *capsFilter(GstCaps *caps, const char *name = nullptr)
@@ -236,6 +273,11 @@ bool WebRtcPeer::Private::buildPublisher()
                        && gst_element_link(tee, encodeQueue);
     if (!video)
         return false;
+    if (capture.stampTime) {
+        GstPad *stamped = gst_element_get_static_pad(tee, "sink");
+        gst_pad_add_probe(stamped, GST_PAD_PROBE_TYPE_BUFFER, stampPicture, nullptr, nullptr);
+        gst_object_unref(stamped);
+    }
 
     // The preview drops what it cannot draw in time rather than hold up
     // what is sent.
@@ -736,6 +778,30 @@ QString WebRtcPeer::loopbackOnly(const QString &sdp)
         kept.append(line);
     }
     return kept.join(QStringLiteral("\r\n"));
+}
+
+// --- Time stamps ------------------------------------------------------------
+
+quint32 monotonicMilliseconds()
+{
+    return quint32(g_get_monotonic_time() / 1000);
+}
+
+bool stampedTime(const QImage &picture, quint32 *milliseconds)
+{
+    // Read from the middle of each block, whatever the picture's scale.
+    const double block = double(picture.width()) / kStampBlocksPerWidth;
+    if (picture.isNull() || block < 2 || picture.height() < block)
+        return false;
+    quint32 value = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const QPoint centre(int((bit + 0.5) * block), int(block / 2));
+        if (centre.x() >= picture.width())
+            return false;
+        value = (value << 1) | (qGray(picture.pixel(centre)) > 128 ? 1u : 0u);
+    }
+    *milliseconds = value;
+    return true;
 }
 
 // --- Sound -----------------------------------------------------------------

@@ -49,12 +49,16 @@ bool MediaPeer::start(const QUrl &server,
                       const QString &token,
                       const QString &streamId,
                       const QString &colour,
-                      int toneHz)
+                      int toneHz,
+                      bool stampTime)
 {
     const QString program = qEnvironmentVariable("CLASSDESK_MEDIAPEER");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program,
-                    {server.toString(), room, token, streamId, colour, QString::number(toneHz)});
+    QStringList arguments{
+            server.toString(), room, token, streamId, colour, QString::number(toneHz)};
+    if (stampTime)
+        arguments.append(QStringLiteral("stamp"));
+    m_process.start(program, arguments);
     return m_process.waitForStarted(kWaitMs);
 }
 

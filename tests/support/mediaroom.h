@@ -51,7 +51,9 @@ public:
                const QString &token,
                const QString &streamId,
                const QString &colour,
-               int toneHz);
+               int toneHz,
+               bool stampTime = false);
+    qint64 processId() const { return m_process.processId(); }
     // Waits for a line of the program's ("published 0", "done mute").
     bool waitForLine(const QByteArray &line, int timeoutMs = kWaitMs);
     // "mute", "unmute", "camera off", "camera on".

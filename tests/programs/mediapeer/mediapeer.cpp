@@ -1,6 +1,8 @@
-// mediapeer <server> <room> <token> <stream id> <colour #rrggbb> <tone Hz>
+// mediapeer <server> <room> <token> <stream id> <colour #rrggbb> <tone Hz> [stamp]
 //
-// Publishes a generated picture of one colour and a tone, and prints what
+// Publishes a generated picture of one colour (with "stamp": the moving
+// test pattern, each picture carrying its capture time) and a tone, at
+// 640x360 and 15 frames a second, and prints what
 // the media core answers ("opened <code>", "published <code>"). Reads
 // commands, one a line: "mute", "unmute", "camera off", "camera on".
 
@@ -18,8 +20,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7) {
-        std::fprintf(stderr, "usage: mediapeer server room token stream colour tone\n");
+    if (args.size() != 7 && args.size() != 8) {
+        std::fprintf(stderr, "usage: mediapeer server room token stream colour tone [stamp]\n");
         return 2;
     }
     auto say = [](const QString &line) {
@@ -35,7 +37,8 @@ int main(int argc, char **argv)
     };
     MediaCore::Session session(events);
     MediaCore::CaptureSettings capture;
-    capture.generatedColour = QColor(args.at(5)).rgb();
+    capture.stampTime = args.size() == 8 && args.at(7) == QLatin1String("stamp");
+    capture.generatedColour = capture.stampTime ? 0 : QColor(args.at(5)).rgb();
     capture.generatedToneHz = args.at(6).toInt();
     const QString streamId = args.at(4);
     session.open(QUrl(args.at(1)), args.at(2), args.at(3));
