@@ -5,7 +5,7 @@
 // The publisher is the tests' media peer program in a process of its own;
 // this program plays.
 //
-// classdesk_bench_media [seconds]
+// classdesk_bench_media [seconds]   (default 15)
 
 #include "mediaroom.h"
 
@@ -58,6 +58,8 @@ double percentile(std::vector<int> values, double fraction)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("CLASSDESK_MEDIAPEER"))
+        qputenv("CLASSDESK_MEDIAPEER", CLASSDESK_MEDIAPEER_PATH);
     const int seconds = argc > 1 ? qMax(3, atoi(argv[1])) : 15;
     MediaRoomServer server;
     if (!server.start() || !server.makeRoom(kRoom, {"publisher", "player"})) {
@@ -74,7 +76,12 @@ int main(int argc, char **argv)
     QMutex mutex;
     std::vector<int> latencies;
     bool measuring = false;
-    MediaCore::Session player({});
+    MediaCore::Events events;
+    events.playing = [](const QString &, MediaCore::Code code, const QString &reason) {
+        if (code != MediaCore::Ok)
+            std::fprintf(stderr, "not playing: %s\n", qPrintable(reason));
+    };
+    MediaCore::Session player(events);
     player.open(server.address(), kRoom, "player");
     player.play(kStream, {}, [&](const QImage &picture) {
         quint32 captured = 0;

@@ -240,15 +240,20 @@ public:
                 publishResult(streamId, codeOf(pluginData(answer)), failure);
                 return;
             }
+            // Published once the room server says the connection is up
+            // ("webrtcup"): before, others cannot play the stream yet.
             found->second.peer->setRemoteDescription(
                     answer.value("jsep").toObject().value("sdp").toString());
-            if (m_events.published)
-                m_events.published(streamId, Ok, QString());
         });
     }
 
     void publisherEvent(const QString &streamId, const QJsonObject &event)
     {
+        if (event.value("janus").toString() == QLatin1String("webrtcup")) {
+            if (m_events.published)
+                m_events.published(streamId, Ok, QString());
+            return;
+        }
         // Others who stop publishing are told to every publisher of the
         // room; the players of their streams end there.
         const QJsonObject data = pluginData(event);

@@ -243,18 +243,13 @@ bool WebRtcPeer::Private::buildPublisher()
     }
     GstElement *encoder = make("vp8enc", "encoder");
     if (encoder) {
-        g_object_set(encoder,
-                     "deadline",
-                     G_GINT64_CONSTANT(1),
-                     "cpu-used",
-                     8,
-                     "lag-in-frames",
-                     0,
-                     "keyframe-max-dist",
-                     kKeyFrameEveryFrames,
-                     "threads",
-                     2,
-                     nullptr);
+        // Real time, the fastest setting, no frames held back: a live
+        // class wants the picture now more than a sharper one later.
+        g_object_set(encoder, "deadline", G_GINT64_CONSTANT(1), nullptr);
+        g_object_set(encoder, "cpu-used", 16, nullptr);
+        g_object_set(encoder, "lag-in-frames", 0, nullptr);
+        g_object_set(encoder, "keyframe-max-dist", kKeyFrameEveryFrames, nullptr);
+        g_object_set(encoder, "threads", 1, nullptr);
         gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
         gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
     }
