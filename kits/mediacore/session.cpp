@@ -5,6 +5,7 @@
 #include "mediacore.h"
 #include "webrtcpeer.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QMap>
@@ -139,6 +140,8 @@ public:
     {
         m_room = room;
         m_token = token;
+        const QHostAddress host(server.host());
+        m_loopbackOnly = host.isLoopback() || server.host() == QLatin1String("localhost");
         m_client->open(server, [this](bool ok) {
             if (!ok)
                 qCWarning(lcSession) << "the room server does not answer";
@@ -199,8 +202,8 @@ public:
                 });
         };
         QString error;
-        std::unique_ptr<WebRtcPeer> peer
-                = WebRtcPeer::publisher(found->second.capture, found->second.frames, hooks, &error);
+        std::unique_ptr<WebRtcPeer> peer = WebRtcPeer::publisher(
+                found->second.capture, found->second.frames, hooks, m_loopbackOnly, &error);
         if (!peer) {
             m_client->detach(handle);
             publishResult(streamId, PipelineFailed, error);
@@ -361,8 +364,8 @@ public:
                 });
         };
         QString error;
-        std::unique_ptr<WebRtcPeer> peer
-                = WebRtcPeer::player(found->second.play, found->second.frames, hooks, &error);
+        std::unique_ptr<WebRtcPeer> peer = WebRtcPeer::player(
+                found->second.play, found->second.frames, hooks, m_loopbackOnly, &error);
         if (!peer) {
             playResult(streamId, PipelineFailed, error);
             return;
@@ -499,6 +502,7 @@ public:
     QTimer *m_qualityTimer = nullptr;
     QString m_room;
     QString m_token;
+    bool m_loopbackOnly = true;
     std::vector<std::function<void()>> m_waiting;
     // The maps change on the core's thread only; the lock is for readers of
     // levels and statistics on other threads.

@@ -182,6 +182,13 @@ struct WebRtcPeer::Private
     GstElement *pipeline = nullptr;
     GstElement *webrtc = nullptr;
     bool publishing = false;
+    // While the room server is on loopback, no other address is offered or
+    // taken.
+    bool loopbackOnlyAsked = true;
+    bool allowed(const QString &candidate) const
+    {
+        return !loopbackOnlyAsked || isLoopbackCandidate(candidate);
+    }
     CaptureSettings capture;
     PlaySettings play;
     std::atomic<bool> sawFrame{false};
@@ -489,7 +496,7 @@ void WebRtcPeer::Private::connectWebRtc()
                      "on-ice-candidate",
                      G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, Private *self) {
                          const QString text = QString::fromUtf8(candidate);
-                         if (!self->stopping && self->hooks.candidate && isLoopbackCandidate(text))
+                         if (!self->stopping && self->hooks.candidate && self->allowed(text))
                              self->hooks.candidate(int(mline), text);
                      }),
                      this);
@@ -527,7 +534,8 @@ void WebRtcPeer::Private::descriptionMade(GstPromise *promise, bool offer)
     }
     g_signal_emit_by_name(webrtc, "set-local-description", description, nullptr);
     if (hooks.localDescription && !stopping)
-        hooks.localDescription(loopbackOnly(sdpText(description)));
+        hooks.localDescription(loopbackOnlyAsked ? loopbackOnly(sdpText(description))
+                                                 : sdpText(description));
     gst_webrtc_session_description_free(description);
 }
 
@@ -638,11 +646,13 @@ WebRtcPeer::~WebRtcPeer()
 std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &settings,
                                                   FrameSink preview,
                                                   Hooks hooks,
+                                                  bool loopbackOnly,
                                                   QString *error)
 {
     std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
     Private &d = *peer->d;
     d.publishing = true;
+    d.loopbackOnlyAsked = loopbackOnly;
     d.capture = settings;
     d.hooks = std::move(hooks);
     d.frames = std::move(preview);
@@ -664,6 +674,7 @@ WebRtcPeer::player(const PlaySettings &settings, FrameSink sink, Hooks hooks, QS
     std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
     Private &d = *peer->d;
     d.play = settings;
+    d.loopbackOnlyAsked = loopbackOnly;
     d.hooks = std::move(hooks);
     d.frames = std::move(sink);
     d.pipeline = gst_pipeline_new("player");
@@ -714,7 +725,7 @@ void WebRtcPeer::setRemoteDescription(const QString &sdp)
 
 void WebRtcPeer::addCandidate(int mlineIndex, const QString &candidate)
 {
-    if (!isLoopbackCandidate(candidate))
+    if (!d->allowed(candidate))
         return;
     g_signal_emit_by_name(
             d->webrtc, "add-ice-candidate", guint(mlineIndex), candidate.toUtf8().constData());

@@ -29,7 +29,8 @@ private:
 
 /*
  * One WebRTC session of a GStreamer pipeline around webrtcbin: a publisher
- * sends capture and offers, a player receives and answers. The hooks are
+ * sends capture and offers, a player receives and answers. With
+ * loopbackOnly, only loopback candidates are offered or taken. The hooks are
  * called on streaming threads and must only hand over; the owner calls
  * everything else on one thread of its own.
  */
