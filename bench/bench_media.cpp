@@ -82,7 +82,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "not playing: %s\n", qPrintable(reason));
     };
     MediaCore::Session player(events);
-    player.open(server.address(), kRoom, "player");
+    player.open(server.address(), kRoom, MediaRoomServer::pin(kRoom), "player");
     player.play(kStream, {}, [&](const QImage &picture) {
         quint32 captured = 0;
         if (!MediaCore::stampedTime(picture, &captured))

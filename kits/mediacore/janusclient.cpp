@@ -133,6 +133,9 @@ void JanusClient::received(const QString &text)
         qCWarning(lcJanus) << "unreadable message from the room server:" << error.errorString();
         return;
     }
+    // What the room server sends holds no secret of ours (tokens are only
+    // ever sent to it).
+    qCDebug(lcJanus).noquote() << "received" << text;
     const QString kind = message.value("janus").toString();
     if (kind == QLatin1String("ack") || kind == QLatin1String("keepalive"))
         return;

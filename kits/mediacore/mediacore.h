@@ -124,8 +124,9 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    // token is the user's invitation to the room; never logged.
-    void open(const QUrl &server, const QString &room, const QString &token);
+    // The room's pin (which only its members are told) and the user's own
+    // token on the room's list; neither is logged.
+    void open(const QUrl &server, const QString &room, const QString &pin, const QString &token);
 
     void publish(const QString &streamId, const CaptureSettings &settings, FrameSink preview);
     // Takes effect at once where it can, else by publishing anew.

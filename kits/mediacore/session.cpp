@@ -136,9 +136,10 @@ public:
         });
     }
 
-    void open(const QUrl &server, const QString &room, const QString &token)
+    void open(const QUrl &server, const QString &room, const QString &pin, const QString &token)
     {
         m_room = room;
+        m_pin = pin;
         m_token = token;
         const QHostAddress host(server.host());
         m_loopbackOnly = host.isLoopback() || server.host() == QLatin1String("localhost");
@@ -229,6 +230,7 @@ public:
                                {"ptype", "publisher"},
                                {"id", streamId},
                                {"display", streamId},
+                               {"pin", m_pin},
                                {"token", m_token},
                                {"audio", true},
                                {"video", true},
@@ -318,6 +320,7 @@ public:
         const QJsonObject body{{"request", "join"},
                                {"room", m_room},
                                {"ptype", "subscriber"},
+                               {"pin", m_pin},
                                {"token", m_token},
                                {"streams", QJsonArray{QJsonObject{{"feed", streamId}}}}};
         m_client->message(handle, body, {}, [this, streamId, handle](const QJsonObject &answer) {
@@ -414,11 +417,15 @@ public:
                                                  candidate.value("candidate").toString());
             return;
         }
+        // When the publisher goes, the room server offers the subscription
+        // anew with none of its streams active.
         const QJsonObject data = pluginData(event);
+        bool active = false;
+        for (const QJsonValue &stream : data.value("streams").toArray())
+            active = active || stream.toObject().value("active").toBool(true);
         const bool publisherLeft
                 = data.value("left").toBool() || data.contains("unpublished")
-                  || (data.value("videoroom").toString() == QLatin1String("updated")
-                      && data.value("streams").toArray().isEmpty());
+                  || (data.value("videoroom").toString() == QLatin1String("updated") && !active);
         if (publisherLeft)
             streamRemoved(streamId);
     }
@@ -501,6 +508,7 @@ public:
     JanusClient *m_client = nullptr;
     QTimer *m_qualityTimer = nullptr;
     QString m_room;
+    QString m_pin;
     QString m_token;
     bool m_loopbackOnly = true;
     std::vector<std::function<void()>> m_waiting;
@@ -520,10 +528,13 @@ Session::~Session()
     d->shutDown();
 }
 
-void Session::open(const QUrl &server, const QString &room, const QString &token)
+void Session::open(const QUrl &server,
+                   const QString &room,
+                   const QString &pin,
+                   const QString &token)
 {
     Worker *worker = d.get();
-    worker->run([worker, server, room, token] { worker->open(server, room, token); });
+    worker->run([worker, server, room, pin, token] { worker->open(server, room, pin, token); });
 }
 
 void Session::publish(const QString &streamId, const CaptureSettings &settings, FrameSink preview)

@@ -668,8 +668,11 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &setting
     return peer;
 }
 
-std::unique_ptr<WebRtcPeer>
-WebRtcPeer::player(const PlaySettings &settings, FrameSink sink, Hooks hooks, QString *error)
+std::unique_ptr<WebRtcPeer> WebRtcPeer::player(const PlaySettings &settings,
+                                               FrameSink sink,
+                                               Hooks hooks,
+                                               bool loopbackOnly,
+                                               QString *error)
 {
     std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
     Private &d = *peer->d;

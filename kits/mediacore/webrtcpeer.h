@@ -45,10 +45,16 @@ public:
         std::function<void(const QString &error)> failed;
     };
 
-    static std::unique_ptr<WebRtcPeer>
-    publisher(const CaptureSettings &settings, FrameSink preview, Hooks hooks, QString *error);
-    static std::unique_ptr<WebRtcPeer>
-    player(const PlaySettings &settings, FrameSink sink, Hooks hooks, QString *error);
+    static std::unique_ptr<WebRtcPeer> publisher(const CaptureSettings &settings,
+                                                 FrameSink preview,
+                                                 Hooks hooks,
+                                                 bool loopbackOnly,
+                                                 QString *error);
+    static std::unique_ptr<WebRtcPeer> player(const PlaySettings &settings,
+                                              FrameSink sink,
+                                              Hooks hooks,
+                                              bool loopbackOnly,
+                                              QString *error);
     // Stops the pipeline; no hook runs after it returns.
     ~WebRtcPeer();
 

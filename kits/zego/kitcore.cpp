@@ -224,6 +224,7 @@ void Kit::resetLocked()
     audioInputs = defaultDevices(0);
     audioOutputs = defaultDevices(1);
     videoServer.clear();
+    videoPin.clear();
     videoToken.clear();
     capture = MediaCore::CaptureSettings();
     capture.cameraId = videoDevices.first().first;

@@ -154,9 +154,10 @@ struct Kit
     QString roomUser;
     QString roomPassword;
     std::unique_ptr<RoomLink> room;
-    // The media room server and this user's token for the channel's room;
+    // The media room server, the channel's room's pin and this user's token;
     // without one, pictures are generated where they are shown.
     QString videoServer;
+    QString videoPin;
     QString videoToken;
     std::unique_ptr<MediaCore::Session> media;
     // What the camera and microphone capture and send, as the engine's

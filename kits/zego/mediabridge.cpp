@@ -133,7 +133,7 @@ void openMedia()
     Lock lock(k.mutex);
     if (k.videoServer.isEmpty() || k.media)
         return;
-    session->open(QUrl(k.videoServer), k.channelId, k.videoToken);
+    session->open(QUrl(k.videoServer), k.channelId, k.videoPin, k.videoToken);
     k.media = std::move(session);
 }
 

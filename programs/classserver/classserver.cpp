@@ -513,6 +513,7 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"streamSdkSignKey", m_mediaSignKey},
                               {"mediaRoomServer", m_broker.address()},
                               {"mediaVideoServer", m_mediaRooms.address().toString()},
+                              {"mediaVideoPin", m_mediaRooms.pin(classId)},
                               {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }

@@ -83,6 +83,7 @@ void MediaRoomHost::makeRoom(const QString &classId)
     RoomServerAdmin::Room room;
     room.id = classId;
     room.secret = derived(QStringLiteral("secret"), classId, QString());
+    room.pin = pin(classId);
     for (const ClassStore::Membership &member : m_store.memberships()) {
         if (member.classIds.contains(classId))
             room.tokens.append(token(member.userId, classId));
@@ -100,6 +101,11 @@ void MediaRoomHost::makeRoom(const QString &classId)
 QString MediaRoomHost::token(const QString &userId, const QString &classId) const
 {
     return derived(QStringLiteral("token"), classId, userId);
+}
+
+QString MediaRoomHost::pin(const QString &classId) const
+{
+    return derived(QStringLiteral("pin"), classId, QString());
 }
 
 QString

@@ -15,9 +15,10 @@ class RoomServerProcess;
  * The class server's media room server: a Janus child on a loopback port
  * with one VideoRoom per class, made at start for the classes the store
  * holds, and made or given its new members' tokens when a member the room
- * does not know yet asks for the class's configuration. Each member of a class
- * gets a token of its own for that class's room, derived from a key that
- * never leaves this process; the room lets in only its members' tokens.
+ * does not know yet asks for the class's configuration. Each member of a
+ * class gets the room's pin and a token of its own for it, both derived
+ * from a key that never leaves this process; the room lets only its
+ * members' tokens publish, and only who knows its pin publish or play.
  * Rooms are made on a thread of the host's own, never on one that serves
  * requests.
  */
@@ -35,8 +36,10 @@ public:
     // room if need be) unless the user's is on it; returns at once. A member
     // who joins at once may be refused until it is done.
     void ensureMember(const QString &classId, const QString &userId);
-    // The token the user joins the class's room with.
+    // The token the user publishes in the class's room with, and the pin
+    // every member joins it with.
     QString token(const QString &userId, const QString &classId) const;
+    QString pin(const QString &classId) const;
     // "ws://127.0.0.1:<port>/", as the clients are told it.
     QUrl address() const;
     qint64 processId() const;

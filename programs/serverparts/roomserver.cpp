@@ -321,6 +321,7 @@ QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room
                                                 {"admin_key", adminKey},
                                                 {"room", room.id},
                                                 {"secret", room.secret},
+                                                {"pin", room.pin},
                                                 {"is_private", true},
                                                 {"publishers", 16},
                                                 {"audiocodec", "opus"},

@@ -12,8 +12,9 @@
  * transport are loaded; the transport listens on one loopback port, the
  * admin API stays closed, and every ICE candidate it offers is on the
  * loopback interface. Rooms are made only with the admin key the server
- * keeps, each room has a secret of its own, and only the tokens the server
- * put on a room's list may join it.
+ * keeps, each room has a secret of its own, only who knows its pin may
+ * publish or play there, and only the tokens the server put on its list
+ * may publish.
  */
 namespace RoomServerSetup {
 
@@ -66,7 +67,8 @@ struct Room
 {
     QString id;
     QString secret;
-    QStringList tokens; // the only tokens that may join it
+    QString pin;        // needed to publish in it and to play from it
+    QStringList tokens; // the only tokens that may publish in it
 };
 
 // Makes the room, or (when it exists) sets its token list to the one given.

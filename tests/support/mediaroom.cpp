@@ -33,7 +33,9 @@ bool MediaRoomServer::start()
 bool MediaRoomServer::makeRoom(const QString &roomId, const QStringList &tokens)
 {
     const QString failure = RoomServerAdmin::ensureRoom(
-            m_address, m_adminKey, {roomId, QStringLiteral("secret-of-") + roomId, tokens});
+            m_address,
+            m_adminKey,
+            {roomId, QStringLiteral("secret-of-") + roomId, pin(roomId), tokens});
     if (!failure.isEmpty())
         qWarning("no room %s: %s", qPrintable(roomId), qPrintable(failure));
     return failure.isEmpty();
@@ -54,8 +56,13 @@ bool MediaPeer::start(const QUrl &server,
 {
     const QString program = qEnvironmentVariable("CLASSDESK_MEDIAPEER");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{
-            server.toString(), room, token, streamId, colour, QString::number(toneHz)};
+    QStringList arguments{server.toString(),
+                          room,
+                          MediaRoomServer::pin(room),
+                          token,
+                          streamId,
+                          colour,
+                          QString::number(toneHz)};
     if (stampTime)
         arguments.append(QStringLiteral("stamp"));
     m_process.start(program, arguments);

@@ -22,8 +22,10 @@ public:
     ~MediaRoomServer();
 
     bool start();
-    // The room, letting in only these tokens; false with a warning.
+    // The room, with the pin pin(roomId), letting only these tokens
+    // publish; false with a warning.
     bool makeRoom(const QString &roomId, const QStringList &tokens);
+    static QString pin(const QString &roomId) { return QStringLiteral("pin-of-") + roomId; }
     QUrl address() const { return m_address; }
     QString adminKey() const { return m_adminKey; }
 
@@ -46,6 +48,7 @@ public:
 
     ~MediaPeer();
 
+    // In the room with its pin (MediaRoomServer::pin).
     bool start(const QUrl &server,
                const QString &room,
                const QString &token,

@@ -42,8 +42,8 @@ const QString kAudioStreamPrefix = QStringLiteral("audio_");
 // Where the kit meets the other users of a channel: the server the class's
 // configuration names, logged in to as the user with the user's token.
 // Without one, every channel is a room of one. Pictures and sound travel
-// through the media room server the configuration names, with the user's
-// own token for the class's room.
+// through the media room server the configuration names, with the class
+// room's pin and the user's own token for it.
 void passRoomServer()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -56,8 +56,12 @@ void passRoomServer()
     ZegoKitRoom::setRoomServer(
             address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
     token.fill('\0');
+    QByteArray videoPin = parameter("mediaVideoPin");
     QByteArray videoToken = parameter("mediaVideoToken");
-    ZegoKitRoom::setVideoServer(parameter("mediaVideoServer").constData(), videoToken.constData());
+    ZegoKitRoom::setVideoServer(parameter("mediaVideoServer").constData(),
+                                videoPin.constData(),
+                                videoToken.constData());
+    videoPin.fill('\0');
     videoToken.fill('\0');
 }
 

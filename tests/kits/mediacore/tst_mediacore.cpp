@@ -123,7 +123,7 @@ void tst_MediaCore::initTestCase()
     // Asked again, an existing room takes the list and stays.
     QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
     // Without the server's admin key no room is made.
-    QVERIFY(!RoomServerAdmin::ensureRoom(m_server.address(), "wrong-key", {"class-3", "s", {}})
+    QVERIFY(!RoomServerAdmin::ensureRoom(m_server.address(), "wrong-key", {"class-3", "s", "p", {}})
                      .isEmpty());
 }
 
@@ -168,7 +168,7 @@ void tst_MediaCore::pictureAndSoundReachTheOtherMember()
     Heard heard;
     Received received;
     MediaCore::Session student(heard.events());
-    student.open(m_server.address(), kRoom, "student-token");
+    student.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "student-token");
     student.play(kStream, {}, received.sink());
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("playing %1 0").arg(kStream)), kMediaWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("first frame %1").arg(kStream)),
@@ -203,7 +203,8 @@ void tst_MediaCore::memberOfAnotherClassRefused()
 
     Heard heard;
     MediaCore::Session stranger(heard.events());
-    stranger.open(m_server.address(), kRoom, "stranger-token");
+    // A member of another class knows that class's pin and token only.
+    stranger.open(m_server.address(), kRoom, MediaRoomServer::pin(kOtherRoom), "stranger-token");
     stranger.play(kStream, {}, {});
     stranger.publish("stranger-camera", {}, {});
     QTRY_VERIFY_WITH_TIMEOUT(

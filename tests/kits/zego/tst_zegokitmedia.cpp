@@ -107,8 +107,9 @@ void tst_ZegoKitMedia::cleanup()
 void tst_ZegoKitMedia::enter(const QByteArray &token)
 {
     ZegoKitTest::reset();
-    ZegoKitRoom::setVideoServer(m_server.address().toString().toUtf8().constData(),
-                                token.constData());
+    const QByteArray pin = MediaRoomServer::pin(kRoom).toUtf8();
+    ZegoKitRoom::setVideoServer(
+            m_server.address().toString().toUtf8().constData(), pin.constData(), token.constData());
     ZEGO::AV::SetCallback2(&m_recorder);
     unsigned char sign[32] = {};
     QVERIFY(ZEGO::AV::InitSDK(1, sign, 32));

@@ -1,4 +1,4 @@
-// mediapeer <server> <room> <token> <stream id> <colour #rrggbb> <tone Hz> [stamp]
+// mediapeer <server> <room> <pin> <token> <stream id> <colour #rrggbb> <tone Hz> [stamp]
 //
 // Publishes a generated picture of one colour (with "stamp": the moving
 // test pattern, each picture carrying its capture time) and a tone, at
@@ -20,8 +20,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7 && args.size() != 8) {
-        std::fprintf(stderr, "usage: mediapeer server room token stream colour tone [stamp]\n");
+    if (args.size() != 8 && args.size() != 9) {
+        std::fprintf(stderr, "usage: mediapeer server room pin token stream colour tone [stamp]\n");
         return 2;
     }
     auto say = [](const QString &line) {
@@ -37,11 +37,11 @@ int main(int argc, char **argv)
     };
     MediaCore::Session session(events);
     MediaCore::CaptureSettings capture;
-    capture.stampTime = args.size() == 8 && args.at(7) == QLatin1String("stamp");
-    capture.generatedColour = capture.stampTime ? 0 : QColor(args.at(5)).rgb();
-    capture.generatedToneHz = args.at(6).toInt();
-    const QString streamId = args.at(4);
-    session.open(QUrl(args.at(1)), args.at(2), args.at(3));
+    capture.stampTime = args.size() == 9 && args.at(8) == QLatin1String("stamp");
+    capture.generatedColour = capture.stampTime ? 0 : QColor(args.at(6)).rgb();
+    capture.generatedToneHz = args.at(7).toInt();
+    const QString streamId = args.at(5);
+    session.open(QUrl(args.at(1)), args.at(2), args.at(3), args.at(4));
     session.publish(streamId, capture, {});
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
