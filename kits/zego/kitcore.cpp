@@ -2,6 +2,7 @@
 
 #include "roomlink.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -227,6 +228,7 @@ void Kit::resetLocked()
     videoPin.clear();
     videoToken.clear();
     capture = MediaCore::CaptureSettings();
+    capture.generatedColour = generatedPictureColour();
     capture.cameraId = videoDevices.first().first;
     capture.microphoneId = audioInputs.first().first;
     speakerId = audioOutputs.first().first;
@@ -237,6 +239,15 @@ void Kit::resetLocked()
 }
 
 namespace {
+
+// The generated picture is a moving test pattern, or one colour where
+// CLASSDESK_GENERATED_PICTURE names it ("#rrggbb"): a picture a test can
+// recognise on another client's screen.
+QRgb generatedPictureColour()
+{
+    const QColor colour(qEnvironmentVariable("CLASSDESK_GENERATED_PICTURE"));
+    return colour.isValid() ? colour.rgb() : 0;
+}
 
 ZegoKitTest::DeviceList deviceList(MediaCore::DeviceKind kind)
 {

@@ -12,6 +12,10 @@ on the same session bus.
         Finds an element of process PID on screen (showing) whose name,
         description or text is TEXT.
 
+    uidriver.py extents PID TEXT [--timeout S]
+        Prints "x y width height" on the screen of the showing element of
+        process PID whose name or description is TEXT.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -98,6 +102,17 @@ def press(pid, text):
     return False
 
 
+def print_extents(pid, text):
+    """Prints "x y width height" of the element named text on the screen."""
+    for node in find(pid, text):
+        if node.getState().contains(pyatspi.STATE_SHOWING):
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if box.width > 0 and box.height > 0:
+                print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
+                return True
+    return False
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -127,7 +142,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find"])
+    parser.add_argument("command", choices=["press", "find", "extents"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -136,6 +151,7 @@ def main():
     checks = {
         "press": lambda: press(args.pid, args.text),
         "find": lambda: shows(args.pid, args.text),
+        "extents": lambda: print_extents(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

@@ -2,8 +2,11 @@
 #include "programrun.h"
 #include "windowmanager.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QtTest>
 
 #include <signal.h>
@@ -15,6 +18,14 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+
+// The teacher's picture after encoding, decoding and scaling: near enough.
+bool isTeacherPicture(const QColor &colour)
+{
+    return colour.isValid() && qAbs(colour.green() - kTeacherPicture.green()) < 50
+           && colour.red() < 70 && colour.blue() < 70;
+}
 
 QJsonObject demonstration()
 {
@@ -90,8 +101,15 @@ private:
     // Finds a client's element showing a text (its name, tool tip or
     // text) over the accessibility bus; true when found within the bound.
     bool find(const QProcess *client, const QString &text) const;
-    // Runs the accessibility driver's command on a client's text.
-    bool drive(const QString &command, const QProcess *client, const QString &text) const;
+    // Runs the accessibility driver's command on a client's text; its
+    // output goes to output when given.
+    bool drive(const QString &command,
+               const QProcess *client,
+               const QString &text,
+               QByteArray *output = nullptr) const;
+    // The colour in the middle of a client's element on the screen, with its
+    // window raised; invalid when it is not found.
+    QColor seatCentre(const QProcess *client, const QString &name) const;
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -146,10 +164,12 @@ bool tst_ClassServerClass::find(const QProcess *client, const QString &text) con
 
 bool tst_ClassServerClass::drive(const QString &command,
                                  const QProcess *client,
-                                 const QString &text) const
+                                 const QString &text,
+                                 QByteArray *output) const
 {
     QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel
+                                        : QProcess::ForwardedChannels);
     // The system's interpreter: the accessibility bindings are its package.
     driver.start("/usr/bin/python3",
                  {qEnvironmentVariable("CLASSDESK_UIDRIVER"),
@@ -159,8 +179,37 @@ bool tst_ClassServerClass::drive(const QString &command,
                   "--timeout",
                   QString::number(ProgramRun::kRunBoundMs / 1000)});
     // The driver waits for the client itself; this bounds the driver.
-    return ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
-           && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    const bool done = ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
+                      && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    if (output)
+        *output = driver.readAllStandardOutput();
+    return done;
+}
+
+QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
+{
+    QByteArray extents;
+    if (!drive("extents", client, name, &extents))
+        return QColor();
+    const QList<QByteArray> box = extents.trimmed().split(' ');
+    if (box.size() != 4)
+        return QColor();
+    // Windows may overlap on the test's screen: the client's comes to the
+    // top first.
+    QProcess raise;
+    raise.start("xdotool",
+                {"search",
+                 "--onlyvisible",
+                 "--pid",
+                 QString::number(client->processId()),
+                 "windowraise",
+                 "%@"});
+    ProgramRun::finished(&raise, ProgramRun::kRunBoundMs);
+    const QRect seat(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
+                                  .toImage();
+    return screen.isNull() ? QColor() : screen.pixelColor(screen.width() / 2, screen.height() / 2);
 }
 
 QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
@@ -218,6 +267,9 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
         run->setEnvironment("QT_QPA_PLATFORM", "xcb");
         run->setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
+    // The machine has no camera: the teacher's generated picture is one
+    // colour, which the student's screen must show.
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
@@ -264,6 +316,10 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QVERIFY(find(student, "Ms Lin"));
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
+                             ProgramRun::kRunBoundMs);
+    // The teacher's seat on the student's screen shows the teacher's
+    // picture, sent through the class's media room server.
+    QTRY_VERIFY_WITH_TIMEOUT(isTeacherPicture(seatCentre(student, "Ms Lin")),
                              ProgramRun::kRunBoundMs);
 
     // The student raises its hand; the teacher's client takes it into the
