@@ -197,6 +197,8 @@ struct WebRtcPeer::Private
     Quality quality;
     // Frames counted by the sink, for the frame rate between two reads.
     std::atomic<int> framesDrawn{0};
+    std::atomic<int> frameWidth{0};
+    std::atomic<int> frameHeight{0};
     qint64 lastBytes = 0;
     qint64 lastFrames = 0;
     gint64 lastStatsAt = 0;
@@ -432,6 +434,8 @@ void WebRtcPeer::Private::attachFrames(GstElement *sink)
                     = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
             gst_buffer_unmap(buffer, &map);
             ++self->framesDrawn;
+            self->frameWidth = width;
+            self->frameHeight = height;
             if (self->frames && !self->stopping)
                 self->frames(frame);
             if (!self->publishing && !self->sawFrame.exchange(true) && self->hooks.firstFrame)
@@ -618,8 +622,8 @@ void WebRtcPeer::Private::statsArrived(const GstStructure *stats)
         measured.videoKbps = (bytes - lastBytes) * 8 / 1000.0 / seconds;
         measured.fps = (frames - lastFrames) / seconds;
     }
-    measured.width = capture.width;
-    measured.height = capture.height;
+    measured.width = frameWidth;
+    measured.height = frameHeight;
     lastBytes = bytes;
     lastFrames = frames;
     lastStatsAt = now;

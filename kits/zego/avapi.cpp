@@ -526,11 +526,15 @@ bool SetVideoMirrorMode(VideoMirrorMode mode, int nChannel)
 void SetPlayQualityMoniterCycle(unsigned int timeInMS)
 {
     record("SetPlayQualityMoniterCycle", timeInMS);
+    Lock lock(kit().mutex);
+    kit().playQualityCycleMs = int(qBound(500u, timeInMS, 60000u));
 }
 
 void SetPublishQualityMoniterCycle(unsigned int timeInMS)
 {
     record("SetPublishQualityMoniterCycle", timeInMS);
+    Lock lock(kit().mutex);
+    kit().publishQualityCycleMs = int(qBound(500u, timeInMS, 60000u));
 }
 
 bool SetCallback2(IZegoLiveCallback2 *pCB)

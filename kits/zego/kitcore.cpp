@@ -233,6 +233,8 @@ void Kit::resetLocked()
     capture.microphoneId = audioInputs.first().first;
     speakerId = audioOutputs.first().first;
     playVolume = 100;
+    publishQualityCycleMs = 3000;
+    playQualityCycleMs = 3000;
     deviceVolumes.clear();
     deviceMutes.clear();
     simpleMutes.clear();

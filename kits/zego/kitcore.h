@@ -166,6 +166,9 @@ struct Kit
     // Where played sound goes, and how loud.
     QString speakerId;
     int playVolume = 100;
+    // How often the quality of published and played streams is told.
+    int publishQualityCycleMs = 3000;
+    int playQualityCycleMs = 3000;
 
     // Publishing, by channel.
     QMap<int, PublishedStream> published;

@@ -21,6 +21,9 @@ Kit &kit()
     return Kit::instance();
 }
 
+// Which session the quality reports belong to: kit thread only.
+unsigned sessionGeneration = 0;
+
 // Answers waited for, by stream id: kit thread only.
 QHash<QString, std::function<void(int)>> publishAnswers;
 QHash<QString, std::function<void(int)>> playAnswers;
@@ -105,6 +108,86 @@ MediaCore::Events mediaEvents()
     return events;
 }
 
+// The kit's grade of a connection: 0 excellent to 3 poor.
+int grade(const MediaCore::Quality &quality)
+{
+    if (quality.packetLossRate < 0.01 && quality.rttMs < 100)
+        return 0;
+    if (quality.packetLossRate < 0.03 && quality.rttMs < 200)
+        return 1;
+    return quality.packetLossRate < 0.1 ? 2 : 3;
+}
+
+int lostOf255(const MediaCore::Quality &quality)
+{
+    return qBound(0, int(quality.packetLossRate * 255), 255);
+}
+
+// Tells the quality of the main channel's stream and of every played
+// stream, each at its cycle, while the session lasts.
+void reportPublishQuality(unsigned generation)
+{
+    if (generation != sessionGeneration)
+        return;
+    QString streamId;
+    int cycleMs = 0;
+    MediaCore::Quality quality;
+    {
+        Lock lock(kit().mutex);
+        if (!kit().media)
+            return;
+        cycleMs = kit().publishQualityCycleMs;
+        streamId = kit().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
+        if (!streamId.isEmpty())
+            quality = kit().media->publishQuality(streamId);
+    }
+    ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load();
+    if (!streamId.isEmpty() && callback) {
+        ZEGO::AV::PublishQuality told{};
+        told.cfps = told.vencFps = told.fps = quality.fps;
+        told.kbps = quality.videoKbps;
+        told.rtt = quality.rttMs;
+        told.pktLostRate = lostOf255(quality);
+        told.quality = grade(quality);
+        told.width = quality.width;
+        told.height = quality.height;
+        callback->OnPublishQualityUpdate(
+                streamId.toUtf8().constData(), told, 0, ZEGO::AV::PUBLISH_CHN_MAIN);
+    }
+    kit().thread.postAfter(cycleMs, [generation] { reportPublishQuality(generation); });
+}
+
+void reportPlayQuality(unsigned generation)
+{
+    if (generation != sessionGeneration)
+        return;
+    QList<QPair<QString, MediaCore::Quality>> qualities;
+    int cycleMs = 0;
+    {
+        Lock lock(kit().mutex);
+        if (!kit().media)
+            return;
+        cycleMs = kit().playQualityCycleMs;
+        for (const PlayedStream &stream : qAsConst(kit().played))
+            qualities.append({stream.streamId, kit().media->playQuality(stream.streamId)});
+    }
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load()) {
+        for (const auto &played : qAsConst(qualities)) {
+            const MediaCore::Quality &quality = played.second;
+            ZEGO::AV::PlayQuality told{};
+            told.fps = told.vrndFps = quality.fps;
+            told.kbps = quality.videoKbps;
+            told.rtt = quality.rttMs;
+            told.pktLostRate = lostOf255(quality);
+            told.quality = grade(quality);
+            told.width = quality.width;
+            told.height = quality.height;
+            callback->OnPlayQulityUpdate(played.first.toUtf8().constData(), told);
+        }
+    }
+    kit().thread.postAfter(cycleMs, [generation] { reportPlayQuality(generation); });
+}
+
 MediaCore::PlaySettings playSettings(const PlayedStream &stream)
 {
     MediaCore::PlaySettings settings;
@@ -135,6 +218,9 @@ void openMedia()
         return;
     session->open(QUrl(k.videoServer), k.channelId, k.videoPin, k.videoToken);
     k.media = std::move(session);
+    const unsigned generation = ++sessionGeneration;
+    k.thread.postAfter(k.publishQualityCycleMs, [generation] { reportPublishQuality(generation); });
+    k.thread.postAfter(k.playQualityCycleMs, [generation] { reportPlayQuality(generation); });
 }
 
 void closeMedia()
@@ -147,6 +233,7 @@ void closeMedia()
     // Outside the lock: the session's streams take it to find their views
     // until they have stopped.
     session.reset();
+    ++sessionGeneration;
     for (auto *answers : {&publishAnswers, &playAnswers}) {
         const QStringList waiting = answers->keys();
         for (const QString &streamId : waiting)

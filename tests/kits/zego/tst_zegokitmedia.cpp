@@ -46,6 +46,19 @@ public:
     {
         add(QStringLiteral("play %1 %2").arg(QString::fromUtf8(streamId)).arg(code));
     }
+    void OnPlayQulityUpdate(const char *streamId, ZEGO::AV::PlayQuality quality) override
+    {
+        if (quality.fps > 0 && quality.width > 0)
+            add(QStringLiteral("play quality %1").arg(QString::fromUtf8(streamId)));
+    }
+    void OnPublishQualityUpdate(const char *streamId,
+                                ZEGO::AV::PublishQuality quality,
+                                int,
+                                ZEGO::AV::PublishChannelIndex) override
+    {
+        if (quality.kbps > 0)
+            add(QStringLiteral("publish quality %1").arg(QString::fromUtf8(streamId)));
+    }
     void OnRenderRemoteVideoFirstFrame(const char *streamId) override
     {
         add(QStringLiteral("first frame %1").arg(QString::fromUtf8(streamId)));
@@ -113,6 +126,8 @@ void tst_ZegoKitMedia::enter(const QByteArray &token)
     ZEGO::AV::SetCallback2(&m_recorder);
     unsigned char sign[32] = {};
     QVERIFY(ZEGO::AV::InitSDK(1, sign, 32));
+    ZEGO::AV::SetPlayQualityMoniterCycle(500);
+    ZEGO::AV::SetPublishQualityMoniterCycle(500);
     QVERIFY(ZEGO::AV::LoginChannel("student", "student", kRoom, 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("login 0"), kWaitMs);
 }
@@ -136,6 +151,9 @@ void tst_ZegoKitMedia::anotherMembersPictureAndSound()
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(isGreen(centreOf(seat)), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) > 30, kWaitMs);
+    // The statistics are the session's own: frames and sizes that arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play quality %1").arg(kTeacherStream)),
+                             kWaitMs);
 
     // Turned off on this side: nothing heard, whatever arrives.
     ZEGO::AV::ActivateAudioPlayStream(0, false);
@@ -158,6 +176,7 @@ void tst_ZegoKitMedia::ownStreamComesBack()
     enter("student-token");
     QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() > 30, kWaitMs);
     ZEGO::AV::EnableMic(false);
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() < 5, kWaitMs);
