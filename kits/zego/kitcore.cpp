@@ -172,6 +172,19 @@ void appendJournal(const QString &entry)
     kit.journal.append(entry);
 }
 
+namespace {
+
+// The generated picture is a moving test pattern, or one colour where
+// CLASSDESK_GENERATED_PICTURE names it ("#rrggbb"): a picture a test can
+// recognise on another client's screen.
+QRgb generatedPictureColour()
+{
+    const QColor colour(qEnvironmentVariable("CLASSDESK_GENERATED_PICTURE"));
+    return colour.isValid() ? colour.rgb() : 0;
+}
+
+} // namespace
+
 Kit::Kit()
 {
     resetLocked();
@@ -241,15 +254,6 @@ void Kit::resetLocked()
 }
 
 namespace {
-
-// The generated picture is a moving test pattern, or one colour where
-// CLASSDESK_GENERATED_PICTURE names it ("#rrggbb"): a picture a test can
-// recognise on another client's screen.
-QRgb generatedPictureColour()
-{
-    const QColor colour(qEnvironmentVariable("CLASSDESK_GENERATED_PICTURE"));
-    return colour.isValid() ? colour.rgb() : 0;
-}
 
 ZegoKitTest::DeviceList deviceList(MediaCore::DeviceKind kind)
 {
