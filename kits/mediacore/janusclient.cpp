@@ -5,7 +5,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 
-Q_LOGGING_CATEGORY(lcJanus, "mediacore.janus")
+Q_LOGGING_CATEGORY(lcJanus, "mediacore.janus", QtInfoMsg)
 
 namespace MediaCore {
 
