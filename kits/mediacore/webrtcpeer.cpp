@@ -653,23 +653,13 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &setting
                                                   bool loopbackOnly,
                                                   QString *error)
 {
-    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
+    std::unique_ptr<WebRtcPeer> peer
+            = create("publisher", std::move(preview), std::move(hooks), loopbackOnly);
     Private &d = *peer->d;
     d.publishing = true;
-    d.loopbackOnlyAsked = loopbackOnly;
     d.capture = settings;
-    d.hooks = std::move(hooks);
-    d.frames = std::move(preview);
-    d.pipeline = gst_pipeline_new("publisher");
-    d.webrtc = make("webrtcbin", "webrtc");
-    if (!d.webrtc || !d.buildPublisher()) {
-        *error = QStringLiteral("cannot build the publishing pipeline");
-        return nullptr;
-    }
-    d.connectWebRtc();
-    d.applyCapture();
-    d.watchBus();
-    return peer;
+    const bool built = d.webrtc && d.buildPublisher();
+    return ready(std::move(peer), built, error);
 }
 
 std::unique_ptr<WebRtcPeer> WebRtcPeer::player(const PlaySettings &settings,
@@ -678,20 +668,39 @@ std::unique_ptr<WebRtcPeer> WebRtcPeer::player(const PlaySettings &settings,
                                                bool loopbackOnly,
                                                QString *error)
 {
-    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
+    std::unique_ptr<WebRtcPeer> peer
+            = create("player", std::move(sink), std::move(hooks), loopbackOnly);
     Private &d = *peer->d;
     d.play = settings;
+    const bool built = d.webrtc && d.buildPlayerBase();
+    return ready(std::move(peer), built, error);
+}
+
+std::unique_ptr<WebRtcPeer>
+WebRtcPeer::create(const char *name, FrameSink frames, Hooks hooks, bool loopbackOnly)
+{
+    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
+    Private &d = *peer->d;
     d.loopbackOnlyAsked = loopbackOnly;
     d.hooks = std::move(hooks);
-    d.frames = std::move(sink);
-    d.pipeline = gst_pipeline_new("player");
+    d.frames = std::move(frames);
+    d.pipeline = gst_pipeline_new(name);
     d.webrtc = make("webrtcbin", "webrtc");
-    if (!d.webrtc || !d.buildPlayerBase()) {
-        *error = QStringLiteral("cannot build the playing pipeline");
+    return peer;
+}
+
+std::unique_ptr<WebRtcPeer>
+WebRtcPeer::ready(std::unique_ptr<WebRtcPeer> peer, bool built, QString *error)
+{
+    if (!built) {
+        *error = QStringLiteral("cannot build the %1 pipeline")
+                         .arg(QString::fromUtf8(GST_ELEMENT_NAME(peer->d->pipeline)));
         return nullptr;
     }
-    d.connectWebRtc();
-    d.watchBus();
+    peer->d->connectWebRtc();
+    if (peer->d->publishing)
+        peer->d->applyCapture();
+    peer->d->watchBus();
     return peer;
 }
 

@@ -80,6 +80,10 @@ public:
 
 private:
     WebRtcPeer();
+    static std::unique_ptr<WebRtcPeer>
+    create(const char *name, FrameSink frames, Hooks hooks, bool loopbackOnly);
+    static std::unique_ptr<WebRtcPeer>
+    ready(std::unique_ptr<WebRtcPeer> peer, bool built, QString *error);
 
     std::unique_ptr<Private> d;
     SoundMeter m_sound;

@@ -241,23 +241,48 @@ void closeMedia()
     }
 }
 
-void publishMedia(const QString &streamId, std::function<void(int)> answered)
+// The session's pictures for the view the kit keeps for them now.
+template<typename View>
+MediaCore::FrameSink drawingInto(View currentView)
 {
-    Kit &k = kit();
-    Lock lock(k.mutex);
-    if (!k.media) {
-        answered(ZegoKitTest::ErrorNotLogin);
-        return;
-    }
-    publishAnswers.insert(streamId, std::move(answered));
-    k.media->publish(streamId, k.capture, [](const QImage &frame) {
+    return [currentView](const QImage &frame) {
         QPointer<QWidget> view;
         {
             Lock lock(kit().mutex);
-            if (kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN))
-                view = kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN);
+            view = currentView();
         }
         showFrame(view, frame);
+    };
+}
+
+// Runs start with the session under the kit's lock, the answer kept for
+// the session's reply; without a session, answers at once (outside the
+// lock, since answers take it).
+template<typename Start>
+void startWithSession(QHash<QString, std::function<void(int)>> &answers,
+                      const QString &streamId,
+                      std::function<void(int)> answered,
+                      Start start)
+{
+    {
+        Lock lock(kit().mutex);
+        if (kit().media) {
+            answers.insert(streamId, std::move(answered));
+            start(*kit().media);
+            return;
+        }
+    }
+    answered(ZegoKitTest::ErrorNotLogin);
+}
+
+void publishMedia(const QString &streamId, std::function<void(int)> answered)
+{
+    startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
+        media.publish(streamId, kit().capture, drawingInto([] {
+                          return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                                         ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                                         : QPointer<QWidget>();
+                      }));
     });
 }
 
@@ -271,23 +296,11 @@ void unpublishMedia(const QString &streamId)
 
 void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
 {
-    Kit &k = kit();
-    Lock lock(k.mutex);
-    if (!k.media) {
-        answered(ZegoKitTest::ErrorNotLogin);
-        return;
-    }
-    playAnswers.insert(streamId, std::move(answered));
-    k.media->play(streamId,
-                  playSettings(k.played.value(playChannel)),
-                  [playChannel](const QImage &frame) {
-                      QPointer<QWidget> view;
-                      {
-                          Lock lock(kit().mutex);
-                          view = kit().playViews.value(playChannel);
-                      }
-                      showFrame(view, frame);
-                  });
+    startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
+        media.play(streamId,
+                   playSettings(kit().played.value(playChannel)),
+                   drawingInto([playChannel] { return kit().playViews.value(playChannel); }));
+    });
 }
 
 void stopPlayMedia(const QString &streamId)

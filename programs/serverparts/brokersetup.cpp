@@ -1,5 +1,7 @@
 #include "brokersetup.h"
 
+#include "childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -168,14 +170,7 @@ void BrokerProcess::stop()
 {
     m_running = false;
     m_runningPid = 0;
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    const pid_t pid = pid_t(m_process.processId());
-    ::kill(pid, SIGTERM);
-    if (!m_process.waitForFinished(kWaitMs)) {
-        ::kill(pid, SIGKILL);
-        m_process.waitForFinished(kWaitMs);
-    }
+    ChildProcess::stop(m_process, kWaitMs);
 }
 
 bool BrokerProcess::isRunning() const

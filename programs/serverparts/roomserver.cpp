@@ -1,5 +1,7 @@
 #include "roomserver.h"
 
+#include "childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -12,8 +14,6 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QWebSocket>
-
-#include <csignal>
 
 Q_LOGGING_CATEGORY(lcRoomServer, "classserver.roomserver")
 
@@ -286,14 +286,7 @@ bool RoomServerProcess::start(const QString &folder)
 
 void RoomServerProcess::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    const pid_t pid = pid_t(m_process.processId());
-    ::kill(pid, SIGTERM);
-    if (!m_process.waitForFinished(kWaitMs)) {
-        ::kill(pid, SIGKILL);
-        m_process.waitForFinished(kWaitMs);
-    }
+    ChildProcess::stop(m_process, kWaitMs);
 }
 
 bool RoomServerProcess::isRunning() const
