@@ -103,14 +103,27 @@ def press(pid, text):
 
 
 def print_extents(pid, text):
-    """Prints "x y width height" of the element named text on the screen."""
-    for node in find(pid, text):
-        if node.getState().contains(pyatspi.STATE_SHOWING):
-            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    """Prints "x y width height" of the largest showing element named text
+    (or showing text) on the screen."""
+    boxes = []
+    for app in applications(pid):
+        for node in showing(app):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if not (matches(node, text) or text_of(node) == text):
+                continue
+            try:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            except NotImplementedError:
+                continue
             if box.width > 0 and box.height > 0:
-                print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
-                return True
-    return False
+                boxes.append((box.width * box.height, box))
+    if not boxes:
+        return False
+    box = max(boxes, key=lambda entry: entry[0])[1]
+    print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
+    sys.stdout.flush()
+    return True
 
 
 def describe(pid):

@@ -19,6 +19,8 @@ const char kStudent[] = "2001";
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
+// A look that is repeated until its bound: each look short.
+const int kShortBoundMs = 10000;
 
 // The teacher's picture after encoding, decoding and scaling: near enough.
 bool isTeacherPicture(const QColor &colour)
@@ -106,7 +108,8 @@ private:
     bool drive(const QString &command,
                const QProcess *client,
                const QString &text,
-               QByteArray *output = nullptr) const;
+               QByteArray *output = nullptr,
+               int boundMs = ProgramRun::kRunBoundMs) const;
     // The colour in the middle of a client's element on the screen, with its
     // window raised; invalid when it is not found.
     QColor seatCentre(const QProcess *client, const QString &name) const;
@@ -165,7 +168,8 @@ bool tst_ClassServerClass::find(const QProcess *client, const QString &text) con
 bool tst_ClassServerClass::drive(const QString &command,
                                  const QProcess *client,
                                  const QString &text,
-                                 QByteArray *output) const
+                                 QByteArray *output,
+                                 int boundMs) const
 {
     QProcess driver;
     driver.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel
@@ -177,9 +181,9 @@ bool tst_ClassServerClass::drive(const QString &command,
                   QString::number(client->processId()),
                   text,
                   "--timeout",
-                  QString::number(ProgramRun::kRunBoundMs / 1000)});
+                  QString::number(boundMs / 1000)});
     // The driver waits for the client itself; this bounds the driver.
-    const bool done = ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
+    const bool done = ProgramRun::finished(&driver, 2 * boundMs)
                       && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
     if (output)
         *output = driver.readAllStandardOutput();
@@ -189,7 +193,7 @@ bool tst_ClassServerClass::drive(const QString &command,
 QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
 {
     QByteArray extents;
-    if (!drive("extents", client, name, &extents))
+    if (!drive("extents", client, name, &extents, kShortBoundMs))
         return QColor();
     const QList<QByteArray> box = extents.trimmed().split(' ');
     if (box.size() != 4)
