@@ -213,7 +213,17 @@ QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &n
     const QImage screen = QGuiApplication::primaryScreen()
                                   ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
                                   .toImage();
-    return screen.isNull() ? QColor() : screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    const QColor centre = screen.isNull()
+                                  ? QColor()
+                                  : screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    qInfo("seat %s at %d,%d %dx%d shows %s",
+          qPrintable(name),
+          seat.x(),
+          seat.y(),
+          seat.width(),
+          seat.height(),
+          qPrintable(centre.name()));
+    return centre;
 }
 
 QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
