@@ -164,7 +164,9 @@ mosquitto *bareClient(const char *user, const char *token, MosquittoBroker &brok
 
 Result measureFloor(MosquittoBroker &broker)
 {
-    const QByteArray topic = QStringLiteral("classdesk/%1/all").arg(kRoom).toUtf8();
+    // A member publishes under its own id; the room reads every member's.
+    const QByteArray topic = QStringLiteral("classdesk/%1/all/B1").arg(kRoom).toUtf8();
+    const QByteArray roomTopic = QStringLiteral("classdesk/%1/all/+").arg(kRoom).toUtf8();
     BareSubscriber subscriber;
     mosquitto *receiver = bareClient("B2", "token-b2", broker, &subscriber);
     mosquitto_message_callback_set(
@@ -177,7 +179,7 @@ Result measureFloor(MosquittoBroker &broker)
                 self->lastArrival = arrival;
                 self->arrived.release();
             });
-    mosquitto_subscribe(receiver, nullptr, topic.constData(), 1);
+    mosquitto_subscribe(receiver, nullptr, roomTopic.constData(), 1);
     mosquitto_loop_start(receiver);
     mosquitto *sender = bareClient("B1", "token-b1", broker, nullptr);
     mosquitto_loop_start(sender);
