@@ -23,8 +23,9 @@ const int kReloadPollMs = 10;
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-           && file.commit();
+    return file.open(QIODevice::WriteOnly)
+           && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+           && file.write(content) == content.size() && file.commit();
 }
 
 } // namespace
@@ -44,7 +45,10 @@ BrokerHost::~BrokerHost()
 bool BrokerHost::start(const QString &folder, quint16 port)
 {
     m_folder = folder;
+    // The broker runs as this user: its folder is this user's alone.
     QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeFiles();
     const QString config = folder + "/mosquitto.conf";
     // Without a given port, a free one (taken by another in the meantime: try anew).
@@ -59,9 +63,16 @@ bool BrokerHost::start(const QString &folder, quint16 port)
     }
     if (!m_process->isRunning())
         return false;
+    QObject::connect(m_process.get(), &BrokerProcess::died, m_process.get(), [] {
+        qCWarning(lcBroker) << "the broker died; its address is not handed out until it runs "
+                               "again";
+    });
     m_relay = std::make_unique<ServerRelay>(
             [this](const QString &roomId, const QString &userId) {
-                return mayReward(roomId, userId);
+                return isTeacher(roomId, userId);
+            },
+            [this](const QString &roomId, const QString &userId) {
+                return isTeacher(roomId, userId);
             },
             [](const QString &roomId, const QString &userId) {
                 qCWarning(lcBroker).noquote()
@@ -95,7 +106,6 @@ void BrokerHost::writeFiles()
     if (!writeFile(m_folder + "/passwd", passwords)
         || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users)))
         qCWarning(lcBroker) << "cannot write the broker's files in" << m_folder;
-    BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl"});
 }
 
 bool BrokerHost::refresh(const QString &userId, const QString &token)
@@ -125,7 +135,13 @@ qint64 BrokerHost::processId() const
     return m_process->processId();
 }
 
-bool BrokerHost::mayReward(const QString &roomId, const QString &userId)
+bool BrokerHost::isRunning() const
+{
+    return m_process->isRunning();
+}
+
+// Only the class's teacher rewards the class, and starts and ends it.
+bool BrokerHost::isTeacher(const QString &roomId, const QString &userId)
 {
     QMutexLocker locker(&m_mutex);
     return m_teacherRooms.value(userId).contains(roomId);

@@ -16,7 +16,10 @@ class ServerRelay;
  * password file holds the tokens the server gave out (as hashes) and whose
  * access list keeps each user to the rooms of its classes. After every
  * log-in the files are written anew and the broker reloads them. The
- * server's own client relays rewards and class starts and ends as pushes.
+ * server's own client relays the teacher's rewards and class starts and
+ * ends as pushes. The files live in an owner-only folder; a broker that dies
+ * is started again on the same port, and its address is not handed out
+ * meanwhile.
  */
 class BrokerHost
 {
@@ -34,10 +37,12 @@ public:
     QString address() const;
     quint16 port() const { return m_port; }
     qint64 processId() const;
+    // False while a broker that died is being started again.
+    bool isRunning() const;
 
 private:
     void writeFiles();
-    bool mayReward(const QString &roomId, const QString &userId);
+    bool isTeacher(const QString &roomId, const QString &userId);
 
     ClassStore &m_store;
     QString m_folder;

@@ -57,14 +57,23 @@ ClassServerRun::~ClassServerRun()
     stop();
 }
 
-bool ClassServerRun::start(const QJsonObject &seed)
+bool ClassServerRun::start(const QJsonObject &seed, const Options &options)
 {
-    m_folder = TestEnvironment::freshDir(
-            QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
-    const QString seedFile
-            = TestEnvironment::writeFile(m_folder + "-seed.json", QJsonDocument(seed).toJson());
+    const QString name
+            = QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
+    m_folder = options.dataFolder.isEmpty() ? TestEnvironment::freshDir(name) : options.dataFolder;
+    const QString seedFile = TestEnvironment::writeFile(
+            TestEnvironment::freshDir(name + "-seed") + "/seed.json", QJsonDocument(seed).toJson());
+    m_output.clear();
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
-                    {"--port", "0", "--data", m_folder, "--seed", seedFile});
+                    {"--port",
+                     "0",
+                     "--broker-port",
+                     QString::number(options.brokerPort),
+                     "--data",
+                     m_folder,
+                     "--seed",
+                     seedFile});
     static const QRegularExpression ready(
             QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
     const QDeadlineTimer deadline(kBoundMs);

@@ -27,13 +27,22 @@ public:
     };
     using Fields = QList<QPair<QString, QString>>;
 
+    struct Options
+    {
+        QString dataFolder;     // empty: a fresh one
+        quint16 brokerPort = 0; // 0: a free one
+    };
+
     ClassServerRun();
     ~ClassServerRun();
 
     // Starts the server seeded with that JSON and waits for its addresses.
-    bool start(const QJsonObject &seed);
+    bool start(const QJsonObject &seed) { return start(seed, Options()); }
+    bool start(const QJsonObject &seed, const Options &options);
     // SIGTERM; the exit code, or -1 when it did not exit normally.
     int stop();
+    qint64 processId() const { return m_process.processId(); }
+    QString dataFolder() const { return m_folder; }
 
     QString baseUrl() const { return m_baseUrl; }
     QString brokerAddress() const { return m_brokerAddress; }
