@@ -24,6 +24,7 @@
 #include "view/mainwindow.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>

@@ -21,6 +21,7 @@
 
 #include <zegokittest.h>
 
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
