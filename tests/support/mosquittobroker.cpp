@@ -143,6 +143,18 @@ int MosquittoBroker::publishAs(const QString &userId,
     return client.publish(topic, payload);
 }
 
+int MosquittoBroker::sendStreamAs(const QString &userId,
+                                  const QString &roomId,
+                                  const QString &type,
+                                  const QString &content)
+{
+    const QJsonObject envelope{
+            {"kind", "stream"}, {"type", type}, {"content", content}, {"from", userId}, {"to", ""}};
+    return publishAs(userId,
+                     QStringLiteral("classdesk/%1/all/%2").arg(roomId, userId),
+                     QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
 // On the server client's network thread. The user table is read only: it is
 // written before the server's client starts.
 bool MosquittoBroker::hasRole(const QString &roomId,

@@ -71,6 +71,12 @@ public:
     // Publishes as a user at QoS 1; the reason code of the broker's
     // acknowledgement (0 accepted), or -1 when the user cannot connect.
     int publishAs(const QString &userId, const QString &topic, const QByteArray &payload);
+    // A channel message of that user to the whole room, as the channel
+    // library sends it; the reason code as publishAs gives it.
+    int sendStreamAs(const QString &userId,
+                     const QString &roomId,
+                     const QString &type,
+                     const QString &content);
 
     // An enter text for the channel library, as the client builds it.
     static QString enterText(const QString &address,

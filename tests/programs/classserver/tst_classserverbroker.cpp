@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,8 @@ private:
     static bool relaysClassStart(const ClassServerRun &server);
 };
 
+// The relay may still be on its way back to a restarted broker: the start
+// is said again each second until its push is heard.
 bool tst_ClassServerBroker::relaysClassStart(const ClassServerRun &server)
 {
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
@@ -111,37 +114,39 @@ bool tst_ClassServerBroker::relaysClassStart(const ClassServerRun &server)
             = server.subscribe(kStudent, server.logIn("student", "pw-student"), {room + "push"});
     if (!subscriber)
         return false;
-    QProcess publisher;
-    publisher.start("mosquitto_pub",
-                    {"-h",
-                     "127.0.0.1",
-                     "-p",
-                     QString::number(server.brokerPort()),
-                     "-V",
-                     "mqttv5",
-                     "-q",
-                     "1",
-                     "-u",
-                     kTeacher,
-                     "-P",
-                     server.logIn("teacher", "pw-teacher"),
-                     "-t",
-                     room + "all/" + kTeacher,
-                     "-m",
-                     R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})"});
-    if (!publisher.waitForFinished(kWaitMs) || publisher.exitCode() != 0) {
-        TestEnvironment::stopProcess(*subscriber);
-        return false;
-    }
+    const QString teacherToken = server.logIn("teacher", "pw-teacher");
     QByteArray heard;
-    const bool relayed = QTest::qWaitFor(
-            [&] {
-                heard += subscriber->readAll();
-                return heard.contains("classoperate");
-            },
-            kWaitMs);
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!heard.contains("classoperate") && !deadline.hasExpired()) {
+        QProcess publisher;
+        publisher.start(
+                "mosquitto_pub",
+                {"-h",
+                 "127.0.0.1",
+                 "-p",
+                 QString::number(server.brokerPort()),
+                 "-V",
+                 "mqttv5",
+                 "-q",
+                 "1",
+                 "-u",
+                 kTeacher,
+                 "-P",
+                 teacherToken,
+                 "-t",
+                 room + "all/" + kTeacher,
+                 "-m",
+                 R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})"});
+        publisher.waitForFinished(kWaitMs);
+        QTest::qWaitFor(
+                [&] {
+                    heard += subscriber->readAll();
+                    return heard.contains("classoperate");
+                },
+                1000);
+    }
     TestEnvironment::stopProcess(*subscriber);
-    return relayed;
+    return heard.contains("classoperate");
 }
 
 void tst_ClassServerBroker::dataIsTheUsersAlone_data()
