@@ -26,7 +26,8 @@ jobs=${CLASSDESK_JOBS:-3}
 
 # The tests that run threads of their own (log writers, report senders, the
 # context read from several threads, local-socket peers, the channel
-# library's threads, the planted race).
+# library's threads, the HTTP server's answers from other threads and the
+# class server it runs, the planted race).
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -34,6 +35,7 @@ TSAN_TESTS=(
     tst_logbridge
     tst_filewriter
     tst_linechunks
+    tst_linequeues
     tst_logbytes
     tst_log4zmanager
     tst_encryptor
@@ -64,6 +66,8 @@ TSAN_TESTS=(
     tst_lessoncoursewaredownloader
     tst_messagelink
     tst_msgchannelsinks
+    tst_httpserver
+    tst_classserver
 )
 
 configure() {

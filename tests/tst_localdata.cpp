@@ -112,9 +112,9 @@ void tst_LocalData::fileBytes_data()
     QTest::addColumn<QByteArray>("plain");
     QTest::newRow("one") << Table{{"language", "en"}} << QByteArray(R"({"language":"ZW4="})");
     // Members in key order, whatever order the table holds them in.
-    QTest::newRow("several")
-            << Table{{"usign", "s"}, {"language", "en"}, {"systemVolume", ""}}
-            << QByteArray(R"({"language":"ZW4=","systemVolume":"","usign":"cw=="})");
+    QTest::newRow("several") << Table{{"usign", "s"}, {"language", "en"}, {"systemVolume", ""}}
+                             << QByteArray(
+                                        R"({"language":"ZW4=","systemVolume":"","usign":"cw=="})");
     QTest::newRow("quote-in-key") << Table{{"a\"b", "x"}} << QByteArray(R"({"a\"b":"eA=="})");
     QTest::newRow("control-in-key") << Table{{"a\nb", "x"}} << QByteArray(R"({"a\nb":"eA=="})");
 }

@@ -135,6 +135,11 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
               "password_file "
               + QFile::encodeName(passwordFile) + "\nacl_file " + QFile::encodeName(accessFile)
               + "\nset_tcp_nodelay true\n"
+                // A burst of a class's messages (board strokes, a tool's
+                // commands) to a member that reads slower than the sender
+                // writes must wait in the broker, not be dropped at the
+                // default 1,000 queued messages.
+                "max_queued_messages 20000\n"
                 "persistence false\n"
                 "max_packet_size "
               + QByteArray::number(RoomWire::MaxPacketBytes)
@@ -228,6 +233,7 @@ void BrokerProcess::onLog()
         return;
     const bool wasRestarting = m_state == State::Restarting;
     m_state = State::Running;
+    m_runningPid = m_process->processId();
     writePidFile();
     if (wasRestarting) {
         qWarning("the broker runs again (process %lld)", m_process->processId());
@@ -237,6 +243,7 @@ void BrokerProcess::onLog()
 
 void BrokerProcess::onFinished()
 {
+    m_runningPid = 0;
     if (m_state == State::Running) {
         qWarning("the broker (process %lld) ended unexpectedly: starting it again",
                  m_process->processId());
@@ -285,8 +292,8 @@ void BrokerProcess::endLeftBroker(const QString &configurationFile)
 
 void BrokerProcess::reload()
 {
-    if (isRunning())
-        ::kill(pid_t(m_process->processId()), SIGHUP);
+    if (const qint64 pid = m_runningPid)
+        ::kill(pid_t(pid), SIGHUP);
 }
 
 void BrokerProcess::stop()
@@ -294,6 +301,7 @@ void BrokerProcess::stop()
     m_restartTimer.stop();
     const bool started = m_state != State::Stopped;
     m_state = State::Stopped;
+    m_runningPid = 0;
     if (m_process->state() != QProcess::NotRunning) {
         const pid_t pid = pid_t(m_process->processId());
         ::kill(pid, SIGTERM);
@@ -308,7 +316,7 @@ void BrokerProcess::stop()
 
 bool BrokerProcess::isRunning() const
 {
-    return m_state == State::Running && m_process->state() == QProcess::Running;
+    return m_runningPid != 0;
 }
 
 qint64 BrokerProcess::processId() const

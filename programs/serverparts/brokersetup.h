@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 class QProcess;
@@ -80,9 +81,11 @@ public:
     // and waits until its listeners are open; false (and the broker's log
     // as a warning) when it does not get there.
     bool start(const QString &configurationFile);
-    // Makes the broker read its password file and access list again.
+    // Makes the broker read its password file and access list again; any
+    // thread.
     void reload();
     void stop();
+    // Any thread.
     bool isRunning() const;
     qint64 processId() const;
     // "<configuration's folder>/mosquitto.pid".
@@ -106,4 +109,7 @@ private:
     QByteArray m_startLog;
     enum class State { Stopped, Starting, Running, Restarting } m_state = State::Stopped;
     QTimer m_restartTimer;
+    // The running broker's process, for reloads from other threads; 0 while
+    // none runs.
+    std::atomic<qint64> m_runningPid{0};
 };

@@ -258,6 +258,15 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classStarted"),
                              ProgramRun::kRunBoundMs);
 
+    // Each sees the other in a seat: the student's camera plays in a seat
+    // on the teacher's screen, named after the student, and the teacher's
+    // engine draws into it; the same the other way round.
+    QVERIFY(find(teacher, "Tom"));
+    QVERIFY(find(student, "Ms Lin"));
+    const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
+    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
+                             ProgramRun::kRunBoundMs);
+
     // The student raises its hand; the teacher's client takes it into the
     // student's state.
     QVERIFY(press(student, "Raise hand"));
