@@ -80,8 +80,11 @@ bool ClassServerRun::restart(const QJsonObject &seed)
                           m_folder};
     if (!seed.isEmpty())
         arguments << "--seed"
-                  << TestEnvironment::writeFile(m_folder + "-seed.json",
-                                                QJsonDocument(seed).toJson());
+                  << TestEnvironment::writeFile(
+                             TestEnvironment::freshDir(QStringLiteral("classserver-seed-%1").arg(
+                                     QRandomGenerator::global()->generate(), 0, 16))
+                                     + "/seed.json",
+                             QJsonDocument(seed).toJson());
     return launch(arguments);
 }
 

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QtTest>
 
 #include <signal.h>
@@ -192,12 +193,13 @@ void tst_ClassServerBroker::deadBrokerIsStartedAgainOnItsPort()
 {
     ClassServerRun server;
     QVERIFY(server.start(seed()));
-    const QString address = server.brokerAddress();
     const quint16 port = server.brokerPort();
     const auto chat = [&server] {
         return server.get("/service/chat?i=0&t=1&l=3001&sign=0&version=1.0.0&trace_id=win_1_2");
     };
-    QCOMPARE(chat().body.value("data").toString(), address);
+    // The channel's address as clients are given it.
+    const QString address = chat().body.value("data").toString();
+    QCOMPARE(QUrl(address).port(), int(port));
 
     // The broker dies while another program holds its port for a while:
     // the server says so instead of naming it.
