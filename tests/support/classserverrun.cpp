@@ -62,10 +62,10 @@ ClassServerRun::~ClassServerRun()
 bool ClassServerRun::start(const QJsonObject &seed, const Options &options)
 {
     m_options = options;
-    m_folder = options.dataFolder.isEmpty()
-                       ? TestEnvironment::freshDir(QStringLiteral("classserver-%1").arg(
-                               QRandomGenerator::global()->generate(), 0, 16))
-                       : options.dataFolder;
+    m_folder = options.dataFolder.isEmpty() ? TestEnvironment::freshDir(
+                       QStringLiteral("classserver-%1")
+                               .arg(QRandomGenerator::global()->generate(), 0, 16))
+                                            : options.dataFolder;
     return restart(seed);
 }
 
@@ -81,8 +81,9 @@ bool ClassServerRun::restart(const QJsonObject &seed)
     if (!seed.isEmpty())
         arguments << "--seed"
                   << TestEnvironment::writeFile(
-                             TestEnvironment::freshDir(QStringLiteral("classserver-seed-%1").arg(
-                                     QRandomGenerator::global()->generate(), 0, 16))
+                             TestEnvironment::freshDir(
+                                     QStringLiteral("classserver-seed-%1")
+                                             .arg(QRandomGenerator::global()->generate(), 0, 16))
                                      + "/seed.json",
                              QJsonDocument(seed).toJson());
     return launch(arguments);
