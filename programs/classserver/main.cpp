@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,28 @@ void quitOnTermination(QCoreApplication &app)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// The data folder, made owner-only with every folder above it that is
+// missing; folders that exist are left as they are.
+bool makeDataFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!makeDataFolder(info.absolutePath()))
+        return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+}
+
+// A store an earlier version left readable to others is made owner-only.
+void restrictStoreToOwner(const QString &storePath)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = storePath + QLatin1String(suffix);
+        if (QFileInfo::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 // As many connections as the process has descriptors for, with its soft
@@ -148,12 +172,17 @@ int main(int argc, char *argv[])
     if (!parser.isSet(dataOption))
         return fail(QStringLiteral("--data is needed"));
 
+    // Password hashes, token digests and the broker's files: whatever the
+    // server makes is its user's alone.
+    ::umask(077);
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makeDataFolder(folder))
         return fail(QStringLiteral("cannot make %1").arg(folder));
+    const QString storePath = folder + "/classserver.sqlite";
+    restrictStoreToOwner(storePath);
     ClassStore store;
     QString error;
-    if (!store.open(folder + "/classserver.sqlite", &error))
+    if (!store.open(storePath, &error))
         return fail(error);
     if (parser.isSet(seedOption)) {
         QFile seedFile(parser.value(seedOption));
@@ -180,9 +209,9 @@ int main(int argc, char *argv[])
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen. The broker
+    // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
-    // (BrokerHost::address()).
+    // (BrokerHost::address()), and the media room server's as it is.
     std::printf(
             "classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld media %s pid %lld\n",
             qPrintable(server.baseUrl()),
