@@ -3,6 +3,7 @@
 #include "windowmanager.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,6 +114,11 @@ private:
     // The colour in the middle of a client's element on the screen, with its
     // window raised; invalid when it is not found.
     QColor seatCentre(const QProcess *client, const QString &name) const;
+    // xdotool's output for the arguments.
+    static QByteArray xdotool(const QStringList &arguments);
+    static QRect windowGeometry(const QString &window);
+    // The client's largest window holding a point of the screen.
+    static QString windowAt(const QProcess *client, const QPoint &point);
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -190,6 +196,46 @@ bool tst_ClassServerClass::drive(const QString &command,
     return done;
 }
 
+QByteArray tst_ClassServerClass::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(ProgramRun::kRunBoundMs))
+        tool.kill();
+    return tool.readAllStandardOutput();
+}
+
+QRect tst_ClassServerClass::windowGeometry(const QString &window)
+{
+    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.
+    QHash<QString, int> values;
+    for (const QByteArray &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+QString tst_ClassServerClass::windowAt(const QProcess *client, const QPoint &point)
+{
+    // The largest of the client's windows that holds the point.
+    QString found;
+    int foundArea = 0;
+    const QByteArray windows
+            = xdotool({"search", "--onlyvisible", "--pid", QString::number(client->processId())});
+    for (const QByteArray &window : windows.split('\n')) {
+        const QRect frame = windowGeometry(QString::fromLatin1(window.trimmed()));
+        if (!window.trimmed().isEmpty() && frame.contains(point)
+            && frame.width() * frame.height() > foundArea) {
+            found = QString::fromLatin1(window.trimmed());
+            foundArea = frame.width() * frame.height();
+        }
+    }
+    return found;
+}
+
 QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
 {
     QByteArray extents;
@@ -198,18 +244,24 @@ QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &n
     const QList<QByteArray> box = extents.trimmed().split(' ');
     if (box.size() != 4)
         return QColor();
-    // Windows may overlap on the test's screen: the client's comes to the
-    // top first.
-    QProcess raise;
-    raise.start("xdotool",
-                {"search",
-                 "--onlyvisible",
-                 "--pid",
-                 QString::number(client->processId()),
-                 "windowraise",
-                 "%@"});
-    ProgramRun::finished(&raise, ProgramRun::kRunBoundMs);
     const QRect seat(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    // The seat must be on the screen and on top: its window is moved in and
+    // raised, and the seat looked for again where it then is.
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    const QString window = windowAt(client, seat.center());
+    if (window.isEmpty())
+        return QColor();
+    xdotool({"windowraise", window});
+    if (!screenArea.contains(seat)) {
+        const QPoint into(qMin(0, screenArea.right() - seat.right()) + qMax(0, -seat.left()),
+                          qMin(0, screenArea.bottom() - seat.bottom()) + qMax(0, -seat.top()));
+        const QRect frame = windowGeometry(window);
+        xdotool({"windowmove",
+                 window,
+                 QString::number(frame.x() + into.x()),
+                 QString::number(frame.y() + into.y())});
+        return QColor();
+    }
     const QImage screen = QGuiApplication::primaryScreen()
                                   ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
                                   .toImage();
