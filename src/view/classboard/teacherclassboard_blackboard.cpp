@@ -16,7 +16,7 @@
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
-#include "scribble/windows/scribblearea.h"
+#include "scribbleengine.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/PDFWriter/pdfimagewriter.h"
