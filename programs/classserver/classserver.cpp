@@ -492,7 +492,8 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
         return jsonRefused(QStringLiteral("not a member of this class"));
     // The class's pages ("groupUrl" is the line their reload switches), the
     // media kit of the class: its application id and signing key, and
-    // the broker where the kit meets the class's other users. Clients say
+    // the broker where the kit meets the class's other users, the
+    // whiteboard room service. Clients say
     // their joins as soon as they join, so that a waiting class already
     // sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
@@ -501,6 +502,8 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"streamSdkAppId", "1"},
                               {"streamSdkSignKey", m_mediaSignKey},
                               {"mediaRoomServer", m_broker.address()},
+                              {"scribbleServerUrl", "127.0.0.1"},
+                              {"scribbleport", QString::number(m_scribblePort)},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 

@@ -1,8 +1,10 @@
 // The local class server: the business endpoints, the start page and the
-// in-class pages on 127.0.0.1, with the message channel's broker beside it.
+// in-class pages on 127.0.0.1, with the message channel's broker and the
+// whiteboard room service beside it.
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
+#include "scribbleservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +22,8 @@
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Where the whiteboard engine looks when the class names no port.
+const quint16 kDefaultScribblePort = 9311;
 // Connections the server takes at most, and descriptors kept for the rest
 // (the store, the broker's pipes, the relay).
 const int kMostConnections = 4096;
@@ -125,6 +129,11 @@ int main(int argc, char *argv[])
                                         QString::number(kDefaultPort));
     const QCommandLineOption brokerPortOption(
             "broker-port", "The broker's port on 127.0.0.1 (0: a free one).", "port", "0");
+    const QCommandLineOption scribblePortOption(
+            "scribble-port",
+            "The whiteboard room service's port on 127.0.0.1 (0: a free one).",
+            "port",
+            QString::number(kDefaultScribblePort));
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
     const QCommandLineOption seedOption(
@@ -134,7 +143,12 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
-    parser.addOptions({portOption, brokerPortOption, dataOption, seedOption, appIniOption});
+    parser.addOptions({portOption,
+                       brokerPortOption,
+                       scribblePortOption,
+                       dataOption,
+                       seedOption,
+                       appIniOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
         return printAppIni(parser.value(appIniOption), parser.value(portOption));
@@ -165,7 +179,12 @@ int main(int argc, char *argv[])
     BrokerHost broker(store);
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
+    ScribbleService scribble(store);
+    if (!scribble.start(quint16(parser.value(scribblePortOption).toUInt())))
+        return fail(QStringLiteral("the whiteboard room service cannot listen on port %1")
+                            .arg(parser.value(scribblePortOption)));
     ClassServer server(store, broker);
+    server.setScribblePort(scribble.port());
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
@@ -173,12 +192,14 @@ int main(int argc, char *argv[])
     // Read by scripts and tests: the addresses, once both listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
     // (BrokerHost::address()).
-    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld scribble %u\n",
                 qPrintable(server.baseUrl()),
                 unsigned(broker.port()),
-                broker.processId());
+                broker.processId(),
+                unsigned(scribble.port()));
     std::fflush(stdout);
     const int code = app.exec();
+    scribble.stop();
     broker.stop();
     return code;
 }

@@ -69,7 +69,7 @@ bool ClassServerRun::start(const QJsonObject &seed)
 bool ClassServerRun::restart(const QJsonObject &seed)
 {
     stop();
-    QStringList arguments{"--port", "0", "--data", m_folder};
+    QStringList arguments{"--port", "0", "--scribble-port", "0", "--data", m_folder};
     if (!seed.isEmpty())
         arguments << "--seed"
                   << TestEnvironment::writeFile(m_folder + "-seed.json",
@@ -81,7 +81,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
 {
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
-            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
@@ -93,6 +93,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_baseUrl = match.captured(1);
             m_brokerAddress = match.captured(2);
             m_brokerPid = match.captured(3).toLongLong();
+            m_scribblePort = quint16(match.captured(4).toUInt());
             return true;
         }
     }
