@@ -548,8 +548,8 @@ QList<ClassStore::StoredStroke> ClassStore::strokesOf(const QString &classId)
 
 int ClassStore::strokeCount(const QString &classId)
 {
-    QSqlQuery query = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"),
-                          {classId});
+    QSqlQuery query
+            = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
     return query.next() ? query.value(0).toInt() : 0;
 }
 

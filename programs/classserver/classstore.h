@@ -144,10 +144,8 @@ public:
                      const QString &docId,
                      int page,
                      const QList<QPair<QString, QByteArray>> &strokes);
-    bool removeStrokes(const QString &classId,
-                       const QString &docId,
-                       int page,
-                       const QStringList &ids);
+    bool
+    removeStrokes(const QString &classId, const QString &docId, int page, const QStringList &ids);
     // In document, page and drawing order.
     QList<StoredStroke> strokesOf(const QString &classId);
     int strokeCount(const QString &classId);
