@@ -153,8 +153,10 @@ private Q_SLOTS:
 
 private:
     QString token(const char *login);
-    // Draws a diagonal with the pointer on the member's canvas.
+    // Draws a line with the pointer on the member's canvas.
     void drawLine(Member &member, const QPoint &from, const QPoint &to);
+    // The same with drawing on and a red pen of 8 pixels.
+    void drawRedLine(Member &member, const QPoint &from, const QPoint &to);
 
     ClassServerRun m_server;
     QLibrary m_library;
@@ -232,6 +234,15 @@ void tst_ScribbleSync::drawLine(Member &member, const QPoint &from, const QPoint
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
 }
 
+void tst_ScribbleSync::drawRedLine(Member &member, const QPoint &from, const QPoint &to)
+{
+    member.room->EnableDraw(true);
+    member.room->setPenType(Scribble::PenType_Pen);
+    member.room->setPenColor(kRed);
+    member.room->setPenWidth(8);
+    drawLine(member, from, to);
+}
+
 void tst_ScribbleSync::teacherStrokeReachesStudent()
 {
     Member teacher;
@@ -245,11 +256,7 @@ void tst_ScribbleSync::teacherStrokeReachesStudent()
     // Pointer input only while drawing is on.
     drawLine(teacher, {20, 20}, {380, 280});
     QVERIFY(!teacher.area->haveStoke());
-    teacher.room->EnableDraw(true);
-    teacher.room->setPenType(Scribble::PenType_Pen);
-    teacher.room->setPenColor(kRed);
-    teacher.room->setPenWidth(8);
-    drawLine(teacher, {20, 20}, {380, 280});
+    drawRedLine(teacher, {20, 20}, {380, 280});
     QVERIFY(teacher.area->haveStoke());
     QCOMPARE(teacher.pixel({200, 150}), kRed);
     QTRY_COMPARE_WITH_TIMEOUT(student.pixel({200, 150}), kRed, kSeenWithinMs);
@@ -292,10 +299,7 @@ void tst_ScribbleSync::undoRedoAndClearReachOthers()
     Member student;
     QVERIFY(teacher.enter(kTeacher, token("teacher")));
     QVERIFY(student.enter(kStudent, token("student")));
-    teacher.room->EnableDraw(true);
-    teacher.room->setPenColor(kRed);
-    teacher.room->setPenWidth(8);
-    drawLine(teacher, {20, 150}, {380, 150});
+    drawRedLine(teacher, {20, 150}, {380, 150});
     QTRY_VERIFY(student.area->haveStoke());
     QVERIFY(teacher.area->getCmdState(Scribble::CmdType_Undo));
     QVERIFY(!teacher.area->getCmdState(Scribble::CmdType_Redo));
@@ -357,10 +361,7 @@ void tst_ScribbleSync::pagesWrittenAndLoaded()
     Member student;
     QVERIFY(teacher.enter(kTeacher, token("teacher")));
     QVERIFY(student.enter(kStudent, token("student")));
-    teacher.room->EnableDraw(true);
-    teacher.room->setPenColor(kRed);
-    teacher.room->setPenWidth(8);
-    drawLine(teacher, {20, 150}, {380, 150});
+    drawRedLine(teacher, {20, 150}, {380, 150});
 
     QByteArray page;
     {
