@@ -301,10 +301,10 @@ void EngineRoom::onLinkClosed(const QString &reason)
     m_retry.start();
 }
 
-void EngineRoom::onReceived(const StrokeWire::Message &message)
+void EngineRoom::onReceived(const StrokeWire::Message &message, const QByteArray &line)
 {
     if (m_notify)
-        m_notify->onMessageReceived(StrokeWire::encode(message));
+        m_notify->onMessageReceived(line);
     if (message.op == QLatin1String("entered")) {
         const bool again = m_everEntered;
         m_state = State::Entered;
@@ -402,9 +402,10 @@ void EngineRoom::send(const StrokeWire::Message &message)
         return;
     if (m_state != State::Entered && message.op != QLatin1String("enter"))
         return;
-    m_link.send(message);
+    const QByteArray line = StrokeWire::encode(message);
+    m_link.send(line);
     if (m_notify)
-        m_notify->onMessageSend(StrokeWire::encode(message));
+        m_notify->onMessageSend(line);
 }
 
 void EngineRoom::later(std::function<void()> call)

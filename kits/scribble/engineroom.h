@@ -107,7 +107,7 @@ private:
 
     void onLinkOpened();
     void onLinkClosed(const QString &reason);
-    void onReceived(const StrokeWire::Message &message);
+    void onReceived(const StrokeWire::Message &message, const QByteArray &line);
     void applyIncoming(const StrokeWire::Message &message);
     void fetchImages(const QVector<StrokeWire::Stroke> &strokes);
     void send(const StrokeWire::Message &message);

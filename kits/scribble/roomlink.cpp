@@ -45,10 +45,10 @@ void RoomLink::close()
     m_socket.abort();
 }
 
-void RoomLink::send(const StrokeWire::Message &message)
+void RoomLink::send(const QByteArray &line)
 {
     if (isOpen())
-        m_socket.write(StrokeWire::encode(message));
+        m_socket.write(line);
 }
 
 void RoomLink::readLines()
@@ -64,7 +64,7 @@ void RoomLink::readLines()
             qCWarning(lcRoomLink).noquote() << "dropped a message of the room service:" << error;
             continue;
         }
-        emit received(message);
+        emit received(message, line);
         if (!isOpen())
             return;
     }

@@ -25,13 +25,15 @@ public:
     void open(const QString &host, quint16 port);
     void close();
     bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const StrokeWire::Message &message);
+    // One encoded line (StrokeWire::encode).
+    void send(const QByteArray &line);
 
 Q_SIGNALS:
     void opened();
     // The link could not be made or broke; reason for the log.
     void closed(const QString &reason);
-    void received(const StrokeWire::Message &message);
+    // The message and the line it was read from.
+    void received(const StrokeWire::Message &message, const QByteArray &line);
 
 private:
     void readLines();
