@@ -1,6 +1,5 @@
 #include "view/previewcontainer/actorslargeclasspreviewframe.h"
 
-#include "adapter/captureadapter.h"
 #include "clientcontext.h"
 #include "model/user.h"
 #include "view/classboard/classboard.h"
@@ -157,20 +156,7 @@ void ActorsLargeClassPreviewFrame::adjustPreviewFrameSize()
         if (PreviewFrame *seat = holder->getVideoFrame())
             seat->setFixedSize(seatWidth, rowHeight);
     }
-    QTimer::singleShot(1, this, &ActorsLargeClassPreviewFrame::resizePreviewFrame);
-}
-
-void ActorsLargeClassPreviewFrame::resizePreviewFrame()
-{
-    for (const PreviewVideoHolder *holder : qAsConst(previews)) {
-        PreviewFrame *seat = holder->getVideoFrame();
-        if (!seat)
-            continue;
-        seat->resize();
-        auto *player = qobject_cast<PlayerAdapter *>(holder->getStream());
-        if (holder->getVideoSource() == VideoSourcePlayer && player)
-            player->resize();
-    }
+    QTimer::singleShot(1, this, &ActorsLargeClassPreviewFrame::resizePreviewFrames);
 }
 
 void ActorsLargeClassPreviewFrame::sortListItem(PreviewVideoHolder *holder)

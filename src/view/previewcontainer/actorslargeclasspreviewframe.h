@@ -45,10 +45,6 @@ protected:
     // A student's row follows the container's width.
     void resizeEvent(QResizeEvent *event) override;
 
-private Q_SLOTS:
-    // Seats and the pictures the engine draws into them follow the new size.
-    void resizePreviewFrame();
-
 private:
     void setRowWidth(int width);
     // Hides the container once the last seat left, else lays the row out

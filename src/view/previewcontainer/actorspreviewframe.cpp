@@ -1,5 +1,6 @@
 #include "view/previewcontainer/actorspreviewframe.h"
 
+#include "adapter/captureadapter.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
@@ -171,10 +172,19 @@ PreviewVideoHolder *ActorsPreviewFrame::getActorPreview(const PreviewFrame *seat
 
 PreviewFrame *ActorsPreviewFrame::getPreviewFrameByID(const QString &userId) const
 {
-    const auto found = std::find_if(previews.cbegin(), previews.cend(), [&](const auto *holder) {
-        return isSeatOf(holder, userId) && holder->getVideoSource() != VideoSourceNone;
-    });
-    return found == previews.cend() ? nullptr : (*found)->getVideoFrame();
+    // A user's seats sort alike; of those that show a stream, the camera's
+    // comes first, then the screen's, then any other.
+    const auto rank = [](StreamType type) {
+        return (type & StreamType_Video) ? 0 : (type & StreamType_Screen) ? 1 : 2;
+    };
+    const PreviewVideoHolder *best = nullptr;
+    for (const PreviewVideoHolder *holder : previews) {
+        if (!isSeatOf(holder, userId) || holder->getVideoSource() == VideoSourceNone)
+            continue;
+        if (!best || rank(holder->getStreamType()) < rank(best->getStreamType()))
+            best = holder;
+    }
+    return best ? best->getVideoFrame() : nullptr;
 }
 
 void ActorsPreviewFrame::updateUserState(const UserState *state)
@@ -386,6 +396,19 @@ void ActorsPreviewFrame::resizeEvent(QResizeEvent *event)
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
         if (PreviewFrame *seat = holder->getVideoFrame())
             seat->resize();
+    }
+}
+
+void ActorsPreviewFrame::resizePreviewFrames()
+{
+    for (const PreviewVideoHolder *holder : qAsConst(previews)) {
+        PreviewFrame *seat = holder->getVideoFrame();
+        if (!seat)
+            continue;
+        seat->resize();
+        auto *player = qobject_cast<PlayerAdapter *>(holder->getStream());
+        if (holder->getVideoSource() == VideoSourcePlayer && player)
+            player->resize();
     }
 }
 

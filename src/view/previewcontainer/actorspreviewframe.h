@@ -179,6 +179,10 @@ public:
     // seats included.
     virtual void reset();
 
+    // The seats, and the pictures the engine draws into them, follow a new
+    // size of the row.
+    void resizePreviewFrames();
+
 public Q_SLOTS:
     // The random roll call shows or hides a student's seat.
     virtual void slot_showRandomRollCallStudent(QString userId, bool show);
