@@ -12,6 +12,7 @@
 #include <functional>
 
 class BrokerHost;
+class MediaRoomHost;
 
 /*
  * The business endpoints, the start page and the in-class pages on one
@@ -32,7 +33,10 @@ class ClassServer : public QObject
     Q_OBJECT
 
 public:
-    ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent = nullptr);
+    ClassServer(ClassStore &store,
+                BrokerHost &broker,
+                MediaRoomHost &mediaRooms,
+                QObject *parent = nullptr);
 
     // Connections it may hold at once (the rest of the process's
     // descriptors are its own).
@@ -127,6 +131,7 @@ private:
 
     ClassStore &m_store;
     BrokerHost &m_broker;
+    MediaRoomHost &m_mediaRooms;
     const QString m_mediaSignKey;
     LogInThrottle m_throttle;
     HttpServer m_http;

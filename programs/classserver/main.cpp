@@ -3,6 +3,7 @@
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
+#include "mediaroomhost.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -149,6 +150,11 @@ int main(int argc, char *argv[])
                                         QString::number(kDefaultPort));
     const QCommandLineOption brokerPortOption(
             "broker-port", "The broker's port on 127.0.0.1 (0: a free one).", "port", "0");
+    const QCommandLineOption mediaPortOption(
+            "media-port",
+            "The media room server's WebSocket port on 127.0.0.1 (0: a free one).",
+            "port",
+            "0");
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
     const QCommandLineOption seedOption(
@@ -158,7 +164,8 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
-    parser.addOptions({portOption, brokerPortOption, dataOption, seedOption, appIniOption});
+    parser.addOptions(
+            {portOption, brokerPortOption, mediaPortOption, dataOption, seedOption, appIniOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
         return printAppIni(parser.value(appIniOption), parser.value(portOption));
@@ -194,20 +201,27 @@ int main(int argc, char *argv[])
     BrokerHost broker(store);
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
-    ClassServer server(store, broker);
+    MediaRoomHost mediaRooms(store);
+    if (!mediaRooms.start(folder + "/janus", quint16(parser.value(mediaPortOption).toUInt())))
+        return fail(QStringLiteral("the media room server did not start"));
+    ClassServer server(store, broker, mediaRooms);
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen. The broker
+    // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
-    // (BrokerHost::address()).
-    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
-                qPrintable(server.baseUrl()),
-                unsigned(broker.port()),
-                broker.processId());
+    // (BrokerHost::address()), and the media room server's as it is.
+    std::printf(
+            "classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld media %s pid %lld\n",
+            qPrintable(server.baseUrl()),
+            unsigned(broker.port()),
+            broker.processId(),
+            qPrintable(mediaRooms.address().toString()),
+            mediaRooms.processId());
     std::fflush(stdout);
     const int code = app.exec();
+    mediaRooms.stop();
     broker.stop();
     return code;
 }
