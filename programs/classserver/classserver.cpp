@@ -502,10 +502,10 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
     m_mediaRooms.ensureMember(classId, userId);
     // The class's pages ("groupUrl" is the line their reload switches), the
     // media kit of the class: its application id and signing key, the
-    // broker where the kit meets the class's other users, and the media
-    // room server with this member's own token for the class's room.
-    // Clients say their joins as soon as they join, so that a waiting class
-    // already sees who is there.
+    // broker where the kit meets the class's other users, the media room
+    // server with this member's own token for the class's room, and the
+    // whiteboard room service. Clients say their joins as soon as they join,
+    // so that a waiting class already sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
                               {"cloudboxUrl", baseUrl() + "/cloudbox"},
                               {"groupUrl", baseUrl() + "/"},
@@ -515,6 +515,8 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"mediaVideoServer", m_mediaRooms.address().toString()},
                               {"mediaVideoPin", m_mediaRooms.pin(classId)},
                               {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
+                              {"scribbleServerUrl", "127.0.0.1"},
+                              {"scribbleport", QString::number(m_scribblePort)},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 

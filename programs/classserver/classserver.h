@@ -42,6 +42,8 @@ public:
     // descriptors are its own).
     void setConnectionLimit(int connections);
     bool listen(quint16 port);
+    // The whiteboard room service's port, which the class configuration names.
+    void setScribblePort(quint16 port) { m_scribblePort = port; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -136,6 +138,7 @@ private:
     LogInThrottle m_throttle;
     HttpServer m_http;
     QString m_baseUrl;
+    quint16 m_scribblePort = 0;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

@@ -1,9 +1,11 @@
 // The local class server: the business endpoints, the start page and the
-// in-class pages on 127.0.0.1, with the message channel's broker beside it.
+// in-class pages on 127.0.0.1, with the message channel's broker and the
+// whiteboard room service beside it.
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
 #include "mediaroomhost.h"
+#include "scribbleservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +25,8 @@
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Where the whiteboard engine looks when the class names no port.
+const quint16 kDefaultScribblePort = 9311;
 // Connections the server takes at most, and descriptors kept for the rest
 // (the store, the broker's pipes, the relay).
 const int kMostConnections = 4096;
@@ -155,6 +159,11 @@ int main(int argc, char *argv[])
             "The media room server's WebSocket port on 127.0.0.1 (0: a free one).",
             "port",
             "0");
+    const QCommandLineOption scribblePortOption(
+            "scribble-port",
+            "The whiteboard room service's port on 127.0.0.1 (0: a free one).",
+            "port",
+            QString::number(kDefaultScribblePort));
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
     const QCommandLineOption seedOption(
@@ -164,8 +173,13 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
-    parser.addOptions(
-            {portOption, brokerPortOption, mediaPortOption, dataOption, seedOption, appIniOption});
+    parser.addOptions({portOption,
+                       brokerPortOption,
+                       mediaPortOption,
+                       scribblePortOption,
+                       dataOption,
+                       seedOption,
+                       appIniOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
         return printAppIni(parser.value(appIniOption), parser.value(portOption));
@@ -204,7 +218,12 @@ int main(int argc, char *argv[])
     MediaRoomHost mediaRooms(store);
     if (!mediaRooms.start(folder + "/janus", quint16(parser.value(mediaPortOption).toUInt())))
         return fail(QStringLiteral("the media room server did not start"));
+    ScribbleService scribble(store);
+    if (!scribble.start(quint16(parser.value(scribblePortOption).toUInt())))
+        return fail(QStringLiteral("the whiteboard room service cannot listen on port %1")
+                            .arg(parser.value(scribblePortOption)));
     ClassServer server(store, broker, mediaRooms);
+    server.setScribblePort(scribble.port());
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
@@ -212,15 +231,17 @@ int main(int argc, char *argv[])
     // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
     // (BrokerHost::address()), and the media room server's as it is.
-    std::printf(
-            "classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld media %s pid %lld\n",
-            qPrintable(server.baseUrl()),
-            unsigned(broker.port()),
-            broker.processId(),
-            qPrintable(mediaRooms.address().toString()),
-            mediaRooms.processId());
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld scribble %u "
+                "media %s pid %lld\n",
+                qPrintable(server.baseUrl()),
+                unsigned(broker.port()),
+                broker.processId(),
+                unsigned(scribble.port()),
+                qPrintable(mediaRooms.address().toString()),
+                mediaRooms.processId());
     std::fflush(stdout);
     const int code = app.exec();
+    scribble.stop();
     mediaRooms.stop();
     broker.stop();
     return code;

@@ -76,6 +76,8 @@ bool ClassServerRun::restart(const QJsonObject &seed)
                           "0",
                           "--broker-port",
                           QString::number(m_options.brokerPort),
+                          "--scribble-port",
+                          "0",
                           "--data",
                           m_folder};
     if (!seed.isEmpty())
@@ -93,7 +95,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
 {
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
-            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
@@ -105,6 +107,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_baseUrl = match.captured(1);
             m_brokerAddress = match.captured(2);
             m_brokerPid = match.captured(3).toLongLong();
+            m_scribblePort = quint16(match.captured(4).toUInt());
             return true;
         }
     }
