@@ -148,6 +148,8 @@ public:
     // The area beside the header bar that holds the content, the side panel
     // and the tool bar; null before setup.
     QWidget *getContentFrame() const { return m_contentFrame; }
+    // The frame of the slides and the whiteboard; where seats float.
+    QWidget *getSlideFrame() const { return m_slideFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
 
     // Scales the board's timers; tests only.

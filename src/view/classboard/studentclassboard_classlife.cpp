@@ -676,7 +676,9 @@ void StudentClassBoard::reportStudentOffStage()
     const QString self = ownUserId();
     if (!m_actorsPreviewFrame || self.isEmpty())
         return;
-    if (m_actorsPreviewFrame->getUpPlatformStudentsID().contains(self))
+    QList<QString> onStage;
+    m_actorsPreviewFrame->getUpPlatformStudentsID(onStage);
+    if (onStage.contains(self))
         reportOffStage(self);
 }
 

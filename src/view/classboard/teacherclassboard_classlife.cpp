@@ -646,7 +646,9 @@ void TeacherClassBoard::reportOffStageOnExit()
             reportStageInfo(user->id, false);
     }
     if (m_actorsPreviewFrame) {
-        for (const QString &id : m_actorsPreviewFrame->getUpPlatformStudentsID())
+        QList<QString> onStage;
+        m_actorsPreviewFrame->getUpPlatformStudentsID(onStage);
+        for (const QString &id : qAsConst(onStage))
             reportStageInfo(id, false);
     }
 }

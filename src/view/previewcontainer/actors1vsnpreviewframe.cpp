@@ -1,6 +1,5 @@
 #include "view/previewcontainer/actors1vsnpreviewframe.h"
 
-#include "adapter/captureadapter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "view/previewframe/previewframe.h"
@@ -87,19 +86,6 @@ void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
             previewLayout->setAlignment(seat, Qt::AlignVCenter);
     }
     setFixedHeight(seatHeight);
-}
-
-void Actors1vsNPreviewFrame::resizePreviewFrames()
-{
-    for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        PreviewFrame *seat = holder->getVideoFrame();
-        if (!seat)
-            continue;
-        seat->resize();
-        auto *player = qobject_cast<PlayerAdapter *>(holder->getStream());
-        if (holder->getVideoSource() == VideoSourcePlayer && player)
-            player->resize();
-    }
 }
 
 void Actors1vsNPreviewFrame::sortListItem(PreviewVideoHolder *holder)

@@ -61,9 +61,6 @@ public:
     // Every seat at its size, vertically centred; the row as high as a
     // seat once it holds one.
     virtual void adjustPreviewFrameSize();
-    // The seats, and the pictures the engine draws into them, follow a new
-    // row width.
-    void resizePreviewFrames();
 
 protected:
     void sortListItem(PreviewVideoHolder *holder) override;

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class PreviewFrame;
+class PreviewVideoHolder;
 
 /*
  * A seat floated over the courseware. Not built yet: here only the layout
@@ -22,6 +23,10 @@ public:
 
     using QFrame::QFrame;
 
-    // The seat inside the floating frame. Not built yet: none.
+    // The seat inside the floating frame and its holder. Not built yet:
+    // none.
     PreviewFrame *getPreviewFrame() const { return nullptr; }
+    PreviewVideoHolder *getPreviewHolder() const { return nullptr; }
+    // Gives the seat up; the frame stays. Not built yet: nothing to give up.
+    virtual void detachPreview() {}
 };

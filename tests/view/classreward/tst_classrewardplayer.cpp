@@ -56,27 +56,14 @@ public:
     {
         auto *seat = new PreviewFrame(this);
         seat->resize(160, 120);
-        m_holders.insert(key(user->id, type),
-                         new PreviewVideoHolder(user, source, nullptr, seat, type, true));
+        previews.append(new PreviewVideoHolder(user, source, nullptr, seat, type, true));
         return seat;
     }
     void clear()
     {
-        qDeleteAll(std::exchange(m_holders, {}));
+        qDeleteAll(std::exchange(previews, {}));
         qDeleteAll(findChildren<PreviewFrame *>(QString(), Qt::FindDirectChildrenOnly));
     }
-    PreviewVideoHolder *getActorPreview(const QString &userId, StreamType type) const override
-    {
-        return m_holders.value(key(userId, type));
-    }
-
-private:
-    static QString key(const QString &userId, StreamType type)
-    {
-        return userId + QLatin1Char('/') + QString::number(type);
-    }
-
-    QHash<QString, PreviewVideoHolder *> m_holders;
 };
 
 /*
