@@ -22,6 +22,7 @@
 #include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/previewframe/controldevice.h"
+#include "view/previewframe/seatcontrol.h"
 
 #include <cefwebview.h>
 
@@ -49,13 +50,6 @@ const int kCloseButtonTop = 8;
 ClientContext *context()
 {
     return ClientContext::clientContext;
-}
-
-// Only a teacher or an assistant drives the class from a page.
-bool currentUserControlsClass()
-{
-    const User *user = context() ? context()->currentUser.data() : nullptr;
-    return user && (user->isTeacher() || user->isAssistant());
 }
 
 DeviceController *deviceController()
@@ -226,7 +220,7 @@ void CefWebUIDialog::registerJsApi(const QString &objectName)
                 [self, argumentCount, body](const QList<QVariant> &args, std::string &answer) {
                     if (!self || (argumentCount >= 0 && args.size() != argumentCount))
                         return false;
-                    if (!currentUserControlsClass()) {
+                    if (!SeatControl::currentUserControlsSeats()) {
                         qCWarning(lcWebUiDialog) << "group page function refused: not a teacher";
                         return false;
                     }
