@@ -22,7 +22,6 @@
 #include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/previewframe/controldevice.h"
-#include "view/previewframe/seatcontrol.h"
 
 #include <cefwebview.h>
 
@@ -50,6 +49,13 @@ const int kCloseButtonTop = 8;
 ClientContext *context()
 {
     return ClientContext::clientContext;
+}
+
+// Only a teacher or an assistant drives the class from a page.
+bool currentUserControlsClass()
+{
+    const User *user = context() ? context()->currentUser.data() : nullptr;
+    return user && (user->isTeacher() || user->isAssistant());
 }
 
 DeviceController *deviceController()
@@ -220,7 +226,7 @@ void CefWebUIDialog::registerJsApi(const QString &objectName)
                 [self, argumentCount, body](const QList<QVariant> &args, std::string &answer) {
                     if (!self || (argumentCount >= 0 && args.size() != argumentCount))
                         return false;
-                    if (!SeatControl::currentUserControlsSeats()) {
+                    if (!currentUserControlsClass()) {
                         qCWarning(lcWebUiDialog) << "group page function refused: not a teacher";
                         return false;
                     }

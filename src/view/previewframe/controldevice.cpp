@@ -37,40 +37,41 @@ bool allowed(const char *call)
     return false;
 }
 
-const char *mutedText(bool muted)
+// Switches the device of userId to its other state and reports it; not
+// while it would unmute a microphone during a screen share with the
+// computer's sound.
+void toggleDevice(SeatControl::Device device, const QString &userId)
 {
-    return muted ? "true" : "false";
+    const bool microphone = device == SeatControl::Device::Microphone;
+    const char *call = microphone ? "ControlDevice::toggleMic" : "ControlDevice::toggleCamera";
+    qCInfo(lcControlDevice) << call;
+    DeviceController *devices = deviceController();
+    if (!allowed(call) || !devices)
+        return;
+    const bool muted = microphone ? devices->isAudioMuted(userId) : devices->isVideoMuted(userId);
+    ClassController *controller = classController();
+    if (microphone && muted && controller->isScreenSharing() && controller->isShareComputerSound())
+        return;
+    if (microphone)
+        devices->muteAudio(!muted, userId, true, false, true);
+    else
+        devices->muteVideo(!muted, userId, true);
+    qCInfo(lcControlDevice).noquote().nospace()
+            << (microphone ? "--mute audio: id=" : "--mute video: id=") << userId
+            << ",muted=" << (muted ? "false" : "true");
+    SeatControl::reportDeviceToggle(device, userId, false, !muted);
 }
 
 } // namespace
 
 void ControlDevice::toggleMic(const QString &userId)
 {
-    qCInfo(lcControlDevice) << "ControlDevice::toggleMic";
-    DeviceController *devices = deviceController();
-    if (!allowed("ControlDevice::toggleMic") || !devices)
-        return;
-    const bool muted = devices->isAudioMuted(userId);
-    ClassController *controller = classController();
-    if (muted && controller->isScreenSharing() && controller->isShareComputerSound())
-        return;
-    devices->muteAudio(!muted, userId, true, false, true);
-    qCInfo(lcControlDevice).noquote().nospace()
-            << "--mute audio: id=" << userId << ",muted=" << mutedText(!muted);
-    SeatControl::reportDeviceToggle(SeatControl::Device::Microphone, userId, false, !muted);
+    toggleDevice(SeatControl::Device::Microphone, userId);
 }
 
 void ControlDevice::toggleCamera(const QString &userId)
 {
-    qCInfo(lcControlDevice) << "ControlDevice::toggleCamera";
-    DeviceController *devices = deviceController();
-    if (!allowed("ControlDevice::toggleCamera") || !devices)
-        return;
-    const bool muted = devices->isVideoMuted(userId);
-    devices->muteVideo(!muted, userId, true);
-    qCInfo(lcControlDevice).noquote().nospace()
-            << "--mute video: id=" << userId << ",muted=" << mutedText(!muted);
-    SeatControl::reportDeviceToggle(SeatControl::Device::Camera, userId, false, !muted);
+    toggleDevice(SeatControl::Device::Camera, userId);
 }
 
 void ControlDevice::reward(const QString &userIds, int amount, bool flag)

@@ -455,22 +455,23 @@ void PreviewControlBar::streamDeviceStatusUpdated(StreamType streamType, StreamD
 
 void PreviewControlBar::updateCameraButton()
 {
-    if (!m_preview || !m_cameraButton)
-        return;
-    setButtonIcon(m_cameraButton,
-                  m_preview->getVideoStatus() == StreamDeviceStatus_Normal
-                          ? QStringLiteral(":/icon/images/preview/bar_camera_open2.png")
-                          : QStringLiteral(":/icon/images/preview/bar_camera_close2.png"));
+    if (m_preview && m_cameraButton)
+        showDeviceStatus(m_cameraButton, QStringLiteral("camera"), m_preview->getVideoStatus());
 }
 
 void PreviewControlBar::updateMicButton()
 {
-    if (!m_preview || !m_micButton)
-        return;
-    setButtonIcon(m_micButton,
-                  m_preview->getAudioStatus() == StreamDeviceStatus_Normal
-                          ? QStringLiteral(":/icon/images/preview/bar_mic_open2.png")
-                          : QStringLiteral(":/icon/images/preview/bar_mic_close2.png"));
+    if (m_preview && m_micButton)
+        showDeviceStatus(m_micButton, QStringLiteral("mic"), m_preview->getAudioStatus());
+}
+
+void PreviewControlBar::showDeviceStatus(QPushButton *button,
+                                         const QString &device,
+                                         StreamDeviceStatus status)
+{
+    const QString state = status == StreamDeviceStatus_Normal ? QStringLiteral("open2")
+                                                              : QStringLiteral("close2");
+    setButtonIcon(button, QStringLiteral(":/icon/images/preview/bar_%1_%2.png").arg(device, state));
 }
 
 void PreviewControlBar::updateUserState(const UserState *state)

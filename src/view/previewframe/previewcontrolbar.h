@@ -110,5 +110,8 @@ private:
     // Bottom edge of the seat, centred.
     void placeOnSeat();
     void setButtonIcon(QPushButton *button, const QString &icon);
+    // The open icon of the device ("camera", "mic") while it works, else the
+    // closed one.
+    void showDeviceStatus(QPushButton *button, const QString &device, StreamDeviceStatus status);
     void setButtonToolTip(QPushButton *button, const QString &key);
 };
