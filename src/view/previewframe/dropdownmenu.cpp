@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -75,6 +77,7 @@ void DropdownMenu::setArrowAtBottom(bool atBottom)
     m_arrowAtBottom = atBottom;
     const int tipSide = m_arrowHeight + kGap;
     m_layout->setContentsMargins(0, atBottom ? kGap : tipSide, 0, atBottom ? tipSide : kGap);
+    updateMask();
     update();
 }
 
@@ -87,12 +90,8 @@ bool DropdownMenu::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void DropdownMenu::paintEvent(QPaintEvent *event)
+QPainterPath DropdownMenu::outline() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(69, 73, 97));
     const int w = width();
     const int h = height();
     const int c = w / 2;
@@ -111,8 +110,33 @@ void DropdownMenu::paintEvent(QPaintEvent *event)
         path.closeSubpath();
         path.addRoundedRect(QRectF(0, a, w, h - a), kCornerRadius, kCornerRadius);
     }
-    // One filled shape: the tip and the box overlap without a seam.
+    // One filled shape: the tip and the box meet without a seam.
     path.setFillRule(Qt::WindingFill);
-    painter.drawPath(path);
+    return path;
+}
+
+void DropdownMenu::updateMask()
+{
+    // Without a compositing manager a translucent window shows black where
+    // it should be clear; the mask keeps the window to its shape.
+    QRegion shape;
+    for (const QPolygonF &part : outline().toFillPolygons())
+        shape += QRegion(part.toPolygon(), Qt::WindingFill);
+    setMask(shape);
+}
+
+void DropdownMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void DropdownMenu::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(69, 73, 97));
+    painter.drawPath(outline());
     QWidget::paintEvent(event);
 }

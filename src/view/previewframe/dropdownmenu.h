@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QPainterPath;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,8 +35,12 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The box with its tip, in the menu's coordinates.
+    QPainterPath outline() const;
+    void updateMask();
     // Keeps the items inside the box, clear of the tip.
     void setArrowAtBottom(bool atBottom);
 

@@ -93,6 +93,14 @@ void tst_DropdownMenu::opensBelowUnlessTheScreenEnds()
     // The items keep clear of the tip's side.
     QCOMPARE(m_menu->layout()->contentsMargins(),
              above ? QMargins(0, 5, 0, 13) : QMargins(0, 13, 0, 5));
+    // The window keeps to its shape where nothing composites it: the box,
+    // and the tip on its side only.
+    const QRegion shape = m_menu->mask();
+    QVERIFY(shape.contains(QPoint(45, 90)));
+    QVERIFY(!shape.contains(QPoint(0, 0)));
+    QVERIFY(shape.contains(QPoint(45, above ? 177 : 2)));
+    QCOMPARE(shape.contains(QPoint(20, 2)), above);
+    QCOMPARE(shape.contains(QPoint(20, 177)), !above);
 }
 
 void tst_DropdownMenu::tipSideIsDecidedAtEveryOpening()
