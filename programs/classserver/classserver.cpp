@@ -532,9 +532,12 @@ ClassServer::Response ClassServer::changeStreamService(const Request &request)
 }
 
 // The client asks for the channel's address without a token: the address
-// is no secret, the broker itself checks every log-in.
+// is no secret, the broker itself checks every log-in. A broker that died
+// is not named until it runs again.
 ClassServer::Response ClassServer::chatAddress(const Request &)
 {
+    if (!m_broker.isRunning())
+        return jsonRefused(QStringLiteral("the message server is restarting"));
     return jsonOk(m_broker.address(), {{"time", now()}});
 }
 

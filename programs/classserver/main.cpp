@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,28 @@ void quitOnTermination(QCoreApplication &app)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// The data folder, made owner-only with every folder above it that is
+// missing; folders that exist are left as they are.
+bool makeDataFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!makeDataFolder(info.absolutePath()))
+        return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+}
+
+// A store an earlier version left readable to others is made owner-only.
+void restrictStoreToOwner(const QString &storePath)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = storePath + QLatin1String(suffix);
+        if (QFileInfo::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 // As many connections as the process has descriptors for, with its soft
@@ -141,12 +165,17 @@ int main(int argc, char *argv[])
     if (!parser.isSet(dataOption))
         return fail(QStringLiteral("--data is needed"));
 
+    // Password hashes, token digests and the broker's files: whatever the
+    // server makes is its user's alone.
+    ::umask(077);
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makeDataFolder(folder))
         return fail(QStringLiteral("cannot make %1").arg(folder));
+    const QString storePath = folder + "/classserver.sqlite";
+    restrictStoreToOwner(storePath);
     ClassStore store;
     QString error;
-    if (!store.open(folder + "/classserver.sqlite", &error))
+    if (!store.open(storePath, &error))
         return fail(error);
     if (parser.isSet(seedOption)) {
         QFile seedFile(parser.value(seedOption));

@@ -59,21 +59,32 @@ ClassServerRun::~ClassServerRun()
     stop();
 }
 
-bool ClassServerRun::start(const QJsonObject &seed)
+bool ClassServerRun::start(const QJsonObject &seed, const Options &options)
 {
-    m_folder = TestEnvironment::freshDir(
-            QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
+    m_options = options;
+    m_folder = options.dataFolder.isEmpty()
+                       ? TestEnvironment::freshDir(QStringLiteral("classserver-%1").arg(
+                               QRandomGenerator::global()->generate(), 0, 16))
+                       : options.dataFolder;
     return restart(seed);
 }
 
 bool ClassServerRun::restart(const QJsonObject &seed)
 {
     stop();
-    QStringList arguments{"--port", "0", "--data", m_folder};
+    QStringList arguments{"--port",
+                          "0",
+                          "--broker-port",
+                          QString::number(m_options.brokerPort),
+                          "--data",
+                          m_folder};
     if (!seed.isEmpty())
         arguments << "--seed"
-                  << TestEnvironment::writeFile(m_folder + "-seed.json",
-                                                QJsonDocument(seed).toJson());
+                  << TestEnvironment::writeFile(
+                             TestEnvironment::freshDir(QStringLiteral("classserver-seed-%1").arg(
+                                     QRandomGenerator::global()->generate(), 0, 16))
+                                     + "/seed.json",
+                             QJsonDocument(seed).toJson());
     return launch(arguments);
 }
 

@@ -225,10 +225,11 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // watches the room's broadcast and the student's own topic meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
     const QString studentToken = m_server.logIn("student", "pw-s");
+    // Each message's topic ends in its sender's id.
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
-    const QString studentTopic = room + "user/" + kStudent;
+    const QString studentTopic = room + "user/" + kStudent + '/';
     const auto subscriber
-            = m_server.subscribe(kStudent, studentToken, {room + "all", studentTopic});
+            = m_server.subscribe(kStudent, studentToken, {room + "all/+", studentTopic + '+'});
     QVERIFY(subscriber);
     QProcess *student = startClient(*studentRun, studentToken);
     QVERIFY(student);
@@ -243,9 +244,9 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
             studentRun->clientLog().contains(
                     QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher)),
             ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all", "join", kStudent),
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all/" + kStudent, "join", kStudent),
                              ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic, "joinAck", kTeacher),
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic + kTeacher, "joinAck", kTeacher),
                              ProgramRun::kRunBoundMs);
 
     // The teacher starts the class and confirms; the student's board hears
