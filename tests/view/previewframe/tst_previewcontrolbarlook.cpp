@@ -4,6 +4,7 @@
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewcontrolbardropdownmenu.h"
 #include "view/previewframe/videoholder.h"
+#include "windowmanager.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void barAndMenuOnScreen();
+    void menuClosesWhenTheClassRoomLosesFocus();
 
 private:
     SeatControlRoom m_room;
@@ -101,6 +103,34 @@ void tst_PreviewControlBarLook::barAndMenuOnScreen()
     QVERIFY(menu->isArrowAtBottom());
     QCOMPARE(menu->geometry().bottom() + 1 + 5, more->mapToGlobal(QPoint(0, 0)).y());
     QVERIFY(menu->geometry().bottom() <= available.bottom());
+}
+
+void tst_PreviewControlBarLook::menuClosesWhenTheClassRoomLosesFocus()
+{
+    WindowManager manager;
+    QVERIFY2(manager.start(), qPrintable(manager.errorString()));
+    m_room.enter(QStringLiteral("teacher"), AppMode1vsN);
+    QWidget *window = m_room.window();
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    auto *bar = new PreviewControlBar(window);
+    bar->setup();
+    bar->attach(m_room.seatOf(QStringLiteral("s1")));
+
+    // Opening the menu leaves the class room active.
+    QTest::mouseClick(bar->findChild<QPushButton *>("previewControlbarMoreButton"), Qt::LeftButton);
+    PreviewControlBarDropdownMenu *menu = bar->dropdownMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(window->isActiveWindow());
+
+    QWidget other;
+    other.setGeometry(1200, 100, 300, 200);
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QTRY_VERIFY(!menu->isVisible());
+    m_room.leave();
+    manager.stop();
 }
 
 QTEST_MAIN(tst_PreviewControlBarLook)
