@@ -21,7 +21,7 @@ constexpr int kBarHeight = 34;
 constexpr int kIconSize = 16;
 
 // How long the current co-host talk has lasted, in whole seconds; 0 when no
-// start is known.
+// start is known or the stored start is no number.
 qint64 talkSeconds()
 {
     const StateLocalSaver *saver = StateLocalSaver::instance();
@@ -31,7 +31,8 @@ qint64 talkSeconds()
     const qint64 startMs = start.toLongLong(&valid);
     if (!valid)
         return 0;
-    return (QDateTime::currentMSecsSinceEpoch() - startMs) / 1000;
+    // A start ahead of this machine's clock counts as a talk just begun.
+    return qMax<qint64>(0, (QDateTime::currentMSecsSinceEpoch() - startMs) / 1000);
 }
 
 } // namespace

@@ -753,6 +753,10 @@ void tst_PreviewControlBar::coHostBarEndsTheTalk_data()
     const QString started65sAgo = QString::number(QDateTime::currentMSecsSinceEpoch() - 65'400);
     QTest::newRow("teacher, no start known") << kTeacher << ""
                                              << "0";
+    QTest::newRow("teacher, start no number") << kTeacher << "soon"
+                                              << "0";
+    QTest::newRow("teacher, start ahead of the clock")
+            << kTeacher << QString::number(QDateTime::currentMSecsSinceEpoch() + 600'000) << "0";
     QTest::newRow("teacher, after 65 s") << kTeacher << started65sAgo << "65";
     QTest::newRow("student, after 65 s") << kStudent << started65sAgo << "65";
 }
