@@ -38,8 +38,9 @@ public:
     // Builds the buttons for the current user's role and class; once.
     virtual void setup();
     virtual void attach(PreviewVideoHolder *holder);
-    // Nothing unless holder is the attached one with its user, or while the
-    // reward menu is open: the bar then stays on its seat.
+    // Leaves the seat of holder; nothing for another holder or one whose
+    // user is gone, and nothing while the reward menu is open: the bar then
+    // stays on its seat.
     void detach(PreviewVideoHolder *holder);
     // As detach, closing the reward menu first.
     void hideBar(PreviewVideoHolder *holder);
