@@ -1,8 +1,11 @@
 // The local class server: the business endpoints, the start page and the
-// in-class pages on 127.0.0.1, with the message channel's broker beside it.
+// in-class pages on 127.0.0.1, with the message channel's broker and the
+// whiteboard room service beside it.
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
+#include "mediaroomhost.h"
+#include "scribbleservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +25,8 @@
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Where the whiteboard engine looks when the class names no port.
+const quint16 kDefaultScribblePort = 9311;
 // Connections the server takes at most, and descriptors kept for the rest
 // (the store, the broker's pipes, the relay).
 const int kMostConnections = 4096;
@@ -149,6 +154,16 @@ int main(int argc, char *argv[])
                                         QString::number(kDefaultPort));
     const QCommandLineOption brokerPortOption(
             "broker-port", "The broker's port on 127.0.0.1 (0: a free one).", "port", "0");
+    const QCommandLineOption mediaPortOption(
+            "media-port",
+            "The media room server's WebSocket port on 127.0.0.1 (0: a free one).",
+            "port",
+            "0");
+    const QCommandLineOption scribblePortOption(
+            "scribble-port",
+            "The whiteboard room service's port on 127.0.0.1 (0: a free one).",
+            "port",
+            QString::number(kDefaultScribblePort));
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
     const QCommandLineOption seedOption(
@@ -158,7 +173,13 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
-    parser.addOptions({portOption, brokerPortOption, dataOption, seedOption, appIniOption});
+    parser.addOptions({portOption,
+                       brokerPortOption,
+                       mediaPortOption,
+                       scribblePortOption,
+                       dataOption,
+                       seedOption,
+                       appIniOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
         return printAppIni(parser.value(appIniOption), parser.value(portOption));
@@ -194,20 +215,34 @@ int main(int argc, char *argv[])
     BrokerHost broker(store);
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
-    ClassServer server(store, broker);
+    MediaRoomHost mediaRooms(store);
+    if (!mediaRooms.start(folder + "/janus", quint16(parser.value(mediaPortOption).toUInt())))
+        return fail(QStringLiteral("the media room server did not start"));
+    ScribbleService scribble(store);
+    if (!scribble.start(quint16(parser.value(scribblePortOption).toUInt())))
+        return fail(QStringLiteral("the whiteboard room service cannot listen on port %1")
+                            .arg(parser.value(scribblePortOption)));
+    ClassServer server(store, broker, mediaRooms);
+    server.setScribblePort(scribble.port());
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen. The broker
+    // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
-    // (BrokerHost::address()).
-    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
+    // (BrokerHost::address()), and the media room server's as it is.
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld scribble %u "
+                "media %s pid %lld\n",
                 qPrintable(server.baseUrl()),
                 unsigned(broker.port()),
-                broker.processId());
+                broker.processId(),
+                unsigned(scribble.port()),
+                qPrintable(mediaRooms.address().toString()),
+                mediaRooms.processId());
     std::fflush(stdout);
     const int code = app.exec();
+    scribble.stop();
+    mediaRooms.stop();
     broker.stop();
     return code;
 }

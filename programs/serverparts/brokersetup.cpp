@@ -1,5 +1,6 @@
 #include "brokersetup.h"
 
+#include "childprocess.h"
 #include "roomwire.h"
 
 #include <QDeadlineTimer>
@@ -302,14 +303,7 @@ void BrokerProcess::stop()
     const bool started = m_state != State::Stopped;
     m_state = State::Stopped;
     m_runningPid = 0;
-    if (m_process->state() != QProcess::NotRunning) {
-        const pid_t pid = pid_t(m_process->processId());
-        ::kill(pid, SIGTERM);
-        if (!m_process->waitForFinished(kWaitMs)) {
-            ::kill(pid, SIGKILL);
-            m_process->waitForFinished(kWaitMs);
-        }
-    }
+    ChildProcess::stop(*m_process, kWaitMs);
     if (started)
         QFile::remove(pidFileOf(m_configurationFile));
 }

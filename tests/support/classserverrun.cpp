@@ -62,10 +62,10 @@ ClassServerRun::~ClassServerRun()
 bool ClassServerRun::start(const QJsonObject &seed, const Options &options)
 {
     m_options = options;
-    m_folder = options.dataFolder.isEmpty()
-                       ? TestEnvironment::freshDir(QStringLiteral("classserver-%1").arg(
-                               QRandomGenerator::global()->generate(), 0, 16))
-                       : options.dataFolder;
+    m_folder = options.dataFolder.isEmpty() ? TestEnvironment::freshDir(
+                       QStringLiteral("classserver-%1")
+                               .arg(QRandomGenerator::global()->generate(), 0, 16))
+                                            : options.dataFolder;
     return restart(seed);
 }
 
@@ -76,13 +76,16 @@ bool ClassServerRun::restart(const QJsonObject &seed)
                           "0",
                           "--broker-port",
                           QString::number(m_options.brokerPort),
+                          "--scribble-port",
+                          "0",
                           "--data",
                           m_folder};
     if (!seed.isEmpty())
         arguments << "--seed"
                   << TestEnvironment::writeFile(
-                             TestEnvironment::freshDir(QStringLiteral("classserver-seed-%1").arg(
-                                     QRandomGenerator::global()->generate(), 0, 16))
+                             TestEnvironment::freshDir(
+                                     QStringLiteral("classserver-seed-%1")
+                                             .arg(QRandomGenerator::global()->generate(), 0, 16))
                                      + "/seed.json",
                              QJsonDocument(seed).toJson());
     return launch(arguments);
@@ -92,7 +95,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
 {
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
-            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
@@ -104,6 +107,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_baseUrl = match.captured(1);
             m_brokerAddress = match.captured(2);
             m_brokerPid = match.captured(3).toLongLong();
+            m_scribblePort = quint16(match.captured(4).toUInt());
             return true;
         }
     }

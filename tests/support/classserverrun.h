@@ -53,6 +53,8 @@ public:
     QString brokerAddress() const { return m_brokerAddress; }
     quint16 brokerPort() const;
     qint64 brokerProcessId() const { return m_brokerPid; }
+    // The whiteboard room service's port.
+    quint16 scribblePort() const { return m_scribblePort; }
     QString databasePath() const { return m_folder + "/classserver.sqlite"; }
     // Everything the server wrote to its standard output and error.
     QByteArray output();
@@ -83,5 +85,6 @@ private:
     QString m_baseUrl;
     QString m_brokerAddress;
     qint64 m_brokerPid = 0;
+    quint16 m_scribblePort = 0;
     QByteArray m_output;
 };
