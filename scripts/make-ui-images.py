@@ -839,6 +839,65 @@ def seat_bar_icons():
     icon('status_rewardnum', [(star_glyph, gold)], side=16)
 
 
+def seat_control_icons():
+    """The seat control bar's 24 px buttons and the co-host bar's 16 px stop
+    mark, drawn at twice their size. Glyphs are laid out on a 24 unit grid."""
+    ink, off, accent = hex_colour('#E6E8F0'), hex_colour('#FF5C5C'), hex_colour('#5280FB')
+    grid = 2.0
+
+    def save(name, layers, units=24):
+        size = int(units * grid)
+        save_png('icon/images/%s.png' % name, size, size,
+                 [(scaled_shape(shape, grid), colour) for shape, colour in layers])
+
+    def camera_glyph(px, py):
+        body = sd_box(px, py, 3, 7, 15, 17, 2)
+        lens = sd_polygon(px, py, [(15, 10.5), (21, 7), (21, 17), (15, 13.5)])
+        return min(body, lens)
+
+    def mic_glyph(px, py):
+        head = sd_capsule(px, py, 12, 5.5, 12, 10.5, 3.2)
+        cradle = strokes(arc(12, 11, 6, 0, 180, 12), 1.6)(px, py)
+        stand = strokes([(12, 17, 12, 20), (8.5, 20.5, 15.5, 20.5)], 1.6)(px, py)
+        return min(head, cradle, stand)
+
+    slash = strokes([(4.5, 19.5, 19.5, 4.5)], 2.0)
+    # The struck-out glyph keeps clear of its slash.
+    gap = strokes([(4.5, 19.5, 19.5, 4.5)], 4.4)
+
+    def struck(glyph):
+        return lambda px, py: max(glyph(px, py), -gap(px, py))
+
+    star = []
+    for i in range(10):
+        radius = 9.0 if i % 2 == 0 else 4.0
+        angle = math.radians(-90 + 36 * i)
+        star.append((12 + radius * math.cos(angle), 12.8 + radius * math.sin(angle)))
+    pen = rotated(lambda px, py: min(sd_box(px, py, 10, 3, 14, 16, 1),
+                                     sd_polygon(px, py, [(10, 16), (14, 16), (12, 20.5)])),
+                  12, 12, 45)
+    dots = lambda px, py: min(sd_circle(px, py, x, 12, 1.9) for x in (6, 12, 18))
+
+    save('preview/bar_camera_open2', [(camera_glyph, ink)])
+    save('preview/bar_camera_close2', [(struck(camera_glyph), off), (slash, off)])
+    save('preview/bar_mic_open2', [(mic_glyph, ink)])
+    save('preview/bar_mic_close2', [(struck(mic_glyph), off), (slash, off)])
+    save('preview/bar_reward2', [(lambda px, py: sd_polygon(px, py, star), hex_colour('#FFC53D'))])
+    save('preview/bar_authorize_close2', [(pen, ink)])
+    save('preview/bar_authorize_open2', [(pen, accent)])
+    save('preview/bar_more', [(dots, ink)])
+    # The assistant's device check: a screen with a tick.
+    screen = lambda px, py: abs(sd_box(px, py, 3.5, 4.5, 20.5, 16.5, 1.5)) - 0.8
+    stand = strokes([(12, 17, 12, 20), (8, 20.5, 16, 20.5)], 1.6)
+    tick = strokes([(8, 10.5, 11, 13.5), (11, 13.5, 16.5, 8)], 1.8)
+    save('icon_assist_test_device', [(screen, ink), (stand, ink), (tick, hex_colour('#52C41A'))])
+    # The co-host bar's stop mark: a square in a ring, white on the red bar.
+    ring = lambda px, py: abs(sd_circle(px, py, 8, 8, 6.6)) - 0.8
+    square = lambda px, py: sd_box(px, py, 5.6, 5.6, 10.4, 10.4, 0.8)
+    save('icon_stop_stream_talk', [(ring, hex_colour('#FFFFFF')), (square, hex_colour('#FFFFFF'))],
+         units=16)
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -876,6 +935,7 @@ def main():
     large_class_background()
     seat_pictures()
     seat_bar_icons()
+    seat_control_icons()
 
 
 if __name__ == '__main__':

@@ -4,9 +4,11 @@
 #include <QString>
 
 /*
- * Acts on a participant by user id the way the seat controls do, for web
- * pages. Skeleton: the operations come with the seat controls; until then
- * they do nothing.
+ * Acts on a participant by user id the way the seat control bar does by
+ * seat, for web pages: switches a microphone or camera to its other state,
+ * or rewards a comma-separated list of users. It keeps no state; callers
+ * make one for a call and let it go. Only a teacher or an assistant may act:
+ * a call from any other current user is refused and logged. GUI thread only.
  */
 class ControlDevice : public QObject
 {
@@ -15,12 +17,11 @@ class ControlDevice : public QObject
 public:
     using QObject::QObject;
 
-    void toggleMic(const QString &userId) { Q_UNUSED(userId) }
-    void toggleCamera(const QString &userId) { Q_UNUSED(userId) }
-    void reward(const QString &userId, int point, bool rewardAll)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(point)
-        Q_UNUSED(rewardAll)
-    }
+    // Not while it would unmute during a screen share with the computer's
+    // sound: a page cannot give a participant the word over that sound.
+    void toggleMic(const QString &userId);
+    void toggleCamera(const QString &userId);
+    // Empty parts of userIds stay in the list; flag goes to the reward
+    // service unchanged. Reported whatever the reward's result.
+    void reward(const QString &userIds, int amount, bool flag);
 };

@@ -1,5 +1,7 @@
 #include "view/previewframe/lianmaipreviewframe.h"
 
+#include "view/mainwindow.h"
+#include "view/previewframe/lianmaipreviewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -23,13 +25,37 @@ void LianMaiPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     if (!holder)
         return;
     holder->setVideoFrame(m_seat);
+    attachControlBar(holder);
     holder->render();
+}
+
+void LianMaiPreviewFrame::attachControlBar(PreviewVideoHolder *holder)
+{
+    if (!m_controlBar) {
+        // Handed back to the main window when the seat goes, so the main
+        // window is its owner where there is one.
+        QWidget *owner
+                = MainWindow::mainWindow ? static_cast<QWidget *>(MainWindow::mainWindow) : this;
+        m_controlBar = new LianMaiPreviewControlBar(owner);
+        m_controlBar->setup();
+    }
+    m_controlBar->attach(holder);
+    // Shown once the holder has rendered.
+    m_controlBar->hide();
+}
+
+LianMaiPreviewControlBar *LianMaiPreviewFrame::controlBar() const
+{
+    return m_controlBar;
 }
 
 void LianMaiPreviewFrame::detachPreview()
 {
-    if (m_holder)
+    if (m_holder) {
+        if (m_controlBar)
+            m_controlBar->detach(m_holder);
         m_holder->reset();
+    }
     m_holder = nullptr;
 }
 

@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QRect>
 
+class LianMaiPreviewControlBar;
 class PreviewFrame;
 class PreviewVideoHolder;
 
 /*
  * The floating seat of the co-host student, kept inside its container
- * widget. Its drag, drop and control bar come with the floating seats.
+ * widget, with the bar that ends the talk. Its drag and drop come with the
+ * floating seats.
  */
 class LianMaiPreviewFrame : public QFrame
 {
@@ -23,6 +25,8 @@ public:
     virtual void attachPreview(PreviewVideoHolder *holder);
     virtual void detachPreview();
     PreviewVideoHolder *getPreviewHolder() const { return m_holder; }
+    // Made for the first holder; null before.
+    LianMaiPreviewControlBar *controlBar() const;
 
     void setCurrentContainerWidget(QWidget *container) { m_container = container; }
     QWidget *getCurrentContainerWidget() const { return m_container; }
@@ -33,7 +37,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void attachControlBar(PreviewVideoHolder *holder);
+
     PreviewFrame *m_seat;
+    QPointer<LianMaiPreviewControlBar> m_controlBar;
     QPointer<PreviewVideoHolder> m_holder;
     QPointer<QWidget> m_container;
     QList<QWidget *> m_dropTargets;

@@ -32,7 +32,9 @@
  * room, as the teacher's share tools do).
  * Heard: "userJoined" [actor id] for every join or rejoin, "classStarted" [class
  * id], "classEnded" [class id], "timer" [command, sender], "audioMuted"
- * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
+ * [actor, muted, for all, sender], "videoMuted" [actor, muted, sender],
+ * "userState" [user, authorised] for every user state that arrived,
+ * "engineAck" [engine, sender] for the
  * teacher's acknowledgement of an engine request, "onlineDoc" [command,
  * version, sender], "redPacket" [command, version, sender]. After "timing", a timer command is told
  * as "heard" [one-way ns, arrival ns, its "seq"] instead, read against the
@@ -47,6 +49,7 @@
 #include "controller/streamtalkerwatch.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
+#include "model/usermanager.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
 #include "utils/utility.h"
@@ -278,6 +281,18 @@ void ClassPeer::listen()
             this,
             [](QString actorId, bool muted, bool forAll, QString senderId) {
                 emitLine("audioMuted", {actorId, muted ? "1" : "0", forAll ? "1" : "0", senderId});
+            });
+    connect(&m_client->streamSession(),
+            &StreamSession::signal_videoMuted,
+            this,
+            [](QString actorId, bool muted, QString senderId) {
+                emitLine("videoMuted", {actorId, muted ? "1" : "0", senderId});
+            });
+    connect(&m_client->users(),
+            &UserManager::signal_userStateUpdated,
+            this,
+            [](const UserState *state) {
+                emitLine("userState", {state->getId(), state->isAuthorized() ? "1" : "0"});
             });
     connect(&m_client->streamSession(),
             &StreamSession::signal_notifyChangeStreamServiceAck,

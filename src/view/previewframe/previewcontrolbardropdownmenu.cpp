@@ -1,0 +1,27 @@
+#include "view/previewframe/previewcontrolbardropdownmenu.h"
+
+#include "view/common/uisettings.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int kMenuWidth = 90;
+constexpr int kMenuHeight = 180;
+constexpr unsigned int kAmounts[] = {5, 10, 15, 20};
+
+} // namespace
+
+PreviewControlBarDropdownMenu::PreviewControlBarDropdownMenu(QWidget *parent)
+    : DropdownMenu(parent)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(kMenuWidth, kMenuHeight);
+    for (const unsigned int amount : kAmounts) {
+        const QString key = QStringLiteral("previewControlbarDropdown%1Rewards").arg(amount);
+        QPushButton *item = addMenuButton(UISettings::soleInstance()->getString(key));
+        connect(item, &QPushButton::clicked, this, [this, amount] {
+            Q_EMIT signal_reward(amount);
+        });
+    }
+}
