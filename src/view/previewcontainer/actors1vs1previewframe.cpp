@@ -2,6 +2,7 @@
 
 #include "model/user.h"
 #include "view/common/uisettings.h"
+#include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
 
@@ -13,12 +14,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcSeatContainer)
 namespace {
 
 constexpr int kDefaultColumnWidth = 320;
+constexpr int kControlBarWidth = 210;
+constexpr int kControlBarHeight = 34;
 
 } // namespace
 
 Actors1vs1PreviewFrame::Actors1vs1PreviewFrame(QWidget *parent)
     : ActorsPreviewFrame(parent)
-{}
+{
+    previewControlBar = createPreviewControlBar();
+    previewControlBar->resize(kControlBarWidth, kControlBarHeight);
+}
 
 void Actors1vs1PreviewFrame::setup()
 {
@@ -134,7 +140,8 @@ void Actors1vs1PreviewFrame::changePreviewToCoreVideo(const PreviewVideoHolder *
 {
     if (!holder)
         return;
-    // The hover control bar lets go of the holder here once it exists.
+    if (previewControlBar && previewControlBar->getPreview() == holder)
+        previewControlBar->detach(const_cast<PreviewVideoHolder *>(holder));
     const User *user = holder->getUser();
     if (user && user->isTeacher() && teacherPreviewFrame)
         teacherPreviewFrame->updateUserSeatStatus(PreviewSeatStatusFrame::UserStatus_OnPodium);
@@ -171,4 +178,5 @@ void Actors1vs1PreviewFrame::reset()
     removeActorPreviewInternal(teacherPreview, false);
     removeActorPreviewInternal(studentPreview, false);
     Q_EMIT signal_previewNumChanged(previews.size());
+    detachPreviewControlBar();
 }

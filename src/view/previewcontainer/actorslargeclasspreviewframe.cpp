@@ -29,7 +29,10 @@ bool selfIsTeacher()
 
 ActorsLargeClassPreviewFrame::ActorsLargeClassPreviewFrame(QWidget *parent)
     : ActorsPreviewFrame(parent)
-{}
+{
+    previewControlBar = createPreviewControlBar();
+    previewControlBar->resize(previewControlBar->sizeHint());
+}
 
 void ActorsLargeClassPreviewFrame::setup()
 {

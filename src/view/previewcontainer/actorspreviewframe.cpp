@@ -13,6 +13,7 @@
 #include "view/classboard/classboard.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
@@ -340,6 +341,7 @@ void ActorsPreviewFrame::reset()
         delete holder;
     }
     focusSwitching = false;
+    detachPreviewControlBar();
 }
 
 int ActorsPreviewFrame::seatHeightFor(int width)
@@ -426,14 +428,33 @@ void ActorsPreviewFrame::slot_showRandomRollCallStudent(QString userId, bool sho
 
 void ActorsPreviewFrame::onEnterPreviewFrame(PreviewFrame *seat)
 {
-    // The shared hover control bar attaches to the seat here once it exists.
-    Q_UNUSED(seat)
+    if (!seat || !previewControlBar)
+        return;
+    PreviewVideoHolder *holder = getActorPreview(seat);
+    if (holder && holder->getStream())
+        previewControlBar->attach(holder);
 }
 
 void ActorsPreviewFrame::onLeftPreviewFrame(PreviewFrame *seat)
 {
-    // The shared hover control bar detaches from the seat here once it exists.
-    Q_UNUSED(seat)
+    if (!seat || !previewControlBar)
+        return;
+    if (PreviewVideoHolder *holder = getActorPreview(seat))
+        previewControlBar->detach(holder);
+}
+
+PreviewControlBar *ActorsPreviewFrame::createPreviewControlBar()
+{
+    auto *bar = new PreviewControlBar(MainWindow::mainWindow, nullptr);
+    bar->setup();
+    bar->hide();
+    return bar;
+}
+
+void ActorsPreviewFrame::detachPreviewControlBar()
+{
+    if (previewControlBar)
+        previewControlBar->endDetach();
 }
 
 void ActorsPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)

@@ -215,6 +215,11 @@ protected Q_SLOTS:
     void slot_dragPreview(const PreviewFrame *seat) { Q_UNUSED(seat) }
 
 protected:
+    // The one hover control bar of the container: a child of the main window,
+    // set up and hidden, so that it outlives every seat it attaches to.
+    PreviewControlBar *createPreviewControlBar();
+    void detachPreviewControlBar();
+
     // A seat widget for a new holder, as wide as the container, at the
     // profile's aspect ratio; the sort places it.
     virtual PreviewFrame *createActorPreviewFrame();

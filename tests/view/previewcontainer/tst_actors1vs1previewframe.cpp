@@ -4,6 +4,7 @@
 #include "model/usermanager.h"
 #include "testengine.h"
 #include "view/previewcontainer/actors1vs1previewframe.h"
+#include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
 #include "view/previewframe/videoholder.h"
@@ -22,7 +23,8 @@ const StreamType kCamera = StreamType(StreamType_Video | StreamType_Audio);
 /*
  * The one-to-one column: two seats built by setup(), the teacher's on top,
  * every other role in the student's seat, seats that stay when their stream
- * goes, and a student's seat that never asks for focus. Real seats and
+ * goes, a student's seat that never asks for focus, and the one hover bar
+ * that the pointer takes from seat to seat. Real seats and
  * users; the streams are the test engine's players.
  */
 class tst_Actors1vs1PreviewFrame : public QObject
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void removeUnknownUser();
     void focus();
     void resetEmptiesBothSeats();
+    void hoverBarFollowsThePointer();
 
 private:
     User *addUser(const QString &id, const QString &role);
@@ -194,6 +197,42 @@ void tst_Actors1vs1PreviewFrame::resetEmptiesBothSeats()
     QVERIFY(counts.count() >= 1);
     QCOMPARE(counts.last().at(0).toInt(), 2);
     QCOMPARE(m_column->findChildren<PreviewFrame *>().size(), 2);
+}
+
+void tst_Actors1vs1PreviewFrame::hoverBarFollowsThePointer()
+{
+    m_context->currentUser = addUser("t", "teacher");
+    PreviewVideoHolder *teacher = publish(m_context->currentUser);
+    PreviewVideoHolder *student = publish(addUser("s", "student"));
+    PreviewFrame *teacherSeat = m_column->teacherSeat();
+    PreviewFrame *studentSeat = m_column->studentSeat();
+    const auto barOn = [](PreviewFrame *seat) {
+        return seat->findChild<PreviewControlBar *>(QStringLiteral("previewControlBar"));
+    };
+    QVERIFY(!barOn(studentSeat));
+
+    Q_EMIT studentSeat->signal_enter(studentSeat);
+    PreviewControlBar *bar = barOn(studentSeat);
+    QVERIFY(bar);
+    QCOMPARE(bar->getPreview(), student);
+    QCOMPARE(bar->size(), QSize(210, 34));
+
+    // The pointer goes straight to the teacher's seat: one bar, moved there.
+    Q_EMIT teacherSeat->signal_enter(teacherSeat);
+    QCOMPARE(barOn(teacherSeat), bar);
+    QCOMPARE(bar->getPreview(), teacher);
+    QVERIFY(!barOn(studentSeat));
+    Q_EMIT teacherSeat->signal_left(teacherSeat);
+    QCOMPARE(bar->getPreview(), static_cast<PreviewVideoHolder *>(nullptr));
+
+    // A seat that goes to the core video, and a reset, let go of the bar.
+    Q_EMIT studentSeat->signal_enter(studentSeat);
+    m_column->changePreviewToCoreVideo(student);
+    QCOMPARE(bar->getPreview(), static_cast<PreviewVideoHolder *>(nullptr));
+    Q_EMIT studentSeat->signal_enter(studentSeat);
+    m_column->reset();
+    QCOMPARE(bar->getPreview(), static_cast<PreviewVideoHolder *>(nullptr));
+    QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(tst_Actors1vs1PreviewFrame)
