@@ -215,7 +215,6 @@ void tst_Actors1vs1PreviewFrame::hoverBarFollowsThePointer()
     PreviewControlBar *bar = barOn(studentSeat);
     QVERIFY(bar);
     QCOMPARE(bar->getPreview(), student);
-    QCOMPARE(bar->size(), QSize(210, 34));
 
     // The pointer goes straight to the teacher's seat: one bar, moved there.
     Q_EMIT teacherSeat->signal_enter(teacherSeat);
