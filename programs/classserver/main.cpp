@@ -47,8 +47,9 @@ int fail(const QString &message)
     return 1;
 }
 
-// The client reaches the server only through its app.ini.
-int printAppIni(const QString &basePath, const QString &port)
+// The client reaches the server only through its app.ini; an installation
+// adds values of its own ("clienttype", "language") as "key=value" texts.
+int printAppIni(const QString &basePath, const QString &port, const QStringList &values)
 {
     QFile base(basePath);
     QJsonParseError error;
@@ -72,6 +73,12 @@ int printAppIni(const QString &basePath, const QString &port)
                                 {"aliHttpDnsUrl", server}};
     for (auto it = addresses.begin(); it != addresses.end(); ++it)
         ini.insert(it.key(), it.value());
+    for (const QString &value : values) {
+        const int equals = value.indexOf('=');
+        if (equals <= 0)
+            return fail(QStringLiteral("--set takes key=value, not %1").arg(value));
+        ini.insert(value.left(equals), value.mid(equals + 1));
+    }
     std::fputs(QJsonDocument(ini).toJson().constData(), stdout);
     return 0;
 }
@@ -101,10 +108,14 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
-    parser.addOptions({portOption, brokerPortOption, dataOption, seedOption, appIniOption});
+    const QCommandLineOption setOption(
+            "set", "With --print-app-ini: one more value of the app.ini.", "key=value");
+    parser.addOptions(
+            {portOption, brokerPortOption, dataOption, seedOption, appIniOption, setOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
-        return printAppIni(parser.value(appIniOption), parser.value(portOption));
+        return printAppIni(
+                parser.value(appIniOption), parser.value(portOption), parser.values(setOption));
     if (!parser.isSet(dataOption))
         return fail(QStringLiteral("--data is needed"));
 

@@ -59,6 +59,8 @@ ClassServerRun::~ClassServerRun()
 
 bool ClassServerRun::start(const QJsonObject &seed)
 {
+    // A second start reads the new server's addresses, not the first's.
+    m_output.clear();
     m_folder = TestEnvironment::freshDir(
             QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
     const QString seedFile

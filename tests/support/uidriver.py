@@ -12,6 +12,11 @@ on the same session bus.
         Finds an element of process PID on screen (showing) whose name,
         description or text is TEXT.
 
+    uidriver.py where PID TEXT [--timeout S]
+        Prints "x y width height", in screen pixels, of the showing element
+        of process PID whose name, description or text is TEXT: where a
+        pointer clicks it, or where a screen grab shows it.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -98,6 +103,19 @@ def press(pid, text):
     return False
 
 
+def where(pid, text):
+    for app in applications(pid):
+        for node in showing(app):
+            if not node.getState().contains(pyatspi.STATE_SHOWING) or not (
+                    matches(node, text) or text_of(node) == text):
+                continue
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if box.width > 0 and box.height > 0:
+                print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
+                return True
+    return False
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -127,7 +145,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find"])
+    parser.add_argument("command", choices=["press", "find", "where"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -136,6 +154,7 @@ def main():
     checks = {
         "press": lambda: press(args.pid, args.text),
         "find": lambda: shows(args.pid, args.text),
+        "where": lambda: where(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:
