@@ -1,10 +1,14 @@
 // An in-class message between two processes on a real broker: a class-tool
 // command of about 300 bytes from the teacher's send call (this process, a
 // whole logged-in client) to the student's dispatch signal (the class peer
-// program, a whole client of its own), beside the floor: a bare libmosquitto
-// publish and subscribe of a message of the same size on the same broker.
-// One-way times read CLOCK_MONOTONIC, which both processes share. Prints
-// p50, p99 and messages per second of each; run by hand (see README.md).
+// program, a whole client of its own), beside the floors: a bare libmosquitto
+// publish and subscribe of a message of the same size on the same broker,
+// with TCP_NODELAY as the channel sets it, in one process and in two (this
+// program again, as "--bare-subscriber PORT", prints what it hears).
+// One-way times read CLOCK_MONOTONIC, which all processes share. Prints p50,
+// p99 and messages per second of each; run by hand (see README.md). Every
+// message carries a sequence number: any message lost on any path is named
+// and the program fails.
 
 #include "channelpeer.h"
 #include "classclient.h"
@@ -18,14 +22,18 @@
 #include <mosquitto.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QSemaphore>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <time.h>
@@ -34,6 +42,8 @@ namespace {
 
 constexpr int kLatencySamples = 2000;
 constexpr int kBurst = 5000;
+// The burst's first sequence number; paced ones start at 0.
+constexpr int kBurstFirst = 100000;
 constexpr int kWaitMs = 60000;
 constexpr int kMessageBytes = 300;
 const QString kApp = QStringLiteral("A");
@@ -46,25 +56,54 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// A timer command stamped with its send time, padded so that the message the
-// session wraps it in is kMessageBytes long.
-QString stampedCommand(qint64 sentNs)
+// A timer command stamped with its send time and sequence number, padded so
+// that the message the session wraps it in is kMessageBytes long.
+QString stampedCommand(qint64 sentNs, int seq)
 {
     QString command = QStringLiteral(R"({"cmd": "sync","index": "1","seconds": 60,)"
                                      R"("state": "start","userid": "T1","roomid": "900",)"
-                                     R"("sentNs": "%1","pad": "")")
-                              .arg(sentNs);
+                                     R"("sentNs": "%1","seq": "%2","pad": "")")
+                              .arg(sentNs)
+                              .arg(seq);
     const int envelope = int(qstrlen(R"({"api":"timer", "command": , "version": "1.0"})"));
     command.insert(command.size() - 1,
                    QString(std::max(0, kMessageBytes - envelope - int(command.size())), 'x'));
     return command + '}';
 }
 
+// The sequence numbers from first up to first + count that were not heard.
+QVector<int> missing(const QSet<int> &heard, int first, int count)
+{
+    QVector<int> lost;
+    for (int seq = first; seq < first + count; ++seq) {
+        if (!heard.contains(seq))
+            lost << seq;
+    }
+    return lost;
+}
+
 struct Result
 {
     std::vector<qint64> oneWayNs;
     double messagesPerSecond = 0;
+    // Sequence numbers never heard, paced and in the burst.
+    QVector<int> lost;
 };
+
+// Loudly: a lost message is a fault, not a slow sample.
+void reportLost(const char *path, const QVector<int> &lost)
+{
+    if (lost.isEmpty())
+        return;
+    QStringList numbers;
+    for (int seq : lost)
+        numbers << QString::number(seq);
+    std::fprintf(stderr,
+                 "LOST on the %s: %d message(s), sequence numbers %s\n",
+                 path,
+                 int(lost.size()),
+                 qPrintable(numbers.join(' ')));
+}
 
 void print(const char *name, Result &result, const Result *floor)
 {
@@ -72,7 +111,10 @@ void print(const char *name, Result &result, const Result *floor)
     const auto at = [&result](double q) {
         return double(result.oneWayNs[size_t(q * double(result.oneWayNs.size() - 1))]) / 1000.0;
     };
-    std::printf("%-14s p50 %8.1f us  p99 %8.1f us  %9.0f msgs/s", name, at(0.5), at(0.99),
+    std::printf("%-14s p50 %8.1f us  p99 %8.1f us  %9.0f msgs/s",
+                name,
+                at(0.5),
+                at(0.99),
                 result.messagesPerSecond);
     if (floor) {
         Result copy = *floor;
@@ -80,8 +122,10 @@ void print(const char *name, Result &result, const Result *floor)
         const auto floorAt = [&copy](double q) {
             return double(copy.oneWayNs[size_t(q * double(copy.oneWayNs.size() - 1))]) / 1000.0;
         };
-        std::printf("  (x%.2f p50, x%.2f p99, x%.2f rate of the floor)", at(0.5) / floorAt(0.5),
-                    at(0.99) / floorAt(0.99), result.messagesPerSecond / floor->messagesPerSecond);
+        std::printf("  (x%.2f p50, x%.2f p99, x%.2f rate of the floor)",
+                    at(0.5) / floorAt(0.5),
+                    at(0.99) / floorAt(0.99),
+                    result.messagesPerSecond / floor->messagesPerSecond);
     }
     std::printf("\n");
 }
@@ -90,130 +134,270 @@ void print(const char *name, Result &result, const Result *floor)
 Result measureClassPath(ClassClient &teacher, ChannelPeer &student)
 {
     Result result;
+    QSet<int> heard;
+    int late = 0;
     student.command({{"op", "timing"}});
     // One at a time: the next goes once the student told of the last. The
     // loop is the connection's context: the pacing ends with it.
     {
         QEventLoop loop;
-        // A message not told of within the watchdog's time counts as lost.
+        // A message not told of within the watchdog's time counts as lost;
+        // told of later, it counts as late.
         QTimer watchdog;
         watchdog.setSingleShot(true);
         watchdog.setInterval(5000);
-        int heard = 0;
-        int lost = 0;
+        int next = 0;
         const auto sendNext = [&] {
-            if (heard + lost == kLatencySamples) {
+            if (next == kLatencySamples) {
                 loop.quit();
                 return;
             }
             watchdog.start();
-            teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
+            teacher.session().sendTimerCmd(stampedCommand(monotonicNs(), next++), QString());
         };
-        QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-            ++lost;
-            sendNext();
-        });
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, sendNext);
         QObject::connect(&student, &ChannelPeer::eventReceived, &loop, [&](const QString &name) {
             if (name != QLatin1String("heard"))
                 return;
-            result.oneWayNs.push_back(student.events().constLast().args.at(0).toLongLong());
-            ++heard;
+            const QStringList args = student.events().constLast().args;
+            const int seq = args.value(2).toInt();
+            heard.insert(seq);
+            if (seq != next - 1) {
+                ++late;
+                return;
+            }
+            result.oneWayNs.push_back(args.at(0).toLongLong());
             sendNext();
         });
         sendNext();
         loop.exec();
-        if (lost > 0)
-            std::fprintf(stderr, "class path: %d paced messages lost\n", lost);
     }
+    result.lost = missing(heard, 0, kLatencySamples);
+    if (late > 0)
+        std::fprintf(stderr, "class path: %d paced messages came after 5 s\n", late);
 
     // A burst: the rate from the first send to the last arrival.
+    const int before = student.count("heard");
     const qint64 start = monotonicNs();
     for (int i = 0; i < kBurst; ++i)
-        teacher.session().sendTimerCmd(stampedCommand(monotonicNs()), QString());
-    const int before = student.count("heard");
-    if (!QTest::qWaitFor([&] { return student.count("heard") == before + kBurst; },
-                         kWaitMs)) {
-        std::fprintf(stderr, "class path: %d of the burst arrived\n",
-                     student.count("heard") - before);
-    }
-    const qint64 lastArrival = student.argsOf("heard").constLast().at(1).toLongLong();
+        teacher.session().sendTimerCmd(stampedCommand(monotonicNs(), kBurstFirst + i), QString());
+    // What did not come within the time is named as lost below.
+    [[maybe_unused]] const bool all
+            = QTest::qWaitFor([&] { return student.count("heard") >= before + kBurst; }, kWaitMs);
+    const QList<QStringList> told = student.argsOf("heard");
+    for (int i = before; i < told.size(); ++i)
+        heard.insert(told.at(i).value(2).toInt());
+    result.lost += missing(heard, kBurstFirst, kBurst);
+    const qint64 lastArrival = told.constLast().at(1).toLongLong();
     result.messagesPerSecond = kBurst / (double(lastArrival - start) / 1e9);
     return result;
 }
 
-// The floor: bare libmosquitto clients on the room's topic at the channel's
-// QoS 1 and protocol (MQTT 5).
-struct BareSubscriber
-{
-    QSemaphore arrived;
-    std::vector<qint64> oneWayNs;
-    std::atomic<qint64> lastArrival{0};
-};
+// The floors: bare libmosquitto clients on the room's topic at the channel's
+// QoS 1 and protocol (MQTT 5), with TCP_NODELAY as the channel sets it. A
+// payload is "<sent ns> <sequence number> " padded to kMessageBytes.
+const QByteArray kTopic = QStringLiteral("classdesk/%1/all").arg(kRoom).toUtf8();
 
-mosquitto *bareClient(const char *user, const char *token, MosquittoBroker &broker, void *data)
+mosquitto *bareClient(const char *user, const char *token, int port, void *data)
 {
     mosquitto *client = mosquitto_new(user, true, data);
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_username_pw_set(client, user, token);
-    if (mosquitto_connect(client, "127.0.0.1", broker.port(), 30) != MOSQ_ERR_SUCCESS) {
+    if (mosquitto_connect(client, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS) {
         std::fprintf(stderr, "bare client %s cannot connect\n", user);
         std::exit(1);
     }
     return client;
 }
 
-Result measureFloor(MosquittoBroker &broker)
+void endClient(mosquitto *client)
 {
-    const QByteArray topic = QStringLiteral("classdesk/%1/all").arg(kRoom).toUtf8();
-    BareSubscriber subscriber;
-    mosquitto *receiver = bareClient("B2", "token-b2", broker, &subscriber);
-    mosquitto_message_callback_set(
-            receiver, [](mosquitto *, void *data, const mosquitto_message *message) {
-                auto *self = static_cast<BareSubscriber *>(data);
-                const qint64 arrival = monotonicNs();
-                const QByteArray payload(static_cast<const char *>(message->payload),
-                                         message->payloadlen);
-                self->oneWayNs.push_back(arrival - payload.left(payload.indexOf(' ')).toLongLong());
-                self->lastArrival = arrival;
-                self->arrived.release();
-            });
-    mosquitto_subscribe(receiver, nullptr, topic.constData(), 1);
-    mosquitto_loop_start(receiver);
-    mosquitto *sender = bareClient("B1", "token-b1", broker, nullptr);
-    mosquitto_loop_start(sender);
-    // Give the subscription time to reach the broker: a first message must arrive.
-    const auto publish = [&] {
-        QByteArray payload = QByteArray::number(monotonicNs()) + ' ';
-        payload.append(kMessageBytes - payload.size(), 'x');
-        mosquitto_publish(sender, nullptr, topic.constData(), payload.size(), payload.constData(), 1,
-                          false);
-    };
-    while (!subscriber.arrived.tryAcquire(1, 100))
-        publish();
-    subscriber.oneWayNs.clear();
+    mosquitto_disconnect(client);
+    mosquitto_loop_stop(client, false);
+    mosquitto_destroy(client);
+}
 
-    int lost = 0;
-    for (int i = 0; i < kLatencySamples; ++i) {
-        publish();
-        if (!subscriber.arrived.tryAcquire(1, 5000))
-            ++lost;
+// One heard message: "<one-way ns> <arrival ns> <sequence number>".
+QByteArray heardLine(const mosquitto_message *message)
+{
+    const qint64 arrival = monotonicNs();
+    const QList<QByteArray> fields
+            = QByteArray(static_cast<const char *>(message->payload), message->payloadlen)
+                      .split(' ');
+    return QByteArray::number(arrival - fields.value(0).toLongLong()) + ' '
+           + QByteArray::number(arrival) + ' ' + fields.value(1) + '\n';
+}
+
+// What a subscriber heard, in this process or from the other one.
+class Heard
+{
+public:
+    virtual ~Heard() = default;
+    // Waits until that many messages were heard in all; false when they were
+    // not within the time.
+    virtual bool waitForTotal(int total, int ms) = 0;
+
+    std::vector<qint64> oneWayNs;
+    QSet<int> seqs;
+    qint64 lastArrival = 0;
+    int total = 0;
+
+protected:
+    void take(const QByteArray &line)
+    {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        oneWayNs.push_back(fields.value(0).toLongLong());
+        lastArrival = fields.value(1).toLongLong();
+        seqs.insert(fields.value(2).toInt());
+        ++total;
     }
-    if (lost > 0)
-        std::fprintf(stderr, "floor: %d paced messages lost\n", lost);
+};
+
+// A subscriber on its own thread of this process.
+class HeardHere : public Heard
+{
+public:
+    explicit HeardHere(int port)
+        : m_client(bareClient("B2", "token-b2", port, this))
+    {
+        mosquitto_message_callback_set(
+                m_client, [](mosquitto *, void *data, const mosquitto_message *message) {
+                    auto *self = static_cast<HeardHere *>(data);
+                    const QByteArray line = heardLine(message);
+                    {
+                        const std::lock_guard<std::mutex> locker(self->m_lock);
+                        self->m_lines << line;
+                    }
+                    self->m_arrived.release();
+                });
+        mosquitto_subscribe(m_client, nullptr, kTopic.constData(), 1);
+        mosquitto_loop_start(m_client);
+    }
+    ~HeardHere() override { endClient(m_client); }
+
+    bool waitForTotal(int wanted, int ms) override
+    {
+        const bool all = m_arrived.tryAcquire(std::max(0, wanted - total), ms);
+        const std::lock_guard<std::mutex> locker(m_lock);
+        for (const QByteArray &line : qAsConst(m_lines))
+            take(line);
+        m_lines.clear();
+        return all;
+    }
+
+private:
+    mosquitto *m_client;
+    QSemaphore m_arrived;
+    std::mutex m_lock;
+    QList<QByteArray> m_lines;
+};
+
+// A subscriber in a process of its own: this program as "--bare-subscriber".
+class HeardThere : public Heard
+{
+public:
+    explicit HeardThere(int port)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {"--bare-subscriber", QString::number(port)});
+        // It says "subscribed" once the broker granted the subscription.
+        while (!m_buffer.contains("subscribed\n") && m_process.waitForReadyRead(kWaitMs))
+            m_buffer += m_process.readAll();
+        m_buffer.remove(0, m_buffer.indexOf("subscribed\n") + 11);
+    }
+    ~HeardThere() override
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(kWaitMs))
+            m_process.kill();
+    }
+
+    bool waitForTotal(int wanted, int ms) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            int end;
+            while ((end = m_buffer.indexOf('\n')) >= 0) {
+                take(m_buffer.left(end));
+                m_buffer.remove(0, end + 1);
+            }
+            if (total >= wanted)
+                return true;
+            const qint64 left = ms - clock.elapsed();
+            if (left <= 0 || !m_process.waitForReadyRead(int(left)))
+                return false;
+            m_buffer += m_process.readAll();
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_buffer;
+};
+
+// The subscriber side of the two-process floor, until its input ends.
+int runBareSubscriber(int port)
+{
+    mosquitto_lib_init();
+    mosquitto *client = bareClient("B2", "token-b2", port, nullptr);
+    mosquitto_subscribe_callback_set(client, [](mosquitto *, void *, int, int, const int *) {
+        std::fputs("subscribed\n", stdout);
+        std::fflush(stdout);
+    });
+    mosquitto_message_callback_set(
+            client, [](mosquitto *, void *, const mosquitto_message *message) {
+                const QByteArray line = heardLine(message);
+                std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+                std::fflush(stdout);
+            });
+    mosquitto_subscribe(client, nullptr, kTopic.constData(), 1);
+    mosquitto_loop_start(client);
+    char byte;
+    while (std::fread(&byte, 1, 1, stdin) == 1) {
+    }
+    endClient(client);
+    mosquitto_lib_cleanup();
+    return 0;
+}
+
+Result measureFloor(int port, Heard &heard)
+{
+    mosquitto *sender = bareClient("B1", "token-b1", port, nullptr);
+    mosquitto_loop_start(sender);
+    const auto publish = [&](int seq) {
+        QByteArray payload
+                = QByteArray::number(monotonicNs()) + ' ' + QByteArray::number(seq) + ' ';
+        payload.append(kMessageBytes - payload.size(), 'x');
+        mosquitto_publish(
+                sender, nullptr, kTopic.constData(), payload.size(), payload.constData(), 1, false);
+    };
+    // A first message must arrive before the timing starts.
+    int warmUp = -1;
+    while (!heard.waitForTotal(1, 100))
+        publish(warmUp--);
+    heard.oneWayNs.clear();
+    int expected = heard.total;
+
     Result result;
-    result.oneWayNs = subscriber.oneWayNs;
+    for (int seq = 0; seq < kLatencySamples; ++seq) {
+        publish(seq);
+        // Warm-up messages may still come: wait for this one.
+        while (heard.waitForTotal(++expected, 5000) && !heard.seqs.contains(seq)) {
+        }
+        expected = heard.total;
+    }
+    result.oneWayNs = heard.oneWayNs;
+    result.lost = missing(heard.seqs, 0, kLatencySamples);
     const qint64 start = monotonicNs();
     for (int i = 0; i < kBurst; ++i)
-        publish();
-    if (!subscriber.arrived.tryAcquire(kBurst, kWaitMs))
-        std::fprintf(stderr, "floor: not all of the burst arrived\n");
-    result.messagesPerSecond = kBurst / (double(subscriber.lastArrival - start) / 1e9);
-
-    for (mosquitto *client : {sender, receiver}) {
-        mosquitto_disconnect(client);
-        mosquitto_loop_stop(client, false);
-        mosquitto_destroy(client);
-    }
+        publish(kBurstFirst + i);
+    heard.waitForTotal(expected + kBurst, kWaitMs);
+    result.lost += missing(heard.seqs, kBurstFirst, kBurst);
+    result.messagesPerSecond = kBurst / (double(heard.lastArrival - start) / 1e9);
+    endClient(sender);
     return result;
 }
 
@@ -221,6 +405,8 @@ Result measureFloor(MosquittoBroker &broker)
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--bare-subscriber") == 0)
+        return runBareSubscriber(std::atoi(argv[2]));
     QCoreApplication app(argc, argv);
     qputenv("CLASSDESK_CLASSPEER", CLASSDESK_CLASSPEER_PATH);
     // The clients' own lines (the student's too) would drown the figures.
@@ -236,7 +422,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the broker or the class-state store did not start\n");
         return 1;
     }
-    Result floor = measureFloor(broker);
+    Result floor;
+    {
+        HeardHere heard(broker.port());
+        floor = measureFloor(broker.port(), heard);
+    }
+    Result floorApart;
+    {
+        HeardThere heard(broker.port());
+        floorApart = measureFloor(broker.port(), heard);
+    }
 
     Result classPath;
     {
@@ -267,9 +462,15 @@ int main(int argc, char *argv[])
     broker.stop();
     mosquitto_lib_cleanup();
 
-    std::printf("%d paced samples, then a burst of %d; %d-byte messages\n", kLatencySamples,
-                kBurst, kMessageBytes);
-    print("bare MQTT", floor, nullptr);
-    print("class message", classPath, &floor);
-    return 0;
+    std::printf("%d paced samples, then a burst of %d; %d-byte messages\n",
+                kLatencySamples,
+                kBurst,
+                kMessageBytes);
+    print("bare MQTT, 1 process", floor, nullptr);
+    print("bare MQTT, 2 processes", floorApart, nullptr);
+    print("class message", classPath, &floorApart);
+    reportLost("one-process floor", floor.lost);
+    reportLost("two-process floor", floorApart.lost);
+    reportLost("class path", classPath.lost);
+    return floor.lost.isEmpty() && floorApart.lost.isEmpty() && classPath.lost.isEmpty() ? 0 : 1;
 }

@@ -34,13 +34,52 @@ function(classdesk_install)
         LIBRARY DESTINATION ${CLASSDESK_INSTALL_DIR}/lib)
 endfunction()
 
-# classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS])
+# The labels of a test, from what its own sources include: "broker" for tests
+# that start the broker or the programs that speak to it, "browser" for tests
+# that load pages in the web kit, "e2e" for tests that start built programs,
+# "gui" for tests on a display of their own (XVFB), and "unit" for the rest.
+# Read from the sources so that a new test is labelled without anyone
+# remembering to; the patterns name the fixtures that start those parts.
+function(classdesk_test_labels out_var xvfb)
+    set(labels)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(NOT EXISTS ${path})
+            continue() # made by the build (resources compiled to C++)
+        endif()
+        file(STRINGS ${path} lines REGEX "^#include|QWebEngine|CLASSDESK_PROGRAM|ClassServerRun|ProgramRun")
+        if(lines MATCHES "mosquittobroker\\.h|brokerclassroom\\.h|channelpeer\\.h|classserverrun\\.h")
+            list(APPEND labels broker)
+        endif()
+        if(lines MATCHES "webpagesupport\\.h|webpane|QWebEngine|cef-web-adapter|cef_?web")
+            list(APPEND labels browser)
+        endif()
+        if(lines MATCHES "CLASSDESK_PROGRAM|programrun\\.h|classserverrun\\.h|ClassServerRun|ProgramRun")
+            list(APPEND labels e2e)
+        endif()
+    endforeach()
+    if(xvfb)
+        list(APPEND labels gui)
+    endif()
+    list(REMOVE_DUPLICATES labels)
+    if(NOT labels)
+        set(labels unit)
+    endif()
+    set(${out_var} ${labels} PARENT_SCOPE)
+endfunction()
+
+# classdesk_add_test(NAME tst_x SOURCES a.cpp [LIBS ...] [ENV VAR=VALUE ...] [XVFB] [DBUS]
+#                    [TIMEOUT s] [COST n] [LABELS ...])
 # Each test gets its own output folder (bin/ beside Resources/, plus a home and
 # a temporary folder, which also holds its local sockets), so fixtures written
 # there never race under ctest -j and never depend on the machine's shared
-# temporary folder. DBUS runs it on a private session bus of its own.
+# temporary folder. DBUS runs it on a private session bus of its own. COST is
+# about how many seconds the test runs: CTest starts the costly ones first, so
+# that on a fresh tree (no timings of an earlier run yet) the longest tests do
+# not start last and leave the run waiting on them. LABELS adds to the labels
+# found from the sources (classdesk_test_labels).
 function(classdesk_add_test)
-    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "XVFB;DBUS" "NAME;TIMEOUT;COST" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(root ${CMAKE_BINARY_DIR}/testout/${T_NAME})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE classdesk_core classdesk_testsupport Qt5::Test ${T_LIBS})
@@ -48,6 +87,11 @@ function(classdesk_add_test)
     # Made again by every build, in case the output folder was cleared.
     add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)
     classdesk_use_pch(${T_NAME})
+    # A test includes the moc output of its own source; the collection file
+    # AUTOMOC makes beside it holds little or nothing, and would otherwise
+    # pay for loading the precompiled header in each of some 240 programs.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(command $<TARGET_FILE:${T_NAME}>)
     if(T_DBUS)
         list(PREPEND command dbus-run-session --)
@@ -70,7 +114,25 @@ function(classdesk_add_test)
     if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
         math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
     endif()
+    classdesk_test_labels(labels "${T_XVFB}" ${T_SOURCES})
+    list(APPEND labels ${T_LABELS})
+    if(NOT T_COST)
+        # What tests of a kind take on a loaded 8-core machine, roughly: the
+        # end-to-end runs longest, then the browser and display tests, then
+        # those that start the broker.
+        if("e2e" IN_LIST labels)
+            set(T_COST 120)
+        elseif("browser" IN_LIST labels OR "gui" IN_LIST labels)
+            set(T_COST 60)
+        elseif("broker" IN_LIST labels)
+            set(T_COST 30)
+        endif()
+    endif()
+    if(T_COST)
+        set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
+        LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
         WORKING_DIRECTORY ${root}
         ENVIRONMENT "${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking;HOME=${root}/home;TMPDIR=${root}/tmp;XDG_RUNTIME_DIR=;XDG_DATA_HOME=${root}/home/.local/share;XDG_CONFIG_HOME=${root}/home/.config;XDG_CACHE_HOME=${root}/home/.cache;CLASSDESK_TEST_ROOT=${root};CLASSDESK_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")

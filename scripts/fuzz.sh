@@ -19,9 +19,12 @@ jobs=${CLASSDESK_JOBS:-3}
 # explore the same inputs every time (CI's regression pass).
 seed=${CLASSDESK_FUZZ_SEED:-0}
 
+# The targets instrument only the parsers they drive and link the rest from
+# the main build's core library (up to date after this, quickly when it is).
+"$top/scripts/build.sh" classdesk_core
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only \
-    -DCLASSDESK_FUZZ=ON -DCLASSDESK_BUILD_TESTS=OFF >/dev/null
+    -DCLASSDESK_FUZZ=ON -DCLASSDESK_CORE_BUILD="$top/build" >/dev/null
 cmake --build "$build" --target classdesk_fuzzers -j "$jobs"
 
 if [ $# -gt 0 ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the reward sound of the installation's Resources (a WAV file).
+"""Writes the reward sound as a WAV file, which the build encodes as the
+MP3 of the installation's Resources.
 
-Run by hand after changing the sound; the file is kept in the tree.
+Run by hand after changing the sound; the WAV file is kept in the tree.
 Two rising bell tones with a soft sparkle, about 0.6 s, 16-bit mono.
 """
 import math

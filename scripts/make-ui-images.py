@@ -13,8 +13,8 @@ import zlib
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources', 'bundles')
 
 
-def write_png(path, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples, not premultiplied."""
+def png_data(width, height, pixels):
+    """The PNG file of pixels: rows of (r, g, b, a) tuples, not premultiplied."""
     raw = bytearray()
     for row in pixels:
         raw.append(0)
@@ -29,9 +29,13 @@ def write_png(path, width, height, pixels):
     png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
     png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
     png += chunk(b'IEND', b'')
+    return png
+
+
+def write_png(path, width, height, pixels):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
-        f.write(png)
+        f.write(png_data(width, height, pixels))
 
 
 def rounded_rect_distance(x, y, left, top, right, bottom, radius):
@@ -313,7 +317,7 @@ def vertical_gradient(name, width, height, top, bottom):
 # strokes along polylines, round dots and rings, filled polygons, each
 # antialiased by its distance to the pixel's centre.
 
-def arc(cx, cy, radius, start_degrees, end_degrees, steps=24):
+def arc_points(cx, cy, radius, start_degrees, end_degrees, steps=24):
     """The points of a circular arc, angles clockwise from three o'clock."""
     start, end = math.radians(start_degrees), math.radians(end_degrees)
     return [(cx + radius * math.cos(start + (end - start) * i / steps),
@@ -432,19 +436,19 @@ TOP_BAR_STATES = (('%s%s', hex_colour('#C9CCD8')), ('%s%s_hover', hex_colour('#F
 
 
 def top_bar_glyphs():
-    refresh = Glyph().line(*arc(10, 10, 6, 40, 320))
+    refresh = Glyph().line(*arc_points(10, 10, 6, 40, 320))
     refresh.fill(*arrow_head(10, 10, 6, 320))
-    volume = speaker(Glyph()).line(*arc(10.5, 10, 3.5, -45, 45, 8)).line(*arc(10.5, 10, 6.5, -50, 50, 12))
+    volume = speaker(Glyph()).line(*arc_points(10.5, 10, 3.5, -45, 45, 8)).line(*arc_points(10.5, 10, 6.5, -50, 50, 12))
     silent = speaker(Glyph()).line((13, 7.5), (18, 12.5)).line((18, 7.5), (13, 12.5))
     devices = Glyph().line((3, 4), (17, 4), (17, 13.5), (3, 13.5), (3, 4)) \
         .line((10, 13.5), (10, 16.5)).line((6.5, 16.5), (13.5, 16.5)) \
         .line((7, 8.8), (9.2, 11), (13.2, 7))
-    help_ = Glyph().ring(10, 10, 7.6).line(*arc(10, 7.8, 2.4, 180, 405, 14), (10, 11.6)) \
+    help_ = Glyph().ring(10, 10, 7.6).line(*arc_points(10, 7.8, 2.4, 180, 405, 14), (10, 11.6)) \
         .dot(10, 14.2, 1.05)
     screenshot = Glyph().line((3, 7), (3, 3), (7, 3)).line((13, 3), (17, 3), (17, 7)) \
         .line((17, 13), (17, 17), (13, 17)).line((7, 17), (3, 17), (3, 13)).ring(10, 10, 2.6)
     minimise = Glyph().line((4.5, 10), (15.5, 10))
-    exit_ = Glyph().line(*arc(10, 10.8, 6.2, -55, 235)).line((10, 2.8), (10, 9.5))
+    exit_ = Glyph().line(*arc_points(10, 10.8, 6.2, -55, 235)).line((10, 2.8), (10, 9.5))
     course_info = Glyph().ring(10, 10, 7.6).line((10, 9), (10, 14.2)).dot(10, 6.3, 1.05)
     lines = Glyph(width=2).line((5, 15.5), (5, 11.5)).line((10, 15.5), (10, 7.5)) \
         .line((15, 15.5), (15, 4))
@@ -468,7 +472,7 @@ def top_bar_glyphs():
                               ('wifi_bad', 1, '#F75E5E'), ('wifi_offline', 0, '#F85C5C')):
         wifi = Glyph(width=1.8).dot(10, 15.5, 1.5, colour=hex_colour(colour) if lit else dim)
         for index, radius in enumerate((4.5, 8, 11.5)):
-            wifi.line(*arc(10, 15.5, radius, 225, 315, 12),
+            wifi.line(*arc_points(10, 15.5, radius, 225, 315, 12),
                       colour=hex_colour(colour) if index < lit else dim)
         if lit == 0:
             wifi.line((13.5, 3.5), (17.5, 7.5), colour=hex_colour(colour)) \
@@ -479,13 +483,13 @@ def top_bar_glyphs():
 
 def microphone(g):
     return g.line((8, 5.5), (8, 9.5)).line((12, 5.5), (12, 9.5)) \
-        .line(*arc(10, 5.5, 2, 180, 360, 8)).line(*arc(10, 9.5, 2, 0, 180, 8)) \
-        .line(*arc(10, 9.5, 5, 0, 180, 14)).line((10, 14.5), (10, 17)).line((7, 17), (13, 17))
+        .line(*arc_points(10, 5.5, 2, 180, 360, 8)).line(*arc_points(10, 9.5, 2, 0, 180, 8)) \
+        .line(*arc_points(10, 9.5, 5, 0, 180, 14)).line((10, 14.5), (10, 17)).line((7, 17), (13, 17))
 
 
-def person(g, cx, cy, scale=1.0):
+def glyph_person(g, cx, cy, scale=1.0):
     return g.ring(cx, cy - 3.2 * scale, 2.4 * scale) \
-        .line(*arc(cx, cy + 5 * scale, 4.6 * scale, 195, 345, 12))
+        .line(*arc_points(cx, cy + 5 * scale, 4.6 * scale, 195, 345, 12))
 
 
 # The floating tool bar's buttons: 24 x 24 glyphs, light on the bar's dark
@@ -497,19 +501,19 @@ def tool_bar_glyphs():
     star = Glyph().fill(*[(10 + (7 if i % 2 == 0 else 3) * math.cos(math.radians(-90 + 36 * i)),
                            10.5 + (7 if i % 2 == 0 else 3) * math.sin(math.radians(-90 + 36 * i)))
                           for i in range(10)])
-    cloud = Glyph().line(*arc(7, 11, 3, 90, 270, 10), *arc(10.5, 8.5, 4, 200, 340, 12),
-                         *arc(14, 11, 3, 270, 450, 10), (7, 14))
+    cloud = Glyph().line(*arc_points(7, 11, 3, 90, 270, 10), *arc_points(10.5, 8.5, 4, 200, 340, 12),
+                         *arc_points(14, 11, 3, 270, 450, 10), (7, 14))
     board = Glyph().line((3.5, 4), (16.5, 4), (16.5, 13), (3.5, 13), (3.5, 4)) \
         .line((10, 6.5), (10, 11)).line((7.8, 8.8), (10, 11), (12.2, 8.8)) \
         .line((6, 16.5), (14, 16.5))
-    roll_call = person(Glyph(), 8, 9.5).line((12.5, 10), (14.5, 12), (18, 7.5))
+    roll_call = glyph_person(Glyph(), 8, 9.5).line((12.5, 10), (14.5, 12), (18, 7.5))
     share = Glyph().line((3, 4), (17, 4), (17, 13.5), (3, 13.5), (3, 4)) \
         .line((10, 11.5), (10, 6.5)).line((7.8, 8.7), (10, 6.5), (12.2, 8.7)) \
         .line((7, 16.5), (13, 16.5))
     tools = Glyph()
     for x, y in ((4, 4), (11, 4), (4, 11), (11, 11)):
         tools.line((x, y), (x + 5, y), (x + 5, y + 5), (x, y + 5), (x, y))
-    groups = person(person(Glyph(), 7, 9, 0.85), 13, 9, 0.85)
+    groups = glyph_person(glyph_person(Glyph(), 7, 9, 0.85), 13, 9, 0.85)
     light = hex_colour('#DEE4FF')
     for name, glyph in (('icon_lu_chat', chat), ('icon_lu_all_audio_unmuted', microphone(Glyph())),
                         ('icon_lu_all_audio_muted', muted), ('icon_reward_all', star),
@@ -538,15 +542,10 @@ def small_class_marks():
 def refresh_badge():
     """The slide's refresh button: a white arrow on a dark disc, readable over
     any page."""
-    arrow = Glyph(width=1.8).line(*arc(10, 10, 5, 40, 320))
+    arrow = Glyph(width=1.8).line(*arc_points(10, 10, 5, 40, 320))
     arrow.fill(*arrow_head(10, 10, 5, 320, 2.8, 2.3))
     save_glyph('icon/lu_images/sliderefresh.png', arrow, 20, hex_colour('#FFFFFF'),
                disc(hex_colour('#262A38', 0.72)))
-
-
-def recording_dot():
-    save_glyph('icon/images/icon_recording_dot.png', Glyph().dot(10, 10, 6), 16,
-               hex_colour('#F75E5E'))
 
 
 def pop_up_cards():
@@ -588,8 +587,448 @@ def run_time_pictures():
     tool_bar_glyphs()
     small_class_marks()
     refresh_badge()
-    recording_dot()
     pop_up_cards()
+
+
+# --- Class room pictures: shapes by signed distance (negative inside). ---
+
+def sd_circle(px, py, cx, cy, r):
+    return math.hypot(px - cx, py - cy) - r
+
+
+def sd_capsule(px, py, ax, ay, bx, by, r):
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(px - (ax + t * vx), py - (ay + t * vy)) - r
+
+
+def sd_box(px, py, left, top, right, bottom, radius=0.0):
+    return rounded_rect_distance(px, py, left, top, right, bottom, radius)
+
+
+def sd_polygon(px, py, points):
+    """Distance to a convex or concave polygon, negative inside (even-odd)."""
+    best, inside = 1e9, False
+    count = len(points)
+    for i in range(count):
+        ax, ay = points[i]
+        bx, by = points[(i + 1) % count]
+        vx, vy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+        best = min(best, math.hypot(px - (ax + t * vx), py - (ay + t * vy)))
+        if (ay > py) != (by > py) and px < ax + (py - ay) * vx / vy:
+            inside = not inside
+    return -best if inside else best
+
+
+def render(width, height, layers, background=None):
+    """Rows of RGBA bytes: background(x, y) (float colour, or clear), then each
+    layer (sdf(px, py), colour) over it, antialiased by one pixel. A colour
+    is a float tuple or a function of (px, py)."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            colour = background(px, py) if background else (0, 0, 0, 0)
+            for sdf, fill in layers:
+                coverage = max(0.0, min(1.0, 0.5 - sdf(px, py)))
+                if coverage > 0:
+                    face = fill(px, py) if callable(fill) else fill
+                    colour = over(face[:3] + (face[3] * coverage,), colour)
+            row.append(to_bytes(colour))
+        rows.append(row)
+    return rows
+
+
+def save_png(name, width, height, layers, background=None):
+    write_png(os.path.join(OUT, name), width, height, render(width, height, layers, background))
+
+
+def rotated(sdf, cx, cy, degrees):
+    """The shape turned by degrees (clockwise on screen) about (cx, cy)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def turned(px, py):
+        dx, dy = px - cx, py - cy
+        return sdf(cx + c * dx + s * dy, cy - s * dx + c * dy)
+    return turned
+
+
+def scaled_shape(sdf, factor):
+    """A shape drawn for a 100 px square, at factor times that size."""
+    return lambda px, py: sdf(px / factor, py / factor) * factor
+
+
+# Glyphs for a 100 x 100 button, centre (50, 50).
+
+def chat_glyph(px, py):
+    bubble = sd_box(px, py, 26, 30, 74, 64, 10)
+    tail = sd_polygon(px, py, [(34, 60), (48, 60), (32, 74)])
+    body = min(bubble, tail)
+    dots = min(sd_circle(px, py, x, 47, 3.6) for x in (38, 50, 62))
+    return max(body, -dots)
+
+
+def save_board_glyph(px, py):
+    board = abs(sd_box(px, py, 24, 26, 76, 64, 5)) - 2.8
+    stand = min(sd_capsule(px, py, 38, 64, 32, 76, 2.8), sd_capsule(px, py, 62, 64, 68, 76, 2.8))
+    stem = sd_capsule(px, py, 50, 33, 50, 51, 3.2)
+    head = sd_polygon(px, py, [(39, 46), (61, 46), (50, 58)])
+    return min(board, stand, stem, head)
+
+
+def ranking_glyph(px, py):
+    bars = min(sd_box(px, py, 24, 50, 40, 74, 2), sd_box(px, py, 42, 38, 58, 74, 2),
+               sd_box(px, py, 60, 56, 76, 74, 2))
+    star = []
+    for i in range(10):
+        radius = 9.5 if i % 2 == 0 else 4.2
+        angle = math.radians(-90 + 36 * i)
+        star.append((50 + radius * math.cos(angle), 26 + radius * math.sin(angle)))
+    return min(bars, sd_polygon(px, py, star))
+
+
+def hand_glyph(px, py):
+    palm = sd_box(px, py, 35, 48, 67, 76, 9)
+    fingers = min(sd_capsule(px, py, x, top, x, 52, 3.4)
+                  for x, top in ((38.8, 33), (47, 26), (55.2, 28), (63.2, 35)))
+    thumb = sd_capsule(px, py, 36, 62, 26, 49, 4.6)
+    wrist = sd_box(px, py, 40, 70, 62, 82, 3)
+    return min(palm, fingers, thumb, wrist)
+
+
+def round_button(name, size, glyph, face, ink, border=None):
+    factor = size / 100
+    disc = scaled_shape(lambda px, py: sd_circle(px, py, 50, 50, 46), factor)
+    layers = [(disc, face)]
+    if border:
+        ring = scaled_shape(lambda px, py: abs(sd_circle(px, py, 50, 50, 45.5)) - 1.0, factor)
+        layers.append((ring, border))
+    layers.append((scaled_shape(glyph, factor), ink))
+    save_png(name, size, size, layers)
+
+
+BUTTON_FACE = hex_colour('#3B3F52', 0.92)
+BUTTON_BORDER = hex_colour('#585D75')
+BUTTON_INK = hex_colour('#E6E8F0')
+ACCENT = hex_colour('#5280FB')
+WHITE = hex_colour('#FFFFFF')
+HANDS_UP = hex_colour('#FF8A1F')
+
+
+def class_room_buttons():
+    """The board's round buttons, plain and hovered. Buttons drawn by a
+    border image or an image are scaled to their 50-55 px: drawn at twice
+    that; background images are drawn as they are: at the button's size."""
+    for stem, size, glyph in (('teacher_chat_btn', 100, chat_glyph),
+                              ('student_chat_btn', 55, chat_glyph)):
+        round_button('icon/images/%s_nomarl.png' % stem, size, glyph, BUTTON_FACE, BUTTON_INK,
+                     BUTTON_BORDER)
+        round_button('icon/images/%s_hover.png' % stem, size, glyph, ACCENT, WHITE)
+    round_button('icon/images/student_save_blackborad_btn_normal.png', 55, save_board_glyph,
+                 BUTTON_FACE, BUTTON_INK, BUTTON_BORDER)
+    round_button('icon/images/student_save_blackborad_btn_hover.png', 55, save_board_glyph,
+                 ACCENT, WHITE)
+    round_button('icon/images/student_ranking_list_btn_normal.png', 100, ranking_glyph,
+                 BUTTON_FACE, hex_colour('#FFC53D'), BUTTON_BORDER)
+    round_button('icon/images/student_ranking_list_btn_hover.png', 100, ranking_glyph, ACCENT,
+                 WHITE)
+    round_button('icon/images/icon_handsup_normal.png', 110, hand_glyph, BUTTON_FACE, BUTTON_INK,
+                 BUTTON_BORDER)
+
+
+def write_pnga(name, interval_ms, frames):
+    """A ".pnga" animation, big-endian as Qt's data stream writes it: int32
+    header (0), int32 milliseconds between frames, int32 frame count, then
+    per frame a uint32 length and one whole PNG image."""
+    with open(os.path.join(OUT, name), 'wb') as out:
+        out.write(struct.pack('>iii', 0, interval_ms, len(frames)))
+        for frame in frames:
+            out.write(struct.pack('>I', len(frame)) + frame)
+
+
+def hands_up_animation(size=110, frames=8):
+    """The raised hand waving on an orange disc, looped while the hand is up."""
+    factor = size / 100
+    disc = scaled_shape(lambda px, py: sd_circle(px, py, 50, 50, 46), factor)
+    images = []
+    for frame in range(frames):
+        angle = 16 * math.sin(2 * math.pi * frame / frames)
+        hand = scaled_shape(rotated(hand_glyph, 51, 80, angle), factor)
+        images.append(png_data(size, size, render(size, size, [(disc, HANDS_UP), (hand, WHITE)])))
+    write_pnga('gif/images/handsup_animation.pnga', 90, images)
+
+
+def media_thumbnail(name, glyph, width=160, height=90):
+    """A document tab's picture of an audio or video document."""
+    def background(px, py):
+        t = py / height
+        top, bottom = hex_colour('#3B3F52'), hex_colour('#262A38')
+        return tuple(top[i] * (1 - t) + bottom[i] * t for i in range(4))
+    save_png(name, width, height, [(glyph, WHITE)], background)
+
+
+def play_glyph(px, py):
+    ring = abs(sd_circle(px, py, 80, 45, 24)) - 2.5
+    triangle = sd_polygon(px, py, [(73, 33), (73, 57), (93, 45)])
+    return min(ring, triangle)
+
+
+def note_glyph(px, py):
+    heads = min(sd_circle(px, py, 68, 60, 7.5), sd_circle(px, py, 92, 55, 7.5))
+    stems = min(sd_box(px, py, 73, 26, 77, 60), sd_box(px, py, 97, 21, 101, 55))
+    beam = sd_polygon(px, py, [(73, 26), (101, 20), (101, 28), (73, 34)])
+    return min(heads, stems, beam)
+
+
+def flag_icon():
+    """The group-name button's flag, 30 x 20: a pole and a pennant. Its
+    resource name has no suffix; Qt reads the picture by its content."""
+    pole = lambda px, py: sd_box(px, py, 7, 2, 9, 19, 1)
+    pennant = lambda px, py: sd_polygon(px, py, [(9, 3), (24, 7), (9, 12)])
+    save_png('icon/images/flag_icon.png', 30, 20,
+             [(pole, hex_colour('#E6E8F0')), (pennant, hex_colour('#FFB020'))])
+
+
+def recording_dot():
+    save_png('icon/images/icon_recording_dot.png', 16, 16,
+             [(lambda px, py: sd_circle(px, py, 8, 8, 6.5), hex_colour('#FFFFFF', 0.35)),
+              (lambda px, py: sd_circle(px, py, 8, 8, 5), hex_colour('#FF4D44'))])
+
+
+def force_update_cover(width=1080, height=650):
+    """The schedule page's cover while a critical update is due: an arrow
+    rising out of a circle above the text line at (486, 386)."""
+    def background(px, py):
+        t = py / height
+        top, bottom = hex_colour('#EAF3FF'), hex_colour('#FFFFFF')
+        return tuple(top[i] * (1 - t) + bottom[i] * t for i in range(4))
+    disc = lambda px, py: sd_circle(px, py, 540, 290, 64)
+    arrow = lambda px, py: min(sd_capsule(px, py, 540, 266, 540, 322, 7),
+                               sd_polygon(px, py, [(510, 276), (540, 244), (570, 276)]))
+    save_png('icon/images/forceupdate_background.png', width, height,
+             [(disc, hex_colour('#13A7FF')), (arrow, WHITE)], background)
+
+
+# --- A baseline JPEG writer (JFIF, 4:4:4, the standard Huffman tables). ---
+
+ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34,
+          27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37,
+          44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63]
+LUMA_QUANT = [16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55, 14, 13, 16, 24, 40,
+              57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62, 18, 22, 37, 56, 68, 109, 103, 77, 24,
+              35, 55, 64, 81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,
+              112, 100, 103, 99]
+CHROMA_QUANT = [17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99,
+                99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99] + [99] * 32
+# Code counts per length 1..16 and values, ITU T.81 annex K.3; every
+# component uses the luminance tables, which any decoder accepts.
+DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+DC_VALUES = list(range(12))
+AC_BITS = [0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d]
+AC_VALUES = list(bytes.fromhex(
+    '01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a'
+    '25262728292a3435363738393a434445464748494a535455565758595a636465666768696a737475767778'
+    '797a838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7'
+    'c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9fa'))
+assert sum(DC_BITS) == len(DC_VALUES) and sum(AC_BITS) == len(AC_VALUES) == 162
+
+
+def huffman_codes(bits, values):
+    """value -> (code, length), the canonical codes of annex C."""
+    codes, code, index = {}, 0, 0
+    for length in range(1, 17):
+        for _ in range(bits[length - 1]):
+            codes[values[index]] = (code, length)
+            code += 1
+            index += 1
+        code <<= 1
+    return codes
+
+
+def quality_table(base, quality):
+    scale = 5000 // quality if quality < 50 else 200 - 2 * quality
+    return [max(1, min(255, (value * scale + 50) // 100)) for value in base]
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.acc, self.count = bytearray(), 0, 0
+
+    def write(self, value, length):
+        self.acc = (self.acc << length) | (value & ((1 << length) - 1))
+        self.count += length
+        while self.count >= 8:
+            self.count -= 8
+            byte = (self.acc >> self.count) & 0xff
+            self.out.append(byte)
+            if byte == 0xff:
+                self.out.append(0)  # a data 0xff is stuffed
+        self.acc &= (1 << self.count) - 1
+
+    def flush(self):
+        if self.count:
+            self.write((1 << (8 - self.count)) - 1, 8 - self.count)
+
+
+DCT = [[(math.sqrt(0.125) if u == 0 else 0.5) * math.cos((2 * x + 1) * u * math.pi / 16)
+        for x in range(8)] for u in range(8)]
+
+
+def encode_block(block, quant, previous_dc, dc_codes, ac_codes, bits):
+    """Writes one 8 x 8 block (level-shifted samples, row-major); returns its DC."""
+    rows = [[sum(DCT[u][x] * block[y * 8 + x] for x in range(8)) for u in range(8)]
+            for y in range(8)]
+    coefficients = [sum(DCT[v][y] * rows[y][u] for y in range(8)) for v in range(8)
+                    for u in range(8)]
+    zigzag = [int(round(coefficients[i] / quant[i])) for i in ZIGZAG]
+
+    def magnitude(value):
+        size = abs(value).bit_length()
+        return size, value if value >= 0 else value + (1 << size) - 1
+
+    size, extra = magnitude(zigzag[0] - previous_dc)
+    bits.write(*dc_codes[size])
+    bits.write(extra, size)
+    run = 0
+    for value in zigzag[1:]:
+        if value == 0:
+            run += 1
+            continue
+        while run > 15:
+            bits.write(*ac_codes[0xf0])
+            run -= 16
+        size, extra = magnitude(value)
+        bits.write(*ac_codes[(run << 4) | size])
+        bits.write(extra, size)
+        run = 0
+    if run:
+        bits.write(*ac_codes[0x00])
+    return zigzag[0]
+
+
+def write_jpeg(name, width, height, pixels, quality=92):
+    """A baseline JFIF file of pixels (rows of RGBA bytes; alpha ignored),
+    without chroma subsampling."""
+    quants = [quality_table(LUMA_QUANT, quality), quality_table(CHROMA_QUANT, quality)]
+    dc_codes, ac_codes = huffman_codes(DC_BITS, DC_VALUES), huffman_codes(AC_BITS, AC_VALUES)
+
+    def sample(x, y):
+        r, g, b, _ = pixels[min(y, height - 1)][min(x, width - 1)]
+        return (0.299 * r + 0.587 * g + 0.114 * b - 128,
+                -0.168736 * r - 0.331264 * g + 0.5 * b,
+                0.5 * r - 0.418688 * g - 0.081312 * b)
+
+    bits, dcs = BitWriter(), [0, 0, 0]
+    for top in range(0, height, 8):
+        for left in range(0, width, 8):
+            samples = [sample(left + i % 8, top + i // 8) for i in range(64)]
+            for component in range(3):
+                block = [value[component] for value in samples]
+                dcs[component] = encode_block(block, quants[min(component, 1)], dcs[component],
+                                              dc_codes, ac_codes, bits)
+    bits.flush()
+
+    def segment(marker, payload):
+        return struct.pack('>BBH', 0xff, marker, len(payload) + 2) + payload
+
+    jpeg = b'\xff\xd8'
+    jpeg += segment(0xe0, b'JFIF\x00' + struct.pack('>BBBHHBB', 1, 1, 0, 1, 1, 0, 0))
+    for table_id, quant in enumerate(quants):
+        jpeg += segment(0xdb, bytes([table_id]) + bytes(quant[i] for i in ZIGZAG))
+    jpeg += segment(0xc0, struct.pack('>BHHB', 8, height, width, 3)
+                    + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    jpeg += segment(0xc4, bytes([0x00] + DC_BITS + DC_VALUES))
+    jpeg += segment(0xc4, bytes([0x10] + AC_BITS + AC_VALUES))
+    jpeg += segment(0xda, bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0]))
+    jpeg += bytes(bits.out) + b'\xff\xd9'
+    path = os.path.join(OUT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(jpeg)
+
+
+def large_class_background(width=1280, height=720):
+    """The backdrop of a large class's backup mixed stream: the class room's
+    dark blue, lighter towards the top left, with two soft bands of light."""
+    top, bottom = hex_colour('#323850'), hex_colour('#1E2130')
+
+    def colour(px, py):
+        t = min(1.0, max(0.0, (0.65 * py / height + 0.35 * px / width)))
+        base = [top[i] * (1 - t) + bottom[i] * t for i in range(3)]
+        for offset, strength in ((0.35, 0.05), (0.8, 0.035)):
+            d = (px / width + py / height * 0.6) - offset * 1.6
+            glow = strength * math.exp(-(d * d) / 0.01)
+            base = [min(1.0, c + glow) for c in base]
+        return tuple(base) + (1.0,)
+    write_jpeg('bkg/images/largeclass_background_720P.jpg', width, height,
+               render(width, height, [], colour))
+
+
+# --- A video seat's status overlay and raised-hand mark. ---
+
+def arc(cx, cy, radius, start_degrees, end_degrees, steps=16):
+    """The segments of a circular arc, clockwise on screen from start to end."""
+    start, end = math.radians(start_degrees), math.radians(end_degrees)
+    points = [(cx + radius * math.cos(start + (end - start) * i / steps),
+               cy + radius * math.sin(start + (end - start) * i / steps))
+              for i in range(steps + 1)]
+    return [points[i] + points[i + 1] for i in range(steps)]
+
+
+def strokes(segments, width=2.0):
+    """The shape of line segments (ax, ay, bx, by) drawn width wide."""
+    return lambda px, py: min(sd_capsule(px, py, *segment, width / 2) for segment in segments)
+
+
+def person(cx, top, scale=1.0):
+    """A head and shoulders outline, 20 px wide at scale 1."""
+    head = arc(cx, top + 6 * scale, 5.5 * scale, 0, 360, 24)
+    shoulders = arc(cx, top + 26 * scale, 10 * scale, 180, 360, 16)
+    return head + shoulders + [(cx - 10 * scale, top + 26 * scale,
+                                cx + 10 * scale, top + 26 * scale)]
+
+
+def camera(left, top):
+    """A video camera outline: a body 24 x 16 and its lens to the right."""
+    body = outline([(left, top), (left + 24, top), (left + 24, top + 16), (left, top + 16)])
+    lens = outline([(left + 24, top + 6), (left + 33, top + 1), (left + 33, top + 15),
+                    (left + 24, top + 10)])
+    return body + lens
+
+
+def seat_pictures():
+    """The status overlay's pictures (60 x 48, drawn scaled to the overlay's
+    icon, named without suffix by its style sheet) and the raised-hand
+    mark's hand (50 x 50)."""
+    ink = hex_colour('#4F546D')
+
+    def seat_icon(name, segments, dots=()):
+        layers = [(strokes(segments), ink)]
+        layers += [((lambda px, py, dot=dot: sd_circle(px, py, *dot)), ink) for dot in dots]
+        save_png('bkg/images/preview/%s.png' % name, 60, 48, layers)
+
+    seat_icon('previewSeatIcon', person(30, 8, 1.2))
+    # The user walks out: the person and an arrow leaving to the right.
+    seat_icon('userLeaveIcon',
+              person(22, 8, 1.2) + [(40, 24, 54, 24), (48, 18, 54, 24), (48, 30, 54, 24)])
+    # Up on the podium: the person over a lectern.
+    seat_icon('seatUpPlatformIcon',
+              person(30, 2, 1.0) + outline([(16, 34), (44, 34), (40, 46), (20, 46)]))
+    # No camera: the camera and a question mark.
+    seat_icon('cameraNotFoundIcon',
+              camera(6, 16) + arc(50, 17, 4.5, 180, 400, 12) + [(52.5, 21, 50, 25),
+                                                                (50, 25, 50, 28)],
+              dots=[(50, 33, 1.4)])
+    # Camera not allowed: the camera struck through.
+    seat_icon('cameraUnauthorizedIcon', camera(12, 16) + [(10, 40, 50, 8)])
+    # The program in the background: a window going down to the dock.
+    seat_icon('appBackgroundIcon',
+              outline([(14, 8), (46, 8), (46, 32), (14, 32)])
+              + [(14, 14, 46, 14), (30, 36, 30, 44), (25, 39, 30, 44), (35, 39, 30, 44)])
+    save_png('icon/images/icon_handsup_video.png', 50, 50,
+             [(scaled_shape(hand_glyph, 0.5), hex_colour('#FFB12A'))])
 
 
 def main():
@@ -620,6 +1059,15 @@ def main():
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
     workbench_buttons()
     run_time_pictures()
+    class_room_buttons()
+    hands_up_animation()
+    media_thumbnail('icon/images/class_mangaer_video.png', play_glyph)
+    media_thumbnail('icon/images/class_mangaer_audio.png', note_glyph)
+    flag_icon()
+    recording_dot()
+    force_update_cover()
+    large_class_background()
+    seat_pictures()
 
 
 if __name__ == '__main__':

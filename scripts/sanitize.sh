@@ -22,7 +22,8 @@ what=${1:-all}
 jobs=${CLASSDESK_JOBS:-3}
 
 # The tests that run threads of their own (log writers, report senders, the
-# context read from several threads, local-socket peers, the planted race).
+# context read from several threads, local-socket peers, the HTTP server's
+# answers from other threads and the class server it runs, the planted race).
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -30,6 +31,7 @@ TSAN_TESTS=(
     tst_logbridge
     tst_filewriter
     tst_linechunks
+    tst_linequeues
     tst_logbytes
     tst_log4zmanager
     tst_encryptor
@@ -58,6 +60,8 @@ TSAN_TESTS=(
     tst_windowsnapshotprovider
     tst_zegomediaplayer
     tst_lessoncoursewaredownloader
+    tst_httpserver
+    tst_classserver
 )
 
 configure() {

@@ -2,10 +2,36 @@
 # Set-up, build, a short run of each fuzz target (so that the targets keep
 # building and their seeds keep passing), then every test: CTest's summary
 # closes the output.
+#
+#   scripts/test.sh            everything, as CI runs it
+#   scripts/test.sh -L unit    only the tests of that label (unit, broker,
+#                              browser, gui, e2e), without the fuzz pass
+#
+# Arguments go to CTest. Each phase's time is printed as it ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+phase_start=$SECONDS
+phase() {
+    echo "== $1: $(( SECONDS - phase_start )) s"
+    phase_start=$SECONDS
+}
+
+# A fresh clone in CI has an empty cache: every compile would only pay for
+# hashing and storing its result. A developer's warm tree keeps it.
+if [ "${CI:-}" = true ]; then
+    export CCACHE_DISABLE=1
+fi
+
 "$top/scripts/setup.sh"
+phase set-up
 "$top/scripts/build.sh"
-CLASSDESK_JOBS=$(nproc) CLASSDESK_FUZZ_SEED=1 "$top/scripts/fuzz.sh" 3000
+phase build
+if [ $# -eq 0 ]; then
+    CLASSDESK_JOBS=$jobs CLASSDESK_FUZZ_SEED=1 "$top/scripts/fuzz.sh" 3000
+    phase fuzz
+fi
 cd "$top/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+# Most tests spend their time waiting on other processes (broker, browser,
+# programs under test), so twice as many run as there are cores.
+ctest --output-on-failure -j $(( 2 * jobs )) --timeout 300 "$@"

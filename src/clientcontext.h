@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/classtypes.h"
 #include "model/user.h"
 #include "parametertable.h"
 
@@ -23,15 +24,6 @@ class ClassReward;
 class DefaultBusinessService;
 class PluginContext;
 class RunTimeState;
-
-// The class kind of the current class, from its scenario.
-enum AppMode : int {
-    AppMode1vs1 = 1,
-    AppMode1vsN = 2,
-    AppModeLargeClass = 3,
-    AppModeSmallClass = 4, // small class and large-group class
-    AppModeIBL = 1000,
-};
 
 /*
  * The application-wide context: the parameter table (configuration of the

@@ -4,6 +4,7 @@
 #include "maintest.h"
 #include "singleapplication.h"
 #include "utils/clientlog/logbridge.h"
+#include "utils/detachedprocess.h"
 #include "utils/log4z/log4z.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/sysinfo/systeminfomanager.h"
@@ -17,7 +18,6 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
-#include <QProcess>
 #include <QUrl>
 
 #include <atomic>
@@ -228,5 +228,5 @@ void outputSystemInfo()
 void restartApplication()
 {
     // The path is the program itself, never split at blanks.
-    QProcess::startDetached(applicationFilePath, QStringList());
+    DetachedProcess::start(applicationFilePath, QStringList());
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
-#include "controller/joinstatehandler.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -40,6 +38,8 @@ Q_SIGNALS:
     void sinnal_lightweight_endClassResponse(const QString &, bool, QString);
     void signal_toggleClassResult(const ClassEntry *, int);
     void signal_classReplayReady(const ClassEntry *);
+    // An experience lesson started or ended; the class's chat page shows it.
+    void signal_experienceLessonStatusChanged(const ClassEntry *);
     void signal_displayClassOperate(QString, QString);
 
     // Entering, leaving and refreshing the class room.
@@ -154,6 +154,12 @@ Q_SIGNALS:
     void signal_AutoAdjustLayoutStatuChange(bool);
     void signal_FloatPreviewDragStatus(bool);
     void signal_showPopWindow(QWidget *, bool);
+    // Asks the main window to come back from the task bar, as it was before.
+    void signal_recoverFromMinimized();
+    // Asks the main window to load its schedule page again.
+    void signal_reloadSchedulePage();
+    // Asks the main window to join the class room of that class.
+    void signal_joinClassRoom(const ClassEntry *, bool rejoin);
     void signal_onshareScreen();
     void signal_onUnshareScreen();
     void signal_updateRecordSubWindow(unsigned long long, bool);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -182,7 +183,8 @@ void tst_Classdesk::fileSizeLimitCutsTheLogAtAWholeRecord()
         QVERIFY(content.size() <= kLimit);
         QString text;
         QString error;
-        QVERIFY2(decryptLogRecords(content, cipher, &text, &error), qPrintable(path + ": " + error));
+        QVERIFY2(decryptLogRecords(content, cipher, &text, &error),
+                 qPrintable(path + ": " + error));
     }
 }
 
@@ -259,9 +261,14 @@ void tst_Classdesk::webModeWithoutUrlOpensSchedulePage()
 
     QCOMPARE(ProgramRun::filesNamed(run->dataDir(), "serialization.data").size(), 1);
     QCOMPARE(ProgramRun::filesNamed(run->dataDir(), "commonserializetion.data").size(), 1);
-    // The exit upload took the media-engine log into its batch. Its lines are
-    // not checked: the engine's log thread may not have written them yet.
-    QVERIFY(!ProgramRun::filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*").isEmpty());
+    // The exit upload took the media-engine log into its batch, with every
+    // line the engine logged up to its stop, after the collection.
+    const QStringList engineLogs
+            = ProgramRun::filesNamed(run->dataDir() + "/logs/zip", "log__sdk_*");
+    QCOMPARE(engineLogs.size(), 1);
+    const QByteArray engineLog = TestEnvironment::readFile(engineLogs.first());
+    QVERIFY(engineLog.contains("main version="));
+    QVERIFY2(engineLog.contains("log4z stop"), engineLog.right(300).constData());
     // The single-instance server is gone with the run.
     QVERIFY(!QFileInfo::exists(run->socketPath()));
 }
@@ -285,7 +292,15 @@ void tst_Classdesk::launchUrlSignsTheUserIn()
 
     QProcess *program = run->start({"classdesk://enter?" + query});
     QVERIFY(run->waitUntilListening());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests().isEmpty(), kRunBoundMs);
+    // The client's own request for the user's configuration: the log
+    // reporter it started may have asked the server earlier.
+    const auto askedForTheUser = [this] {
+        const auto requests = m_server.requests();
+        return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
+            return request.path == QLatin1String("/service/ini/user");
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(askedForTheUser(), kRunBoundMs);
     // The link was read before the user was set: the query is gone from what
     // other local users see of the process.
     QCOMPARE(visibleArguments(program), (QStringList{m_program, "classdesk://enter"}));

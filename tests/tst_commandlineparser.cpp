@@ -8,6 +8,7 @@
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QtTest>

@@ -37,6 +37,7 @@ void tst_NotificationCenter::signalVocabulary()
             "sinnal_lightweight_endClassResponse(const QString&,bool,QString)",
             "signal_toggleClassResult(const ClassEntry*,int)",
             "signal_classReplayReady(const ClassEntry*)",
+            "signal_experienceLessonStatusChanged(const ClassEntry*)",
             "signal_displayClassOperate(QString,QString)",
             "signal_enterClassRoomReq(const QString&,const QString&)",
             "signal_leaveClassRoomReq(const QString&,const QString&)",
@@ -135,6 +136,9 @@ void tst_NotificationCenter::signalVocabulary()
             "signal_AutoAdjustLayoutStatuChange(bool)",
             "signal_FloatPreviewDragStatus(bool)",
             "signal_showPopWindow(QWidget*,bool)",
+            "signal_recoverFromMinimized()",
+            "signal_reloadSchedulePage()",
+            "signal_joinClassRoom(const ClassEntry*,bool)",
             "signal_onshareScreen()",
             "signal_onUnshareScreen()",
             "signal_updateRecordSubWindow(qulonglong,bool)", // moc's spelling of unsigned long long
@@ -146,7 +150,7 @@ void tst_NotificationCenter::signalVocabulary()
     QStringList wanted;
     for (const char *signature : expected)
         wanted << QString::fromLatin1(QMetaObject::normalizedSignature(signature));
-    QCOMPARE(wanted.size(), 116);
+    QCOMPARE(wanted.size(), 120);
 
     const QMetaObject &meta = NotificationCenter::staticMetaObject;
     QStringList actual;

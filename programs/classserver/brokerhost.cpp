@@ -1,6 +1,7 @@
 #include "brokerhost.h"
 
 #include "brokerclient.h"
+#include "brokerlogins.h"
 #include "brokersetup.h"
 #include "classstore.h"
 
@@ -17,8 +18,12 @@ Q_LOGGING_CATEGORY(lcBroker, "classserver.broker")
 
 namespace {
 
-const int kReloadWaitMs = 5000;
+const int kReloadWaitMs = 15000;
 const int kReloadPollMs = 10;
+// A reload asked for while the broker reloads is lost: asked again then.
+const int kReloadAgainMs = 500;
+// Its password is new for every reload, and it may do nothing else.
+const char kReloadIdentity[] = "classdesk-reload";
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -34,10 +39,12 @@ BrokerHost::BrokerHost(ClassStore &store)
     , m_serverToken(QString::number(QRandomGenerator::system()->generate64(), 36)
                     + QString::number(QRandomGenerator::system()->generate64(), 36))
     , m_process(std::make_unique<BrokerProcess>())
+    , m_logins(std::make_unique<BrokerLogins>([this] { return publishTokens(); }))
 {}
 
 BrokerHost::~BrokerHost()
 {
+    m_logins.reset();
     stop();
 }
 
@@ -76,9 +83,14 @@ void BrokerHost::stop()
     m_process->stop();
 }
 
-void BrokerHost::writeFiles()
+bool BrokerHost::writeFiles()
 {
+    QMutexLocker filesLocker(&m_filesMutex);
     QByteArray passwords = BrokerSetup::passwordLine(BrokerSetup::ServerIdentity, m_serverToken);
+    {
+        QMutexLocker locker(&m_mutex);
+        passwords += m_reloadLine;
+    }
     for (const QByteArray &line : m_store.brokerLines())
         passwords += line;
     QList<BrokerSetup::User> users;
@@ -93,25 +105,43 @@ void BrokerHost::writeFiles()
         m_teacherRooms = teacherRooms;
     }
     if (!writeFile(m_folder + "/passwd", passwords)
-        || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users)))
+        || !writeFile(m_folder + "/acl", BrokerSetup::accessList(users))) {
         qCWarning(lcBroker) << "cannot write the broker's files in" << m_folder;
+        return false;
+    }
     BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl"});
+    return true;
 }
 
-bool BrokerHost::refresh(const QString &userId, const QString &token)
+void BrokerHost::whenTokensKnown(std::function<void(bool)> done)
 {
-    writeFiles();
-    m_process->reload();
-    // The broker reads its files again in its own time; the token is handed
-    // out only once it is good for the broker too.
+    m_logins->whenKnown(std::move(done));
+}
+
+bool BrokerHost::publishTokens()
+{
+    const QString password = ClassStore::newToken().value;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_reloadLine = BrokerSetup::passwordLine(kReloadIdentity, password);
+    }
+    if (!writeFiles())
+        return false;
+    // The files hold the reload's password beside every token kept before:
+    // once the broker takes that password, it takes them all.
     const QDeadlineTimer deadline(kReloadWaitMs);
+    QDeadlineTimer askAgain(0);
     while (!deadline.hasExpired()) {
+        if (askAgain.hasExpired()) {
+            m_process->reload();
+            askAgain.setRemainingTime(kReloadAgainMs);
+        }
         BrokerClient probe;
-        if (probe.connect(m_port, userId, token) == 0)
+        if (probe.connect(m_port, kReloadIdentity, password) == 0)
             return true;
         QThread::msleep(kReloadPollMs);
     }
-    qCWarning(lcBroker).noquote() << "the broker did not take the new log-in of" << userId;
+    qCWarning(lcBroker) << "the broker did not take the new log-ins";
     return false;
 }
 

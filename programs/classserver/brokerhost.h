@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class BrokerLogins;
 class BrokerProcess;
 class ClassStore;
 class ServerRelay;
@@ -14,9 +16,10 @@ class ServerRelay;
 /*
  * The class server's broker: a Mosquitto child on a loopback port whose
  * password file holds the tokens the server gave out (as hashes) and whose
- * access list keeps each user to the rooms of its classes. After every
- * log-in the files are written anew and the broker reloads them. The
- * server's own client relays rewards and class starts and ends as pushes.
+ * access list keeps each user to the rooms of its classes. After log-ins
+ * the files are written anew and the broker reloads them, once for a burst
+ * of them. The server's own client relays rewards and class starts and
+ * ends as pushes.
  */
 class BrokerHost
 {
@@ -26,9 +29,10 @@ public:
 
     bool start(const QString &folder, quint16 port);
     void stop();
-    // Writes the files from the store and makes the broker read them; true
-    // once the broker accepts that user's token.
-    bool refresh(const QString &userId, const QString &token);
+    // Any thread: calls back, on a thread of its own, once the broker takes
+    // every token kept before the call, or with false when it does not in
+    // time. Nothing waits meanwhile.
+    void whenTokensKnown(std::function<void(bool known)> done);
 
     // "http://127.0.0.1:<port>/", as the channel and the media kit name it.
     QString address() const;
@@ -36,7 +40,10 @@ public:
     qint64 processId() const;
 
 private:
-    void writeFiles();
+    bool writeFiles();
+    // Writes the files with a new password of the reload's own identity and
+    // makes the broker read them; true once the broker takes that password.
+    bool publishTokens();
     bool mayReward(const QString &roomId, const QString &userId);
 
     ClassStore &m_store;
@@ -45,7 +52,12 @@ private:
     QString m_serverToken;
     std::unique_ptr<BrokerProcess> m_process;
     std::unique_ptr<ServerRelay> m_relay;
-    // The teachers' rooms, read by the relay's network thread.
+    // The teachers' rooms, read by the relay's network thread, and the
+    // reload identity's password line, written by the log-ins' thread.
     QMutex m_mutex;
     QHash<QString, QStringList> m_teacherRooms;
+    QByteArray m_reloadLine;
+    // One writer of the files at a time.
+    QMutex m_filesMutex;
+    std::unique_ptr<BrokerLogins> m_logins;
 };

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -20,17 +21,19 @@ Q_LOGGING_CATEGORY(lcServer, "classserver.http")
 namespace {
 
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+// No header of a client comes near; a body but a picture is a form of a
+// few fields.
+const int kHeaderBytes = 16 * 1024;
+const qint64 kBodyBytes = 1024 * 1024;
+const qint64 kPictureBytes = 32 * 1024 * 1024;
+const int kRequestTimeoutMs = 15000;
+const int kIdleTimeoutMs = 60000;
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
 QString now()
 {
     return QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
-}
-
-QString timeText(const QDateTime &time)
-{
-    return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
 }
 
 HttpServer::Response jsonResponse(const QJsonObject &body, int status = 200)
@@ -72,6 +75,14 @@ HttpServer::Response jsonRefused(const QString &message)
     return jsonResponse({{"status", 0}, {"msg", message}});
 }
 
+// A refusal in the records' form or in the configuration form.
+HttpServer::Response refusedWith(int status, const QString &message, bool recordForm)
+{
+    HttpServer::Response response = recordForm ? recordRefused(message) : jsonRefused(message);
+    response.status = status;
+    return response;
+}
+
 // A form field of a multipart, URL-encoded or JSON body, else of the query.
 QString field(const HttpServer::Request &request, const QString &name)
 {
@@ -86,18 +97,6 @@ QString field(const HttpServer::Request &request, const QString &name)
             return form.queryItemValue(name, QUrl::FullyDecoded);
     }
     return request.query.queryItemValue(name, QUrl::FullyDecoded);
-}
-
-// Every field of the request but the credentials, for a plain record.
-// A comma-joined list of ids, without blanks.
-QStringList listOf(const QString &joined)
-{
-    QStringList ids;
-    for (const QString &id : joined.split(',', Qt::SkipEmptyParts)) {
-        if (!id.trimmed().isEmpty())
-            ids.append(id.trimmed());
-    }
-    return ids;
 }
 
 // The answer to a reward: each rewarded user with the count it now has.
@@ -123,11 +122,23 @@ HttpServer::Response rewardCounts(const QStringList &targets, const QHash<QStrin
             {{"status", "1"}, {"data", QJsonObject{{"total", total}, {"count", entries}}}});
 }
 
+// Every field of the request but the credentials, for a plain record: of
+// its query and of any body form field() reads, each as text.
 QJsonObject recordedFields(const HttpServer::Request &request)
 {
     QJsonObject fields;
     for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
         fields.insert(item.first, item.second);
+    const QByteArray type = request.headers.value("content-type");
+    if (type.startsWith("application/x-www-form-urlencoded")) {
+        const QUrlQuery form(QString::fromUtf8(request.body));
+        for (const auto &item : form.queryItems(QUrl::FullyDecoded))
+            fields.insert(item.first, item.second);
+    } else if (type.startsWith("application/json")) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        for (auto it = body.begin(); it != body.end(); ++it)
+            fields.insert(it.key(), it.value().toVariant().toString());
+    }
     for (const HttpServer::FormPart &part : HttpServer::formParts(request)) {
         static const QByteArray marker = "name=\"";
         const QByteArray disposition = part.headers.value("content-disposition");
@@ -170,10 +181,10 @@ QJsonObject classData(const ClassStore::ClassRecord &record, const QString &appI
             {"teacher_name", record.teacherName},
             {"teacher_id", record.teacherId},
             {"status", record.status},
-            {"start_time", timeText(record.startTime)},
-            {"end_time", timeText(record.endTime)},
-            {"actual_start_time", timeText(record.actualStartTime)},
-            {"actual_end_time", timeText(record.actualEndTime)},
+            {"start_time", record.startTime},
+            {"end_time", record.endTime},
+            {"actual_start_time", record.actualStartTime},
+            {"actual_end_time", record.actualEndTime},
             {"sdktype", "zego"},
             {"institution_id", 0},
             {"record_mode", 0}};
@@ -193,25 +204,55 @@ ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
     , m_store(store)
     , m_broker(broker)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+    , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
+    // Hashing keeps a core busy: no more of them than cores.
+    , m_passwordWorkers(QStringLiteral("log-ins"), QThread::idealThreadCount())
 {
     m_http.setRecording(false);
+    HttpServer::Limits limits = m_http.limits();
+    limits.headerBytes = kHeaderBytes;
+    limits.bodyBytes = kBodyBytes;
+    limits.requestTimeoutMs = kRequestTimeoutMs;
+    limits.idleTimeoutMs = kIdleTimeoutMs;
+    m_http.setLimits(limits);
+    for (const char *path : {"/file/upload", "/upload"})
+        m_http.setBodyLimit(QLatin1String(path), kPictureBytes);
     routeAll();
+}
+
+void ClassServer::setConnectionLimit(int connections)
+{
+    HttpServer::Limits limits = m_http.limits();
+    limits.connections = connections;
+    // Every user of this machine comes from one address: it may take most.
+    limits.connectionsPerAddress = connections * 3 / 4;
+    m_http.setLimits(limits);
 }
 
 bool ClassServer::listen(quint16 port)
 {
-    return m_http.listen(port);
-}
-
-QString ClassServer::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    if (!m_http.listen(port))
+        return false;
+    // Read by the workers: set before any request comes.
+    m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_http.port());
+    return true;
 }
 
 void ClassServer::on(const QString &path, Handler handler)
 {
-    m_http.route(path,
-                 [this, handler](const Request &request) { return (this->*handler)(request); });
+    m_http.routeDeferred(path, [this, handler](const Request &request, const Responder &respond) {
+        m_requestWorkers.run(
+                [this, handler, request, respond] { respond.send((this->*handler)(request)); });
+    });
+}
+
+void ClassServer::on(const QString &path, DeferredHandler handler, Workers &workers)
+{
+    m_http.routeDeferred(
+            path, [this, handler, &workers](const Request &request, const Responder &respond) {
+                workers.run(
+                        [this, handler, request, respond] { (this->*handler)(request, respond); });
+            });
 }
 
 void ClassServer::routeAll()
@@ -222,7 +263,7 @@ void ClassServer::routeAll()
     on("/quillmoor/class/start", &ClassServer::startClass);
     on("/quillmoor/class/end", &ClassServer::endClass);
     on("/user/iniinfo", &ClassServer::innerInstitutions);
-    on("/user/refreshtoken", &ClassServer::refreshToken);
+    on("/user/refreshtoken", &ClassServer::refreshToken, m_requestWorkers);
     on("/institution/get/sdk", &ClassServer::institutionSdk);
     on("/institution/get/model", &ClassServer::institutionModel);
     on("/service/ini/user", &ClassServer::userConfig);
@@ -232,11 +273,13 @@ void ClassServer::routeAll()
     on("/service/changeStreamService", &ClassServer::changeStreamService);
     on("/service/chat", &ClassServer::chatAddress);
     on("/time", &ClassServer::serverTime);
-    on("/pc/student/auth", &ClassServer::demonstrationLogin);
-    on("/page/login", &ClassServer::pageLogin);
+    on("/pc/student/auth", &ClassServer::demonstrationLogin, m_passwordWorkers);
+    on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
     on("/page/class", &ClassServer::pageClass);
-    m_http.setFallback([this](const Request &request) { return otherPath(request); });
+    m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
+        m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
+    });
 }
 
 bool ClassServer::caller(const Request &request, QJsonObject *user, Response *refusal)
@@ -261,9 +304,25 @@ bool ClassServer::member(const Request &request,
         return false;
     if (m_store.isMember(classId, user->value("id").toString()))
         return true;
-    const QString message = QStringLiteral("not a member of this class");
-    *refusal = recordForm ? recordRefused(message) : jsonRefused(message);
-    refusal->status = 403;
+    *refusal = refusedWith(403, QStringLiteral("not a member of this class"), recordForm);
+    return false;
+}
+
+ClassServer::Response ClassServer::notKept(const Request &request, bool recordForm)
+{
+    qCWarning(lcServer).noquote() << "the call" << request.path << "was not kept";
+    return refusedWith(500, QStringLiteral("the server cannot store the call"), recordForm);
+}
+
+bool ClassServer::keep(const Request &request,
+                       const QString &userId,
+                       const QString &classId,
+                       Response *failure,
+                       bool recordForm)
+{
+    if (m_store.record({request.path, userId, classId, recordedFields(request)}))
+        return true;
+    *failure = notKept(request, recordForm);
     return false;
 }
 
@@ -313,13 +372,12 @@ ClassServer::Response ClassServer::joinClass(const Request &request)
     if (!classOfMember(request, &user, &record, &refusal))
         return refusal;
     const QString classId = record.id;
+    Response failure;
+    if (!keep(request, user.value("id").toString(), classId, &failure))
+        return failure;
     QJsonArray students;
-    for (const QString &studentId : m_store.studentsOf(classId)) {
-        ClassStore::User student;
-        if (m_store.user(studentId, &student))
-            students.append(QJsonObject{{"id", student.id}, {"name", student.name}});
-    }
-    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    for (const ClassStore::User &student : m_store.studentsOf(classId))
+        students.append(QJsonObject{{"id", student.id}, {"name", student.name}});
     return recordOk(classData(record, field(request, "app_id")), {{"students", students}});
 }
 
@@ -364,8 +422,11 @@ ClassServer::changeClass(const Request &request, int status, const QString &acti
     if (!allowed)
         return recordRefused(QStringLiteral("the class is over"));
     if (record.status != status) {
-        m_store.setClassStatus(classId, status);
-        m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+        if (!m_store.setClassStatus(
+                    classId,
+                    status,
+                    {request.path, user.value("id").toString(), classId, recordedFields(request)}))
+            return notKept(request, true);
         qCInfo(lcServer).noquote()
                 << "class" << classId << action << "by" << user.value("id").toString();
     }
@@ -382,13 +443,21 @@ ClassServer::Response ClassServer::innerInstitutions(const Request &request)
     return jsonOk(QJsonObject{{"institution", QJsonArray()}});
 }
 
-ClassServer::Response ClassServer::refreshToken(const Request &request)
+void ClassServer::refreshToken(const Request &request, const Responder &respond)
 {
     QJsonObject user;
     Response refusal;
-    if (!caller(request, &user, &refusal))
-        return jsonRefused(QStringLiteral("not logged in"));
-    return jsonOk(QJsonObject{{"token", issueToken(user.value("id").toString())}});
+    if (!caller(request, &user, &refusal)) {
+        respond.send(jsonRefused(QStringLiteral("not logged in")));
+        return;
+    }
+    issueToken(
+            user.value("id").toString(),
+            respond,
+            [](const QString &token) {
+                return jsonOk(QJsonObject{{"token", token}});
+            },
+            false);
 }
 
 ClassServer::Response ClassServer::institutionSdk(const Request &request)
@@ -456,7 +525,9 @@ ClassServer::Response ClassServer::changeStreamService(const Request &request)
     const QString classId = field(request, "room_id");
     if (!member(request, classId, &user, &refusal, false))
         return jsonRefused(QStringLiteral("not a member of this class"));
-    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    Response failure;
+    if (!keep(request, user.value("id").toString(), classId, &failure, false))
+        return failure;
     return jsonOk(QJsonObject{{"stream_name", field(request, "stream_name")}});
 }
 
@@ -479,27 +550,76 @@ ClassServer::Response ClassServer::serverTime(const Request &)
     return response;
 }
 
-ClassServer::Response ClassServer::demonstrationLogin(const Request &request)
+void ClassServer::demonstrationLogin(const Request &request, const Responder &respond)
 {
     ClassStore::User found;
-    if (!m_store.checkPassword(field(request, "telephone"), field(request, "password"), &found)
-        || found.role != QLatin1String("student"))
-        return jsonRefused(QStringLiteral("wrong log-in or password"));
-    QJsonObject user = userObject(found);
-    user.insert("token", issueToken(found.id));
-    return jsonOk(user);
+    if (!passwordUser(request, field(request, "telephone"), respond, &found, false))
+        return;
+    if (found.role != QLatin1String("student")) {
+        respond.send(jsonRefused(QStringLiteral("wrong log-in or password")));
+        return;
+    }
+    answerLogIn(found, respond, false);
 }
 
-ClassServer::Response ClassServer::pageLogin(const Request &request)
+void ClassServer::pageLogin(const Request &request, const Responder &respond)
 {
+    if (request.method != "POST") {
+        respond.send(recordRefused(QStringLiteral("wrong log-in or password")));
+        return;
+    }
     ClassStore::User found;
-    if (request.method != "POST"
-        || !m_store.checkPassword(field(request, "login"), field(request, "password"), &found))
-        return recordRefused(QStringLiteral("wrong log-in or password"));
-    QJsonObject user = userObject(found);
-    user.insert("token", issueToken(found.id));
-    qCInfo(lcServer).noquote() << "user" << found.id << "logged in";
-    return recordOk(user);
+    if (passwordUser(request, field(request, "login"), respond, &found, true))
+        answerLogIn(found, respond, true);
+}
+
+// The answer to a log-in: the user with its new token.
+void ClassServer::answerLogIn(const ClassStore::User &user,
+                              const Responder &respond,
+                              bool recordForm)
+{
+    issueToken(
+            user.id,
+            respond,
+            [user, recordForm](const QString &token) {
+                QJsonObject answer = userObject(user);
+                answer.insert("token", token);
+                qCInfo(lcServer).noquote() << "user" << user.id << "logged in";
+                return recordForm ? recordOk(answer) : jsonOk(answer);
+            },
+            recordForm);
+}
+
+bool ClassServer::passwordUser(const Request &request,
+                               const QString &login,
+                               const Responder &respond,
+                               ClassStore::User *user,
+                               bool recordForm)
+{
+    const qint64 waitMs = m_throttle.waitMs(login, request.peerAddress);
+    if (waitMs > 0) {
+        const qint64 seconds = (waitMs + 999) / 1000;
+        Response response = refusedWith(
+                429,
+                QStringLiteral("too many failed log-ins: try again in %1 s").arg(seconds),
+                recordForm);
+        response.headers.append({QByteArray("Retry-After"), QByteArray::number(seconds)});
+        respond.send(response);
+        return false;
+    }
+    switch (m_store.checkPassword(login, field(request, "password"), user)) {
+    case ClassStore::Check::Accepted:
+        m_throttle.succeeded(login);
+        return true;
+    case ClassStore::Check::Refused:
+        m_throttle.failed(login, request.peerAddress);
+        respond.send(refusedWith(200, QStringLiteral("wrong log-in or password"), recordForm));
+        return false;
+    case ClassStore::Check::Failed:
+        break;
+    }
+    respond.send(refusedWith(500, QStringLiteral("the log-in cannot be checked"), recordForm));
+    return false;
 }
 
 ClassServer::Response ClassServer::pageClasses(const Request &request)
@@ -518,8 +638,8 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
                           {"title", record.title},
                           {"type", "1"},
                           {"category", "1vsN"},
-                          {"startTime", timeText(record.startTime)},
-                          {"endTime", timeText(record.endTime)},
+                          {"startTime", record.startTime},
+                          {"endTime", record.endTime},
                           {"status", record.status},
                           {"teacher_name", record.teacherName},
                           {"teacher_id", record.teacherId},
@@ -545,10 +665,7 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
     const QHash<QString, int> stars = starsOf(classId);
     QHash<QString, QString> names;
     QJsonArray students;
-    for (const QString &studentId : m_store.studentsOf(classId)) {
-        ClassStore::User student;
-        if (!m_store.user(studentId, &student))
-            continue;
+    for (const ClassStore::User &student : m_store.studentsOf(classId)) {
         names.insert(student.id, student.name);
         students.append(QJsonObject{
                 {"id", student.id}, {"name", student.name}, {"stars", stars.value(student.id)}});
@@ -585,21 +702,7 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
 
 QHash<QString, int> ClassServer::starsOf(const QString &classId)
 {
-    return tallyOf(QStringLiteral("/quon/lesson/%1/new/award").arg(classId), "award_num");
-}
-
-// What the kept calls of a path gave each target: amountField's number per
-// call, or one per call without it.
-QHash<QString, int> ClassServer::tallyOf(const QString &path, const char *amountField)
-{
-    QHash<QString, int> tally;
-    for (const QJsonObject &call : m_store.records(path)) {
-        const QJsonObject fields = call.value("fields").toObject();
-        const int amount = amountField ? fields.value(amountField).toString().toInt() : 1;
-        for (const QString &target : listOf(fields.value("target_id").toString()))
-            tally[target] += amount;
-    }
-    return tally;
+    return m_store.totals(QStringLiteral("/quon/lesson/%1/new/award").arg(classId));
 }
 
 // Rewards, podium and mike turns of a class, under "/quon/lesson/<id>/":
@@ -626,17 +729,24 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
             response.status = 403;
             return response;
         }
-        m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+        Response failure;
+        if (!keep(request, user.value("id").toString(), classId, &failure, false))
+            return failure;
     }
     const QString wanted = field(request, "target_id");
-    const QStringList targets
-            = wanted == QLatin1String("all") ? m_store.studentsOf(classId) : listOf(wanted);
+    QStringList targets;
+    if (wanted == QLatin1String("all")) {
+        for (const ClassStore::User &student : m_store.studentsOf(classId))
+            targets.append(student.id);
+    } else {
+        targets = ClassStore::idList(wanted);
+    }
     if (reward) {
         const QHash<QString, int> stars = starsOf(classId);
         return giving ? rewardGiven(targets, stars) : rewardCounts(targets, stars);
     }
     const QHash<QString, int> tally
-            = tallyOf(QStringLiteral("/quon/lesson/%1/%2").arg(classId, call), nullptr);
+            = m_store.totals(QStringLiteral("/quon/lesson/%1/%2").arg(classId, call));
     QJsonArray entries;
     for (const QString &target : targets)
         entries.append(QJsonObject{{"user_id", target}, {"num", tally.value(target)}});
@@ -650,8 +760,10 @@ ClassServer::Response ClassServer::joinGroup(const Request &request, const QStri
     Response refusal;
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
     const QString userId = user.value("id").toString();
+    Response failure;
+    if (!keep(request, userId, classId, &failure))
+        return failure;
     QJsonObject group{{"group_id", ""}, {"group_name", ""}, {"flag", "0"}};
     for (const ClassStore::Group &candidate : m_store.groupsOf(classId)) {
         if (candidate.memberIds.contains(userId))
@@ -714,7 +826,9 @@ ClassServer::plainRecord(const Request &request, const QString &classId, bool re
                                            : member(request, classId, &user, &refusal, recordForm);
     if (!allowed)
         return refusal;
-    m_store.record(request.path, user.value("id").toString(), classId, recordedFields(request));
+    Response failure;
+    if (!keep(request, user.value("id").toString(), classId, &failure, recordForm))
+        return failure;
     return recordForm ? recordOk(QJsonObject()) : jsonOk(QJsonObject());
 }
 
@@ -729,10 +843,22 @@ ClassServer::Response ClassServer::page(const QByteArray &html)
     return response;
 }
 
-QString ClassServer::issueToken(const QString &userId)
+void ClassServer::issueToken(const QString &userId,
+                             const Responder &respond,
+                             const std::function<Response(const QString &)> &answer,
+                             bool recordForm)
 {
     const ClassStore::Token token = ClassStore::newToken();
-    m_store.keepToken(userId, token, BrokerSetup::passwordLine(userId, token.value));
-    m_broker.refresh(userId, token.value);
-    return token.value;
+    if (!m_store.keepToken(userId, token, BrokerSetup::passwordLine(userId, token.value))) {
+        qCWarning(lcServer).noquote() << "the new token of user" << userId << "was not kept";
+        respond.send(refusedWith(500, QStringLiteral("the log-in cannot be stored"), recordForm));
+        return;
+    }
+    // A token the broker does not take yet would be refused by it: the
+    // client hears of it once it is good everywhere.
+    const Response taken = answer(token.value);
+    const Response notTaken = refusedWith(
+            503, QStringLiteral("the message server does not take the log-in"), recordForm);
+    m_broker.whenTokensKnown(
+            [respond, taken, notTaken](bool known) { respond.send(known ? taken : notTaken); });
 }

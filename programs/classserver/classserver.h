@@ -2,10 +2,14 @@
 
 #include "classstore.h"
 #include "httpserver.h"
+#include "loginthrottle.h"
+#include "workers.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+
+#include <functional>
 
 class BrokerHost;
 
@@ -15,7 +19,13 @@ class BrokerHost;
  * token and refuses a missing, expired or unknown one, and a user outside
  * the class; only the class's teacher starts and ends it. Endpoints the
  * main job needs keep real state; the others keep a plain record of each
- * call and answer in the form the client reads.
+ * call and answer in the form the client reads; a write that fails is
+ * answered 500.
+ *
+ * Its thread only reads requests and writes answers: the handlers run on
+ * worker threads, log-ins (which hash passwords) on workers of their own,
+ * and a log-in is answered once the broker takes its token, which nothing
+ * else waits for.
  */
 class ClassServer : public QObject
 {
@@ -24,18 +34,24 @@ class ClassServer : public QObject
 public:
     ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent = nullptr);
 
+    // Connections it may hold at once (the rest of the process's
+    // descriptors are its own).
+    void setConnectionLimit(int connections);
     bool listen(quint16 port);
     quint16 port() const { return m_http.port(); }
-    // "http://127.0.0.1:<port>".
-    QString baseUrl() const;
+    // "http://127.0.0.1:<port>", once it listens.
+    QString baseUrl() const { return m_baseUrl; }
 
 private:
     using Request = HttpServer::Request;
     using Response = HttpServer::Response;
+    using Responder = HttpServer::Responder;
     using Handler = Response (ClassServer::*)(const Request &);
+    using DeferredHandler = void (ClassServer::*)(const Request &, const Responder &);
 
     void routeAll();
     void on(const QString &path, Handler handler);
+    void on(const QString &path, DeferredHandler handler, Workers &workers);
 
     // The caller of a request, from its bearer token; false (and *refusal
     // set) when there is none.
@@ -56,6 +72,14 @@ private:
                        ClassStore::ClassRecord *record,
                        Response *refusal);
 
+    // A call the store could not keep: logged, and answered 500.
+    Response notKept(const Request &request, bool recordForm);
+    bool keep(const Request &request,
+              const QString &userId,
+              const QString &classId,
+              Response *failure,
+              bool recordForm = true);
+
     Response login(const Request &request);
     Response joinClass(const Request &request);
     Response classInfo(const Request &request);
@@ -63,7 +87,7 @@ private:
     Response endClass(const Request &request);
     Response changeClass(const Request &request, int status, const QString &action);
     Response innerInstitutions(const Request &request);
-    Response refreshToken(const Request &request);
+    void refreshToken(const Request &request, const Responder &respond);
     Response institutionSdk(const Request &request);
     Response institutionModel(const Request &request);
     Response userConfig(const Request &request);
@@ -73,8 +97,16 @@ private:
     Response changeStreamService(const Request &request);
     Response chatAddress(const Request &request);
     Response serverTime(const Request &request);
-    Response demonstrationLogin(const Request &request);
-    Response pageLogin(const Request &request);
+    void demonstrationLogin(const Request &request, const Responder &respond);
+    void pageLogin(const Request &request, const Responder &respond);
+    void answerLogIn(const ClassStore::User &user, const Responder &respond, bool recordForm);
+    // The user of a password log-in, unless it is refused: then the
+    // refusal is sent (slowed down after repeated failures).
+    bool passwordUser(const Request &request,
+                      const QString &login,
+                      const Responder &respond,
+                      ClassStore::User *user,
+                      bool recordForm);
     Response pageClasses(const Request &request);
     Response pageClass(const Request &request);
     Response joinGroup(const Request &request, const QString &classId);
@@ -85,13 +117,21 @@ private:
 
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
-    QHash<QString, int> tallyOf(const QString &path, const char *amountField);
     Response lessonTally(const Request &request, const QString &classId, const QString &call);
-    // A new token for the user, good for the broker too.
-    QString issueToken(const QString &userId);
+    // Gives the user a new token, and sends answer(token) once the broker
+    // takes it too (500 or 503 in the request's form when not).
+    void issueToken(const QString &userId,
+                    const Responder &respond,
+                    const std::function<Response(const QString &token)> &answer,
+                    bool recordForm);
 
     ClassStore &m_store;
     BrokerHost &m_broker;
     const QString m_mediaSignKey;
+    LogInThrottle m_throttle;
     HttpServer m_http;
+    QString m_baseUrl;
+    // Last: their work ends before the rest goes.
+    Workers m_requestWorkers;
+    Workers m_passwordWorkers;
 };

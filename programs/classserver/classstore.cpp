@@ -1,14 +1,18 @@
 #include "classstore.h"
 
+#include "workers.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
+
+#include <openssl/evp.h>
 
 Q_LOGGING_CATEGORY(lcStore, "classserver.store")
 
@@ -20,6 +24,8 @@ const int kSaltBytes = 16;
 const int kTokenBytes = 24;
 const qint64 kTokenLifetimeSeconds = 12 * 3600;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+// A writer waits this long for another to finish before its write fails.
+const char kConnectOptions[] = "QSQLITE_BUSY_TIMEOUT=10000";
 
 const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, login TEXT UNIQUE NOT NULL, "
@@ -40,7 +46,12 @@ const char *const kSchema[] = {
         "expires_at INTEGER NOT NULL, issued_at INTEGER NOT NULL, broker_line TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT "
         "NULL, path TEXT NOT NULL, user_id TEXT, class_id TEXT, fields TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS records_of_class ON records(class_id)",
 };
+// Kept beside the records from the first run that knows them on.
+const char kTotalsSchema[]
+        = "CREATE TABLE record_totals(path TEXT NOT NULL, target_id TEXT NOT NULL, "
+          "class_id TEXT, amount INTEGER NOT NULL, PRIMARY KEY(path, target_id))";
 
 QByteArray randomBytes(int count)
 {
@@ -51,10 +62,29 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
+// PBKDF2-HMAC-SHA256; empty when it cannot be derived.
 QByteArray passwordHash(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(
-            QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kPasswordHashBytes);
+    const QByteArray secret = password.toUtf8();
+    QByteArray hash(kPasswordHashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(),
+                          secret.size(),
+                          reinterpret_cast<const unsigned char *>(salt.constData()),
+                          salt.size(),
+                          iterations,
+                          EVP_sha256(),
+                          hash.size(),
+                          reinterpret_cast<unsigned char *>(hash.data()))
+        != 1)
+        return QByteArray();
+    return hash;
+}
+
+// A new salt and the hash of the password with it.
+QPair<QByteArray, QByteArray> saltedHash(const QString &password)
+{
+    const QByteArray salt = randomBytes(kSaltBytes);
+    return {salt, passwordHash(password, salt, kPasswordIterations)};
 }
 
 // Tokens are long and random: a plain digest finds them without keeping them.
@@ -80,104 +110,271 @@ QString timeText(const QDateTime &time)
     return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
 }
 
-QDateTime timeOf(const QVariant &value)
+// What a recorded call adds to the totals of its path: rewards
+// ("/quon/lesson/<id>/new/award") give each target their "award_num",
+// podium and mike turns one each. False for the calls that do not count.
+bool countOf(const ClassStore::Call &call, QStringList *targets, int *amount)
 {
-    return QDateTime::fromString(value.toString(), QLatin1String(kTimeFormat));
+    const QStringList parts = call.path.split('/', Qt::SkipEmptyParts);
+    if (parts.size() < 4 || parts.at(0) != QLatin1String("quon")
+        || parts.at(1) != QLatin1String("lesson"))
+        return false;
+    const QString kind = parts.mid(3).join('/');
+    if (kind == QLatin1String("new/award"))
+        *amount = call.fields.value("award_num").toString().toInt();
+    else if (kind == QLatin1String("podium") || kind == QLatin1String("mike"))
+        *amount = 1;
+    else
+        return false;
+    *targets = ClassStore::idList(call.fields.value("target_id").toString());
+    return true;
+}
+
+// A user from the columns id, login, name and role.
+ClassStore::User userOf(const QSqlQuery &query)
+{
+    return {query.value(0).toString(),
+            query.value(1).toString(),
+            query.value(2).toString(),
+            query.value(3).toString()};
+}
+
+const char kClassColumns[]
+        = "SELECT c.id, c.title, c.teacher_id, u.name, c.start_time, c.end_time, "
+          "c.status, c.actual_start_time, c.actual_end_time FROM classes c "
+          "LEFT JOIN users u ON u.id = c.teacher_id ";
+
+ClassStore::ClassRecord classOf(const QSqlQuery &query)
+{
+    ClassStore::ClassRecord record;
+    record.id = query.value(0).toString();
+    record.title = query.value(1).toString();
+    record.teacherId = query.value(2).toString();
+    record.teacherName = query.value(3).toString();
+    record.startTime = query.value(4).toString();
+    record.endTime = query.value(5).toString();
+    record.status = query.value(6).toInt();
+    record.actualStartTime = query.value(7).toString();
+    record.actualEndTime = query.value(8).toString();
+    return record;
 }
 
 } // namespace
 
+// One thread's connection, closed in that thread as it ends.
+struct ClassStore::Connection
+{
+    QString name;
+    QSqlDatabase db;
+
+    ~Connection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
 ClassStore::ClassStore()
-    : m_connection(QUuid::createUuid().toString())
+    : m_connectionPrefix(QUuid::createUuid().toString())
 {}
 
 ClassStore::~ClassStore()
 {
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
+    if (m_connections.hasLocalData())
+        m_connections.setLocalData(nullptr);
+}
+
+QSqlDatabase ClassStore::db()
+{
+    if (!m_connections.hasLocalData()) {
+        auto *connection = new Connection;
+        connection->name = QStringLiteral("%1-%2")
+                                   .arg(m_connectionPrefix)
+                                   .arg(m_connectionCount.fetchAndAddRelaxed(1));
+        connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
+        connection->db.setDatabaseName(m_path);
+        connection->db.setConnectOptions(QLatin1String(kConnectOptions));
+        m_connections.setLocalData(connection);
+        if (!connection->db.open())
+            qCWarning(lcStore).noquote()
+                    << "cannot open" << m_path << connection->db.lastError().text();
+        // With the log written ahead, a commit is durable once the
+        // operating system has it: a killed process loses nothing.
+        else if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            qCWarning(lcStore) << "the store's writes are synchronous in full";
+    }
+    return m_connections.localData()->db;
 }
 
 bool ClassStore::open(const QString &path, QString *error)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(path);
-    if (!m_db.open()) {
-        *error = m_db.lastError().text();
+    m_path = path;
+    if (!db().isOpen()) {
+        *error = db().lastError().text();
         return false;
     }
+    if (firstValue(QStringLiteral("PRAGMA journal_mode = WAL")) != QLatin1String("wal")) {
+        *error = QStringLiteral("cannot write %1 ahead of time").arg(path);
+        return false;
+    }
+    const bool totalsKept
+            = firstValue(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'record_totals'"))
+                      .isValid();
     for (const char *statement : kSchema) {
         if (!exec(QLatin1String(statement))) {
             *error = QStringLiteral("cannot make the tables of %1").arg(path);
             return false;
         }
     }
+    if (!totalsKept && !countRecordedCalls()) {
+        *error = QStringLiteral("cannot count the calls recorded in %1").arg(path);
+        return false;
+    }
     return true;
+}
+
+// The totals of the calls a store recorded before it kept totals.
+bool ClassStore::countRecordedCalls()
+{
+    return inTransaction([this] {
+        if (!exec(QLatin1String(kTotalsSchema)))
+            return false;
+        QSqlQuery query = run(QStringLiteral("SELECT path, class_id, fields FROM records"));
+        if (!query.isActive())
+            return false;
+        QHash<QPair<QString, QString>, int> totals;
+        QHash<QPair<QString, QString>, QString> classes;
+        while (query.next()) {
+            const Call call{query.value(0).toString(),
+                            QString(),
+                            query.value(1).toString(),
+                            QJsonDocument::fromJson(query.value(2).toByteArray()).object()};
+            QStringList targets;
+            int amount = 0;
+            if (!countOf(call, &targets, &amount))
+                continue;
+            for (const QString &target : qAsConst(targets)) {
+                totals[{call.path, target}] += amount;
+                classes.insert({call.path, target}, call.classId);
+            }
+        }
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+            if (!exec(QStringLiteral("INSERT INTO record_totals VALUES(?, ?, ?, ?)"),
+                      {it.key().first, it.key().second, classes.value(it.key()), it.value()}))
+                return false;
+        }
+        return true;
+    });
+}
+
+QVariant ClassStore::firstValue(const QString &statement)
+{
+    QSqlQuery query = run(statement);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QSqlQuery ClassStore::run(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(db());
+    // Rows are read once, in order: none is kept for going back.
+    query.setForwardOnly(true);
+    if (query.prepare(statement)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return query;
+    }
+    qCWarning(lcStore).noquote() << "statement failed:" << query.lastError().text();
+    return query;
 }
 
 bool ClassStore::exec(const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(m_db);
-    query.prepare(statement);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (query.exec())
+    return run(statement, values).isActive();
+}
+
+bool ClassStore::inTransaction(const std::function<bool()> &writes)
+{
+    // Taking the write lock first: a reader turning writer could not wait.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    if (writes() && exec(QStringLiteral("COMMIT")))
         return true;
-    qCWarning(lcStore).noquote() << "statement failed:" << query.lastError().text();
+    exec(QStringLiteral("ROLLBACK"));
     return false;
 }
 
 bool ClassStore::seed(const QJsonObject &seed, QString *error)
 {
-    m_db.transaction();
-    bool ok = true;
-    for (const QJsonValue &entry : seed.value("users").toArray()) {
-        const QJsonObject user = entry.toObject();
-        const QByteArray salt = randomBytes(kSaltBytes);
-        ok = ok && !user.value("id").toString().isEmpty()
-             && exec(QStringLiteral("INSERT OR REPLACE INTO users VALUES(?, ?, ?, ?, ?, ?, ?)"),
-                     {user.value("id").toString(),
-                      user.value("login").toString(),
-                      user.value("name").toString(),
-                      user.value("role").toString(),
-                      salt,
-                      passwordHash(user.value("password").toString(), salt, kPasswordIterations),
-                      kPasswordIterations});
+    const QJsonArray users = seed.value("users").toArray();
+    std::vector<QString> passwords;
+    for (const QJsonValue &user : users)
+        passwords.push_back(user.toObject().value("password").toString());
+    // Hashed before the transaction, on every core: each costs tens of
+    // milliseconds.
+    std::vector<QPair<QByteArray, QByteArray>> saltsAndHashes(passwords.size());
+    {
+        Workers hashing(QStringLiteral("seed"), QThread::idealThreadCount());
+        for (size_t i = 0; i < passwords.size(); ++i)
+            hashing.run([&passwords, &saltsAndHashes, i] {
+                saltsAndHashes[i] = saltedHash(passwords[i]);
+            });
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QJsonValue &entry : seed.value("classes").toArray()) {
-        const QJsonObject cls = entry.toObject();
-        const QString id = cls.value("id").toString();
-        const QDateTime start = now.addSecs(60 * cls.value("startsInMinutes").toInt());
-        const QDateTime end = start.addSecs(60 * cls.value("minutes").toInt(60));
-        ok = ok && !id.isEmpty()
-             && exec(QStringLiteral(
-                             "INSERT OR REPLACE INTO classes VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {id,
-                      cls.value("title").toString(),
-                      cls.value("teacher").toString(),
-                      timeText(start),
-                      timeText(end),
-                      int(Waiting),
-                      QString(),
-                      QString()})
-             && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id});
-        QStringList members{cls.value("teacher").toString()};
-        for (const QJsonValue &student : cls.value("students").toArray())
-            members.append(student.toString());
-        for (const QString &member : qAsConst(members))
-            ok = ok
-                 && exec(QStringLiteral("INSERT OR REPLACE INTO members VALUES(?, ?)"),
-                         {id, member});
-        ok = ok && seedClassParts(id, cls);
-    }
-    if (!ok) {
-        m_db.rollback();
+    const bool ok = inTransaction([&] {
+        for (int i = 0; i < users.size(); ++i) {
+            const QJsonObject user = users.at(i).toObject();
+            if (user.value("id").toString().isEmpty() || saltsAndHashes[size_t(i)].second.isEmpty()
+                || !exec(QStringLiteral("INSERT OR REPLACE INTO users VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                         {user.value("id").toString(),
+                          user.value("login").toString(),
+                          user.value("name").toString(),
+                          user.value("role").toString(),
+                          saltsAndHashes[size_t(i)].first,
+                          saltsAndHashes[size_t(i)].second,
+                          kPasswordIterations}))
+                return false;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QJsonValue &entry : seed.value("classes").toArray()) {
+            if (!seedClass(entry.toObject(), now))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
         *error = QStringLiteral(
                 "the seed file has a user or class without an id, or cannot be stored");
-        return false;
-    }
-    return m_db.commit();
+    return ok;
+}
+
+// A class renewed: its times from now, its members, and none of its records.
+bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
+{
+    const QString id = cls.value("id").toString();
+    const QDateTime start = now.addSecs(60 * cls.value("startsInMinutes").toInt());
+    const QDateTime end = start.addSecs(60 * cls.value("minutes").toInt(60));
+    bool ok = !id.isEmpty()
+              && exec(QStringLiteral(
+                              "INSERT OR REPLACE INTO classes VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {id,
+                       cls.value("title").toString(),
+                       cls.value("teacher").toString(),
+                       timeText(start),
+                       timeText(end),
+                       int(Waiting),
+                       QString(),
+                       QString()})
+              && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id});
+    QStringList members{cls.value("teacher").toString()};
+    for (const QJsonValue &student : cls.value("students").toArray())
+        members.append(student.toString());
+    for (const QString &member : qAsConst(members))
+        ok = ok
+             && exec(QStringLiteral("INSERT OR REPLACE INTO members VALUES(?, ?)"), {id, member});
+    return ok && seedClassParts(id, cls);
 }
 
 bool ClassStore::seedClassParts(const QString &classId, const QJsonObject &cls)
@@ -207,21 +404,28 @@ bool ClassStore::seedClassParts(const QString &classId, const QJsonObject &cls)
     return ok;
 }
 
-bool ClassStore::checkPassword(const QString &login, const QString &password, User *found)
+ClassStore::Check
+ClassStore::checkPassword(const QString &login, const QString &password, User *found)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-            "SELECT id, name, role, salt, hash, iterations FROM users WHERE login = ?"));
-    query.addBindValue(login);
-    if (!query.exec() || !query.next())
-        return false;
+    // Hashed against when the log-in is unknown.
+    static const QByteArray unknownSalt = randomBytes(kSaltBytes);
+    QSqlQuery query = run(
+            QStringLiteral(
+                    "SELECT id, name, role, salt, hash, iterations FROM users WHERE login = ?"),
+            {login});
+    if (!query.isActive())
+        return Check::Failed;
+    if (!query.next()) {
+        passwordHash(password, unknownSalt, kPasswordIterations);
+        return Check::Refused;
+    }
     const QByteArray expected = query.value(4).toByteArray();
     if (!sameBytes(passwordHash(password, query.value(3).toByteArray(), query.value(5).toInt()),
                    expected))
-        return false;
+        return Check::Refused;
     *found = {
             query.value(0).toString(), login, query.value(1).toString(), query.value(2).toString()};
-    return true;
+    return Check::Accepted;
 }
 
 ClassStore::Token ClassStore::newToken()
@@ -232,73 +436,50 @@ ClassStore::Token ClassStore::newToken()
             QDateTime::currentDateTimeUtc().addSecs(kTokenLifetimeSeconds)};
 }
 
-void ClassStore::keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine)
+bool ClassStore::keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"), {now.toSecsSinceEpoch()});
-    exec(QStringLiteral("INSERT INTO tokens VALUES(?, ?, ?, ?, ?)"),
-         {tokenDigest(token.value),
-          userId,
-          token.expiresAt.toSecsSinceEpoch(),
-          now.toMSecsSinceEpoch(),
-          QString::fromLatin1(brokerLine)});
+    return inTransaction([&] {
+        return exec(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"),
+                    {now.toSecsSinceEpoch()})
+               && exec(QStringLiteral("INSERT INTO tokens VALUES(?, ?, ?, ?, ?)"),
+                       {tokenDigest(token.value),
+                        userId,
+                        token.expiresAt.toSecsSinceEpoch(),
+                        now.toMSecsSinceEpoch(),
+                        QString::fromLatin1(brokerLine)});
+    });
 }
 
 bool ClassStore::userOfToken(const QString &token, User *found)
 {
     if (token.isEmpty())
         return false;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT user_id FROM tokens WHERE digest = ? AND expires_at > ?"));
-    query.addBindValue(tokenDigest(token));
-    query.addBindValue(QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
-    return query.exec() && query.next() && user(query.value(0).toString(), found);
+    QSqlQuery query = run(
+            QStringLiteral("SELECT u.id, u.login, u.name, u.role FROM tokens t JOIN users u ON "
+                           "u.id = t.user_id WHERE t.digest = ? AND t.expires_at > ?"),
+            {tokenDigest(token), QDateTime::currentDateTimeUtc().toSecsSinceEpoch()});
+    if (!query.next())
+        return false;
+    *found = userOf(query);
+    return true;
 }
 
 bool ClassStore::user(const QString &userId, User *found)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT login, name, role FROM users WHERE id = ?"));
-    query.addBindValue(userId);
-    if (!query.exec() || !query.next())
+    QSqlQuery query
+            = run(QStringLiteral("SELECT id, login, name, role FROM users WHERE id = ?"), {userId});
+    if (!query.next())
         return false;
-    *found = {userId,
-              query.value(0).toString(),
-              query.value(1).toString(),
-              query.value(2).toString()};
+    *found = userOf(query);
     return true;
 }
 
-namespace {
-
-const char kClassColumns[]
-        = "SELECT c.id, c.title, c.teacher_id, u.name, c.start_time, c.end_time, "
-          "c.status, c.actual_start_time, c.actual_end_time FROM classes c "
-          "LEFT JOIN users u ON u.id = c.teacher_id ";
-
-ClassStore::ClassRecord classOf(const QSqlQuery &query)
-{
-    ClassStore::ClassRecord record;
-    record.id = query.value(0).toString();
-    record.title = query.value(1).toString();
-    record.teacherId = query.value(2).toString();
-    record.teacherName = query.value(3).toString();
-    record.startTime = timeOf(query.value(4));
-    record.endTime = timeOf(query.value(5));
-    record.status = query.value(6).toInt();
-    record.actualStartTime = timeOf(query.value(7));
-    record.actualEndTime = timeOf(query.value(8));
-    return record;
-}
-
-} // namespace
-
 bool ClassStore::classRecord(const QString &classId, ClassRecord *record)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QLatin1String(kClassColumns) + QLatin1String("WHERE c.id = ?"));
-    query.addBindValue(classId);
-    if (!query.exec() || !query.next())
+    QSqlQuery query
+            = run(QLatin1String(kClassColumns) + QLatin1String("WHERE c.id = ?"), {classId});
+    if (!query.next())
         return false;
     *record = classOf(query);
     return true;
@@ -306,67 +487,61 @@ bool ClassStore::classRecord(const QString &classId, ClassRecord *record)
 
 QList<ClassStore::ClassRecord> ClassStore::classesOf(const QString &userId)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QLatin1String(kClassColumns)
-                  + QLatin1String("JOIN members m ON m.class_id = c.id WHERE m.user_id = ? "
-                                  "ORDER BY c.start_time"));
-    query.addBindValue(userId);
+    QSqlQuery query = run(QLatin1String(kClassColumns)
+                                  + QLatin1String("JOIN members m ON m.class_id = c.id WHERE "
+                                                  "m.user_id = ? ORDER BY c.start_time"),
+                          {userId});
     QList<ClassRecord> classes;
-    if (query.exec()) {
-        while (query.next())
-            classes.append(classOf(query));
-    }
+    while (query.next())
+        classes.append(classOf(query));
     return classes;
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT 1 FROM members WHERE class_id = ? AND user_id = ?"));
-    query.addBindValue(classId);
-    query.addBindValue(userId);
-    return query.exec() && query.next();
+    return run(QStringLiteral("SELECT 1 FROM members WHERE class_id = ? AND user_id = ?"),
+               {classId, userId})
+            .next();
 }
 
-QStringList ClassStore::studentsOf(const QString &classId)
+QList<ClassStore::User> ClassStore::studentsOf(const QString &classId)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT m.user_id FROM members m JOIN classes c ON c.id = "
-                                 "m.class_id WHERE m.class_id = ? AND m.user_id <> c.teacher_id"));
-    query.addBindValue(classId);
-    QStringList students;
-    if (query.exec()) {
-        while (query.next())
-            students.append(query.value(0).toString());
-    }
+    QSqlQuery query = run(
+            QStringLiteral("SELECT u.id, u.login, u.name, u.role FROM members m JOIN classes c ON "
+                           "c.id = m.class_id JOIN users u ON u.id = m.user_id WHERE m.class_id = "
+                           "? AND m.user_id <> c.teacher_id ORDER BY u.id"),
+            {classId});
+    QList<User> students;
+    while (query.next())
+        students.append(userOf(query));
     return students;
 }
 
-bool ClassStore::setClassStatus(const QString &classId, int status)
+bool ClassStore::setClassStatus(const QString &classId, int status, const Call &call)
 {
     const QString now = timeText(QDateTime::currentDateTime());
-    if (status == Ongoing)
-        return exec(
-                QStringLiteral("UPDATE classes SET status = ?, actual_start_time = ? WHERE id = ?"),
-                {status, now, classId});
-    if (status == Finished)
-        return exec(
-                QStringLiteral("UPDATE classes SET status = ?, actual_end_time = ? WHERE id = ?"),
-                {status, now, classId});
-    return exec(QStringLiteral("UPDATE classes SET status = ? WHERE id = ?"), {status, classId});
+    const QString timeColumn = status == Ongoing    ? QStringLiteral(", actual_start_time = ?")
+                               : status == Finished ? QStringLiteral(", actual_end_time = ?")
+                                                    : QString();
+    QVariantList values{status};
+    if (!timeColumn.isEmpty())
+        values.append(now);
+    values.append(classId);
+    return inTransaction([&] {
+        return exec(QStringLiteral("UPDATE classes SET status = ?%1 WHERE id = ?").arg(timeColumn),
+                    values)
+               && insertRecord(call);
+    });
 }
 
 QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-            "SELECT g.group_id, g.name, m.user_id FROM class_groups g LEFT JOIN group_members m "
-            "ON m.class_id = g.class_id AND m.group_id = g.group_id WHERE g.class_id = ? "
-            "ORDER BY g.group_id, m.user_id"));
-    query.addBindValue(classId);
+    QSqlQuery query = run(
+            QStringLiteral("SELECT g.group_id, g.name, m.user_id FROM class_groups g LEFT JOIN "
+                           "group_members m ON m.class_id = g.class_id AND m.group_id = g.group_id "
+                           "WHERE g.class_id = ? ORDER BY g.group_id, m.user_id"),
+            {classId});
     QList<Group> groups;
-    if (!query.exec())
-        return groups;
     while (query.next()) {
         const QString groupId = query.value(0).toString();
         if (groups.isEmpty() || groups.last().id != groupId)
@@ -379,43 +554,34 @@ QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
 
 QList<ClassStore::Document> ClassStore::documentsOf(const QString &classId)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT name, url FROM documents WHERE class_id = ? ORDER BY id"));
-    query.addBindValue(classId);
+    QSqlQuery query
+            = run(QStringLiteral("SELECT name, url FROM documents WHERE class_id = ? ORDER BY id"),
+                  {classId});
     QList<Document> documents;
-    if (query.exec()) {
-        while (query.next())
-            documents.append(Document{query.value(0).toString(), query.value(1).toString()});
-    }
+    while (query.next())
+        documents.append(Document{query.value(0).toString(), query.value(1).toString()});
     return documents;
 }
 
 QList<QByteArray> ClassStore::brokerLines()
 {
-    QSqlQuery query(m_db);
     // The newest live token of each user logs in to the broker.
-    query.prepare(QStringLiteral("SELECT broker_line FROM tokens t WHERE expires_at > ? AND "
-                                 "issued_at = (SELECT MAX(issued_at) FROM tokens WHERE user_id = "
-                                 "t.user_id AND expires_at > ?)"));
     const qint64 now = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
-    query.addBindValue(now);
-    query.addBindValue(now);
+    QSqlQuery query = run(QStringLiteral("SELECT broker_line FROM tokens t WHERE expires_at > ? "
+                                         "AND issued_at = (SELECT MAX(issued_at) FROM tokens "
+                                         "WHERE user_id = t.user_id AND expires_at > ?)"),
+                          {now, now});
     QList<QByteArray> lines;
-    if (query.exec()) {
-        while (query.next())
-            lines.append(query.value(0).toString().toLatin1());
-    }
+    while (query.next())
+        lines.append(query.value(0).toString().toLatin1());
     return lines;
 }
 
 QList<ClassStore::Membership> ClassStore::memberships()
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT u.id, u.role, m.class_id FROM users u LEFT JOIN members m "
-                                 "ON m.user_id = u.id ORDER BY u.id"));
+    QSqlQuery query = run(QStringLiteral("SELECT u.id, u.role, m.class_id FROM users u LEFT JOIN "
+                                         "members m ON m.user_id = u.id ORDER BY u.id"));
     QList<Membership> list;
-    if (!query.exec())
-        return list;
     while (query.next()) {
         const QString userId = query.value(0).toString();
         if (list.isEmpty() || list.last().userId != userId)
@@ -426,34 +592,51 @@ QList<ClassStore::Membership> ClassStore::memberships()
     return list;
 }
 
-void ClassStore::record(const QString &path,
-                        const QString &userId,
-                        const QString &classId,
-                        const QJsonObject &fields)
+bool ClassStore::record(const Call &call)
 {
-    exec(QStringLiteral(
-                 "INSERT INTO records(at, path, user_id, class_id, fields) VALUES(?, ?, ?, ?, ?)"),
-         {timeText(QDateTime::currentDateTime()),
-          path,
-          userId,
-          classId,
-          QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact))});
+    return inTransaction([&] { return insertRecord(call); });
 }
 
-QList<QJsonObject> ClassStore::records(const QString &path)
+// Within a transaction: the record and what it adds to its path's totals.
+bool ClassStore::insertRecord(const Call &call)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
-            "SELECT user_id, class_id, fields, at FROM records WHERE path = ? ORDER BY id"));
-    query.addBindValue(path);
-    QList<QJsonObject> list;
-    if (query.exec()) {
-        while (query.next())
-            list.append(QJsonObject{
-                    {"user_id", query.value(0).toString()},
-                    {"class_id", query.value(1).toString()},
-                    {"fields", QJsonDocument::fromJson(query.value(2).toByteArray()).object()},
-                    {"at", query.value(3).toString()}});
+    if (!exec(QStringLiteral("INSERT INTO records(at, path, user_id, class_id, fields) VALUES(?, "
+                             "?, ?, ?, ?)"),
+              {timeText(QDateTime::currentDateTime()),
+               call.path,
+               call.userId,
+               call.classId,
+               QString::fromUtf8(QJsonDocument(call.fields).toJson(QJsonDocument::Compact))}))
+        return false;
+    QStringList targets;
+    int amount = 0;
+    if (!countOf(call, &targets, &amount))
+        return true;
+    for (const QString &target : qAsConst(targets)) {
+        if (!exec(QStringLiteral("INSERT INTO record_totals VALUES(?, ?, ?, ?) ON CONFLICT(path, "
+                                 "target_id) DO UPDATE SET amount = amount + excluded.amount"),
+                  {call.path, target, call.classId, amount}))
+            return false;
     }
-    return list;
+    return true;
+}
+
+QHash<QString, int> ClassStore::totals(const QString &path)
+{
+    QSqlQuery query = run(
+            QStringLiteral("SELECT target_id, amount FROM record_totals WHERE path = ?"), {path});
+    QHash<QString, int> totals;
+    while (query.next())
+        totals.insert(query.value(0).toString(), query.value(1).toInt());
+    return totals;
+}
+
+QStringList ClassStore::idList(const QString &joined)
+{
+    QStringList ids;
+    for (const QString &id : joined.split(',', Qt::SkipEmptyParts)) {
+        if (!id.trimmed().isEmpty())
+            ids.append(id.trimmed());
+    }
+    return ids;
 }

@@ -1,17 +1,28 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QThreadStorage>
+
+#include <functional>
 
 /*
  * The server's state in one SQLite file: users (passwords as salted PBKDF2
  * hashes), classes, who belongs to which class, the tokens given out (kept
- * as digests, with an expiry) and a record of every call the server keeps
- * no other state for. Every statement binds its values. GUI thread.
+ * as digests, with an expiry), a record of every call the server keeps no
+ * other state for, and the totals of the calls that count (rewards, podium
+ * and mike turns), kept as the calls are recorded. Every statement binds
+ * its values.
+ *
+ * Any thread may call it: each thread gets a connection of its own, opened
+ * on its first call and closed when the thread ends. The file is written
+ * ahead (WAL): readers never wait for a writer, and a write that returned
+ * survives the process being killed.
  */
 class ClassStore
 {
@@ -33,11 +44,13 @@ public:
         QString title;
         QString teacherId;
         QString teacherName;
-        QDateTime startTime;
-        QDateTime endTime;
+        // Times as the records carry them ("yyyy-MM-dd hh:mm:ss", local),
+        // empty when not yet.
+        QString startTime;
+        QString endTime;
         int status = Waiting;
-        QDateTime actualStartTime;
-        QDateTime actualEndTime;
+        QString actualStartTime;
+        QString actualEndTime;
     };
 
     struct Token
@@ -46,7 +59,19 @@ public:
         QDateTime expiresAt;
     };
 
+    // One call the server keeps a record of.
+    struct Call
+    {
+        QString path;
+        QString userId;
+        QString classId;
+        QJsonObject fields;
+    };
+
+    enum class Check { Accepted, Refused, Failed };
+
     ClassStore();
+    // After every thread that used it, but the one destroying it, has ended.
     ~ClassStore();
 
     ClassStore(const ClassStore &) = delete;
@@ -54,16 +79,18 @@ public:
 
     bool open(const QString &path, QString *error);
     // Users and classes of a seed file ({"users": [...], "classes": [...]}),
-    // replacing those with the same ids; class times count from now. A
-    // class may name its groups and its documents.
+    // replacing those with the same ids; class times count from now, and a
+    // renewed class starts without records. A class may name its groups and
+    // its documents.
     bool seed(const QJsonObject &seed, QString *error);
 
-    // The user whose log-in and password these are.
-    bool checkPassword(const QString &login, const QString &password, User *user);
+    // Whether these are a user's log-in and password. An unknown log-in
+    // costs as much as a known one, so that the time does not tell them apart.
+    Check checkPassword(const QString &login, const QString &password, User *user);
     // A new random token and its expiry, not yet kept.
     static Token newToken();
     // Keeps the token's digest for the user, with the broker's password line.
-    void keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine);
+    bool keepToken(const QString &userId, const Token &token, const QByteArray &brokerLine);
     // The user of a token that has not expired.
     bool userOfToken(const QString &token, User *user);
     bool user(const QString &userId, User *user);
@@ -71,8 +98,10 @@ public:
     bool classRecord(const QString &classId, ClassRecord *record);
     QList<ClassRecord> classesOf(const QString &userId);
     bool isMember(const QString &classId, const QString &userId);
-    QStringList studentsOf(const QString &classId);
-    bool setClassStatus(const QString &classId, int status);
+    // The class's members but its teacher, in id order.
+    QList<User> studentsOf(const QString &classId);
+    // The new status and the call that set it, together or not at all.
+    bool setClassStatus(const QString &classId, int status, const Call &call);
 
     // A class's groups, in id order, with their members' ids.
     struct Group
@@ -101,17 +130,34 @@ public:
     };
     QList<Membership> memberships();
 
-    void record(const QString &path,
-                const QString &userId,
-                const QString &classId,
-                const QJsonObject &fields);
-    // The calls recorded for that path, oldest first (fields as JSON text).
-    QList<QJsonObject> records(const QString &path);
+    // Records the call, and adds it to the totals of its path when it counts.
+    bool record(const Call &call);
+    // What the recorded calls of a path gave each target.
+    QHash<QString, int> totals(const QString &path);
+
+    // A comma-joined list of ids, without blanks.
+    static QStringList idList(const QString &joined);
 
 private:
-    bool seedClassParts(const QString &classId, const QJsonObject &cls);
-    bool exec(const QString &statement, const QVariantList &values = {});
+    struct Connection;
 
-    QString m_connection;
-    QSqlDatabase m_db;
+    QSqlDatabase db();
+    // The statement prepared with its values and run, its rows read forward
+    // only; not active (and the failure logged) when it failed.
+    QSqlQuery run(const QString &statement, const QVariantList &values = {});
+    bool exec(const QString &statement, const QVariantList &values = {});
+    // The first column of the first row of a statement without values.
+    QVariant firstValue(const QString &statement);
+    // Runs the writes as one transaction; false (and nothing written) when
+    // one of them fails.
+    bool inTransaction(const std::function<bool()> &writes);
+    bool insertRecord(const Call &call);
+    bool seedClass(const QJsonObject &cls, const QDateTime &now);
+    bool seedClassParts(const QString &classId, const QJsonObject &cls);
+    bool countRecordedCalls();
+
+    QString m_path;
+    QString m_connectionPrefix;
+    QAtomicInt m_connectionCount;
+    QThreadStorage<Connection *> m_connections;
 };

@@ -14,11 +14,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Connections the server takes at most, and descriptors kept for the rest
+// (the store, the broker's pipes, the relay).
+const int kMostConnections = 4096;
+const int kOtherDescriptors = 128;
 int g_signalPipe[2] = {-1, -1};
 
 void onTermination(int)
@@ -41,6 +46,24 @@ void quitOnTermination(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// As many connections as the process has descriptors for, with its soft
+// limit raised to the hard one.
+int connectionLimit()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return kMostConnections;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    const qint64 descriptors = files.rlim_cur == RLIM_INFINITY
+                                       ? qint64(kMostConnections) + kOtherDescriptors
+                                       : qint64(files.rlim_cur);
+    return int(qBound<qint64>(16, descriptors - kOtherDescriptors, kMostConnections));
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "classserver: %s\n", qPrintable(message));
@@ -48,14 +71,24 @@ int fail(const QString &message)
 }
 
 // The client reaches the server only through its app.ini; an installation
-// adds values of its own ("clienttype", "language") as "key=value" texts.
+// adds values of its own ("clienttype", "language") as "key=value" texts. A
+// base that cannot be read or is no JSON object ends with the reason and no
+// output: a half-empty app.ini would start a client without its settings.
 int printAppIni(const QString &basePath, const QString &port, const QStringList &values)
 {
     QFile base(basePath);
+    if (!base.open(QIODevice::ReadOnly))
+        return fail(
+                QStringLiteral("cannot read the app.ini %1: %2").arg(basePath, base.errorString()));
     QJsonParseError error;
-    QJsonObject ini = base.open(QIODevice::ReadOnly)
-                              ? QJsonDocument::fromJson(base.readAll(), &error).object()
-                              : QJsonObject();
+    const QJsonDocument document = QJsonDocument::fromJson(base.readAll(), &error);
+    if (!document.isObject())
+        return fail(QStringLiteral("the app.ini %1 is no JSON object: %2")
+                            .arg(basePath,
+                                 error.error == QJsonParseError::NoError
+                                         ? QStringLiteral("not an object")
+                                         : error.errorString()));
+    QJsonObject ini = document.object();
     const QString server = QStringLiteral("http://127.0.0.1:") + port;
     const QJsonObject addresses{{"appId", "classdesk-local"},
                                 {"businessServerUrl", server},
@@ -144,13 +177,16 @@ int main(int argc, char *argv[])
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
     ClassServer server(store, broker);
+    server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen.
-    std::printf("classserver listening on %s broker %s pid %lld\n",
+    // Read by scripts and tests: the addresses, once both listen. The broker
+    // speaks MQTT; clients get its address in the channel's own form
+    // (BrokerHost::address()).
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
                 qPrintable(server.baseUrl()),
-                qPrintable(broker.address()),
+                unsigned(broker.port()),
                 broker.processId());
     std::fflush(stdout);
     const int code = app.exec();

@@ -70,6 +70,11 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
               "password_file "
               + QFile::encodeName(passwordFile) + "\nacl_file " + QFile::encodeName(accessFile)
               + "\nset_tcp_nodelay true\n"
+                // A burst of a class's messages (board strokes, a tool's
+                // commands) to a member that reads slower than the sender
+                // writes must wait in the broker, not be dropped at the
+                // default 1,000 queued messages.
+                "max_queued_messages 20000\n"
                 "persistence false\n"
                 "log_dest stderr\n"
                 "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
@@ -119,6 +124,10 @@ BrokerProcess::BrokerProcess()
         if (m_running)
             m_process.readAllStandardError();
     });
+    QObject::connect(&m_process,
+                     QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     &m_process,
+                     [this] { m_runningPid = 0; });
 }
 
 BrokerProcess::~BrokerProcess()
@@ -140,8 +149,10 @@ bool BrokerProcess::start(const QString &configurationFile)
         log += m_process.readAllStandardError();
     }
     m_running = log.contains(" running");
-    if (m_running)
+    if (m_running) {
+        m_runningPid = m_process.processId();
         return true;
+    }
     qWarning("mosquitto did not start: %s", log.constData());
     stop();
     return false;
@@ -149,13 +160,14 @@ bool BrokerProcess::start(const QString &configurationFile)
 
 void BrokerProcess::reload()
 {
-    if (isRunning())
-        ::kill(pid_t(m_process.processId()), SIGHUP);
+    if (const qint64 pid = m_runningPid)
+        ::kill(pid_t(pid), SIGHUP);
 }
 
 void BrokerProcess::stop()
 {
     m_running = false;
+    m_runningPid = 0;
     if (m_process.state() == QProcess::NotRunning)
         return;
     const pid_t pid = pid_t(m_process.processId());

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 /*
  * What a Mosquitto broker playing the in-class channel's message server is
  * given: a password file of the users and their tokens, an access list that
@@ -65,7 +67,8 @@ public:
     // Starts the broker and waits until its listeners are open; false (and
     // the broker's log as a warning) when it does not get there.
     bool start(const QString &configurationFile);
-    // Makes the broker read its password file and access list again.
+    // Makes the broker read its password file and access list again; any
+    // thread.
     void reload();
     void stop();
     bool isRunning() const;
@@ -74,4 +77,5 @@ public:
 private:
     QProcess m_process;
     bool m_running = false;
+    std::atomic<qint64> m_runningPid{0}; // for reloads from other threads
 };

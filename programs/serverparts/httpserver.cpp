@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
@@ -11,10 +13,32 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
+#include <sys/socket.h>
+
+Q_LOGGING_CATEGORY(lcHttp, "serverparts.http")
+
 namespace {
 
-// Never more than this much of a streamed body waits in a socket.
+// Never more than this much of a streamed body waits in a socket; nor are
+// more requests of a connection read while its answers wait to be taken.
 constexpr qint64 streamWindowBytes = 256 * 1024;
+// What a socket reads ahead of the request being answered.
+constexpr qint64 readAheadBytes = 64 * 1024;
+// Longer lengths are beyond any bound (and beyond 64-bit arithmetic).
+constexpr int maxLengthDigits = 18;
+// A body is held whole in one byte array.
+constexpr qint64 largestBodyBytes = std::numeric_limits<int>::max() / 2;
+// After the process ran out of descriptors, accepting is tried again.
+constexpr int acceptRetryMs = 100;
+// How long a connection being closed is read from (and the bytes dropped).
+constexpr int lingerMs = 2000;
+
+qint64 nowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -35,8 +59,22 @@ QByteArray reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
     default:
         return "Status";
     }
@@ -53,10 +91,56 @@ QHash<QByteArray, QByteArray> parseHeaders(const QList<QByteArray> &lines)
     return headers;
 }
 
+// A header name or a method (RFC 9110, 5.6.2).
+bool isToken(const QByteArray &text)
+{
+    static const QByteArray marks = "!#$%&'*+-.^_`|~";
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !marks.contains(c))
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+bool hasToken(const QByteArray &list, const QByteArray &token)
+{
+    for (const QByteArray &item : list.split(',')) {
+        if (item.trimmed().toLower() == token)
+            return true;
+    }
+    return false;
+}
+
+bool keepsAlive(const HttpServer::Request &request)
+{
+    const QByteArray connection = request.headers.value("connection");
+    return request.version == "HTTP/1.0" ? hasToken(connection, "keep-alive")
+                                         : !hasToken(connection, "close");
+}
+
 qint64 unsentBytes(QTcpSocket *socket)
 {
     const auto *tls = qobject_cast<QSslSocket *>(socket);
     return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
+QByteArray statusHead(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+}
+
+// Ends the sending side once the last answer left, but goes on reading:
+// closing with bytes of the client unread would reset the connection, and
+// the client could lose the answer.
+void closeSending(QTcpSocket *socket)
+{
+    if (qobject_cast<QSslSocket *>(socket)) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->flush();
+    if (unsentBytes(socket) == 0 && socket->state() == QAbstractSocket::ConnectedState)
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
 }
 
 } // namespace
@@ -89,6 +173,170 @@ protected:
     }
 };
 
+// Shared by the server and its responders, which may outlive it.
+struct HttpServer::Responder::Delivery
+{
+    QMutex mutex;
+    HttpServer *server = nullptr;
+};
+
+void HttpServer::Responder::send(const Response &response) const
+{
+    QMutexLocker locker(&m_delivery->mutex);
+    HttpServer *server = m_delivery->server;
+    if (!server)
+        return;
+    QTcpSocket *socket = m_socket;
+    const quint64 serial = m_serial;
+    QMetaObject::invokeMethod(
+            server,
+            [server, socket, serial, response] { server->answer(socket, serial, response); },
+            Qt::QueuedConnection);
+}
+
+HttpServer::RequestReader::RequestReader(int headerBytes, BodyLimit bodyLimit)
+    : m_headerBytes(headerBytes)
+    , m_bodyLimit(std::move(bodyLimit))
+{}
+
+void HttpServer::RequestReader::append(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
+}
+
+HttpServer::RequestReader::Step HttpServer::RequestReader::refuse(int status)
+{
+    m_refusal = status;
+    m_buffer.clear();
+    return Step::Refused;
+}
+
+HttpServer::RequestReader::Step HttpServer::RequestReader::next(Request *request)
+{
+    if (m_refusal != 0)
+        return Step::Refused;
+    if (!m_haveHeader) {
+        // Empty lines before a request are allowed (RFC 9112, 2.2).
+        int blank = 0;
+        while (m_buffer.size() >= blank + 2 && m_buffer.at(blank) == '\r'
+               && m_buffer.at(blank + 1) == '\n')
+            blank += 2;
+        if (blank > 0) {
+            m_buffer.remove(0, blank);
+            m_scanned = qMax(0, m_scanned - blank);
+        }
+        // Only the bytes that came since the last search, and the three
+        // before them that may start the header's end.
+        const int headerEnd = m_buffer.indexOf("\r\n\r\n", qMax(0, m_scanned - 3));
+        if (headerEnd < 0) {
+            m_scanned = m_buffer.size();
+            return m_buffer.size() > m_headerBytes ? refuse(431) : Step::NeedMore;
+        }
+        if (headerEnd + 4 > m_headerBytes)
+            return refuse(431);
+        if (!readHeader(headerEnd))
+            return Step::Refused;
+        m_buffer.remove(0, headerEnd + 4);
+        m_scanned = 0;
+        m_haveHeader = true;
+    }
+    if (m_buffer.size() < m_bodyLength)
+        return Step::NeedMore;
+    *request = m_pending;
+    request->body = m_buffer.left(int(m_bodyLength));
+    m_buffer.remove(0, int(m_bodyLength));
+    m_pending = Request();
+    m_haveHeader = false;
+    m_bodyLength = 0;
+    return Step::Taken;
+}
+
+// The request line and the header fields of m_buffer up to headerEnd, into
+// m_pending and m_bodyLength; false (and the refusal set) when they cannot
+// be taken.
+bool HttpServer::RequestReader::readHeader(int headerEnd)
+{
+    QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.contains('\r') || line.contains('\0')) {
+            refuse(400);
+            return false;
+        }
+    }
+    const QList<QByteArray> requestLine = lines.takeFirst().split(' ');
+    // Only a path: a whole URL, "*" or a missing part is no request for us.
+    if (requestLine.size() != 3 || !isToken(requestLine.at(0)) || !requestLine.at(1).startsWith('/')
+        || !requestLine.at(2).startsWith("HTTP/")) {
+        refuse(400);
+        return false;
+    }
+    if (requestLine.at(2) != "HTTP/1.1" && requestLine.at(2) != "HTTP/1.0") {
+        refuse(505);
+        return false;
+    }
+    QHash<QByteArray, QByteArray> headers;
+    QList<QByteArray> lengths;
+    for (const QByteArray &line : qAsConst(lines)) {
+        const int colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).toLower();
+        // No folded lines, no blank before the colon (RFC 9112, 5).
+        if (colon <= 0 || !isToken(name)) {
+            refuse(400);
+            return false;
+        }
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            lengths.append(value);
+        const auto existing = headers.find(name);
+        if (existing == headers.end())
+            headers.insert(name, value);
+        else
+            *existing += ", " + value;
+    }
+    // A body in chunks is not taken: read wrongly it would be taken for
+    // further requests.
+    if (headers.contains("transfer-encoding")) {
+        refuse(501);
+        return false;
+    }
+    qint64 length = 0;
+    for (const QByteArray &text : qAsConst(lengths)) {
+        bool digits = !text.isEmpty();
+        for (const char c : text)
+            digits = digits && c >= '0' && c <= '9';
+        if (!digits || text != lengths.first()) {
+            refuse(400);
+            return false;
+        }
+        if (text.size() > maxLengthDigits) {
+            refuse(413);
+            return false;
+        }
+        length = text.toLongLong();
+    }
+    const QUrl target = QUrl::fromEncoded("http://127.0.0.1" + requestLine.at(1));
+    if (!target.isValid()) {
+        refuse(400);
+        return false;
+    }
+    m_pending = Request();
+    m_pending.method = requestLine.at(0);
+    m_pending.path = target.path();
+    m_pending.query = QUrlQuery(target);
+    m_pending.version = requestLine.at(2);
+    m_pending.headers = headers;
+    const qint64 limit
+            = m_bodyLimit ? qMin(m_bodyLimit(m_pending.path), largestBodyBytes) : largestBodyBytes;
+    if (length > limit) {
+        refuse(413);
+        return false;
+    }
+    m_bodyLength = length;
+    return true;
+}
+
 QByteArray HttpServer::Request::formField(const QByteArray &name) const
 {
     static const QRegularExpression fieldName(QStringLiteral(";\\s*name=\"([^\"]*)\""));
@@ -103,8 +351,17 @@ QByteArray HttpServer::Request::formField(const QByteArray &name) const
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new Listener(this))
+    , m_delivery(std::make_shared<Responder::Delivery>())
 {
+    m_delivery->server = this;
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+    connect(m_server, &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
+}
+
+HttpServer::~HttpServer()
+{
+    QMutexLocker locker(&m_delivery->mutex);
+    m_delivery->server = nullptr;
 }
 
 bool HttpServer::listen()
@@ -136,6 +393,21 @@ QUrl HttpServer::url(const QString &path) const
     return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port()).arg(path));
 }
 
+void HttpServer::setLimits(const Limits &limits)
+{
+    m_limits = limits;
+}
+
+void HttpServer::setBodyLimit(const QString &path, qint64 bytes)
+{
+    m_bodyLimits.insert(path, bytes);
+}
+
+qint64 HttpServer::bodyLimit(const QString &path) const
+{
+    return m_bodyLimits.value(path, m_limits.bodyBytes);
+}
+
 void HttpServer::route(const QString &path, Handler handler)
 {
     m_routes.insert(path, std::move(handler));
@@ -155,6 +427,11 @@ void HttpServer::route(const QString &path,
     });
 }
 
+void HttpServer::routeDeferred(const QString &path, DeferredHandler handler)
+{
+    m_deferredRoutes.insert(path, std::move(handler));
+}
+
 void HttpServer::redirect(const QString &path, const QString &target)
 {
     route(path, [target](const Request &) {
@@ -169,6 +446,11 @@ void HttpServer::redirect(const QString &path, const QString &target)
 void HttpServer::setFallback(Handler handler)
 {
     m_fallback = std::move(handler);
+}
+
+void HttpServer::setDeferredFallback(DeferredHandler handler)
+{
+    m_deferredFallback = std::move(handler);
 }
 
 void HttpServer::setRecording(bool recording)
@@ -257,83 +539,205 @@ QList<HttpServer::FormPart> HttpServer::formParts(const Request &request)
 void HttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const QString address = socket->peerAddress().toString();
+        if (!makeRoomFor(address)) {
+            refuseConnection(socket);
+            continue;
+        }
         socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedStream(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
-            m_streams.remove(socket);
-            socket->deleteLater();
+        // Bytes beyond wait in the kernel: a client sending faster than its
+        // requests are answered is slowed by TCP itself.
+        socket->setReadBufferSize(readAheadBytes);
+        Connection &connection = m_connections[socket];
+        connection.serial = ++m_lastSerial;
+        connection.address = address;
+        connection.reader = RequestReader(m_limits.headerBytes,
+                                          [this](const QString &path) { return bodyLimit(path); });
+        connection.idleSinceMs = nowMs();
+        connection.timer = new QTimer(socket);
+        connection.timer->setSingleShot(true);
+        ++m_connectionsPerAddress[address];
+        connect(connection.timer, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequests(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            const auto found = m_connections.constFind(socket);
+            if (found != m_connections.constEnd() && found->closing) {
+                closeSending(socket);
+                return;
+            }
+            feedStream(socket);
+            readRequests(socket);
         });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        armTimer(socket);
     }
 }
 
-bool HttpServer::takeRequest(QByteArray &buffer, Request *request)
+bool HttpServer::makeRoomFor(const QString &address)
 {
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
+    if (m_connectionsPerAddress.value(address) >= m_limits.connectionsPerAddress
+        && !closeIdlest(address))
         return false;
-    QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
-    const QHash<QByteArray, QByteArray> headers = parseHeaders(lines);
-    // Counted in 64 bits: a length near the int limit must wait for its
-    // bytes, not wrap round to a request that seems complete.
-    const qint64 bodyLength = qMax(qint64(0), headers.value("content-length").toLongLong());
-    const qint64 requestLength = qint64(headerEnd) + 4 + bodyLength;
-    if (buffer.size() < requestLength)
+    return m_connections.size() < m_limits.connections || closeIdlest(QString());
+}
+
+// Closes the connection (of that address, or of any when empty) that has
+// waited longest with nothing under way; false when there is none.
+bool HttpServer::closeIdlest(const QString &address)
+{
+    QTcpSocket *idlest = nullptr;
+    qint64 since = std::numeric_limits<qint64>::max();
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        const Connection &connection = it.value();
+        if (connection.answering || connection.closing || !connection.reader.isEmpty()
+            || (!address.isEmpty() && connection.address != address)
+            || it.key()->bytesAvailable() > 0 || unsentBytes(it.key()) > 0
+            || connection.idleSinceMs >= since)
+            continue;
+        idlest = it.key();
+        since = connection.idleSinceMs;
+    }
+    if (!idlest)
         return false;
-    const QUrl target(QString::fromUtf8(requestLine.value(1)));
-    request->method = requestLine.value(0);
-    request->path = target.path();
-    request->query = QUrlQuery(target);
-    request->headers = headers;
-    request->body = buffer.mid(headerEnd + 4, int(bodyLength));
-    buffer.remove(0, int(requestLength));
+    forget(idlest);
+    idlest->abort();
     return true;
 }
 
-void HttpServer::onReadyRead(QTcpSocket *socket)
+void HttpServer::refuseConnection(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_pending[socket];
-    buffer.append(socket->readAll());
-    Request request;
-    while (takeRequest(buffer, &request)) {
-        if (m_recording) {
-            QMutexLocker locker(&m_mutex);
-            m_requests.append(request);
-        }
-        Q_EMIT requestReceived(request.path);
-        answer(socket, request);
-    }
+    qCWarning(lcHttp).noquote() << "too many connections: one from"
+                                << socket->peerAddress().toString() << "refused";
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { closeSending(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(lingerMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->write(statusHead(503) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    closeSending(socket);
 }
 
-void HttpServer::answer(QTcpSocket *socket, const Request &request)
+// The process ran out of descriptors, and the listener stopped accepting.
+void HttpServer::onAcceptError()
 {
+    qCWarning(lcHttp).noquote() << "cannot accept a connection:" << m_server->errorString();
+    closeIdlest(QString());
+    QTimer::singleShot(acceptRetryMs, m_server, [server = m_server] { server->resumeAccepting(); });
+}
+
+void HttpServer::readRequests(QTcpSocket *socket)
+{
+    for (;;) {
+        // Found anew each time: a handler may run the event loop.
+        const auto found = m_connections.find(socket);
+        if (found == m_connections.end())
+            return;
+        Connection &connection = *found;
+        if (connection.closing) {
+            socket->readAll();
+            return;
+        }
+        if (connection.answering || unsentBytes(socket) >= streamWindowBytes)
+            break;
+        if (socket->bytesAvailable() > 0) {
+            if (connection.reader.isEmpty())
+                connection.requestStartedMs = nowMs();
+            connection.reader.append(socket->readAll());
+        }
+        Request request;
+        const RequestReader::Step step = connection.reader.next(&request);
+        if (step == RequestReader::Step::Refused) {
+            refuse(socket, connection.reader.refusal());
+            return;
+        }
+        if (step == RequestReader::Step::NeedMore)
+            break;
+        request.peerAddress = connection.address;
+        connection.answering = true;
+        connection.keepAlive = keepsAlive(request);
+        dispatch(socket, request);
+    }
+    armTimer(socket);
+}
+
+void HttpServer::refuse(QTcpSocket *socket, int status)
+{
+    Connection &connection = m_connections[socket];
+    qCInfo(lcHttp).noquote() << "request from" << connection.address << "refused with" << status;
+    const QByteArray reason = reasonPhrase(status);
+    socket->write(statusHead(status) + "Content-Type: text/plain\r\nContent-Length: "
+                  + QByteArray::number(reason.size()) + "\r\nConnection: close\r\n\r\n" + reason);
+    close(socket);
+}
+
+void HttpServer::close(QTcpSocket *socket)
+{
+    m_connections[socket].closing = true;
+    m_streams.remove(socket);
+    armTimer(socket);
+    closeSending(socket);
+}
+
+void HttpServer::dispatch(QTcpSocket *socket, const Request &request)
+{
+    if (m_recording) {
+        QMutexLocker locker(&m_mutex);
+        m_requests.append(request);
+    }
+    Q_EMIT requestReceived(request.path);
+    Responder responder;
+    responder.m_delivery = m_delivery;
+    responder.m_socket = socket;
+    responder.m_serial = m_connections.constFind(socket)->serial;
+    const auto deferred = m_deferredRoutes.constFind(request.path);
+    if (deferred != m_deferredRoutes.constEnd()) {
+        (*deferred)(request, responder);
+        return;
+    }
     const auto handler = m_routes.constFind(request.path);
     Response response;
     if (handler != m_routes.constEnd()) {
         response = (*handler)(request);
+    } else if (m_deferredFallback) {
+        m_deferredFallback(request, responder);
+        return;
     } else if (m_fallback) {
         response = m_fallback(request);
     } else {
         response.status = 404;
         response.body = "not found";
     }
-    QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [this, guarded, response] {
-        if (guarded)
-            writeResponse(guarded, response);
+    // Written from the event loop, never inside the reading of requests.
+    responder.send(response);
+}
+
+void HttpServer::answer(QTcpSocket *socket, quint64 serial, const Response &response)
+{
+    const auto found = m_connections.constFind(socket);
+    if (found == m_connections.constEnd() || found->serial != serial || found->closing)
+        return;
+    if (response.delayMs <= 0) {
+        writeResponse(socket, response);
+        return;
+    }
+    QTimer::singleShot(response.delayMs, this, [this, socket, serial, response] {
+        Response now = response;
+        now.delayMs = 0;
+        answer(socket, serial, now);
     });
 }
 
 void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
 {
     if (response.dropConnection) {
+        forget(socket);
         socket->abort();
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = statusHead(response.status);
     for (const auto &header : response.headers)
         head += header.first + ": " + header.second + "\r\n";
     if (response.chunked)
@@ -341,10 +745,13 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
     else
         head += "Content-Length: " + QByteArray::number(response.body.size() * response.repeat)
                 + "\r\n";
+    if (!m_connections.constFind(socket)->keepAlive)
+        head += "Connection: close\r\n";
     head += "\r\n";
     const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
     if (!streamed) {
         socket->write(head + response.body);
+        finishAnswer(socket);
         return;
     }
     socket->write(head);
@@ -387,5 +794,68 @@ void HttpServer::feedStream(QTcpSocket *socket)
         if (stream.chunked)
             socket->write("0\r\n\r\n");
         m_streams.erase(found);
+        finishAnswer(socket);
     }
+}
+
+// The answer is written (or handed to the socket whole): the next request
+// of the connection may be read, unless the client asked to close.
+void HttpServer::finishAnswer(QTcpSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    found->answering = false;
+    found->idleSinceMs = nowMs();
+    found->requestStartedMs = found->idleSinceMs;
+    if (!found->keepAlive) {
+        close(socket);
+        return;
+    }
+    readRequests(socket);
+}
+
+// A request being read must arrive whole in its time, a connection being
+// closed is read from a little longer; any other connection is closed
+// after the idle time without a byte either way.
+void HttpServer::armTimer(QTcpSocket *socket)
+{
+    const auto found = m_connections.constFind(socket);
+    if (found == m_connections.constEnd())
+        return;
+    const Connection &connection = *found;
+    if (connection.closing)
+        connection.timer->start(lingerMs);
+    else if (!connection.answering && !connection.reader.isEmpty())
+        connection.timer->start(int(qMax<qint64>(
+                0, connection.requestStartedMs + m_limits.requestTimeoutMs - nowMs())));
+    else
+        connection.timer->start(m_limits.idleTimeoutMs);
+}
+
+void HttpServer::onTimeout(QTcpSocket *socket)
+{
+    const auto found = m_connections.constFind(socket);
+    if (found == m_connections.constEnd())
+        return;
+    if (!found->answering && !found->closing && !found->reader.isEmpty()) {
+        refuse(socket, 408);
+        return;
+    }
+    forget(socket);
+    socket->abort();
+}
+
+void HttpServer::forget(QTcpSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found != m_connections.end()) {
+        const auto count = m_connectionsPerAddress.find(found->address);
+        if (count != m_connectionsPerAddress.end() && --*count <= 0)
+            m_connectionsPerAddress.erase(count);
+        m_connections.erase(found);
+    }
+    m_streams.remove(socket);
+    socket->disconnect(this);
+    socket->deleteLater();
 }

@@ -12,16 +12,24 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
+class QTimer;
 
 /*
  * A small HTTP/1.1 server on 127.0.0.1: the local class server's, and the
  * tests' stand-in for the servers that are not ours (the business server,
- * the report server, file hosts). Routes answer by path; every request is
- * recorded unless recording is turned off. It speaks plain HTTP, or HTTPS
- * with a certificate the caller provides (see makeSelfSignedIdentity), and
- * can stream large or slow bodies.
+ * the report server, file hosts). Routes answer by path, on the server's
+ * thread or, deferred, from any thread; every request is recorded unless
+ * recording is turned off. It speaks plain HTTP, or HTTPS with a certificate
+ * the caller provides (see makeSelfSignedIdentity), and can stream large or
+ * slow bodies.
+ *
+ * What a client may make it hold is bounded (see Limits): a request that
+ * breaks a bound, or that cannot be read, is answered with its status (400,
+ * 408, 413, 431, 501, 505) and its connection closed. A connection answers
+ * one request at a time, in the order they came.
  */
 class HttpServer : public QObject
 {
@@ -33,8 +41,10 @@ public:
         QByteArray method;
         QString path;
         QUrlQuery query;
+        QByteArray version;                    // "HTTP/1.1" or "HTTP/1.0"
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
+        QString peerAddress;
 
         // The value of one field of a multipart form body; empty when absent.
         QByteArray formField(const QByteArray &name) const;
@@ -67,9 +77,81 @@ public:
         QSslKey key;
     };
 
+    static constexpr int DefaultHeaderBytes = 64 * 1024;
+
+    // What one client may make the server hold.
+    struct Limits
+    {
+        int headerBytes = DefaultHeaderBytes; // the request line and headers; beyond: 431
+        qint64 bodyBytes = 64 * 1024 * 1024;  // paths without a bound of their own; beyond: 413
+        int requestTimeoutMs = 30000;         // from a request's first byte to its last: 408
+        int idleTimeoutMs = 120000;           // a connection with nothing under way is closed
+        // Open connections at once, in all and from one address. At the
+        // bound the connection idle longest makes room, else the new one
+        // is answered 503.
+        int connections = 1024;
+        int connectionsPerAddress = 1024;
+    };
+
+    /*
+     * Takes requests one by one out of the bytes one connection received.
+     * The end of the header is searched for in new bytes only, and a header
+     * is read once however its body arrives.
+     */
+    class RequestReader
+    {
+    public:
+        enum class Step { NeedMore, Taken, Refused };
+        using BodyLimit = std::function<qint64(const QString &path)>;
+
+        // Without a body limit, bodies as long as a byte array holds.
+        explicit RequestReader(int headerBytes = DefaultHeaderBytes, BodyLimit bodyLimit = {});
+
+        void append(const QByteArray &bytes);
+        // A whole request into *request, or why none can be read: refusal()
+        // is then the status to answer, and the connection cannot go on.
+        Step next(Request *request);
+        int refusal() const { return m_refusal; }
+        bool isEmpty() const { return m_buffer.isEmpty() && !m_haveHeader; }
+        qint64 bufferedBytes() const { return m_buffer.size(); }
+
+    private:
+        Step refuse(int status);
+        bool readHeader(int headerEnd);
+
+        int m_headerBytes;
+        BodyLimit m_bodyLimit;
+        QByteArray m_buffer;
+        int m_scanned = 0; // bytes of m_buffer already searched for the header's end
+        bool m_haveHeader = false;
+        Request m_pending; // its header, while its body comes
+        qint64 m_bodyLength = 0;
+        int m_refusal = 0;
+    };
+
+    /*
+     * Answers one deferred request: send() may be called from any thread,
+     * once. An answer for a connection that has closed, or for a server
+     * that is gone, is dropped.
+     */
+    class Responder
+    {
+    public:
+        void send(const Response &response) const;
+
+    private:
+        friend class HttpServer;
+        struct Delivery;
+        std::shared_ptr<Delivery> m_delivery;
+        QTcpSocket *m_socket = nullptr;
+        quint64 m_serial = 0;
+    };
+
     using Handler = std::function<Response(const Request &)>;
+    using DeferredHandler = std::function<void(const Request &, const Responder &)>;
 
     explicit HttpServer(QObject *parent = nullptr);
+    ~HttpServer() override;
 
     bool listen();
     // On that port of 127.0.0.1 (0: any free one).
@@ -80,15 +162,23 @@ public:
     // "http://127.0.0.1:<port>" (or "https://") followed by the path.
     QUrl url(const QString &path = QString()) const;
 
+    const Limits &limits() const { return m_limits; }
+    void setLimits(const Limits &limits);
+    // The largest body a path takes, instead of Limits::bodyBytes.
+    void setBodyLimit(const QString &path, qint64 bytes);
+
     void route(const QString &path, Handler handler);
     void route(const QString &path,
                int status,
                const QByteArray &body,
                const QByteArray &contentType = "application/json");
+    // A route that answers through its responder, later or elsewhere.
+    void routeDeferred(const QString &path, DeferredHandler handler);
     // Answers with a 302 to the target (a path of this server or a whole URL).
     void redirect(const QString &path, const QString &target);
     // Answers every path without a route of its own (paths that carry ids).
     void setFallback(Handler handler);
+    void setDeferredFallback(DeferredHandler handler);
     // A long-running server keeps no request list.
     void setRecording(bool recording);
 
@@ -101,9 +191,6 @@ public:
     static TlsIdentity makeSelfSignedIdentity(const QString &folder);
     // The parts of a multipart/form-data request, in the order they came.
     static QList<FormPart> formParts(const Request &request);
-    // Parses one whole request from the front of buffer and takes its bytes
-    // out; false while more bytes are needed.
-    static bool takeRequest(QByteArray &buffer, Request *request);
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -120,19 +207,50 @@ private:
         bool waiting = false; // a timer will send the next copy
         bool due = false;     // the next copy has waited its pause
     };
+    struct Connection
+    {
+        quint64 serial = 0;
+        QString address;
+        RequestReader reader;
+        QTimer *timer = nullptr; // the request's or the idle time-out
+        qint64 requestStartedMs = 0;
+        qint64 idleSinceMs = 0;
+        bool answering = false; // a request is taken and not yet answered whole
+        bool keepAlive = true;  // the request being answered lets the connection go on
+        bool closing = false;
+    };
 
     void onNewConnection();
-    void onReadyRead(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const Request &request);
+    bool makeRoomFor(const QString &address);
+    bool closeIdlest(const QString &address);
+    void refuseConnection(QTcpSocket *socket);
+    void onAcceptError();
+    void readRequests(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, int status);
+    void close(QTcpSocket *socket);
+    void dispatch(QTcpSocket *socket, const Request &request);
+    void answer(QTcpSocket *socket, quint64 serial, const Response &response);
     void writeResponse(QTcpSocket *socket, const Response &response);
     void feedStream(QTcpSocket *socket);
+    void finishAnswer(QTcpSocket *socket);
+    void armTimer(QTcpSocket *socket);
+    void onTimeout(QTcpSocket *socket);
+    void forget(QTcpSocket *socket);
+    qint64 bodyLimit(const QString &path) const;
 
     Listener *m_server;
+    Limits m_limits;
+    QHash<QString, qint64> m_bodyLimits;
     QHash<QString, Handler> m_routes;
+    QHash<QString, DeferredHandler> m_deferredRoutes;
     Handler m_fallback;
+    DeferredHandler m_deferredFallback;
     bool m_recording = true;
-    QHash<QTcpSocket *, QByteArray> m_pending;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QHash<QString, int> m_connectionsPerAddress;
+    quint64 m_lastSerial = 0;
     QHash<QTcpSocket *, Stream> m_streams;
+    std::shared_ptr<Responder::Delivery> m_delivery;
     mutable QMutex m_mutex;
     QList<Request> m_requests;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapter/screensharetypes.h"
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 
 #include <QFrame>
 #include <QImage>
@@ -109,6 +109,7 @@ public:
     virtual void updatePaintAttribute(bool paintOnScreen);
 
     QFrame *previewFrame() const { return m_previewFrame; }
+    QSize captureResolution() const { return m_captureResolution; }
 
 protected:
     ICameraCapture() = default;

@@ -114,7 +114,8 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     }
     Json reader(text);
     if (reader.getInt(QStringLiteral("status")) != 1) {
-        qCCritical(lcBusiness).noquote() << "getUserConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
+        qCCritical(lcBusiness).noquote()
+                << "getUserConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
         return {};
     }
     return Json(reader.getString(QStringLiteral("data"))).toHash();
@@ -200,10 +201,12 @@ QString DefaultBusinessService::getClassConfigParamsInner(const ClassConfigReque
         if (reader.getInt(QStringLiteral("status")) == 1)
             data = reader.getString(QStringLiteral("data"));
         else
-            qCCritical(lcBusiness).noquote() << "getClassConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
+            qCCritical(lcBusiness).noquote()
+                    << "getClassConfigParams-failed:" + encodeUrl(maskCredentialValues(text));
     }
     if (data.isEmpty())
-        qCCritical(lcBusiness).noquote() << "Failed to fetch current class configparams-" + maskCredentialValues(reason);
+        qCCritical(lcBusiness).noquote()
+                << "Failed to fetch current class configparams-" + maskCredentialValues(reason);
     return data;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/classtypes.h"
+
 #include <QHash>
 #include <QMap>
 #include <QMetaType>
@@ -17,91 +19,6 @@ class QFrame;
 class QImage;
 class QTimer;
 struct MixStreamConfig;
-
-// The stream vocabulary shared by the engines, the seats and the class data.
-
-// Bit flags of what a stream carries.
-enum StreamType {
-    StreamType_None = 0,
-    StreamType_Video = 1,
-    StreamType_Audio = 2,
-    StreamType_Screen = 4,
-};
-
-// A user's camera or microphone as the seats show it.
-enum StreamDeviceStatus {
-    StreamDeviceStatus_None = 0,
-    StreamDeviceStatus_Normal = 1,
-    StreamDeviceStatus_Muted = 2,
-    StreamDeviceStatus_NoDevice = 3,
-    StreamDeviceStatus_Failed = 4,
-    StreamDeviceStatus_NotAuthorized = 5,
-    StreamDeviceStatus_Background = 6,
-};
-
-// Sampled sound level of a stream, 0 (silent) to 8.
-enum StreamVolumeLevel {
-    StreamVolumeLevel_0 = 0,
-    StreamVolumeLevel_1,
-    StreamVolumeLevel_2,
-    StreamVolumeLevel_3,
-    StreamVolumeLevel_4,
-    StreamVolumeLevel_5,
-    StreamVolumeLevel_6,
-    StreamVolumeLevel_7,
-    StreamVolumeLevel_8,
-};
-
-// Quality grade of a stream, lower is better: remote play grades run 1 to 4,
-// publish grades 2 to 5.
-enum StreamQuality {
-    StreamQuality_Unknown = 0,
-    StreamQuality_Excellent = 1,
-    StreamQuality_Good = 2,
-    StreamQuality_Medium = 3,
-    StreamQuality_Poor = 4,
-    StreamQuality_Bad = 5,
-};
-
-// The device an engine event concerns; None stands for all devices together.
-enum StreamDeviceType {
-    StreamDeviceType_None = 0,
-    StreamDeviceType_Camera = 1,
-    StreamDeviceType_Microphone = 2,
-    StreamDeviceType_Speaker = 3,
-};
-
-enum StreamDeviceWorkingState {
-    StreamDeviceWorkingState_Unknown = 0,
-    StreamDeviceWorkingState_Added = 1, // added, or works again
-    StreamDeviceWorkingState_Removed = 2,
-    StreamDeviceWorkingState_Failed = 3,
-    StreamDeviceWorkingState_OpenFailed = 4,
-    StreamDeviceWorkingState_ListChanged = 5,
-};
-
-// How a stream is published or played.
-enum StreamPlayMode {
-    StreamPlayMode_None = 0,
-    StreamPlayMode_Main = 1, // the main content, shown large
-    StreamPlayMode_Seat = 2,
-    StreamPlayMode_AudioOnly = 3, // only the sound of a published camera stream
-};
-
-// Which volume an engine volume event concerns.
-enum StreamVolumeType {
-    StreamVolumeType_None = 0,
-    StreamVolumeType_Capture = 1,
-    StreamVolumeType_Playback = 2,
-};
-
-Q_DECLARE_METATYPE(StreamVolumeLevel)
-Q_DECLARE_METATYPE(StreamQuality)
-Q_DECLARE_METATYPE(StreamType)
-Q_DECLARE_METATYPE(StreamDeviceType)
-Q_DECLARE_METATYPE(StreamDeviceWorkingState)
-Q_DECLARE_METATYPE(StreamVolumeType)
-Q_DECLARE_METATYPE(StreamDeviceStatus)
 
 /*
  * The engine-neutral signal object: engines publish through it, views and

@@ -1,5 +1,6 @@
 #include "assistantdevicecheckcontroller.h"
 
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"

@@ -1,6 +1,7 @@
 #include "devicecontroller.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/userdevice.h"

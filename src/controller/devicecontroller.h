@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 
 #include <QHash>
 #include <QObject>
@@ -287,6 +287,18 @@ private Q_SLOTS:
     void onSpeakerMuteChanged(bool muted);
     void onApplicationMuteChanged(bool muted);
     void delaySyncMuteAudioStateToStudent(QString userId, bool muted, bool mutedForAll = false);
+
+protected:
+    // ---- The remote device check ----
+    // The controller of another user's devices stands in the class room
+    // from its making on.
+    void setInClassRoom(bool inClassRoom) { m_inClassRoom = inClassRoom; }
+    // The record of userId, when the table holds one (none is made), takes
+    // a mute of the camera (video) or the microphone, its status following
+    // the mute; or a reported status with the mute it decides (1 open,
+    // 2 closed, any other leaves the reported mute).
+    void recordKnownUserMute(const QString &userId, bool video, bool muted);
+    void recordKnownUserDevice(const QString &userId, bool video, int status, bool reportedMute);
 
 private:
     // ---- Devices, choice, working states and device tests ----

@@ -5,6 +5,7 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicestatesaver.h"
 #include "controller/userdevice.h"
@@ -100,6 +101,48 @@ UserDevice *DeviceController::userDeviceFor(const QString &userId)
     QWriteLocker locker(&kitReadLock());
     m_userDevices.insert(userId, device);
     return device;
+}
+
+void DeviceController::recordKnownUserMute(const QString &userId, bool video, bool muted)
+{
+    UserDevice *device = m_userDevices.value(userId);
+    if (!device)
+        return;
+    QWriteLocker locker(&kitReadLock());
+    if (video) {
+        device->videoMuted = muted;
+        device->videoMuteUnsettled = false;
+        followMute(device->videoStatus, muted);
+    } else {
+        device->audioMuted = muted;
+        device->audioMutedForAll = false;
+        device->audioMuteUnsettled = false;
+        followMute(device->audioStatus, muted);
+    }
+}
+
+void DeviceController::recordKnownUserDevice(const QString &userId,
+                                             bool video,
+                                             int status,
+                                             bool reportedMute)
+{
+    UserDevice *device = m_userDevices.value(userId);
+    if (!device)
+        return;
+    const bool muted = status == StreamDeviceStatus_Normal  ? false
+                       : status == StreamDeviceStatus_Muted ? true
+                                                            : reportedMute;
+    QWriteLocker locker(&kitReadLock());
+    if (video) {
+        device->videoStatus = status;
+        device->videoMuted = muted;
+        device->videoMuteUnsettled = false;
+    } else {
+        device->audioStatus = status;
+        device->audioMuted = muted;
+        device->audioMutedForAll = false;
+        device->audioMuteUnsettled = false;
+    }
 }
 
 void DeviceController::saveUserDevices() const

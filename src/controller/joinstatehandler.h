@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/classtypes.h"
 #include "utils/safesingleton.h"
 
 #include <QDateTime>
@@ -9,20 +10,6 @@
 #include <functional>
 
 class QTimerEvent;
-
-// The outcome of joining a class room.
-enum eJoinStateResult : int {
-    JoinAllSucceeded = 0,
-    JoinAvFailed = 1,
-    JoinChannelFailed = 2,
-    JoinScribbleFailed = 3,
-    // The whiteboard failed while the channel had failed already.
-    JoinScribbleAfterChannelFailed = 4,
-    // The channel failed while the whiteboard had failed already.
-    JoinChannelAfterScribbleFailed = 5,
-    JoinDocRecoverFailed = 6,
-};
-Q_DECLARE_METATYPE(eJoinStateResult)
 
 /*
  * Watches the joins of a class room for the user: the in-class message

@@ -1,6 +1,7 @@
 #include "remotedevicechecksession.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "assistantdevicecheckcontroller.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"

@@ -1,6 +1,7 @@
 #include "remotedevicecontroller.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "remotedevicechecksession.h"
@@ -37,6 +38,7 @@ RemoteDeviceController::RemoteDeviceController(const QString &userId)
     : DeviceController(true)
     , m_checkedUser(userId)
 {
+    setInClassRoom(true);
     connect(StreamContext::signalObject(),
             &StreamContextSignal::signal_streamVolumedChanged,
             this,
@@ -146,7 +148,10 @@ void RemoteDeviceController::updateDeviceInfo(StreamDeviceType type, const QVari
         return;
     }
     const bool muted = info.value(QStringLiteral("muted")).toInt() == 1;
-    (type == StreamDeviceType_Camera ? m_videoMuted : m_audioMuted) = muted;
+    const bool video = type == StreamDeviceType_Camera;
+    (video ? m_videoMuted : m_audioMuted) = muted;
+    recordKnownUserDevice(
+            m_checkedUser, video, info.value(QStringLiteral("status")).toInt(), muted);
 }
 
 void RemoteDeviceController::acknowledgeCurrent(StreamDeviceType type, const QString &id)
@@ -171,6 +176,7 @@ void RemoteDeviceController::updateMuteState(StreamDeviceType type, bool muted)
     bool &known = video ? m_videoMuted : m_audioMuted;
     if (known == muted)
         return;
+    recordKnownUserMute(m_checkedUser, video, muted);
     known = muted;
     if (video)
         Q_EMIT signal_videoMuted(muted);
@@ -250,6 +256,7 @@ void RemoteDeviceController::askTeacherToUnmute(StreamDeviceType type,
     if (mute || !(userId.isEmpty() || userId == m_checkedUser) || teacherId.isEmpty() || !known)
         return;
     known = false;
+    recordKnownUserMute(m_checkedUser, video, false);
     RemoteDeviceCheckSession::sendCommand(
             QStringLiteral(R"({"cmd": "unmute", "type": %1, "actorId":"%2"})")
                     .arg(int(type))

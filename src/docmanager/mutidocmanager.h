@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docmanager/doctype.h"
+#include "model/classtypes.h"
 #include "utils/safesingleton.h"
 
 #include <QList>

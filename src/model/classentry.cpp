@@ -11,7 +11,6 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
-#include "view/chatviews/cefchatwebview.h"
 #include "view/common/uisettings.h"
 
 #include <QJsonDocument>
@@ -547,8 +546,7 @@ bool ClassEntry::end(int &resultCode)
         status = 3;
         actualEndTime = QDateTime::currentDateTime();
         endTime = actualEndTime;
-        if (context->chatWebView)
-            context->chatWebView->experienceLessonStatusChanged(this);
+        Q_EMIT hub->signal_experienceLessonStatusChanged(this);
         Q_EMIT hub->signal_classEnd(this);
         return true;
     }

@@ -4,16 +4,12 @@
 
 Q_LOGGING_CATEGORY(lcConfig, "classdesk.config")
 
-Config::~Config()
-{
-    delete m_settings;
-}
-
 void Config::init(const QString &path)
 {
     m_path = path;
-    delete m_settings;
-    m_settings = new QSettings(path, QSettings::IniFormat);
+    // The old settings are written out before the file is read again.
+    m_settings.reset();
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     qCDebug(lcConfig, "Config::init:%s", qUtf8Printable(path));
 }
 

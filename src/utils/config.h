@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
 
 /*
  * A small INI settings file addressed by group and key. A key that is absent
@@ -22,7 +23,7 @@ public:
     Config() = default;
     Config(const Config &) = delete;
     Config &operator=(const Config &) = delete;
-    virtual ~Config();
+    virtual ~Config() = default;
 
     void init(const QString &path);
     void setValue(const QString &group, const QString &key, const QVariant &value);
@@ -34,5 +35,5 @@ private:
     static QString settingsKey(const QString &group, const QString &key);
 
     QString m_path;
-    QPointer<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings;
 };

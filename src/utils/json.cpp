@@ -80,6 +80,23 @@ QString bareOrQuotedId(const QString &id)
     return plainDecimal ? id : quotedString(id);
 }
 
+QString escapedText(const QString &text)
+{
+    const QString quoted = quotedString(text);
+    // JSON does not need "/" escaped, but the texts these strings go into carry "\/".
+    return quoted.mid(1, quoted.size() - 2).replace(QLatin1Char('/'), QLatin1String("\\/"));
+}
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace ns_json
 
 Json::Json(const QString &text)

@@ -77,4 +77,11 @@ QString quotedString(const QString &text);
 // when it is a plain decimal that a JSON reader gets back unchanged, else a
 // string literal, so a name-like id still gives valid JSON.
 QString bareOrQuotedId(const QString &id);
+
+// The values of a message written from a template: a text for a place
+// between quotes (escaped for a JSON string, without the quotes), a whole
+// number, and a flag as 0 or 1.
+QString escapedText(const QString &text);
+QString number(int value);
+QString flag(bool value);
 } // namespace ns_json

@@ -77,7 +77,7 @@ QString decodeUrl(const QString &text)
     decoded.reserve(bytes.size());
     for (int i = 0; i < bytes.size(); ++i) {
         const bool escape = bytes.at(i) == '%' && i + 2 < bytes.size()
-                && isxdigit(uchar(bytes.at(i + 1))) && isxdigit(uchar(bytes.at(i + 2)));
+                            && isxdigit(uchar(bytes.at(i + 1))) && isxdigit(uchar(bytes.at(i + 2)));
         if (escape) {
             decoded.append(char(QByteArray::fromHex(bytes.mid(i + 1, 2)).at(0)));
             i += 2;
@@ -113,9 +113,7 @@ QString addSlash(const QString &text)
 
 QString replaceSpecialCharForJson(const QString &text)
 {
-    const QString quoted = ns_json::quotedString(text);
-    // JSON does not need "/" escaped, but the texts these strings go into carry "\/".
-    return quoted.mid(1, quoted.size() - 2).replace(QLatin1Char('/'), QLatin1String("\\/"));
+    return ns_json::escapedText(text);
 }
 
 bool isAllDigits(QStringView text)
@@ -232,13 +230,14 @@ QString getCurrentTimeStr()
 int getTimeSpan(const QDateTime &first, const QDateTime &second)
 {
     const qint64 span = first.msecsTo(second);
-    return int(qBound<qint64>(std::numeric_limits<int>::min(), span, std::numeric_limits<int>::max()));
+    return int(
+            qBound<qint64>(std::numeric_limits<int>::min(), span, std::numeric_limits<int>::max()));
 }
 
 QString changeShortMonthNameToNumber(const QString &name)
 {
-    static const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const QStringList months
+            = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const int index = months.indexOf(name);
     return index < 0 ? QString() : QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
@@ -252,7 +251,7 @@ QString generateRequestTag()
 {
     static int counter = 0;
     return QDateTime::currentDateTime().toString(QStringLiteral("hhmmsszzz")) + '_'
-            + QString::number(++counter);
+           + QString::number(++counter);
 }
 
 void syncWait(int milliseconds)

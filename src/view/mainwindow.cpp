@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     mainWindow = this;
+    UiHelper::setMainWindow(this);
     setupForm();
     setObjectName(QStringLiteral("KRFWindow"));
     setWindowTitle(QStringLiteral("KRFWindow"));
@@ -137,6 +138,34 @@ void MainWindow::connectSources()
             this,
             &MainWindow::onSetUpdateInfoForMac);
     connect(CefManager::instance(), &CefManager::signal_exit, this, &MainWindow::exitApp);
+    // Parts below the views ask the main window through the hub; only the
+    // program's main window answers.
+    connect(hub, &NotificationCenter::signal_recoverFromMinimized, this, [this] {
+        if (mainWindow == this)
+            recoverFromMinimized();
+    });
+    connect(hub, &NotificationCenter::signal_reloadSchedulePage, this, [this] {
+        if (mainWindow == this)
+            reloadSchedulePage();
+    });
+    connect(hub,
+            &NotificationCenter::signal_joinClassRoom,
+            this,
+            [this](const ClassEntry *entry, bool rejoin) {
+                if (mainWindow == this)
+                    joinClassRoom(entry, rejoin);
+            });
+}
+
+void MainWindow::recoverFromMinimized()
+{
+    if (!isMinimized())
+        return;
+    // Back to what it was before (full screen in the class room).
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::startDelayedStartupWork()

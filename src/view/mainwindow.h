@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 #include "view/common/transparentlayer.h"
 
 #include <QDateTime>
@@ -243,6 +243,8 @@ protected:
 private:
     void setupForm();
     void connectSources();
+    // Back from the task bar to the state before, when minimised.
+    void recoverFromMinimized();
     void startDelayedStartupWork();
 
     // Join road.

@@ -166,9 +166,7 @@ void tst_StreamContextManager::startEngine(const QString &engine, const QString 
 {
     m_starts.append({engine, config});
     if (m_failStarts) {
-        std::thread([] {
-            emit StreamContext::signalObject()->signal_initializeFailed();
-        }).join();
+        std::thread([] { emit StreamContext::signalObject()->signal_initializeFailed(); }).join();
         return;
     }
     m_engines.push_back(std::make_unique<TestEngine>(m_shutdown, m_restartOnUpdate));

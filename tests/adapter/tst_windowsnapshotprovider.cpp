@@ -1,6 +1,7 @@
 #include "adapter/windowsnapshotprovider.h"
 
 #include <QAtomicInt>
+#include <QBackingStore>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QThread>

@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/defaultstreamsession.h"
 #include "adapter/imsession/streamsessionmemoment.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"

@@ -1,4 +1,5 @@
 #include "adapter/imsession/defaultstreamsession.h"
+#include "adapter/streamcontext.h"
 #include "classroomfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"

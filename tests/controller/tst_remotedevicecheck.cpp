@@ -6,6 +6,7 @@
 #include "controller/remotedevicechecksession.h"
 #include "controller/remotedevicecontroller.h"
 #include "controller/studentclasscontroller.h"
+#include "controller/userdevice.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void remoteRequests();
     void unmuteGoesToTheTeacher();
     void mutedReportsOnlyChanges();
+    void checkedUsersRecordFollows_data();
+    void checkedUsersRecordFollows();
     void microphoneLevelOfTheAttachedPlayer();
     void commandsOfOtherUsersAreIgnored();
 
@@ -288,6 +291,8 @@ void tst_RemoteDeviceCheck::acceptedRequestCreatesTheCheckingController()
     QVERIFY(remote->needTestSpeaker());
     QVERIFY(remote->isRemoteDevicesRefreshed());
     QVERIFY(!remote->needShowDeviceDialog());
+    // It stands for a user in the class room.
+    QVERIFY(remote->isInClassRoom());
     QCOMPARE(m_session->requestedUser(), kStudent);
 }
 
@@ -804,6 +809,54 @@ void tst_RemoteDeviceCheck::mutedReportsOnlyChanges()
     QVERIFY(remote.isCurrentMicrophoneMuted());
     QVERIFY(!remote.isAppAudioMuted());
     QVERIFY(!remote.isCurrentSpeakerMuted());
+}
+
+void tst_RemoteDeviceCheck::checkedUsersRecordFollows_data()
+{
+    // A received command, or empty for the unmute asked of the teacher.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<int>("status");
+
+    const QString refresh = QStringLiteral(
+            R"({"cmd": "deviceRefresh", "type": %1, "device": {"type": %1, "status": %2, )"
+            R"("muted": %3, "ids": "", "names": "", "current": ""}})");
+    QTest::newRow("microphone unmuted")
+            << R"({"cmd": "muted", "type": 2, "result": 0})" << false << false << 1;
+    QTest::newRow("camera muted") << R"({"cmd": "muted", "type": 1, "result": 1})" << true << true
+                                  << 2;
+    // The status decides where it knows the mute.
+    QTest::newRow("microphone reported open though muted")
+            << refresh.arg(2).arg(1).arg(1) << false << false << 1;
+    QTest::newRow("camera without permission") << refresh.arg(1).arg(4).arg(1) << true << true << 4;
+    QTest::newRow("microphone unmuted through the teacher") << QString() << false << false << 1;
+}
+
+void tst_RemoteDeviceCheck::checkedUsersRecordFollows()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, video);
+    enterAs(kAssistant, "assistant");
+    RemoteDeviceController &remote = checkStudent(
+            {deviceInfo(1, {"c1"}, {"A"}, "c1", 0), deviceInfo(2, {"m1"}, {"Mic"}, "m1", 1)});
+    // A record of the student, its microphone closed by a mute.
+    remote.updateAudioMuteState(kStudent, true);
+    UserDevice *record = remote.userDevices().value(kStudent);
+    QVERIFY(record);
+    QVERIFY(record->audioMuted);
+
+    if (command.isEmpty()) {
+        remote.muteAudio(false, QString());
+    } else {
+        receive(command, kStudent, "student");
+        process();
+    }
+
+    QTEST(video ? record->videoMuted : record->audioMuted, "muted");
+    QTEST(video ? record->videoStatus : record->audioStatus, "status");
+    QVERIFY(!(video ? record->videoMuteUnsettled : record->audioMuteUnsettled));
+    QVERIFY(!record->audioMutedForAll);
 }
 
 void tst_RemoteDeviceCheck::microphoneLevelOfTheAttachedPlayer()

@@ -1,9 +1,18 @@
 // The local class server's reader of HTTP requests, fed the bytes a client
 // sends, cut into reads as a socket may hand them over. Besides crashes it
-// checks that each request taken takes bytes out of the buffer, and no more
-// body than the buffer held.
+// checks that the reader keeps its bounds: no request is taken with a
+// header or a body beyond them, nor a body longer than the bytes received,
+// and no more bytes are held than a header and a body may take.
 #include "fuzzsupport.h"
 #include "httpserver.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 1024;
+constexpr qint64 kBodyBytes = 4096;
+constexpr qint64 kUploadBytes = 16384;
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -18,17 +27,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first byte chooses the size of the reads.
     const int readSize = 1 + data[0] % 64;
     const QByteArray bytes = FuzzSupport::bytes(data + 1, size - 1);
-    QByteArray buffer;
-    HttpServer::Request request;
+    HttpServer::RequestReader reader(kHeaderBytes, [](const QString &path) {
+        return path == QLatin1String("/upload") ? kUploadBytes : kBodyBytes;
+    });
+    qint64 received = 0;
     for (int at = 0; at < bytes.size(); at += readSize) {
-        buffer.append(bytes.mid(at, readSize));
-        for (int held = buffer.size(); HttpServer::takeRequest(buffer, &request);
-             held = buffer.size()) {
-            if (buffer.size() >= held)
-                FuzzSupport::fail("a request took no bytes out of the buffer");
-            if (request.body.size() > held)
+        const QByteArray read = bytes.mid(at, readSize);
+        reader.append(read);
+        received += read.size();
+        HttpServer::Request request;
+        HttpServer::RequestReader::Step step;
+        while ((step = reader.next(&request)) == HttpServer::RequestReader::Step::Taken) {
+            if (request.body.size() > received)
                 FuzzSupport::fail("a request's body is longer than the bytes received");
+            if (request.body.size() > (request.path == "/upload" ? kUploadBytes : kBodyBytes))
+                FuzzSupport::fail("a request's body is beyond its bound");
+            if (!request.path.startsWith('/'))
+                FuzzSupport::fail("a request without a path was taken");
+            received = reader.bufferedBytes();
         }
+        if (step == HttpServer::RequestReader::Step::Refused) {
+            const int status = reader.refusal();
+            if (status != 400 && status != 413 && status != 431 && status != 501 && status != 505)
+                FuzzSupport::fail("a request was refused with an unexpected status");
+            return 0;
+        }
+        if (reader.bufferedBytes() > kHeaderBytes + kUploadBytes + readSize)
+            FuzzSupport::fail("the reader holds more than a header and a body");
     }
     return 0;
 }

@@ -24,16 +24,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!reader.contains(key))
             FuzzSupport::fail("a member of toHash() is not contained", key);
         switch (qHash(key) % 10) {
-        case 0: reader.getString(key); break;
-        case 1: reader.getInt(key, -1); break;
-        case 2: reader.getInt64(key, -1); break;
-        case 3: reader.getDouble(key, -1); break;
-        case 4: reader.getUint(key); break;
-        case 5: reader.getDateTime(key); break;
-        case 6: reader.getArray(key); break;
-        case 7: reader.getVariant(key); break;
-        case 8: reader.getObjectAsString(key); break;
-        default: Json::getValueString(QJsonValue(it.value())); break;
+        case 0:
+            reader.getString(key);
+            break;
+        case 1:
+            reader.getInt(key, -1);
+            break;
+        case 2:
+            reader.getInt64(key, -1);
+            break;
+        case 3:
+            reader.getDouble(key, -1);
+            break;
+        case 4:
+            reader.getUint(key);
+            break;
+        case 5:
+            reader.getDateTime(key);
+            break;
+        case 6:
+            reader.getArray(key);
+            break;
+        case 7:
+            reader.getVariant(key);
+            break;
+        case 8:
+            reader.getObjectAsString(key);
+            break;
+        default:
+            Json::getValueString(QJsonValue(it.value()));
+            break;
         }
     }
     // A getter takes its key out: reading twice gives the default.

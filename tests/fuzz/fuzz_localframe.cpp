@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const LocalSendData received = readFrame(frameText);
 
     // The first writing may normalise broken text; from then on it is stable.
-    const LocalSendData sent = readFrame(LocalSendData::fromWire(LocalSendData::toWire(received.toJsonStr())));
-    const LocalSendData again = readFrame(LocalSendData::fromWire(LocalSendData::toWire(sent.toJsonStr())));
+    const LocalSendData sent
+            = readFrame(LocalSendData::fromWire(LocalSendData::toWire(received.toJsonStr())));
+    const LocalSendData again
+            = readFrame(LocalSendData::fromWire(LocalSendData::toWire(sent.toJsonStr())));
     if (!(sent == again))
         FuzzSupport::fail("a written frame does not read back", sent.toJsonStr());
     return 0;

@@ -112,15 +112,17 @@ QString scratchFile(const QByteArray &content)
     if (!path[0]) {
         // In memory where the system offers it: a file per input is the
         // slowest part of the targets that read files.
-        const QDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                                               : QDir::tempPath());
+        const QDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                  ? QStringLiteral("/dev/shm")
+                                  : QDir::tempPath());
         const QByteArray name = QFile::encodeName(folder.filePath(
                 QStringLiteral("classdesk-fuzz-%1").arg(QCoreApplication::applicationPid())));
         qstrncpy(path, name.constData(), sizeof path);
         std::atexit([] { std::remove(path); });
     }
     QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(content) != content.size())
         fail("cannot write the scratch file", file.fileName());
     return file.fileName();
 }

@@ -23,7 +23,8 @@ void tst_ResultStatus::statusPart_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("message");
     QTest::newRow("ok") << R"({"status":"ok","message":"m"})" << int(BSRC_OK) << "";
-    QTest::newRow("capital-ok") << R"({"status":"OK","message":"no"})" << int(BSRC_SERVER_ERROR) << "no";
+    QTest::newRow("capital-ok") << R"({"status":"OK","message":"no"})" << int(BSRC_SERVER_ERROR)
+                                << "no";
     QTest::newRow("number-one") << R"({"status":1})" << int(BSRC_SERVER_ERROR) << "";
     QTest::newRow("not-object") << "[1]" << int(BSRC_SERVER_ERROR) << "parse error";
     QTest::newRow("garbage") << "<html>" << int(BSRC_SERVER_ERROR) << "parse error";
@@ -76,9 +77,10 @@ void tst_ResultStatus::translateStatus()
 
 void tst_ResultStatus::classStatusFields()
 {
-    const QString reply = R"({"status":"ok","time":"2021-01-02 03:04:05","data":{"id":"c1","app_id":7,)"
-                          R"("room_id":"r","start_time":"2021-01-02 09:00:00","institution_id":"12",)"
-                          R"("record_mode":1,"command":"cmd"},"students":[{"id":"s1"},{"id":"s2"}]})";
+    const QString reply
+            = R"({"status":"ok","time":"2021-01-02 03:04:05","data":{"id":"c1","app_id":7,)"
+              R"("room_id":"r","start_time":"2021-01-02 09:00:00","institution_id":"12",)"
+              R"("record_mode":1,"command":"cmd"},"students":[{"id":"s1"},{"id":"s2"}]})";
     ClassStatusResult result;
     QCOMPARE(result.classType, QString("1"));
     result.parse(reply);

@@ -17,9 +17,10 @@ private Q_SLOTS:
 
 void tst_User::roundTripDropsEmail()
 {
-    const QString json = R"({"id":"u1","name":"Ann","password":"pw","type":"student","token":"tk",)"
-                         R"("avatar":"http://a/p.png","mobile":"123","clientType":"mac","version":3,)"
-                         R"("l_email":"a@b.c"})";
+    const QString json
+            = R"({"id":"u1","name":"Ann","password":"pw","type":"student","token":"tk",)"
+              R"("avatar":"http://a/p.png","mobile":"123","clientType":"mac","version":3,)"
+              R"("l_email":"a@b.c"})";
     const User user(json);
     QCOMPARE(user.l_email, QString("a@b.c"));
     const QJsonObject written = QJsonDocument::fromJson(user.toJsonStr().toUtf8()).object();

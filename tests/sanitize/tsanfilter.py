@@ -178,8 +178,27 @@ def slot_object_released_in_qt(current, previous):
             and previous.calls("QObject::event(QEvent*)"))
 
 
+def time_zone_name(current, previous):
+    """The C library keeps the time zone's name in a string that its
+    time-zone code frees and duplicates again, under a lock of its own, each
+    time a thread converts a local time. The duplicating frames inside that
+    code are not always unwound, so the other rule cannot see them."""
+    def freed_by_time_zone_code(access):
+        return (DEALLOCATION.match(access.runtime_entry())
+                and C_LIBRARY.search(access.first_outside_runtime()[2])
+                and any(TIME_ZONE.search(frame[0]) for frame in access.frames))
+
+    def made_in_c_library(access):
+        return (ALLOCATION.match(access.runtime_entry())
+                and C_LIBRARY.search(access.first_outside_runtime()[2]))
+
+    return ((freed_by_time_zone_code(current) and made_in_c_library(previous))
+            or (freed_by_time_zone_code(previous) and made_in_c_library(current)))
+
+
 RULES = [
     inside_uninstrumented_libraries,
+    time_zone_name,
     shared_data_released_in_qt,
     argument_released_after_delivery,
     queued_call_arguments,

@@ -65,7 +65,7 @@ Function realFunction(const char *name)
 }
 
 // Qt's own function of the wrapper's (mangled) name, as `real`.
-#define REAL(Result, ...) \
+#define REAL(Result, ...)                                                                          \
     static const auto real = realFunction<Result (*)(void *, ##__VA_ARGS__)>(__func__)
 
 // Takes a lock: the address is acquired once Qt has it.
@@ -114,8 +114,8 @@ int inspectMainProgram(dl_phdr_info *info, size_t, void *instrumented)
     for (int n = 0; n < info->dlpi_phnum; ++n) {
         if (info->dlpi_phdr[n].p_type != PT_DYNAMIC)
             continue;
-        const auto *dynamic = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr
-                                                                 + info->dlpi_phdr[n].p_vaddr);
+        const auto *dynamic
+                = reinterpret_cast<const ElfW(Dyn) *>(info->dlpi_addr + info->dlpi_phdr[n].p_vaddr);
         const char *strings = nullptr;
         for (const ElfW(Dyn) *entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
             if (entry->d_tag == DT_STRTAB)
@@ -151,8 +151,8 @@ __attribute__((no_sanitize("thread"))) void replaceInTable(void *from, void *to)
 {
     for (void *&slot : g_running) {
         void *expected = from;
-        if (__atomic_compare_exchange_n(&slot, &expected, to, false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST))
+        if (__atomic_compare_exchange_n(
+                    &slot, &expected, to, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
             return;
     }
 }
@@ -210,18 +210,20 @@ extern "C" {
 
 // ---- Thread start and end ----
 
-int pthread_create(pthread_t *thread, const pthread_attr_t *attributes,
-                   void *(*routine)(void *), void *argument)
+int pthread_create(pthread_t *thread,
+                   const pthread_attr_t *attributes,
+                   void *(*routine)(void *),
+                   void *argument)
 {
-    static const auto real = reinterpret_cast<int (*)(pthread_t *, const pthread_attr_t *,
-                                                      void *(*)(void *), void *)>(
+    static const auto real = reinterpret_cast<int (*)(
+            pthread_t *, const pthread_attr_t *, void *(*)(void *), void *)>(
             dlsym(RTLD_NEXT, "pthread_create"));
     if (!programIsInstrumented())
         return real(thread, attributes, routine, argument);
     if (argument)
         markRunning(argument);
-    const int error = real(thread, attributes, runStartRoutine,
-                           new StartedThread{routine, argument});
+    const int error
+            = real(thread, attributes, runStartRoutine, new StartedThread{routine, argument});
     if (error != 0 && argument)
         markEnded(argument);
     return error;
@@ -365,7 +367,9 @@ bool _ZN14QWaitCondition4waitEP6QMutexm(void *self, void *mutex, unsigned long t
     return waitWith(self, mutex, [&] { return real(self, mutex, time); });
 }
 
-bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void *self, void *mutex, QDeadlineTimer deadline)
+bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void *self,
+                                                       void *mutex,
+                                                       QDeadlineTimer deadline)
 {
     REAL(bool, void *, QDeadlineTimer);
     return waitWith(self, mutex, [&] { return real(self, mutex, deadline); });
@@ -377,7 +381,9 @@ bool _ZN14QWaitCondition4waitEP14QReadWriteLockm(void *self, void *lock, unsigne
     return waitWith(self, lock, [&] { return real(self, lock, time); });
 }
 
-bool _ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(void *self, void *lock, QDeadlineTimer deadline)
+bool _ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer(void *self,
+                                                                void *lock,
+                                                                QDeadlineTimer deadline)
 {
     REAL(bool, void *, QDeadlineTimer);
     return waitWith(self, lock, [&] { return real(self, lock, deadline); });
@@ -403,7 +409,10 @@ void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(void *receiver, void *ev
     unlockWith(&g_postedEvents, [&] { real(receiver, event, priority); });
 }
 
-void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender, const void *meta, int index, void **arguments)
+void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void *sender,
+                                                 const void *meta,
+                                                 int index,
+                                                 void **arguments)
 {
     REAL(void, const void *, int, void **);
     unlockWith(&g_postedEvents, [&] { real(sender, meta, index, arguments); });

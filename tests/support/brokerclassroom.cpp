@@ -1,5 +1,6 @@
 #include "brokerclassroom.h"
 
+#include "uisupport.h"
 #include "userstatestore.h"
 
 #include "adapter/streamcontext.h"
@@ -8,6 +9,7 @@
 
 BrokerClassRoom::BrokerClassRoom(const QString &roomId, int waitMs)
     : roomId(roomId)
+    , teacherId(BrokerClass::kTeacher)
     , m_waitMs(waitMs)
 {}
 
@@ -87,4 +89,26 @@ BrokerClassRoom::addClient(const QString &userId, const QString &name, const QSt
                     userId, name, role, m_tokens.value(userId), appId, roomId, teacherId},
             broker.httpAddress());
     return *m_client;
+}
+
+QString BrokerClass::tokenOf(const QString &userId)
+{
+    return QStringLiteral("token-") + userId.toLower();
+}
+
+bool BrokerClass::startRoom(BrokerClassRoom &room, const QStringList &memberIds)
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    for (const QString &userId : memberIds)
+        room.addUser(userId, tokenOf(userId));
+    return room.start();
+}
+
+bool BrokerClass::startBroker(MosquittoBroker &broker,
+                              const QString &roomId,
+                              const QStringList &memberIds)
+{
+    for (const QString &userId : memberIds)
+        broker.addUser(userId, tokenOf(userId), {roomId});
+    return broker.start() && UserStateStore::start();
 }

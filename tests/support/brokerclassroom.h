@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ public:
 
     const QString appId = QStringLiteral("A");
     const QString roomId;
-    const QString teacherId = QStringLiteral("T1");
+    const QString teacherId;
     MosquittoBroker broker;
 
 private:
@@ -76,3 +77,29 @@ private:
     std::unique_ptr<ClassClient> m_client;
     std::vector<std::unique_ptr<ChannelPeer>> m_peers;
 };
+
+/*
+ * What the tests of a class on a real broker share: the bound of every wait
+ * on the broker and on the other members' programs, the members' ids, and the
+ * start of a room with them. Test files say `using namespace BrokerClass;`.
+ */
+namespace BrokerClass {
+
+constexpr int kWaitMs = 30000;
+inline const QString kTeacher = QStringLiteral("T1");
+inline const QString kStudent = QStringLiteral("S1");
+inline const QString kOtherStudent = QStringLiteral("S2");
+inline const QString kAssistant = QStringLiteral("A1");
+
+// The token the broker takes from that member: "token-" and the id in lower
+// case.
+QString tokenOf(const QString &userId);
+// Loads the shipped English texts, adds the members (each with its token,
+// a student on the broker) and starts the room; false when it does not start.
+bool startRoom(BrokerClassRoom &room, const QStringList &memberIds);
+// For tests that keep the broker themselves: the members (each with its
+// token, a student) in roomId, then the broker and the class-state store
+// started; false when either does not start.
+bool startBroker(MosquittoBroker &broker, const QString &roomId, const QStringList &memberIds);
+
+} // namespace BrokerClass

@@ -79,3 +79,8 @@ QString classControlText(const QString &command,
             {"appid", appId}, {"cmdtype", command}, {"roomId", roomId}, {"userId", userId}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
@@ -31,3 +32,6 @@ QString classControlText(const QString &command,
                          const QString &appId,
                          const QString &roomId,
                          const QString &userId);
+
+// A message's object as one line of compact JSON, as senders write it.
+QString compact(const QJsonObject &object);

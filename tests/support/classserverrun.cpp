@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <signal.h>
+
 namespace {
 
 const int kBoundMs = 60000;
@@ -63,17 +65,32 @@ bool ClassServerRun::start(const QJsonObject &seed)
     m_output.clear();
     m_folder = TestEnvironment::freshDir(
             QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
-    const QString seedFile
-            = TestEnvironment::writeFile(m_folder + "-seed.json", QJsonDocument(seed).toJson());
-    m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
-                    {"--port", "0", "--data", m_folder, "--seed", seedFile});
+    return restart(seed);
+}
+
+bool ClassServerRun::restart(const QJsonObject &seed)
+{
+    stop();
+    QStringList arguments{"--port", "0", "--data", m_folder};
+    if (!seed.isEmpty())
+        arguments << "--seed"
+                  << TestEnvironment::writeFile(m_folder + "-seed.json",
+                                                QJsonDocument(seed).toJson());
+    return launch(arguments);
+}
+
+bool ClassServerRun::launch(const QStringList &arguments)
+{
+    m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
             QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+    // An earlier run's line is not this one's.
+    const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
     while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         m_process.waitForReadyRead(100);
         m_output += m_process.readAll();
-        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(m_output));
+        const QRegularExpressionMatch match = ready.match(QString::fromUtf8(m_output), start);
         if (match.hasMatch()) {
             m_baseUrl = match.captured(1);
             m_brokerAddress = match.captured(2);
@@ -95,6 +112,17 @@ int ClassServerRun::stop()
         TestEnvironment::stopProcess(m_process);
     m_output += m_process.readAll();
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+void ClassServerRun::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGKILL);
+    m_process.waitForFinished(kBoundMs);
+    m_output += m_process.readAll();
+    if (m_brokerPid > 0)
+        ::kill(pid_t(m_brokerPid), SIGKILL);
 }
 
 quint16 ClassServerRun::brokerPort() const

@@ -32,8 +32,12 @@ public:
 
     // Starts the server seeded with that JSON and waits for its addresses.
     bool start(const QJsonObject &seed);
+    // Starts it again on the same data folder, seeded again when a seed is given.
+    bool restart(const QJsonObject &seed = QJsonObject());
     // SIGTERM; the exit code, or -1 when it did not exit normally.
     int stop();
+    // SIGKILL, as a crash would end it (and its broker with it).
+    void kill();
 
     QString baseUrl() const { return m_baseUrl; }
     QString brokerAddress() const { return m_brokerAddress; }
@@ -61,6 +65,8 @@ public:
     subscribe(const QString &userId, const QString &token, const QStringList &topics) const;
 
 private:
+    bool launch(const QStringList &arguments);
+
     QProcess m_process;
     QString m_folder;
     QString m_baseUrl;

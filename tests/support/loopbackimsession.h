@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 /*
@@ -54,6 +55,7 @@ public:
     void
     sendUserState(const QString &actorId, const QString &states, const QString &target) override;
     void sendSmallClassGroupInfo(bool first) override;
+    void sendWorkingspace(int width, int height) override { workingSpaces << QSize(width, height); }
 
     void sendMessageAfterJoin(const QString &message, const QString &target) override;
     void sendMessageAfterJoinWithByPass(const QString &message, const QString &target) override;
@@ -88,6 +90,7 @@ public:
     bool receivingStopped = false;
     QList<Sent> sent;
     QList<bool> groupInfoSent;
+    QList<QSize> workingSpaces;
     QList<Message> messages;
     QHash<QString, ImSessionToolBase *> modules;
     int leaveCount = 0;

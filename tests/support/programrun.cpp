@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,7 +224,10 @@ QString ProgramRun::engineLog() const
 
 bool ProgramRun::exitUploadStarted() const
 {
+    // Any of the starts: the reporter started at the program's start may
+    // record itself after the exit's, when the run was short.
     const auto starts = ReporterRecords(dataDir()).starts();
-    return !starts.isEmpty()
-           && ReporterRecords::flagValue(starts.last().argv, "--desc").startsWith("client_exit_");
+    return std::any_of(starts.cbegin(), starts.cend(), [](const ReporterRecords::Start &start) {
+        return ReporterRecords::flagValue(start.argv, "--desc").startsWith("client_exit_");
+    });
 }

@@ -110,6 +110,21 @@ void TestEngine::_enableMirror(bool enable, int mirrorStatus)
                            .arg(boolText(enable), QString::number(mirrorStatus)));
 }
 
+void TestEngine::_setFixedCaptureResolution(int width, int height)
+{
+    journal.append(QStringLiteral("_setFixedCaptureResolution:%1x%2").arg(width).arg(height));
+}
+
+void TestEngine::_setVideoRotation(const VideoRotation &rotation)
+{
+    journal.append(QStringLiteral("_setVideoRotation:%1").arg(int(rotation)));
+}
+
+void TestEngine::_setBeauty(bool enable)
+{
+    journal.append(QStringLiteral("_setBeauty:") + boolText(enable));
+}
+
 void TestEngine::_sendMessage(const QString &text)
 {
     journal.append(QStringLiteral("_sendMessage:") + text);

@@ -4,6 +4,7 @@
 #include "adapter/mixstreamconfig.h"
 #include "adapter/streamcontext.h"
 
+#include <QFrame>
 #include <QSemaphore>
 #include <QStringList>
 
@@ -57,9 +58,9 @@ public:
     const _CaptureContent &captureContent() const { return m_captureContent; }
 };
 
-// Plays nothing: it keeps the stream it was given and whether it plays, and
-// answers with the received bit rate a test sets. Tests emit its signals
-// themselves, with the codes a real player would report.
+// Plays nothing: it keeps the stream and the frame it was given and whether
+// it plays, and answers with the received bit rate a test sets. Tests emit
+// its signals themselves, with the codes a real player would report.
 class TestPlayerAdapter : public PlayerAdapter
 {
 public:
@@ -71,24 +72,31 @@ public:
         m_streamType = type;
         streams.append(streamId);
     }
-    void setVideoFrame(const QFrame *) override {}
+    void setVideoFrame(const QFrame *frame) override
+    {
+        m_videoFrame = const_cast<QFrame *>(frame);
+        calls.append(QStringLiteral("setVideoFrame"));
+    }
     void play() override
     {
         m_playing = true;
         ++plays;
+        calls.append(QStringLiteral("play"));
     }
     void stop() override { m_playing = false; }
     void pause(bool) override {}
     bool isPlaying() override { return m_playing; }
     bool isPaused() override { return false; }
     int getMediaStatus() override { return 0; }
-    void resize() override {}
+    void resize() override { calls.append(QStringLiteral("resize")); }
     int getReceivedBitrate() override { return receivedBitrate; }
 
     // Every address it was given, in order, and how often it was told to play.
     QStringList streams;
     int plays = 0;
     int receivedBitrate = 0;
+    // The calls that bind, fit and start the picture, in order.
+    QStringList calls;
 
 private:
     bool m_playing = false;
@@ -164,6 +172,9 @@ protected:
     void _setMicrophoneMute(bool mute) override;
     int _getStreamRefUpFps(const QString &) override { return 0; }
     void _enableMirror(bool enable, int mirrorStatus) override;
+    void _setFixedCaptureResolution(int width, int height) override;
+    void _setVideoRotation(const VideoRotation &rotation) override;
+    void _setBeauty(bool enable) override;
     void _sendMessage(const QString &text) override;
     QString _getCurrentMicrophone() override { return {}; }
     int _getMaxPlayerCount() override { return 100; }

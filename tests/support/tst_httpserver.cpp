@@ -1,13 +1,16 @@
 #include "httpserver.h"
+#include "rawhttpclient.h"
 #include "testenvironment.h"
 
 #include <QHttpMultiPart>
+#include <QThread>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
 
-// The fixture server itself: routes, keep-alive and request capture.
+// The server itself: routes, keep-alive and request capture, deferred
+// answers, and the bounds of what a client may make it hold.
 class tst_HttpServer : public QObject
 {
     Q_OBJECT
@@ -18,6 +21,11 @@ private Q_SLOTS:
     void streamedBodies();
     void tlsAndRedirect();
     void formParts();
+    void refusesWhatItCannotRead_data();
+    void refusesWhatItCannotRead();
+    void answersEachConnectionInOrder();
+    void closesSlowAndIdleConnections();
+    void boundsItsConnections();
 };
 
 namespace {
@@ -151,6 +159,189 @@ void tst_HttpServer::formParts()
     QCOMPARE(parts.at(0).body, QByteArray("one"));
     QCOMPARE(parts.at(1).headers.value("content-type"), QByteArray("application/octet-stream"));
     QCOMPARE(parts.at(1).body, body);
+}
+
+namespace {
+
+const int kHeaderBytes = 1024;
+const qint64 kBodyBytes = 4096;
+const qint64 kUploadBytes = 16384;
+
+// A server with small bounds, recording, that answers "/x" and "/upload".
+void smallBounds(HttpServer &server)
+{
+    HttpServer::Limits limits;
+    limits.headerBytes = kHeaderBytes;
+    limits.bodyBytes = kBodyBytes;
+    server.setLimits(limits);
+    server.setBodyLimit("/upload", kUploadBytes);
+    server.route("/x", 200, "x");
+    server.route("/upload", 200, "taken");
+}
+
+QByteArray withLength(const QByteArray &head, qint64 length)
+{
+    return head + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n"
+           + QByteArray(int(length), 'b');
+}
+
+} // namespace
+
+void tst_HttpServer::refusesWhatItCannotRead_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray post = "POST /x HTTP/1.1\r\nHost: h\r\n";
+    QTest::newRow("plain") << QByteArray("GET /x?a=1 HTTP/1.1\r\nHost: h\r\n\r\n") << 200;
+    QTest::newRow("length-overflow")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 9223372036854775807\r\n\r\n"
+                          "GET /x HTTP/1.1\r\n\r\n")
+            << 413;
+    QTest::newRow("length-past-64-bits")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 18446744073709551617\r\n\r\n")
+            << 413;
+    QTest::newRow("body-past-its-bound") << withLength(post, kBodyBytes + 1) << 413;
+    QTest::newRow("upload-within-its-bound")
+            << withLength("POST /upload HTTP/1.1\r\n", kBodyBytes + 1) << 200;
+    QTest::newRow("upload-past-its-bound")
+            << withLength("POST /upload HTTP/1.1\r\n", kUploadBytes + 1) << 413;
+    QTest::newRow("header-past-its-bound") << QByteArray(
+            "GET /x HTTP/1.1\r\nX-Long: " + QByteArray(kHeaderBytes, 'h') + "\r\n\r\n")
+                                           << 431;
+    QTest::newRow("no-version") << QByteArray("GET /x\r\nHost: h\r\n\r\n") << 400;
+    QTest::newRow("absolute-url") << QByteArray(
+            "GET http://127.0.0.1/x HTTP/1.1\r\nHost: h\r\n\r\n")
+                                  << 400;
+    QTest::newRow("header-without-colon") << QByteArray("GET /x HTTP/1.1\r\nHost h\r\n\r\n") << 400;
+    QTest::newRow("folded-header") << QByteArray("GET /x HTTP/1.1\r\nX-A: 1\r\n  2\r\n\r\n") << 400;
+    QTest::newRow("space-before-colon")
+            << QByteArray("GET /x HTTP/1.1\r\nContent-Length : 0\r\n\r\n") << 400;
+    QTest::newRow("lengths-differ")
+            << QByteArray(post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nbb") << 400;
+    QTest::newRow("length-not-a-number") << QByteArray(post + "Content-Length: -1\r\n\r\n") << 400;
+    // Its body holds a request: read as one more, it would be answered.
+    QTest::newRow("chunked-body") << QByteArray(post
+                                                + "Transfer-Encoding: chunked\r\n\r\n"
+                                                  "12\r\nGET /x HTTP/1.1\r\n\r\n\r\n0\r\n\r\n")
+                                  << 501;
+    QTest::newRow("other-version") << QByteArray("GET /x HTTP/2.0\r\n\r\n") << 505;
+}
+
+void tst_HttpServer::refusesWhatItCannotRead()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    HttpServer server;
+    smallBounds(server);
+    QVERIFY(server.listen());
+    RawHttpClient client;
+    QVERIFY(client.connectTo(server.port()));
+    QVERIFY(client.send(request));
+    QCOMPARE(client.readAnswer().status, status);
+    if (status == 200) {
+        QCOMPARE(server.requests().size(), 1);
+        return;
+    }
+    // Nothing of it was taken for a request, and the connection is over.
+    QVERIFY(client.waitForClose());
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(RawHttpClient::request(server.port(), "GET /x HTTP/1.1\r\n\r\n").status, 200);
+}
+
+void tst_HttpServer::answersEachConnectionInOrder()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    QList<HttpServer::Responder> waiting;
+    server.routeDeferred(
+            "/slow", [&waiting](const HttpServer::Request &, const HttpServer::Responder &respond) {
+                waiting.append(respond);
+            });
+    server.route("/fast", 200, "fast");
+    RawHttpClient client;
+    QVERIFY(client.connectTo(server.port()));
+    QVERIFY(client.send("GET /slow HTTP/1.1\r\n\r\nGET /fast HTTP/1.1\r\n\r\n"));
+    QTRY_COMPARE(waiting.size(), 1);
+    // The second request waits for the first one's answer.
+    QVERIFY(server.requests("/fast").isEmpty());
+    // Answered from another thread.
+    HttpServer::Response slow;
+    slow.body = "slow";
+    std::unique_ptr<QThread> answering(
+            QThread::create([respond = waiting.first(), slow] { respond.send(slow); }));
+    answering->start();
+    QVERIFY(answering->wait(60000));
+    QCOMPARE(client.readAnswer().body, QByteArray("slow"));
+    QCOMPARE(client.readAnswer().body, QByteArray("fast"));
+    // An answer for a connection that is gone is dropped.
+    QVERIFY(client.send("GET /slow HTTP/1.1\r\n\r\n"));
+    QTRY_COMPARE(waiting.size(), 2);
+    client.socket().abort();
+    QTRY_COMPARE(server.findChildren<QTcpSocket *>().size(), 0);
+    waiting.last().send(slow);
+    QCoreApplication::processEvents();
+    QCOMPARE(RawHttpClient::request(server.port(), "GET /fast HTTP/1.1\r\n\r\n").body,
+             QByteArray("fast"));
+}
+
+void tst_HttpServer::closesSlowAndIdleConnections()
+{
+    HttpServer server;
+    HttpServer::Limits limits;
+    limits.requestTimeoutMs = 300;
+    limits.idleTimeoutMs = 600;
+    server.setLimits(limits);
+    server.route("/x", 200, "x");
+    QVERIFY(server.listen());
+    // A request that never ends is answered 408, whatever trickles in.
+    RawHttpClient slow;
+    QVERIFY(slow.connectTo(server.port()));
+    QVERIFY(slow.send("GET /x HTTP/1.1\r\nX-A: "));
+    QCOMPARE(slow.readAnswer().status, 408);
+    QVERIFY(slow.waitForClose());
+    // A connection with nothing to do is closed, one at work is not.
+    RawHttpClient idle;
+    QVERIFY(idle.connectTo(server.port()));
+    QVERIFY(idle.send("GET /x HTTP/1.1\r\n\r\n"));
+    QCOMPARE(idle.readAnswer().status, 200);
+    QVERIFY(idle.waitForClose());
+}
+
+void tst_HttpServer::boundsItsConnections()
+{
+    HttpServer server;
+    HttpServer::Limits limits;
+    limits.connections = 3;
+    limits.connectionsPerAddress = 2;
+    server.setLimits(limits);
+    server.route("/x", 200, "x");
+    // Requests it holds keep their connections at work.
+    QList<HttpServer::Responder> held;
+    server.routeDeferred("/hold",
+                         [&held](const HttpServer::Request &,
+                                 const HttpServer::Responder &respond) { held.append(respond); });
+    QVERIFY(server.listen());
+    const QByteArray hold = "GET /hold HTTP/1.1\r\n\r\n";
+    // One address fills its share: no more of it.
+    RawHttpClient first("127.0.0.2"), second("127.0.0.2");
+    QVERIFY(first.connectTo(server.port()) && first.send(hold));
+    QVERIFY(second.connectTo(server.port()) && second.send(hold));
+    QTRY_COMPARE(held.size(), 2);
+    QCOMPARE(RawHttpClient::request(server.port(), "GET /x HTTP/1.1\r\n\r\n", "127.0.0.2").status,
+             503);
+    // Another address is served; its idle connection makes room for a third.
+    RawHttpClient idle("127.0.0.3");
+    QVERIFY(idle.connectTo(server.port()) && idle.send("GET /x HTTP/1.1\r\n\r\n"));
+    QCOMPARE(idle.readAnswer().status, 200);
+    RawHttpClient third("127.0.0.4");
+    QVERIFY(third.connectTo(server.port()) && third.send(hold));
+    QTRY_COMPARE(held.size(), 3);
+    QVERIFY(idle.waitForClose());
+    // Every connection at work: a new one is turned away.
+    QCOMPARE(RawHttpClient::request(server.port(), "GET /x HTTP/1.1\r\n\r\n", "127.0.0.5").status,
+             503);
+    held.last().send(HttpServer::Response());
+    QCOMPARE(third.readAnswer().status, 200);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)

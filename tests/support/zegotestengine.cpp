@@ -1,5 +1,6 @@
 #include "zegotestengine.h"
 
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 
 #include <zegokittest.h>

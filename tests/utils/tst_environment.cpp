@@ -1,7 +1,7 @@
 #include "clientcontext.h"
-#include "model/user.h"
 #include "logcapture.h"
 #include "model/classentry.h"
+#include "model/user.h"
 #include "notificationcenter.h"
 #include "testenvironment.h"
 #include "utils/democontroller/democontroller.h"

@@ -1,5 +1,9 @@
 #include "utils/safesingleton.h"
 
+#include "adapter/channelmanager/msgchannelbase.h"
+#include "adapter/channelmanager/msgchannelmanager.h"
+#include "view/memberlist/onlinelistcommunicator.h"
+
 #include <QtTest>
 
 #include <array>
@@ -53,6 +57,7 @@ public:
 };
 
 const char kExitOrderSwitch[] = "--exit-order-child";
+const char kKeptSwitch[] = "--kept-child";
 
 } // namespace
 
@@ -63,6 +68,7 @@ class tst_SafeSingleton : public QObject
 private Q_SLOTS:
     void racingThreadsShareOneInstance();
     void releaseFollowsReverseCreationOrder();
+    void channelManagerIsKeptAtExit();
     void explicitLifecycle();
 };
 
@@ -90,6 +96,16 @@ void tst_SafeSingleton::releaseFollowsReverseCreationOrder()
              QString("inner-deleted\nouter-deleted\n"));
 }
 
+// The message channel's manager is not released at exit, beside one that is.
+void tst_SafeSingleton::channelManagerIsKeptAtExit()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {kKeptSwitch});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QString("inner-deleted\n"));
+}
+
 void tst_SafeSingleton::explicitLifecycle()
 {
     QVERIFY(!Explicit::instance());
@@ -108,6 +124,13 @@ int main(int argc, char *argv[])
     if (argc > 1 && qstrcmp(argv[1], kExitOrderSwitch) == 0) {
         Outer::instance();
         return 0; // the exit-time release runs after this
+    }
+    if (argc > 1 && qstrcmp(argv[1], kKeptSwitch) == 0) {
+        QObject::connect(MsgChannelManager::instance(), &QObject::destroyed, [] {
+            std::fputs("channel-deleted\n", stdout);
+        });
+        Inner::instance();
+        return 0;
     }
     QCoreApplication app(argc, argv);
     tst_SafeSingleton test;

@@ -195,11 +195,20 @@ void tst_Utility::languageMarker_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ch-en") << "ch" << "http://h/en/a/en/" << "http://h/zh/a/zh/";
-    QTest::newRow("ch-both") << "ch" << "http://h/en/zh/" << "http://h/en/zh/";
-    QTest::newRow("en-zh") << "en" << "http://h/zh/a" << "http://h/en/a";
-    QTest::newRow("case") << "ch" << "http://h/EN/a" << "http://h/EN/a";
-    QTest::newRow("no-context") << QString() << "http://h/en/a" << "http://h/en/a";
+    QTest::newRow("ch-en") << "ch"
+                           << "http://h/en/a/en/"
+                           << "http://h/zh/a/zh/";
+    QTest::newRow("ch-both") << "ch"
+                             << "http://h/en/zh/"
+                             << "http://h/en/zh/";
+    QTest::newRow("en-zh") << "en"
+                           << "http://h/zh/a"
+                           << "http://h/en/a";
+    QTest::newRow("case") << "ch"
+                          << "http://h/EN/a"
+                          << "http://h/EN/a";
+    QTest::newRow("no-context") << QString() << "http://h/en/a"
+                                << "http://h/en/a";
 }
 
 void tst_Utility::languageMarker()

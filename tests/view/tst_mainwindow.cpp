@@ -24,6 +24,7 @@
 #include "view/mainwindow.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
@@ -253,11 +254,14 @@ void tst_MainWindow::joinReachesTheClassRoom_data()
     QTest::addColumn<int>("joinRequests");
     QTest::addColumn<int>("chatRequests");
     QTest::addColumn<bool>("sessionJoined");
+    // Asked on the signal hub, as the parts below the views ask.
+    QTest::addColumn<bool>("fromTheHub");
 
-    QTest::newRow("class of the business server") << 0 << 0 << 1 << 1 << true;
-    QTest::newRow("light-weight class") << 7 << 0 << 0 << 1 << true;
-    QTest::newRow("entered with a code") << 0 << 4 << 0 << 1 << true;
-    QTest::newRow("experience lesson") << 0 << 2 << 0 << 0 << false;
+    QTest::newRow("class of the business server") << 0 << 0 << 1 << 1 << true << false;
+    QTest::newRow("light-weight class") << 7 << 0 << 0 << 1 << true << false;
+    QTest::newRow("entered with a code") << 0 << 4 << 0 << 1 << true << false;
+    QTest::newRow("experience lesson") << 0 << 2 << 0 << 0 << false << false;
+    QTest::newRow("asked on the hub") << 0 << 0 << 1 << 1 << true << true;
 }
 
 void tst_MainWindow::joinReachesTheClassRoom()
@@ -267,11 +271,15 @@ void tst_MainWindow::joinReachesTheClassRoom()
     QFETCH(int, joinRequests);
     QFETCH(int, chatRequests);
     QFETCH(bool, sessionJoined);
+    QFETCH(bool, fromTheHub);
     m_context->currentClass->institutionId = institutionId;
     m_context->currentClass->lessonType = lessonType;
     QSignalSpy joined(m_session.get(), &ImSession::signal_joined);
 
-    m_window->joinClassRoom(m_context->currentClass);
+    if (fromTheHub)
+        emit NotificationCenter::instance()->signal_joinClassRoom(m_context->currentClass, false);
+    else
+        m_window->joinClassRoom(m_context->currentClass);
 
     // The smallest screen allowed (1280 x 640) takes the class room. An
     // experience lesson's room counts as joined without the session's join.

@@ -15,6 +15,8 @@
 #include "view/dialogenterclassroom.h"
 #include "view/mainwindow.h"
 
+#include <QLineEdit>
+#include <QSlider>
 #include <QtTest>
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "controller/hosturlcenter.h"
 #include "controller/joinstatehandler.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
 #include "model/runtimestate.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -17,7 +18,6 @@
 #include "report/modules/reportnetquality.h"
 #include "utils/json.h"
 #include "utils/utility.h"
-#include "view/classboard/leavereason.h"
 #include "view/common/toasttipmanager.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 
@@ -52,7 +52,7 @@ void setChannelConnected(bool connected)
 } // namespace
 
 MsgChannelManager::MsgChannelManager()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
     , m_signalNotifier(new ChannelSignals(this))
     , m_messageCache(std::make_shared<StremMessageCache>([this](const MessageCacheItem &item) {
         sendStreamDirect(item.type, item.message, item.target, item.keyFlag, false);

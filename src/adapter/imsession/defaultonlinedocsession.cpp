@@ -9,33 +9,37 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <cmath>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcDocSession, "classdesk.session.docs")
 
 namespace {
 
 // The note-board commands carry this, unquoted, as their last value.
 const QString kNoteVersion = QStringLiteral("1.0");
 
-// A text for a quoted place of a template.
-QString str(const QString &text)
-{
-    return replaceSpecialCharForJson(text);
-}
-
-QString num(int value)
-{
-    return QString::number(value);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
+using ns_json::escapedText;
+using ns_json::flag;
+using ns_json::number;
 
 // General notation with at most 6 significant digits and no trailing zeros.
-QString real(double value)
+// JSON has no "nan" or "inf": a value that is not finite goes out as
+// fallback, so that the message stays readable.
+QString real(double value, double fallback, const char *what)
 {
+    if (!std::isfinite(value)) {
+        qCWarning(lcDocSession).noquote()
+                << QStringLiteral(
+                           "DefaultOnlineDocSession: %1 is not a finite number (%2), sent as %3")
+                           .arg(QLatin1String(what),
+                                QString::number(value),
+                                QString::number(fallback, 'g', 6));
+        value = fallback;
+    }
     return QString::number(value, 'g', 6);
 }
 
@@ -43,11 +47,6 @@ QString jsonArray(const QStringList &texts)
 {
     return QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
-}
-
-bool isMediaDocument(DocType::Type docType)
-{
-    return docType == DocType::Video || docType == DocType::Audio;
 }
 
 } // namespace
@@ -83,14 +82,14 @@ void DefaultOnlineDocSession::updateDocGeometry(const QString &docID,
         return;
     send(ns_utils::fillTemplate(
                  uR"({"requestID": %1,"needAck": 0,"cmd": "updateDocGeometry","docID": "%2","fullScreen": %3,"x": %4, "y": %5, "w": %6, "h": %7, "cw": %8, "fixed": %9})",
-                 {num(getNextRequestID()),
-                  str(docID),
+                 {number(getNextRequestID()),
+                  escapedText(docID),
                   flag(fullScreen),
-                  num(rect.x()),
-                  num(rect.y()),
-                  num(rect.width()),
-                  num(rect.height()),
-                  num(cw),
+                  number(rect.x()),
+                  number(rect.y()),
+                  number(rect.width()),
+                  number(rect.height()),
+                  number(cw),
                   flag(fixed)}),
          target);
 }
@@ -105,11 +104,11 @@ void DefaultOnlineDocSession::updateAVDocControl(const QString &docID,
         return;
     send(ns_utils::fillTemplate(
                  uR"({"requestID": %1,"needAck": 0,"cmd": "updateAVDocControl","docID": "%2","playState": %3,"position": %4,"playbackRate": %5 })",
-                 {num(getNextRequestID()),
-                  str(docID),
-                  num(playState),
-                  num(position),
-                  real(playbackRate)}),
+                 {number(getNextRequestID()),
+                  escapedText(docID),
+                  number(playState),
+                  number(position),
+                  real(playbackRate, 1.0, "playbackRate")}),
          target);
 }
 
@@ -121,7 +120,7 @@ void DefaultOnlineDocSession::requestAVDocProgress(const QString &docID,
         return;
     send(ns_utils::fillTemplate(
                  uR"({"requestID": %1,"needAck": 0,"cmd": "requestAVDocProgress","docID": "%2","from": "%3"})",
-                 {num(getNextRequestID()), str(docID), str(from)}),
+                 {number(getNextRequestID()), escapedText(docID), escapedText(from)}),
          target);
 }
 
@@ -134,7 +133,10 @@ void DefaultOnlineDocSession::feedbackAVDocProgress(const QString &docID,
         return;
     send(ns_utils::fillTemplate(
                  uR"({"requestID": %1,"needAck": 0,"cmd": "feedbackAVDocProgress","docID": "%2","from": "%3","position": %4})",
-                 {num(getNextRequestID()), str(docID), str(from), num(position)}),
+                 {number(getNextRequestID()),
+                  escapedText(docID),
+                  escapedText(from),
+                  number(position)}),
          target);
 }
 
@@ -149,11 +151,11 @@ void DefaultOnlineDocSession::openDoc(const QString &docID,
         return;
     const QString command = ns_utils::fillTemplate(
             uR"({"requestID": %1,"needAck": 0,"cmd": "openDoc","docID": "%2","docType": %3,"docUrl": "%4","docName": "%5","backupUrls":%6})",
-            {num(getNextRequestID()),
-             str(docID),
-             num(docType),
-             str(docUrl),
-             str(docName),
+            {number(getNextRequestID()),
+             escapedText(docID),
+             number(docType),
+             escapedText(docUrl),
+             escapedText(docName),
              jsonArray(backupUrls)});
     if (canSendDocCommand())
         send(command, target);
@@ -167,7 +169,7 @@ void DefaultOnlineDocSession::removeDoc(const QString &docID, const QString &tar
         return;
     const QString command = ns_utils::fillTemplate(
             uR"({"requestID": %1,"needAck": 0,"cmd": "removeDoc","docID": "%2"})",
-            {num(getNextRequestID()), str(docID)});
+            {number(getNextRequestID()), escapedText(docID)});
     if (canSendDocCommand())
         send(command, target);
     else if (target.isEmpty())
@@ -185,10 +187,10 @@ void DefaultOnlineDocSession::gotoDocPage(const QString &docID,
     sendOrDrop(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": %3,"stepIndex": %4,"actorId": "%5","roles": "%6"})",
-                    {num(getNextRequestID()),
-                     str(docID),
-                     num(pageIndex),
-                     num(stepIndex),
+                    {number(getNextRequestID()),
+                     escapedText(docID),
+                     number(pageIndex),
+                     number(stepIndex),
                      me.userId,
                      me.userType}),
             target);
@@ -204,7 +206,10 @@ void DefaultOnlineDocSession::docPageScroll(const QString &docID,
     sendOrDrop(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": %3,"rate": %4})",
-                    {num(getNextRequestID()), str(docID), num(pageIndex), real(rate)}),
+                    {number(getNextRequestID()),
+                     escapedText(docID),
+                     number(pageIndex),
+                     real(rate, 0.0, "rate")}),
             target);
 }
 
@@ -214,7 +219,7 @@ void DefaultOnlineDocSession::activateDoc(const QString &docID, const QString &t
         return;
     sendOrDrop(ns_utils::fillTemplate(
                        uR"({"requestID": %1,"needAck": 0,"cmd": "activateDoc","docID": "%2"})",
-                       {num(getNextRequestID()), str(docID)}),
+                       {number(getNextRequestID()), escapedText(docID)}),
                target);
 }
 
@@ -227,7 +232,10 @@ void DefaultOnlineDocSession::requestDocSync(const QString &docID,
         return;
     send(ns_utils::fillTemplate(
                  uR"({"requestID": %1,"needAck": 0,"cmd": "requestDocSync","docID": "%2","aspects": "%3","from": "%4"})",
-                 {num(getNextRequestID()), str(docID), str(aspects), str(from)}),
+                 {number(getNextRequestID()),
+                  escapedText(docID),
+                  escapedText(aspects),
+                  escapedText(from)}),
          target);
 }
 
@@ -250,21 +258,21 @@ void DefaultOnlineDocSession::syncNoteMode(const QString &docID,
     sendDirect(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "syncNoteMode","docID": "%2","actorId": %3,"actorType": "%4","mode": "%5","pw": "%6","ph": "%7","pcw": "%8","pch": "%9","cw": "%10","ch": "%11","p_w": "%12","p_h": "%13","sdw": "%14","sdh": "%15","version":%16})",
-                    {num(getNextRequestID()),
-                     str(docID),
+                    {number(getNextRequestID()),
+                     escapedText(docID),
                      ns_json::bareOrQuotedId(actorId),
-                     str(actorType),
-                     num(mode),
-                     num(pw),
-                     num(ph),
-                     num(pcw),
-                     num(pch),
-                     num(cw),
-                     num(ch),
-                     num(p_w),
-                     num(p_h),
-                     num(sdw),
-                     num(sdh),
+                     escapedText(actorType),
+                     number(mode),
+                     number(pw),
+                     number(ph),
+                     number(pcw),
+                     number(pch),
+                     number(cw),
+                     number(ch),
+                     number(p_w),
+                     number(p_h),
+                     number(sdw),
+                     number(sdh),
                      kNoteVersion}),
             target);
 }
@@ -288,24 +296,24 @@ void DefaultOnlineDocSession::syncNotePos(const QString &docID,
     sendDirect(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "syncNotePos","docID": "%2","actorId": %3,"actorType": "%4","x": %5, "y": %6, "w": %7, "h": %8, "cw": %9, "ch": %10, "p_x": %11, "p_y": %12, "p_w": %13, "p_h": %14, "contentw": %15, "contenth": %16, "scroll_x_offset": %17, "scroll_y_offset": %18, "version":%19})",
-                    {num(getNextRequestID()),
-                     str(docID),
+                    {number(getNextRequestID()),
+                     escapedText(docID),
                      ns_json::bareOrQuotedId(actorId),
-                     str(actorType),
-                     num(rect.x()),
-                     num(rect.y()),
-                     num(rect.width()),
-                     num(rect.height()),
-                     num(cw),
-                     num(ch),
-                     num(p_x),
-                     num(p_y),
-                     num(p_w),
-                     num(p_h),
-                     num(contentw),
-                     num(contenth),
-                     num(scroll_x_offset),
-                     num(scroll_y_offset),
+                     escapedText(actorType),
+                     number(rect.x()),
+                     number(rect.y()),
+                     number(rect.width()),
+                     number(rect.height()),
+                     number(cw),
+                     number(ch),
+                     number(p_x),
+                     number(p_y),
+                     number(p_w),
+                     number(p_h),
+                     number(contentw),
+                     number(contenth),
+                     number(scroll_x_offset),
+                     number(scroll_y_offset),
                      kNoteVersion}),
             target);
 }
@@ -320,12 +328,12 @@ void DefaultOnlineDocSession::syncNoteState(const QString &docId,
     sendDirect(
             ns_utils::fillTemplate(
                     uR"({"requestID": %1,"needAck": 0,"cmd": "syncNoteState","docID": "%2","actorId": "%3","actorType": "%4","page": %5,"notestate": %6,"version":%7})",
-                    {num(getNextRequestID()),
-                     str(docId),
-                     str(actorId),
-                     str(actorType),
-                     num(page),
-                     num(noteState),
+                    {number(getNextRequestID()),
+                     escapedText(docId),
+                     escapedText(actorId),
+                     escapedText(actorType),
+                     number(page),
+                     number(noteState),
                      kNoteVersion}),
             target);
 }
@@ -372,7 +380,7 @@ void DefaultOnlineDocSession::holdOpen(const QString &docID,
                                        DocType::Type docType,
                                        const QString &command)
 {
-    if (isMediaDocument(docType)) {
+    if (DocType::isMedia(docType)) {
         m_pendingMediaOpens.insert(docID, command);
         return;
     }

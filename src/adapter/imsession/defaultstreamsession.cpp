@@ -1,6 +1,7 @@
 #include "defaultstreamsession.h"
 
 #include "adapter/imsession/imsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/channelmsgdefine/streammutemessage.h"
 #include "model/classentry.h"

@@ -1,5 +1,6 @@
 #include "streamcontrolmessages.h"
 
+#include "utils/json.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
 
@@ -10,21 +11,9 @@ namespace StreamControlMessages {
 
 namespace {
 
-// A value placed between the quotes of a template.
-QString text(const QString &value)
-{
-    return replaceSpecialCharForJson(value);
-}
-
-QString number(int value)
-{
-    return QString::number(value);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
+using ns_json::escapedText;
+using ns_json::flag;
+using ns_json::number;
 
 // A value placed without quotes: as it stands when it is one JSON value,
 // else as a JSON string, so that it cannot add members of its own.
@@ -34,7 +23,7 @@ QString raw(const QString &value)
     const QJsonDocument wrapped = QJsonDocument::fromJson('[' + value.toUtf8() + ']', &error);
     if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
         return value;
-    return QLatin1Char('"') + text(value) + QLatin1Char('"');
+    return QLatin1Char('"') + escapedText(value) + QLatin1Char('"');
 }
 
 QStringList publisherValues(const Publisher &publisher,
@@ -42,14 +31,14 @@ QStringList publisherValues(const Publisher &publisher,
                             const QString &streamType,
                             const QString &playMode)
 {
-    return {text(publisher.appId),
-            text(publisher.roomId),
-            text(publisher.actorId),
-            text(streamUrl),
+    return {escapedText(publisher.appId),
+            escapedText(publisher.roomId),
+            escapedText(publisher.actorId),
+            escapedText(streamUrl),
             streamType,
             playMode,
-            text(publisher.actorType),
-            text(publisher.actorName)};
+            escapedText(publisher.actorType),
+            escapedText(publisher.actorName)};
 }
 
 // The nine members every "addStream" form starts with.
@@ -69,7 +58,7 @@ QString addStream(const Publisher &publisher,
 {
     QStringList values
             = publisherValues(publisher, streamUrl, number(streamType), number(playMode));
-    values << text(streamService) << flag(newScreenShare);
+    values << escapedText(streamService) << flag(newScreenShare);
     return ns_utils::fillTemplate(
             ADD_STREAM_HEAD u" \"streamService\": \"%9\",\"newScreenShare\":\"%10\", \"version\": "
                             u"1}",
@@ -85,8 +74,8 @@ QString addLargeClassStream(const Publisher &publisher,
 {
     QStringList values
             = publisherValues(publisher, streamUrl, QStringLiteral("7"), QStringLiteral("1"));
-    values << text(screenStreamUrl) << text(teacherStreamUrl) << text(h5MixStreamUrl)
-           << number(teacherstreamfillmode);
+    values << escapedText(screenStreamUrl) << escapedText(teacherStreamUrl)
+           << escapedText(h5MixStreamUrl) << number(teacherstreamfillmode);
     return ns_utils::fillTemplate(ADD_STREAM_HEAD u" \"screenStreamUrl\": \"%9\", "
                                                   u"\"teacherStreamUrl\": \"%10\", "
                                                   u"\"h5MixStreamUrl\": \"%11\", "
@@ -108,21 +97,21 @@ addPlayerStream(const Publisher &publisher, const QString &streamUrl, int stream
 QString removeStream(const QString &streamUrl)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"removeStream\", \"streamUrl\": \"%1\"}",
-                                  {text(streamUrl)});
+                                  {escapedText(streamUrl)});
 }
 
 QString changeStream(const QString &streamUrl, int streamType, int playMode)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"changeStream\", \"streamUrl\": \"%1\", "
                                   u"\"streamType\": \"%2\", \"playMode\": \"%3\"}",
-                                  {text(streamUrl), number(streamType), number(playMode)});
+                                  {escapedText(streamUrl), number(streamType), number(playMode)});
 }
 
 QString repushStream(const QString &streamUrl)
 {
     return ns_utils::fillTemplate(
             u"{\"api\":\"repushStream\", \"streamUrl\": \"%1\", \"version\": 1}",
-            {text(streamUrl)});
+            {escapedText(streamUrl)});
 }
 
 QString updateStreamDeviceStatus(const Publisher &publisher,
@@ -134,10 +123,10 @@ QString updateStreamDeviceStatus(const Publisher &publisher,
             u"{\"api\":\"updateStreamDeviceStatus\", \"appId\": \"%1\", \"roomId\": \"%2\", "
             u"\"actorId\": \"%3\", \"streamUrl\": \"%4\", \"streamType\": \"%5\", "
             u"\"status\": \"%6\", \"version\": 1}",
-            {text(publisher.appId),
-             text(publisher.roomId),
-             text(publisher.actorId),
-             text(streamUrl),
+            {escapedText(publisher.appId),
+             escapedText(publisher.roomId),
+             escapedText(publisher.actorId),
+             escapedText(streamUrl),
              number(streamType),
              number(status)});
 }
@@ -146,14 +135,15 @@ QString updateStreamQuality(const QString &streamUrl, int quality, const QString
 {
     return ns_utils::fillTemplate(u"{\"api\":\"updateStreamQuality\", \"streamUrl\": \"%1\", "
                                   u"\"quality\": \"%2\", \"qos\": %3, \"version\": 1}",
-                                  {text(streamUrl), number(quality), raw(qos)});
+                                  {escapedText(streamUrl), number(quality), raw(qos)});
 }
 
 QString syncStateMuteVideo(const QString &actorId)
 {
     // Peers written against the bare number read either form.
-    const QString id
-            = isAllDigits(actorId) ? actorId : QLatin1Char('"') + text(actorId) + QLatin1Char('"');
+    const QString id = isAllDigits(actorId)
+                               ? actorId
+                               : QLatin1Char('"') + escapedText(actorId) + QLatin1Char('"');
     return ns_utils::fillTemplate(
             u"{\"api\":\"muteVideo\", \"actorId\": %1, \"muted\": %2, \"version\": \"1.0\"}",
             {id, QStringLiteral("1")});
@@ -167,7 +157,7 @@ QString requestStreamGeometry(const QString &actorId,
     return ns_utils::fillTemplate(
             u"{\"api\":\"requestStreamGeometry\", \"actorId\": \"%1\", \"streamType\": %2, "
             u"\"streamUrl\": \"%3\", \"from\": \"%4\", \"version\": \"1.0\"}",
-            {text(actorId), number(streamType), text(streamUrl), text(from)});
+            {escapedText(actorId), number(streamType), escapedText(streamUrl), escapedText(from)});
 }
 
 QString authorizeStream(const QString &actorId, int streamType, bool prompt, int fillMode)
@@ -175,21 +165,21 @@ QString authorizeStream(const QString &actorId, int streamType, bool prompt, int
     return ns_utils::fillTemplate(
             u"{\"api\":\"authorizeStream\", \"actorId\": \"%1\", \"streamType\": %2, "
             u"\"prompt\": %3, \"teacherstreamfillmode\": %4, \"version\": \"1.0\"}",
-            {text(actorId), number(streamType), flag(prompt), number(fillMode)});
+            {escapedText(actorId), number(streamType), flag(prompt), number(fillMode)});
 }
 
 QString volumeIndication(const QString &actorId, int volume)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"volumeIndication\", \"actorId\": \"%1\", "
                                   u"\"volume\": %2, \"version\": \"1.0\"}",
-                                  {text(actorId), number(volume)});
+                                  {escapedText(actorId), number(volume)});
 }
 
 QString videoAspectRatio(const QString &streamId, int width, int height)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"videoApsectRatio\", \"streamId\": \"%1\", "
                                   u"\"width\": %2, \"height\": %3, \"version\": \"1.0\"}",
-                                  {text(streamId), number(width), number(height)});
+                                  {escapedText(streamId), number(width), number(height)});
 }
 
 QString enableTalk(bool enabled)
@@ -200,24 +190,25 @@ QString enableTalk(bool enabled)
 
 QString rejectTalk(const QString &reason, const QString &actorId, const QString &actorName)
 {
-    return ns_utils::fillTemplate(u"{\"api\":\"rejectTalk\", \"reason\": \"%1\", "
-                                  u"\"actorId\": \"%2\", \"actorName\": \"%3\", "
-                                  u"\"version\": \"1.0\"}",
-                                  {text(reason), text(actorId), text(actorName)});
+    return ns_utils::fillTemplate(
+            u"{\"api\":\"rejectTalk\", \"reason\": \"%1\", "
+            u"\"actorId\": \"%2\", \"actorName\": \"%3\", "
+            u"\"version\": \"1.0\"}",
+            {escapedText(reason), escapedText(actorId), escapedText(actorName)});
 }
 
 QString pingStreamTalker(const QString &actorId)
 {
     return ns_utils::fillTemplate(
             u"{\"api\":\"pingStreamTalker\", \"actorId\": \"%1\", \"version\": \"1.0\"}",
-            {text(actorId)});
+            {escapedText(actorId)});
 }
 
 QString streamTalkerAck(const QString &actorId, bool talking)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"streamTalkerAck\", \"actorId\": \"%1\", "
                                   u"\"talking\": %2, \"version\": \"1.0\"}",
-                                  {text(actorId), flag(talking)});
+                                  {escapedText(actorId), flag(talking)});
 }
 
 QString notifyChangeStreamService(const QString &serviceName, const QString &fromActorId)
@@ -225,7 +216,7 @@ QString notifyChangeStreamService(const QString &serviceName, const QString &fro
     return ns_utils::fillTemplate(u"{\"api\":\"notifyChangeStreamService\", "
                                   u"\"serviceName\": \"%1\", \"fromActorId\": \"%2\", "
                                   u"\"version\": \"1.0\"}",
-                                  {text(serviceName), text(fromActorId)});
+                                  {escapedText(serviceName), escapedText(fromActorId)});
 }
 
 QString notifyChangeStreamServiceAck(const QString &serviceName, const QString &fromActorId)
@@ -233,7 +224,7 @@ QString notifyChangeStreamServiceAck(const QString &serviceName, const QString &
     return ns_utils::fillTemplate(u"{\"api\":\"notifyChangeStreamServiceAck\", "
                                   u"\"serviceName\": \"%1\", \"fromActorId\": \"%2\", "
                                   u"\"version\": \"1.0\"}",
-                                  {text(serviceName), text(fromActorId)});
+                                  {escapedText(serviceName), escapedText(fromActorId)});
 }
 
 QString checkDevices(const QString &command, const QString &actorId, const QString &actorType)
@@ -241,7 +232,7 @@ QString checkDevices(const QString &command, const QString &actorId, const QStri
     return ns_utils::fillTemplate(u"{\"api\":\"checkDevices\", \"command\": %1, "
                                   u"\"actorId\": \"%2\", \"actorType\": \"%3\", "
                                   u"\"version\": \"1.0\"}",
-                                  {raw(command), text(actorId), text(actorType)});
+                                  {raw(command), escapedText(actorId), escapedText(actorType)});
 }
 
 QString bmirror(bool mirror)
@@ -253,21 +244,21 @@ QString zegoPublishStream(const QString &channelId, const QString &streamId)
 {
     return ns_utils::fillTemplate(
             u"{\"api\":\"zego_publishStream\", \"channelId\": \"%1\", \"streamId\": \"%2\"}",
-            {text(channelId), text(streamId)});
+            {escapedText(channelId), escapedText(streamId)});
 }
 
 QString zegoStopPublishStream(const QString &channelId, const QString &streamId)
 {
     return ns_utils::fillTemplate(u"{\"api\":\"zego_stopPublishStream\", \"channelId\": "
                                   u"\"%1\", \"streamId\": \"%2\"}",
-                                  {text(channelId), text(streamId)});
+                                  {escapedText(channelId), escapedText(streamId)});
 }
 
 QString screenshare(const QString &cmd, const QString &param, const QString &actorId)
 {
     return ns_utils::fillTemplate(
             u"{\"api\":\"screenshare\", \"cmd\": \"%1\", \"param\": \"%2\", \"actorId\": \"%3\"}",
-            {text(cmd), text(param), text(actorId)});
+            {escapedText(cmd), escapedText(param), escapedText(actorId)});
 }
 
 QString
@@ -276,7 +267,7 @@ onlineRead(const QString &cmd, const QString &id, const QString &content, int ti
     const QString command = ns_utils::fillTemplate(
             u"{\"cmd\": \"%1\", \"id\": \"%2\", \"args\": {\"content\": \"%3\", "
             u"\"time\": \"%4\", \"begin\": %5}}",
-            {text(cmd), text(id), text(content), number(time), number(begin)});
+            {escapedText(cmd), escapedText(id), escapedText(content), number(time), number(begin)});
     return formatMsgWithCommad(QStringLiteral("onlineRead"), command, QStringLiteral("1.0"));
 }
 

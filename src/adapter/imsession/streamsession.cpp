@@ -1,6 +1,7 @@
 #include "streamsession.h"
 
 #include "adapter/imsession/imsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"

@@ -1,5 +1,6 @@
 #include "zegocallback.h"
 
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "controller/devicecontroller.h"
 #include "report/reportmanager/reportmediaquality.h"

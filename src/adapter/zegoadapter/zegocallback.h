@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 
 #include <zegoavcallback.h>
 

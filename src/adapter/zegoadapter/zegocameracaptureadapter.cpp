@@ -1,5 +1,6 @@
 #include "zegocameracaptureadapter.h"
 
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocanvas.h"
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegokiterrors.h"

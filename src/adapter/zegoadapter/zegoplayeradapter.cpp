@@ -1,5 +1,6 @@
 #include "zegoplayeradapter.h"
 
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegocanvas.h"
 #include "adapter/zegoadapter/zegoenginelog.h"

@@ -255,7 +255,6 @@ private:
     // Reports connection losses and device errors; made by the first of
     // them.
     QSharedPointer<MediaConnectStateHolder> m_connectStateHolder;
-    friend class tst_ZegoDevices;
 
     // ---- Room: channel login, publishing and playing, quality, sound
     // levels, in-band messages, view settings and stream mixing
@@ -320,9 +319,12 @@ private:
     // nothing, the logout already left the room.
     int m_unansweredLogouts = 0;
     double m_roomTimeScale = 1.0;
-    friend class tst_ZegoRoom;
 
     // Publishing stream and text of each side-information message on its way
     // through the hub to onRecvMessageFromSdk, oldest first.
     QList<QPair<QString, QString>> m_sideInfoOrigins;
+
+    // The test seam: the engine's tests set and read its inside through this
+    // peer, which only the tests define.
+    friend class ZegoStreamContextTestPeer;
 };

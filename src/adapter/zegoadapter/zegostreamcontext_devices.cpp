@@ -4,6 +4,7 @@
 #include "zegostreamcontext.h"
 
 #include "adapter/captureadapter.h"
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "clientcontext.h"

@@ -7,6 +7,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamcontrolmessages.h"
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegocameracaptureadapter.h"
 #include "adapter/zegoadapter/zegoenginelog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docmanager/doctype.h"
+#include "model/classtypes.h"
 
 #include <QObject>
 #include <QPointer>

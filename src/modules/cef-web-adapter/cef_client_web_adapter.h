@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cefwebadapter.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 class ClassEntry;
 

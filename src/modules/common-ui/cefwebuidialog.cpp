@@ -10,6 +10,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "modules/cef-web-adapter/cef_client_web_adapter.h"
+#include "modules/cef-web-adapter/webpagehost.h"
 #include "modules/large_group_class/groupmanager.h"
 #include "notificationcenter.h"
 #include "utils/credentialmask.h"
@@ -23,7 +24,6 @@
 #include "view/previewframe/controldevice.h"
 
 #include <cefwebview.h>
-#include <cefwebviewosr.h>
 
 #include <QCloseEvent>
 #include <QImage>
@@ -90,12 +90,7 @@ CefWebUIDialog::CefWebUIDialog(QWidget *parent, bool modal, bool offscreen, bool
     setAutoFillBackground(false);
     m_background = std::make_shared<QImage>(QLatin1String(kBackground));
     m_ninePatch = std::make_shared<TNinePatch>(*m_background);
-    if (offscreen) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        m_webView = new CefWebViewOsr(this);
-    } else {
-        m_webView = new CefWebView(this);
-    }
+    m_webView = WebPageHost::createView(this, offscreen);
     const QString script = injectTitleBar ? GetInjectTitleBarHtml() : QString();
     m_webView->set_inject_title_bar(injectTitleBar, script.toStdString());
     notifySubWindowCreate();
@@ -157,9 +152,7 @@ void CefWebUIDialog::run(const QString &url, const QString &hostKey)
 
 void CefWebUIDialog::openUrl(const QString &url)
 {
-    qCInfo(lcWebUiDialog).noquote() << "CefWebUIDialog::openUrl:" << maskCredentialsInText(url);
-    m_url = url;
-    m_webView->load(url);
+    WebPageHost::openUrl(m_webView, url, m_url, lcWebUiDialog(), "CefWebUIDialog");
 }
 
 CefApiAdapter *CefWebUIDialog::webAdapter() const
@@ -207,37 +200,13 @@ void CefWebUIDialog::initView()
 
 void CefWebUIDialog::connectAdapter()
 {
-    auto *adapter = qobject_cast<CefWebAdapter *>(webAdapter());
-    if (!adapter) {
-        // A bridge without the page requests: the view's own close still
-        // closes the dialog.
-        connect(m_webView,
-                &CefWebView::closeWindow,
-                this,
-                &CefWebUIDialog::windowCloseRequested,
-                Qt::UniqueConnection);
-        return;
-    }
-    connect(adapter,
-            &CefWebAdapter::signal_closeWindow,
-            this,
-            &CefWebUIDialog::windowCloseRequested,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_retry,
-            this,
-            &CefWebUIDialog::reload,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_userHelpContents,
-            this,
-            &CefWebUIDialog::userHelpContents,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_onRequestCenterWindow,
-            this,
-            &CefWebUIDialog::onRequestCenterWindow,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    WebPageHost::connectPageRequests(webAdapter(),
+                                     m_webView,
+                                     this,
+                                     &CefWebUIDialog::windowCloseRequested,
+                                     &CefWebUIDialog::reload,
+                                     &CefWebUIDialog::userHelpContents,
+                                     &CefWebUIDialog::onRequestCenterWindow);
 }
 
 void CefWebUIDialog::registerJsApi(const QString &objectName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 #include "view/dialog/dialogbase.h"
 
 #include <QList>

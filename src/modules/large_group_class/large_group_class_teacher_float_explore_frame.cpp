@@ -133,21 +133,9 @@ void LargeGroupClassTeacherFloatExploreFrame::addMessageButton(QLayout *layout)
     badgeLayout->addWidget(m_unreadChatMsgLabel, 0, Qt::AlignRight | Qt::AlignTop);
 }
 
-void LargeGroupClassTeacherFloatExploreFrame::updateToggleMuteAllAudionButton()
+FloatExploreFrame::MuteAllIcons LargeGroupClassTeacherFloatExploreFrame::muteAllIcons() const
 {
-    TeacherClassController *controller = teacherController();
-    if (!controller)
-        return;
-    if (controller->isAllAudioMuted())
-        updateControlButton(QStringLiteral("muteAllAudioButton"),
-                            QStringLiteral("icon_lu_all_audio_muted"),
-                            QStringLiteral("unmuteAllAudio"),
-                            false);
-    else
-        updateControlButton(QStringLiteral("muteAllAudioButton"),
-                            QStringLiteral("icon_lu_all_audio_unmuted"),
-                            QStringLiteral("muteAllAudio"),
-                            false);
+    return {QStringLiteral("icon_lu_all_audio_muted"), QStringLiteral("icon_lu_all_audio_unmuted")};
 }
 
 void LargeGroupClassTeacherFloatExploreFrame::classStatusUpdated(const ClassEntry *entry)

@@ -13,7 +13,6 @@ class LargeGroupClassTeacherFloatExploreFrame : public FloatExploreFrame
 public:
     using FloatExploreFrame::FloatExploreFrame;
 
-    void updateToggleMuteAllAudionButton();
     // The group manager and hands-up pages in web dialogs over the bar.
     void groupManagerDialog();
     void handsUpManagerDialog();
@@ -26,6 +25,7 @@ public Q_SLOTS:
 
 protected:
     QFrame *setupControlBar() override;
+    MuteAllIcons muteAllIcons() const override;
 
 private:
     void addMessageButton(QLayout *layout);

@@ -13,6 +13,9 @@ class PluginContext : public QObject
 {
 public:
     virtual void joinClassRoom(const ClassEntry *entry) { Q_UNUSED(entry) }
+    // The board asks for the status of the class's room; the answer comes
+    // as the hub's class-status or start-class request.
+    virtual void checkRoomStatus(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassStarted(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassEnd(const ClassEntry *entry) { Q_UNUSED(entry) }

@@ -5,10 +5,13 @@
 #include "utils/clientlog/FileWriter.h"
 #include "utils/clientlog/LogRecorder.h"
 #include "utils/clientlog/linechunks.h"
+#include "utils/clientlog/linequeues.h"
 #include "utils/clientlog/logtls.h"
 #include "utils/utility.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QSemaphore>
@@ -141,17 +144,8 @@ const char *levelName(QtMsgType type)
 
 // One block per line, from the logging thread's chunk: the bytes for the file
 // follow the structure.
-struct LogBridge::QueuedLine
+struct LogBridge::QueuedLine : LineQueues::Line
 {
-    // Marks a line queued but not linked yet; never a line.
-    static QueuedLine *unlinked()
-    {
-        static char marker;
-        return reinterpret_cast<QueuedLine *>(&marker);
-    }
-
-    // In the queue, the line queued before this one; once taken, the one after.
-    std::atomic<QueuedLine *> next{unlinked()};
     QtMsgType type = QtDebugMsg;
     // The whole line in UTF-8, line feed included, or for an encrypted file
     // its record (FileWriter::sealRecord()): the size of the bytes; -1 for a
@@ -167,6 +161,10 @@ struct LogBridge::QueuedLine
 };
 
 namespace {
+
+// Posted to the bridge to wake its thread: the bridge writes the lines queued
+// before any event it receives.
+const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
 
 /*
  * The calls inside deliver() and flushForCrash(), which the destructor waits
@@ -223,6 +221,7 @@ private:
 
 LogBridge::LogBridge()
     : m_reportError(&ReportCommonLog::error)
+    , m_reader(&LogBridge::releaseLines)
 {}
 
 LogBridge::~LogBridge()
@@ -233,7 +232,7 @@ LogBridge::~LogBridge()
         m_logThread->wait();
     while (anyDeliveryInside())
         QThread::yieldCurrentThread();
-    discardQueuedLines();
+    m_reader.discardAll();
 }
 
 void LogBridge::init()
@@ -304,7 +303,8 @@ bool LogBridge::dealLogMessage(QtMsgType type,
     writeLine(*line);
     if (m_recorder)
         m_recorder->writeOut();
-    if (!m_queue.load(std::memory_order_relaxed))
+    // Else the coming batch flushes.
+    if (!m_wakePending.load(std::memory_order_relaxed))
         flushWhenQueueEmpty();
     return true;
 }
@@ -373,70 +373,57 @@ void LogBridge::QueuedLineDeleter::operator()(QueuedLine *line) const
     LineChunks::release(line);
 }
 
-// Any thread but the log thread: one atomic exchange per line, which never
-// has to be tried again however many threads log at once, and a wake-up only
-// for the line that finds the queue empty.
+// Any thread but the log thread. The wake-up flag is only read while a
+// wake-up is pending, which it is whenever lines come faster than the log
+// thread writes them.
 void LogBridge::queueLine(QueuedLinePtr line)
 {
-    QueuedLine *const queued = line.release();
-    QueuedLine *const head = m_queue.exchange(queued, std::memory_order_acq_rel);
-    queued->next.store(head, std::memory_order_release);
-    if (!head)
-        QMetaObject::invokeMethod(this, &LogBridge::writeQueuedBatches, Qt::QueuedConnection);
+    LineQueues::queue(line.release());
+    if (!m_wakePending.load(std::memory_order_seq_cst))
+        wakeLogThread();
 }
 
-// The line queued before this one. Its thread links it right after queueing
-// it: the log thread waits out the few instructions in between.
-LogBridge::QueuedLine *LogBridge::queuedBefore(QueuedLine *line)
+void LogBridge::wakeLogThread()
 {
-    QueuedLine *before = line->next.load(std::memory_order_acquire);
-    while (before == QueuedLine::unlinked()) {
-        QThread::yieldCurrentThread();
-        before = line->next.load(std::memory_order_acquire);
-    }
-    return before;
+    if (!m_wakePending.exchange(true, std::memory_order_seq_cst))
+        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
 }
 
-// On the log thread: takes what is queued, oldest first, and writes it as one
-// batch. Lines queued meanwhile have woken the thread again: each batch is an
-// event of its own, so whatever is posted after a line runs after its batch.
-void LogBridge::writeQueuedBatches()
+void LogBridge::releaseLines(LineQueues::Line *const *lines, std::size_t count)
 {
-    QueuedLine *newest = m_queue.exchange(nullptr, std::memory_order_acquire);
-    QueuedLine *oldest = nullptr;
-    while (newest) {
-        QueuedLine *next = queuedBefore(newest);
-        // The line's text lies on the cache lines after this one, written by
-        // another core: have them on their way before the writing pass. Its
-        // thread's line before it, which this walk meets a few lines on, lies
-        // just below it in the same chunk.
-        __builtin_prefetch(newest->bytes() + 64);
-        __builtin_prefetch(reinterpret_cast<char *>(newest) - 128);
-        __builtin_prefetch(reinterpret_cast<char *>(newest) - 192);
-        __builtin_prefetch(reinterpret_cast<char *>(newest) - 256);
-        newest->next.store(oldest, std::memory_order_relaxed);
-        oldest = newest;
-        newest = next;
-    }
-    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
-    LineChunks::Releaser written;
-    while (oldest) {
-        QueuedLine *line = std::exchange(oldest, oldest->next.load(std::memory_order_relaxed));
-        writeLine(*line);
+    LineChunks::Releaser released;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto *line = static_cast<QueuedLine *>(lines[i]);
         line->~QueuedLine();
-        written.release(line);
+        released.release(line);
     }
+}
+
+bool LogBridge::event(QEvent *event)
+{
+    if (m_logThread && QThread::currentThread() == m_logThread.get())
+        writeQueuedBatch();
+    return event->type() == kWakeEvent || QObject::event(event);
+}
+
+// On the log thread: writes what was queued before the batch began, oldest
+// first. Lines queued meanwhile wake the thread again: each batch is an event
+// of its own, and timers and reports run in between.
+void LogBridge::writeQueuedBatch()
+{
+    const std::lock_guard<std::recursive_timed_mutex> locker(m_lock);
+    // Before the batch begins: a line queued after this look wakes the thread
+    // anew, unless the batch takes it.
+    m_wakePending.store(false, std::memory_order_seq_cst);
+    for (LineQueues::Line *line : m_reader.take())
+        writeLine(*static_cast<QueuedLine *>(line));
+    m_reader.release();
     if (m_recorder)
         m_recorder->writeOut();
-    if (!m_queue.load(std::memory_order_relaxed))
+    if (m_reader.leftLines())
+        wakeLogThread();
+    else
         flushWhenQueueEmpty();
-}
-
-void LogBridge::discardQueuedLines()
-{
-    QueuedLine *line = m_queue.exchange(nullptr, std::memory_order_acquire);
-    while (line)
-        QueuedLineDeleter()(std::exchange(line, queuedBefore(line)));
 }
 
 bool LogBridge::isExclude(const QString &file)

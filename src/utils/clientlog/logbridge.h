@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/clientlog/linequeues.h"
 #include "utils/safesingleton.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 
 class LogRecorder;
 class QDateTime;
+class QEvent;
 class QLocale;
 class QThread;
 
@@ -19,11 +21,14 @@ class QThread;
  * The client log's entry. The message handler hands every Qt message to
  * dealLogMessage on whichever thread logged; the bridge forms the whole line
  * as UTF-8 there (and encrypts it, for an encrypted file) and queues it to its
- * own thread, which writes the run's "ovc_" file. The thread
- * that logs never waits on the disk, nor on a lock: the queue is a lock-free
- * list that takes a line with one atomic exchange, and only the line that finds it empty wakes the
- * log thread, which then writes every line queued by then as one batch. Lines from one thread keep
- * their order. Lines logged on the log thread itself are written at once.
+ * own thread, which writes the run's "ovc_" file. The thread that logs never
+ * waits on the disk, nor on a lock, nor on another logging thread: each
+ * thread queues its lines in a queue of its own (LineQueues), and only a line
+ * that finds no wake-up pending wakes the log thread, which then writes every
+ * line queued by then as one batch, in the order the lines were queued. Any
+ * event the bridge receives on its thread first writes the lines queued
+ * before it: whatever is posted to the bridge after a line runs after the
+ * line is written. Lines logged on the log thread itself are written at once.
  *
  * Critical messages, and messages the log writer's own files try to log while
  * the detail log is on, raise an error report at the next turn of the log
@@ -78,6 +83,9 @@ public:
     // before init().
     void setErrorReporter(ErrorReporter reporter);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     struct QueuedLine;
     struct QueuedLineDeleter
@@ -94,9 +102,9 @@ private:
     // Returns the end.
     static char *writePrefix(char *out, const char *file, int line);
     void queueLine(QueuedLinePtr line);
-    static QueuedLine *queuedBefore(QueuedLine *line);
-    void writeQueuedBatches();
-    void discardQueuedLines();
+    void wakeLogThread();
+    static void releaseLines(LineQueues::Line *const *lines, std::size_t count);
+    void writeQueuedBatch();
     void reportError(const QString &text);
     void writeQueuedLines();
     void writeLine(QueuedLine &line);
@@ -116,11 +124,13 @@ private:
     // written but not reported again.
     bool m_reporting = false;
 
-    // Lines handed to the log thread and not yet taken, the newest first. On
-    // a cache line of its own: every logging thread writes it, and the log
-    // thread's state beside it would change hands with every line.
-    alignas(64) std::atomic<QueuedLine *> m_queue{nullptr};
-    char m_queuePadding[64 - sizeof(std::atomic<QueuedLine *>)];
+    // Whether the log thread has a wake-up coming. On a cache line of its
+    // own: every logging thread reads it for every line, and it changes only
+    // once a batch.
+    alignas(64) std::atomic<bool> m_wakePending{false};
+    char m_wakePadding[64 - sizeof(std::atomic<bool>)];
+    // Under the lock: reads the threads' queues.
+    LineQueues::Reader m_reader;
     // Log thread only, under the lock: when the file was last flushed, whether
     // lines were written since, and whether a later flush is already due.
     QElapsedTimer m_sinceFlush;

@@ -4,8 +4,8 @@
 #include "clientcontext.h"
 #include "demodatasaver.h"
 #include "maintest.h"
+#include "notificationcenter.h"
 #include "utils/json.h"
-#include "view/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -200,8 +200,7 @@ void DemoController::doJoinClassRoom()
         qCWarning(lcDemo) << "Demo:error:current classEntry is null ";
         return;
     }
-    if (MainWindow::mainWindow)
-        MainWindow::mainWindow->joinClassRoom(context->currentClass, false);
+    emit NotificationCenter::instance()->signal_joinClassRoom(context->currentClass, false);
     startNextSimuClient();
 }
 

@@ -140,12 +140,14 @@ bool AppFileCollector::moveFileInner(const QString &destDir,
     for (const QFileInfo &file : qAsConst(files)) {
         QString name = file.fileName();
         addPrefix(name, prefix);
-        if (!copyFileToPath(file.absoluteFilePath(), destDir + name, false)) {
+        // A file that goes anyway is renamed, not copied: at exit the user
+        // waits for the collection, and a log still being written keeps
+        // its last lines in the batch.
+        const bool collected
+                = deleteSource ? QFile::rename(file.absoluteFilePath(), destDir + name)
+                               : copyFileToPath(file.absoluteFilePath(), destDir + name, false);
+        if (!collected)
             allCopied = false;
-            continue;
-        }
-        if (deleteSource)
-            QFile::remove(file.absoluteFilePath());
     }
     return allCopied;
 }

@@ -9,6 +9,7 @@
 #include "controller/hosturlcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/democontroller.h"
+#include "utils/detachedprocess.h"
 #include "utils/localserver/noblocklocalclient.h"
 #include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -27,6 +27,8 @@ Q_LOGGING_CATEGORY(lcReporterProxy, "classdesk.logupload")
 namespace {
 
 const int kFailuresBeforeRestart = 6;
+// How long an ended reporter may take to be gone.
+const int kReporterEndWaitMs = 1000;
 const qint64 kResidualAgeSeconds = 4;
 
 QString descriptionPrefix(eLogReportTime time)
@@ -144,11 +146,14 @@ void LogReporterProxy::startCrashReport(const QStringList &args)
     m_reporterPids.erase(std::remove_if(m_reporterPids.begin(),
                                         m_reporterPids.end(),
                                         [this](qint64 pid) {
-                                            return !runsReporter(pid, m_crashReporterExeName);
+                                            if (runsReporter(pid, m_crashReporterExeName))
+                                                return false;
+                                            DetachedProcess::reap(pid);
+                                            return true;
                                         }),
                          m_reporterPids.end());
     qint64 pid = 0;
-    if (QProcess::startDetached(m_crashReporterExeName, args, QString(), &pid))
+    if (DetachedProcess::start(m_crashReporterExeName, args, &pid))
         m_reporterPids.append(pid);
     else
         qCDebug(lcReporterProxy) << "start crashReporterExeName failed";
@@ -291,8 +296,13 @@ void LogReporterProxy::endOwnReporters()
     // Only the reporters this proxy started; machelper also refuses
     // processes of other users.
     for (const qint64 pid : qAsConst(m_reporterPids)) {
-        if (runsReporter(pid, m_crashReporterExeName))
-            machelper::KillProcess(int(pid));
+        if (!runsReporter(pid, m_crashReporterExeName))
+            continue;
+        machelper::KillProcess(int(pid));
+        // Gone before its successor starts: a reporter still dying holds the
+        // server name the successor must take.
+        if (!DetachedProcess::waitForEnd(pid, kReporterEndWaitMs))
+            qCWarning(lcReporterProxy) << "LogReporterProxy: reporter" << pid << "still runs";
     }
     m_reporterPids.clear();
 }

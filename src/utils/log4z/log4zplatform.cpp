@@ -30,6 +30,40 @@ void LockHelper::unLock()
     pthread_mutex_unlock(&m_mutex);
 }
 
+ConditionHelper::ConditionHelper()
+{
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    // A wall-clock step must not stretch or cut a timed wait.
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&m_condition, &attributes);
+    pthread_condattr_destroy(&attributes);
+}
+
+ConditionHelper::~ConditionHelper()
+{
+    pthread_cond_destroy(&m_condition);
+}
+
+void ConditionHelper::wait(LockHelper &lock, int timeoutMs)
+{
+    if (timeoutMs < 0) {
+        pthread_cond_wait(&m_condition, &lock.m_mutex);
+        return;
+    }
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const long long nanoseconds = deadline.tv_nsec + (long long)timeoutMs * 1000000;
+    deadline.tv_sec += nanoseconds / 1000000000;
+    deadline.tv_nsec = nanoseconds % 1000000000;
+    pthread_cond_timedwait(&m_condition, &lock.m_mutex, &deadline);
+}
+
+void ConditionHelper::notifyOne()
+{
+    pthread_cond_signal(&m_condition);
+}
+
 SemHelper::~SemHelper()
 {
     destroy();

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// The operating-system layer of the media-engine log: a mutex, a counting
-// semaphore, a thread, the thread id and the process name.
+// The operating-system layer of the media-engine log: a mutex, a condition,
+// a counting semaphore, a thread, the thread id and the process name.
 namespace zsummer {
 namespace log4z {
 
@@ -24,6 +24,7 @@ public:
     void unLock();
 
 private:
+    friend class ConditionHelper;
     pthread_mutex_t m_mutex;
 };
 
@@ -41,6 +42,24 @@ public:
 
 private:
     LockHelper &m_lock;
+};
+
+// A condition on the monotonic clock, waited on with a LockHelper held.
+class ConditionHelper
+{
+public:
+    ConditionHelper();
+    ~ConditionHelper();
+    ConditionHelper(const ConditionHelper &) = delete;
+    ConditionHelper &operator=(const ConditionHelper &) = delete;
+
+    // Releases the lock while it waits, at most timeoutMs when that is not
+    // negative; may return early, so the caller checks its condition again.
+    void wait(LockHelper &lock, int timeoutMs);
+    void notifyOne();
+
+private:
+    pthread_cond_t m_condition;
 };
 
 class SemHelper

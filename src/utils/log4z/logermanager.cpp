@@ -24,7 +24,6 @@ constexpr int kSecondsPerDay = 86400;
 constexpr int kMaxContentBeforeLineBreak = LOG4Z_LOG_BUF_SIZE - 3; // CR, LF and a zero byte
 // start() returns once the writer thread runs, or after this long at most.
 constexpr int kStartWaitMicroseconds = 1000000;
-constexpr std::chrono::milliseconds kIdleSleep(50);
 constexpr std::size_t kReserveHistoryMin = 8;
 constexpr mode_t kFolderMode = 0755;
 
@@ -308,6 +307,14 @@ void LogerManager::enqueue(LogData *record)
     m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
     if (record->type == GeneralLog) // attribute changes are not counted
         m_pushedRecords.fetch_add(1, std::memory_order_relaxed);
+    if (m_writerWaiting)
+        m_queueCondition.notifyOne();
+}
+
+void LogerManager::wakeWriter()
+{
+    AutoLock lock(m_queueLock);
+    m_queueCondition.notifyOne();
 }
 
 void LogerManager::discardQueued()
@@ -397,6 +404,7 @@ bool LogerManager::stop()
     }
     printManagerMessage("log4z stopping \r\n");
     m_running.store(false, std::memory_order_release);
+    wakeWriter();
     ThreadHelper::wait();
     {
         AutoLock lock(m_lifeLock);
@@ -542,6 +550,8 @@ bool LogerManager::setLoggerReserveTime(int id, long seconds)
 bool LogerManager::setAutoUpdate(int seconds)
 {
     m_autoUpdateSeconds = seconds;
+    // A waiting writer goes by the interval it saw when it began to wait.
+    wakeWriter();
     return true;
 }
 
@@ -610,7 +620,6 @@ void LogerManager::run()
     for (;;) {
         if (!popLog(record)) {
             flushOrCloseIdleLoggers(unflushed);
-            std::this_thread::sleep_for(kIdleSleep);
             if (!m_running.load(std::memory_order_acquire)
                 && m_queueLength.load(std::memory_order_acquire) == 0)
                 break;
@@ -620,6 +629,7 @@ void LogerManager::run()
                 updateConfig();
                 lastConfigCheck = now;
             }
+            waitForRecords(configCheckWaitMs(interval, now - lastConfigCheck));
             continue;
         }
         if (!isValidId(record->id)) {
@@ -674,6 +684,28 @@ void LogerManager::logStartLines()
                                  + " display=" + (entry.display ? "true" : "false");
         logText(this, LOG4Z_MAIN_LOGGER_ID, LOG_LEVEL_ALARM, __FILE__, __LINE__, line.c_str());
     }
+}
+
+// An idle writer sleeps until a record, a stop or the next configuration
+// check: nothing wakes it without work.
+void LogerManager::waitForRecords(int timeoutMs)
+{
+    AutoLock lock(m_queueLock);
+    if (!m_queue.empty() || !m_running.load(std::memory_order_acquire))
+        return;
+    m_writerWaiting = true;
+    m_queueCondition.wait(m_queueLock, timeoutMs);
+    m_writerWaiting = false;
+}
+
+int LogerManager::configCheckWaitMs(int intervalSeconds, int64_t sinceCheckSeconds)
+{
+    // A negative interval checks at every idle turn, which a record brings.
+    if (intervalSeconds <= 0)
+        return -1;
+    const int64_t dueIn = std::clamp<int64_t>(
+            intervalSeconds + 1 - sinceCheckSeconds, 0, int64_t(intervalSeconds) + 1);
+    return int(dueIn * 1000);
 }
 
 bool LogerManager::popLog(LogData *&record)

@@ -131,6 +131,7 @@ private:
     bool hotChange(int id, LogDataType type, int value, const std::string &text);
     bool onHotChange(int id, LogDataType type, int value, const std::string &text);
     void enqueue(LogData *record);
+    void wakeWriter();
     void releaseFreeList();
     void discardQueued();
 
@@ -142,6 +143,10 @@ private:
     void writeRecord(LogData *record, unsigned *unflushed);
     void flushOrCloseIdleLoggers(unsigned *unflushed);
     bool popLog(LogData *&record);
+    void waitForRecords(int timeoutMs);
+    // How long an idle writer may sleep before the next configuration check;
+    // -1 for no limit.
+    static int configCheckWaitMs(int intervalSeconds, int64_t sinceCheckSeconds);
     bool openLogger(LogData *record);
     bool closeLogger(int id);
     void forgetExpiredFiles(LoggerEntry &entry, const std::string &path);
@@ -180,6 +185,9 @@ private:
     // The shared queue, the free list and the writer's own state sit in blocks
     // of their own, so callers and the writer do not share cache lines.
     alignas(256) LockHelper m_queueLock;
+    ConditionHelper m_queueCondition;
+    // Under the queue lock: the writer waits on the condition.
+    bool m_writerWaiting = false;
     std::vector<LogData *> m_queue;
     std::atomic<std::size_t> m_queueLength{0};
     std::atomic<unsigned long long> m_pushedRecords{0};

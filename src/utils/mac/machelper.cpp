@@ -2,11 +2,10 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
 #include "notificationcenter.h"
 #include "procfs.h"
 #include "utils/sysinfo/systeminfomanager.h"
-#include "view/classboard/leavereason.h"
-#include "view/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -164,11 +163,11 @@ void screenUnlock::screenUnlockedHandler()
         return;
     qCDebug(lcMacHelper) << "screen is unlocked (macos)";
     const ClientContext *context = ClientContext::clientContext;
+    NotificationCenter *hub = NotificationCenter::instance();
     if (context && context->currentClass)
-        emit NotificationCenter::instance()->signal_leaveRoom(context->currentClass,
-                                                              eLeaveFromScreenUnlocked);
-    else if (MainWindow::mainWindow)
-        MainWindow::mainWindow->reloadSchedulePage();
+        emit hub->signal_leaveRoom(context->currentClass, eLeaveFromScreenUnlocked);
+    else
+        emit hub->signal_reloadSchedulePage();
     isLocked = false;
 }
 

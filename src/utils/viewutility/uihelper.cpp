@@ -1,9 +1,9 @@
 #include "uihelper.h"
 
-#include "view/mainwindow.h"
-
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,10 +15,17 @@ int halfDown(int value)
     return value >= 0 ? value / 2 : -((-value + 1) / 2);
 }
 
+QPointer<QWidget> &mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 QScreen *screenOfMainWindow()
 {
-    if (MainWindow::mainWindow && MainWindow::mainWindow->isVisible())
-        return MainWindow::mainWindow->screen();
+    const QWidget *window = mainWindow();
+    if (window && window->isVisible())
+        return window->screen();
     return QGuiApplication::primaryScreen();
 }
 
@@ -37,6 +44,11 @@ QPoint keptInside(const QRect &rect, const QRect &area)
 } // namespace
 
 namespace UiHelper {
+
+void setMainWindow(QWidget *window)
+{
+    mainWindow() = window;
+}
 
 void centerWindow(QWidget *window)
 {
@@ -98,6 +110,21 @@ void setElidedTextToLabel(QLabel *label, const QString &text, int delta)
     if (!label)
         return;
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() + delta));
+}
+
+void setWidgetOpacity(QWidget *widget, qreal opacity)
+{
+    if (widget->isWindow()) {
+        widget->setWindowOpacity(opacity);
+        return;
+    }
+    if (opacity >= 1.0) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(opacity);
+    widget->setGraphicsEffect(effect);
 }
 
 } // namespace UiHelper

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QLabel;
 class QPoint;
 class QWidget;
 
 namespace UiHelper {
+
+// The main window, on whose screen windows are centred; the main window sets
+// itself when made. Not owned; forgotten when it is deleted.
+void setMainWindow(QWidget *window);
 
 // Centres window on the screen that shows the main window, else on the
 // primary screen. Nothing for a null window.
@@ -23,6 +28,10 @@ void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft);
 // The style sheet of an image button whose hover state adds a rounded
 // background of the given colour.
 QString makeImageButtonSheetStyle(const QString &iconPath, const QString &hoverColour, int radius);
+
+// Sets a widget's opacity, 0.0 to 1.0: a window's own opacity, or an opacity
+// effect on a child widget, on which window opacity shows nothing.
+void setWidgetOpacity(QWidget *widget, qreal opacity);
 
 // Sets text elided at its right end to fit the label's width plus delta.
 void setElidedTextToLabel(QLabel *label, const QString &text, int delta);

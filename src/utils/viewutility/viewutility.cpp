@@ -4,7 +4,6 @@
 #include "utils/democontroller/democontroller.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
-#include "view/mainwindow.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -120,14 +119,8 @@ bool popInquiryDlgWithKey(const QString &textKey, const QString &hintKey, QWidge
 
 void recoverFromMinimized()
 {
-    MainWindow *window = MainWindow::mainWindow;
-    if (isSimulateStudent() || !window || !window->isMinimized())
-        return;
-    // Back to what it was before (full screen in the class room).
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (!isSimulateStudent())
+        emit NotificationCenter::instance()->signal_recoverFromMinimized();
 }
 
 int makeToast(EToastTipType type, const QString &textOrKey, int ms)

@@ -6,16 +6,17 @@ class CefChatWebAdapter;
 class ClassEntry;
 
 /*
- * The chat page of the class room. Only the hooks the class record and the
- * class room page call exist so far; the page itself comes with the chat
- * panel.
+ * The chat page of the class room. Only the hooks the class room page calls
+ * and the hub signals it follows exist so far; the page itself comes with the
+ * chat panel. The context's chat view (ClientContext::chatWebView) follows
+ * the class's experience-lesson status from the hub.
  */
 class CefChatWebView : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit CefChatWebView(QObject *parent = nullptr);
 
     // Loads the chat page at pageUrl and joins the class's chat room.
     virtual void enterRoom(const QString &pageUrl);

@@ -1,4 +1,5 @@
 #include "view/classboard/assistantclassboard.h"
+#include "adapter/streamcontext.h"
 
 #include "adapter/imsession/streamsession.h"
 #include "controller/classcontroller.h"

@@ -31,7 +31,6 @@
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -64,21 +63,6 @@ bool backupMixStreamOn()
     const ClientContext *context = ClientContext::clientContext;
     return context
            && context->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
-}
-
-void setFloatingOpacity(QWidget *frame, qreal opacity)
-{
-    if (frame->isWindow()) {
-        frame->setWindowOpacity(opacity);
-        return;
-    }
-    if (opacity >= 1.0) {
-        frame->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *effect = new QGraphicsOpacityEffect(frame);
-    effect->setOpacity(opacity);
-    frame->setGraphicsEffect(effect);
 }
 
 void showUnreadCount(QLabel *badge, int count)
@@ -134,6 +118,10 @@ ClassBoard::ClassBoard(QWidget *parent)
             &ExercisesManager::signal_makePhoto,
             this,
             &ClassBoard::slot_makePhoto);
+    connect(ExercisesManager::instance(),
+            &ExercisesManager::signal_primaryCameraResolution,
+            this,
+            &ClassBoard::slot_primaryCameraResolution);
 }
 
 ClassBoard::~ClassBoard()

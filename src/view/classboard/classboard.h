@@ -1,7 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -19,6 +18,7 @@
 class ActorsPreviewFrame;
 class AuthorizeImSession;
 class CaptureAdapter;
+class CefWebPPTAdapter;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
@@ -38,6 +38,7 @@ class ImSessionNoteBoard;
 class ImSessionToolBase;
 class LianMaiPreviewFrame;
 class NoteBoardPanel;
+class OnlineDocCommand;
 class PlayerAdapter;
 class PreviewFrame;
 class PreviewVideoHolder;
@@ -56,6 +57,7 @@ class ScrollBarFrame;
 class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
+class TakeSnapshootView;
 class TimerDialog;
 class User;
 class VideoCanvas;
@@ -85,17 +87,17 @@ class Replayer;
  * through the signal hub and the sessions, which obey them from the class's
  * teacher or the server alone. GUI thread.
  *
- * The definition is split by area: classboard.cpp (construction, set-up,
- * layout, masks and toasts), classboard_classlife.cpp (joining, status,
- * users, network and leaving), classboard_streams.cpp (remote streams, the
- * core video, screen shares, captures and the co-host preview),
- * classboard_mainstream.cpp (main-stream mode and the replay) and
- * classboard_enginechange.cpp (changing the media engine).
+ * The definition is split by area, one marker per area below: the part-file
+ * of each area is named in its marker.
  */
 class ClassBoard : public QFrame
 {
     Q_OBJECT
 
+    friend class ClassBoardContentLayoutPolicy;
+    friend class FixedApsectSmallGroupClassBoardContentLayoutPolicy;
+
+    // --- Construction, set-up, layout, masks and toasts (classboard.cpp) ---
 public:
     explicit ClassBoard(QWidget *parent);
     ~ClassBoard() override;
@@ -104,8 +106,6 @@ public:
     virtual void setup();
     // Enters gather mode again and connects the sessions, without new widgets.
     virtual void setupWithoutCreate();
-    // Undoes the wiring and state of a class.
-    virtual void reset();
 
     // Keeps the seat container; with layOut, gives it a row of its own above
     // the content.
@@ -116,21 +116,19 @@ public:
     virtual void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar);
     virtual void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame);
 
-    // The leave sequence; a second call while leaving is ignored.
-    virtual void exitClassRoom(eLeaveFrom reason);
-    // Checks the room against the current class and asks for its status.
-    virtual bool joinClassRoom(const QString &roomId);
-
+    // Asks for the status of the class's room: a lightweight class through
+    // its plug-in context (whose answer arrives as the hub's status or
+    // start-class request), any other class from the business server.
+    void checkClassRoomStatus();
+    // A class in a charging room ends by itself at its end time: the role
+    // board arms that end.
+    void updateClassEndTime();
     // Lays the content area out again (after the seat row's height changed).
     void ajustClassBoradContentSizeAndPos();
     virtual void flipContentToSlide();
     virtual void flipContentToVideo();
     // The shown one of the slide and core video frames; null when neither.
     QWidget *getCurCourseAreaFrame() const;
-
-    // 1 waiting, 2 ongoing, 3 finished, 4 expired; 0 without a current class.
-    int getCurrentClassStatus() const;
-    bool isClassAlreadyReset() const { return m_classAlreadyReset; }
     bool CleanAuthorizeCourswareState();
 
     // Covers the content area with the text of key; unmask removes it.
@@ -152,63 +150,17 @@ public:
     QWidget *getContentFrame() const { return m_contentFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
 
-    virtual User *userJoined(const QString &userInfo);
-    virtual User *userJoinedAck(const QString &message);
-    virtual QString userLeft(const QString &message);
-
-    // Lays the board out for the full-screen or the normal window.
-    virtual void showFullScreen();
-    virtual void showNormal();
-
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }
 
 public Q_SLOTS:
-    virtual void classStatusUpdated(const ClassEntry *entry);
-    virtual void classStarted(const ClassEntry *entry);
-    virtual void classEnd(const ClassEntry *entry);
-    void classToLeave(const ClassEntry *entry, eLeaveFrom reason);
-    void refreshClassroom();
-    virtual void onNetworkStateChanged(bool connected);
-    virtual void enteredStreamRoom(const QString &roomId);
-    virtual void onDesktopRecordFailed(int code, const QString &message);
-    // The call-for-help page, while a class is current.
-    virtual void help();
-    virtual void checkDevices();
-    virtual void showDeviceTestDialog(bool inClassRoomTest);
-    virtual void voiceWatch(bool on);
-    // The exercise asks for a photo: the user's own camera seat takes one.
-    void slot_makePhoto();
-    // The display changed: a usable one rebuilds the class room for it, a
-    // too small one (or a minimised window) leaves the class.
-    virtual void onDisplayChanged(int width, int height);
-    // The performance watch's warnings.
-    void cpuHighHint(int loadPercent);
-    void memoryHighHint(int residentMb);
-    void networkQualityHint(NetworkQuality quality);
-    virtual void slot_saveSingleBlackBoard() {}
-    // The main window's state changed; a maximised window brings the
-    // board's own windows back.
-    virtual void windowStateChanged(Qt::WindowStates state);
     virtual void slot_gatherOpen() {}
     virtual void slot_gatherClose() {}
     virtual void slot_seatupStatusChanged() {}
     virtual void tempHideContentOnGatherOpen();
     virtual void recoverDisplayContentOnGatherStop();
-    // The class tools' messages; empty in the base.
-    virtual void
-    slot_receivejspenetratecmd(const QString &docId, int pageId, int stepId, const QString &script)
-    {
-        Q_UNUSED(docId)
-        Q_UNUSED(pageId)
-        Q_UNUSED(stepId)
-        Q_UNUSED(script)
-    }
     // A received red-packet message, relayed by the online-test controller.
     virtual void onReceivedRedPacketCmd(const QString &command, const QString &version);
-    virtual void slot_redPacketStart(const QString &message) { Q_UNUSED(message) }
-    virtual void slot_redPacketAward(const QString &message) { Q_UNUSED(message) }
-    virtual void slot_redPacketStop(const QString &message) { Q_UNUSED(message) }
 
 Q_SIGNALS:
     // The board has heard its class's status for the first time.
@@ -219,10 +171,10 @@ Q_SIGNALS:
     void signal_sizeChanged();
     void signal_authorizeDocOperationResult(QString userId, int code, bool result);
 
-protected:
-    friend class ClassBoardContentLayoutPolicy;
-    friend class FixedApsectSmallGroupClassBoardContentLayoutPolicy;
+    // The playback line changed: the replayer stops and resets.
+    void signal_playbackChannelChanged(const QStringList &urls);
 
+protected:
     virtual QWidget *createContentFrame();
     virtual CoreVideoFrame *createCoreVideoFrame();
     virtual QWidget *createCoreSlideFrame();
@@ -244,18 +196,8 @@ protected:
     // Fits the whiteboard over the slide frame.
     virtual void resizeWhiteboard();
 
-    virtual void joinUnfinishedClassRoom();
-    virtual void scribbleInit();
-    // Starts the ranking store and fills it with every student's stars.
-    virtual void initializeStudentRank();
-    void startPerformanceMonitor();
-    void endPerformanceMonitor();
-    // The bubble under the header bar's network button.
-    virtual void showNetworkBadTip();
-    virtual void prevExitClassRoom();
-    virtual void postExitClassRoom();
-    virtual void classEndReset();
-
+    // The automatic end of a class in a charging room; nothing in the base.
+    virtual void setChargingClassEntTime(const QDateTime &endTime) { Q_UNUSED(endTime) }
     void resizeEvent(QResizeEvent *event) override;
 
     // A board time in ms as the test scale makes it.
@@ -281,8 +223,6 @@ protected:
     int m_coreSlideFrameWidth = 0;
     CoreVideoFrame *m_coreVideoFrame = nullptr;
     VideoHolder *m_coreVideoHolder = nullptr;
-    // The core video's holder, made on first use.
-    VideoHolder *coreVideoHolder();
     QPointer<ClassEntry> m_currentClass;
     bool m_destroying = false;
     QPointer<DiceDialogManager> m_diceDialogManager;
@@ -331,12 +271,59 @@ protected:
     WebOnlineTest *m_webOnlineTest = nullptr;
     WhiteBoardPanel *m_whiteBoardPanel = nullptr;
 
+    bool m_mainStreamMode = false;
+    QTimer *m_mainPlayerWatchdog = nullptr;
+    QStringList m_replayUrls;
+
 private:
-    bool isOwnClass(const ClassEntry *entry) const;
-    void connectClassLife();
     void connectImSessionModules();
     // Registers or removes the board's modules with the in-class session.
     void forEachImSessionModule(void (ImSession::*operation)(ImSessionToolBase *));
+    void showMask(const QString &key, const QString &shownKey, bool largeFont);
+
+    QLabel *m_contentMaskLabel = nullptr;
+    double m_timeScale = 1.0;
+
+    // --- Class life: joining, status, users, network and leaving (classboard_classlife.cpp) ---
+public:
+    // Undoes the wiring and state of a class.
+    virtual void reset();
+
+    // The leave sequence; a second call while leaving is ignored.
+    virtual void exitClassRoom(eLeaveFrom reason);
+    // Checks the room against the current class and asks for its status.
+    virtual bool joinClassRoom(const QString &roomId);
+
+    // 1 waiting, 2 ongoing, 3 finished, 4 expired; 0 without a current class.
+    int getCurrentClassStatus() const;
+    bool isClassAlreadyReset() const { return m_classAlreadyReset; }
+
+    virtual User *userJoined(const QString &userInfo);
+    virtual User *userJoinedAck(const QString &message);
+    virtual QString userLeft(const QString &message);
+
+public Q_SLOTS:
+    virtual void classStatusUpdated(const ClassEntry *entry);
+    virtual void classStarted(const ClassEntry *entry);
+    virtual void classEnd(const ClassEntry *entry);
+    void classToLeave(const ClassEntry *entry, eLeaveFrom reason);
+    void refreshClassroom();
+    virtual void onNetworkStateChanged(bool connected);
+    virtual void enteredStreamRoom(const QString &roomId);
+    virtual void onDesktopRecordFailed(int code, const QString &message);
+
+protected:
+    virtual void joinUnfinishedClassRoom();
+    virtual void scribbleInit();
+    // Starts the ranking store and fills it with every student's stars.
+    virtual void initializeStudentRank();
+    virtual void prevExitClassRoom();
+    virtual void postExitClassRoom();
+    virtual void classEndReset();
+
+private:
+    bool isOwnClass(const ClassEntry *entry) const;
+    void connectClassLife();
     void connectSessions();
     // The in-class session and the merge of channel and engine messages
     // follow the board into a class room and out of it again.
@@ -353,18 +340,43 @@ private:
     void enterScribbleRoom();
     void connectRecordSignal();
     void disconnectRecordSignal();
-    void showMask(const QString &key, const QString &shownKey, bool largeFont);
-
-    QLabel *m_contentMaskLabel = nullptr;
     bool m_statusHeard = false;
     bool m_unfinishedClassJoined = false;
     bool m_classAlreadyReset = false;
     QDateTime m_networkOfflineTime;
-    double m_timeScale = 1.0;
 
-    // Streams and players: remote streams, the core video, screen shares,
-    // captures, the co-host preview, main-stream mode, the replay and the
-    // change of media engine.
+    // --- Header bar actions, the display and performance hints (classboard_actions.cpp) ---
+public:
+    // Lays the board out for the full-screen or the normal window.
+    virtual void showFullScreen();
+    virtual void showNormal();
+
+public Q_SLOTS:
+    // The call-for-help page, while a class is current.
+    virtual void help();
+    virtual void checkDevices();
+    virtual void showDeviceTestDialog(bool inClassRoomTest);
+    virtual void voiceWatch(bool on);
+    // The exercise asks for a photo: the user's own camera seat takes one.
+    void slot_makePhoto();
+    // The display changed: a usable one rebuilds the class room for it, a
+    // too small one (or a minimised window) leaves the class.
+    virtual void onDisplayChanged(int width, int height);
+    // The performance watch's warnings.
+    void cpuHighHint(int loadPercent);
+    void memoryHighHint(int residentMb);
+    void networkQualityHint(NetworkQuality quality);
+    // The main window's state changed; a maximised window brings the
+    // board's own windows back.
+    virtual void windowStateChanged(Qt::WindowStates state);
+
+protected:
+    void startPerformanceMonitor();
+    void endPerformanceMonitor();
+    // The bubble under the header bar's network button.
+    virtual void showNetworkBadTip();
+
+    // --- Remote streams, the core video, captures and co-host preview (classboard_streams.cpp) ---
 public:
     // The played-stream entry of a player; null when none.
     PlayerEntry *findPlayerEntry(const PlayerAdapter *player) const;
@@ -417,37 +429,14 @@ public:
     // Stage reports: for a student, the report that the student went on or
     // off stage; nothing for any other user.
     void reportStudentStageInfo(const QString &userId, bool onStage);
+    // The report that a co-host link with userId ended because its pings
+    // went unanswered.
+    static void reportCoHostPingTimeout(const QString &userId);
 
     // The one pending co-host timeout: pendingStreamTalkTimeout(userId) once
     // after ms, unless stopped (an empty id stops any) or replaced.
     void startStreamTalkTracker(const QString &userId, int ms);
     void stopStreamTalkTracker(const QString &userId);
-
-    // Main-stream mode: the live main stream shown over the core video.
-    virtual void switchMainstreamToCoreVideo(bool show);
-    void resetMainPlayerStatus(bool hide);
-    bool isMainStreamMode() const { return m_mainStreamMode; }
-
-    // Plays the recording of a finished class; skipped while the main window
-    // is minimised.
-    virtual void doReplay(const QStringList &urls);
-
-    // Changes the class's media engine: asks the server (through the role's
-    // prepareChangeStreamSdk), then leaves to re-join on the new engine.
-    void doChangeStreamSdk(const QString &from, const QString &to, bool force);
-
-    // Plays a reward message heard on the channel (ids, count, animation id).
-    void playClassRewards(QHash<QString, int> rewards,
-                          QList<QString> userIds,
-                          int count,
-                          const QString &animationId);
-    // Rewards heard on the channel play on every board but the teacher's;
-    // leaving the class drops the rewards still waiting.
-    void connectClassRewards();
-    void leaveClassRewards();
-
-    // Scales the main-player watchdog; tests only.
-    void setMainPlayerWatchdogMs(int ms) { m_mainPlayerWatchdogMs = ms; }
 
 public Q_SLOTS:
     // The stream session's announcements.
@@ -473,41 +462,17 @@ public Q_SLOTS:
     // A screen share starts and ends in the content area.
     virtual void onShareScreen() {}
     virtual void unshareScreen() {}
-    // The main-player watchdog's tick.
-    virtual void onMainPlayerTimeout();
-    // A playback line was chosen: the replay switches to it.
-    void playbackChannelChanged(const QString &url);
-
-    void onChangeStreamSdk(const QString &foreServiceName, const QString &streamServiceName);
-    void onChangeStreamSdkAPISuccessed(const QString &serviceName);
-    void onChangeStreamSdkAPIFailed(int code, const QString &message);
-    void onStreamServiceChanged(const QString &actorId, const QString &streamService);
-
-Q_SIGNALS:
-    // The playback line changed: the replayer stops and resets.
-    void signal_playbackChannelChanged(const QStringList &urls);
 
 protected:
+    // The core video's holder, made on first use.
+    VideoHolder *coreVideoHolder();
+
     // After the base played, dropped or changed a stream.
     virtual void postStreamAdded(PlayerEntry *entry);
     virtual void postStreamRemoved(PlayerEntry *entry);
     virtual void postStreamChanged(PlayerEntry *entry);
-    // The role's engine change: asks the server to move the class to
-    // serviceName; the answer arrives at onChangeStreamSdkAPISuccessed or
-    // ...Failed. The base asks the business service.
-    virtual void prepareChangeStreamSdk(const QString &serviceName, bool force);
-    // Leaves the class room to re-join it on the engine of serviceName.
-    virtual void changeStreamSdk(const QString &serviceName);
-    // Switched on by the same-city boards' constructors, before setup.
-    void setMainStreamMode(bool on) { m_mainStreamMode = on; }
-    // Creates the main-stream player, canvas and background (from setup).
-    void initMainStreamPlayer();
     // Drops every played stream (class end, reset, destruction).
     void clearPlayerEntries();
-
-    bool m_mainStreamMode = false;
-    QTimer *m_mainPlayerWatchdog = nullptr;
-    QStringList m_replayUrls;
 
     // The played-stream entry of a stream; null when none.
     PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
@@ -519,6 +484,11 @@ private:
     void resetStreams();
     void connectStreamSession();
     void createCaptures();
+    // In a one-to-one or one-to-N class every member's camera shows in the
+    // seats: the teacher's and a student's camera publishes, in its own
+    // seat, from entering the stream room until leaving it.
+    void publishOwnCamera();
+    void withdrawOwnCamera();
     // Shows the entry's stream in the core video / in its seat or the
     // co-host preview, and takes it out of wherever it is shown.
     void showInCoreVideo(PlayerEntry *entry);
@@ -526,18 +496,80 @@ private:
     void unplaceStream(PlayerEntry *entry);
     bool showsCoHostPreview(const PlayerEntry *entry) const;
     void destroyPlayerEntry(PlayerEntry *entry);
+
+    // The seat whose video the core video shows, to give it back.
+    QPointer<PreviewVideoHolder> m_coreSeatHolder;
+
+    // --- Main-stream mode, the replay and the reward players (classboard_mainstream.cpp) ---
+public:
+    // Main-stream mode: the live main stream shown over the core video.
+    virtual void switchMainstreamToCoreVideo(bool show);
+    void resetMainPlayerStatus(bool hide);
+    bool isMainStreamMode() const { return m_mainStreamMode; }
+
+    // Plays the recording of a finished class; skipped while the main window
+    // is minimised.
+    virtual void doReplay(const QStringList &urls);
+
+    // Plays a reward message heard on the channel (ids, count, animation id).
+    void playClassRewards(QHash<QString, int> rewards,
+                          QList<QString> userIds,
+                          int count,
+                          const QString &animationId);
+    // Rewards heard on the channel play on every board but the teacher's;
+    // leaving the class drops the rewards still waiting.
+    void connectClassRewards();
+    void leaveClassRewards();
+
+    // Scales the main-player watchdog; tests only.
+    void setMainPlayerWatchdogMs(int ms) { m_mainPlayerWatchdogMs = ms; }
+
+public Q_SLOTS:
+    // The main-player watchdog's tick.
+    virtual void onMainPlayerTimeout();
+    // A playback line was chosen: the replay switches to it.
+    void playbackChannelChanged(const QString &url);
+
+protected:
+    // Switched on by the same-city boards' constructors, before setup.
+    void setMainStreamMode(bool on) { m_mainStreamMode = on; }
+    // Creates the main-stream player, canvas and background (from setup).
+    void initMainStreamPlayer();
+
+    // The reward animation player of animationId ("1" the second animation,
+    // "2" the third, any other the first), made over the main window on
+    // first use.
+    ClassRewardPlayer *classRewardPlayer(const QString &animationId);
+
+private:
     // The replay's line: the one chosen last when it is still offered,
     // otherwise the first; empty without lines.
     QString replayLine() const;
     void replayFinishedClass();
 
-    // The seat whose video the core video shows, to give it back.
-    QPointer<PreviewVideoHolder> m_coreSeatHolder;
-
     int m_mainPlayerWatchdogMs = 1000;
-    // End of streams and players.
 
-    // Whiteboard modes and the note board (classboard_scribble.cpp).
+    // --- Changing the media engine (classboard_enginechange.cpp) ---
+public:
+    // Changes the class's media engine: asks the server (through the role's
+    // prepareChangeStreamSdk), then leaves to re-join on the new engine.
+    void doChangeStreamSdk(const QString &from, const QString &to, bool force);
+
+public Q_SLOTS:
+    void onChangeStreamSdk(const QString &foreServiceName, const QString &streamServiceName);
+    void onChangeStreamSdkAPISuccessed(const QString &serviceName);
+    void onChangeStreamSdkAPIFailed(int code, const QString &message);
+    void onStreamServiceChanged(const QString &actorId, const QString &streamService);
+
+protected:
+    // The role's engine change: asks the server to move the class to
+    // serviceName; the answer arrives at onChangeStreamSdkAPISuccessed or
+    // ...Failed. The base asks the business service.
+    virtual void prepareChangeStreamSdk(const QString &serviceName, bool force);
+    // Leaves the class room to re-join it on the engine of serviceName.
+    virtual void changeStreamSdk(const QString &serviceName);
+
+    // --- Whiteboard modes and the note board (classboard_scribble.cpp) ---
 public:
     // Builds the plain note board beside the courseware once (hidden) and
     // gives it the whiteboard room.
@@ -560,18 +592,11 @@ public Q_SLOTS:
 protected:
     // Places the whiteboard tool bar over the slide frame.
     void resizeScribbleFrame();
-    // End of whiteboard modes and the note board.
 
-    // Roll call, sign-in, exercises, gather, rewards and the students' tool
-    // buttons (teacherclassboard_rollcall.cpp, studentclassboard_tools.cpp).
-protected:
-    // The reward animation player of animationId ("1" the second animation,
-    // "2" the third, any other the first), made over the main window on
-    // first use.
-    ClassRewardPlayer *classRewardPlayer(const QString &animationId);
-    // End of roll call, sign-in, exercises, gather and rewards.
+    // Reports the last reward given to a list of students.
+    void reportStudentRewardNum();
 
-    // Saving the page on show as a picture (classboard_blackboard.cpp).
+    // --- Saving the page on show as a picture (classboard_blackboard.cpp) ---
 public:
     // Who asks for the picture: the save buttons, which ask the user for a
     // file, or the exercises, which name the file.
@@ -593,6 +618,9 @@ public:
     // or with an empty text when nothing was written.
     void saveSingleBlackboard(SlideAdapter *adapter, EBBSProviderType provider, QString path);
 
+public Q_SLOTS:
+    virtual void slot_saveSingleBlackBoard() {}
+
 protected:
     // The save dialog of a page picture; empty when cancelled.
     QString showSaveCourseFileDlg();
@@ -608,8 +636,8 @@ private:
     void failSingleBlackboard(const QString &toastKey, int toastMs);
 
     SaveLocationChooser m_saveLocationChooser;
-    // End of saving the page on show.
-    // --- Red packets and online tests (classboard_onlinetest.cpp) ---
+
+    // --- Red packets, online tests and the shared class tools (classboard_onlinetest.cpp) ---
 public:
     // Closes the online-test or red-packet page window, when one is open;
     // fromPage: the close answers the page (or the teacher's app), so the
@@ -617,5 +645,64 @@ public:
     void closeOnlineTestDialog(bool fromPage);
     // Closes the large-class test strip, when one is open.
     void closeOnlineTestPopup();
-    // --- End of red packets and online tests ---
+
+public Q_SLOTS:
+    virtual void slot_redPacketStart(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketAward(const QString &message) { Q_UNUSED(message) }
+    virtual void slot_redPacketStop(const QString &message) { Q_UNUSED(message) }
+
+protected:
+    // What a finished class or a departed teacher leaves of the class tools
+    // both roles share: the dice are reset, the online test's strip and
+    // window close.
+    void resetDiceAndOnlineTest();
+    // The red-packet game window that the game's messages go to; null, after
+    // the warning that drops the message, while there is none.
+    RedPacketDialog *redPacketDialogOrWarn() const;
+
+    // --- Courseware messages (classboard_documents.cpp) ---
+public Q_SLOTS:
+    // The class tools' messages; empty in the base.
+    virtual void
+    slot_receivejspenetratecmd(const QString &docId, int pageId, int stepId, const QString &script)
+    {
+        Q_UNUSED(docId)
+        Q_UNUSED(pageId)
+        Q_UNUSED(stepId)
+        Q_UNUSED(script)
+    }
+
+protected:
+    // A document message for its web page ("content" with "msg" and
+    // "body"): relayed to the page webPageOf finds for the command's
+    // "docID"; dropped when a part is missing or there is no such page.
+    void relayDocMessage(const OnlineDocCommand &command,
+                         const std::function<CefWebPPTAdapter *(const QString &docId)> &webPageOf);
+    // The log line every board's relay of a courseware script begins with.
+    static void
+    logCoursewareScript(const QString &docId, int pageId, int stepId, const QString &script);
+    // Replays a room member's mouse event ("uid", "name", "type", "x", "y",
+    // "w", "h") on the document's adapter.
+    static void replayDocMouseEvent(SlideAdapter *adapter, const OnlineDocCommand &command);
+
+    // --- Pictures into the class: region screenshots, phone uploads and
+    // photo answers (classboard_pictures.cpp) ---
+public Q_SLOTS:
+    // A region screenshot for source ("tuya" the whiteboard, any other the
+    // chat), in the board's one snapshot window.
+    void slot_takeSnapShoot(const QString &source);
+    // The QR-code page through which a phone uploads a picture for
+    // provider; only while the message channel is connected.
+    void slot_scanUpload(const QString &provider);
+    // The photo answer fixes the own camera's capture to width x height,
+    // beauty and rotation off, mirrored as the class says; 0 x 0 gives the
+    // board's own camera settings back.
+    void slot_primaryCameraResolution(int width, int height);
+
+private:
+    // The capture size, beauty and rotation the user's settings give.
+    void restoreOwnCameraSettings();
+
+    QPointer<TakeSnapshootView> m_takeSnapshootView;
+    // --- End of pictures into the class ---
 };

@@ -23,6 +23,7 @@
 #include "modules/note_board/noteboardpanel.h"
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "notificationcenter.h"
+#include "plugins/lightweight/plugincontext.h"
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribbleroom.h"
@@ -83,6 +84,13 @@ void ClassBoard::connectClassLife()
             &NotificationCenter::signal_saveSingleBlackBoard,
             this,
             &ClassBoard::slot_saveSingleBlackBoard);
+    connect(hub, &NotificationCenter::signal_takeSnapshot, this, &ClassBoard::slot_takeSnapShoot);
+    // The chat's menu hides before the dialog opens.
+    connect(hub,
+            &NotificationCenter::signal_scanuploadshot,
+            this,
+            &ClassBoard::slot_scanUpload,
+            Qt::QueuedConnection);
 }
 
 void ClassBoard::connectSessions()
@@ -188,8 +196,28 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
         m_headerBar->setCurrentClass(m_currentClass);
     if (m_actionFrame)
         m_actionFrame->showPlaybackChangeChannelButton(false);
-    requestClassStatus();
+    checkClassRoomStatus();
     return true;
+}
+
+void ClassBoard::checkClassRoomStatus()
+{
+    if (!m_currentClass || !m_currentClass->isLiteWeightClassEntry()) {
+        requestClassStatus();
+        return;
+    }
+    // Connected already by the set-up; the unique connection only makes sure.
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_classStatusUpdated,
+            this,
+            &ClassBoard::classStatusUpdated,
+            Qt::UniqueConnection);
+    PluginContext *plugins
+            = ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
+    if (plugins)
+        plugins->checkRoomStatus(m_currentClass);
+    else
+        qCWarning(lcClassBoard) << "ClassBoard::checkClassRoomStatus: no plug-in context";
 }
 
 void ClassBoard::requestClassStatus()
@@ -232,6 +260,8 @@ void ClassBoard::classStatusUpdated(const ClassEntry *entry)
     case 2:
         if (!m_unfinishedClassJoined)
             joinUnfinishedClassRoom();
+        if (entry->status == 2)
+            updateClassEndTime();
         break;
     case 3:
         maskContentFrame(QStringLiteral("classOver"));
@@ -340,6 +370,7 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     JoinStateHandler::instance()->avJoinFinished(true);
     if (m_actionFrame)
         m_actionFrame->onStreamContextInitialized();
+    publishOwnCamera();
     m_cameraPublishReady = m_cameraCapture && !m_cameraCapture->publishStreamId().isEmpty();
     const User *self = classboard::currentUser();
     Q_EMIT NotificationCenter::instance()->signal_enterClassRoomReq(m_currentClass->getClassId(),
@@ -359,6 +390,23 @@ void ClassBoard::classStarted(const ClassEntry *entry)
         joinUnfinishedClassRoom();
     else
         unmaskContentFrame();
+    updateClassEndTime();
+}
+
+void ClassBoard::updateClassEndTime()
+{
+    if (!m_currentClass || !m_currentClass->chargingRoom)
+        return;
+    // The local end time follows the server's clock; without one the
+    // scheduled end stands.
+    const QDateTime end = m_currentClass->localEndTime.isValid() ? m_currentClass->localEndTime
+                                                                 : m_currentClass->endTime;
+    // Without any end time the class would end a second later.
+    if (!end.isValid()) {
+        qCWarning(lcClassBoard) << "ClassBoard::updateClassEndTime: the class has no end time";
+        return;
+    }
+    setChargingClassEntTime(end);
 }
 
 void ClassBoard::classEnd(const ClassEntry *entry)
@@ -385,6 +433,7 @@ void ClassBoard::classEndReset()
 
 void ClassBoard::leaveStreamRoom()
 {
+    withdrawOwnCamera();
     if (StreamSession *stream = StreamContext::streamSession) {
         if (m_currentClass)
             stream->leaveStreamRoom(m_currentClass->roomId);

@@ -2,11 +2,13 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportavkeyevent.h"
+#include "report/modules/reportcommonlog.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/classreward/classrewardplayer.h"
@@ -192,6 +194,20 @@ void ClassBoard::playClassRewards(QHash<QString, int> rewards,
     ClassRewardPlayer *player = classRewardPlayer(animationId);
     player->setInClassRoom(true);
     player->playPNGA(userIds, count, playAnimation);
+}
+
+void ClassBoard::reportStudentRewardNum()
+{
+    if (m_lastRewardUserIds.isEmpty())
+        return;
+    ReportUserOptWithParas(
+            QStringLiteral("common"),
+            QStringLiteral("60"),
+            QStringLiteral("student_reward_num"),
+            {{QStringLiteral("guestids"), QStringList(m_lastRewardUserIds).join(',')},
+             {QStringLiteral("rewardnum"), QString::number(m_lastRewardCount)}},
+            QStringLiteral("student_reward_num"),
+            0);
 }
 
 ClassRewardPlayer *ClassBoard::classRewardPlayer(const QString &animationId)

@@ -1,8 +1,12 @@
-// ClassBoard: the online-test windows every board closes.
+// ClassBoard: the online-test windows every board closes, and what both
+// boards share of the class tools and the red-packet game.
 
 #include "view/classboard/classboard.h"
 
+#include "modules/red_packet/redpacketdialog.h"
+#include "view/classboard/classboard_p.h"
 #include "view/dialog/webonlinetestdialog.h"
+#include "view/diceview/dicedialogmanager.h"
 #include "view/popup/webonlinetestpopup.h"
 
 void ClassBoard::closeOnlineTestDialog(bool fromPage)
@@ -21,4 +25,19 @@ void ClassBoard::closeOnlineTestPopup()
         return;
     m_onlineTestPopup->closePopup();
     m_onlineTestPopup = nullptr;
+}
+
+void ClassBoard::resetDiceAndOnlineTest()
+{
+    if (m_diceDialogManager)
+        m_diceDialogManager->reset();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
+}
+
+RedPacketDialog *ClassBoard::redPacketDialogOrWarn() const
+{
+    if (!m_ovRedPacketDialog)
+        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
+    return m_ovRedPacketDialog;
 }

@@ -30,10 +30,6 @@ bool backupMixStreamOn();
 // group class. False without a context.
 bool isPlainGroupClass();
 
-// Gather mode dims a floating frame (0.01) and restores it (1.0): a window
-// through its window opacity, a child widget, on which window opacity shows
-// nothing, through an opacity effect.
-void setFloatingOpacity(QWidget *frame, qreal opacity);
 // The chat button's badge: hidden for no unread message, the count up to
 // 99, "99+" beyond; nothing without a badge.
 void showUnreadCount(QLabel *badge, int count);

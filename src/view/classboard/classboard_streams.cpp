@@ -3,6 +3,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
@@ -328,12 +329,15 @@ void ClassBoard::unplaceStream(PlayerEntry *entry)
     }
     if (m_lianMaiHolder && m_lianMaiHolder->getStream() == entry->player.get())
         destroyLianMaiPreview();
-    if (entry->seatHolder) {
-        if (m_coreSeatHolder == entry->seatHolder)
+    if (PreviewVideoHolder *seat = entry->seatHolder) {
+        if (m_coreSeatHolder == seat)
             m_coreSeatHolder = nullptr;
-        entry->seatHolder->reset();
+        // The container frees the seat, or keeps a fixed one vacant; a seat
+        // it left bound to the stream is reset here.
         if (m_actorsPreviewFrame)
             m_actorsPreviewFrame->removeActorPreview(entry->actorId, entry->streamType);
+        if (entry->seatHolder && seat->getStream() == entry->player.get())
+            seat->reset();
         entry->seatHolder = nullptr;
     }
 }
@@ -437,6 +441,51 @@ void ClassBoard::publishSelfStream(StreamPlayMode mode)
     }
 }
 
+void ClassBoard::publishOwnCamera()
+{
+    const User *self = classboard::currentUser();
+    const int mode = classboard::appMode();
+    if (!self || (!self->isTeacher() && !self->isStudent()) || !m_cameraCapture
+        || !m_classController || (mode != AppMode1vs1 && mode != AppMode1vsN))
+        return;
+    const QString url = m_classController->getCameraPublishUrl();
+    if (url.isEmpty() || m_cameraCapture->hasPublishUrl(url))
+        return;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::publishOwnCamera:" << classboard::loggableUrl(url);
+    m_cameraCapture->addPublishUrl(url);
+    m_cameraCapture->setSendStreamEnabled(true);
+    if (m_actorsPreviewFrame && !m_selfPreviewHolder) {
+        m_selfPreviewHolder = m_actorsPreviewFrame->addActorPreview(
+                self,
+                m_cameraCapture,
+                VideoSourceCapture,
+                StreamType(StreamType_Video | StreamType_Audio));
+        if (m_selfPreviewHolder)
+            m_selfPreviewHolder->render();
+    }
+    adjustCameraCapture();
+    m_cameraCapture->start();
+    publishSelfStream(StreamPlayMode_Seat);
+}
+
+void ClassBoard::withdrawOwnCamera()
+{
+    const QString url = m_classController ? m_classController->getCameraPublishUrl() : QString();
+    if (url.isEmpty() || !m_cameraCapture || !m_cameraCapture->hasPublishUrl(url))
+        return;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::withdrawOwnCamera:" << classboard::loggableUrl(url);
+    if (StreamSession *session = StreamContext::streamSession)
+        session->removeStream(url);
+    m_cameraCapture->stop();
+    m_cameraCapture->removePublishUrl(url);
+    const User *self = classboard::currentUser();
+    if (m_selfPreviewHolder && m_actorsPreviewFrame && self)
+        m_actorsPreviewFrame->removeActorPreview(self->id, m_selfPreviewHolder->getStreamType());
+    m_selfPreviewHolder = nullptr;
+}
+
 bool ClassBoard::shouldPublishScreen() const
 {
     if (!m_screenCapture || !m_cameraPublishReady)
@@ -528,10 +577,7 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
     }
     m_lianMaiPreviewFrame->setCurrentContainerWidget(getLianMaiContainerWidget());
     layoutLianMaiPreview();
-    if (m_lianMaiPreviewFrame->getPreviewHolder() != m_lianMaiHolder)
-        m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
-    else
-        m_lianMaiHolder->render();
+    m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
     // Above the shared screen while a share runs. Only a frame that is a
     // window of its own can take a window level; a child frame would lift
     // the whole main window, so it rises among its siblings instead.
@@ -573,6 +619,18 @@ void ClassBoard::reportStudentStageInfo(const QString &userId, bool onStage)
                             {QStringLiteral("stageinfo"),
                              onStage ? QStringLiteral("onstage") : QStringLiteral("offstage")}},
                            QStringLiteral("student_stage_info"),
+                           0);
+}
+
+void ClassBoard::reportCoHostPingTimeout(const QString &userId)
+{
+    ReportUserOptWithParas(QStringLiteral("media"),
+                           QStringLiteral("1012"),
+                           QStringLiteral("end_lianmaiStu"),
+                           {{QStringLiteral("guestid"), userId},
+                            {QStringLiteral("reason"), QStringLiteral("3")},
+                            {QStringLiteral("sktime"), QStringLiteral("0")}},
+                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
                            0);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "adapter/captureadapter.h"
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 #include "model/user.h"
 
 #include <QPointer>

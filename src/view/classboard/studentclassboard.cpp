@@ -1,4 +1,5 @@
 #include "view/classboard/studentclassboard.h"
+#include "adapter/streamcontext.h"
 
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/imsession.h"
@@ -158,8 +159,8 @@ StudentClassBoard::~StudentClassBoard()
     m_destroying = true;
     if (m_streamTalkPromptTimerId > 0)
         killTimer(m_streamTalkPromptTimerId);
-    delete m_streamTalkerPingAcker;
-    delete m_handsUpHandler;
+    m_streamTalkerPingAcker.reset();
+    m_handsUpHandler.reset();
 }
 
 // --- Set-up ---
@@ -537,8 +538,8 @@ void StudentClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame,
 void StudentClassBoard::showFullScreen()
 {
     // Not QWidget's step of this name: the board is a child of the class
-    // room page and never a full-screen window. The shared board has no
-    // full-screen step of its own to forward to yet.
+    // room page and never a full-screen window, and the student's board keeps
+    // its layout as it is.
 }
 
 void StudentClassBoard::createImSession()
@@ -862,8 +863,7 @@ void StudentClassBoard::reset()
     // just before it is cleared.
     if (m_handsUpHandler) {
         m_handsUpHandler->reset();
-        delete m_handsUpHandler;
-        m_handsUpHandler = nullptr;
+        m_handsUpHandler.reset();
     }
 
     ClassBoard::reset();
@@ -903,8 +903,7 @@ void StudentClassBoard::resetCoHostPrompt()
     m_streamTalkPromptCountdown = 0;
     if (m_streamTalkPromptDialog)
         m_streamTalkPromptDialog->close();
-    delete m_streamTalkerPingAcker;
-    m_streamTalkerPingAcker = nullptr;
+    m_streamTalkerPingAcker.reset();
 }
 
 void StudentClassBoard::resetLargeClassView()

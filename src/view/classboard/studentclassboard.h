@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
+#include "model/classtypes.h"
 #include "view/classboard/classboard.h"
 
 #include <QMap>
@@ -46,15 +46,28 @@ class WebOnlineTestDialog;
  * large-group boards derive from it. The same board serves one class after
  * another: reset() returns it to idle. GUI thread.
  *
- * The definition is split by area: studentclassboard.cpp (construction,
- * set-up, buttons, layout, reset), studentclassboard_classlife.cpp (joining,
- * class status, the teacher's presence, leaving), and one file per further
- * area as it is built.
+ * One class, its definition split by area:
+ *   studentclassboard.cpp              members, construction, set-up,
+ *                                      buttons, layout, reset
+ *   studentclassboard_classlife.cpp    joining, class status, the teacher's
+ *                                      presence, leaving
+ *   studentclassboard_participants.cpp joins and leaves, the content area
+ *   studentclassboard_streams.cpp      remote streams and the large class
+ *   studentclassboard_stage.cpp        stream grants, hands-up and co-host
+ *   studentclassboard_documents.cpp    following the teacher's documents
+ *   studentclassboard_scribble.cpp     the scribble modes
+ *   studentclassboard_float.cpp        float seats
+ *   studentclassboard_screenshare.cpp  the teacher's screen share
+ *   studentclassboard_timer.cpp        timer, responder and dice
+ *   studentclassboard_redpacket.cpp    red packets and online tests
+ *   studentclassboard_tools.cpp        sign-in, roll call, exercises and the
+ *                                      chat, rank and save buttons
  */
 class StudentClassBoard : public ClassBoard
 {
     Q_OBJECT
 
+    // --- Members, construction, set-up, buttons, layout and reset (studentclassboard.cpp) ---
 public:
     // Bits of the scribble modes in force; a negative value clears bits.
     enum ScribbleStatus {
@@ -65,34 +78,16 @@ public:
 
     explicit StudentClassBoard(QWidget *parent);
     ~StudentClassBoard() override;
-
-    // Stack of the shared board's operations the student board fills in.
-    bool joinClassRoom(const QString &roomId) override;
-    void changePreviewToCoreVideo(const PreviewVideoHolder *holder) override;
-    void changeCoreVideoToPreview(PreviewVideoHolder *holder) override;
-    User *userJoined(const QString &userInfo) override;
-    QString userLeft(const QString &message) override;
-    User *userJoinedAck(const QString &message) override;
-    virtual void updateUserState(const UserState *state);
     void setup() override;
     void setupWithoutCreate() override;
     void reset() override;
     void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame) override;
-    void switchMainstreamToCoreVideo(bool show) override;
-    virtual void showFullScreen();
+    void showFullScreen() override;
     // The floating frame of the refresh button; the document adapters put
     // their control bars on it.
     virtual QWidget *getToolFrame() const;
-    void maskContentFrame(const QString &key, bool largeFont = false) override;
-    void unmaskContentFrame() override;
     virtual SlideAdapter *getCurrentDocAdapter() const;
     QWidget *getToolParentWidget() const override;
-    void layoutLianMaiPreview() override;
-    virtual void setContentToDefault();
-    void doReplay(const QStringList &urls) override;
-    void setupNote() override;
-    void showCourseAreaAndNoteArea() override;
-    void showCourseArea() override;
 
     // The icon push button of the board's floating frames.
     virtual QPushButton *createControlButton(const QString &name,
@@ -100,7 +95,6 @@ public:
                                              const QString &normalImage,
                                              const QString &hoverImage,
                                              const QString &toolTip);
-    virtual void showAuthorizeCoursware(bool bauthorize);
 
     // Shows or hides the save-blackboard button of a student.
     void showSaveBlackBoardButton(bool show);
@@ -112,166 +106,8 @@ public:
     // board of that size, centred.
     static QRect largeClassArea(const QSize &board);
 
-    void detachAdapterFromSlide(SlideAdapter *adapter);
-    void reportStudentOffStage();
-    // The teacher came or went: the class tools it drove end.
-    void teacherJoinReset();
-    void teacherLeaveReset();
-    void changeToNormalLargeClassView();
-    void redPacketDialogSetup();
-    // Ends this student's co-host link to the teacher's room streams.
-    void stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl);
-    // Sets (positive) or clears (negative) ScribbleStatus bits.
-    void setScribbleStatus(int status);
-
-    // Following the teacher's documents (studentclassboard_documents.cpp).
-    // Drops the audio and video documents with their windows.
-    void clearIsolatedWindowDocs();
-    // Whether a document address from the teacher may be loaded: http or
-    // https only.
-    static bool isLoadableDocUrl(const QString &url);
-    // The courseware address with the watermark text and its interval.
-    static QString watermarkedUrl(const QString &url, const QString &text, int seconds);
-    // End of following the teacher's documents.
-
 public Q_SLOTS:
-    void streamAdded(const QString &announcement) override;
-    void streamRemoved(const QString &text) override;
-    void streamContextInitialized() override;
-    void onShareScreen() override;
-    void unshareScreen() override;
-    void classStatusUpdated(const ClassEntry *entry) override;
-    void classStarted(const ClassEntry *entry) override;
-    void classEnd(const ClassEntry *entry) override;
-    void onEnableStreamTalk(bool enabled) override;
-    void onNetworkStateChanged(bool connected) override;
-    void onDesktopRecordFailed(int code, const QString &message) override;
-    void onStreamDeviceStatusChanged(const QString &userId,
-                                     StreamType streamType,
-                                     StreamDeviceStatus status) override;
-    void onVideoMuted(bool muted) override;
     void windowStateChanged(Qt::WindowStates windowState) override;
-    void switchScribbleMode(bool on) override;
-    virtual void slot_saveSingleBlackBoard();
-    void pendingStreamTalkTimeout(const QString &userId) override;
-    void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
-    void slot_redPacketStart(const QString &message) override;
-    void slot_redPacketAward(const QString &message) override;
-    void slot_redPacketStop(const QString &message) override;
-    void tempHideContentOnGatherOpen() override;
-    void recoverDisplayContentOnGatherStop() override;
-    void flipContentToVideo() override;
-    void flipContentToSlide() override;
-    void slot_gatherOpen() override;
-    void slot_gatherClose() override;
-    void slot_receivejspenetratecmd(const QString &docId,
-                                    int pageId,
-                                    int stepId,
-                                    const QString &script) override;
-
-    // Class life.
-    void slot_onRecievedUnKnownCmd(const QString &api, const QString &message);
-    void showTeacherOutofClassRoomMask();
-    void onNetSessionResumed();
-    void onTeacherOffline();
-    void onTeacherOnline();
-    void onTeacherIdChanged();
-    void slot_onTeacherOffline();
-
-    // Streams and the large class.
-    void onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl);
-    void onLargeClassPlayError(int errorCode);
-    void onLargeClassPlayStatus(int statusCode, int currentLineIndex);
-    void onFirstVideoFrameDecoded(const QString &streamUrl);
-    void onLargeClassStreamRepushed(const QString &streamUrl);
-    void slot_onMainStreamStatus(const QString &streamUrl, const QString &status);
-
-    // Stream grants, hands-up and co-host.
-    void userAuthorizedStream(const QString &userId,
-                              StreamType streamType,
-                              bool prompt,
-                              int teacherviewfillmode = 0);
-    void onUserStreamAuthorizedFromStreamSession(const QString &userId,
-                                                 StreamType streamType,
-                                                 bool prompt,
-                                                 int teacherviewfillmode);
-    void onControlUserStream(const QString &userId, StreamType streamType);
-    void onHandsUpUpdated(bool up);
-    void handsUpBtnPress();
-    void handsUpBtnRelease();
-    void onHandsUpReleaseTimeout();
-    void onStreamTalkerPingTimeout(const QString &userId);
-
-    // Documents and scribble modes.
-    // Opening and following the teacher's documents: true when handled.
-    bool onOpenDoc(const QString &docID,
-                   uint type,
-                   const QString &url,
-                   const QString &name = QString(),
-                   const QStringList &backupUrls = QStringList());
-    bool onRemoveDoc(const QString &docID);
-    bool onGotoDocPage(const QString &docID, int pageIndex, int stepIndex);
-    bool onScrollPage(const QString &docID, int pageIndex, double rate);
-    void onSetScribbleColor(QRgb color);
-    void onSetSlideVisible(bool visible);
-    // senderId: who sent it; commands are obeyed from the class's teacher
-    // or assistant (an empty id: the channel named no sender).
-    void onRecivedOnlineDocCmd(const QString &msg,
-                               const QString &version,
-                               const QString &senderId = QString());
-    void onSlideMouseMove(int type, QPoint point, QSize rect);
-    void onLineDocumentMouseEvent(const QString &command);
-    void slot_authorizedCourswareChanged(const QString &studentid, bool bauthorize);
-    void slot_gotoPage(const QString &strid, int pageIndex, int stepIndex);
-    void slot_jspenetratecmd(const QString &docid,
-                             int ipageid,
-                             int istepid,
-                             const QString &strcmd,
-                             const QString &strstudenid);
-    void load_loadend(bool ok);
-
-    // Float seats.
-    void onReceivedChangePreviewToFloat(const QString &userId, StreamType streamType);
-    void onReceivedFloatPreviewGeometryChanged(const QString &userId,
-                                               StreamType streamType,
-                                               const QRect &geometry);
-    void onReceivedChangeFloatToPreview(const QString &userId, StreamType streamType);
-    // The teacher's float-seat commands, routed by the document command
-    // dispatcher once it checked the sender: cmd is the command's name,
-    // command its JSON object. False for a command that is not one of them.
-    bool handleFloatPreviewCommand(const QString &cmd, const QString &command);
-    void updateAudioStateOnGeometryChanged(const QString &userId, const QString &muteAudio);
-    void handleFloatPreviewGeometryChangedCommand(const QString &command);
-    void handleFloatPreviewLayoutCommand(const QString &command);
-
-    // Timer, responder and dice. senderId: who sent the command (empty when
-    // the channel named nobody); only the class's teacher is obeyed.
-    void onRecievedDiceCmd(const QString &command,
-                           const QString &version,
-                           const QString &senderId = QString());
-
-    // The buttons, sign-in, roll call and exercises.
-    void slot_studentChatBtnPressed();
-    void slot_unreadMsgChanged(int count);
-    void slot_studentSaveBlackboardBtnPressed();
-    void slot_studentRankButtonClicked();
-    // senderId: who sent it; obeyed from the class's teacher only (an empty
-    // id: the channel named no sender).
-    void
-    onLargeClassSignIn(const QString &cmd, const QString &ver, const QString &senderId = QString());
-    void onLargeClassSignOut(const QString &cmd,
-                             const QString &ver,
-                             const QString &senderId = QString());
-    void slot_randomRollCallStart(const QString &command);
-    void slot_randomRollCallClose();
-    void slot_exercisesStart(const QString &cmd, bool flag);
-    void slot_exercisesTeaching(const QString &cmd);
-    void slot_exercisesAnswerEnd(const QString &cmd);
-    void slot_exerciseCorrectAnswer(const QString &strcmd);
-    void slot_exercisesClose();
-
-    // Screen share.
-    void slot_screenshareCommand(const QString &cmd, const QString &param);
 
     // The group badge, the refresh button and the teacher's working space.
     void slot_updateGroupInfo();
@@ -279,28 +115,20 @@ public Q_SLOTS:
     void slot_btnRefresh();
     void updateWorkingspace(int width, int height);
 
-    // Layout.
     void adjustBtnsSizePos();
     void resizeReplayFrame() override;
     virtual void adjustCurrentDocSizePos();
 
 protected:
-    void postStreamAdded(PlayerEntry *entry) override;
-    void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void postExitClassRoom() override;
     void contentFrameResized() override;
     void resizeMaskFrame() override;
     void resizeWhiteboard() override;
-    void restoreChildWindow() override;
     void hideRefreshFrame() override;
     void createImSession() override;
     void registeImSession() override;
     void unRegisteImSession() override;
     QWidget *createContentFrame() override;
-    void joinUnfinishedClassRoom() override;
-    void scribbleInit() override;
-    void classEndReset() override;
 
     AnimationButton *createHandsUpButton();
     QPushButton *createStudentRankButton();
@@ -323,7 +151,7 @@ protected:
     QPushButton *m_studentSaveBlackboardButton = nullptr;
     QLabel *m_unreadChatMsgLabel = nullptr;
     int m_currentOnlineTestId = -1;
-    HandsUpHandler *m_handsUpHandler = nullptr;
+    std::unique_ptr<HandsUpHandler> m_handsUpHandler;
     FrameBase *m_largeClassFrame = nullptr;
     QLabel *m_largeClassActorNameLabel = nullptr;
     WatermarkFrame *m_largeClassWatermark = nullptr;
@@ -333,7 +161,7 @@ protected:
     ConfirmDialog *m_streamTalkPromptDialog = nullptr;
     int m_streamTalkPromptTimerId = 0;
     int m_streamTalkPromptCountdown = 0;
-    StreamTalkerPingAcker *m_streamTalkerPingAcker = nullptr;
+    std::unique_ptr<StreamTalkerPingAcker> m_streamTalkerPingAcker;
     bool m_largeClassLineSwitching = false;
     int m_lineSwitchToastId = 0;
     int m_playStatusToastId = 0;
@@ -353,20 +181,6 @@ protected:
     int m_lastNoteContentWidth = 0;
     int m_lastNoteContentHeight = 0;
     StudentScreenShareVideoView *m_screenShareVideoView = nullptr;
-
-private Q_SLOTS:
-    void onRecievedTimerCmd(const QString &msg,
-                            const QString &version,
-                            const QString &senderId = QString());
-    void onRecievedResponderCmd(const QString &msg,
-                                const QString &version,
-                                const QString &senderId = QString());
-    void onOnlineTestStarted(int testId, const QString &url, const QString &args);
-    void onOnlineTestStoped(int testId, const QString &args);
-    void onOnlineTestCloseDialog(int testId, const QString &args);
-    void onOnlineTestDelayCloseDialog(int testId, const QString &args);
-    void onForciblyStopRPInteraction();
-    void onRedReadyHandle();
 
 private:
     // The students' buttons and the group badge of the class type.
@@ -388,7 +202,44 @@ private:
     // How far the large-class layout has moved the toast stack left.
     int m_toastShift = 0;
 
-    // Class life (studentclassboard_classlife.cpp).
+    struct LargeClassStreams;
+
+    // --- Class life and the teacher's presence (studentclassboard_classlife.cpp) ---
+public:
+    bool joinClassRoom(const QString &roomId) override;
+    User *userJoinedAck(const QString &message) override;
+    virtual void updateUserState(const UserState *state);
+    void maskContentFrame(const QString &key, bool largeFont = false) override;
+    void unmaskContentFrame() override;
+    virtual void setContentToDefault();
+    void doReplay(const QStringList &urls) override;
+    void reportStudentOffStage();
+    // The teacher came or went: the class tools it drove end.
+    void teacherJoinReset();
+    void teacherLeaveReset();
+
+public Q_SLOTS:
+    void streamContextInitialized() override;
+    void classStatusUpdated(const ClassEntry *entry) override;
+    void classStarted(const ClassEntry *entry) override;
+    void classEnd(const ClassEntry *entry) override;
+    void onNetworkStateChanged(bool connected) override;
+    void onDesktopRecordFailed(int code, const QString &message) override;
+
+    void slot_onRecievedUnKnownCmd(const QString &api, const QString &message);
+    void showTeacherOutofClassRoomMask();
+    void onNetSessionResumed();
+    void onTeacherOffline();
+    void onTeacherOnline();
+    void onTeacherIdChanged();
+    void slot_onTeacherOffline();
+
+protected:
+    void postExitClassRoom() override;
+    void joinUnfinishedClassRoom() override;
+    void classEndReset() override;
+
+private:
     void showTeacherPresent();
     // The scribble frame shows where the own user may draw on the slides.
     void applyScribbleFrameVisibility();
@@ -396,29 +247,91 @@ private:
     // Whether a join or acknowledgement comes from the class's teacher.
     bool isBelievedTeacher(const User *user, const QString &text);
     bool takeTeacherId(const QString &where, const QString &teacherId);
-    // A joining teacher on another engine: messages stop and the board
-    // follows the teacher's engine. True when it does.
-    bool followTeacherStreamService(const QString &joinText);
     // The responder and the dice end when the teacher comes or goes.
     void resetClassTools();
     void readClassStatusAfterResume();
     PlayerAdapter *largeClassPlayer() const;
 
-    // Participants and streams (studentclassboard_participants.cpp,
-    // studentclassboard_streams.cpp).
+    // --- Participants and the content area (studentclassboard_participants.cpp) ---
 public:
-    // Stream grants the teacher gave: dropped when the teacher comes or goes.
-    void removeAllAuthorizedStreams();
-    void resetStatesControlledByTeacher();
+    void changePreviewToCoreVideo(const PreviewVideoHolder *holder) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *holder) override;
+    User *userJoined(const QString &userInfo) override;
+    QString userLeft(const QString &message) override;
+    void switchMainstreamToCoreVideo(bool show) override;
+    void changeToNormalLargeClassView();
+
+public Q_SLOTS:
+    void onStreamDeviceStatusChanged(const QString &userId,
+                                     StreamType streamType,
+                                     StreamDeviceStatus status) override;
+    void onVideoMuted(bool muted) override;
+    void flipContentToVideo() override;
+    void flipContentToSlide() override;
 
 private:
     void forgetTeacherStreams();
     void takeBackTeacherControlledState();
     void detachCurrentDocument();
     void dropTeacherGrantsOnLeave();
+    void showScribbleFrameOnSlide();
 
-    // Stream grants, hands-up and co-host (studentclassboard_stage.cpp).
-    struct LargeClassStreams;
+    // --- Remote streams and the large class (studentclassboard_streams.cpp) ---
+public Q_SLOTS:
+    void streamAdded(const QString &announcement) override;
+    void streamRemoved(const QString &text) override;
+
+    void onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl);
+    void onLargeClassPlayError(int errorCode);
+    void onLargeClassPlayStatus(int statusCode, int currentLineIndex);
+    void onFirstVideoFrameDecoded(const QString &streamUrl);
+    void onLargeClassStreamRepushed(const QString &streamUrl);
+    void slot_onMainStreamStatus(const QString &streamUrl, const QString &status);
+
+protected:
+    void postStreamAdded(PlayerEntry *entry) override;
+
+private:
+    // A joining teacher on another engine: messages stop and the board
+    // follows the teacher's engine. True when it does.
+    bool followTeacherStreamService(const QString &joinText);
+    void followTeacherAsCoHost(const QJsonObject &message,
+                               const QString &cameraUrl,
+                               const QString &screenUrl);
+
+    // --- Stream grants, hands-up and co-host (studentclassboard_stage.cpp) ---
+public:
+    void layoutLianMaiPreview() override;
+    // Ends this student's co-host link to the teacher's room streams.
+    void stopLianMai(const QString &screenStreamUrl, const QString &cameraStreamUrl);
+
+    // Stream grants the teacher gave: dropped when the teacher comes or goes.
+    void removeAllAuthorizedStreams();
+    void resetStatesControlledByTeacher();
+
+public Q_SLOTS:
+    void onEnableStreamTalk(bool enabled) override;
+    void pendingStreamTalkTimeout(const QString &userId) override;
+
+    void userAuthorizedStream(const QString &userId,
+                              StreamType streamType,
+                              bool prompt,
+                              int teacherviewfillmode = 0);
+    void onUserStreamAuthorizedFromStreamSession(const QString &userId,
+                                                 StreamType streamType,
+                                                 bool prompt,
+                                                 int teacherviewfillmode);
+    void onControlUserStream(const QString &userId, StreamType streamType);
+    void onHandsUpUpdated(bool up);
+    void handsUpBtnPress();
+    void handsUpBtnRelease();
+    void onHandsUpReleaseTimeout();
+    void onStreamTalkerPingTimeout(const QString &userId);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
     void userAuthorizedStreamForSmallClass(const QString &userId, StreamType streamType);
     void userAuthorizedStreamForLargeClass(const QString &userId,
                                            StreamType streamType,
@@ -437,14 +350,59 @@ private:
     void startStreamTalkerPingAcker(const QString &userId);
     void stopStreamTalkerPingAcker();
     virtual void changeToLianMaiLargeClassView();
-    // End of stream grants, hands-up and co-host.
-    void showScribbleFrameOnSlide();
-    void followTeacherAsCoHost(const QJsonObject &message,
-                               const QString &cameraUrl,
-                               const QString &screenUrl);
-    // End of participants and streams.
 
-    // Following the teacher's documents (studentclassboard_documents.cpp).
+    // --- Following the teacher's documents (studentclassboard_documents.cpp) ---
+public:
+    void setupNote() override;
+    void showCourseAreaAndNoteArea() override;
+    void showCourseArea() override;
+
+    void detachAdapterFromSlide(SlideAdapter *adapter);
+
+    // Drops the audio and video documents with their windows.
+    void clearIsolatedWindowDocs();
+    // Whether a document address from the teacher may be loaded: http or
+    // https only.
+    static bool isLoadableDocUrl(const QString &url);
+    // The courseware address with the watermark text and its interval.
+    static QString watermarkedUrl(const QString &url, const QString &text, int seconds);
+
+public Q_SLOTS:
+    void slot_receivejspenetratecmd(const QString &docId,
+                                    int pageId,
+                                    int stepId,
+                                    const QString &script) override;
+
+    // Opening and following the teacher's documents: true when handled.
+    bool onOpenDoc(const QString &docID,
+                   uint type,
+                   const QString &url,
+                   const QString &name = QString(),
+                   const QStringList &backupUrls = QStringList());
+    bool onRemoveDoc(const QString &docID);
+    bool onGotoDocPage(const QString &docID, int pageIndex, int stepIndex);
+    bool onScrollPage(const QString &docID, int pageIndex, double rate);
+    void onSetScribbleColor(QRgb color);
+    void onSetSlideVisible(bool visible);
+    // senderId: who sent it; commands are obeyed from the class's teacher
+    // or assistant (an empty id: the channel named no sender).
+    void onRecivedOnlineDocCmd(const QString &msg,
+                               const QString &version,
+                               const QString &senderId = QString());
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
+    void onLineDocumentMouseEvent(const QString &command);
+    void slot_gotoPage(const QString &strid, int pageIndex, int stepIndex);
+    void slot_jspenetratecmd(const QString &docid,
+                             int ipageid,
+                             int istepid,
+                             const QString &strcmd,
+                             const QString &strstudenid);
+    void load_loadend(bool ok);
+
+protected:
+    void restoreChildWindow() override;
+
+private:
     bool mayCommandDocuments(const QString &cmd, const QString &senderId) const;
     void
     dispatchOnlineDocCmd(const QString &cmd, const OnlineDocCommand &command, const QString &msg);
@@ -469,7 +427,20 @@ private:
     // The note panel's size for the teacher's panel of pw x ph.
     QSize fitNotePanel(int pw, int ph, int headerHeight) const;
 
-    // Scribble modes (studentclassboard_scribble.cpp).
+    // --- Scribble modes (studentclassboard_scribble.cpp) ---
+public:
+    virtual void showAuthorizeCoursware(bool bauthorize);
+    // Sets (positive) or clears (negative) ScribbleStatus bits.
+    void setScribbleStatus(int status);
+
+public Q_SLOTS:
+    void switchScribbleMode(bool on) override;
+    void slot_authorizedCourswareChanged(const QString &studentid, bool bauthorize);
+
+protected:
+    void scribbleInit() override;
+
+private:
     void setScribbleDoc();
     void setScribbleUnDoc();
     void setScribbleDraw();
@@ -478,27 +449,54 @@ private:
     void logScribbleModes(const char *where) const;
     // Either right is held while the class runs.
     bool showScribbleToolsForRights() const;
-    // End of following the teacher's documents and scribble modes.
 
-    // Sign-in and the tool buttons (studentclassboard_tools.cpp).
-    // The sign-in dialog of the kept command, after the message handling.
-    void runSignInDialog();
-    // Asks the business server; true when it took the answer.
-    bool sendSignInAnswer(bool answered, const QString &signId);
-    // Closes and releases the sign-in dialog when it is dialog (or any).
-    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
-    // The single-page save of the document on show; false without one.
-    bool saveShownPage();
-    // End of sign-in and the tool buttons.
-    // Screen share (studentclassboard_screenshare.cpp).
+    // --- Float seats (studentclassboard_float.cpp) ---
+public Q_SLOTS:
+    void onReceivedChangePreviewToFloat(const QString &userId, StreamType streamType);
+    void onReceivedFloatPreviewGeometryChanged(const QString &userId,
+                                               StreamType streamType,
+                                               const QRect &geometry);
+    void onReceivedChangeFloatToPreview(const QString &userId, StreamType streamType);
+    // The teacher's float-seat commands, routed by the document command
+    // dispatcher once it checked the sender: cmd is the command's name,
+    // command its JSON object. False for a command that is not one of them.
+    bool handleFloatPreviewCommand(const QString &cmd, const QString &command);
+    void updateAudioStateOnGeometryChanged(const QString &userId, const QString &muteAudio);
+    void handleFloatPreviewGeometryChangedCommand(const QString &command);
+    void handleFloatPreviewLayoutCommand(const QString &command);
+
+    // --- Screen share (studentclassboard_screenshare.cpp) ---
+public Q_SLOTS:
+    void onShareScreen() override;
+    void unshareScreen() override;
+
+    void slot_screenshareCommand(const QString &cmd, const QString &param);
+
+private:
     // In a plain group class the teacher's screen fills the content area
     // under a strip of class videos, and the layout comes back after.
     void showSharedScreenLayout();
     void leaveSharedScreenLayout();
     void relayoutCoreVideo();
     void moveStudentButtons(QWidget *host, bool overSharedScreen);
-    // End of screen share.
-    // Timer, responder and dice (studentclassboard_timer.cpp).
+
+    // --- Timer, responder and dice (studentclassboard_timer.cpp) ---
+public Q_SLOTS:
+    // senderId: who sent the command (empty when the channel named nobody);
+    // only the class's teacher is obeyed.
+    void onRecievedDiceCmd(const QString &command,
+                           const QString &version,
+                           const QString &senderId = QString());
+
+private Q_SLOTS:
+    void onRecievedTimerCmd(const QString &msg,
+                            const QString &version,
+                            const QString &senderId = QString());
+    void onRecievedResponderCmd(const QString &msg,
+                                const QString &version,
+                                const QString &senderId = QString());
+
+private:
     // Whether a class-tool command of api comes from the class's teacher.
     bool isTeacherToolCommand(const QString &senderId, const char *api) const;
     // A new timer window centred on reference, hidden at once while the main
@@ -510,8 +508,25 @@ private:
     void handleTimerCloseCommand(const QString &msg);
     void handleTimerSyncCommand(const QString &msg);
     void closeTimerWindow();
-    // End of timer, responder and dice.
+
     // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
+public:
+    void redPacketDialogSetup();
+
+public Q_SLOTS:
+    void onReceivedRedPacketCmd(const QString &command, const QString &version) override;
+    void slot_redPacketStart(const QString &message) override;
+    void slot_redPacketAward(const QString &message) override;
+    void slot_redPacketStop(const QString &message) override;
+
+private Q_SLOTS:
+    void onOnlineTestStarted(int testId, const QString &url, const QString &args);
+    void onOnlineTestStoped(int testId, const QString &args);
+    void onOnlineTestCloseDialog(int testId, const QString &args);
+    void onOnlineTestDelayCloseDialog(int testId, const QString &args);
+    void onForciblyStopRPInteraction();
+    void onRedReadyHandle();
+
 private:
     // The interaction page fills the slide frame before it shows a packet.
     void redPacketDialogResize();
@@ -529,5 +544,41 @@ private:
     void openOnlineTestFor1vN(int testId, const QString &url, const QString &args);
     void onOnlineTestStopedFor1vN(int testId, const QString &args);
     void onOnlineTestStopedForLargeClass(int testId, const QString &args);
-    // --- End of red packets and online tests ---
+
+    // --- Sign-in, roll call, exercises and the tool buttons (studentclassboard_tools.cpp) ---
+public Q_SLOTS:
+    void slot_saveSingleBlackBoard() override;
+    void tempHideContentOnGatherOpen() override;
+    void recoverDisplayContentOnGatherStop() override;
+    void slot_gatherOpen() override;
+    void slot_gatherClose() override;
+
+    void slot_studentChatBtnPressed();
+    void slot_unreadMsgChanged(int count);
+    void slot_studentSaveBlackboardBtnPressed();
+    void slot_studentRankButtonClicked();
+    // senderId: who sent it; obeyed from the class's teacher only (an empty
+    // id: the channel named no sender).
+    void
+    onLargeClassSignIn(const QString &cmd, const QString &ver, const QString &senderId = QString());
+    void onLargeClassSignOut(const QString &cmd,
+                             const QString &ver,
+                             const QString &senderId = QString());
+    void slot_randomRollCallStart(const QString &command);
+    void slot_randomRollCallClose();
+    void slot_exercisesStart(const QString &cmd, bool flag);
+    void slot_exercisesTeaching(const QString &cmd);
+    void slot_exercisesAnswerEnd(const QString &cmd);
+    void slot_exerciseCorrectAnswer(const QString &strcmd);
+    void slot_exercisesClose();
+
+private:
+    // The sign-in dialog of the kept command, after the message handling.
+    void runSignInDialog();
+    // Asks the business server; true when it took the answer.
+    bool sendSignInAnswer(bool answered, const QString &signId);
+    // Closes and releases the sign-in dialog when it is dialog (or any).
+    void removeSignInDialog(const ConfirmDialog *dialog = nullptr);
+    // The single-page save of the document on show; false without one.
+    bool saveShownPage();
 };

@@ -482,10 +482,7 @@ void StudentClassBoard::resetClassTools()
 {
     if (m_responderController)
         m_responderController->reset();
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
-    closeOnlineTestPopup();
-    closeOnlineTestDialog(false);
+    resetDiceAndOnlineTest();
     m_currentOnlineTestId = -1;
 }
 

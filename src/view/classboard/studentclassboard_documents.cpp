@@ -13,8 +13,8 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/upplatformlistmanager.h"
-#include "docmanager/doctype.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
 #include "model/user.h"
 #include "model/userstate.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
@@ -165,14 +165,7 @@ void StudentClassBoard::replayMouseEvent(const OnlineDocCommand &command)
     if (!m_currentDocAdapter)
         return;
     m_simulatingMouseEvent = true;
-    m_currentDocAdapter->simulatedMouseEvent(command.text(QStringLiteral("uid")),
-                                             command.text(QStringLiteral("name")),
-                                             command.integer(QStringLiteral("type")),
-                                             command.integer(QStringLiteral("x")),
-                                             command.integer(QStringLiteral("y")),
-                                             command.integer(QStringLiteral("w")),
-                                             command.integer(QStringLiteral("h")),
-                                             false);
+    replayDocMouseEvent(m_currentDocAdapter, command);
     m_simulatingMouseEvent = false;
 }
 
@@ -533,20 +526,13 @@ void StudentClassBoard::handleDocSendMessageCommand(const OnlineDocCommand &comm
                                                     const QString &msg)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::handleDocSendMessageCommand:" << msg;
-    const QJsonObject content = command.object(QStringLiteral("content"));
-    const QString docID = command.text(QStringLiteral("docID"));
-    if (!content.contains(QLatin1String("msg")) || !content.contains(QLatin1String("body"))
-        || docID.isEmpty())
-        return;
-    // A message for a document that is open but not shown is dropped.
-    if (!m_currentDocAdapter || m_currentDocAdapter->getDocID() != docID
-        || m_currentDocAdapter->getDocType() != DocType::WebPage)
-        return;
-    auto *courseware = qobject_cast<CefWebPPTAdapter *>(m_currentDocAdapter);
-    if (!courseware)
-        return;
-    courseware->onDocSendMessage(content.value(QLatin1String("msg")).toString(),
-                                 OnlineDocCommands::jsonText(content.value(QLatin1String("body"))));
+    relayDocMessage(command, [this](const QString &docId) -> CefWebPPTAdapter * {
+        // A message for a document that is open but not shown is dropped.
+        if (!m_currentDocAdapter || m_currentDocAdapter->getDocID() != docId
+            || m_currentDocAdapter->getDocType() != DocType::WebPage)
+            return nullptr;
+        return qobject_cast<CefWebPPTAdapter *>(m_currentDocAdapter);
+    });
 }
 
 // --- Scripts and the own mouse ---
@@ -556,8 +542,7 @@ void StudentClassBoard::slot_receivejspenetratecmd(const QString &docId,
                                                    int stepId,
                                                    const QString &script)
 {
-    qCInfo(lcClassBoard).noquote()
-            << "slot_receivejspenetratecmd" << docId << pageId << stepId << script;
+    logCoursewareScript(docId, pageId, stepId, script);
     const QSharedPointer<SlideAdapter> adapter = m_slideAdapters.value(docId);
     if (!adapter)
         return;
@@ -586,6 +571,18 @@ void StudentClassBoard::slot_gotoPage(const QString &strid, int pageIndex, int s
     Q_UNUSED(strid)
     Q_UNUSED(pageIndex)
     Q_UNUSED(stepIndex)
+}
+
+// Slots of the board for a page's mouse command and its load end: nothing
+// reports to them, so they do nothing.
+void StudentClassBoard::onLineDocumentMouseEvent(const QString &command)
+{
+    Q_UNUSED(command)
+}
+
+void StudentClassBoard::load_loadend(bool ok)
+{
+    Q_UNUSED(ok)
 }
 
 void StudentClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)

@@ -98,21 +98,15 @@ void StudentClassBoard::slot_redPacketStart(const QString &message)
 
 void StudentClassBoard::slot_redPacketAward(const QString &message)
 {
-    if (!m_ovRedPacketDialog) {
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-        return;
-    }
-    m_ovRedPacketDialog->handleAwardMsg(message);
+    if (RedPacketDialog *game = redPacketDialogOrWarn())
+        game->handleAwardMsg(message);
 }
 
 void StudentClassBoard::slot_redPacketStop(const QString &message)
 {
     Q_UNUSED(message)
-    if (!m_ovRedPacketDialog) {
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-        return;
-    }
-    m_ovRedPacketDialog->stop(true);
+    if (RedPacketDialog *game = redPacketDialogOrWarn())
+        game->stop(true);
 }
 
 void StudentClassBoard::fitRedPacketGameToCourseArea()

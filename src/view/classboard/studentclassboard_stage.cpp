@@ -7,6 +7,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
@@ -474,8 +475,8 @@ void StudentClassBoard::pendingStreamTalkTimeout(const QString &userId)
 void StudentClassBoard::startStreamTalkerPingAcker(const QString &userId)
 {
     stopStreamTalkerPingAcker();
-    m_streamTalkerPingAcker = new StreamTalkerPingAcker(userId);
-    connect(m_streamTalkerPingAcker,
+    m_streamTalkerPingAcker = std::make_unique<StreamTalkerPingAcker>(userId);
+    connect(m_streamTalkerPingAcker.get(),
             &StreamTalkerPingAcker::signal_pingTimeout,
             this,
             &StudentClassBoard::onStreamTalkerPingTimeout);
@@ -484,8 +485,7 @@ void StudentClassBoard::startStreamTalkerPingAcker(const QString &userId)
 
 void StudentClassBoard::stopStreamTalkerPingAcker()
 {
-    delete m_streamTalkerPingAcker;
-    m_streamTalkerPingAcker = nullptr;
+    m_streamTalkerPingAcker.reset();
 }
 
 void StudentClassBoard::onStreamTalkerPingTimeout(const QString &userId)
@@ -494,14 +494,7 @@ void StudentClassBoard::onStreamTalkerPingTimeout(const QString &userId)
     if (m_classController && m_classController->isLianMai())
         toastTip(QStringLiteral("lianMaiPingTeacherTimeout"), 3000);
     clearLianMaiStart();
-    ReportUserOptWithParas(QStringLiteral("media"),
-                           QStringLiteral("1012"),
-                           QStringLiteral("end_lianmaiStu"),
-                           {{QStringLiteral("guestid"), userId},
-                            {QStringLiteral("reason"), QStringLiteral("3")},
-                            {QStringLiteral("sktime"), QStringLiteral("0")}},
-                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
-                           0);
+    reportCoHostPingTimeout(userId);
     userAuthorizedStream(userId, StreamType_None, false, 0);
 }
 
@@ -514,9 +507,8 @@ void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QStrin
     // answers no ping meanwhile.
     if (m_streamTalkerPingAcker) {
         if (StreamSession *stream = streamSession())
-            QObject::disconnect(stream, nullptr, m_streamTalkerPingAcker, nullptr);
-        m_streamTalkerPingAcker->deleteLater();
-        m_streamTalkerPingAcker = nullptr;
+            QObject::disconnect(stream, nullptr, m_streamTalkerPingAcker.get(), nullptr);
+        m_streamTalkerPingAcker.release()->deleteLater();
     }
     if (StreamSession *stream = streamSession(); stream && m_classController)
         stream->removeStream(m_classController->getCameraPublishUrl());
@@ -628,8 +620,8 @@ void StudentClassBoard::resetStatesControlledByTeacher()
 void StudentClassBoard::handsUpBtnPress()
 {
     if (!m_handsUpHandler) {
-        m_handsUpHandler = new HandsUpHandler(0);
-        connect(m_handsUpHandler,
+        m_handsUpHandler = std::make_unique<HandsUpHandler>(0);
+        connect(m_handsUpHandler.get(),
                 &HandsUpHandler::signal_handsUp,
                 this,
                 &StudentClassBoard::onHandsUpUpdated);

@@ -4,6 +4,7 @@
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/upplatformlistmanager.h"

@@ -16,6 +16,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/utility.h"
+#include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/framebase.h"
 #include "view/common/uisettings.h"
@@ -238,7 +239,7 @@ void StudentClassBoard::tempHideContentOnGatherOpen()
 {
     ClassBoard::tempHideContentOnGatherOpen();
     if (m_refreshFrame && m_refreshFrame->isVisible()) {
-        classboard::setFloatingOpacity(m_refreshFrame, 0.01);
+        UiHelper::setWidgetOpacity(m_refreshFrame, 0.01);
         qCInfo(lcClassBoard) << "temphide:hide slideRefreshFrame";
     }
 }
@@ -247,7 +248,7 @@ void StudentClassBoard::recoverDisplayContentOnGatherStop()
 {
     ClassBoard::recoverDisplayContentOnGatherStop();
     if (m_refreshFrame) {
-        classboard::setFloatingOpacity(m_refreshFrame, 1.0);
+        UiHelper::setWidgetOpacity(m_refreshFrame, 1.0);
         qCInfo(lcClassBoard) << "temphide:recoverDisplay slideRefreshFrame";
     }
 }

@@ -1,4 +1,5 @@
 #include "view/classboard/teacherclassboard.h"
+#include "adapter/streamcontext.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/channelmanager/msgchannelbase.h"
@@ -139,7 +140,7 @@ TeacherClassBoard::~TeacherClassBoard()
         killTimer(m_chargingClassEndTimerId);
         m_chargingClassEndTimerId = 0;
     }
-    delete std::exchange(m_streamTalkerMonitor, nullptr);
+    m_streamTalkerMonitor.reset();
     if (m_slideAdapter)
         m_slideAdapter->close();
     if (m_DocManager)
@@ -442,7 +443,7 @@ void TeacherClassBoard::reset()
     }
     m_qxCaptureNetworkError = false;
 
-    delete std::exchange(m_streamTalkerMonitor, nullptr);
+    m_streamTalkerMonitor.reset();
     m_mixStreamIds.clear();
     m_authorizedStreams.clear();
     m_applyingRemoteDocCmd = false;

@@ -30,9 +30,11 @@
 #include "profile.h"
 #include "report/modules/reportclassroominfo.h"
 #include "report/modules/reportcommonlog.h"
+#include "setup/setupmanager.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
 #include "view/classreward/classreward.h"
@@ -43,6 +45,7 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
+#include "view/exploreframe/floatexploreframe.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -223,6 +226,8 @@ bool TeacherClassBoard::joinClassRoom(const QString &roomId)
     if (m_classController)
         m_classController->setTeacherJoined(true);
     const bool joined = ClassBoard::joinClassRoom(roomId);
+    if (m_floatExploreFrame)
+        m_floatExploreFrame->updateAllButtonsState();
     if (PluginContext *plugins = pluginContext())
         plugins->joinClassRoom(m_currentClass);
     Q_EMIT signal_revokeAuthorizeAllUsers();
@@ -236,6 +241,11 @@ bool TeacherClassBoard::joinClassRoom(const QString &roomId)
             LessonCoursewareDownloader::instance()->start();
     }
     CalcNewScreenshareParam();
+    // A large class shows the teacher's own picture as the settings say:
+    // filling its view or whole.
+    if (type == AppModeLargeClass && StreamContext::streamContext)
+        StreamContext::setLocalVideoRenderMode(StreamContext::VideoRenderMode(
+                SetupManager::instance()->getLocalVideoRenderMode()));
     return joined;
 }
 
@@ -313,11 +323,28 @@ void TeacherClassBoard::joinUnfinishedClassRoom()
     flipContentToSlide();
     unmaskContentFrame();
     m_DocManager = MutiDocManager::instance()->init(this);
+    // The students lay their course area out to the teacher's.
+    if (ImSession *session = ImSession::imSession)
+        session->sendWorkingspace(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
     applyDefaultScribbleMode(m_whiteBoardPanel, m_classController);
     newDefaultWhiteBoard();
     recoverOpenDefaultDoc();
     startSerializationThread();
+    createAutoLayoutView();
     updateTabbar();
+}
+
+void TeacherClassBoard::createAutoLayoutView()
+{
+    if (m_autoLayoutView)
+        return;
+    m_autoLayoutView
+            = new AutoLayoutView(MainWindow::mainWindow ? MainWindow::mainWindow : window());
+    m_autoLayoutView->setup();
+    m_autoLayoutView->initStatus();
+    m_floatPreviewLayoutMode = m_autoLayoutView->getIsAutoAdjustOn()
+                                       ? FloatPreviewFrame::LayoutMode_Auto
+                                       : FloatPreviewFrame::LayoutMode_Free;
 }
 
 void TeacherClassBoard::closeStartClassHint()
@@ -607,10 +634,7 @@ void TeacherClassBoard::classEndReset()
     ClassBoard::classEndReset();
     if (m_responderController)
         m_responderController->reset();
-    if (m_diceDialogManager)
-        m_diceDialogManager->reset();
-    closeOnlineTestPopup();
-    closeOnlineTestDialog(false);
+    resetDiceAndOnlineTest();
     if (m_allStepDownButton)
         m_allStepDownButton->hide();
 }

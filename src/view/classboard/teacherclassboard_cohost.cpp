@@ -10,6 +10,7 @@
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/streamtalkerwatch.h"
 #include "model/largeclassstudentinfo.h"
@@ -150,9 +151,9 @@ void TeacherClassBoard::onRejectStreamTalk(const QString &actorId,
 
 void TeacherClassBoard::startMonitorStreamTalker(const QString &userId)
 {
-    delete m_streamTalkerMonitor;
-    m_streamTalkerMonitor = new StreamTalkerMonitor(userId);
-    connect(m_streamTalkerMonitor,
+    m_streamTalkerMonitor.reset();
+    m_streamTalkerMonitor = std::make_unique<StreamTalkerMonitor>(userId);
+    connect(m_streamTalkerMonitor.get(),
             &StreamTalkerMonitor::signal_pingTimeout,
             this,
             &TeacherClassBoard::onPingStreamTalkerTimeout);
@@ -164,10 +165,9 @@ void TeacherClassBoard::stopMonitorStreamTalker()
     // Also reached from the monitor's own time-out signal: it goes once that
     // has returned.
     if (m_streamTalkerMonitor) {
-        disconnect(m_streamTalkerMonitor, nullptr, this, nullptr);
-        m_streamTalkerMonitor->deleteLater();
+        disconnect(m_streamTalkerMonitor.get(), nullptr, this, nullptr);
+        m_streamTalkerMonitor.release()->deleteLater();
     }
-    m_streamTalkerMonitor = nullptr;
 }
 
 void TeacherClassBoard::onPingStreamTalkerTimeout(const QString &userId)
@@ -178,14 +178,7 @@ void TeacherClassBoard::onPingStreamTalkerTimeout(const QString &userId)
     // The co-host's start time kept for the member list.
     if (StateLocalSaver *saver = StateLocalSaver::instance())
         saver->clearDataInMemory(QStringLiteral("lianmaistart"));
-    ReportUserOptWithParas(QStringLiteral("media"),
-                           QStringLiteral("1012"),
-                           QStringLiteral("end_lianmaiStu"),
-                           {{QStringLiteral("guestid"), userId},
-                            {QStringLiteral("reason"), QStringLiteral("3")},
-                            {QStringLiteral("sktime"), QStringLiteral("0")}},
-                           QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId),
-                           0);
+    reportCoHostPingTimeout(userId);
     controlUserStream(userId, StreamType_None);
 }
 

@@ -349,14 +349,7 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg,
                     << senderId;
         } else if (m_slideAdapter) {
             m_applyingRemoteDocCmd = true;
-            m_slideAdapter->simulatedMouseEvent(command.text(QStringLiteral("uid")),
-                                                command.text(QStringLiteral("name")),
-                                                command.integer(QStringLiteral("type")),
-                                                command.integer(QStringLiteral("x")),
-                                                command.integer(QStringLiteral("y")),
-                                                command.integer(QStringLiteral("w")),
-                                                command.integer(QStringLiteral("h")),
-                                                false);
+            replayDocMouseEvent(m_slideAdapter, command);
             m_applyingRemoteDocCmd = false;
         }
     } else if (cmd == QLatin1String("gotoDocPage")) {
@@ -449,22 +442,13 @@ void TeacherClassBoard::handleRequestDocSyncCommand(const QString &msg)
 void TeacherClassBoard::handleDocSendMessageCommand(const QString &msg)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::handleDocSendMessageCommand:" << msg;
-    const OnlineDocCommand command(msg);
-    const QJsonObject content = command.object(QStringLiteral("content"));
-    const QString docId = command.text(QStringLiteral("docID"));
-    if (!content.contains(QLatin1String("msg")) || !content.contains(QLatin1String("body"))
-        || docId.isEmpty() || !m_DocManager)
-        return;
-    const DocContainer *container = m_DocManager->getDocContainerById(docId);
-    if (!container || container->doc()->getType() != DocType::WebPage)
-        return;
-    auto *page = qobject_cast<CefWebPPTAdapter *>(container->doc()->getSlideAdapter());
-    if (!page)
-        return;
-    // The body is written again from its parsed value: it cannot leave its
-    // place in whatever the page makes of it.
-    page->onDocSendMessage(content.value(QLatin1String("msg")).toString(),
-                           OnlineDocCommands::jsonText(content.value(QLatin1String("body"))));
+    relayDocMessage(OnlineDocCommand(msg), [this](const QString &docId) -> CefWebPPTAdapter * {
+        const DocContainer *container
+                = m_DocManager ? m_DocManager->getDocContainerById(docId) : nullptr;
+        if (!container || container->doc()->getType() != DocType::WebPage)
+            return nullptr;
+        return qobject_cast<CefWebPPTAdapter *>(container->doc()->getSlideAdapter());
+    });
 }
 
 void TeacherClassBoard::slot_receivejspenetratecmd(const QString &strdocid,
@@ -472,8 +456,7 @@ void TeacherClassBoard::slot_receivejspenetratecmd(const QString &strdocid,
                                                    int istepid,
                                                    const QString &strcmd)
 {
-    qCInfo(lcClassBoard).noquote()
-            << "slot_receivejspenetratecmd" << strdocid << ipageid << istepid << strcmd;
+    logCoursewareScript(strdocid, ipageid, istepid, strcmd);
     if (!m_whiteBoardPanel)
         return;
     if (m_slideAdapter)

@@ -307,10 +307,7 @@ void TeacherClassBoard::showAutoLayoutView()
     if (!m_autoLayoutView || !m_slideFrame
         || (appMode != AppMode1vsN && appMode != AppModeSmallClass))
         return;
-    const QPoint inSlide = autoLayoutViewPosition(m_slideFrame->size(), m_autoLayoutView->size());
-    const QPoint global = m_slideFrame->mapToGlobal(inSlide);
-    QWidget *parent = m_autoLayoutView->parentWidget();
-    m_autoLayoutView->move(parent ? parent->mapFromGlobal(global) : global);
+    placeAutoLayoutView();
     m_autoLayoutView->showView();
 }
 

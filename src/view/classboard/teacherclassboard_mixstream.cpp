@@ -7,6 +7,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/mixstreamconfig.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"

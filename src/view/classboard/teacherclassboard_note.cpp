@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kNoteAreaGap = 25;
 constexpr int kSeatRowGap = 5;
-constexpr int kAutoLayoutBottomGap = 40;
 // The re-layouts after the note area changed wait for the board's own.
 constexpr int kRelayoutDelayMs = 10;
 
@@ -145,9 +144,8 @@ void TeacherClassBoard::placeAutoLayoutView()
 {
     if (!m_autoLayoutView || !m_slideFrame)
         return;
-    const QPoint inSlide((m_slideFrame->width() - m_autoLayoutView->width()) / 2,
-                         m_slideFrame->height() - m_autoLayoutView->height()
-                                 - kAutoLayoutBottomGap);
+    const QPoint inSlide = autoLayoutViewPosition(m_slideFrame->size(), m_autoLayoutView->size());
+    // Set up, the switch is a window of its own, placed on the screen.
     const QPoint global = m_slideFrame->mapToGlobal(inSlide);
     QWidget *parent = m_autoLayoutView->parentWidget();
     m_autoLayoutView->move(parent && !m_autoLayoutView->isWindow() ? parent->mapFromGlobal(global)

@@ -5,6 +5,7 @@
 #include "view/classboard/teacherclassboard.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"

@@ -74,30 +74,21 @@ void TeacherClassBoard::slot_redPacketClicked()
 
 void TeacherClassBoard::slot_redPacketStart(const QString &message)
 {
-    if (!m_ovRedPacketDialog) {
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-        return;
-    }
-    m_ovRedPacketDialog->handleStartMsg(message);
+    if (RedPacketDialog *game = redPacketDialogOrWarn())
+        game->handleStartMsg(message);
 }
 
 void TeacherClassBoard::slot_redPacketAward(const QString &message)
 {
-    if (!m_ovRedPacketDialog) {
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-        return;
-    }
-    m_ovRedPacketDialog->handleAwardMsg(message);
+    if (RedPacketDialog *game = redPacketDialogOrWarn())
+        game->handleAwardMsg(message);
 }
 
 void TeacherClassBoard::slot_redPacketStop(const QString &message)
 {
     Q_UNUSED(message)
-    if (!m_ovRedPacketDialog) {
-        qCWarning(lcClassBoard) << "m_ovRedPacketDialog is null";
-        return;
-    }
-    m_ovRedPacketDialog->stop(false);
+    if (RedPacketDialog *game = redPacketDialogOrWarn())
+        game->stop(false);
 }
 
 bool TeacherClassBoard::RedPacketRestoreLastInteractive()

@@ -176,11 +176,11 @@ void TeacherClassBoard::tempHideContentOnGatherOpen()
         qCInfo(lcClassBoard) << "temphide:hide startClassCenterView";
     }
     if (m_refreshFrame && m_refreshFrame->isVisible()) {
-        classboard::setFloatingOpacity(m_refreshFrame, 0.01);
+        UiHelper::setWidgetOpacity(m_refreshFrame, 0.01);
         qCInfo(lcClassBoard) << "temphide:hide slideRefreshFrame";
     }
     if (m_slideControlBarContainer && m_slideControlBarContainer->isVisible()) {
-        classboard::setFloatingOpacity(m_slideControlBarContainer, 0.01);
+        UiHelper::setWidgetOpacity(m_slideControlBarContainer, 0.01);
         qCInfo(lcClassBoard) << "temphide:hide slideControlBarContainerFrame";
     }
 }
@@ -193,11 +193,11 @@ void TeacherClassBoard::recoverDisplayContentOnGatherStop()
         qCInfo(lcClassBoard) << "temphide:recoverDisplay startClassCenterView";
     }
     if (m_refreshFrame) {
-        classboard::setFloatingOpacity(m_refreshFrame, 1.0);
+        UiHelper::setWidgetOpacity(m_refreshFrame, 1.0);
         qCInfo(lcClassBoard) << "temphide:recoverDisplay slideRefreshFrame";
     }
     if (m_slideControlBarContainer) {
-        classboard::setFloatingOpacity(m_slideControlBarContainer, 1.0);
+        UiHelper::setWidgetOpacity(m_slideControlBarContainer, 1.0);
         qCInfo(lcClassBoard) << "temphide:recoverDisplay slideControlBarContainerFrame";
     }
 }
@@ -216,8 +216,11 @@ void TeacherClassBoard::playClassRewardList(const QList<QString> &userIds, const
     // A refusal is explained by onSendClassRewardFailed.
     const ClassReward::ClassRewardErrorCode result
             = context->classReward->reward(userIds, count, true);
-    if (result != ClassReward::RewardOk)
+    if (result != ClassReward::RewardOk) {
         qCCritical(lcClassBoard) << "--[ERROR] onClickClassRewardButton:" << int(result);
+        return;
+    }
+    reportStudentRewardNum();
 }
 
 void TeacherClassBoard::playClassReward(QList<QString> target_userIds,

@@ -8,6 +8,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"

@@ -12,6 +12,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"

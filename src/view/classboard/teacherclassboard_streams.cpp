@@ -7,6 +7,7 @@
 
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"

@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kVeilAlpha = 200;
 constexpr int kSoundVolume = 80;
-// A WAV file: an MP3 would need an encoder the build does not have.
-const char *const kSoundFile = "/class_reward_sound.wav";
+const char *const kSoundFile = "/class_reward_sound.mp3";
 
 // The board of the class room page while its views are attached, or null.
 ClassBoard *classRoomBoard()

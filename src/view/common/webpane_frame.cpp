@@ -3,6 +3,7 @@
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_client_web_adapter.h"
+#include "modules/cef-web-adapter/webpagehost.h"
 #include "notificationcenter.h"
 #include "utils/credentialmask.h"
 #include "utils/viewutility/uihelper.h"
@@ -13,7 +14,6 @@
 #include "view/mainwindow.h"
 
 #include <cefwebview.h>
-#include <cefwebviewosr.h>
 
 #include <QCloseEvent>
 #include <QLoggingCategory>
@@ -48,12 +48,7 @@ CefWebViewFrame::CefWebViewFrame(QWidget *parent, bool flag, bool offscreen)
     Q_UNUSED(flag)
     SetTrackVisible(true, false);
     setAutoFillBackground(false);
-    if (offscreen) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        m_webView = new CefWebViewOsr(this);
-    } else {
-        m_webView = new CefWebView(this);
-    }
+    m_webView = WebPageHost::createView(this, offscreen);
 }
 
 CefWebViewFrame::~CefWebViewFrame() = default;
@@ -68,9 +63,7 @@ void CefWebViewFrame::run(const QString &url, const QString &hostKey)
 
 void CefWebViewFrame::openUrl(const QString &url)
 {
-    qCInfo(lcWebFrame).noquote() << "CefWebViewFrame::openUrl:" << maskCredentialsInText(url);
-    m_url = url;
-    m_webView->load(url);
+    WebPageHost::openUrl(m_webView, url, m_url, lcWebFrame(), "CefWebViewFrame");
 }
 
 CefApiAdapter *CefWebViewFrame::webAdapter() const
@@ -109,33 +102,13 @@ void CefWebViewFrame::initView()
 
 void CefWebViewFrame::connectPageRequests()
 {
-    auto *adapter = qobject_cast<CefWebAdapter *>(m_webAdapter.data());
-    if (!adapter) {
-        // A page object without page requests: the view's own finished close
-        // still closes the frame.
-        connect(m_webView, &CefWebView::closeWindow, this, &QWidget::close, Qt::UniqueConnection);
-        return;
-    }
-    connect(adapter,
-            &CefWebAdapter::signal_closeWindow,
-            this,
-            &QWidget::close,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_retry,
-            this,
-            &CefWebViewFrame::reload,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_userHelpContents,
-            this,
-            &CefWebViewFrame::userHelpContents,
-            Qt::UniqueConnection);
-    connect(adapter,
-            &CefWebAdapter::signal_onRequestCenterWindow,
-            this,
-            &CefWebViewFrame::onRequestCenterWindow,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    WebPageHost::connectPageRequests(m_webAdapter,
+                                     m_webView,
+                                     this,
+                                     &QWidget::close,
+                                     &CefWebViewFrame::reload,
+                                     &CefWebViewFrame::userHelpContents,
+                                     &CefWebViewFrame::onRequestCenterWindow);
 }
 
 void CefWebViewFrame::closeAndDeletethis()

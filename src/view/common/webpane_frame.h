@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 #include "view/common/framebase.h"
 
 #include <QPointer>

@@ -62,4 +62,6 @@ public:
 
 Q_SIGNALS:
     void signal_makePhoto();
+    // The photo answer's camera picture: its size, or 0 x 0 when it is done.
+    void signal_primaryCameraResolution(int width, int height);
 };

@@ -1,6 +1,7 @@
 #include "view/exploreframe/floatexploreframe.h"
 
 #include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "notificationcenter.h"
@@ -149,6 +150,33 @@ void FloatExploreFrame::updateControlButton(const QString &objectName,
                            "QToolButton { background-position:center; }QToolTip{"
                            "background-color:white;color:black;}")
                     .arg(iconName));
+}
+
+void FloatExploreFrame::updateAllButtonsState()
+{
+    updateToggleMuteAllAudionButton();
+}
+
+void FloatExploreFrame::updateToggleMuteAllAudionButton()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    auto *controller
+            = context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
+    if (!controller)
+        return;
+    const bool allMuted = controller->isAllAudioMuted();
+    const MuteAllIcons icons = muteAllIcons();
+    updateControlButton(QStringLiteral("muteAllAudioButton"),
+                        allMuted ? icons.allMuted : icons.notAllMuted,
+                        allMuted ? QStringLiteral("unmuteAllAudio")
+                                 : QStringLiteral("muteAllAudio"),
+                        false);
+}
+
+FloatExploreFrame::MuteAllIcons FloatExploreFrame::muteAllIcons() const
+{
+    return {QStringLiteral("icon_lu_all_audio_unmuted_new"),
+            QStringLiteral("icon_lu_all_audio_muted_new")};
 }
 
 void FloatExploreFrame::setControlButtonChecked(const QString &objectName, bool checked)

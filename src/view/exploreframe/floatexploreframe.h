@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/classboard/leavereason.h"
+#include "model/classtypes.h"
 
 #include <QFrame>
 #include <QString>
@@ -52,6 +52,12 @@ public:
                              const QString &tipKey,
                              bool checkable);
     void setControlButtonChecked(const QString &objectName, bool checked);
+    // Brings the buttons that show a state of the class up to date; the
+    // teacher board calls it after joining.
+    void updateAllButtonsState();
+    // The mute-all button as the teacher's class controller has the
+    // students' microphones, in the tool bar's own pictures.
+    void updateToggleMuteAllAudionButton();
 
     // The frame that holds the control column; null before setup.
     QFrame *innerFrame() const { return m_container; }
@@ -101,6 +107,14 @@ protected:
     // The bar is shown while any of its widgets is.
     void updateControlbarVisible();
     void setButtonVisible(const QString &objectName, bool visible);
+    // The mute-all button's icon names: while every student is muted, and
+    // otherwise.
+    struct MuteAllIcons
+    {
+        QString allMuted;
+        QString notAllMuted;
+    };
+    virtual MuteAllIcons muteAllIcons() const;
 
     CefChatWebView *m_chatWebView = nullptr;
     QFrame *m_container = nullptr;

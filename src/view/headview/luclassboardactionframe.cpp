@@ -1,6 +1,7 @@
 #include "luclassboardactionframe.h"
 
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"

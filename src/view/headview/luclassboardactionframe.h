@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adapter/streamcontext.h"
 #include "classboardactionframe.h"
+#include "model/classtypes.h"
 
 #include <QDateTime>
 

@@ -4,6 +4,7 @@
 #include "luclassboardactionframe.h"
 
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "headviewcontext.h"

@@ -2,7 +2,6 @@
 
 #include "nimboworkbenchview.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <utility>
@@ -10,15 +9,10 @@
 Q_LOGGING_CATEGORY(lcWorkbench, "classdesk.view.workbench")
 
 NimboWorkbenchManager::NimboWorkbenchManager()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
 {}
 
-NimboWorkbenchManager::~NimboWorkbenchManager()
-{
-    // At exit after the application has gone, there is nothing left to close.
-    if (QCoreApplication::instance())
-        uninit();
-}
+NimboWorkbenchManager::~NimboWorkbenchManager() = default;
 
 void NimboWorkbenchManager::showView(const QString &url)
 {

@@ -8,12 +8,12 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 #include "view/headview/dragedgebase.h"
+#include "workbenchstylewindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QStyleOption>
 #include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWorkbench)
@@ -78,23 +78,7 @@ void NimboWorkbenchView::initView()
     m_dragBar = new NimboWorkbenchDragBar(this);
     m_dragBar->iniUi();
     m_dragBar->setObjectName(QStringLiteral("globaldragBar"));
-    connect(m_dragBar, &GlobalDragBar::signal_closeClicked, this, &NimboWorkbenchView::CloseWindow);
-    connect(m_dragBar,
-            &GlobalDragBar::signal_maxClicked,
-            this,
-            &NimboWorkbenchView::slot_maxClicked);
-    connect(m_dragBar,
-            &GlobalDragBar::signal_minClicked,
-            this,
-            &NimboWorkbenchView::slot_minClicked);
-    connect(m_dragBar,
-            &GlobalDragBar::signal_resetClicked,
-            this,
-            &NimboWorkbenchView::slot_resetClicked);
-    connect(m_dragBar,
-            &GlobalDragBar::signal_refreshClicked,
-            this,
-            &NimboWorkbenchView::slot_refreshClicked);
+    WorkbenchStyleWindow::connectTitleStrip(m_dragBar, this);
 
     m_header = new NimboWorkbenchHeaderbarContainer(this);
     auto *row = new QHBoxLayout(m_header);
@@ -149,8 +133,7 @@ void NimboWorkbenchView::resizeWindow(int width, int height)
 
 void NimboWorkbenchView::slot_maxClicked()
 {
-    m_edgeResizer->setCanDrageEdge(false);
-    showMaximized();
+    WorkbenchStyleWindow::maximize(this, m_edgeResizer);
 }
 
 void NimboWorkbenchView::slot_minClicked()
@@ -161,8 +144,7 @@ void NimboWorkbenchView::slot_minClicked()
 
 void NimboWorkbenchView::slot_resetClicked()
 {
-    m_edgeResizer->setCanDrageEdge(true);
-    showNormal();
+    WorkbenchStyleWindow::restore(this, m_edgeResizer);
 }
 
 void NimboWorkbenchView::slot_refreshClicked()
@@ -172,10 +154,7 @@ void NimboWorkbenchView::slot_refreshClicked()
 
 void NimboWorkbenchView::paintEvent(QPaintEvent *event)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    WorkbenchStyleWindow::paintStyledBackground(this);
     CefWebView::paintEvent(event);
 }
 

@@ -9,13 +9,19 @@
 
 class FloatPreviewFrame;
 class PreviewFrame;
+class QLayout;
 class User;
 
 /*
  * The base of the seat containers: the strip of video seats the class board
  * lays out above its content. The class room page builds one per class and
- * drives it through the virtual operations below; this base gives a stream no
- * seat.
+ * drives it through the virtual operations below. The base keeps one seat
+ * per (user id, stream type), each bound to its stream through a holder the
+ * container owns; the seat widgets are its children.
+ *
+ * Built so far: adding, finding, removing and ordering the seats of the
+ * strip and reset. Floating and gather seats, the hover control bar, focus
+ * by double click and the stage count come with the seat containers.
  */
 class ActorsPreviewFrame : public QFrame
 {
@@ -23,29 +29,20 @@ class ActorsPreviewFrame : public QFrame
 
 public:
     using QFrame::QFrame;
+    ~ActorsPreviewFrame() override;
 
-    // A seat for the stream of user; null when the container has none.
+    // The seat for the stream of user: the one it has (which keeps its
+    // stream), else a vacant one, else a new one. Null for no user, no
+    // stream, or a source no seat shows.
     virtual PreviewVideoHolder *
-    addActorPreview(const User *user, QObject *stream, VideoSourceType source, StreamType type)
-    {
-        Q_UNUSED(user)
-        Q_UNUSED(stream)
-        Q_UNUSED(source)
-        Q_UNUSED(type)
-        return nullptr;
-    }
-    virtual void removeActorPreview(const QString &userId, StreamType type)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-    }
+    addActorPreview(const User *user, QObject *stream, VideoSourceType source, StreamType type);
+    // The seat of (user, type) goes; a fixed seat stays, vacant.
+    virtual void removeActorPreview(const QString &userId, StreamType type);
     // The docked seat of (user, type) in the strip; null when there is none.
-    virtual PreviewVideoHolder *getActorPreview(const QString &userId, StreamType type) const
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-        return nullptr;
-    }
+    virtual PreviewVideoHolder *getActorPreview(const QString &userId, StreamType type) const;
+    // The holder of a strip seat; null when none.
+    PreviewVideoHolder *getActorPreview(const PreviewFrame *seat) const;
+    PreviewVideoHolder *findActorPreview(const User *user, StreamType type) const;
     // The floating seat of (user, type); null when it does not float.
     virtual PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const
     {
@@ -98,7 +95,7 @@ public:
     // The class's students, for the seats they will take.
     virtual void setStudents(const QList<User *> &students) { Q_UNUSED(students) }
     // Frees the seats of the class that was left.
-    virtual void reset() {}
+    virtual void reset();
     // Lays the seats out for the full-screen or the normal window.
     virtual void showFullScreen() {}
     virtual void showNormal() {}
@@ -149,6 +146,8 @@ public:
     // End of screen share.
 
 Q_SIGNALS:
+    // The number of seats the container holds, when it changed.
+    void signal_previewNumChanged(int previewNum);
     // A seat asks to fill the main content area.
     void signal_focusPreview(const PreviewVideoHolder *holder);
     // A seat was dropped onto the slide, moved there, or taken back.
@@ -162,4 +161,23 @@ Q_SIGNALS:
 protected Q_SLOTS:
     // A seat was double-clicked.
     virtual void doubleClickedPreview(const PreviewFrame *frame) { Q_UNUSED(frame) }
+
+protected:
+    // A seat widget for a new holder, as wide as the container, at the
+    // profile's aspect ratio; the sort places it.
+    virtual PreviewFrame *createActorPreviewFrame();
+    // Puts the seats in order and into the layout.
+    virtual void sortListItem(PreviewVideoHolder *holder);
+    // The seats lay their layers out again.
+    void resizeEvent(QResizeEvent *event) override;
+    // Takes a seat widget out of the layout and deletes it later.
+    void dropSeatWidget(PreviewFrame *seat);
+
+    // The box layout of the seats, made by the derived setup().
+    QLayout *previewLayout = nullptr;
+    // The seats of the strip, in layout order once sorted; owned.
+    QList<PreviewVideoHolder *> previews;
+
+private:
+    void vacateFixedSeat(PreviewVideoHolder *holder, const QString &userId);
 };

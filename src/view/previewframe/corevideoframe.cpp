@@ -1,7 +1,5 @@
 #include "view/previewframe/corevideoframe.h"
 
-#include "view/videocanvas/videocanvas.h"
-
 QFrame *CoreVideoFrame::getForegroundFrame()
 {
     if (!m_foregroundFrame) {
@@ -17,7 +15,7 @@ QFrame *CoreVideoFrame::getForegroundFrame()
 
 void CoreVideoFrame::resize()
 {
-    getVideoCanvas()->setGeometry(rect());
+    PreviewFrame::resize();
     if (m_foregroundFrame)
         m_foregroundFrame->setGeometry(rect());
 }
@@ -25,6 +23,6 @@ void CoreVideoFrame::resize()
 void CoreVideoFrame::resizeEvent(QResizeEvent *event)
 {
     PreviewFrame::resizeEvent(event);
-    if (m_foregroundFrame)
-        m_foregroundFrame->setGeometry(rect());
+    // The board's layout sizes the frame; its video follows at once.
+    resize();
 }

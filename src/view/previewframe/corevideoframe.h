@@ -19,7 +19,7 @@ public:
     QFrame *getForegroundFrame();
     // Fits the video and the frame in front of it to the frame's size again,
     // after the board's layout gave the frame a new one.
-    void resize();
+    void resize() override;
     // Whether the frame must be fitted again: the board's content layout
     // keeps it fitted, so it never needs it.
     bool needResize() const { return false; }

@@ -15,9 +15,10 @@ LianMaiPreviewFrame::LianMaiPreviewFrame(QWidget *parent, QList<QWidget *> dropT
 
 void LianMaiPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 {
-    if (m_holder == holder)
-        return;
-    detachPreview();
+    // The same holder again was reset for its next stream: it takes the
+    // seat anew.
+    if (m_holder != holder)
+        detachPreview();
     m_holder = holder;
     if (!holder)
         return;
@@ -36,6 +37,7 @@ void LianMaiPreviewFrame::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     m_seat->setGeometry(rect());
+    m_seat->resize();
 }
 
 void LianMaiPreviewFrame::forceMoveGeometry(QWidget *container, QRect geometry)

@@ -12,14 +12,13 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 #include "view/headview/dragedgebase.h"
+#include "view/nimboworkbench/workbenchstylewindow.h"
 
 #include <cefwebview.h>
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
-#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,14 +79,7 @@ void ShowCefView::initView()
     m_dragBar->setObjectName(QStringLiteral("ShowCefViewDragBar"));
     m_dragBar->setFixedHeight(kDragBarHeight);
     m_dragBar->titleLabel()->setText(uiText(QStringLiteral("maintitle")));
-    connect(m_dragBar, &GlobalDragBar::signal_closeClicked, this, &ShowCefView::CloseWindow);
-    connect(m_dragBar, &GlobalDragBar::signal_maxClicked, this, &ShowCefView::slot_maxClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_minClicked, this, &ShowCefView::slot_minClicked);
-    connect(m_dragBar, &GlobalDragBar::signal_resetClicked, this, &ShowCefView::slot_resetClicked);
-    connect(m_dragBar,
-            &GlobalDragBar::signal_refreshClicked,
-            this,
-            &ShowCefView::slot_refreshClicked);
+    WorkbenchStyleWindow::connectTitleStrip(m_dragBar, this);
 
     auto *barRow = new QHBoxLayout;
     barRow->addWidget(m_dragBar);
@@ -182,8 +174,7 @@ void ShowCefView::resizeWindow(int width, int height)
 
 void ShowCefView::slot_maxClicked()
 {
-    m_edgeResizer->setCanDrageEdge(false);
-    showMaximized();
+    WorkbenchStyleWindow::maximize(this, m_edgeResizer);
 }
 
 void ShowCefView::slot_minClicked()
@@ -193,8 +184,7 @@ void ShowCefView::slot_minClicked()
 
 void ShowCefView::slot_resetClicked()
 {
-    m_edgeResizer->setCanDrageEdge(true);
-    showNormal();
+    WorkbenchStyleWindow::restore(this, m_edgeResizer);
 }
 
 void ShowCefView::slot_refreshClicked()
@@ -204,10 +194,7 @@ void ShowCefView::slot_refreshClicked()
 
 void ShowCefView::paintEvent(QPaintEvent *event)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    WorkbenchStyleWindow::paintStyledBackground(this);
     QFrame::paintEvent(event);
 }
 

@@ -2,21 +2,15 @@
 
 #include "showcefview.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShowCefView)
 
 ShowCefViewManager::ShowCefViewManager()
-    : SafeSingleton(true)
+    : SafeSingleton(false)
 {}
 
-ShowCefViewManager::~ShowCefViewManager()
-{
-    // At exit after the application has gone, there is nothing left to close.
-    if (QCoreApplication::instance())
-        uninit();
-}
+ShowCefViewManager::~ShowCefViewManager() = default;
 
 void ShowCefViewManager::showView(const QString &info)
 {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 /*
  * The world a session command is built in: an application context with a
@@ -60,4 +61,28 @@ private:
     ClientContext m_context;
     std::unique_ptr<User> m_user;
     LoopbackImSession m_session{"u1"};
+};
+
+/*
+ * A fresh test bed and a fresh session of the class under test for every test
+ * function: begin() in init(), end() in cleanup(), the session going before
+ * the bed it sends through.
+ */
+template<class Session>
+class SessionFixture
+{
+public:
+    void begin()
+    {
+        bed.emplace();
+        session.emplace();
+    }
+    void end()
+    {
+        session.reset();
+        bed.reset();
+    }
+
+    std::optional<SessionTestBed> bed;
+    std::optional<Session> session;
 };

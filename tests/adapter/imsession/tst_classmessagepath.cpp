@@ -1,3 +1,4 @@
+#include "brokerclassroom.h"
 #include "channelpeer.h"
 #include "classclient.h"
 #include "mosquittobroker.h"
@@ -26,11 +27,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 
 } // namespace
 
@@ -62,10 +62,7 @@ private:
 
 void tst_ClassMessagePath::initTestCase()
 {
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
+    QVERIFY(startBroker(m_broker, kRoom, {kTeacher, kStudent}));
     m_engine = std::make_unique<TestEngine>();
     StreamContext::streamContext = m_engine.get();
     m_teacher = std::make_unique<ClassClient>(

@@ -1,10 +1,12 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "logcapture.h"
 #include "sessiontestbed.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // The texts the channel carries for each command, wrapped as the in-class
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void numbersRestartAtJoin();
     void realNumbers_data();
     void realNumbers();
+    void nonFiniteRatesStayJson_data();
+    void nonFiniteRatesStayJson();
     void actorIdPlacement_data();
     void actorIdPlacement();
     void hostileTextsStayValidJson();
@@ -374,6 +378,39 @@ void tst_DefaultOnlineDocSession::realNumbers()
             QStringLiteral(R"("playbackRate": %1 })").arg(written)));
     QCOMPARE(SessionTestBed::commandOf(commands.at(0).message).value("rate").toDouble(),
              written.toDouble());
+}
+
+void tst_DefaultOnlineDocSession::nonFiniteRatesStayJson_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+}
+
+// JSON has no nan or inf: the scroll goes out at the top, the playback at
+// normal speed, and the log says so.
+void tst_DefaultOnlineDocSession::nonFiniteRatesStayJson()
+{
+    QFETCH(double, rate);
+    m_bed->session().inclassOpen = true;
+    LogCapture log;
+
+    m_docs->docPageScroll("d1", 3, rate, "");
+    m_docs->updateAVDocControl("d1", 1, 40, "", float(rate));
+
+    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
+    QCOMPARE(commands.size(), 2);
+    const QJsonObject scroll = SessionTestBed::commandOf(commands.at(0).message);
+    const QJsonObject playback = SessionTestBed::commandOf(commands.at(1).message);
+    QCOMPARE(scroll.value("pageIndex").toInt(), 3);
+    QVERIFY(scroll.value("rate").isDouble());
+    QCOMPARE(scroll.value("rate").toDouble(), 0.0);
+    QCOMPARE(playback.value("position").toInt(), 40);
+    QVERIFY(playback.value("playbackRate").isDouble());
+    QCOMPARE(playback.value("playbackRate").toDouble(), 1.0);
+    QCOMPARE(log.count("rate is not a finite number", QtWarningMsg), 1);
+    QCOMPARE(log.count("playbackRate is not a finite number", QtWarningMsg), 1);
 }
 
 void tst_DefaultOnlineDocSession::actorIdPlacement_data()

@@ -3,15 +3,14 @@
 
 #include <QtTest>
 
-#include <optional>
-
 class tst_DefaultResponderSession : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    // A fresh bed and session for every test function.
+    void init() { m_fixture.begin(); }
+    void cleanup() { m_fixture.end(); }
 
     void commands_data();
     void commands();
@@ -21,21 +20,8 @@ private Q_SLOTS:
     void initializeMakesTheInstance();
 
 private:
-    std::optional<SessionTestBed> m_bed;
-    std::optional<DefaultResponderSession> m_responder;
+    SessionFixture<DefaultResponderSession> m_fixture;
 };
-
-void tst_DefaultResponderSession::init()
-{
-    m_bed.emplace();
-    m_responder.emplace();
-}
-
-void tst_DefaultResponderSession::cleanup()
-{
-    m_responder.reset();
-    m_bed.reset();
-}
 
 void tst_DefaultResponderSession::commands_data()
 {
@@ -66,15 +52,15 @@ void tst_DefaultResponderSession::commands()
     QFETCH(QString, operation);
     QFETCH(QString, target);
     if (operation == "start")
-        m_responder->startResponder(7, 10, target);
+        m_fixture.session->startResponder(7, 10, target);
     else if (operation == "close")
-        m_responder->closeResponder(7, target);
+        m_fixture.session->closeResponder(7, target);
     else if (operation == "result")
-        m_responder->sendResponderResult(7, "s2", "Bo", "3.2", target);
+        m_fixture.session->sendResponderResult(7, "s2", "Bo", "3.2", target);
     else
-        m_responder->answerResponder(7, target);
+        m_fixture.session->answerResponder(7, target);
 
-    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
+    const QList<LoopbackImSession::Message> &commands = m_fixture.bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendResponderCmd"));
     QTEST(commands.first().message, "message");
@@ -85,13 +71,13 @@ void tst_DefaultResponderSession::commands()
 void tst_DefaultResponderSession::namesStayValidJson()
 {
     // A light-weight class's id names the institution too.
-    m_bed->setClass(R"({"id":"88","institutionId":5})");
+    m_fixture.bed->setClass(R"({"id":"88","institutionId":5})");
     const QString name = QStringLiteral("A\"B\\C %3");
-    m_bed->user().name = name;
-    m_responder->answerResponder(1, "");
-    m_responder->sendResponderResult(1, "s\"2", name, "1\"", "");
+    m_fixture.bed->user().name = name;
+    m_fixture.session->answerResponder(1, "");
+    m_fixture.session->sendResponderResult(1, "s\"2", name, "1\"", "");
 
-    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
+    const QList<LoopbackImSession::Message> &commands = m_fixture.bed->messages();
     QCOMPARE(commands.size(), 2);
     const QJsonObject answer = SessionTestBed::commandOf(commands.at(0).message);
     QCOMPARE(answer.value("username").toString(), name);
@@ -106,24 +92,24 @@ void tst_DefaultResponderSession::namesStayValidJson()
 
 void tst_DefaultResponderSession::withoutUserOrClassValuesAreEmpty()
 {
-    m_bed->context().currentUser = nullptr;
-    delete std::exchange(m_bed->context().currentClass, nullptr);
-    m_responder->startResponder(1, 30, "");
-    QCOMPARE(m_bed->messages().size(), 1);
+    m_fixture.bed->context().currentUser = nullptr;
+    delete std::exchange(m_fixture.bed->context().currentClass, nullptr);
+    m_fixture.session->startResponder(1, 30, "");
+    QCOMPARE(m_fixture.bed->messages().size(), 1);
     QCOMPARE(
-            m_bed->messages().first().message,
+            m_fixture.bed->messages().first().message,
             QString(R"({"api":"responder", "command": {"cmd": "start","id": "1","timeout": 35,"userid": "","roomid": "" }, "version": "1.0"})"));
 }
 
 void tst_DefaultResponderSession::idsRunForTheProgram()
 {
-    QCOMPARE(m_responder->getNextResponderId(), 1);
-    QCOMPARE(m_responder->getNextResponderId(), 2);
-    m_responder->reset();
-    m_responder->enableSend();
-    QCOMPARE(m_responder->getNextResponderId(), 3);
-    QVERIFY(m_bed->messages().isEmpty());
-    QVERIFY(m_responder->enabled());
+    QCOMPARE(m_fixture.session->getNextResponderId(), 1);
+    QCOMPARE(m_fixture.session->getNextResponderId(), 2);
+    m_fixture.session->reset();
+    m_fixture.session->enableSend();
+    QCOMPARE(m_fixture.session->getNextResponderId(), 3);
+    QVERIFY(m_fixture.bed->messages().isEmpty());
+    QVERIFY(m_fixture.session->enabled());
 }
 
 void tst_DefaultResponderSession::initializeMakesTheInstance()
@@ -133,7 +119,7 @@ void tst_DefaultResponderSession::initializeMakesTheInstance()
     QVERIFY(qobject_cast<DefaultResponderSession *>(ResponderSession::instance()));
     ImSession::imSession = nullptr;
     ResponderSession::instance()->startResponder(1, 10, "");
-    QVERIFY(m_bed->messages().isEmpty());
+    QVERIFY(m_fixture.bed->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DefaultResponderSession)

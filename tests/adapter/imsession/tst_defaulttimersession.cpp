@@ -3,15 +3,14 @@
 
 #include <QtTest>
 
-#include <optional>
-
 class tst_DefaultTimerSession : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    // A fresh bed and session for every test function.
+    void init() { m_fixture.begin(); }
+    void cleanup() { m_fixture.end(); }
 
     void commands_data();
     void commands();
@@ -21,21 +20,8 @@ private Q_SLOTS:
     void initializeMakesTheInstance();
 
 private:
-    std::optional<SessionTestBed> m_bed;
-    std::optional<DefaultTimerSession> m_timer;
+    SessionFixture<DefaultTimerSession> m_fixture;
 };
-
-void tst_DefaultTimerSession::init()
-{
-    m_bed.emplace();
-    m_timer.emplace();
-}
-
-void tst_DefaultTimerSession::cleanup()
-{
-    m_timer.reset();
-    m_bed.reset();
-}
 
 void tst_DefaultTimerSession::commands_data()
 {
@@ -69,21 +55,21 @@ void tst_DefaultTimerSession::commands()
     QFETCH(QString, operation);
     QFETCH(QString, command);
     if (operation == "start")
-        m_timer->startTimer(3, 300, "s1");
+        m_fixture.session->startTimer(3, 300, "s1");
     else if (operation == "pause")
-        m_timer->pauseTimer(3, "s1");
+        m_fixture.session->pauseTimer(3, "s1");
     else if (operation == "continue")
-        m_timer->continueTimer(3, "s1");
+        m_fixture.session->continueTimer(3, "s1");
     else if (operation == "reset")
-        m_timer->resetTimer(3, "s1");
+        m_fixture.session->resetTimer(3, "s1");
     else if (operation == "close")
-        m_timer->closeTimer(3, "s1");
+        m_fixture.session->closeTimer(3, "s1");
     else if (operation == "restart")
-        m_timer->restartTimer(3, "s1");
+        m_fixture.session->restartTimer(3, "s1");
     else
-        m_timer->syncTimer(3, 120, "pause", "s1");
+        m_fixture.session->syncTimer(3, 120, "pause", "s1");
 
-    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
+    const QList<LoopbackImSession::Message> &commands = m_fixture.bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendTimerCmd"));
     QCOMPARE(commands.first().message,
@@ -94,10 +80,10 @@ void tst_DefaultTimerSession::commands()
 
 void tst_DefaultTimerSession::requestSyncState()
 {
-    m_bed->user().type = "student";
-    m_timer->requestSyncState("t1");
+    m_fixture.bed->user().type = "student";
+    m_fixture.session->requestSyncState("t1");
 
-    const QList<LoopbackImSession::Message> &commands = m_bed->messages();
+    const QList<LoopbackImSession::Message> &commands = m_fixture.bed->messages();
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.first().path, QString("sendSyncStateRequest"));
     QCOMPARE(
@@ -109,9 +95,10 @@ void tst_DefaultTimerSession::requestSyncState()
 void tst_DefaultTimerSession::stateStaysValidJson()
 {
     const QString state = QStringLiteral("pause\",\"seconds\":0,\"x\":\"%4");
-    m_timer->syncTimer(1, 60, state, "");
-    QCOMPARE(m_bed->messages().size(), 1);
-    const QJsonObject command = SessionTestBed::commandOf(m_bed->messages().first().message);
+    m_fixture.session->syncTimer(1, 60, state, "");
+    QCOMPARE(m_fixture.bed->messages().size(), 1);
+    const QJsonObject command
+            = SessionTestBed::commandOf(m_fixture.bed->messages().first().message);
     QCOMPARE(command.value("state").toString(), state);
     QCOMPARE(command.value("seconds").toInt(), 60);
     QCOMPARE(command.keys().size(), 6);
@@ -119,13 +106,13 @@ void tst_DefaultTimerSession::stateStaysValidJson()
 
 void tst_DefaultTimerSession::indexesRunForTheProgram()
 {
-    QCOMPARE(m_timer->getNextTimerIndex(), 1);
-    m_timer->resetTimer(1, "");
-    m_timer->reset();
-    m_timer->enableSend();
-    QCOMPARE(m_timer->getNextTimerIndex(), 2);
-    QCOMPARE(m_bed->messages().size(), 1);
-    QVERIFY(m_timer->enabled());
+    QCOMPARE(m_fixture.session->getNextTimerIndex(), 1);
+    m_fixture.session->resetTimer(1, "");
+    m_fixture.session->reset();
+    m_fixture.session->enableSend();
+    QCOMPARE(m_fixture.session->getNextTimerIndex(), 2);
+    QCOMPARE(m_fixture.bed->messages().size(), 1);
+    QVERIFY(m_fixture.session->enabled());
 }
 
 void tst_DefaultTimerSession::initializeMakesTheInstance()
@@ -136,7 +123,7 @@ void tst_DefaultTimerSession::initializeMakesTheInstance()
     ImSession::imSession = nullptr;
     TimerSession::instance()->startTimer(1, 10, "");
     TimerSession::instance()->requestSyncState("");
-    QVERIFY(m_bed->messages().isEmpty());
+    QVERIFY(m_fixture.bed->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DefaultTimerSession)

@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultstreamsession.h"
 #include "adapter/imsession/streamsessionmemoment.h"
+#include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "logcapture.h"
 #include "loopbackimsession.h"

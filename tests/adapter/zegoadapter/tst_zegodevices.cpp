@@ -7,6 +7,7 @@
 #include "reportrecorder.h"
 #include "testengine.h"
 #include "testenvironment.h"
+#include "zegostreamcontexttestpeer.h"
 #include "zegotestengine.h"
 
 #include <zegoavapi.h>
@@ -132,7 +133,7 @@ ZegoStreamContext *tst_ZegoDevices::engine() const
 
 void tst_ZegoDevices::setJoined(bool joined)
 {
-    engine()->m_joined = joined;
+    ZegoStreamContextTestPeer(engine()).setJoined(joined);
 }
 
 void tst_ZegoDevices::setAdapters(const QString &cameraMicrophone, const QString &screenMicrophone)
@@ -140,12 +141,12 @@ void tst_ZegoDevices::setAdapters(const QString &cameraMicrophone, const QString
     if (!cameraMicrophone.isNull()) {
         m_camera = std::make_unique<RecordingCameraAdapter>();
         m_camera->setDeviceId(QStringLiteral("cam-1"), cameraMicrophone);
-        engine()->m_cameraAdapter = m_camera.get();
+        ZegoStreamContextTestPeer(engine()).setCameraAdapter(m_camera.get());
     }
     if (!screenMicrophone.isNull()) {
         m_screen = std::make_unique<TestScreenAdapter>();
         m_screen->setDeviceId(QString(), screenMicrophone);
-        engine()->m_screenAdapter = m_screen.get();
+        ZegoStreamContextTestPeer(engine()).setScreenAdapter(m_screen.get());
     }
 }
 
@@ -324,28 +325,28 @@ void tst_ZegoDevices::volumesAndMutesAddressTheCurrentSpeaker_data()
         const QString id = withSpeaker ? QStringLiteral("\"spk-a\"") : QStringLiteral("null");
         const QString tag = withSpeaker ? QStringLiteral("speaker: ") : QStringLiteral("none: ");
         QTest::newRow(qPrintable(tag + "system volume")) << withSpeaker << Operation([engine] {
-            QCOMPARE(engine()->_getSystemVolume(), 50);
+            QCOMPARE(ZegoStreamContextTestPeer(engine()).getSystemVolume(), 50);
         }) << QStringLiteral("GetSpeakerDeviceVolume(%1)").arg(id);
-        QTest::newRow(qPrintable(tag + "speaker muted"))
-                << withSpeaker << Operation([engine] { QVERIFY(!engine()->_isSpeakerMuted()); })
-                << QStringLiteral("GetSpeakerDeviceMute(%1)").arg(id);
-        QTest::newRow(qPrintable(tag + "speaker mute"))
-                << withSpeaker << Operation([engine] { engine()->_setSpeakerMute(true); })
-                << QStringLiteral("SetSpeakerDeviceMute(%1, true)").arg(id);
-        QTest::newRow(qPrintable(tag + "application muted"))
-                << withSpeaker << Operation([engine] { QVERIFY(!engine()->_isApplicationMuted()); })
-                << QStringLiteral("GetSpeakerSimpleMute(%1)").arg(id);
-        QTest::newRow(qPrintable(tag + "application mute"))
-                << withSpeaker << Operation([engine] { engine()->_setApplicationMute(true); })
-                << QStringLiteral("SetSpeakerSimpleMute(%1, true)").arg(id);
+        QTest::newRow(qPrintable(tag + "speaker muted")) << withSpeaker << Operation([engine] {
+            QVERIFY(!ZegoStreamContextTestPeer(engine()).isSpeakerMuted());
+        }) << QStringLiteral("GetSpeakerDeviceMute(%1)").arg(id);
+        QTest::newRow(qPrintable(tag + "speaker mute")) << withSpeaker << Operation([engine] {
+            ZegoStreamContextTestPeer(engine()).setSpeakerMute(true);
+        }) << QStringLiteral("SetSpeakerDeviceMute(%1, true)").arg(id);
+        QTest::newRow(qPrintable(tag + "application muted")) << withSpeaker << Operation([engine] {
+            QVERIFY(!ZegoStreamContextTestPeer(engine()).isApplicationMuted());
+        }) << QStringLiteral("GetSpeakerSimpleMute(%1)").arg(id);
+        QTest::newRow(qPrintable(tag + "application mute")) << withSpeaker << Operation([engine] {
+            ZegoStreamContextTestPeer(engine()).setApplicationMute(true);
+        }) << QStringLiteral("SetSpeakerSimpleMute(%1, true)").arg(id);
     }
     // Setting the volume names the device by an empty text, never by null.
-    QTest::newRow("speaker: system volume set")
-            << true << Operation([engine] { engine()->_setSystemVolume(40); })
-            << QStringLiteral(R"(SetSpeakerDeviceVolume("spk-a", 40))");
-    QTest::newRow("none: system volume set")
-            << false << Operation([engine] { engine()->_setSystemVolume(40); })
-            << QStringLiteral(R"(SetSpeakerDeviceVolume("", 40))");
+    QTest::newRow("speaker: system volume set") << true << Operation([engine] {
+        ZegoStreamContextTestPeer(engine()).setSystemVolume(40);
+    }) << QStringLiteral(R"(SetSpeakerDeviceVolume("spk-a", 40))");
+    QTest::newRow("none: system volume set") << false << Operation([engine] {
+        ZegoStreamContextTestPeer(engine()).setSystemVolume(40);
+    }) << QStringLiteral(R"(SetSpeakerDeviceVolume("", 40))");
     QTest::newRow("play volume of every stream")
             << true << Operation([] { StreamContext::setAudioVolume(70); })
             << QStringLiteral("SetPlayVolume(70, -1)");
@@ -393,9 +394,9 @@ void tst_ZegoDevices::microphoneMuteAddressesThePublishingMicrophone()
 
     setAdapters(cameraMicrophone, screenMicrophone);
     LogCapture log;
-    engine()->_setMicrophoneMute(true);
+    ZegoStreamContextTestPeer(engine()).setMicrophoneMute(true);
     QVERIFY(log.contains("micsound:ZegoStreamContext::_setMicrophoneMute:true"));
-    engine()->_isMicrophoneMuted();
+    ZegoStreamContextTestPeer(engine()).isMicrophoneMuted();
     QCOMPARE(ZegoKitTest::journalOf({"SetMicDeviceMute", "GetMicDeviceMute"}),
              QStringList({QStringLiteral("SetMicDeviceMute(%1, true)").arg(device),
                           QStringLiteral("GetMicDeviceMute(%1)").arg(device)}));
@@ -564,7 +565,7 @@ void tst_ZegoDevices::deviceErrors()
     QCOMPARE(m_reports->arguments("MediaConnectStateHolder::onDeviceError"),
              QList<QVariantList>{report});
     QVERIFY(log.contains(QStringLiteral("zego-onDeviceError,%1,%2").arg(deviceName).arg(rawCode)));
-    QCOMPARE(engine()->m_cameraOpenFailed, cameraFailed);
+    QCOMPARE(ZegoStreamContextTestPeer(engine()).cameraOpenFailed(), cameraFailed);
 }
 
 void tst_ZegoDevices::deviceChanges_data()
@@ -780,7 +781,7 @@ void tst_ZegoDevices::inputDeviceTest()
     StreamContext::testInputDevices(microphoneId, cameraId, &testFrame);
     QCOMPARE(ZegoKitTest::journalOf(calls), testCalls);
     QCOMPARE(m_camera->restarts, restarts);
-    QCOMPARE(engine()->m_cameraOpenFailed, cameraFailed && restarts == 0);
+    QCOMPARE(ZegoStreamContextTestPeer(engine()).cameraOpenFailed(), cameraFailed && restarts == 0);
     QCOMPARE(m_camera->previewFrame(), joined ? &testFrame : &seat);
 
     takeJournal();
@@ -795,8 +796,8 @@ void tst_ZegoDevices::kitCallsAreLoggedByName()
                                  {{"m1", "Built-in"}, {"m2", "Soundflower (2ch)"}});
     StreamContext::getMicDevices();
     StreamContext::setCurrentSpeaker(speakerB);
-    engine()->_setSpeakerMute(true);
-    engine()->_setMicrophoneMute(false);
+    ZegoStreamContextTestPeer(engine()).setSpeakerMute(true);
+    ZegoStreamContextTestPeer(engine()).setMicrophoneMute(false);
     StreamContext::setFixedCaptureResolution(640, 480);
     setJoined(true);
     StreamContext::startEchoTest(true);

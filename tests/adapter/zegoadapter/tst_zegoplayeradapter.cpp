@@ -1,3 +1,4 @@
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegoplayeradapter.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "reportrecorder.h"

@@ -13,6 +13,7 @@
 #include "reportrecorder.h"
 #include "testengine.h"
 #include "testenvironment.h"
+#include "zegostreamcontexttestpeer.h"
 #include "zegotestengine.h"
 
 #include <zegoavapi.h>
@@ -82,8 +83,14 @@ private:
     bool enterRoom(const QString &roomId = QStringLiteral("R"));
     // Every kit answer raised so far has reached the engine.
     bool settle();
-    void setScreenAdapter(CaptureAdapter *adapter) { engine()->m_screenAdapter = adapter; }
-    void setCameraAdapter(CaptureAdapter *adapter) { engine()->m_cameraAdapter = adapter; }
+    void setScreenAdapter(CaptureAdapter *adapter)
+    {
+        ZegoStreamContextTestPeer(engine()).setScreenAdapter(adapter);
+    }
+    void setCameraAdapter(CaptureAdapter *adapter)
+    {
+        ZegoStreamContextTestPeer(engine()).setCameraAdapter(adapter);
+    }
     QStringList streamMessages() const;
 
     ClientContext m_context;

@@ -13,6 +13,7 @@
 #include <zegokittest.h>
 
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>

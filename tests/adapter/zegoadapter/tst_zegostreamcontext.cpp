@@ -1,4 +1,5 @@
 #include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "adapter/zegoadapter/zegostreamsession.h"

@@ -1,4 +1,6 @@
 #include "../../view/classboard/classboardfixture.h"
+#include "boardprobe.h"
+#include "channelheard.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "uisupport.h"
@@ -28,11 +30,6 @@
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 QString joinOf(const QString &userId, const QString &groupId, const QString &groupName)
 {
@@ -67,11 +64,10 @@ QString removalOf(const QString &userId)
 
 } // namespace
 
-class GroupTeacherBoard : public LargeGroupClassTeacherClassBoard
+class GroupTeacherBoard : public TeacherBoardProbe<LargeGroupClassTeacherClassBoard>
 {
 public:
-    using LargeGroupClassTeacherClassBoard::contentFrameResized;
-    using LargeGroupClassTeacherClassBoard::LargeGroupClassTeacherClassBoard;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     // The streams the board plays, in address order.
     QStringList playing() const

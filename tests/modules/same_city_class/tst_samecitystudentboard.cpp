@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "logcapture.h"
 #include "samecityroom.h"
 #include "uisupport.h"
@@ -40,10 +41,10 @@ QString switchOf(const QString &api, const QString &sender, bool on)
 
 } // namespace
 
-class CityStudentBoard : public SameCityClassStudentBoard
+class CityStudentBoard : public StudentBoardProbe<SameCityClassStudentBoard>
 {
 public:
-    using SameCityClassStudentBoard::SameCityClassStudentBoard;
+    using StudentBoardProbe::StudentBoardProbe;
 
     PlayerAdapter *mainPlayer() const { return m_mainStreamPlayer; }
     bool mainStreamShown() const { return m_mainStreamInCoreVideo; }

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "logcapture.h"
 #include "samecityroom.h"
 #include "uisupport.h"
@@ -46,10 +47,10 @@ QString joinOf(const QString &userId)
 
 } // namespace
 
-class CityTeacherBoard : public SameCityClassTeacherBoard
+class CityTeacherBoard : public TeacherBoardProbe<SameCityClassTeacherBoard>
 {
 public:
-    using SameCityClassTeacherBoard::SameCityClassTeacherBoard;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     PlayerAdapter *mainPlayer() const { return m_mainStreamPlayer; }
     bool mainStreamShown() const { return m_mainStreamInCoreVideo; }

@@ -35,8 +35,8 @@
  * [actor, muted, for all, sender], "engineAck" [engine, sender] for the
  * teacher's acknowledgement of an engine request, "onlineDoc" [command,
  * version, sender], "redPacket" [command, version, sender]. After "timing", a timer command is told
- * as "heard" [one-way ns, arrival ns] instead, read against the "sentNs" its
- * sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
+ * as "heard" [one-way ns, arrival ns, its "seq"] instead, read against the
+ * "sentNs" its sender wrote into it: both processes share CLOCK_MONOTONIC. The end of the
  * input ends the program.
  */
 #include "classclient.h"
@@ -294,12 +294,12 @@ void ClassPeer::onTimerCommand(const QString &command, const QString &senderId) 
         return;
     }
     const qint64 arrival = monotonicNs();
-    const qint64 sent = QJsonDocument::fromJson(command.toUtf8())
-                                .object()
-                                .value("sentNs")
-                                .toString()
-                                .toLongLong();
-    emitLine("heard", {QString::number(arrival - sent), QString::number(arrival)});
+    const QJsonObject stamped = QJsonDocument::fromJson(command.toUtf8()).object();
+    const qint64 sent = stamped.value("sentNs").toString().toLongLong();
+    emitLine("heard",
+             {QString::number(arrival - sent),
+              QString::number(arrival),
+              stamped.value("seq").toString()});
 }
 
 } // namespace

@@ -1,13 +1,24 @@
+#include "brokerclient.h"
 #include "classserverrun.h"
+#include "rawhttpclient.h"
+#include "testenvironment.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <limits>
+#include <memory>
+#include <vector>
 
 #include <signal.h>
 
@@ -18,6 +29,8 @@ const char kOtherClassId[] = "3002";
 const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 const char kOtherStudent[] = "2002";
+const char kCrowdClassId[] = "3003";
+const int kCrowd = 12;
 const char kHostileTitle[] = "Maths </script><script>window.hacked = 1;</script> \"q\" & 'q'";
 
 QJsonObject seed()
@@ -29,11 +42,18 @@ QJsonObject seed()
                            {"name", QStringLiteral("name of %1").arg(login)},
                            {"role", role}};
     };
-    return {{"users",
-             QJsonArray{user(kTeacher, "teacher", "teacher"),
-                        user(kStudent, "student", "student"),
-                        user(kOtherStudent, "other", "student"),
-                        user("1003", "otherteacher", "teacher")}},
+    QJsonArray users{user(kTeacher, "teacher", "teacher"),
+                     user(kStudent, "student", "student"),
+                     user(kOtherStudent, "other", "student"),
+                     user("1003", "otherteacher", "teacher")};
+    // A class of its own for logging many in at once.
+    QJsonArray crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        const QByteArray login = "crowd" + QByteArray::number(i);
+        users.append(user(QByteArray::number(2100 + i).constData(), login.constData(), "student"));
+        crowd.append(QString::number(2100 + i));
+    }
+    return {{"users", users},
             {"classes",
              QJsonArray{QJsonObject{{"id", kClassId},
                                     {"title", kHostileTitle},
@@ -50,7 +70,36 @@ QJsonObject seed()
                         QJsonObject{{"id", kOtherClassId},
                                     {"title", "Art"},
                                     {"teacher", "1003"},
-                                    {"students", QJsonArray{kOtherStudent}}}}}};
+                                    {"students", QJsonArray{kOtherStudent}}},
+                        QJsonObject{{"id", kCrowdClassId},
+                                    {"title", "Assembly"},
+                                    {"teacher", "1003"},
+                                    {"students", crowd}}}}};
+}
+
+QByteArray logInRequest(const QString &login, const QString &password)
+{
+    return RawHttpClient::jsonPost(
+            "/page/login",
+            QJsonDocument(QJsonObject{{"login", login}, {"password", password}})
+                    .toJson(QJsonDocument::Compact));
+}
+
+// A statement on the server's store, beside the server.
+bool onStore(const QString &databasePath, const QString &statement)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "beside");
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=60000");
+        QSqlQuery query(db);
+        done = db.open() && query.exec(statement);
+        if (!done)
+            qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("beside");
+    return done;
 }
 
 ClassServerRun::Fields classFields(const QString &classId)
@@ -84,7 +133,18 @@ private Q_SLOTS:
     void refreshedTokenReplacesTheBrokerLogIn();
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
     void brokerTakesOnlyIssuedTokensAndOwnRooms();
+    void badRequestsAreRefusedAndTheServerGoesOn_data();
+    void badRequestsAreRefusedAndTheServerGoesOn();
+    void failedWritesAnswerAnError_data();
+    void failedWritesAnswerAnError();
+    void logInTimeDoesNotTellNamesApart();
+    void repeatedFailedLogInsAreSlowedDown();
+    void logInsWaitForTheBrokerAndNothingElseDoes();
+    void renewedClassStartsWithoutRecords();
+    void acknowledgedWritesSurviveAKill();
     void noCredentialReachesTheLog();
+    void appIniNeedsAReadableJsonBase_data();
+    void appIniNeedsAReadableJsonBase();
     void stopsItsBrokerAndExitsOnTermination();
 
 private:
@@ -92,11 +152,13 @@ private:
     // output, and its exit code in *code.
     QString mosquitto(const QString &program, const QStringList &arguments, int *code);
     void expire(const QString &token);
+    QString channelAddress() const;
 
     ClassServerRun m_server;
     QString m_teacherToken;
     QString m_studentToken;
     QString m_otherToken;
+    QString m_otherTeacherToken;
     QStringList m_secrets;
 };
 
@@ -106,9 +168,15 @@ void tst_ClassServer::initTestCase()
     m_teacherToken = m_server.logIn("teacher", "pw-teacher");
     m_studentToken = m_server.logIn("student", "pw-student");
     m_otherToken = m_server.logIn("other", "pw-other");
-    QVERIFY(!m_teacherToken.isEmpty() && !m_studentToken.isEmpty() && !m_otherToken.isEmpty());
-    m_secrets
-            = QStringList{m_teacherToken, m_studentToken, m_otherToken, "pw-teacher", "pw-student"};
+    m_otherTeacherToken = m_server.logIn("otherteacher", "pw-otherteacher");
+    QVERIFY(!m_teacherToken.isEmpty() && !m_studentToken.isEmpty() && !m_otherToken.isEmpty()
+            && !m_otherTeacherToken.isEmpty());
+    m_secrets = QStringList{m_teacherToken,
+                            m_studentToken,
+                            m_otherToken,
+                            m_otherTeacherToken,
+                            "pw-teacher",
+                            "pw-student"};
 }
 
 void tst_ClassServer::cleanupTestCase()
@@ -149,6 +217,12 @@ void tst_ClassServer::logIn()
     QVERIFY(!m_server.post("/quillmoor/user/login",
                            {{"access_token", token}, {"user_id", kTeacher}})
                      .ok());
+}
+
+// The broker's address as the channel and the media kit name it.
+QString tst_ClassServer::channelAddress() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.brokerPort());
 }
 
 void tst_ClassServer::expire(const QString &token)
@@ -482,8 +556,10 @@ void tst_ClassServer::chatNamesTheBroker()
     const ClassServerRun::Reply chat
             = m_server.get("/service/chat?i=0&t=1&l=3001&sign=0&version=1.0.0&trace_id=win_1_2");
     QVERIFY(chat.ok());
-    QCOMPARE(chat.body.value("data").toString(), m_server.brokerAddress());
-    QVERIFY(m_server.brokerAddress().startsWith("http://127.0.0.1:"));
+    // The channel's form of the address; the start line names it as MQTT.
+    QCOMPARE(chat.body.value("data").toString(), channelAddress());
+    QCOMPARE(m_server.brokerAddress(),
+             QStringLiteral("mqtt://127.0.0.1:%1").arg(m_server.brokerPort()));
     QVERIFY(!chat.body.value("time").toString().isEmpty());
 }
 
@@ -502,7 +578,7 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
     QCOMPARE(QByteArray::fromBase64(config.value("streamSdkSignKey").toString().toLatin1()).size(),
              32);
     // The media kit meets the class's other users on the class's broker.
-    QCOMPARE(config.value("mediaRoomServer").toString(), m_server.brokerAddress());
+    QCOMPARE(config.value("mediaRoomServer").toString(), channelAddress());
     QCOMPARE(config.value("streamSessionEnabledAfterJoinClass").toString(), QString("true"));
     QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
 }
@@ -634,12 +710,344 @@ void tst_ClassServer::brokerTakesOnlyIssuedTokensAndOwnRooms()
     QCOMPARE(seen.startsWith(topic + ' '), accepted);
 }
 
+void tst_ClassServer::badRequestsAreRefusedAndTheServerGoesOn_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("filler");
+    QTest::addColumn<qint64>("fillerBytes");
+    QTest::addColumn<int>("status");
+    // Its length once overflowed the reader and ended the server.
+    QTest::newRow("length-overflow") << QByteArray(
+            "POST /file/upload HTTP/1.1\r\nContent-Length: 9223372036854775807\r\n\r\n")
+                                     << QByteArray("abc") << qint64(3) << 413;
+    // Once it held every client up for half a minute.
+    QTest::newRow("header-of-128-MiB")
+            << QByteArray("GET /time HTTP/1.1\r\nX-Pad: ") << QByteArray(64 * 1024, 'h')
+            << qint64(128) * 1024 * 1024 << 431;
+    QTest::newRow("form-past-its-bound")
+            << QByteArray("POST /roll/stusign HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n")
+            << QByteArray(64 * 1024, 'f') << qint64(2097152) << 413;
+    QTest::newRow("chunked-body") << QByteArray(
+            "POST /roll/stusign HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                  << QByteArray("12\r\nGET /time HTTP/1.1\r\n\r\n\r\n0\r\n\r\n")
+                                  << qint64(36) << 501;
+    QTest::newRow("absolute-url") << QByteArray("GET http://127.0.0.1/time HTTP/1.1\r\n\r\n")
+                                  << QByteArray() << qint64(0) << 400;
+}
+
+void tst_ClassServer::badRequestsAreRefusedAndTheServerGoesOn()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, filler);
+    QFETCH(qint64, fillerBytes);
+    QFETCH(int, status);
+    RawHttpClient client;
+    QVERIFY(client.connectTo(QUrl(m_server.baseUrl()).port()));
+    QVERIFY(client.send(head));
+    // The server answers before it took it all, when it is long.
+    const qint64 sent = client.sendUntilAnswered(filler, fillerBytes);
+    QCOMPARE(client.readAnswer().status, status);
+    QVERIFY(sent <= qMax<qint64>(fillerBytes, 0) && sent < 32 * 1024 * 1024);
+    QVERIFY(client.waitForClose());
+    QVERIFY(m_server.get("/service/chat?l=3001").ok());
+}
+
+void tst_ClassServer::failedWritesAnswerAnError_data()
+{
+    // A write the store refuses, as on a full disk.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("reward") << "records"
+                            << "INSERT"
+                            << "reward";
+    QTest::newRow("turn") << "record_totals"
+                          << "INSERT"
+                          << "podium";
+    QTest::newRow("class-start") << "classes"
+                                 << "UPDATE"
+                                 << "start";
+    QTest::newRow("plain-record") << "records"
+                                  << "INSERT"
+                                  << "sign";
+    QTest::newRow("log-in") << "tokens"
+                            << "INSERT"
+                            << "log-in";
+}
+
+void tst_ClassServer::failedWritesAnswerAnError()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, operation);
+    QFETCH(QString, call);
+    const QString path = m_server.databasePath();
+    QVERIFY(onStore(path,
+                    QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT "
+                                   "RAISE(ABORT, 'disk full'); END")
+                            .arg(operation, table)));
+    auto dropTrigger = qScopeGuard([&] { onStore(path, "DROP TRIGGER refuse"); });
+    const int failuresLogged = m_server.output().count("was not kept");
+    const auto awards = [this] {
+        return m_server.get("/quon/lesson/3002/award?target_id=all", m_otherToken)
+                .body.value("data")
+                .toObject()
+                .value("total")
+                .toInt();
+    };
+    const int awardsBefore = awards();
+    ClassServerRun::Reply reply;
+    if (call == "reward")
+        reply = m_server.post("/quon/lesson/3002/new/award",
+                              {{"target_id", kOtherStudent}, {"award_num", "2"}},
+                              m_otherTeacherToken);
+    else if (call == "podium")
+        reply = m_server.post(
+                "/quon/lesson/3002/podium", {{"target_id", kOtherStudent}}, m_otherTeacherToken);
+    else if (call == "start")
+        reply = m_server.post(
+                "/quillmoor/class/start", classFields(kOtherClassId), m_otherTeacherToken);
+    else if (call == "sign")
+        reply = m_server.post("/roll/stusign", {{"room_id", kOtherClassId}}, m_otherToken);
+    else
+        reply.httpStatus = RawHttpClient::request(QUrl(m_server.baseUrl()).port(),
+                                                  logInRequest("other", "pw-other"))
+                                   .status;
+    QCOMPARE(reply.httpStatus, 500);
+    QVERIFY(!reply.ok());
+    dropTrigger.dismiss();
+    QVERIFY(onStore(path, "DROP TRIGGER refuse"));
+    // Nothing was claimed that was not kept.
+    QCOMPARE(awards(), awardsBefore);
+    QCOMPARE(m_server.post("/quillmoor/class/info", classFields(kOtherClassId), m_otherToken)
+                     .body.value("data")
+                     .toObject()
+                     .value("status")
+                     .toInt(),
+             0);
+    QTRY_COMPARE(m_server.output().count("was not kept"), failuresLogged + 1);
+}
+
+// The server's hashing takes the same time for a known name with a wrong
+// password as for a name it does not know: the quickest of a few tries of
+// each, so that a busy machine's pauses do not count.
+void tst_ClassServer::logInTimeDoesNotTellNamesApart()
+{
+    const quint16 port = quint16(QUrl(m_server.baseUrl()).port());
+    // From an address of its own: these failures slow no other test's log-ins.
+    const QString from = QStringLiteral("127.0.0.9");
+    qint64 knownNs = std::numeric_limits<qint64>::max();
+    qint64 unknownNs = knownNs;
+    for (int i = 0; i < 4; ++i) {
+        for (const bool known : {true, false}) {
+            const QString login
+                    = known ? QStringLiteral("teacher") : QStringLiteral("nobody-%1").arg(i);
+            QElapsedTimer timer;
+            timer.start();
+            const RawHttpClient::Answer answer
+                    = RawHttpClient::request(port, logInRequest(login, "wrong"), from);
+            qint64 &quickest = known ? knownNs : unknownNs;
+            quickest = qMin(quickest, timer.nsecsElapsed());
+            QCOMPARE(answer.status, 200);
+            QCOMPARE(QJsonDocument::fromJson(answer.body).object().value("status").toString(),
+                     QString("error"));
+        }
+    }
+    QVERIFY2(unknownNs * 3 >= knownNs,
+             qPrintable(QStringLiteral("known %1 ms, unknown %2 ms")
+                                .arg(knownNs / 1e6)
+                                .arg(unknownNs / 1e6)));
+}
+
+void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
+{
+    const quint16 port = quint16(QUrl(m_server.baseUrl()).port());
+    const auto logIn = [port](const QString &login, const QString &password, const QString &from) {
+        return RawHttpClient::request(port, logInRequest(login, password), from);
+    };
+    const auto accepted = [](const RawHttpClient::Answer &answer) {
+        return answer.status == 200
+               && QJsonDocument::fromJson(answer.body).object().value("status") == "ok";
+    };
+    // A name: a few slips are free, then every try waits, whatever its
+    // password or address; other names do not.
+    int failures = 0;
+    RawHttpClient::Answer answer;
+    while ((answer = logIn("other", "wrong", "127.0.0.10")).status == 200 && failures < 20)
+        ++failures;
+    QCOMPARE(answer.status, 429);
+    QVERIFY(failures > 5);
+    QVERIFY(answer.headers.value("retry-after").toInt() > 0);
+    QCOMPARE(logIn("other", "pw-other", "127.0.0.11").status, 429);
+    QVERIFY(accepted(logIn("student", "pw-student", "127.0.0.10")));
+    // Once the pause is over, the right password gets in.
+    QTRY_VERIFY_WITH_TIMEOUT(accepted(logIn("other", "pw-other", "127.0.0.10")), 60000);
+
+    // An address: many more failures, of any names, then its tries wait.
+    failures = 0;
+    while ((answer = logIn(QStringLiteral("nobody-%1").arg(failures), "x", "127.0.0.12")).status
+                   == 200
+           && failures < 60)
+        ++failures;
+    QCOMPARE(answer.status, 429);
+    QVERIFY(failures > 20);
+    QCOMPARE(logIn("teacher", "pw-teacher", "127.0.0.12").status, 429);
+    QVERIFY(accepted(logIn("teacher", "pw-teacher", "127.0.0.13")));
+}
+
+// With the broker frozen, log-ins wait for it (a token it does not take
+// yet would be refused by it), and every other request is answered
+// meanwhile. Once it thaws, each new token works on its first connection.
+void tst_ClassServer::logInsWaitForTheBrokerAndNothingElseDoes()
+{
+    const pid_t broker = pid_t(m_server.brokerProcessId());
+    QCOMPARE(::kill(broker, SIGSTOP), 0);
+    auto thaw = qScopeGuard([broker] { ::kill(broker, SIGCONT); });
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    QList<QNetworkReply *> logIns;
+    QSet<QNetworkReply *> sent;
+    for (int i = 0; i < kCrowd; ++i) {
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkRequest request(QUrl(m_server.baseUrl() + "/page/login"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QString login = QStringLiteral("crowd%1").arg(i);
+        logIns.append(managers.back()->post(
+                request,
+                QJsonDocument(QJsonObject{{"login", login}, {"password", "pw-" + login}})
+                        .toJson(QJsonDocument::Compact)));
+        QNetworkReply *logIn = logIns.last();
+        connect(logIn, &QNetworkReply::uploadProgress, this, [&sent, logIn](qint64 up, qint64 all) {
+            if (all > 0 && up == all)
+                sent.insert(logIn);
+        });
+    }
+    // Every log-in is at the server before the class call goes.
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), kCrowd, 60000);
+    QVERIFY(m_server.post("/quillmoor/class/info", classFields(kClassId), m_studentToken).ok());
+    for (QNetworkReply *logIn : qAsConst(logIns))
+        QVERIFY(!logIn->isFinished());
+
+    thaw.dismiss();
+    QCOMPARE(::kill(broker, SIGCONT), 0);
+    for (int i = 0; i < kCrowd; ++i) {
+        QNetworkReply *logIn = logIns.at(i);
+        QTRY_VERIFY_WITH_TIMEOUT(logIn->isFinished(), 60000);
+        const QJsonObject body = QJsonDocument::fromJson(logIn->readAll()).object();
+        QCOMPARE(body.value("status").toString(), QString("ok"));
+        const QString token = body.value("data").toObject().value("token").toString();
+        m_secrets << token;
+        BrokerClient client;
+        QCOMPARE(client.connect(m_server.brokerPort(), QString::number(2100 + i), token), 0);
+    }
+}
+
+void tst_ClassServer::renewedClassStartsWithoutRecords()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const auto stars = [&server](const QString &token) {
+        return server.get("/quon/lesson/3001/award?target_id=all", token)
+                .body.value("data")
+                .toObject()
+                .value("total")
+                .toInt(-1);
+    };
+    const QString teacher = server.logIn("teacher", "pw-teacher");
+    QVERIFY(server.post("/quon/lesson/3001/new/award",
+                        {{"target_id", kStudent}, {"award_num", "3"}},
+                        teacher)
+                    .ok());
+    QCOMPARE(stars(teacher), 3);
+    // Started again as it was: what was given stays.
+    QVERIFY(server.restart());
+    QCOMPARE(stars(server.logIn("teacher", "pw-teacher")), 3);
+    // Seeded again: the class is new.
+    QVERIFY(server.restart(seed()));
+    const QString renewed = server.logIn("teacher", "pw-teacher");
+    QCOMPARE(stars(renewed), 0);
+    QVERIFY(server.records("/quon/lesson/3001/new/award").isEmpty());
+}
+
+// Rewards are given four at a time and the server is killed while some are
+// under way: every one it acknowledged is there after a restart.
+void tst_ClassServer::acknowledgedWritesSurviveAKill()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QString teacher = server.logIn("teacher", "pw-teacher");
+    const int inFlight = 4;
+    const int killAfter = 40;
+    int acknowledged = 0;
+    QNetworkAccessManager manager;
+    std::function<void()> give = [&] {
+        QNetworkRequest request(QUrl(server.baseUrl() + "/quon/lesson/3001/new/award"));
+        request.setRawHeader("Authorization", "Bearer " + teacher.toUtf8());
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &field :
+             ClassServerRun::Fields{{"target_id", kStudent}, {"award_num", "1"}}) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(field.first));
+            part.setBody(field.second.toUtf8());
+            form->append(part);
+        }
+        QNetworkReply *reply = manager.post(request, form);
+        form->setParent(reply);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError || acknowledged >= killAfter)
+                return;
+            if (QJsonDocument::fromJson(reply->readAll()).object().value("status").toInt() == 1)
+                ++acknowledged;
+            if (acknowledged == killAfter)
+                server.kill();
+            else
+                give();
+        });
+    };
+    for (int i = 0; i < inFlight; ++i)
+        give();
+    QTRY_VERIFY_WITH_TIMEOUT(acknowledged >= killAfter, 120000);
+    QVERIFY(server.restart());
+    const int kept = server.get("/quon/lesson/3001/award?target_id=all",
+                                server.logIn("teacher", "pw-teacher"))
+                             .body.value("data")
+                             .toObject()
+                             .value("total")
+                             .toInt();
+    QVERIFY2(kept >= killAfter && kept <= killAfter + inFlight, qPrintable(QString::number(kept)));
+}
+
 void tst_ClassServer::noCredentialReachesTheLog()
 {
     const QByteArray output = m_server.output();
     QVERIFY(output.contains("logged in"));
     for (const QString &secret : qAsConst(m_secrets))
         QVERIFY2(!output.contains(secret.toUtf8()), qPrintable(secret));
+}
+
+void tst_ClassServer::appIniNeedsAReadableJsonBase_data()
+{
+    QTest::addColumn<QString>("basePath");
+    const QString folder = TestEnvironment::freshDir(QStringLiteral("app-ini-bases"));
+    QTest::newRow("missing") << folder + "/none/app.ini";
+    QTest::newRow("a-folder") << folder;
+    QTest::newRow("not-json") << TestEnvironment::writeFile(folder + "/text.ini", "startMode=web");
+    QTest::newRow("json-array") << TestEnvironment::writeFile(folder + "/array.ini", "[1]");
+}
+
+// Rather than a half-empty app.ini that starts a client without its settings.
+void tst_ClassServer::appIniNeedsAReadableJsonBase()
+{
+    QFETCH(QString, basePath);
+    QProcess print;
+    print.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"),
+                {"--port", "8470", "--print-app-ini", basePath});
+    QVERIFY(print.waitForFinished(30000));
+    QCOMPARE(print.exitStatus(), QProcess::NormalExit);
+    QVERIFY(print.exitCode() != 0);
+    QCOMPARE(print.readAllStandardOutput(), QByteArray());
+    const QString why = QString::fromUtf8(print.readAllStandardError());
+    QVERIFY2(why.startsWith("classserver: ") && why.contains(basePath), qPrintable(why));
 }
 
 void tst_ClassServer::stopsItsBrokerAndExitsOnTermination()

@@ -357,6 +357,15 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classStarted"),
                              ProgramRun::kRunBoundMs);
 
+    // Each sees the other in a seat: the student's camera plays in a seat
+    // on the teacher's screen, named after the student, and the teacher's
+    // engine draws into it; the same the other way round.
+    QVERIFY(find(teacher, "Tom"));
+    QVERIFY(find(student, "Ms Lin"));
+    const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
+    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
+                             ProgramRun::kRunBoundMs);
+
     // The student raises its hand with the pointer at the button's centre,
     // under a window manager without compositing: no window over the room
     // takes the click. The teacher's client takes it into the student's
@@ -364,7 +373,6 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QVERIFY(bringToFront(student));
     const QRect hand = where(student, "Raise hand");
     QVERIFY(hand.isValid());
-    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(TestEnvironment::root() + "/before-click.png");
     QVERIFY(WindowManager::xdotool({"mousemove",
                                     "--sync",
                                     QString::number(hand.center().x()),
@@ -379,8 +387,9 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // The student's room, on top, holds no black rectangle where a window
     // over it should be clear.
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    screen.save(TestEnvironment::root() + "/student-room.png");
     const QRect black = blackBlock(screen, kLargeBlackSide);
+    if (!black.isNull())
+        screen.save(TestEnvironment::root() + "/student-room.png");
     QVERIFY2(black.isNull(),
              qPrintable(QStringLiteral("black at %1,%2").arg(black.x()).arg(black.y())));
 

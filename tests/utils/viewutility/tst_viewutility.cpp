@@ -8,6 +8,7 @@
 #include "view/mainwindow.h"
 
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>

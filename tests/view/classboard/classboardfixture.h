@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "boardprobe.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
@@ -27,27 +28,10 @@
 
 // A class board whose protected members the tests read, and which records
 // the leave steps the role boards hook into.
-class TestBoard : public ClassBoard
+class TestBoard : public ClassBoardProbe<>
 {
 public:
-    using ClassBoard::ClassBoard;
-
-    using ClassBoard::m_actorsPreviewFrameLayout;
-    using ClassBoard::m_cameraPublishReady;
-    using ClassBoard::m_contentFrame;
-    using ClassBoard::m_contentHLayout;
-    using ClassBoard::m_contentStateKey;
-    using ClassBoard::m_contentVLayout;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_isSetup;
-    using ClassBoard::m_leaveFrom;
-    using ClassBoard::m_mainContent;
-    using ClassBoard::m_networkOfflineToastId;
-    using ClassBoard::m_scribbleFrame;
-    using ClassBoard::m_scribbleRoom;
-    using ClassBoard::m_scribbleRoomType;
-    using ClassBoard::m_slideFrame;
-    using ClassBoard::m_whiteBoardPanel;
+    using ClassBoardProbe::ClassBoardProbe;
 
     QStringList steps;
     // The red-packet commands that reached the board, as "cmd args".

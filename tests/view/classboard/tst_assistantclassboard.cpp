@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -47,12 +48,7 @@ bool isMasked(const QWidget *board)
 
 } // namespace
 
-class TestAssistantBoard : public AssistantClassBoard
-{
-public:
-    using AssistantClassBoard::AssistantClassBoard;
-    using ClassBoard::m_contentStateKey;
-};
+using TestAssistantBoard = StudentBoardProbe<AssistantClassBoard>;
 
 class tst_AssistantClassBoard : public QObject
 {

@@ -11,27 +11,44 @@
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
+#include "model/runtimestate.h"
+#include "model/statelocalsaver.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/performance/performancecenter.h"
 #include "notificationcenter.h"
+#include "plugins/lightweight/lightweightplugincontext.h"
 #include "reportrecorder.h"
 #include "scribble/windows/scribbleroom.h"
+#include "testengine.h"
 #include "uisupport.h"
+#include "userstatestore.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/exercises/exercisesmanager.h"
 #include "view/popup/commonbubbletips.h"
+#include "view/qrcodeupload/qrcodedisplaydialog.h"
+#include "view/snapshootview/takesnapshootview.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
+
+// The board with its own camera's capture adapter in reach.
+class PhotoBoard : public TestBoard
+{
+public:
+    using ClassBoard::m_cameraCapture;
+    using TestBoard::TestBoard;
+};
 
 const char kJoin[] = R"({"actorId":"s7","actorName":"Lin","actorType":"student",)"
                      R"("clientType":"mac","version":160})";
@@ -75,6 +92,7 @@ class tst_ClassBoardLife : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -85,6 +103,11 @@ private Q_SLOTS:
     void whiteboardRoomTypeFollowsTheAppMode();
     void joinAsksTheServerForTheStatus();
     void joinRefusesAnotherRoom();
+    void lightweightClassAsksItsPlugInContext_data();
+    void lightweightClassAsksItsPlugInContext();
+    void picturesComeThroughTheBoard();
+    void photoAnswerFixesTheOwnCamera_data();
+    void photoAnswerFixesTheOwnCamera();
     void startAndEndAreFollowed();
     void leaveSequence_data();
     void leaveSequence();
@@ -128,6 +151,7 @@ void tst_ClassBoardLife::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
     // The class status as the business server gives it: 0 waiting to 3 expired.
+    QVERIFY(UserStateStore::start());
     m_loopback.server().route(
             QStringLiteral("/quillmoor/class/info"), [this](const HttpServer::Request &) {
                 const QJsonObject data{{"id", "c1"}, {"room_id", "c1"}, {"status", m_serverStatus}};
@@ -138,6 +162,11 @@ void tst_ClassBoardLife::initTestCase()
                 return BusinessReplies::response(
                         QJsonDocument(reply).toJson(QJsonDocument::Compact), 200, 0);
             });
+}
+
+void tst_ClassBoardLife::cleanupTestCase()
+{
+    UserStateStore::stop();
 }
 
 void tst_ClassBoardLife::init()
@@ -300,6 +329,123 @@ void tst_ClassBoardLife::joinRefusesAnotherRoom()
 
     QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("classOver"));
+}
+
+void tst_ClassBoardLife::lightweightClassAsksItsPlugInContext_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("startRequested");
+
+    QTest::newRow("waiting") << "student" << 1 << false;
+    // The page starts a lesson under way again; its answer brings the status.
+    QTest::newRow("under way, student") << "student" << 2 << true;
+    QTest::newRow("under way, assistant") << "assistant" << 2 << false;
+}
+
+// A lightweight lesson's status comes from its page, not from the server.
+void tst_ClassBoardLife::lightweightClassAsksItsPlugInContext()
+{
+    QFETCH(QString, role);
+    QFETCH(int, status);
+    QFETCH(bool, startRequested);
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
+    setClass(status);
+    m_context->currentClass->institutionId = 7;
+    m_context->pluginContext = new LightWeightPluginContext;
+    m_context->pluginContext->setParent(m_context);
+    makeBoard();
+    m_loopback.server().clearRequests();
+    QSignalSpy ready(m_board, &ClassBoard::signal_ready);
+    QSignalSpy startRequests(NotificationCenter::instance(),
+                             &NotificationCenter::signal_startClassReq);
+
+    QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+
+    QVERIFY(m_loopback.server().requests(QStringLiteral("/quillmoor/class/info")).isEmpty());
+    QCOMPARE(startRequests.size(), startRequested ? 1 : 0);
+    QCOMPARE(ready.size(), startRequested ? 0 : 1);
+}
+
+void tst_ClassBoardLife::picturesComeThroughTheBoard()
+{
+    makeBoard();
+    NotificationCenter *hub = NotificationCenter::instance();
+    const auto qrDialogs = [] {
+        QList<QRCodeDisplayDialog *> dialogs;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QRCodeDisplayDialog *>(widget))
+                dialogs << dialog;
+        return dialogs;
+    };
+
+    // One snapshot window, the board's, serves every screenshot.
+    Q_EMIT hub->signal_takeSnapshot(QStringLiteral("tuya"));
+    Q_EMIT hub->signal_takeSnapshot(QStringLiteral("im"));
+    QCOMPARE(m_board->findChildren<TakeSnapshootView *>().size(), 1);
+
+    // A phone upload arrives over the channel: without it there is no page.
+    m_context->runTimeState->setMsgChannelConnect(false);
+    Q_EMIT hub->signal_scanuploadshot(QStringLiteral("im"));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(qrDialogs().isEmpty());
+
+    m_context->runTimeState->setMsgChannelConnect(true);
+    Q_EMIT hub->signal_scanuploadshot(QStringLiteral("im"));
+    QTRY_COMPARE(qrDialogs().size(), 1);
+    QPointer<QRCodeDisplayDialog> first = qrDialogs().first();
+    // A new request closes the page open before.
+    Q_EMIT hub->signal_scanuploadshot(QStringLiteral("im"));
+    QTRY_VERIFY(!first);
+    QCOMPARE(qrDialogs().size(), 1);
+    qrDialogs().first()->closeFrame();
+    QTRY_VERIFY(qrDialogs().isEmpty());
+}
+
+void tst_ClassBoardLife::photoAnswerFixesTheOwnCamera_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("the photo's size") << 640 << 480
+                                      << QStringList{"_setFixedCaptureResolution:640x480",
+                                                     "_setBeauty:false",
+                                                     "_setVideoRotation:0",
+                                                     "_enableMirror:true,2"};
+    // Done: the user's own settings and the camera's own capture size.
+    QTest::newRow("done") << 0 << 0
+                          << QStringList{"_setFixedCaptureResolution:320x180",
+                                         "_setBeauty:true",
+                                         "_setVideoRotation:2"};
+    QTest::newRow("half a size") << 0 << 480 << QStringList{};
+}
+
+void tst_ClassBoardLife::photoAnswerFixesTheOwnCamera()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QVERIFY(UserStateStore::signIn(QStringLiteral("me")));
+    StateLocalSaver::saveDataBindUser(QStringLiteral("setup_beauty_on"), "true", true);
+    const QString camera = m_context->classController->getDeviceController()->currentCameraId();
+    StateLocalSaver::saveDataBindUser("setup_camera_rotation_" + camera, "2", true);
+    m_context->setParameter(QStringLiteral("videomirrormode"), QStringLiteral("1"));
+    m_context->setParameter(QStringLiteral("mirroring_status"), QStringLiteral("2"));
+    auto *board = new PhotoBoard(m_window.get());
+    board->setup();
+    TestCameraAdapter ownCamera;
+    ownCamera.setCaptureResolution(QSize(320, 180));
+    board->m_cameraCapture = &ownCamera;
+    TestEngine engine;
+    StreamContext::streamContext = &engine;
+
+    Q_EMIT ExercisesManager::instance()->signal_primaryCameraResolution(width, height);
+
+    StreamContext::streamContext = nullptr;
+    delete board;
+    QVERIFY(UserStateStore::signOut());
+    QTEST(engine.journal, "calls");
 }
 
 void tst_ClassBoardLife::startAndEndAreFollowed()

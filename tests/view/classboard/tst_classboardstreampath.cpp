@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
 #include "uisupport.h"
 
@@ -12,17 +13,11 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
+using namespace BrokerClass;
 
-class PathBoard : public ClassBoard
-{
-public:
-    using ClassBoard::ClassBoard;
-    using ClassBoard::m_playerEntries;
-};
+const QString kRoom = QStringLiteral("900");
+
+using PathBoard = ClassBoardProbe<>;
 
 } // namespace
 
@@ -48,10 +43,7 @@ private:
 
 void tst_ClassBoardStreamPath::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent}));
     QVERIFY(m_room.addClient(kTeacher, "Tess", "teacher").enter(kWaitMs));
     QVERIFY(m_room.startPeer(m_student, kStudent, "student"));
     m_window = std::make_unique<QWidget>();

@@ -1,6 +1,8 @@
 #include "adapter/captureadapter.h"
 #include "adapter/largeclasslinemanager.h"
+#include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -21,6 +23,7 @@
 #include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
 #include "view/exercises/exercisesmanager.h"
+#include "view/previewcontainer/actors1vsnpreviewframe.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/lianmaipreviewframe.h"
@@ -98,31 +101,14 @@ private:
 
 // A board whose protected parts the tests read, and which records the role
 // hooks the base calls.
-class StreamsBoard : public ClassBoard
+class StreamsBoard : public ClassBoardProbe<>
 {
 public:
     explicit StreamsBoard(QWidget *parent, bool mainStreamMode = false)
-        : ClassBoard(parent)
+        : ClassBoardProbe(parent)
     {
         setMainStreamMode(mainStreamMode);
     }
-
-    using ClassBoard::m_cameraPublishReady;
-    using ClassBoard::m_contentStateKey;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_isScreenSharing;
-    using ClassBoard::m_leaveFrom;
-    using ClassBoard::m_lianMaiHolder;
-    using ClassBoard::m_lianMaiPreviewFrame;
-    using ClassBoard::m_mainContent;
-    using ClassBoard::m_mainPlayerWatchdog;
-    using ClassBoard::m_mainStreamCanvas;
-    using ClassBoard::m_mainStreamFrame;
-    using ClassBoard::m_mainStreamInCoreVideo;
-    using ClassBoard::m_mainStreamPlayer;
-    using ClassBoard::m_playerEntries;
-    using ClassBoard::m_screenCapture;
-    using ClassBoard::m_streamTalkTracker;
 
     QStringList hooks;
     bool slideByScreen = false;
@@ -161,6 +147,8 @@ private Q_SLOTS:
     void screenPublishing_data();
     void screenPublishing();
     void ownStreamIsAnnounced();
+    void ownCameraPublishesInItsSeat_data();
+    void ownCameraPublishesInItsSeat();
     void engineChangeIsRefused_data();
     void engineChangeIsRefused();
     void engineChangeAnswer_data();
@@ -374,6 +362,9 @@ void tst_ClassBoardStreams::screenShareTakesTheContent()
     QFETCH(QStringList, hooks);
     setUp(role, AppMode1vsN);
     makeBoard();
+    // The engine draws into a canvas once it has painted on screen.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_board->flipContentToSlide();
     if (videoFirst) {
         // Another user's camera fills the content first.
@@ -562,6 +553,62 @@ void tst_ClassBoardStreams::ownStreamIsAnnounced()
     QCOMPARE(added.constFirst().value("streamType").toVariant().toInt(), 3);
     QCOMPARE(added.constFirst().value("playMode").toVariant().toInt(), 2);
     QCOMPARE(m_room->sent(QStringLiteral("updateStreamDeviceStatus")).size(), 2);
+}
+
+void tst_ClassBoardStreams::ownCameraPublishesInItsSeat_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("published");
+
+    QTest::newRow("teacher, one-to-N") << "teacher" << int(AppMode1vsN) << true;
+    QTest::newRow("student, one-to-N") << "student" << int(AppMode1vsN) << true;
+    QTest::newRow("student, one-to-one") << "student" << int(AppMode1vs1) << true;
+    QTest::newRow("assistant") << "assistant" << int(AppMode1vsN) << false;
+    // There a student publishes on the teacher's grant only.
+    QTest::newRow("student, large class") << "student" << int(AppModeLargeClass) << false;
+    QTest::newRow("student, small class") << "student" << int(AppModeSmallClass) << false;
+}
+
+void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
+{
+    QFETCH(QString, role);
+    QFETCH(int, appMode);
+    QFETCH(bool, published);
+    setUp(role, appMode);
+    makeBoard();
+    auto *seats = new Actors1vsNPreviewFrame(m_window.get());
+    seats->setup();
+    m_board->attachActorsPreviewFrame(seats, true);
+    const QString url = m_context->classController->getCameraPublishUrl();
+
+    m_board->enteredStreamRoom(QStringLiteral("c1"));
+
+    const QList<QJsonObject> added = m_room->sent(QStringLiteral("addStream"));
+    QCOMPARE(added.size(), published ? 1 : 0);
+    QCOMPARE(m_board->m_cameraPublishReady, published);
+    const PreviewVideoHolder *own = seats->getActorPreview(QStringLiteral("me"), StreamType(3));
+    QCOMPARE(own != nullptr, published);
+    if (!published)
+        return;
+    QCOMPARE(added.constFirst().value("streamUrl").toString(), url);
+    QCOMPARE(added.constFirst().value("playMode").toVariant().toInt(), 2);
+    // The camera draws into its own seat and publishes.
+    QCOMPARE(own->getVideoSource(), VideoSourceCapture);
+    auto *camera = dynamic_cast<ICameraCapture *>(own->getStream());
+    QVERIFY(camera);
+    QCOMPARE(camera->previewFrame(), own->getVideoFrame()->getVideoCanvas());
+    QTRY_VERIFY(ZegoKitTest::journalOf({"StartPublish2"}).join(' ').contains(url));
+    // Entering again publishes nothing more.
+    m_board->enteredStreamRoom(QStringLiteral("c1"));
+    QCOMPARE(m_room->sent(QStringLiteral("addStream")).size(), 1);
+
+    // The class ends: the stream is withdrawn and the seat goes.
+    m_board->classEnd(m_context->currentClass);
+    const QList<QJsonObject> removed = m_room->sent(QStringLiteral("removeStream"));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.constFirst().value("streamUrl").toString(), url);
+    QVERIFY(!seats->getActorPreview(QStringLiteral("me"), StreamType(3)));
 }
 
 void tst_ClassBoardStreams::engineChangeIsRefused_data()

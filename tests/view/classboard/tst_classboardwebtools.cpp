@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 
 #include "adapter/imsession/defaultonlinedocsession.h"
@@ -28,12 +29,7 @@ namespace {
 const int kBrowserWaitMs = 60000;
 const char kPage[] = "<!DOCTYPE html><html><body><p>page</p></body></html>";
 
-class SignInBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::m_slideFrame;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using SignInBoard = TeacherBoardProbe<>;
 
 } // namespace
 

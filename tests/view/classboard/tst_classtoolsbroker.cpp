@@ -1,5 +1,5 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
-#include "uisupport.h"
 
 #include "adapter/imsession/defaulttimersession.h"
 #include "controller/teacherclasscontroller.h"
@@ -18,15 +18,14 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-const QString kRoom = QStringLiteral("901");
-const QString kTeacher = QStringLiteral("T1");
+using namespace BrokerClass;
 
-class TimerBoard : public TeacherClassBoard
+const QString kRoom = QStringLiteral("901");
+
+class TimerBoard : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::m_timerDialog;
-    using TeacherClassBoard::TeacherClassBoard;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     TeacherTimerDialog *timer() const
     {
@@ -68,11 +67,7 @@ private:
 
 void tst_ClassToolsBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser("S1", "token-s1");
-    m_room.addUser("S2", "token-s2");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent, kOtherStudent}));
 }
 
 void tst_ClassToolsBroker::cleanupTestCase()

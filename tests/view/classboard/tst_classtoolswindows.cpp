@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
@@ -29,16 +30,7 @@ namespace {
 
 constexpr int kExposeMs = 30000;
 
-class SharingBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::m_diceDialogManager;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_responderController;
-    using TeacherClassBoard::m_timerDialog;
-};
+using SharingBoard = TeacherBoardProbe<>;
 
 bool keptAbove(QWidget *window)
 {

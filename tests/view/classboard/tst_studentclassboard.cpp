@@ -1,4 +1,5 @@
 #include "adapter/docadapter/slideadapter.h"
+#include "boardprobe.h"
 #include "clientcontext.h"
 #include "controller/handsuphandler.h"
 #include "controller/upplatformlistmanager.h"
@@ -23,6 +24,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -31,37 +33,7 @@
 namespace {
 
 // A student board whose protected members the tests read.
-class TestStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using StudentClassBoard::m_contentMaskFrame;
-    using StudentClassBoard::m_coreVideoFrame;
-    using StudentClassBoard::m_currentDocAdapter;
-    using StudentClassBoard::m_currentPageIndex;
-    using StudentClassBoard::m_currentScrollRate;
-    using StudentClassBoard::m_currentStepIndex;
-    using StudentClassBoard::m_handsUpButton;
-    using StudentClassBoard::m_handsUpHandler;
-    using StudentClassBoard::m_handsUpTipLabel;
-    using StudentClassBoard::m_largeClassActorNameLabel;
-    using StudentClassBoard::m_largeClassFrame;
-    using StudentClassBoard::m_largeClassWatermark;
-    using StudentClassBoard::m_mainContent;
-    using StudentClassBoard::m_refreshFrame;
-    using StudentClassBoard::m_replayer;
-    using StudentClassBoard::m_scribbleFrame;
-    using StudentClassBoard::m_slideAdapters;
-    using StudentClassBoard::m_slideFrame;
-    using StudentClassBoard::m_smallClassGroupWidget;
-    using StudentClassBoard::m_studentChatButton;
-    using StudentClassBoard::m_studentRankButton;
-    using StudentClassBoard::m_studentSaveBlackboardButton;
-    using StudentClassBoard::m_upplatformListManager;
-    using StudentClassBoard::m_workingSpaceHeight;
-    using StudentClassBoard::m_workingSpaceWidth;
-};
+using TestStudentBoard = StudentBoardProbe<>;
 
 // A document adapter that records what the board asks of it.
 class RecordingAdapter : public SlideAdapter
@@ -598,7 +570,7 @@ void tst_StudentClassBoard::groupToastNamesTheGroup()
 void tst_StudentClassBoard::resetLowersARaisedHandWithoutRaisingItAgain()
 {
     makeBoard();
-    m_board->m_handsUpHandler = new HandsUpHandler(0);
+    m_board->m_handsUpHandler = std::make_unique<HandsUpHandler>(0);
     m_board->m_handsUpHandler->press();
     QVERIFY(UserManager::soleInstance->getSelfState()->isHandup());
     m_session->sent.clear();

@@ -3,6 +3,7 @@
 #include "adapter/docadapter/videodocadapter.h"
 #include "adapter/docadapter/whiteboardadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "boardprobe.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "logcapture.h"
@@ -33,23 +34,7 @@ namespace {
 
 const QString kTeacher = QStringLiteral("t1");
 
-class DocBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using StudentClassBoard::m_coreSlideFrameHeight;
-    using StudentClassBoard::m_coreSlideFrameWidth;
-    using StudentClassBoard::m_currentDocAdapter;
-    using StudentClassBoard::m_currentPageIndex;
-    using StudentClassBoard::m_noteBoardPanel;
-    using StudentClassBoard::m_scribbleFrame;
-    using StudentClassBoard::m_scribbleRoom;
-    using StudentClassBoard::m_scribbleStatus;
-    using StudentClassBoard::m_slideAdapters;
-    using StudentClassBoard::m_teacherId;
-    using StudentClassBoard::m_whiteBoardPanel;
-};
+using DocBoard = StudentBoardProbe<>;
 
 QString text(const QJsonObject &object)
 {

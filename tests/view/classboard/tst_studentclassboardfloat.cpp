@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
@@ -50,13 +51,7 @@ public:
     QList<QRect> places;
 };
 
-class FloatStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::m_largeClassFrame;
-    using StudentClassBoard::m_slideFrame;
-    using StudentClassBoard::StudentClassBoard;
-};
+using FloatStudentBoard = StudentBoardProbe<>;
 
 QString command(const QJsonObject &object)
 {

@@ -1,3 +1,5 @@
+#include "boardprobe.h"
+#include "channelheard.h"
 #include "classboardfixture.h"
 #include "loopbackimsession.h"
 #include "redpacketfixture.h"
@@ -56,23 +58,7 @@ window.globalStartTest = function (n) { tests.push(n); };
 window.globalStopTest = function (n) { tests.push(n); };
 </script></body></html>)";
 
-class RedPacketStudentBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_onlineTestDialog;
-    using ClassBoard::m_onlineTestPopup;
-    using ClassBoard::m_webOnlineTest;
-    using StudentClassBoard::classEndReset;
-    using StudentClassBoard::m_currentOnlineTestId;
-    using StudentClassBoard::m_redPacketInteractionDialog;
-    using StudentClassBoard::StudentClassBoard;
-};
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+using RedPacketStudentBoard = StudentBoardProbe<>;
 
 QString redPacket(const QString &cmd, const QJsonObject &args)
 {

@@ -1,3 +1,5 @@
+#include "adapter/streamcontext.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackcontext.h"
@@ -63,23 +65,7 @@ public:
 
 } // namespace
 
-class ShareStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using ClassBoard::m_actorsPreviewFrameLayout;
-    using ClassBoard::m_contentVLayout;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_isScreenSharing;
-    using ClassBoard::m_showingSharedScreen;
-    using StudentClassBoard::m_handsUpButton;
-    using StudentClassBoard::m_handsUpTipLabel;
-    using StudentClassBoard::m_screenShareVideoView;
-    using StudentClassBoard::m_studentChatButton;
-    using StudentClassBoard::m_studentRankButton;
-    using StudentClassBoard::m_studentSaveBlackboardButton;
-};
+using ShareStudentBoard = StudentBoardProbe<>;
 
 /*
  * A student's board while the teacher shares the screen: the plain group

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
@@ -21,6 +22,7 @@
 
 #include <zegokittest.h>
 
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -84,21 +86,7 @@ QString cancelButtonText(QDialog *dialog)
 
 } // namespace
 
-class StageStudentBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_cameraCapture;
-    using ClassBoard::m_cameraPublishReady;
-    using ClassBoard::m_contentStateKey;
-    using StudentClassBoard::m_authorizedStreamType;
-    using StudentClassBoard::m_handsUpButton;
-    using StudentClassBoard::m_handsUpReleaseTimer;
-    using StudentClassBoard::m_handsUpTipLabel;
-    using StudentClassBoard::m_largeClassStreamJson;
-    using StudentClassBoard::m_streamTalkerPingAcker;
-    using StudentClassBoard::m_streamTalkPromptTimerId;
-    using StudentClassBoard::StudentClassBoard;
-};
+using StageStudentBoard = StudentBoardProbe<>;
 
 class tst_StudentClassBoardStage : public QObject
 {
@@ -373,7 +361,7 @@ void tst_StudentClassBoardStage::pingsKeepTheLinkAndTheirEndEndsIt()
     devices()->refreshDevices();
     ReportRecorder reports;
     m_board->userAuthorizedStream(QStringLiteral("me"), StreamType(3), false);
-    StreamTalkerWatch *acker = m_board->m_streamTalkerPingAcker;
+    StreamTalkerWatch *acker = m_board->m_streamTalkerPingAcker.get();
     QVERIFY(acker);
 
     m_roomWindow.room->receive(QStringLiteral(

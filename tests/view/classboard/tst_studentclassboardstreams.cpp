@@ -1,4 +1,5 @@
 #include "adapter/largeclasslinemanager.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
@@ -88,22 +89,7 @@ bool toastShown(const QString &key)
 
 } // namespace
 
-class StreamsStudentBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_contentStateKey;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_playerEntries;
-    using ClassBoard::m_scribbleFrame;
-    using ClassBoard::m_slideFrame;
-    using StudentClassBoard::m_largeClassActorNameLabel;
-    using StudentClassBoard::m_largeClassFrame;
-    using StudentClassBoard::m_largeClassLineSwitching;
-    using StudentClassBoard::m_largeClassStreamJson;
-    using StudentClassBoard::m_teacherCameraStreamUrl;
-    using StudentClassBoard::m_upplatformListManager;
-    using StudentClassBoard::StudentClassBoard;
-};
+using StreamsStudentBoard = StudentBoardProbe<>;
 
 class tst_StudentClassBoardStreams : public QObject
 {

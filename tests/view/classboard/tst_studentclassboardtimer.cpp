@@ -1,4 +1,6 @@
 #include "adapter/imsession/defaultrespondersession.h"
+#include "boardprobe.h"
+#include "channelheard.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackcontext.h"
@@ -25,24 +27,9 @@
 
 namespace {
 
-class ToolStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using StudentClassBoard::m_coreVideoFrame;
-    using StudentClassBoard::m_diceDialogManager;
-    using StudentClassBoard::m_responderController;
-    using StudentClassBoard::m_slideFrame;
-    using StudentClassBoard::m_timerDialog;
-};
+using ToolStudentBoard = StudentBoardProbe<>;
 
 const QString kTeacher = QStringLiteral("t1");
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject timerCommand(const QString &cmd, int index, int seconds = -1, const QString &state = {})
 {

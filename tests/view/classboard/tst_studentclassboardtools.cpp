@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 
 #include "adapter/docadapter/slideadapter.h"
@@ -31,19 +32,7 @@ namespace {
 const QString kSignIn = QStringLiteral("/roll/stusign");
 const QString kSignOff = QStringLiteral("/roll/stusignoff");
 
-class ToolsStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using StudentClassBoard::m_currentDocAdapter;
-    using StudentClassBoard::m_largeclassSignInDlg;
-    using StudentClassBoard::m_refreshFrame;
-    using StudentClassBoard::m_studentChatButton;
-    using StudentClassBoard::m_teacherId;
-    using StudentClassBoard::m_unreadChatMsgLabel;
-    using StudentClassBoard::m_whiteBoardPanel;
-};
+using ToolsStudentBoard = StudentBoardProbe<>;
 
 // The sign-in command the teacher's sign-in page sends.
 QString signInCommand(const QString &cmd, const QString &id, int duration)

@@ -1,5 +1,6 @@
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
@@ -58,22 +59,7 @@ QString leaveText(const QString &actorId)
 } // namespace
 
 // The student board with the members the tests read.
-class TestStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::StudentClassBoard;
-
-    using ClassBoard::m_contentStateKey;
-    using ClassBoard::m_leaveFrom;
-    using ClassBoard::m_mainContent;
-    using StudentClassBoard::m_currentDocAdapter;
-    using StudentClassBoard::m_handsUpButton;
-    using StudentClassBoard::m_handsUpHandler;
-    using StudentClassBoard::m_slideAdapters;
-    using StudentClassBoard::m_studentChatButton;
-    using StudentClassBoard::m_studentSaveBlackboardButton;
-    using StudentClassBoard::m_teacherId;
-};
+using TestStudentBoard = StudentBoardProbe<>;
 
 class tst_StudentClassLife : public QObject
 {
@@ -572,7 +558,7 @@ void tst_StudentClassLife::leavingLowersTheHand()
     setClass(2, AppMode1vsN);
     makeBoard();
     QVERIFY(m_board->joinClassRoom(kRoom));
-    m_board->m_handsUpHandler = new HandsUpHandler(0, m_board);
+    m_board->m_handsUpHandler = std::make_unique<HandsUpHandler>(0);
     m_board->m_handsUpHandler->press();
     UserState *self = UserManager::soleInstance->getUserState(QStringLiteral("me"));
     QVERIFY(self->isHandup());

@@ -1,6 +1,6 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
 #include "reportrecorder.h"
-#include "uisupport.h"
 
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
@@ -16,20 +16,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 
 } // namespace
 
-class BrokerStudentBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_contentStateKey;
-    using StudentClassBoard::m_teacherId;
-    using StudentClassBoard::StudentClassBoard;
-};
+using BrokerStudentBoard = StudentBoardProbe<>;
 
 /*
  * A student's board following a class over the real channel: this process is
@@ -61,10 +54,7 @@ private:
 
 void tst_StudentClassLifeBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent}));
 }
 
 void tst_StudentClassLifeBroker::cleanupTestCase()

@@ -1,3 +1,6 @@
+#include "boardprobe.h"
+#include "brokerclassroom.h"
+#include "channelheard.h"
 #include "channelpeer.h"
 #include "classclient.h"
 #include "httpserver.h"
@@ -33,27 +36,14 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("901");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
-class BrokerDocBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::m_noteBoardPanel;
-    using StudentClassBoard::m_slideAdapters;
-    using StudentClassBoard::m_teacherId;
-    using StudentClassBoard::StudentClassBoard;
-};
+using BrokerDocBoard = StudentBoardProbe<>;
 
 /*
  * A student's board following the teacher's documents over the real channel:
@@ -92,10 +82,7 @@ void tst_StudentDocumentsBroker::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_pages.listen());
     serveCoursewarePage(m_pages, QStringLiteral("/lesson"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
+    QVERIFY(startBroker(m_broker, kRoom, {kTeacher, kStudent}));
     m_engine = std::make_unique<TestEngine>();
     StreamContext::streamContext = m_engine.get();
     m_docs = std::make_unique<DefaultOnlineDocSession>();

@@ -1,3 +1,5 @@
+#include "boardprobe.h"
+#include "channelheard.h"
 #include "redpacketfixture.h"
 #include "uisupport.h"
 
@@ -25,8 +27,8 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kWaitMs = RedPacketBrokerRoom::waitMs;
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
+using BrokerClass::kStudent;
+using BrokerClass::kTeacher;
 
 // The student's interaction page records the packets it is given.
 const QByteArray kInteractionPage = R"(<!DOCTYPE html><html><body><script>
@@ -43,18 +45,7 @@ window.tests = [];
 window.globalStartTest = function (n) { tests.push(n); };
 </script></body></html>)";
 
-class BrokerStudentBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_onlineTestDialog;
-    using StudentClassBoard::m_redPacketInteractionDialog;
-    using StudentClassBoard::StudentClassBoard;
-};
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+using BrokerStudentBoard = StudentBoardProbe<>;
 
 } // namespace
 

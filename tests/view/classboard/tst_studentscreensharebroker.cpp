@@ -1,6 +1,6 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
 #include "logcapture.h"
-#include "uisupport.h"
 
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
@@ -14,22 +14,14 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
-const QString kOtherStudent = QStringLiteral("S2");
 const QString kScreenUrl = QStringLiteral("900_T1_screen");
 
 } // namespace
 
-class BrokerShareBoard : public StudentClassBoard
-{
-public:
-    using ClassBoard::m_isScreenSharing;
-    using StudentClassBoard::m_screenShareVideoView;
-    using StudentClassBoard::StudentClassBoard;
-};
+using BrokerShareBoard = StudentBoardProbe<>;
 
 /*
  * A student's board follows the teacher's screen share over a real broker:
@@ -56,11 +48,7 @@ private:
 
 void tst_StudentScreenShareBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    m_room.addUser(kOtherStudent, "token-s2");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent, kOtherStudent}));
 }
 
 void tst_StudentScreenShareBroker::cleanupTestCase()

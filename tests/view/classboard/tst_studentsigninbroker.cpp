@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
 #include "businessreplies.h"
 #include "httpserver.h"
@@ -18,21 +19,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("930");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
-const QString kOtherStudent = QStringLiteral("S2");
 const QString kSignIn = QStringLiteral("/roll/stusign");
 const QString kSignOff = QStringLiteral("/roll/stusignoff");
 
-class SignInStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::m_largeclassSignInDlg;
-    using StudentClassBoard::m_teacherId;
-    using StudentClassBoard::StudentClassBoard;
-};
+using SignInStudentBoard = StudentBoardProbe<>;
 
 } // namespace
 
@@ -65,11 +58,7 @@ private:
 
 void tst_StudentSignInBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    m_room.addUser(kOtherStudent, "token-s2");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent, kOtherStudent}));
     QVERIFY(m_business.listen());
     for (const QString &path : {kSignIn, kSignOff})
         m_business.route(path, [](const HttpServer::Request &) {

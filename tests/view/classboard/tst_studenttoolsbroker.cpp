@@ -1,6 +1,7 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
+#include "channelheard.h"
 #include "logcapture.h"
-#include "uisupport.h"
 
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
@@ -23,25 +24,11 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("901");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
-const QString kOther = QStringLiteral("S2");
 
-class ToolStudentBoard : public StudentClassBoard
-{
-public:
-    using StudentClassBoard::m_diceDialogManager;
-    using StudentClassBoard::m_responderController;
-    using StudentClassBoard::m_timerDialog;
-    using StudentClassBoard::StudentClassBoard;
-};
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+using ToolStudentBoard = StudentBoardProbe<>;
 
 } // namespace
 
@@ -80,12 +67,8 @@ private:
 
 void tst_StudentToolsBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    m_room.addUser(kOther, "token-s2");
-    QVERIFY(m_room.start());
-    for (auto [peer, id] : {std::pair{&m_teacher, kTeacher}, std::pair{&m_other, kOther}}) {
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent, kOtherStudent}));
+    for (auto [peer, id] : {std::pair{&m_teacher, kTeacher}, std::pair{&m_other, kOtherStudent}}) {
         QVERIFY(peer->start());
         peer->enterRoom(m_room.enterText(id));
         QTRY_COMPARE_WITH_TIMEOUT(peer->count("loginResponse"), 1, kWaitMs);
@@ -158,7 +141,7 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
 
     // Another student cannot close it.
     LogCapture log;
-    sendAs(m_other, kOther, "timer", {{"cmd", "close"}, {"index", "1"}, {"cause", "close"}});
+    sendAs(m_other, kOtherStudent, "timer", {{"cmd", "close"}, {"index", "1"}, {"cause", "close"}});
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("dropped a timer command from S2"), kWaitMs);
     QVERIFY(m_board->m_timerDialog);
 

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
@@ -35,38 +36,10 @@
 namespace {
 
 // The teacher board with the members the tests read.
-class ProbeBoard : public TeacherClassBoard
+class ProbeBoard : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::largeClassReplayRect;
-    using TeacherClassBoard::m_allStepDownButton;
-    using TeacherClassBoard::m_authorizedStreams;
-    using TeacherClassBoard::m_contentHLayout;
-    using TeacherClassBoard::m_coreSlideFrameHeight;
-    using TeacherClassBoard::m_coreSlideFrameWidth;
-    using TeacherClassBoard::m_coreVideoFrame;
-    using TeacherClassBoard::m_coreVideoHolder;
-    using TeacherClassBoard::m_coursewareNotesFrame;
-    using TeacherClassBoard::m_coursewarePreviewFrame;
-    using TeacherClassBoard::m_floatPreviewInfos;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_mixStreamIds;
-    using TeacherClassBoard::m_recordServerUrl;
-    using TeacherClassBoard::m_refreshFrame;
-    using TeacherClassBoard::m_replayer;
-    using TeacherClassBoard::m_scribbleFrame;
-    using TeacherClassBoard::m_scrollBarFrame;
-    using TeacherClassBoard::m_showOnlyOneStudentTip;
-    using TeacherClassBoard::m_slideControlBarContainer;
-    using TeacherClassBoard::m_slideFrame;
-    using TeacherClassBoard::m_tabBar;
-    using TeacherClassBoard::m_teacherChatButton;
-    using TeacherClassBoard::m_unreadChatMsgLabel;
-    using TeacherClassBoard::m_whiteBoardPanel;
-    using TeacherClassBoard::resizeWhiteboard;
-    using TeacherClassBoard::restoreChildWindow;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     int startClassCalls = 0;
     void startClass() override { ++startClassCalls; }

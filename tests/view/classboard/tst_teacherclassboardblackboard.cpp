@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "loopbackcontext.h"
 #include "uisupport.h"
@@ -196,22 +197,14 @@ QList<int> readIndexFile(const QString &path)
 
 } // namespace
 
-class BlackboardProbe : public TeacherClassBoard
+class BlackboardProbe : public TeacherBoardProbe<>
 {
 public:
     explicit BlackboardProbe(QWidget *parent)
-        : TeacherClassBoard(parent)
+        : TeacherBoardProbe(parent)
     {
         m_scribbleRoom = QSharedPointer<ScribbleRoom>(new EngineRoom);
     }
-
-    using TeacherClassBoard::m_blackBoardSaveDirs;
-    using TeacherClassBoard::m_DocManager;
-    using TeacherClassBoard::m_mainContent;
-    using TeacherClassBoard::m_scribbleRole;
-    using TeacherClassBoard::m_scribbleRoom;
-    using TeacherClassBoard::m_whiteBoardPanel;
-    using TeacherClassBoard::scribbleInit;
 
     void enterDocuments()
     {

@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("901");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
-const QString kAssistant = QStringLiteral("A1");
 const QString kChangePath = QStringLiteral("/service/changeStreamService");
 
 } // namespace
@@ -66,11 +64,7 @@ private:
 
 void tst_TeacherClassBoardBroker::initTestCase()
 {
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    m_room.addUser(kAssistant, "token-a1");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent, kAssistant}));
     QVERIFY(m_business.listen());
     // The server moves the class on a forced request only.
     m_business.route(kChangePath, [](const HttpServer::Request &request) {

@@ -1,3 +1,5 @@
+#include "boardprobe.h"
+#include "brokerclassroom.h"
 #include "businessreplies.h"
 #include "channelpeer.h"
 #include "classboardfixture.h"
@@ -24,21 +26,14 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 
 } // namespace
 
-class ChannelTeacherBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::postClassEnd;
-    using TeacherClassBoard::postClassStarted;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using ChannelTeacherBoard = TeacherBoardProbe<>;
 
 /*
  * The teacher board over the real channel: this process is the teacher's
@@ -87,10 +82,7 @@ void tst_TeacherClassBoardChannel::initTestCase()
     m_business.route(QStringLiteral("/quillmoor/class/start"), action(1));
     m_business.route(QStringLiteral("/quillmoor/class/end"), action(2));
 
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
+    QVERIFY(startBroker(m_broker, kRoom, {kTeacher, kStudent}));
     m_teacher = std::make_unique<ClassClient>(
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
             m_broker.httpAddress());

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
@@ -50,29 +51,10 @@ QString text(const char *key)
 
 } // namespace
 
-class TeacherDocsProbe : public TeacherClassBoard
+class TeacherDocsProbe : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using ClassBoard::m_backupMixSnapshotProvider;
-    using ClassBoard::m_coreVideoFrame;
-    using ClassBoard::m_jsPenetrateSession;
-    using ClassBoard::m_slideFrame;
-    using TeacherClassBoard::closeIsolatedDocs;
-    using TeacherClassBoard::doubleClickedPreview;
-    using TeacherClassBoard::initRecoverDoc;
-    using TeacherClassBoard::m_DocManager;
-    using TeacherClassBoard::m_mainContent;
-    using TeacherClassBoard::m_mainStreamInCoreVideo;
-    using TeacherClassBoard::m_scrollBarFrame;
-    using TeacherClassBoard::m_slideAdapter;
-    using TeacherClassBoard::m_slideControlBar;
-    using TeacherClassBoard::m_tabBar;
-    using TeacherClassBoard::m_whiteBoardIndex;
-    using TeacherClassBoard::newDefaultWhiteBoard;
-    using TeacherClassBoard::recoverOpenDefaultDoc;
-    using TeacherClassBoard::updateTabbar;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     // The document manager as the join sequence hands it to the board,
     // after it showed the slide in the content area.

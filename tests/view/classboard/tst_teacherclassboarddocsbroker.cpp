@@ -1,3 +1,5 @@
+#include "boardprobe.h"
+#include "brokerclassroom.h"
 #include "channelpeer.h"
 #include "classboardfixture.h"
 #include "classclient.h"
@@ -40,20 +42,17 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("901");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 
 } // namespace
 
-class BrokerTeacherBoard : public TeacherClassBoard
+class BrokerTeacherBoard : public TeacherBoardProbe<>
 {
 public:
-    using ClassBoard::m_jsPenetrateSession;
-    using TeacherClassBoard::m_DocManager;
-    using TeacherClassBoard::TeacherClassBoard;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     // The document manager as the join sequence hands it to the board,
     // after it showed the slide in the content area.
@@ -103,10 +102,7 @@ private:
 void tst_TeacherClassBoardDocsBroker::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
+    QVERIFY(startBroker(m_broker, kRoom, {kTeacher, kStudent}));
     QCOMPARE(browserRegistered, 0);
     m_teacher = std::make_unique<ClassClient>(
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},

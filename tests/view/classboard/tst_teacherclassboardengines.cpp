@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
@@ -13,13 +14,7 @@
 
 #include <memory>
 
-class EnginesTeacherBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::evaluateStreamService;
-    using TeacherClassBoard::judgeStudentIsOldVersionAndMakeTip;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using EnginesTeacherBoard = TeacherBoardProbe<>;
 
 class tst_TeacherClassBoardEngines : public QObject
 {

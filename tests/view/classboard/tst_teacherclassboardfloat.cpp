@@ -1,4 +1,5 @@
 #include "adapter/captureadapter.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
@@ -22,23 +23,7 @@
 
 #include <memory>
 
-class FloatTeacherBoard : public TeacherClassBoard
-{
-public:
-    using ClassBoard::m_cameraCapture;
-    using ClassBoard::m_selfPreviewHolder;
-    using ClassBoard::m_slideFrame;
-    using TeacherClassBoard::autoLayoutViewPosition;
-    using TeacherClassBoard::m_autoLayoutView;
-    using TeacherClassBoard::m_floatPreviewInfos;
-    using TeacherClassBoard::requestStreamGeometry;
-    using TeacherClassBoard::slot_AutoAdjustLayoutStatuChange;
-    using TeacherClassBoard::slot_changeFloatToPreview;
-    using TeacherClassBoard::slot_changePreviewToFloat;
-    using TeacherClassBoard::slot_floatPreviewGeometryChanged;
-    using TeacherClassBoard::syncFloatPreviewInfosList;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using FloatTeacherBoard = TeacherBoardProbe<>;
 
 namespace {
 

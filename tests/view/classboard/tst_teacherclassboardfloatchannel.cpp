@@ -1,3 +1,5 @@
+#include "boardprobe.h"
+#include "brokerclassroom.h"
 #include "channelpeer.h"
 #include "classboardfixture.h"
 #include "classclient.h"
@@ -20,23 +22,15 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kApp = QStringLiteral("A");
 const QString kRoom = QStringLiteral("902");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 const StreamType kCamera = StreamType(StreamType_Video | StreamType_Audio);
 
 } // namespace
 
-class FloatChannelTeacherBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::slot_AutoAdjustLayoutStatuChange;
-    using TeacherClassBoard::slot_changePreviewToFloat;
-    using TeacherClassBoard::syncFloatPreviewInfosList;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using FloatChannelTeacherBoard = TeacherBoardProbe<>;
 
 /*
  * The teacher's float seats over the real channel: this process is the
@@ -68,10 +62,7 @@ private:
 void tst_TeacherClassBoardFloatChannel::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_broker.addUser(kTeacher, "token-t1", {kRoom});
-    m_broker.addUser(kStudent, "token-s1", {kRoom});
-    QVERIFY(m_broker.start());
-    QVERIFY(UserStateStore::start());
+    QVERIFY(startBroker(m_broker, kRoom, {kTeacher, kStudent}));
     m_teacher = std::make_unique<ClassClient>(
             ClassClient::Identity{kTeacher, "Tess", "teacher", "token-t1", kApp, kRoom, kTeacher},
             m_broker.httpAddress());

@@ -1,3 +1,5 @@
+#include "adapter/streamcontext.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -7,17 +9,22 @@
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
+#include "model/statelocalsaver.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
+#include "testengine.h"
 #include "uisupport.h"
+#include "userstatestore.h"
 #include "utils/mac/machelper.h"
+#include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
+#include "view/exploreframe/floatexploreframe.h"
 #include "view/mainwindow.h"
 
 #include <QAbstractEventDispatcher>
@@ -26,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -48,23 +56,11 @@ QString text(const char *key)
 Q_DECLARE_METATYPE(Reply)
 
 // The teacher board with the members the tests read and write.
-class TeacherProbe : public TeacherClassBoard
+class TeacherProbe : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::joinUnfinishedClassRoom;
-    using TeacherClassBoard::m_chargingClassEndTimerId;
-    using TeacherClassBoard::m_contentStateKey;
-    using TeacherClassBoard::m_leaveFrom;
-    using TeacherClassBoard::m_qxCaptureNetworkError;
-    using TeacherClassBoard::m_qxNetworkErrorTimerId;
-    using TeacherClassBoard::m_recordServerUrl;
-    using TeacherClassBoard::m_serializationTimerId;
-    using TeacherClassBoard::m_startClassHintToastId;
-    using TeacherClassBoard::m_teacherChatButton;
-    using TeacherClassBoard::startQxNetworkErrorTrack;
-    using TeacherClassBoard::startSerializationThread;
+    using TeacherBoardProbe::TeacherBoardProbe;
+    using TeacherClassBoard::m_floatPreviewLayoutMode;
 
     // Delivers a tick of the board's timer with that id, as the event loop would.
     void tick(int timerId)
@@ -92,6 +88,7 @@ class tst_TeacherClassBoardLife : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -112,6 +109,13 @@ private Q_SLOTS:
     void chargingEndWaitsForTheSession();
     void chargingEndEndsTheClass_data();
     void chargingEndEndsTheClass();
+    void chargingEndFollowsTheClass_data();
+    void chargingEndFollowsTheClass();
+    void joiningRefreshesTheToolBarButtons();
+    void largeClassTakesTheRenderModeOfTheSettings_data();
+    void largeClassTakesTheRenderModeOfTheSettings();
+    void unfinishedClassSharesTheWorkingSpaceAndMakesTheLayoutSwitch_data();
+    void unfinishedClassSharesTheWorkingSpaceAndMakesTheLayoutSwitch();
     void qxWatchReportsOncePerPeriod();
     void recordingFollowsTheRecorder();
     void lastEndedClassIsRemembered_data();
@@ -174,6 +178,12 @@ void tst_TeacherClassBoardLife::initTestCase()
     context.setParameter("metricpostServerUrl", server.url("/sa").toString());
     MetricpostManager::instance()->init();
     ClientContext::clientContext = nullptr;
+    QVERIFY(UserStateStore::start());
+}
+
+void tst_TeacherClassBoardLife::cleanupTestCase()
+{
+    UserStateStore::stop();
 }
 
 void tst_TeacherClassBoardLife::init()
@@ -640,6 +650,128 @@ void tst_TeacherClassBoardLife::chargingEndEndsTheClass()
     QCOMPARE(m_context->currentClass->status, statusAfter);
     QCOMPARE(m_loopback.server().requests("/quillmoor/class/end").size(), statusAfter == 3 ? 1 : 0);
     QCOMPARE(m_board->m_chargingClassEndTimerId, 0);
+}
+
+void tst_TeacherClassBoardLife::chargingEndFollowsTheClass_data()
+{
+    QTest::addColumn<bool>("chargingRoom");
+    QTest::addColumn<bool>("hasEndTime");
+    // How the board learns that the class runs: it starts, or the board
+    // joins it under way.
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("armed");
+
+    QTest::newRow("charging room, started") << true << true << true << true;
+    QTest::newRow("charging room, joined under way") << true << true << false << true;
+    QTest::newRow("charging room without an end time") << true << false << true << false;
+    QTest::newRow("no charging room") << false << true << true << false;
+}
+
+void tst_TeacherClassBoardLife::chargingEndFollowsTheClass()
+{
+    QFETCH(bool, chargingRoom);
+    QFETCH(bool, hasEndTime);
+    QFETCH(bool, starts);
+    QFETCH(bool, armed);
+    setClass(starts ? 1 : 2);
+    ClassEntry *entry = m_context->currentClass;
+    entry->chargingRoom = chargingRoom;
+    if (hasEndTime) {
+        // The local end time, on the server's clock, wins over the schedule.
+        entry->endTime = QDateTime::currentDateTime().addSecs(3600);
+        entry->localEndTime = QDateTime::currentDateTime().addSecs(60);
+    }
+    makeBoard();
+
+    if (starts) {
+        entry->status = 2;
+        Q_EMIT NotificationCenter::instance()->signal_classStarted(entry);
+    } else {
+        m_board->classStatusUpdated(entry);
+    }
+
+    if (!armed) {
+        QCOMPARE(m_board->m_chargingClassEndTimerId, 0);
+        return;
+    }
+    const QList<int> intervals = timerIntervals(m_board->m_chargingClassEndTimerId);
+    QCOMPARE(intervals.size(), 1);
+    QVERIFY2(intervals.constFirst() > 50000 && intervals.constFirst() <= 60000,
+             qPrintable(QString::number(intervals.constFirst())));
+}
+
+void tst_TeacherClassBoardLife::joiningRefreshesTheToolBarButtons()
+{
+    auto *controller = qobject_cast<TeacherClassController *>(m_context->classController);
+    controller->setAllAudioMuted(true);
+    makeBoard();
+    auto *toolBar = new FloatExploreFrame(m_window.get());
+    QToolButton *muteAll = toolBar->createControlButton(
+            QStringLiteral("muteAllAudioButton"), "icon", "muteAllAudio", true);
+    muteAll->setParent(toolBar);
+    m_board->attacheExploreFrame(nullptr, toolBar);
+
+    QVERIFY(m_board->joinClassRoom(QStringLiteral("c1")));
+
+    // The button tells what it does now: the students are all muted.
+    QCOMPARE(muteAll->toolTip(), text("unmuteAllAudio"));
+    QVERIFY(!muteAll->isCheckable());
+}
+
+void tst_TeacherClassBoardLife::largeClassTakesTheRenderModeOfTheSettings_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("renderMode");
+    QTest::newRow("large class") << int(AppModeLargeClass)
+                                 << int(StreamContext::VideoRenderMode_Fit);
+    QTest::newRow("one to N") << int(AppMode1vsN) << int(StreamContext::VideoRenderMode_Fill);
+}
+
+void tst_TeacherClassBoardLife::largeClassTakesTheRenderModeOfTheSettings()
+{
+    QFETCH(int, appMode);
+    QVERIFY(UserStateStore::signIn(QStringLiteral("T1")));
+    StateLocalSaver::saveDataBindUser(QStringLiteral("setup_local_render_mode"), "1", true);
+    setClass(1, appMode);
+    makeBoard();
+    TestEngine engine;
+    StreamContext::streamContext = &engine;
+
+    m_board->joinClassRoom(QStringLiteral("c1"));
+
+    const int mode = StreamContext::getLocalVideoRenderMode();
+    StreamContext::streamContext = nullptr;
+    QVERIFY(UserStateStore::signOut());
+    QTEST(mode, "renderMode");
+}
+
+void tst_TeacherClassBoardLife::unfinishedClassSharesTheWorkingSpaceAndMakesTheLayoutSwitch_data()
+{
+    QTest::addColumn<QString>("storedLayout");
+    QTest::addColumn<int>("layoutMode");
+    QTest::newRow("first visit") << QString() << int(FloatPreviewFrame::LayoutMode_Free);
+    QTest::newRow("adaptive chosen before")
+            << "LayoutAdjust" << int(FloatPreviewFrame::LayoutMode_Auto);
+}
+
+void tst_TeacherClassBoardLife::unfinishedClassSharesTheWorkingSpaceAndMakesTheLayoutSwitch()
+{
+    QFETCH(QString, storedLayout);
+    m_context->localData.insert(QStringLiteral("c1autoAjust"), storedLayout);
+    makeBoard();
+
+    m_board->joinUnfinishedClassRoom();
+    m_board->joinUnfinishedClassRoom();
+
+    // The students lay their course area out to the teacher's.
+    QCOMPARE(m_room->im.workingSpaces.constLast(),
+             QSize(m_board->m_coreSlideFrameWidth, m_board->m_coreSlideFrameHeight));
+    QVERIFY(m_board->m_coreSlideFrameWidth > 0 && m_board->m_coreSlideFrameHeight > 0);
+    // One layout switch over the main window, hidden until seats float.
+    QCOMPARE(m_window->findChildren<AutoLayoutView *>().size(), 1);
+    QCOMPARE(m_board->m_autoLayoutView->parentWidget(), m_window.get());
+    QVERIFY(m_board->m_autoLayoutView->isHidden());
+    QTEST(int(m_board->m_floatPreviewLayoutMode), "layoutMode");
 }
 
 void tst_TeacherClassBoardLife::qxWatchReportsOncePerPeriod()

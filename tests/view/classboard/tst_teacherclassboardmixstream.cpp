@@ -1,3 +1,5 @@
+#include "adapter/streamcontext.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
@@ -14,22 +16,7 @@
 
 #include <memory>
 
-class MixBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::doUpdateMixStreams;
-    using TeacherClassBoard::m_cameraCapture;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_mixStreamIds;
-    using TeacherClassBoard::m_screenCapture;
-    using TeacherClassBoard::m_updateMixStreamsTimerId;
-    using TeacherClassBoard::onMixStreamResult;
-    using TeacherClassBoard::startMixStreams;
-    using TeacherClassBoard::stopMixStreams;
-    using TeacherClassBoard::updateMixStreams;
-};
+using MixBoard = TeacherBoardProbe<>;
 
 // One input of a mix as "id top,left,bottom,right/contentControl".
 QString describe(const MixStreamInput &input)

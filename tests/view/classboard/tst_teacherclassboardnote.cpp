@@ -1,5 +1,6 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "adapter/imsession/imsessiontoolbase.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
@@ -22,16 +23,7 @@
 
 namespace {
 
-class NoteBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::m_coreSlideFrameHeight;
-    using TeacherClassBoard::m_noteAreaShown;
-    using TeacherClassBoard::m_noteBoardPanel;
-    using TeacherClassBoard::m_slideFrame;
-};
+using NoteBoard = TeacherBoardProbe<>;
 
 const QSize kBoardSize(1366, 768);
 

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -63,17 +64,7 @@ QString studentStream()
 
 } // namespace
 
-class ParticipantsTeacherBoard : public TeacherClassBoard
-{
-public:
-    using ClassBoard::m_playerEntries;
-    using TeacherClassBoard::m_authorizedStreams;
-    using TeacherClassBoard::m_cameraCloseCount;
-    using TeacherClassBoard::m_countCameraClose;
-    using TeacherClassBoard::m_mixStreamIds;
-    using TeacherClassBoard::matchStudentStreamService;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using ParticipantsTeacherBoard = TeacherBoardProbe<>;
 
 class tst_TeacherClassBoardParticipants : public QObject
 {

@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "loopbackimsession.h"
 #include "redpacketfixture.h"
@@ -34,22 +35,7 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
-class RedPacketBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using ClassBoard::m_contentFrame;
-    using ClassBoard::m_onlineTestDialog;
-    using ClassBoard::m_onlineTestPopup;
-    using ClassBoard::m_ovRedPacketDialog;
-    using ClassBoard::m_slideFrame;
-    using ClassBoard::m_webOnlineTest;
-    using TeacherClassBoard::classEndReset;
-    using TeacherClassBoard::enteredStreamRoom;
-    using TeacherClassBoard::onOnlineTestStartFromApp;
-    using TeacherClassBoard::RedPacketRestoreLastInteractive;
-};
+using RedPacketBoard = TeacherBoardProbe<>;
 
 const QSize kBoardSize(1280, 720);
 const QString kTeacher = QStringLiteral("me");

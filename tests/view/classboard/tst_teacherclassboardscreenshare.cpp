@@ -1,4 +1,6 @@
+#include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackcontext.h"
@@ -92,23 +94,7 @@ public:
 
 } // namespace
 
-class ShareBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::CalcNewScreenshareParam;
-    using TeacherClassBoard::m_cameraCapture;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_leaveFrom;
-    using TeacherClassBoard::m_ovRedPacketDialog;
-    using TeacherClassBoard::m_screenCapture;
-    using TeacherClassBoard::m_screenshareManager;
-    using TeacherClassBoard::m_shareArea;
-    using TeacherClassBoard::m_shareScreenWidget;
-    using TeacherClassBoard::m_slideControlBarContainer;
-    using TeacherClassBoard::m_teacherChatButton;
-};
+using ShareBoard = TeacherBoardProbe<>;
 
 /*
  * The teacher shares the screen: the choice of path, the order in which the

@@ -1,4 +1,5 @@
 #include "adapter/imsession/imsession.h"
+#include "boardprobe.h"
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
@@ -104,19 +105,7 @@ private:
     QMap<QString, PreviewVideoHolder *> m_floating;
 };
 
-class StageTeacherBoard : public TeacherClassBoard
-{
-public:
-    using ClassBoard::m_isScreenSharing;
-    using ClassBoard::m_lianMaiPreviewFrame;
-    using ClassBoard::m_playerEntries;
-    using ClassBoard::m_streamTalkTracker;
-    using TeacherClassBoard::controlUserStreamForLargeClass;
-    using TeacherClassBoard::m_authorizedStreams;
-    using TeacherClassBoard::m_streamTalkerMonitor;
-    using TeacherClassBoard::startMonitorStreamTalker;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using StageTeacherBoard = TeacherBoardProbe<>;
 
 class tst_TeacherClassBoardStage : public QObject
 {

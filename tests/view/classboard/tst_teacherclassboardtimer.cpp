@@ -1,5 +1,7 @@
 #include "adapter/imsession/defaultrespondersession.h"
 #include "adapter/imsession/defaulttimersession.h"
+#include "boardprobe.h"
+#include "channelheard.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "loopbackimsession.h"
@@ -31,18 +33,10 @@
 
 namespace {
 
-class ToolBoard : public TeacherClassBoard
+class ToolBoard : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::m_diceDialogManager;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_responderController;
-    using TeacherClassBoard::m_slideFrame;
-    using TeacherClassBoard::m_timerDialog;
-    using TeacherClassBoard::restoreTimer;
-    using TeacherClassBoard::syncTimerState;
+    using TeacherBoardProbe::TeacherBoardProbe;
 
     TeacherTimerDialog *timer() const
     {
@@ -59,11 +53,6 @@ struct Command
 const QSize kBoardSize(1366, 768);
 const qint64 kNow = 1700000000000;
 const QString kRecordKey = QStringLiteral("timer_c1_0_me");
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
+#include "boardprobe.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
 #include "httpserver.h"
@@ -42,18 +43,11 @@ public:
     int opened = 0;
 };
 
-class ToolsBoard : public TeacherClassBoard
+class ToolsBoard : public TeacherBoardProbe<>
 {
 public:
-    using TeacherClassBoard::TeacherClassBoard;
-
-    using TeacherClassBoard::m_classRewardPlayers;
-    using TeacherClassBoard::m_isScreenSharing;
-    using TeacherClassBoard::m_lastRewardCount;
-    using TeacherClassBoard::m_lastRewardUserIds;
-    using TeacherClassBoard::m_mainContent;
-    using TeacherClassBoard::m_refreshFrame;
-    using TeacherClassBoard::m_slideControlBarContainer;
+    using TeacherBoardProbe::TeacherBoardProbe;
+    using TeacherClassBoard::reportStudentRewardNum;
 
     CountingGatherManager *gather() const
     {
@@ -114,6 +108,7 @@ private Q_SLOTS:
     void refusedRewardIsExplained_data();
     void refusedRewardIsExplained();
     void listRewardGoesThroughTheClassReward();
+    void lastListRewardIsReported();
 
 private:
     ToolsBoard *setUpBoard();
@@ -391,6 +386,7 @@ void tst_TeacherClassBoardTools::listRewardGoesThroughTheClassReward()
     board->setCurrentClass(m_boardWindow.context->currentClass);
     DialogAnswerer answerer;
     LogCapture log;
+    ReportRecorder reports;
 
     board->playClassRewardList({}, 3);
     QVERIFY(board->m_lastRewardUserIds.isEmpty());
@@ -402,6 +398,29 @@ void tst_TeacherClassBoardTools::listRewardGoesThroughTheClassReward()
     QVERIFY(log.contains("--[ERROR] onClickClassRewardButton:"));
     QCOMPARE(answerer.texts(),
              QStringList{UISettings::soleInstance()->getString("classreward_not_supported")});
+    // A refused reward is not reported as given.
+    for (const QVariantList &call : reports.arguments("ReportUserOptWithParas"))
+        QVERIFY(call.value(2).toString() != QLatin1String("student_reward_num"));
+}
+
+void tst_TeacherClassBoardTools::lastListRewardIsReported()
+{
+    ToolsBoard *board = setUpBoard();
+    ReportRecorder reports;
+    board->reportStudentRewardNum(); // no reward yet: nothing to report
+    QVERIFY(reports.arguments("ReportUserOptWithParas").isEmpty());
+
+    board->m_lastRewardUserIds = {QStringLiteral("s1"), QStringLiteral("s2")};
+    board->m_lastRewardCount = 3;
+    board->reportStudentRewardNum();
+
+    const QList<QVariantList> calls = reports.arguments("ReportUserOptWithParas");
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().mid(0, 3), (QVariantList{"common", "60", "student_reward_num"}));
+    const auto params = calls.first().value(3).value<QMap<QString, QString>>();
+    QCOMPARE(params.value("guestids"), QStringLiteral("s1,s2"));
+    QCOMPARE(params.value("rewardnum"), QStringLiteral("3"));
+    QCOMPARE(params.size(), 2);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardTools)

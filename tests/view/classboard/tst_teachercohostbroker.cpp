@@ -1,5 +1,5 @@
+#include "boardprobe.h"
 #include "brokerclassroom.h"
-#include "uisupport.h"
 
 #include "adapter/imsession/streamsession.h"
 #include "controller/teacherclasscontroller.h"
@@ -17,21 +17,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("902");
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
 
 } // namespace
 
-class CoHostTeacherBoard : public TeacherClassBoard
-{
-public:
-    using TeacherClassBoard::m_authorizedStreams;
-    using TeacherClassBoard::m_streamTalkerMonitor;
-    using TeacherClassBoard::startMonitorStreamTalker;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using CoHostTeacherBoard = TeacherBoardProbe<>;
 
 /*
  * The co-host link over the real channel: this process is the teacher's
@@ -59,10 +51,7 @@ private:
 void tst_TeacherCoHostBroker::initTestCase()
 {
     qRegisterMetaType<StreamType>("StreamType");
-    loadShippedUiTables(QStringLiteral("en"));
-    m_room.addUser(kTeacher, "token-t1");
-    m_room.addUser(kStudent, "token-s1");
-    QVERIFY(m_room.start());
+    QVERIFY(startRoom(m_room, {kTeacher, kStudent}));
 }
 
 void tst_TeacherCoHostBroker::cleanupTestCase()

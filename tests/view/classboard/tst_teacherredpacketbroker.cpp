@@ -1,3 +1,4 @@
+#include "boardprobe.h"
 #include "redpacketfixture.h"
 #include "uisupport.h"
 
@@ -26,8 +27,8 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kWaitMs = RedPacketBrokerRoom::waitMs;
-const QString kTeacher = QStringLiteral("T1");
-const QString kStudent = QStringLiteral("S1");
+using BrokerClass::kStudent;
+using BrokerClass::kTeacher;
 
 // The teacher's red-packet page: it hears the students' reports.
 const QByteArray kRedPacketPage = R"(<!DOCTYPE html><html><body><script>
@@ -36,12 +37,7 @@ function onReport(r) { reports.push(r); }
 webAdapter.RegisterRPReportCallback('onReport');
 </script></body></html>)";
 
-class BrokerTeacherBoard : public TeacherClassBoard
-{
-public:
-    using ClassBoard::m_onlineTestDialog;
-    using TeacherClassBoard::TeacherClassBoard;
-};
+using BrokerTeacherBoard = TeacherBoardProbe<>;
 
 } // namespace
 

@@ -18,12 +18,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+using namespace BrokerClass;
+
 const QString kRoom = QStringLiteral("900");
-const QString kTeacher = QStringLiteral("T1");
-const QString kAssistant = QStringLiteral("A1");
-const QString kStudent = QStringLiteral("S1");
-const QString kOtherStudent = QStringLiteral("S2");
 
 // A reward as the business server records it and the teacher's client
 // broadcasts it: one entry for the rewarded student.
@@ -75,11 +72,11 @@ void tst_ClassRewardBroker::initTestCase()
     m_room.addUser(kStudent, "token-s1");
     m_room.addUser(kOtherStudent, "token-s2");
     QVERIFY(m_room.start());
-    // The sound the installation ships.
-    const QByteArray sound = TestEnvironment::readFile(TestEnvironment::sourceDir()
-                                                       + "/resources/class_reward_sound.wav");
+    // The sound the build made for the installation.
+    const QByteArray sound
+            = TestEnvironment::readFile(qEnvironmentVariable("CLASSDESK_REWARD_SOUND"));
     QVERIFY(!sound.isEmpty());
-    TestEnvironment::writeResource("class_reward_sound.wav", sound);
+    TestEnvironment::writeResource("class_reward_sound.mp3", sound);
 }
 
 void tst_ClassRewardBroker::cleanupTestCase()

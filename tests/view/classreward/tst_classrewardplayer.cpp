@@ -164,7 +164,7 @@ void tst_ClassRewardPlayer::cleanupTestCase()
 void tst_ClassRewardPlayer::cleanup()
 {
     m_seats->clear();
-    QFile::remove(StandardPath::getResourcePath() + "/class_reward_sound.wav");
+    QFile::remove(StandardPath::getResourcePath() + "/class_reward_sound.mp3");
 }
 
 QStringList tst_ClassRewardPlayer::told(const QSignalSpy &spy)
@@ -186,13 +186,13 @@ User *tst_ClassRewardPlayer::addStudent(const QString &id)
     return UserManager::soleInstance->addUser(id, "Student " + id, "student", "", "");
 }
 
-// The sound the installation ships, in this test's Resources.
+// The sound the build made for the installation, in this test's Resources.
 void tst_ClassRewardPlayer::installSound()
 {
-    const QByteArray shipped = TestEnvironment::readFile(TestEnvironment::sourceDir()
-                                                         + "/resources/class_reward_sound.wav");
+    const QByteArray shipped
+            = TestEnvironment::readFile(qEnvironmentVariable("CLASSDESK_REWARD_SOUND"));
     QVERIFY(!shipped.isEmpty());
-    TestEnvironment::writeResource("class_reward_sound.wav", shipped);
+    TestEnvironment::writeResource("class_reward_sound.mp3", shipped);
 }
 
 void tst_ClassRewardPlayer::shippedAnimationsHoldPngFrames_data()
@@ -376,8 +376,11 @@ void tst_ClassRewardPlayer::soundIsRequestedForEachBigAnimation()
     QVERIFY(sound);
     QCOMPARE(sound->volume(), 80);
     QCOMPARE(sound->media().request().url(),
-             QUrl::fromLocalFile(StandardPath::getResourcePath() + "/class_reward_sound.wav"));
+             QUrl::fromLocalFile(StandardPath::getResourcePath() + "/class_reward_sound.mp3"));
     QCOMPARE(sound->state(), QMediaPlayer::PlayingState);
+    // The media framework decodes the MP3: it knows how long the sound is.
+    QTRY_VERIFY_WITH_TIMEOUT(sound->duration() > 500, kWaitMs);
+    QCOMPARE(sound->error(), QMediaPlayer::NoError);
     // The next big animation starts the sound again from its beginning.
     QSignalSpy states(sound, &QMediaPlayer::stateChanged);
     player.playPNGA({"102"}, 1, true);
@@ -404,7 +407,7 @@ void tst_ClassRewardPlayer::missingSoundIsToldOnce()
     QCOMPARE(player.pendingRewards(), 0);
     QVERIFY(!player.soundPlayer());
     QCOMPARE(log.count("diamond mp3 file path:" + StandardPath::getResourcePath()
-                       + "/class_reward_sound.wav"),
+                       + "/class_reward_sound.mp3"),
              1);
 }
 

@@ -9,6 +9,10 @@
 #include "view/common/iconpushbutton.h"
 #include "view/common/transparentlayer.h"
 
+#include <QClipboard>
+#include <QMovie>
+#include <QTextBlock>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {

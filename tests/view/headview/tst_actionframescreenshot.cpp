@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QToolButton>

@@ -1,0 +1,525 @@
+// The local class server under a whole class on one machine, on loopback:
+// 200 students of one class, each with its own password, log in at once,
+// and each new token is tried on the broker at once; then the students make
+// the calls a client makes in class (class information, the class page,
+// the class configuration, the award count), round and round over
+// keep-alive connections, 50 and then 200 at a time. Before that the
+// teacher gives 1,000 rewards, so that counting them has something to do.
+// Prints the log-ins' time and errors, the tokens the broker refused, and
+// for each load the requests per second, p50, p99 and errors, with the
+// server's resident memory throughout (and its peak). Runs the classserver
+// program named by CLASSDESK_CLASSSERVER, else the one built beside it; a
+// load lasts CLASSDESK_BENCH_SECONDS (30 by default).
+
+#include "brokerclient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const int kStudents = 200;
+const int kRewards = 1000;
+const int kRewardClients = 8;
+const char kClassId[] = "4001";
+const int kWaitMs = 120000;
+
+QString studentLogin(int i)
+{
+    return QStringLiteral("student%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QString studentId(int i)
+{
+    return QString::number(20000 + i);
+}
+
+QJsonObject classSeed()
+{
+    QJsonArray users{QJsonObject{{"id", "10000"},
+                                 {"login", "teacher"},
+                                 {"password", "pw-teacher"},
+                                 {"name", "Teacher"},
+                                 {"role", "teacher"}}};
+    QJsonArray students;
+    QJsonArray groups;
+    for (int i = 0; i < kStudents; ++i) {
+        users.append(QJsonObject{{"id", studentId(i)},
+                                 {"login", studentLogin(i)},
+                                 {"password", "pw-" + studentLogin(i)},
+                                 {"name", QStringLiteral("Student %1").arg(i)},
+                                 {"role", "student"}});
+        students.append(studentId(i));
+        if (i % 20 == 0)
+            groups.append(QJsonObject{{"id", QString::number(i / 20)},
+                                      {"name", QStringLiteral("Group %1").arg(i / 20)},
+                                      {"students", QJsonArray()}});
+        QJsonObject group = groups.last().toObject();
+        QJsonArray members = group.value("students").toArray();
+        members.append(studentId(i));
+        group.insert("students", members);
+        groups.replace(groups.size() - 1, group);
+    }
+    return {{"users", users},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kClassId},
+                                    {"title", "Assembly"},
+                                    {"teacher", "10000"},
+                                    {"students", students},
+                                    {"groups", groups}}}}};
+}
+
+QByteArray request(const QByteArray &method,
+                   const QByteArray &target,
+                   const QByteArray &token,
+                   const QByteArray &body = QByteArray(),
+                   const QByteArray &type = "application/x-www-form-urlencoded")
+{
+    QByteArray bytes = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!token.isEmpty())
+        bytes += "Authorization: Bearer " + token + "\r\n";
+    if (!body.isEmpty())
+        bytes += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\n";
+    return bytes + "\r\n" + body;
+}
+
+QByteArray logInRequest(int student)
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{"login", studentLogin(student)},
+                                                      {"password", "pw-" + studentLogin(student)}})
+                                    .toJson(QJsonDocument::Compact);
+    return request("POST", "/page/login", QByteArray(), body, "application/json");
+}
+
+// The calls of a student in class, in turn.
+QList<QByteArray> classCalls(const QByteArray &token)
+{
+    const QByteArray room = QByteArray("room_id=") + kClassId + "&app_id=app";
+    return {request("POST", "/quillmoor/class/info", token, room),
+            request("GET", QByteArray("/page/class?lessonId=") + kClassId, token),
+            request("POST", "/service/ini/class", token, room),
+            request("GET", QByteArray("/quon/lesson/") + kClassId + "/award?target_id=all", token)};
+}
+
+// Each answer in the form its endpoint uses: "status" "ok", 1 or "1".
+bool answeredOk(int status, const QByteArray &body)
+{
+    if (status != 200)
+        return false;
+    const QJsonValue value = QJsonDocument::fromJson(body).object().value("status");
+    return value == QJsonValue("ok") || value == QJsonValue(1) || value == QJsonValue("1");
+}
+
+// The token of a log-in's answer.
+QByteArray tokenOf(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body)
+            .object()
+            .value("data")
+            .toObject()
+            .value("token")
+            .toString()
+            .toUtf8();
+}
+
+qint64 residentKiB(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+struct Tally
+{
+    std::vector<qint64> latencyNs;
+    int errors = 0;
+};
+
+/*
+ * One client's connection making its requests one after another (a new
+ * connection after the server closed one), each timed from its first byte
+ * sent to its last byte read.
+ */
+class Connection : public QObject
+{
+public:
+    Connection(quint16 port, QList<QByteArray> requests, Tally &tally)
+        : m_port(port)
+        , m_requests(std::move(requests))
+        , m_tally(tally)
+    {
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { send(); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { reconnect(); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_socket.state() == QAbstractSocket::UnconnectedState)
+                reconnect();
+        });
+    }
+
+    // Makes requests until stopped, or this many of them (0: no end).
+    void start(int count, std::function<void(const QByteArray &body)> answered = {})
+    {
+        m_left = count;
+        m_answered = std::move(answered);
+        m_running = true;
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    void stop() { m_running = false; }
+    bool idle() const { return !m_running && !m_waiting; }
+
+private:
+    void send()
+    {
+        if (!m_running || m_waiting)
+            return;
+        m_waiting = true;
+        m_received.clear();
+        m_timer.start();
+        m_socket.write(m_requests.at(m_next++ % m_requests.size()));
+    }
+
+    void read()
+    {
+        m_received += m_socket.readAll();
+        const int headerEnd = m_received.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        static const QRegularExpression lengthField(QStringLiteral("\r\nContent-Length: (\\d+)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        const qint64 length = lengthField.match(QString::fromLatin1(m_received.left(headerEnd)))
+                                      .captured(1)
+                                      .toLongLong();
+        if (m_received.size() < headerEnd + 4 + length)
+            return;
+        const qint64 elapsed = m_timer.nsecsElapsed();
+        const int status = m_received.mid(9, 3).toInt();
+        const QByteArray body = m_received.mid(headerEnd + 4, int(length));
+        m_waiting = false;
+        m_tally.latencyNs.push_back(elapsed);
+        if (!answeredOk(status, body))
+            ++m_tally.errors;
+        if (m_answered)
+            m_answered(body);
+        if (m_left > 0 && --m_left == 0)
+            m_running = false;
+        send();
+    }
+
+    void reconnect()
+    {
+        if (m_waiting) {
+            m_waiting = false;
+            ++m_tally.errors;
+        }
+        if (m_running)
+            QTimer::singleShot(0, this, [this] {
+                m_socket.abort();
+                m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+            });
+    }
+
+    quint16 m_port;
+    QList<QByteArray> m_requests;
+    Tally &m_tally;
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    QElapsedTimer m_timer;
+    std::function<void(const QByteArray &)> m_answered;
+    int m_next = 0;
+    int m_left = 0;
+    bool m_running = false;
+    bool m_waiting = false;
+};
+
+// Runs the event loop until the condition holds, or the time is out.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+class ServerUnderLoad
+{
+public:
+    bool start(const QString &program)
+    {
+        const QString seedFile = m_folder.filePath("seed.json");
+        QFile seed(seedFile);
+        if (!seed.open(QIODevice::WriteOnly) || seed.write(QJsonDocument(classSeed()).toJson()) < 0)
+            return false;
+        seed.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer timer;
+        timer.start();
+        m_process.start(program,
+                        {"--port", "0", "--data", m_folder.filePath("data"), "--seed", seedFile});
+        static const QRegularExpression ready(
+                QStringLiteral("listening on http://127.0.0.1:(\\d+) broker \\S+:(\\d+)"));
+        QByteArray output;
+        while (m_process.waitForReadyRead(kWaitMs)) {
+            output += m_process.readAll();
+            const QRegularExpressionMatch match = ready.match(QString::fromUtf8(output));
+            if (match.hasMatch()) {
+                port = quint16(match.captured(1).toUInt());
+                brokerPort = quint16(match.captured(2).toUInt());
+                std::printf("server started and seeded in %.1f s\n", timer.elapsed() / 1000.0);
+                // Its log would fill the pipe.
+                QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] {
+                    m_process.readAll();
+                });
+                return true;
+            }
+        }
+        std::fprintf(stderr, "the server did not start: %s\n", output.constData());
+        return false;
+    }
+
+    ~ServerUnderLoad()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(kWaitMs))
+            m_process.kill();
+    }
+
+    // Resident memory now and at most so far, in MiB.
+    void sampleMemory()
+    {
+        m_peakSampledKiB = qMax(m_peakSampledKiB, residentKiB(m_process.processId(), "VmRSS:"));
+    }
+    double peakMiB() const
+    {
+        return qMax(m_peakSampledKiB, residentKiB(m_process.processId(), "VmHWM:")) / 1024.0;
+    }
+    double residentMiB() const { return residentKiB(m_process.processId(), "VmRSS:") / 1024.0; }
+    // The processor time it used so far: on a busy machine, what a load
+    // cost stands apart from how long it waited for a core.
+    double cpuSeconds() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // The fields after the command's closing parenthesis, from the state on.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return double(fields.value(11).toLongLong() + fields.value(12).toLongLong())
+               / double(sysconf(_SC_CLK_TCK));
+    }
+
+    quint16 port = 0;
+    quint16 brokerPort = 0;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    qint64 m_peakSampledKiB = 0;
+};
+
+void printLoad(const char *name,
+               Tally &tally,
+               double seconds,
+               double cpuSeconds,
+               const ServerUnderLoad &server)
+{
+    std::sort(tally.latencyNs.begin(), tally.latencyNs.end());
+    const auto at = [&tally](double q) {
+        return tally.latencyNs.empty()
+                       ? 0.0
+                       : double(tally.latencyNs[size_t(q * double(tally.latencyNs.size() - 1))])
+                                 / 1e6;
+    };
+    std::printf("%-22s %8.0f requests/s  p50 %7.1f ms  p99 %7.1f ms  errors %d  "
+                "server CPU %.2f ms a request  memory %.1f MiB (peak %.1f MiB)\n",
+                name,
+                double(tally.latencyNs.size()) / seconds,
+                at(0.5),
+                at(0.99),
+                tally.errors,
+                tally.latencyNs.empty() ? 0.0 : cpuSeconds * 1000 / double(tally.latencyNs.size()),
+                server.residentMiB(),
+                server.peakMiB());
+}
+
+// Every student logs in at once; each token is tried on the broker the
+// moment its log-in answers. The students' tokens, in order.
+QList<QByteArray> logInAll(ServerUnderLoad &server)
+{
+    Tally tally;
+    QList<QByteArray> tokens;
+    for (int i = 0; i < kStudents; ++i)
+        tokens.append(QByteArray());
+    std::atomic<int> refused{0};
+    std::atomic<int> tried{0};
+    QThreadPool brokerClients;
+    brokerClients.setMaxThreadCount(kStudents);
+    std::vector<std::unique_ptr<Connection>> connections;
+    const double cpuBefore = server.cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kStudents; ++i) {
+        connections.push_back(std::make_unique<Connection>(
+                server.port, QList<QByteArray>{logInRequest(i)}, tally));
+        connections.back()->start(1, [&, i](const QByteArray &body) {
+            const QByteArray token = tokenOf(body);
+            tokens[i] = token;
+            brokerClients.start([&, i, token] {
+                BrokerClient client;
+                if (client.connect(server.brokerPort, studentId(i), QString::fromUtf8(token)) != 0)
+                    ++refused;
+                ++tried;
+            });
+        });
+    }
+    runUntil(
+            [&] {
+                server.sampleMemory();
+                return int(tally.latencyNs.size()) + tally.errors >= kStudents;
+            },
+            kWaitMs);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    brokerClients.waitForDone();
+    std::sort(tally.latencyNs.begin(), tally.latencyNs.end());
+    std::printf("%d log-ins at once: all answered in %.2f s, median %.2f s, errors %d, "
+                "server CPU %.2f s; first broker connections refused: %d of %d\n",
+                kStudents,
+                seconds,
+                tally.latencyNs.empty() ? 0.0 : tally.latencyNs[tally.latencyNs.size() / 2] / 1e9,
+                tally.errors,
+                server.cpuSeconds() - cpuBefore,
+                refused.load(),
+                tried.load());
+    return tokens;
+}
+
+void giveRewards(ServerUnderLoad &server)
+{
+    const QByteArray token = [&] {
+        Tally tally;
+        QByteArray found;
+        Connection logIn(server.port,
+                         {request("POST",
+                                  "/page/login",
+                                  QByteArray(),
+                                  R"({"login":"teacher","password":"pw-teacher"})",
+                                  "application/json")},
+                         tally);
+        logIn.start(1, [&found](const QByteArray &body) { found = tokenOf(body); });
+        runUntil([&] { return !found.isEmpty() || tally.errors > 0; }, kWaitMs);
+        return found;
+    }();
+    Tally tally;
+    std::vector<std::unique_ptr<Connection>> connections;
+    QElapsedTimer timer;
+    timer.start();
+    for (int c = 0; c < kRewardClients; ++c) {
+        QList<QByteArray> rewards;
+        for (int i = c; i < kStudents; i += kRewardClients)
+            rewards.append(request("POST",
+                                   QByteArray("/quon/lesson/") + kClassId + "/new/award",
+                                   token,
+                                   "target_id=" + studentId(i).toUtf8() + "&award_num=1"));
+        connections.push_back(std::make_unique<Connection>(server.port, rewards, tally));
+        connections.back()->start(kRewards / kRewardClients);
+    }
+    runUntil([&] { return int(tally.latencyNs.size()) >= kRewards; }, 10 * kWaitMs);
+    std::printf("%d rewards given in %.1f s, errors %d\n",
+                kRewards,
+                timer.elapsed() / 1000.0,
+                tally.errors);
+}
+
+void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int clients, int seconds)
+{
+    Tally tally;
+    const double cpuBefore = server.cpuSeconds();
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int c = 0; c < clients; ++c) {
+        QList<QByteArray> calls = classCalls(tokens.at(c % tokens.size()));
+        // Not all in step: each starts at another call.
+        std::rotate(calls.begin(), calls.begin() + c % calls.size(), calls.end());
+        connections.push_back(std::make_unique<Connection>(server.port, calls, tally));
+        connections.back()->start(0);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    runUntil(
+            [&] {
+                server.sampleMemory();
+                return timer.elapsed() >= seconds * 1000;
+            },
+            seconds * 1000 + kWaitMs);
+    for (auto &connection : connections)
+        connection->stop();
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    runUntil(
+            [&] {
+                return std::all_of(connections.begin(), connections.end(), [](const auto &c) {
+                    return c->idle();
+                });
+            },
+            kWaitMs);
+    const QByteArray name = QByteArray::number(clients) + " clients, class calls";
+    printLoad(name.constData(), tally, elapsed, server.cpuSeconds() - cpuBefore, server);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString program = qEnvironmentVariableIsSet("CLASSDESK_CLASSSERVER")
+                                    ? qEnvironmentVariable("CLASSDESK_CLASSSERVER")
+                                    : QStringLiteral(CLASSDESK_CLASSSERVER_PATH);
+    const int seconds = qEnvironmentVariableIsSet("CLASSDESK_BENCH_SECONDS")
+                                ? qEnvironmentVariableIntValue("CLASSDESK_BENCH_SECONDS")
+                                : 30;
+    ServerUnderLoad server;
+    if (!server.start(program))
+        return 1;
+    giveRewards(server);
+    const QList<QByteArray> tokens = logInAll(server);
+    if (std::count(tokens.begin(), tokens.end(), QByteArray()) > 0) {
+        std::fprintf(stderr, "not every student logged in\n");
+        return 1;
+    }
+    for (const int clients : {50, 200})
+        classLoad(server, tokens, clients, seconds);
+    std::printf("server memory: %.1f MiB now, %.1f MiB at most\n",
+                server.residentMiB(),
+                server.peakMiB());
+    return 0;
+}

@@ -1,0 +1,229 @@
+// From SIGTERM to the end of the process: the client in three states (its
+// start page with no server to load it from, its start page loaded from the
+// local class server, and in a class on that server), beside the floors: a
+// bare widgets window and a bare web view with the same page loaded
+// (exitfloor). Each is started afresh for every sample; prints the median,
+// the fastest and the slowest of each. Run by hand (see README.md).
+
+#include "classserverrun.h"
+#include "programrun.h"
+#include "testenvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSamples = 7;
+constexpr int kBoundMs = ProgramRun::kRunBoundMs;
+
+QJsonObject seed()
+{
+    return {{"users",
+             QJsonArray{QJsonObject{{"id", "1001"},
+                                    {"login", "teacher"},
+                                    {"password", "pw-t"},
+                                    {"name", "Ms Lin"},
+                                    {"role", "teacher"}}}},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", "3001"},
+                                    {"title", "Exit"},
+                                    {"teacher", "1001"},
+                                    {"students", QJsonArray{}}}}}};
+}
+
+// Milliseconds from the signal to the end of the process; -1 when it did not
+// end normally within the bound.
+double terminate(QProcess &process)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!ProgramRun::finished(&process, kBoundMs) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void print(const char *name, std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty() || samples.front() < 0) {
+        std::printf("%-32s failed\n", name);
+        return;
+    }
+    std::printf("%-32s median %7.1f ms  fastest %7.1f ms  slowest %7.1f ms\n",
+                name,
+                samples[samples.size() / 2],
+                samples.front(),
+                samples.back());
+    std::fflush(stdout);
+}
+
+// A client started with the arguments, once its log shows the marker.
+std::vector<double> clientSamples(const QString &program,
+                                  const std::function<QStringList()> &arguments,
+                                  const QString &marker)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const auto run = ProgramRun::inFreshHome(program);
+        QProcess *client = run->start(arguments());
+        if (!QTest::qWaitFor([&] { return run->clientLog().contains(marker); }, kBoundMs)) {
+            std::fprintf(stderr, "the client never logged \"%s\"\n", qPrintable(marker));
+            return {-1};
+        }
+        samples.push_back(terminate(*client));
+    }
+    return samples;
+}
+
+// Processor time of a process and of each of its threads (by name), in clock
+// ticks, with each thread's voluntary and forced switches: its wake-ups.
+struct Usage
+{
+    qint64 ticks = 0;
+    QMap<QString, qint64> wakeUps;
+};
+
+Usage usageOf(qint64 pid)
+{
+    Usage usage;
+    const QStringList fields
+            = QString::fromLatin1(
+                      TestEnvironment::readFile(QStringLiteral("/proc/%1/stat").arg(pid)))
+                      .section(')', 1)
+                      .split(' ', Qt::SkipEmptyParts);
+    usage.ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString status
+                = QString::fromLatin1(TestEnvironment::readFile(tasks + '/' + task + "/status"));
+        const QString name = status.section('\n', 0, 0).section('\t', 1);
+        qint64 switches = 0;
+        for (const QString &line : status.split('\n')) {
+            if (line.contains(QLatin1String("ctxt_switches:")))
+                switches += line.section('\t', 1).toLongLong();
+        }
+        usage.wakeUps[name] += switches;
+    }
+    return usage;
+}
+
+// A client in a class with nothing to do: its processor share over a minute
+// and the threads that woke most.
+void idleInClass(const QString &program, const std::function<QStringList()> &arguments)
+{
+    const auto run = ProgramRun::inFreshHome(program);
+    QProcess *client = run->start(arguments());
+    if (!QTest::qWaitFor(
+                [&] { return run->clientLog().contains("channellog:control loginResponse"); },
+                kBoundMs)) {
+        std::printf("idle in a class: the client did not enter\n");
+        return;
+    }
+    QTest::qWait(10000); // the entry's own work settles
+    const Usage before = usageOf(client->processId());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(60000);
+    const Usage after = usageOf(client->processId());
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("idle in a class, %.0f s: %.2f %% of one core\n",
+                seconds,
+                100.0 * double(after.ticks - before.ticks) / double(sysconf(_SC_CLK_TCK))
+                        / seconds);
+    QList<QPair<qint64, QString>> wakers;
+    for (auto it = after.wakeUps.cbegin(); it != after.wakeUps.cend(); ++it)
+        wakers.append({it.value() - before.wakeUps.value(it.key()), it.key()});
+    std::sort(wakers.begin(), wakers.end(), std::greater<>());
+    for (int i = 0; i < std::min(8, int(wakers.size())); ++i)
+        std::printf("  %-20s %6.1f wake-ups/s\n",
+                    qPrintable(wakers.at(i).second),
+                    double(wakers.at(i).first) / seconds);
+    terminate(*client);
+}
+
+std::vector<double> floorSamples(const QStringList &arguments)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        QProcess floor;
+        floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        floor.start(QStringLiteral(CLASSDESK_EXITFLOOR_PATH), arguments);
+        if (!QTest::qWaitFor([&] { return floor.readAll().contains("ready"); }, kBoundMs)) {
+            std::fprintf(stderr, "the floor program never got ready\n");
+            return {-1};
+        }
+        samples.push_back(terminate(floor));
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Laid out as a test's output folder: the program is copied beside this
+    // one, and reads its "app.ini" from the Resources folder next to it.
+    qputenv("CLASSDESK_TEST_ROOT",
+            QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/..")
+                    .toLocal8Bit());
+    qputenv("CLASSDESK_PROGRAM", CLASSDESK_PROGRAM_PATH);
+    qputenv("CLASSDESK_CRASHREPORTER", CLASSDESK_CRASHREPORTER_PATH);
+    qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
+    QCoreApplication application(argc, argv);
+    qRegisterMetaType<QProcess::ExitStatus>();
+    const QString program = ProgramRun::installBesideTest();
+    ClassServerRun server;
+    if (!server.start(seed())) {
+        std::fprintf(stderr, "the class server did not start\n");
+        return 1;
+    }
+    const QString pageLoaded = QStringLiteral("SchedulePage::webViewLoadFinished");
+
+    std::printf("SIGTERM to exit, %d runs each, offscreen\n", kSamples);
+    print("bare widgets window", floorSamples({"widgets"}));
+    print("bare web view, page loaded", floorSamples({"webview", server.baseUrl() + "/"}));
+
+    ProgramRun::writeAppIni(ProgramRun::installation("web", "http://127.0.0.1:1", false));
+    // No server to name a start page: the page stays empty.
+    print("client, start page, no server",
+          clientSamples(
+                  program,
+                  [] { return QStringList(); },
+                  QStringLiteral("SchedulePage::makeStartPageUrl:")));
+
+    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    ProgramRun::writeAppIni(server.clientAppIni(base));
+    print("client, start page loaded",
+          clientSamples(
+                  program, [] { return QStringList(); }, pageLoaded));
+    print("client, in a class",
+          clientSamples(
+                  program,
+                  [&server] {
+                      return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
+                  },
+                  QStringLiteral("channellog:control loginResponse")));
+    if (application.arguments().contains(QStringLiteral("--idle")))
+        idleInClass(program, [&server] {
+            return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
+        });
+    ProgramRun::removeAppIni();
+    return 0;
+}

@@ -1,0 +1,74 @@
+"""The layer check on small trees of its own: what it passes and what fails."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "layercheck.py")
+
+
+def run(files, allowed=""):
+    """Writes the files and the allow-list into a fresh tree and checks it."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        allow = os.path.join(root, "allowed.txt")
+        with open(allow, "w", encoding="utf-8") as f:
+            f.write(allowed)
+        done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow],
+                              capture_output=True, text=True)
+        return done.returncode, done.stderr
+
+
+BASE = {
+    "src/utils/json.h": "#pragma once\n",
+    "src/model/user.h": '#include "utils/json.h"\n',
+    "src/view/mainwindow.h": '#include "model/user.h"\n',
+    "src/main.cpp": '#include "view/mainwindow.h"\n',
+}
+
+
+class LayerCheck(unittest.TestCase):
+    def test_downward_includes_pass(self):
+        self.assertEqual(run(BASE), (0, ""))
+
+    def test_faults(self):
+        cases = {
+            "upward include": (
+                {"src/model/user.cpp": '#include "view/mainwindow.h"\n'}, "",
+                "src/model/user.cpp: includes src/view/mainwindow.h, up from model to view"),
+            "upward include next to the includer": (
+                {"src/utils/a.h": '#include "../view/mainwindow.h"\n'}, "",
+                "up from utils to view"),
+            "kit into src": (
+                {"kits/webpane/pane.cpp": '#include "../../src/utils/json.h"\n'}, "",
+                "kits/webpane/pane.cpp:1: includes src/utils/json.h"),
+            "class server into src": (
+                {"programs/classserver/main.cpp": '#include "../../src/model/user.h"\n'}, "",
+                "programs/classserver/ builds without src/"),
+            "listed include that runs down": (
+                {}, "src/model/user.h -> src/utils/json.h  # no longer upward\n",
+                "no longer runs up the layers: remove the line"),
+            "line without a reason": (
+                {"src/model/user.cpp": '#include "view/mainwindow.h"\n'},
+                "src/model/user.cpp -> src/view/mainwindow.h\n",
+                "expected 'includer -> included  # reason'"),
+        }
+        for name, (extra, allowed, expected) in cases.items():
+            with self.subTest(name):
+                code, errors = run({**BASE, **extra}, allowed)
+                self.assertEqual(code, 1)
+                self.assertIn(expected, errors)
+
+    def test_listed_upward_include_passes(self):
+        files = {**BASE, "src/model/user.cpp": '#include "view/mainwindow.h"\n'}
+        allowed = "src/model/user.cpp -> src/view/mainwindow.h  # the record shows itself\n"
+        self.assertEqual(run(files, allowed), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
