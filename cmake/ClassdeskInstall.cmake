@@ -37,7 +37,9 @@ install(FILES ${linux_out}/cipher.key DESTINATION ${CLASSDESK_INSTALL_DIR}/Resou
 # and the manual pages of the client and the class server, compressed as
 # Debian compresses them. Made with the programs (scripts/package.sh builds
 # only those).
+# Both dates honour SOURCE_DATE_EPOCH, so a rebuild makes the same files.
 string(TIMESTAMP CLASSDESK_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+string(TIMESTAMP CLASSDESK_RELEASE_DATE "%Y-%m-%d" UTC)
 set(package_docs)
 foreach(document debian/changelog man/classdesk.1 man/classserver.1)
     get_filename_component(name ${document} NAME)

@@ -252,16 +252,15 @@ bool ClientContext::loadLocalData()
         return true;
     const QByteArray bytes = file.readAll();
     file.close();
+    if (bytes.isEmpty())
+        return true;
     Encryptor *cipher = Encryptor::instance();
     const QString text
             = cipher ? cipher->aesDecryptByteArray(bytes) : fromUtf8Str(bytes.constData());
-    if (bytes.isEmpty())
-        return true;
 
     // Replaced at the next save either way: say what is lost and why. Key
     // names only, never values (the file holds the user's token).
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    const QJsonObject stored = document.object();
     if (!document.isObject()) {
         qCWarning(lcContext).noquote()
                 << QStringLiteral("ClientContext::loadLocalData local.dat dropped: its %1 bytes "
@@ -269,10 +268,13 @@ bool ClientContext::loadLocalData()
                                   "another installation's key); no signed-in user, language or "
                                   "other stored value is restored")
                            .arg(bytes.size());
+        // Text that decrypts but does not parse stands for an empty store;
+        // bytes that do not decrypt leave what is known untouched.
         if (!text.isEmpty())
             localData.clear();
         return true;
     }
+    const QJsonObject stored = document.object();
     if (stored.contains(QLatin1String(kUserKey))) {
         const QJsonObject user = parseObjectQuietly(
                 decodeFromBase64(Json::getValueString(stored.value(QLatin1String(kUserKey)))));

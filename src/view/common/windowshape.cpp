@@ -94,9 +94,10 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event)
 
 void WindowShape::update()
 {
-    if (!m_window->testAttribute(Qt::WA_WState_Created))
-        return;
-    return;
+    // A mask set before the window exists is kept and given to it when it is
+    // made, so that it is shaped before it is first mapped.
+    const QRegion area = shownArea();
+    m_window->setMask(area.isEmpty() ? kNothingShown : area);
 }
 
 namespace windowshape {

@@ -76,8 +76,8 @@ bool bringToFront(const QProcess *client)
     QByteArray largest;
     qint64 largestArea = 0;
     for (const QByteArray &window : windows->trimmed().split('\n')) {
-        const std::optional<QByteArray> shape
-                = WindowManager::xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        const std::optional<QByteArray> shape = WindowManager::xdotool(
+                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
         if (!shape)
             continue;
         qint64 width = 0;
