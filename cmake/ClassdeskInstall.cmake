@@ -60,8 +60,10 @@ set(CPACK_PACKAGE_NAME classdesk)
 set(CPACK_PACKAGE_VENDOR classdesk)
 set(CPACK_PACKAGE_CONTACT "classdesk <support@classdesk.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client for live online classes")
-set(CPACK_PACKAGE_DESCRIPTION "Teachers, students and assistants meet in one class room: audio and video, \
-a shared whiteboard, courseware and class tools. A class is entered from its web page through a classdesk:// link.")
+# Lines of at most 80 characters, as a package's description wants them.
+set(CPACK_PACKAGE_DESCRIPTION "Teachers, students and assistants meet in one class room: audio and\n\
+video, a shared whiteboard, courseware and class tools. A class is entered\n\
+from its web page through a classdesk:// link.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
