@@ -196,7 +196,9 @@ Result measureClassPath(ClassClient &teacher, ChannelPeer &student)
 // The floors: bare libmosquitto clients on the room's topic at the channel's
 // QoS 1 and protocol (MQTT 5), with TCP_NODELAY as the channel sets it. A
 // payload is "<sent ns> <sequence number> " padded to kMessageBytes.
-const QByteArray kTopic = QStringLiteral("classdesk/%1/all").arg(kRoom).toUtf8();
+// A member publishes under its own id; the room reads every member's.
+const QByteArray kTopic = QStringLiteral("classdesk/%1/all/B1").arg(kRoom).toUtf8();
+const QByteArray kRoomTopic = QStringLiteral("classdesk/%1/all/+").arg(kRoom).toUtf8();
 
 mosquitto *bareClient(const char *user, const char *token, int port, void *data)
 {
@@ -271,7 +273,7 @@ public:
                     }
                     self->m_arrived.release();
                 });
-        mosquitto_subscribe(m_client, nullptr, kTopic.constData(), 1);
+        mosquitto_subscribe(m_client, nullptr, kRoomTopic.constData(), 1);
         mosquitto_loop_start(m_client);
     }
     ~HeardHere() override { endClient(m_client); }
@@ -353,7 +355,7 @@ int runBareSubscriber(int port)
                 std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
                 std::fflush(stdout);
             });
-    mosquitto_subscribe(client, nullptr, kTopic.constData(), 1);
+    mosquitto_subscribe(client, nullptr, kRoomTopic.constData(), 1);
     mosquitto_loop_start(client);
     char byte;
     while (std::fread(&byte, 1, 1, stdin) == 1) {

@@ -1031,6 +1031,93 @@ def seat_pictures():
              [(scaled_shape(hand_glyph, 0.5), hex_colour('#FFB12A'))])
 
 
+# --- A video seat's status bar and name bar. ---
+
+def mic_body(px, py):
+    return sd_capsule(px, py, 50, 20, 50, 46, 14)
+
+
+def mic_stand(px, py):
+    cup = max(abs(sd_circle(px, py, 50, 46, 25)) - 4, 46 - py)
+    stem = sd_capsule(px, py, 50, 72, 50, 86, 4)
+    foot = sd_capsule(px, py, 36, 88, 64, 88, 4)
+    return min(cup, stem, foot)
+
+
+def struck(glyph):
+    """The glyph with a gap along the stroke that crosses it."""
+    return lambda px, py: max(glyph(px, py), -(sd_capsule(px, py, 14, 12, 88, 90, 10)))
+
+
+def slash(px, py):
+    return sd_capsule(px, py, 16, 14, 86, 88, 5)
+
+
+def camera_glyph(px, py):
+    body = sd_box(px, py, 8, 28, 64, 74, 8)
+    lens = sd_polygon(px, py, [(66, 44), (92, 30), (92, 72), (66, 58)])
+    return min(body, lens)
+
+
+def person_glyph(px, py):
+    head = sd_circle(px, py, 50, 30, 17)
+    shoulders = max(sd_circle(px, py, 50, 96, 38), py - 92)
+    return min(head, shoulders)
+
+
+def page_glyph(px, py):
+    return sd_box(px, py, 18, 6, 82, 94, 8)
+
+
+def check_glyph(px, py):
+    return min(sd_capsule(px, py, 32, 52, 46, 67, 6), sd_capsule(px, py, 46, 67, 70, 36, 6))
+
+
+def upright_pen(px, py):
+    return min(sd_box(px, py, 40, 4, 60, 66, 3),
+               sd_polygon(px, py, [(40, 70), (60, 70), (50, 92)]))
+
+
+pen_glyph = rotated(upright_pen, 50, 50, 40)
+
+
+def star_glyph(px, py):
+    points = []
+    for i in range(10):
+        radius = 46 if i % 2 == 0 else 20
+        angle = math.radians(-90 + 36 * i)
+        points.append((50 + radius * math.cos(angle), 54 + radius * math.sin(angle)))
+    return sd_polygon(px, py, points)
+
+
+def seat_bar_icons():
+    """The status bar's 12 px icons and the name bar's 16 px reward star
+    (named without suffix by their style sheets), drawn light over video."""
+    ink = hex_colour('#FFFFFF', 0.95)
+    red = hex_colour('#FF5A5A')
+    green = hex_colour('#3CCB7F')
+    gold = hex_colour('#FFC53D')
+    def icon(name, layers, side=12):
+        save_png('icon/images/preview/%s.png' % name, side, side,
+                 [(scaled_shape(shape, side / 100), colour) for shape, colour in layers])
+
+    icon('someoneoffline', [(struck(person_glyph), hex_colour('#C8CBD6')), (slash, red)])
+    icon('bar_coursware_authorize3',
+         [(lambda px, py: max(page_glyph(px, py), -check_glyph(px, py)), ink),
+          (check_glyph, green)])
+    icon('bar_authorized', [(pen_glyph, gold)])
+    icon('bar_camera_close', [(struck(camera_glyph), ink), (slash, red)])
+    mic = lambda px, py: min(mic_body(px, py), mic_stand(px, py))
+    icon('bar_mic_close', [(struck(mic), ink), (slash, red)])
+    # The volume: the microphone's body fills from the bottom in five steps.
+    for level in range(6):
+        top = 60 - 52 * level / 5
+        filled = lambda px, py, top=top: max(mic_body(px, py), top - py)
+        icon('preview_volume_level%d' % level,
+             [(mic_body, hex_colour('#FFFFFF', 0.55)), (mic_stand, ink), (filled, green)])
+    icon('status_rewardnum', [(star_glyph, gold)], side=16)
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1068,6 +1155,7 @@ def main():
     force_update_cover()
     large_class_background()
     seat_pictures()
+    seat_bar_icons()
 
 
 if __name__ == '__main__':

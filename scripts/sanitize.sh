@@ -8,6 +8,9 @@
 #   CLASSDESK_PLANTED_RACE=1 scripts/sanitize.sh tsan
 #       also switches the planted race on: the TSan run must then fail,
 #       reporting it (proof that the set-up sees races between our threads).
+#   CLASSDESK_PLANTED_LEAK=1 scripts/sanitize.sh asan
+#       also switches the planted leak on: the ASan run must then fail,
+#       reporting it (proof that the leak suppressions hide only Qt's own).
 #
 # Debian's Qt is not instrumented. For ThreadSanitizer a small preloaded shim
 # (tests/sanitize/tsanqtlocks.cpp) tells TSan about Qt's locks and queued
@@ -22,8 +25,9 @@ what=${1:-all}
 jobs=${CLASSDESK_JOBS:-3}
 
 # The tests that run threads of their own (log writers, report senders, the
-# context read from several threads, local-socket peers, the HTTP server's
-# answers from other threads and the class server it runs, the planted race).
+# context read from several threads, local-socket peers, the channel
+# library's threads, the HTTP server's answers from other threads and the
+# class server it runs, the planted race).
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -60,6 +64,8 @@ TSAN_TESTS=(
     tst_windowsnapshotprovider
     tst_zegomediaplayer
     tst_lessoncoursewaredownloader
+    tst_messagelink
+    tst_msgchannelsinks
     tst_httpserver
     tst_classserver
 )

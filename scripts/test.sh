@@ -3,9 +3,11 @@
 # building and their seeds keep passing), then every test: CTest's summary
 # closes the output.
 #
-#   scripts/test.sh            everything, as CI runs it
+#   scripts/test.sh            everything, as CI runs it (with the format
+#                              check of the changed C++ files)
 #   scripts/test.sh -L unit    only the tests of that label (unit, broker,
-#                              browser, gui, e2e), without the fuzz pass
+#                              browser, gui, e2e), without the format check
+#                              and the fuzz pass
 #
 # Arguments go to CTest. Each phase's time is printed as it ends.
 set -euo pipefail
@@ -28,6 +30,10 @@ phase set-up
 "$top/scripts/build.sh"
 phase build
 if [ $# -eq 0 ]; then
+    # The C++ files of the last change (or of a branch, since main) are
+    # formatted as .clang-format says.
+    "$top/scripts/format-check.sh"
+    phase format
     CLASSDESK_JOBS=$jobs CLASSDESK_FUZZ_SEED=1 "$top/scripts/fuzz.sh" 3000
     phase fuzz
 fi

@@ -32,6 +32,22 @@
  * with the "user" object's "userid" and, as password, its "token" without a
  * leading "Bearer ", or its "code" where there is no token.
  *
+ * Senders. The server lets each member publish only under its own user id,
+ * so the library knows who sent a message from the connection it came over,
+ * never from the text: onReciveStreamFrom and onReciveLowQualityMsgFrom say
+ * so, and a message whose text names another sender (the "msg_sender" of a
+ * JSON content) is dropped and recorded (onRecordLog).
+ *
+ * Sizes. A message whose packet would exceed 256 KiB is refused where it is
+ * sent (recorded; a key message is reported as not sent), and the server
+ * refuses larger ones from any member.
+ *
+ * Sessions. The server keeps a member's session (its subscriptions and the
+ * key messages sent to it) for a few minutes after its connection is lost,
+ * so that what the others sent meanwhile reaches it when it is back. The
+ * session ends when the member leaves the room; enterRoom starts afresh,
+ * without what an earlier entry left behind.
+ *
  * Tests may scale the pong period (10 s) and the acknowledgement age of
  * checkSendStatus (8 s) by the factor in the environment variable
  * MESSAGELINK_TIME_SCALE, read when a channel is made. A connection attempt
@@ -65,6 +81,18 @@ public:
     virtual void onReciveStream(const char *type, const char *content) = 0;
     // A message of another member sent with sendLowQualityMessage.
     virtual void onReciveLowQualityMsg(const char *type, const char *message) = 0;
+    // The library calls these two for the messages above, with the user id
+    // of the member who sent it as the server knows it from that member's
+    // login; by default they pass the message on without it.
+    virtual void onReciveStreamFrom(const char * /*sender*/, const char *type, const char *content)
+    {
+        onReciveStream(type, content);
+    }
+    virtual void
+    onReciveLowQualityMsgFrom(const char * /*sender*/, const char *type, const char *message)
+    {
+        onReciveLowQualityMsg(type, message);
+    }
     // A push of the server to the room: "award" for every reward the class's
     // teacher or an assistant sent with sendReward("award_new", ...), and
     // whatever else the server pushes.
@@ -75,7 +103,8 @@ public:
     virtual void onRecvUnusualNOtify(const char *notice) = 0;
     // Whether a key message (sendStream with the key flag) reached the
     // server: result "true" once the server has acknowledged it, "false"
-    // when it was dropped or its connection ended first. The name is
+    // when it was dropped or its connection ended first. Every key message
+    // gets its result, at the latest when the room is left. The name is
     // "startClass" or "endClass" for a content whose "cmdtype" is "start" or
     // "end", else the message's type.
     virtual void onKeyMessageSent(const char *name, const char *result) = 0;

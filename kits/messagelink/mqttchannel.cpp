@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -29,6 +30,11 @@ const int pingPeriodMs = 10000;
 const int ackAgeLimitMs = 8000;
 const int waitingCountLimit = 500;
 const std::size_t queueLimit = 5000;
+// How long the server keeps the session of a member whose connection was lost.
+const int sessionExpirySeconds = 300;
+// How long leaving waits for the network thread's DISCONNECT.
+const int closeWaitMs = 2000;
+const int loopTimeoutMs = 1000;
 const char *const recordTag = "messagelink";
 
 // Login failure codes of MsgChannelNotify::loginFailed.
@@ -59,14 +65,15 @@ double timeScaleFromEnvironment()
     return scale > 0.0 ? scale : 1.0;
 }
 
-// One id per user and device, so that a reconnecting client replaces its
-// own stale session instead of living beside it.
-QString clientIdFor(const QString &userId)
+// One id per user, class and device: a reconnecting client takes over its
+// own session (and what waits in it) instead of living beside it.
+QString clientIdFor(const QString &userId, const QString &roomId)
 {
     QFile machineId(QStringLiteral("/etc/machine-id"));
     QByteArray device = machineId.open(QIODevice::ReadOnly) ? machineId.readAll().trimmed()
                                                             : QSysInfo::machineHostName().toUtf8();
-    return QStringLiteral("classdesk-%1-%2").arg(userId, QString::fromUtf8(device.left(12)));
+    return QStringLiteral("classdesk-%1-%2-%3")
+            .arg(userId, roomId, QString::fromUtf8(device.left(12)));
 }
 
 // The name a key message is reported under.
@@ -100,6 +107,11 @@ void trustSystemCertificates(mosquitto *client)
                       nullptr);
 }
 
+QString tooLargeNotice(int bytes)
+{
+    return QStringLiteral("message of %1 bytes too large: dropped").arg(bytes);
+}
+
 QString onlineReasonOf(const mosquitto_property *properties)
 {
     char *name = nullptr;
@@ -116,22 +128,85 @@ QString onlineReasonOf(const mosquitto_property *properties)
 
 } // namespace
 
-// One libmosquitto client; replaced by a new one for every connection the
-// caller asks for, so that stale events can be told from current ones.
+// One libmosquitto client and the network thread that runs it: the thread
+// connects, again after every loss (waiting 1 s, then up to 4 s), and hands
+// each event of the client to the channel. A connection is made anew for
+// every connection the caller asks for, so that stale events can be told
+// from current ones. libmosquitto sends CONNECT properties (the session
+// expiry that keeps a member's session, the largest packet it takes) only
+// with mosquitto_connect_bind_v5, which waits for the TCP connection: so
+// every connection is made on this thread, never on the library thread.
 struct MqttChannel::Connection
 {
-    MqttChannel *channel = nullptr;
-    std::uint64_t number = 0;
+    Connection(MqttChannel *owner, std::uint64_t connectionNumber)
+        : number(connectionNumber)
+        , m_channel(owner)
+    {}
+    ~Connection()
+    {
+        if (client)
+            mosquitto_destroy(client);
+        mosquitto_property_free_all(&connectProperties);
+    }
+
+    const std::uint64_t number;
     mosquitto *client = nullptr;
+    QByteArray host;
+    int port = 0;
+    mosquitto_property *connectProperties = nullptr;
+
+    static void start(const std::shared_ptr<Connection> &self)
+    {
+        self->m_thread = std::thread([self] { self->run(); });
+    }
+
+    // Lets go of the channel, then ends the connection, with the will or
+    // without, keeping the member's session or ending it, and the thread.
+    // Waits a moment for the thread; one caught in a slow TCP connect ends
+    // by itself later.
+    void close(int disconnectReason, ServerSession session)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_linkMutex);
+            m_channel = nullptr;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_stopping = true;
+            m_stopAskedAt = LibraryThread::Clock::now();
+            m_disconnectReason = disconnectReason;
+            m_endSession = session == ServerSession::End;
+        }
+        m_changed.notify_all();
+        sendDisconnect();
+        std::unique_lock<std::mutex> lock(m_stateMutex);
+        const bool finished = m_changed.wait_for(
+                lock, milliseconds(closeWaitMs), [this] { return m_finished; });
+        lock.unlock();
+        if (finished)
+            m_thread.join();
+        else
+            m_thread.detach();
+    }
 
     static Connection *of(void *userData) { return static_cast<Connection *>(userData); }
+
+    // Hands an event to the channel unless it has let go of this connection.
+    template<typename Call>
+    void post(Call call)
+    {
+        std::lock_guard<std::mutex> lock(m_linkMutex);
+        if (MqttChannel *channel = m_channel)
+            channel->networkEvent(number, [channel, call = std::move(call)] { call(channel); });
+    }
 
     static void
     connected(mosquitto *, void *userData, int reasonCode, int, const mosquitto_property *)
     {
         Connection *self = of(userData);
-        self->channel->networkEvent(
-                self, [channel = self->channel, reasonCode] { channel->onConnected(reasonCode); });
+        if (reasonCode == 0)
+            self->m_loggedIn = true;
+        self->post([reasonCode](MqttChannel *channel) { channel->onConnected(reasonCode); });
     }
 
     static void subscribed(mosquitto *,
@@ -143,23 +218,21 @@ struct MqttChannel::Connection
     {
         Connection *self = of(userData);
         QVector<int> granted(grants, grants + count);
-        self->channel->networkEvent(
-                self, [channel = self->channel, granted] { channel->onSubscribed(granted); });
+        self->post([granted](MqttChannel *channel) { channel->onSubscribed(granted); });
     }
 
     static void disconnected(mosquitto *, void *userData, int, const mosquitto_property *)
     {
         Connection *self = of(userData);
-        self->channel->networkEvent(self, [channel = self->channel] { channel->onDisconnected(); });
+        self->post([](MqttChannel *channel) { channel->onDisconnected(); });
     }
 
     static void
     published(mosquitto *, void *userData, int mid, int reasonCode, const mosquitto_property *)
     {
         Connection *self = of(userData);
-        self->channel->networkEvent(self, [channel = self->channel, mid, reasonCode] {
-            channel->onPublished(mid, reasonCode);
-        });
+        self->post(
+                [mid, reasonCode](MqttChannel *channel) { channel->onPublished(mid, reasonCode); });
     }
 
     // libmosquitto reports some failures, a refused certificate among them,
@@ -170,9 +243,7 @@ struct MqttChannel::Connection
             return;
         Connection *self = of(userData);
         const QString line = QString::fromUtf8(text);
-        self->channel->networkEvent(self, [channel = self->channel, line, level] {
-            channel->onLibraryLog(level, line);
-        });
+        self->post([line, level](MqttChannel *channel) { channel->onLibraryLog(level, line); });
     }
 
     static void message(mosquitto *,
@@ -184,28 +255,123 @@ struct MqttChannel::Connection
         const QString topic = QString::fromUtf8(message->topic);
         const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
         const QString reason = onlineReasonOf(properties);
-        self->channel->networkEvent(self, [channel = self->channel, topic, payload, reason] {
+        self->post([topic, payload, reason](MqttChannel *channel) {
             channel->onMessage(topic, payload, reason);
         });
     }
+
+private:
+    void run()
+    {
+        int retrySeconds = 1;
+        while (!stopAsked()) {
+            const int rc = mosquitto_connect_bind_v5(
+                    client, host.constData(), port, keepAliveSeconds, nullptr, connectProperties);
+            if (rc == MOSQ_ERR_SUCCESS) {
+                // Asked to stop while it connected: the DISCONNECT goes out now.
+                if (stopAsked())
+                    sendDisconnect();
+                while (mosquitto_loop(client, loopTimeoutMs, 1) == MOSQ_ERR_SUCCESS
+                       && !stopOverdue()) {
+                }
+            } else {
+                const QString reason = QString::fromUtf8(
+                        rc == MOSQ_ERR_ERRNO ? strerror(errno) : mosquitto_strerror(rc));
+                post([reason](MqttChannel *channel) { channel->onConnectFailed(reason); });
+            }
+            if (m_loggedIn.exchange(false))
+                retrySeconds = 1;
+            if (waitForStop(seconds(retrySeconds)))
+                break;
+            retrySeconds = std::min(retrySeconds * 2, 4);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+
+    void sendDisconnect()
+    {
+        int reason = MQTT_RC_NORMAL_DISCONNECTION;
+        bool endSession = false;
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            reason = m_disconnectReason;
+            endSession = m_endSession;
+        }
+        mosquitto_property *properties = nullptr;
+        if (endSession)
+            mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+        mosquitto_disconnect_v5(client, reason, properties);
+        mosquitto_property_free_all(&properties);
+    }
+
+    bool stopAsked()
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        return m_stopping;
+    }
+
+    // The DISCONNECT could not go out in time (a peer that reads nothing).
+    bool stopOverdue()
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        return m_stopping
+               && LibraryThread::Clock::now() - m_stopAskedAt > milliseconds(closeWaitMs);
+    }
+
+    bool waitForStop(milliseconds delay)
+    {
+        std::unique_lock<std::mutex> lock(m_stateMutex);
+        return m_changed.wait_for(lock, delay, [this] { return m_stopping; });
+    }
+
+    std::mutex m_linkMutex;
+    MqttChannel *m_channel; // null once the channel let go
+    std::atomic<bool> m_loggedIn{false};
+
+    std::mutex m_stateMutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    bool m_finished = false;
+    LibraryThread::Clock::time_point m_stopAskedAt;
+    int m_disconnectReason = MQTT_RC_NORMAL_DISCONNECTION;
+    bool m_endSession = false;
+
+    std::thread m_thread;
 };
 
 MqttChannel::MqttChannel()
     : m_timeScale(timeScaleFromEnvironment())
 {}
 
-MqttChannel::~MqttChannel() = default;
+MqttChannel::~MqttChannel()
+{
+    m_thread.stop();
+    // The network thread must not reach a freed channel.
+    closeConnection();
+}
 
 void MqttChannel::release(MqttChannel *channel)
 {
-    channel->m_released = true;
-    channel->m_thread.post([channel] { channel->leave(); });
-    if (!channel->m_thread.isCurrent()) {
-        delete channel;
+    if (channel->m_thread.isCurrent()) {
+        // Asked from inside a notification: silent at once, for the thread
+        // cannot wait for itself.
+        channel->m_released = true;
+        channel->m_thread.post([channel] { channel->leave(); });
+        std::thread([channel] { delete channel; }).detach();
         return;
     }
-    // Asked from inside a notification: the thread cannot wait for itself.
-    std::thread([channel] { delete channel; }).detach();
+    // While the room is left only the key messages' results are told: each
+    // one waiting gets its result before the release returns.
+    channel->m_releasing = true;
+    channel->m_thread.post([channel] {
+        channel->leave();
+        channel->m_released = true;
+    });
+    delete channel;
 }
 
 std::chrono::milliseconds MqttChannel::scaled(int milliseconds) const
@@ -217,7 +383,7 @@ template<typename Call>
 void MqttChannel::notify(Call call)
 {
     MsgChannelNotify *target = m_notify.load();
-    if (target && !m_released)
+    if (target && !m_released && !m_releasing)
         call(target);
 }
 
@@ -225,7 +391,7 @@ template<typename Call>
 void MqttChannel::notifyMembers(Call call)
 {
     OnlineMembersNotify *target = m_membersNotify.load();
-    if (target && !m_released)
+    if (target && !m_released && !m_releasing)
         call(target);
 }
 
@@ -240,9 +406,9 @@ void MqttChannel::keyResult(const QString &keyName, bool delivered)
     if (keyName.isEmpty())
         return;
     const QByteArray name = keyName.toUtf8();
-    notify([&](MsgChannelNotify *n) {
-        n->onKeyMessageSent(name.constData(), delivered ? "true" : "false");
-    });
+    MsgChannelNotify *target = m_notify.load();
+    if (target && !m_released)
+        target->onKeyMessageSent(name.constData(), delivered ? "true" : "false");
 }
 
 std::uint64_t MqttChannel::beginWaiting()
@@ -291,20 +457,20 @@ void MqttChannel::leaveRoom()
 void MqttChannel::sendStream(
         const char *type, const char *content, const char *target, bool keyFlag, bool dropIfOffline)
 {
-    const QString to = QString::fromUtf8(target ? target : "");
     RoomWire::Envelope envelope{RoomWire::KindStream,
                                 QString::fromUtf8(type ? type : ""),
                                 QString::fromUtf8(content ? content : ""),
                                 QString(),
-                                to};
+                                QString::fromUtf8(target ? target : "")};
     Outgoing outgoing;
-    outgoing.leaf = to.isEmpty() ? QStringLiteral("all") : QStringLiteral("user/") + to;
     if (keyFlag)
         outgoing.keyName = keyNameFor(envelope.type, envelope.content);
     outgoing.ticket = beginWaiting();
     m_thread.post([this, envelope, outgoing, dropIfOffline]() mutable {
-        if (m_session)
+        if (m_session) {
             envelope.from = m_session->self.userId;
+            outgoing.leaf = RoomWire::messageLeaf(envelope.to, envelope.from);
+        }
         outgoing.payload = RoomWire::encode(envelope);
         send(outgoing, dropIfOffline);
     });
@@ -317,7 +483,7 @@ void MqttChannel::sendLowQualityMessage(const char *type, const char *content, c
                                       QString::fromUtf8(content ? content : ""),
                                       QString(),
                                       QString::fromUtf8(target ? target : "")};
-    m_thread.post([this, envelope] { sendLowQuality(envelope, envelope.to); });
+    m_thread.post([this, envelope] { sendLowQuality(envelope); });
 }
 
 void MqttChannel::sendReward(const char *type, const char *content, const char *target)
@@ -360,9 +526,8 @@ void MqttChannel::searchMembers(const char *keyword)
     m_thread.post([this, text] { answerSearch(text); });
 }
 
-void MqttChannel::networkEvent(const Connection *connection, LibraryThread::Task task)
+void MqttChannel::networkEvent(std::uint64_t number, LibraryThread::Task task)
 {
-    const std::uint64_t number = connection->number;
     m_thread.post([this, number, task = std::move(task)] {
         // Events of a connection closed meanwhile are stale.
         if (m_connection && m_connection->number == number)
@@ -374,8 +539,9 @@ void MqttChannel::networkEvent(const Connection *connection, LibraryThread::Task
 
 void MqttChannel::startSession(const QByteArray &enterJson)
 {
-    closeConnection();
+    closeConnection(Presence::EmptyByWill, ServerSession::End);
     dropWaiting(true);
+    m_beforeLogin.clear();
     m_session.reset();
     const QJsonObject enter = QJsonDocument::fromJson(enterJson).object();
     const QJsonObject user = enter.value("user").toObject();
@@ -398,7 +564,7 @@ void MqttChannel::startSession(const QByteArray &enterJson)
         notify([](MsgChannelNotify *n) { n->loginFailed(BadEnterText); });
         return;
     }
-    session->clientId = clientIdFor(session->self.userId);
+    session->clientId = clientIdFor(session->self.userId, session->roomId);
     m_session = std::move(session);
     record(QStringLiteral("enter room %1 as %2").arg(m_session->roomId, m_session->self.userId));
     connectTo(address);
@@ -432,8 +598,10 @@ void MqttChannel::leave()
         mosquitto_property_free_all(&properties);
         loggedOut = true;
     }
-    closeConnection(loggedOut ? Presence::AlreadyEmptied : Presence::EmptyByWill);
+    closeConnection(loggedOut ? Presence::AlreadyEmptied : Presence::EmptyByWill,
+                    ServerSession::End);
     dropWaiting(true);
+    m_beforeLogin.clear();
     m_session.reset();
 }
 
@@ -446,20 +614,25 @@ void MqttChannel::connectTo(const QString &address)
         notify([](MsgChannelNotify *n) { n->loginFailed(BadEnterText); });
         return;
     }
-    const QByteArray host = url.host().toUtf8();
-    const int port = url.port(tls ? 8883 : 1883);
-
-    auto connection = std::make_unique<Connection>();
-    connection->channel = this;
-    connection->number = ++m_connectionCount;
+    auto connection = std::make_shared<Connection>(this, ++m_connectionCount);
+    // Clean start off: the server keeps the session while the member is away.
     connection->client
-            = mosquitto_new(m_session->clientId.toUtf8().constData(), true, connection.get());
+            = mosquitto_new(m_session->clientId.toUtf8().constData(), false, connection.get());
     if (!connection->client) {
         record(QStringLiteral("no client: %1").arg(QString::fromUtf8(strerror(errno))));
         notify([](MsgChannelNotify *n) { n->loginFailed(Unreachable); });
         return;
     }
+    connection->host = url.host().toUtf8();
+    connection->port = url.port(tls ? 8883 : 1883);
+    mosquitto_property_add_int32(&connection->connectProperties,
+                                 MQTT_PROP_SESSION_EXPIRY_INTERVAL,
+                                 sessionExpirySeconds);
+    mosquitto_property_add_int32(&connection->connectProperties,
+                                 MQTT_PROP_MAXIMUM_PACKET_SIZE,
+                                 RoomWire::MaxPacketBytes);
     mosquitto *client = connection->client;
+    mosquitto_threaded_set(client, true);
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
     if (tls)
@@ -474,7 +647,6 @@ void MqttChannel::connectTo(const QString &address)
     const QByteArray presence
             = RoomWire::roomTopic(m_session->roomId, "presence/" + m_session->self.userId).toUtf8();
     mosquitto_will_set_v5(client, presence.constData(), 0, nullptr, 1, true, willProperties);
-    mosquitto_reconnect_delay_set(client, 1, 4, true);
     mosquitto_connect_v5_callback_set(client, &Connection::connected);
     mosquitto_subscribe_v5_callback_set(client, &Connection::subscribed);
     mosquitto_disconnect_v5_callback_set(client, &Connection::disconnected);
@@ -482,22 +654,14 @@ void MqttChannel::connectTo(const QString &address)
     mosquitto_message_v5_callback_set(client, &Connection::message);
     mosquitto_log_callback_set(client, &Connection::logged);
 
-    m_connection = std::move(connection);
+    m_connection = connection;
     m_phase = Phase::Connecting;
     notify([](MsgChannelNotify *n) { n->onStartConnect(); });
     record(QStringLiteral("connect to %1:%2%3")
                    .arg(url.host())
-                   .arg(port)
+                   .arg(connection->port)
                    .arg(tls ? " over TLS" : ""));
-    // The network thread must run before the connection starts, or a
-    // failed first attempt is never retried.
-    mosquitto_loop_start(client);
-    const int rc = mosquitto_connect_async(client, host.constData(), port, keepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        record(QStringLiteral("connect failed: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
-        failAttempt(Unreachable);
-        return;
-    }
+    Connection::start(connection);
     const std::uint64_t number = m_connection->number;
     m_connectTimer = m_thread.postAfter(milliseconds(connectTimeoutMs), [this, number] {
         m_connectTimer = 0;
@@ -516,7 +680,7 @@ void MqttChannel::failAttempt(int code)
     notify([code](MsgChannelNotify *n) { n->loginFailed(code); });
 }
 
-void MqttChannel::closeConnection(Presence presence)
+void MqttChannel::closeConnection(Presence presence, ServerSession session)
 {
     if (m_connectTimer)
         m_thread.cancel(m_connectTimer);
@@ -533,15 +697,12 @@ void MqttChannel::closeConnection(Presence presence)
     m_inFlight.clear();
     if (!m_connection)
         return;
-    const std::unique_ptr<Connection> connection = std::move(m_connection);
+    const std::shared_ptr<Connection> connection = std::move(m_connection);
     // Closed for another connection or room, the member must not seem to
     // stay: the broker publishes the will that empties its presence.
-    mosquitto_disconnect_v5(connection->client,
-                            presence == Presence::EmptyByWill ? MQTT_RC_DISCONNECT_WITH_WILL_MSG
-                                                              : MQTT_RC_NORMAL_DISCONNECTION,
-                            nullptr);
-    mosquitto_loop_stop(connection->client, false);
-    mosquitto_destroy(connection->client);
+    connection->close(presence == Presence::EmptyByWill ? MQTT_RC_DISCONNECT_WITH_WILL_MSG
+                                                        : MQTT_RC_NORMAL_DISCONNECTION,
+                      session);
 }
 
 void MqttChannel::dropWaiting(bool reportKeys)
@@ -558,20 +719,30 @@ void MqttChannel::dropWaiting(bool reportKeys)
 
 void MqttChannel::send(Outgoing outgoing, bool dropIfOffline)
 {
+    // The server would end the connection of a member sending it.
+    if (outgoing.payload.size() > RoomWire::MaxEnvelopeBytes) {
+        refuse(outgoing, tooLargeNotice(outgoing.payload.size()));
+        return;
+    }
     if (m_phase == Phase::LoggedIn && publish(outgoing, 1))
         return;
     if (!m_session || dropIfOffline) {
-        endWaiting(outgoing.ticket);
-        keyResult(outgoing.keyName, false);
+        refuse(outgoing, QString());
         return;
     }
     if (m_queue.size() >= queueLimit) {
-        record(QStringLiteral("send queue full: oldest message dropped"));
-        endWaiting(m_queue.front().ticket);
-        keyResult(m_queue.front().keyName, false);
+        refuse(m_queue.front(), QStringLiteral("send queue full: oldest message dropped"));
         m_queue.pop_front();
     }
     m_queue.push_back(std::move(outgoing));
+}
+
+void MqttChannel::refuse(const Outgoing &outgoing, const QString &reason)
+{
+    if (!reason.isEmpty())
+        record(reason);
+    endWaiting(outgoing.ticket);
+    keyResult(outgoing.keyName, false);
 }
 
 bool MqttChannel::publish(const Outgoing &outgoing, int qos)
@@ -604,16 +775,18 @@ void MqttChannel::flushQueue()
     }
 }
 
-void MqttChannel::sendLowQuality(const RoomWire::Envelope &envelope, const QString &target)
+void MqttChannel::sendLowQuality(RoomWire::Envelope envelope)
 {
     if (m_phase != Phase::LoggedIn)
         return;
-    RoomWire::Envelope stamped = envelope;
-    stamped.from = m_session->self.userId;
+    envelope.from = m_session->self.userId;
     Outgoing outgoing;
-    outgoing.leaf = target.isEmpty() ? QStringLiteral("all") : QStringLiteral("user/") + target;
-    outgoing.payload = RoomWire::encode(stamped);
-    publish(outgoing, 0);
+    outgoing.leaf = RoomWire::messageLeaf(envelope.to, envelope.from);
+    outgoing.payload = RoomWire::encode(envelope);
+    if (outgoing.payload.size() > RoomWire::MaxEnvelopeBytes)
+        record(tooLargeNotice(outgoing.payload.size()));
+    else
+        publish(outgoing, 0);
 }
 
 void MqttChannel::sendPing()
@@ -734,7 +907,8 @@ void MqttChannel::onConnected(int reasonCode)
     }
     notify([](MsgChannelNotify *n) { n->onConnectSucess(); });
     m_phase = Phase::Subscribing;
-    const QStringList leaves{"all", "user/" + m_session->self.userId, "presence/+", "push"};
+    const QStringList leaves{
+            "all/+", "user/" + m_session->self.userId + "/+", "presence/+", "push"};
     QList<QByteArray> topics;
     std::vector<char *> pointers;
     for (const QString &leaf : leaves)
@@ -805,10 +979,16 @@ void MqttChannel::onAnnounced(int reasonCode)
         m_thread.cancel(m_connectTimer);
     m_connectTimer = 0;
     m_phase = Phase::LoggedIn;
+    m_session->entered = true;
     flushQueue();
     notify([](MsgChannelNotify *n) { n->loginResponse(); });
     const int count = m_members.size();
     notifyMembers([count](OnlineMembersNotify *n) { n->onMemberChanged(count); });
+    while (!m_beforeLogin.empty() && m_phase == Phase::LoggedIn) {
+        const Heard heard = std::move(m_beforeLogin.front());
+        m_beforeLogin.pop_front();
+        deliver(heard.leaf, heard.sender, heard.envelope);
+    }
     if (!m_pingTimer)
         m_pingTimer = m_thread.postAfter(scaled(pingPeriodMs), [this] { sendPing(); });
 }
@@ -828,6 +1008,15 @@ void MqttChannel::onDisconnected()
         record(QStringLiteral("connection failed before login"));
         failAttempt(Unreachable);
     }
+}
+
+void MqttChannel::onConnectFailed(const QString &reason)
+{
+    // A reconnection is tried again by the network thread, quietly.
+    if (m_phase != Phase::Connecting)
+        return;
+    record(QStringLiteral("connect failed: %1").arg(reason));
+    failAttempt(Unreachable);
 }
 
 void MqttChannel::onLibraryLog(int level, const QString &line)
@@ -875,11 +1064,38 @@ void MqttChannel::onMessage(const QString &topic,
         onPresence(leaf.mid(9), payload, onlineReason);
         return;
     }
+    // The server's pushes come from its own login; every other message's
+    // sender is the member whose id its topic carries.
+    const QString sender = leaf == "push" ? QString() : RoomWire::senderOfLeaf(leaf);
+    if (leaf != "push" && (sender.isEmpty() || sender == m_session->self.userId))
+        return;
     RoomWire::Envelope envelope;
-    if (!RoomWire::decode(payload, &envelope)) {
+    if (payload.size() > RoomWire::MaxPacketBytes || !RoomWire::decode(payload, &envelope)) {
         record(QStringLiteral("unreadable message on %1: dropped").arg(leaf));
         return;
     }
+    if (!sender.isEmpty() && RoomWire::namesAnotherSender(envelope, sender)) {
+        record(QStringLiteral("message of %1 naming another sender: dropped").arg(sender));
+        return;
+    }
+    // What the server kept for a returning member waits for its login to be
+    // reported. What it kept from an earlier entry (one whose leave did not
+    // reach it: a crash, a lost connection) belongs to that entry.
+    if (m_phase != Phase::LoggedIn) {
+        if (!m_session->entered)
+            return;
+        if (m_beforeLogin.size() >= queueLimit)
+            m_beforeLogin.pop_front();
+        m_beforeLogin.push_back({leaf, sender, envelope});
+        return;
+    }
+    deliver(leaf, sender, envelope);
+}
+
+void MqttChannel::deliver(const QString &leaf,
+                          const QString &sender,
+                          const RoomWire::Envelope &envelope)
+{
     const QByteArray type = envelope.type.toUtf8();
     const QByteArray content = envelope.content.toUtf8();
     const char *t = type.constData();
@@ -895,10 +1111,10 @@ void MqttChannel::onMessage(const QString &topic,
             notify([&](MsgChannelNotify *n) { n->onScanQRCodeUpload(c); });
         return;
     }
-    if (envelope.from == m_session->self.userId)
-        return;
+    const QByteArray from = sender.toUtf8();
+    const char *f = from.constData();
     if (envelope.kind == RoomWire::KindStream)
-        notify([&](MsgChannelNotify *n) { n->onReciveStream(t, c); });
+        notify([&](MsgChannelNotify *n) { n->onReciveStreamFrom(f, t, c); });
     else if (envelope.kind == RoomWire::KindLowQuality)
-        notify([&](MsgChannelNotify *n) { n->onReciveLowQualityMsg(t, c); });
+        notify([&](MsgChannelNotify *n) { n->onReciveLowQualityMsgFrom(f, t, c); });
 }

@@ -18,11 +18,12 @@
 struct mosquitto;
 
 /*
- * A channel over MQTT v5 through libmosquitto. libmosquitto's network thread
- * only hands its events over to the channel's LibraryThread, where all state
- * lives and every notification is made; operations post their work there
- * too. Only the acknowledgement ages that checkSendStatus reads are shared,
- * under a mutex.
+ * A channel over MQTT v5 through libmosquitto. Each connection runs its
+ * libmosquitto client on a network thread of its own, which only hands the
+ * client's events over to the channel's LibraryThread, where all state lives
+ * and every notification is made; operations post their work there too.
+ * Only the acknowledgement ages that checkSendStatus reads are shared, under
+ * a mutex.
  */
 class MqttChannel final : public ChannelInterface
 {
@@ -50,9 +51,9 @@ public:
     // thread (waiting for it unless called from it) and frees the channel.
     static void release(MqttChannel *channel);
 
-    // libmosquitto's callbacks, on its network thread.
+    // A connection's events, on its network thread.
     struct Connection;
-    void networkEvent(const Connection *connection, LibraryThread::Task task);
+    void networkEvent(std::uint64_t connectionNumber, LibraryThread::Task task);
 
 private:
     enum class Phase { Idle, Connecting, Subscribing, Announcing, LoggedIn, Reconnecting };
@@ -63,6 +64,8 @@ private:
         QString password;
         QString clientId;
         RoomWire::Member self;
+        // Logged in before: a new connection is the member's return.
+        bool entered = false;
     };
 
     // A message waiting to be sent or acknowledged.
@@ -81,17 +84,22 @@ private:
     void connectTo(const QString &address);
     void failAttempt(int code);
     enum class Presence { EmptyByWill, AlreadyEmptied };
-    void closeConnection(Presence presence = Presence::EmptyByWill);
+    // Whether the server keeps the member's session for its return.
+    enum class ServerSession { Keep, End };
+    void closeConnection(Presence presence = Presence::EmptyByWill,
+                         ServerSession session = ServerSession::Keep);
     void dropWaiting(bool reportKeys);
     void send(Outgoing outgoing, bool dropIfOffline);
+    void refuse(const Outgoing &outgoing, const QString &reason);
     bool publish(const Outgoing &outgoing, int qos);
     void flushQueue();
-    void sendLowQuality(const RoomWire::Envelope &envelope, const QString &target);
+    void sendLowQuality(RoomWire::Envelope envelope);
     void answerMemberList(int start, int end);
     void answerSearch(const QString &keyword);
     void sendPing();
 
     void onConnected(int reasonCode);
+    void onConnectFailed(const QString &reason);
     void onSubscribed(const QVector<int> &grants);
     void onAnnounced(int reasonCode);
     void refuseRoom();
@@ -99,6 +107,7 @@ private:
     void onPublished(int mid, int reasonCode);
     void onLibraryLog(int level, const QString &line);
     void onMessage(const QString &topic, const QByteArray &payload, const QString &onlineReason);
+    void deliver(const QString &leaf, const QString &sender, const RoomWire::Envelope &envelope);
     void onPresence(const QString &userId, const QByteArray &payload, const QString &onlineReason);
 
     // Members change quietly until the login is reported.
@@ -121,6 +130,8 @@ private:
     std::atomic<MsgChannelNotify *> m_notify{nullptr};
     std::atomic<OnlineMembersNotify *> m_membersNotify{nullptr};
     std::atomic<bool> m_released{false};
+    // Released, leaving the room: only key messages' results are told.
+    std::atomic<bool> m_releasing{false};
 
     // Shared with checkSendStatus.
     std::mutex m_waitingMutex;
@@ -129,7 +140,7 @@ private:
 
     // Library thread only.
     std::unique_ptr<Session> m_session;
-    std::unique_ptr<Connection> m_connection;
+    std::shared_ptr<Connection> m_connection;
     std::uint64_t m_connectionCount = 0;
     Phase m_phase = Phase::Idle;
     std::uint64_t m_connectTimer = 0;
@@ -140,6 +151,15 @@ private:
     std::deque<Outgoing> m_queue;
     std::map<int, Outgoing> m_inFlight;
     QVector<RoomWire::Member> m_members; // this user first, then by arrival
+    // What the server kept for a returning member, until the login is
+    // reported.
+    struct Heard
+    {
+        QString leaf;
+        QString sender;
+        RoomWire::Envelope envelope;
+    };
+    std::deque<Heard> m_beforeLogin;
 
     // Last: its thread runs tasks that use the members above.
     LibraryThread m_thread;

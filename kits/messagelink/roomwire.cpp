@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace RoomWire {
 
@@ -65,6 +66,34 @@ bool splitTopic(const QString &topic, QString *roomId, QString *leaf)
     *roomId = topic.mid(topicRoot.size(), slash - topicRoot.size());
     *leaf = topic.mid(slash + 1);
     return true;
+}
+
+QString messageLeaf(const QString &target, const QString &sender)
+{
+    return target.isEmpty() ? QStringLiteral("all/") + sender
+                            : QStringLiteral("user/%1/%2").arg(target, sender);
+}
+
+QString senderOfLeaf(const QString &leaf)
+{
+    const QStringList levels = leaf.split('/');
+    const bool named = (levels.size() == 2 && (levels[0] == "all" || levels[0] == "reward"))
+                       || (levels.size() == 3 && levels[0] == "user");
+    return named ? levels.last() : QString();
+}
+
+bool namesAnotherSender(const Envelope &envelope, const QString &sender)
+{
+    if (!envelope.from.isEmpty() && envelope.from != sender)
+        return true;
+    // Only a content that claims a sender is read as JSON.
+    if (!envelope.content.contains(QLatin1String("msg_sender")))
+        return false;
+    const QString claimed = QJsonDocument::fromJson(envelope.content.toUtf8())
+                                    .object()
+                                    .value(QLatin1String("msg_sender"))
+                                    .toString();
+    return !claimed.isEmpty() && claimed != sender;
 }
 
 QString roleName(const QString &enterRole)

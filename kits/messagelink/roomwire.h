@@ -7,8 +7,10 @@
 /*
  * What travels between the channel library and the broker. Every topic of a
  * room lies under "classdesk/<roomid>/":
- *   all              messages to the whole room
- *   user/<userid>    messages to one user (only that user may read it)
+ *   all/<sender>     messages of that member to the whole room
+ *   user/<userid>/<sender>
+ *                    messages of that member to one user (only that user
+ *                    may read them)
  *   presence/<id>    the member's record, retained while it is logged in;
  *                    an empty payload (its last will, or its logout) means
  *                    it is gone
@@ -17,10 +19,20 @@
  *                    member writes it, only the server reads it; the server
  *                    pushes those of the class's teacher or assistants only)
  *   ping/<userid>    the round trips timed for onPong (nobody reads them)
- * Messages are JSON envelopes {"kind", "type", "content", "from", "to"}
- * whose content travels as an exact string.
+ * A member may publish only on topics that carry its own id, so the topic,
+ * which the broker binds to the member's login, names the sender; the texts
+ * cannot. Messages are JSON envelopes {"kind", "type", "content", "from",
+ * "to"} whose content travels as an exact string.
  */
 namespace RoomWire {
+
+// The largest packet the broker takes from a member and a member takes from
+// the broker: room for the largest in-class message (the state of a full
+// class, a long chat text), far below what would let one member flood the
+// others. A larger message is refused where it is sent.
+inline constexpr int MaxPacketBytes = 256 * 1024;
+// The largest envelope that fits in a packet with its topic.
+inline constexpr int MaxEnvelopeBytes = MaxPacketBytes - 1024;
 
 inline constexpr const char *KindStream = "stream";
 inline constexpr const char *KindLowQuality = "low";
@@ -48,9 +60,20 @@ QByteArray encode(const Envelope &envelope);
 bool decode(const QByteArray &payload, Envelope *envelope);
 
 QString roomTopic(const QString &roomId, const QString &leaf);
-// The room and the leaf of a room topic ("all", "push", "presence/u1" ...);
-// false for any other topic.
+// The room and the leaf of a room topic ("all/u1", "push", "presence/u1"
+// ...); false for any other topic.
 bool splitTopic(const QString &topic, QString *roomId, QString *leaf);
+
+// The leaf a member's message goes out on: the room's without a target,
+// else the target's, each under the sender's id.
+QString messageLeaf(const QString &target, const QString &sender);
+// The member a message leaf ("all/<id>", "user/<target>/<id>") or reward
+// leaf ("reward/<id>") names as its sender; empty for any other leaf.
+QString senderOfLeaf(const QString &leaf);
+// Whether the message's text names another sender than the one its topic
+// names: the envelope's "from", or the "msg_sender" a JSON content carries
+// (the field in which the class's messages name their sender).
+bool namesAnotherSender(const Envelope &envelope, const QString &sender);
 
 struct Member
 {

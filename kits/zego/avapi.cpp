@@ -124,6 +124,7 @@ void leaveRoomOnKitThread()
     }
     for (int channel : {0, 1})
         stopExternalCapture(channel, factories.value(channel));
+    closeMedia();
     room.reset();
 }
 
@@ -202,6 +203,7 @@ void loginOnKitThread()
         user = k.userId;
         name = k.userName;
     }
+    openMedia();
     if (address.isEmpty()) {
         raiseLoginResult(0);
         return;
@@ -228,22 +230,43 @@ void loginOnKitThread()
     linkPointer->login(address, brokerUser, password, room, user, name);
 }
 
+void finishPublish(int channel, const QString &streamId, int seq, int code);
+
 void publishOnKitThread(int channel, const QString &streamId, int seq)
 {
     Kit &k = kit();
     int code = 0;
-    AVE::VideoCaptureFactory *factory = nullptr;
-    RoomLink *room = nullptr;
     {
         Lock lock(k.mutex);
         if (k.published.value(channel).streamId != streamId)
             return; // stopped meanwhile
         if (!k.loggedIn)
             code = ZegoKitTest::ErrorNotLogin;
+    }
+    const bool answered = k.answerCode(QStringLiteral("StartPublish2"), &code);
+    // The camera and microphone go to the media room server; what others
+    // are told of the stream waits for its answer.
+    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaInUse()) {
+        publishMedia(streamId, [channel, streamId, seq](int mediaCode) {
+            finishPublish(channel, streamId, seq, mediaCode);
+        });
+        return;
+    }
+    finishPublish(channel, streamId, seq, code);
+}
+
+void finishPublish(int channel, const QString &streamId, int seq, int code)
+{
+    Kit &k = kit();
+    AVE::VideoCaptureFactory *factory = nullptr;
+    RoomLink *room = nullptr;
+    {
+        Lock lock(k.mutex);
+        if (k.published.value(channel).streamId != streamId)
+            return; // stopped meanwhile
         factory = k.factories.value(channel);
         room = k.room.get();
     }
-    k.answerCode(QStringLiteral("StartPublish2"), &code);
     if (code == 0) {
         startExternalCapture(channel, factory);
         if (room)
@@ -275,15 +298,20 @@ void stopPublishOnKitThread(int channel, const QString &streamId)
         room = k.room.get();
     }
     stopExternalCapture(channel, factory);
+    if (channel == PUBLISH_CHN_MAIN)
+        unpublishMedia(streamId);
     if (room)
         room->unpublishStream(streamId);
 }
+
+void finishPlay(int playChannel, const QString &streamId, int code);
 
 void playOnKitThread(int playChannel, const QString &streamId)
 {
     Kit &k = kit();
     int code = 0;
-    if (!k.answerCode(QStringLiteral("PlayStream"), &code)) {
+    const bool answered = k.answerCode(QStringLiteral("PlayStream"), &code);
+    if (!answered) {
         Lock lock(k.mutex);
         bool own = false;
         for (const PublishedStream &stream : qAsConst(k.published))
@@ -292,9 +320,24 @@ void playOnKitThread(int playChannel, const QString &streamId)
             code = QFileInfo::exists(streamId.mid(7)) ? 0 : ZegoKitTest::ErrorPlayStreamNotExist;
         else if (!k.loggedIn)
             code = ZegoKitTest::ErrorNotLogin;
-        else if (!own && !(k.room && k.room->hasStream(streamId)))
+        // With a media room server, it knows which streams exist.
+        else if (!own && !k.media && !(k.room && k.room->hasStream(streamId)))
             code = ZegoKitTest::ErrorPlayStreamNotExist;
     }
+    // Others' streams come from the media room server; the room server
+    // answers whether the stream can be played.
+    if (code == 0 && !answered && !streamId.startsWith(QLatin1String("file://")) && mediaInUse()) {
+        playMedia(playChannel, streamId, [playChannel, streamId](int mediaCode) {
+            finishPlay(playChannel, streamId, mediaCode);
+        });
+        return;
+    }
+    finishPlay(playChannel, streamId, code);
+}
+
+void finishPlay(int playChannel, const QString &streamId, int code)
+{
+    Kit &k = kit();
     {
         Lock lock(k.mutex);
         if (k.played.value(playChannel).streamId != streamId)
@@ -336,6 +379,33 @@ void mixOnKitThread(const QString &mixStreamId, const QStringList &inputs, int s
     const QByteArray id = mixStreamId.toUtf8();
     if (ZEGO::MIXSTREAM::IZegoMixStreamExCallback *callback = k.mixStream.load())
         callback->OnMixStreamEx(result, id.constData(), seq);
+}
+
+// Settings of the main channel reach its capture; the auxiliary channel's
+// picture comes from its capture factory and takes none of them.
+template<typename Change>
+void changeCapture(int channel, Change change)
+{
+    if (channel != PUBLISH_CHN_MAIN)
+        return;
+    {
+        Lock lock(kit().mutex);
+        change(kit().capture);
+    }
+    captureChanged();
+}
+
+// The id of a listed device, the default for an empty one, or empty for an
+// unknown one.
+QString knownDevice(const ZegoKitTest::DeviceList &devices, const QString &id)
+{
+    if (id.isEmpty())
+        return devices.isEmpty() ? QString() : devices.first().first;
+    for (const auto &device : devices) {
+        if (device.first == id)
+            return id;
+    }
+    return QString();
 }
 
 } // namespace
@@ -456,11 +526,15 @@ bool SetVideoMirrorMode(VideoMirrorMode mode, int nChannel)
 void SetPlayQualityMoniterCycle(unsigned int timeInMS)
 {
     record("SetPlayQualityMoniterCycle", timeInMS);
+    Lock lock(kit().mutex);
+    kit().playQualityCycleMs = int(qBound(500u, timeInMS, 60000u));
 }
 
 void SetPublishQualityMoniterCycle(unsigned int timeInMS)
 {
     record("SetPublishQualityMoniterCycle", timeInMS);
+    Lock lock(kit().mutex);
+    kit().publishQualityCycleMs = int(qBound(500u, timeInMS, 60000u));
 }
 
 bool SetCallback2(IZegoLiveCallback2 *pCB)
@@ -531,19 +605,39 @@ bool LogoutChannel()
 bool SetVideoFPS(int nFps, int nChannel)
 {
     record("SetVideoFPS", nFps, nChannel);
-    return isPublishChannel(nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    changeCapture(nChannel, [nFps](MediaCore::CaptureSettings &capture) {
+        if (nFps > 0)
+            capture.fps = nFps;
+    });
+    return true;
 }
 
 bool SetVideoBitrate(int nBitrate, int nChannel)
 {
     record("SetVideoBitrate", nBitrate, nChannel);
-    return isPublishChannel(nChannel) && nBitrate > 0;
+    if (!isPublishChannel(nChannel) || nBitrate <= 0)
+        return false;
+    changeCapture(nChannel, [nBitrate](MediaCore::CaptureSettings &capture) {
+        capture.videoBitrateBps = nBitrate;
+    });
+    return true;
 }
 
 bool SetVideoEncodeResolution(int nWidth, int nHeight, int nChannel)
 {
     record("SetVideoEncodeResolution", nWidth, nHeight, nChannel);
-    return isPublishChannel(nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    changeCapture(nChannel, [nWidth, nHeight](MediaCore::CaptureSettings &capture) {
+        // Encoders take even sizes only.
+        if (nWidth > 0 && nHeight > 0) {
+            capture.width = nWidth & ~1;
+            capture.height = nHeight & ~1;
+        }
+    });
+    return true;
 }
 
 bool SetVideoCaptureResolution(int nWidth, int nHeight, int nChannel)
@@ -555,6 +649,10 @@ bool SetVideoCaptureResolution(int nWidth, int nHeight, int nChannel)
 bool SetAudioBitrate(int bitrate)
 {
     record("SetAudioBitrate", bitrate);
+    changeCapture(PUBLISH_CHN_MAIN, [bitrate](MediaCore::CaptureSettings &capture) {
+        if (bitrate > 0)
+            capture.audioBitrateBps = bitrate;
+    });
     return true;
 }
 
@@ -614,12 +712,19 @@ bool SetCaptureFrameRotation(int nRotation, int nChannel)
 bool EnableCamera(bool bEnable, int nChannel)
 {
     record("EnableCamera", bEnable, nChannel);
-    return isPublishChannel(nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    changeCapture(nChannel,
+                  [bEnable](MediaCore::CaptureSettings &capture) { capture.cameraOn = bEnable; });
+    return true;
 }
 
 bool EnableMic(bool bEnable)
 {
     record("EnableMic", bEnable);
+    changeCapture(PUBLISH_CHN_MAIN, [bEnable](MediaCore::CaptureSettings &capture) {
+        capture.microphoneOn = bEnable;
+    });
     return true;
 }
 
@@ -728,6 +833,7 @@ bool StopPlayStream(const char *pszStreamID)
 {
     record("StopPlayStream", pszStreamID);
     const QString streamId = text(pszStreamID);
+    stopPlayMedia(streamId);
     Lock lock(kit().mutex);
     bool found = false;
     for (auto it = kit().played.begin(); it != kit().played.end();) {
@@ -766,30 +872,44 @@ bool SetViewMode(ZegoVideoViewMode mode, int nPlayChannel)
 int ActivateAudioPlayStream(int nPlayChannel, bool bActive)
 {
     record("ActivateAudioPlayStream", nPlayChannel, bActive);
-    Lock lock(kit().mutex);
-    const auto played = kit().played.find(nPlayChannel);
-    if (played == kit().played.end())
-        return -1;
-    played->audio = bActive;
+    {
+        Lock lock(kit().mutex);
+        const auto played = kit().played.find(nPlayChannel);
+        if (played == kit().played.end())
+            return -1;
+        played->audio = bActive;
+    }
+    playChanged();
     return 0;
 }
 
 int ActivateVideoPlayStream(int nPlayChannel, bool bActive, int videoLayer)
 {
     record("ActivateVideoPlayStream", nPlayChannel, bActive, videoLayer);
-    Lock lock(kit().mutex);
-    const auto played = kit().played.find(nPlayChannel);
-    if (played == kit().played.end())
-        return -1;
-    played->video = bActive;
-    setSurfaceRunning(kit().playViews.value(nPlayChannel), bActive);
+    {
+        Lock lock(kit().mutex);
+        const auto played = kit().played.find(nPlayChannel);
+        if (played == kit().played.end())
+            return -1;
+        played->video = bActive;
+        setSurfaceRunning(kit().playViews.value(nPlayChannel), bActive);
+    }
+    playChanged();
     return 0;
 }
 
 bool SetPlayVolume(int volume, int nPlayChannel)
 {
     record("SetPlayVolume", volume, nPlayChannel);
-    return volume >= 0 && volume <= 100;
+    if (volume < 0 || volume > 100)
+        return false;
+    // One volume for every played stream: the channels share the speaker.
+    {
+        Lock lock(kit().mutex);
+        kit().playVolume = volume;
+    }
+    playChanged();
+    return true;
 }
 
 float GetRemoteSoundLevel(int nPlayChannel)
@@ -799,9 +919,17 @@ float GetRemoteSoundLevel(int nPlayChannel)
     const QVariant scripted = k.scriptedReturn(QStringLiteral("GetRemoteSoundLevel"), QVariant());
     if (scripted.isValid())
         return scripted.toFloat();
-    Lock lock(k.mutex);
-    const auto played = k.played.constFind(nPlayChannel);
-    return played != k.played.cend() && played->audio ? generatedSoundLevel(nPlayChannel) : 0.0f;
+    QString streamId;
+    {
+        Lock lock(k.mutex);
+        const auto played = k.played.constFind(nPlayChannel);
+        if (played == k.played.cend() || !played->audio)
+            return 0.0f;
+        if (!k.media)
+            return generatedSoundLevel(nPlayChannel);
+        streamId = played->streamId;
+    }
+    return mediaPlayedLevel(streamId);
 }
 
 float GetCaptureSoundLevel()
@@ -811,8 +939,16 @@ float GetCaptureSoundLevel()
     const QVariant scripted = k.scriptedReturn(QStringLiteral("GetCaptureSoundLevel"), QVariant());
     if (scripted.isValid())
         return scripted.toFloat();
-    Lock lock(k.mutex);
-    return k.published.contains(PUBLISH_CHN_MAIN) ? generatedSoundLevel(-1) : 0.0f;
+    QString streamId;
+    {
+        Lock lock(k.mutex);
+        if (!k.published.contains(PUBLISH_CHN_MAIN))
+            return 0.0f;
+        if (!k.media)
+            return generatedSoundLevel(-1);
+        streamId = k.published.value(PUBLISH_CHN_MAIN).streamId;
+    }
+    return mediaCaptureLevel(streamId);
 }
 
 namespace {
@@ -878,13 +1014,39 @@ void GetDefaultAudioDeviceId(AudioDeviceType deviceType, char *deviceId, unsigne
 bool SetAudioDevice(AudioDeviceType deviceType, const char *pszDeviceID)
 {
     record("SetAudioDevice", int(deviceType), pszDeviceID);
-    return kit().scriptedReturn(QStringLiteral("SetAudioDevice"), true).toBool();
+    if (!kit().scriptedReturn(QStringLiteral("SetAudioDevice"), true).toBool())
+        return false;
+    const QString id = knownDevice(audioDevices(deviceType), text(pszDeviceID));
+    if (id.isEmpty())
+        return false;
+    if (deviceType == AudioDevice_Input) {
+        changeCapture(PUBLISH_CHN_MAIN,
+                      [id](MediaCore::CaptureSettings &capture) { capture.microphoneId = id; });
+    } else {
+        {
+            Lock lock(kit().mutex);
+            kit().speakerId = id;
+        }
+        playChanged();
+    }
+    return true;
 }
 
 bool SetVideoDevice(const char *pszDeviceID, int nChannel)
 {
     record("SetVideoDevice", pszDeviceID, nChannel);
-    return isPublishChannel(nChannel);
+    if (!isPublishChannel(nChannel))
+        return false;
+    ZegoKitTest::DeviceList cameras;
+    {
+        Lock lock(kit().mutex);
+        cameras = kit().videoDevices;
+    }
+    const QString id = knownDevice(cameras, text(pszDeviceID));
+    if (id.isEmpty())
+        return false;
+    changeCapture(nChannel, [id](MediaCore::CaptureSettings &capture) { capture.cameraId = id; });
+    return true;
 }
 
 bool SetAudioVolumeNotify(AudioDeviceType deviceType, const char *deviceId)

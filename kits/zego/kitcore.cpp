@@ -2,6 +2,7 @@
 
 #include "roomlink.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -171,6 +172,19 @@ void appendJournal(const QString &entry)
     kit.journal.append(entry);
 }
 
+namespace {
+
+// The generated picture is a moving test pattern, or one colour where
+// CLASSDESK_GENERATED_PICTURE names it ("#rrggbb"): a picture a test can
+// recognise on another client's screen.
+QRgb generatedPictureColour()
+{
+    const QColor colour(qEnvironmentVariable("CLASSDESK_GENERATED_PICTURE"));
+    return colour.isValid() ? colour.rgb() : 0;
+}
+
+} // namespace
+
 Kit::Kit()
 {
     resetLocked();
@@ -223,10 +237,33 @@ void Kit::resetLocked()
     videoDevices = defaultDevices(2);
     audioInputs = defaultDevices(0);
     audioOutputs = defaultDevices(1);
+    videoServer.clear();
+    videoPin.clear();
+    videoToken.clear();
+    capture = MediaCore::CaptureSettings();
+    capture.generatedColour = generatedPictureColour();
+    capture.cameraId = videoDevices.first().first;
+    capture.microphoneId = audioInputs.first().first;
+    speakerId = audioOutputs.first().first;
+    playVolume = 100;
+    publishQualityCycleMs = 3000;
+    playQualityCycleMs = 3000;
     deviceVolumes.clear();
     deviceMutes.clear();
     simpleMutes.clear();
 }
+
+namespace {
+
+ZegoKitTest::DeviceList deviceList(MediaCore::DeviceKind kind)
+{
+    ZegoKitTest::DeviceList list;
+    for (const MediaCore::Device &device : MediaCore::devices(kind))
+        list.append({device.id, device.name});
+    return list;
+}
+
+} // namespace
 
 void copyText(char *target, const QString &value)
 {
@@ -237,14 +274,13 @@ void copyText(char *target, const QString &value)
 
 ZegoKitTest::DeviceList defaultDevices(int kind)
 {
-    switch (kind) {
-    case 0:
-        return {{QStringLiteral("zegokit-mic-0"), QStringLiteral("Test tone microphone")}};
-    case 1:
-        return {{QStringLiteral("zegokit-speaker-0"), QStringLiteral("Default output")}};
-    default:
-        return {{QStringLiteral("zegokit-camera-0"), QStringLiteral("Test pattern camera")}};
-    }
+    // The machine's devices, asked for once: listing them takes a while.
+    static const ZegoKitTest::DeviceList lists[] = {
+            deviceList(MediaCore::DeviceKind::Microphone),
+            deviceList(MediaCore::DeviceKind::Speaker),
+            deviceList(MediaCore::DeviceKind::Camera),
+    };
+    return lists[qBound(0, kind, 2)];
 }
 
 } // namespace ZegoKit

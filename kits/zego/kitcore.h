@@ -4,6 +4,8 @@
 #include "zegokittest.h"
 #include "zegomediaplayer.h"
 
+#include <mediacore.h>
+
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -152,6 +154,21 @@ struct Kit
     QString roomUser;
     QString roomPassword;
     std::unique_ptr<RoomLink> room;
+    // The media room server, the channel's room's pin and this user's token;
+    // without one, pictures are generated where they are shown.
+    QString videoServer;
+    QString videoPin;
+    QString videoToken;
+    std::unique_ptr<MediaCore::Session> media;
+    // What the camera and microphone capture and send, as the engine's
+    // settings of the main channel give it.
+    MediaCore::CaptureSettings capture;
+    // Where played sound goes, and how loud.
+    QString speakerId;
+    int playVolume = 100;
+    // How often the quality of published and played streams is told.
+    int publishQualityCycleMs = 3000;
+    int playQualityCycleMs = 3000;
 
     // Publishing, by channel.
     QMap<int, PublishedStream> published;
@@ -195,6 +212,24 @@ ZegoKitTest::DeviceList defaultDevices(int kind);
 // stream ("stream <id>"); a null view stops drawing on that role's old view.
 void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
 void setSurfaceRunning(const QPointer<QWidget> &view, bool running);
+
+// A picture of a stream for the view, drawn in place of the generated one.
+void showFrame(const QPointer<QWidget> &view, const QImage &frame);
+
+// The media core behind the main channel and the play channels. Kit
+// thread, except where said; each answer is raised on the kit's thread.
+bool mediaInUse();
+void openMedia();
+void closeMedia();
+void publishMedia(const QString &streamId, std::function<void(int code)> answered);
+void unpublishMedia(const QString &streamId);
+void playMedia(int playChannel, const QString &streamId, std::function<void(int code)> answered);
+// Any thread: settings changed, passed on to what runs.
+void captureChanged();
+void playChanged();
+void stopPlayMedia(const QString &streamId);
+float mediaPlayedLevel(const QString &streamId);
+float mediaCaptureLevel(const QString &streamId);
 
 // Player events on the kit's thread; media players are stopped by reset.
 void stopAllMediaPlayers();

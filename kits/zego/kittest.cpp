@@ -23,6 +23,16 @@ void ZegoKitRoom::setRoomServer(const char *address, const char *user, const cha
     k.roomPassword = password ? QString::fromUtf8(password) : QString();
 }
 
+void ZegoKitRoom::setVideoServer(const char *address, const char *pin, const char *token)
+{
+    // Never journaled: the pin and token stay in memory only.
+    Kit &k = Kit::instance();
+    Lock lock(k.mutex);
+    k.videoServer = address ? QString::fromUtf8(address) : QString();
+    k.videoPin = pin ? QString::fromUtf8(pin) : QString();
+    k.videoToken = token ? QString::fromUtf8(token) : QString();
+}
+
 namespace ZegoKitTest {
 
 QStringList journal()

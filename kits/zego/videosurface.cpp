@@ -28,16 +28,26 @@ VideoSurface::VideoSurface(QWidget *view, const QString &content)
 
 void VideoSurface::setContent(const QString &content)
 {
+    // Another stream's pictures are not this one's.
+    if (content != m_content)
+        m_picture = QImage();
     m_content = content;
     update();
 }
 
 void VideoSurface::setRunning(bool running)
 {
-    if (running)
+    if (running && m_picture.isNull())
         m_frameTimer.start();
     else
         m_frameTimer.stop();
+}
+
+void VideoSurface::showFrame(const QImage &frame)
+{
+    m_frameTimer.stop();
+    m_picture = frame;
+    update();
 }
 
 VideoSurface *VideoSurface::of(QWidget *view)
@@ -56,6 +66,10 @@ bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
+    if (!m_picture.isNull()) {
+        paintPicture();
+        return;
+    }
     static const QColor bars[]
             = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
     constexpr int barCount = int(sizeof bars / sizeof bars[0]);
@@ -78,7 +92,30 @@ void VideoSurface::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::AlignCenter, m_content);
 }
 
+void VideoSurface::paintPicture()
+{
+    // The whole view is filled and the picture's middle kept, as seats show
+    // a camera.
+    QPainter painter(this);
+    const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                       scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_picture);
+}
+
 namespace ZegoKit {
+
+void showFrame(const QPointer<QWidget> &view, const QImage &frame)
+{
+    if (!view)
+        return;
+    QPointer<QWidget> target = view;
+    QMetaObject::invokeMethod(view.data(), [target, frame] {
+        if (VideoSurface *surface = target ? VideoSurface::of(target) : nullptr)
+            surface->showFrame(frame);
+    });
+}
 
 void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content)
 {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 /*
- * What the kit draws into a view: a generated test pattern (colour bars, a
- * moving bar and the content's name), a child widget covering its view and
- * following its size. It animates while running and holds its last picture
+ * What the kit draws into a view, a child widget covering its view and
+ * following its size: the stream's pictures once they arrive, else a
+ * generated test pattern (colour bars, a moving bar and the content's
+ * name). The pattern animates while running; either holds its last picture
  * while not.
  */
 class VideoSurface : public QWidget
@@ -22,6 +24,7 @@ public:
     QString content() const { return m_content; }
     void setContent(const QString &content);
     void setRunning(bool running);
+    void showFrame(const QImage &frame);
 
     // The surface the kit keeps in view, or null.
     static VideoSurface *of(QWidget *view);
@@ -31,7 +34,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintPicture();
+
     QString m_content;
+    QImage m_picture;
     QTimer m_frameTimer;
     int m_frame = 0;
 };

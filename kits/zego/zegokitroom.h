@@ -16,4 +16,13 @@
  */
 namespace ZegoKitRoom {
 void setRoomServer(const char *address, const char *user, const char *password);
+
+/*
+ * The media room server that carries the pictures and sound of a channel:
+ * "ws://host:port/" of a Janus server whose VideoRoom has a room named
+ * after the channel, the room's pin and the user's token for that room
+ * (both kept in memory only, never logged). An empty address leaves pictures generated where
+ * they are shown and no sound heard. Takes effect at the next LoginChannel.
+ */
+void setVideoServer(const char *address, const char *pin, const char *token);
 } // namespace ZegoKitRoom

@@ -28,8 +28,9 @@ const char kReloadIdentity[] = "classdesk-reload";
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-           && file.commit();
+    return file.open(QIODevice::WriteOnly)
+           && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+           && file.write(content) == content.size() && file.commit();
 }
 
 } // namespace
@@ -51,7 +52,10 @@ BrokerHost::~BrokerHost()
 bool BrokerHost::start(const QString &folder, quint16 port)
 {
     m_folder = folder;
+    // The broker runs as this user: its folder is this user's alone.
     QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeFiles();
     const QString config = folder + "/mosquitto.conf";
     // Without a given port, a free one (taken by another in the meantime: try anew).
@@ -66,9 +70,16 @@ bool BrokerHost::start(const QString &folder, quint16 port)
     }
     if (!m_process->isRunning())
         return false;
+    QObject::connect(m_process.get(), &BrokerProcess::died, m_process.get(), [] {
+        qCWarning(lcBroker) << "the broker died; its address is not handed out until it runs "
+                               "again";
+    });
     m_relay = std::make_unique<ServerRelay>(
             [this](const QString &roomId, const QString &userId) {
-                return mayReward(roomId, userId);
+                return isTeacher(roomId, userId);
+            },
+            [this](const QString &roomId, const QString &userId) {
+                return isTeacher(roomId, userId);
             },
             [](const QString &roomId, const QString &userId) {
                 qCWarning(lcBroker).noquote()
@@ -109,7 +120,6 @@ bool BrokerHost::writeFiles()
         qCWarning(lcBroker) << "cannot write the broker's files in" << m_folder;
         return false;
     }
-    BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl"});
     return true;
 }
 
@@ -155,7 +165,13 @@ qint64 BrokerHost::processId() const
     return m_process->processId();
 }
 
-bool BrokerHost::mayReward(const QString &roomId, const QString &userId)
+bool BrokerHost::isRunning() const
+{
+    return m_process->isRunning();
+}
+
+// Only the class's teacher rewards the class, and starts and ends it.
+bool BrokerHost::isTeacher(const QString &roomId, const QString &userId)
 {
     QMutexLocker locker(&m_mutex);
     return m_teacherRooms.value(userId).contains(roomId);

@@ -18,8 +18,10 @@ class ServerRelay;
  * password file holds the tokens the server gave out (as hashes) and whose
  * access list keeps each user to the rooms of its classes. After log-ins
  * the files are written anew and the broker reloads them, once for a burst
- * of them. The server's own client relays rewards and class starts and
- * ends as pushes.
+ * of them. The server's own client relays the teacher's rewards and class
+ * starts and ends as pushes. The files live in an owner-only folder; a
+ * broker that dies is started again on the same port, and its address is
+ * not handed out meanwhile.
  */
 class BrokerHost
 {
@@ -38,13 +40,15 @@ public:
     QString address() const;
     quint16 port() const { return m_port; }
     qint64 processId() const;
+    // False while a broker that died is being started again.
+    bool isRunning() const;
 
 private:
     bool writeFiles();
     // Writes the files with a new password of the reload's own identity and
     // makes the broker read them; true once the broker takes that password.
     bool publishTokens();
-    bool mayReward(const QString &roomId, const QString &userId);
+    bool isTeacher(const QString &roomId, const QString &userId);
 
     ClassStore &m_store;
     QString m_folder;

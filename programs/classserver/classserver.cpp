@@ -4,6 +4,7 @@
 #include "brokersetup.h"
 #include "classpages.h"
 #include "classstore.h"
+#include "mediaroomhost.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -199,10 +200,14 @@ QByteArray randomKey()
 
 } // namespace
 
-ClassServer::ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent)
+ClassServer::ClassServer(ClassStore &store,
+                         BrokerHost &broker,
+                         MediaRoomHost &mediaRooms,
+                         QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_broker(broker)
+    , m_mediaRooms(mediaRooms)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
     , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
     // Hashing keeps a core busy: no more of them than cores.
@@ -488,19 +493,30 @@ ClassServer::Response ClassServer::userConfig(const Request &request)
 
 ClassServer::Response ClassServer::classConfig(const Request &request)
 {
-    if (!isMemberOfNamedClass(request))
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, &user, &refusal, false))
         return jsonRefused(QStringLiteral("not a member of this class"));
+    const QString userId = user.value("id").toString();
+    m_mediaRooms.ensureMember(classId, userId);
     // The class's pages ("groupUrl" is the line their reload switches), the
-    // media kit of the class: its application id and signing key, and
-    // the broker where the kit meets the class's other users. Clients say
-    // their joins as soon as they join, so that a waiting class already
-    // sees who is there.
+    // media kit of the class: its application id and signing key, the
+    // broker where the kit meets the class's other users, the media room
+    // server with this member's own token for the class's room, and the
+    // whiteboard room service. Clients say their joins as soon as they join,
+    // so that a waiting class already sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
                               {"cloudboxUrl", baseUrl() + "/cloudbox"},
                               {"groupUrl", baseUrl() + "/"},
                               {"streamSdkAppId", "1"},
                               {"streamSdkSignKey", m_mediaSignKey},
                               {"mediaRoomServer", m_broker.address()},
+                              {"mediaVideoServer", m_mediaRooms.address().toString()},
+                              {"mediaVideoPin", m_mediaRooms.pin(classId)},
+                              {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
+                              {"scribbleServerUrl", "127.0.0.1"},
+                              {"scribbleport", QString::number(m_scribblePort)},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 
@@ -532,9 +548,12 @@ ClassServer::Response ClassServer::changeStreamService(const Request &request)
 }
 
 // The client asks for the channel's address without a token: the address
-// is no secret, the broker itself checks every log-in.
+// is no secret, the broker itself checks every log-in. A broker that died
+// is not named until it runs again.
 ClassServer::Response ClassServer::chatAddress(const Request &)
 {
+    if (!m_broker.isRunning())
+        return jsonRefused(QStringLiteral("the message server is restarting"));
     return jsonOk(m_broker.address(), {{"time", now()}});
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class BrokerHost;
+class MediaRoomHost;
 
 /*
  * The business endpoints, the start page and the in-class pages on one
@@ -32,12 +33,17 @@ class ClassServer : public QObject
     Q_OBJECT
 
 public:
-    ClassServer(ClassStore &store, BrokerHost &broker, QObject *parent = nullptr);
+    ClassServer(ClassStore &store,
+                BrokerHost &broker,
+                MediaRoomHost &mediaRooms,
+                QObject *parent = nullptr);
 
     // Connections it may hold at once (the rest of the process's
     // descriptors are its own).
     void setConnectionLimit(int connections);
     bool listen(quint16 port);
+    // The whiteboard room service's port, which the class configuration names.
+    void setScribblePort(quint16 port) { m_scribblePort = port; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -127,10 +133,12 @@ private:
 
     ClassStore &m_store;
     BrokerHost &m_broker;
+    MediaRoomHost &m_mediaRooms;
     const QString m_mediaSignKey;
     LogInThrottle m_throttle;
     HttpServer m_http;
     QString m_baseUrl;
+    quint16 m_scribblePort = 0;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

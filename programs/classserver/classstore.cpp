@@ -47,6 +47,9 @@ const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS records(id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT "
         "NULL, path TEXT NOT NULL, user_id TEXT, class_id TEXT, fields TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS records_of_class ON records(class_id)",
+        "CREATE TABLE IF NOT EXISTS strokes(seq INTEGER PRIMARY KEY AUTOINCREMENT, class_id TEXT "
+        "NOT NULL, doc_id TEXT NOT NULL, page INTEGER NOT NULL, stroke_id TEXT NOT NULL, body TEXT "
+        "NOT NULL, UNIQUE(class_id, doc_id, page, stroke_id))",
 };
 // Kept beside the records from the first run that knows them on.
 const char kTotalsSchema[]
@@ -367,6 +370,7 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
                        QString()})
               && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id});
     QStringList members{cls.value("teacher").toString()};
     for (const QJsonValue &student : cls.value("students").toArray())
@@ -495,6 +499,58 @@ QList<ClassStore::ClassRecord> ClassStore::classesOf(const QString &userId)
     while (query.next())
         classes.append(classOf(query));
     return classes;
+}
+
+bool ClassStore::keepStrokes(const QString &classId,
+                             const QString &docId,
+                             int page,
+                             const QList<QPair<QString, QByteArray>> &strokes)
+{
+    return inTransaction([&] {
+        for (const auto &stroke : strokes) {
+            if (!exec(QStringLiteral("INSERT OR REPLACE INTO strokes(class_id, doc_id, page, "
+                                     "stroke_id, body) VALUES(?, ?, ?, ?, ?)"),
+                      {classId, docId, page, stroke.first, QString::fromUtf8(stroke.second)}))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool ClassStore::removeStrokes(const QString &classId,
+                               const QString &docId,
+                               int page,
+                               const QStringList &ids)
+{
+    return inTransaction([&] {
+        for (const QString &id : ids) {
+            if (!exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ? AND doc_id = ? AND "
+                                     "page = ? AND stroke_id = ?"),
+                      {classId, docId, page, id}))
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<ClassStore::StoredStroke> ClassStore::strokesOf(const QString &classId)
+{
+    QList<StoredStroke> strokes;
+    QSqlQuery query = run(QStringLiteral("SELECT doc_id, page, body FROM strokes WHERE class_id = "
+                                         "? ORDER BY doc_id, page, seq"),
+                          {classId});
+    while (query.next())
+        strokes.append({query.value(0).toString(),
+                        query.value(1).toInt(),
+                        query.value(2).toString().toUtf8()});
+    return strokes;
+}
+
+int ClassStore::strokeCount(const QString &classId)
+{
+    QSqlQuery query
+            = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,25 @@ public:
         QStringList classIds;
     };
     QList<Membership> memberships();
+
+    // The whiteboard strokes of a class, per document and page, each kept
+    // as the wire's JSON text under its id; a stroke kept again replaces
+    // the one of that id.
+    struct StoredStroke
+    {
+        QString docId;
+        int page = 0;
+        QByteArray body;
+    };
+    bool keepStrokes(const QString &classId,
+                     const QString &docId,
+                     int page,
+                     const QList<QPair<QString, QByteArray>> &strokes);
+    bool
+    removeStrokes(const QString &classId, const QString &docId, int page, const QStringList &ids);
+    // In document, page and drawing order.
+    QList<StoredStroke> strokesOf(const QString &classId);
+    int strokeCount(const QString &classId);
 
     // Records the call, and adds it to the totals of its path when it counts.
     bool record(const Call &call);

@@ -1,13 +1,17 @@
 // The local class server: the business endpoints, the start page and the
-// in-class pages on 127.0.0.1, with the message channel's broker beside it.
+// in-class pages on 127.0.0.1, with the message channel's broker and the
+// whiteboard room service beside it.
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
+#include "mediaroomhost.h"
+#include "scribbleservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -15,11 +19,14 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const quint16 kDefaultPort = 8470;
+// Where the whiteboard engine looks when the class names no port.
+const quint16 kDefaultScribblePort = 9311;
 // Connections the server takes at most, and descriptors kept for the rest
 // (the store, the broker's pipes, the relay).
 const int kMostConnections = 4096;
@@ -44,6 +51,28 @@ void quitOnTermination(QCoreApplication &app)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// The data folder, made owner-only with every folder above it that is
+// missing; folders that exist are left as they are.
+bool makeDataFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!makeDataFolder(info.absolutePath()))
+        return false;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+}
+
+// A store an earlier version left readable to others is made owner-only.
+void restrictStoreToOwner(const QString &storePath)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = storePath + QLatin1String(suffix);
+        if (QFileInfo::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }
 
 // As many connections as the process has descriptors for, with its soft
@@ -132,6 +161,16 @@ int main(int argc, char *argv[])
                                         QString::number(kDefaultPort));
     const QCommandLineOption brokerPortOption(
             "broker-port", "The broker's port on 127.0.0.1 (0: a free one).", "port", "0");
+    const QCommandLineOption mediaPortOption(
+            "media-port",
+            "The media room server's WebSocket port on 127.0.0.1 (0: a free one).",
+            "port",
+            "0");
+    const QCommandLineOption scribblePortOption(
+            "scribble-port",
+            "The whiteboard room service's port on 127.0.0.1 (0: a free one).",
+            "port",
+            QString::number(kDefaultScribblePort));
     const QCommandLineOption dataOption(
             "data", "The folder of the database and the broker's files.", "folder");
     const QCommandLineOption seedOption(
@@ -143,8 +182,14 @@ int main(int argc, char *argv[])
             "file");
     const QCommandLineOption setOption(
             "set", "With --print-app-ini: one more value of the app.ini.", "key=value");
-    parser.addOptions(
-            {portOption, brokerPortOption, dataOption, seedOption, appIniOption, setOption});
+    parser.addOptions({portOption,
+                       brokerPortOption,
+                       mediaPortOption,
+                       scribblePortOption,
+                       dataOption,
+                       seedOption,
+                       appIniOption,
+                       setOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
         return printAppIni(
@@ -152,12 +197,17 @@ int main(int argc, char *argv[])
     if (!parser.isSet(dataOption))
         return fail(QStringLiteral("--data is needed"));
 
+    // Password hashes, token digests and the broker's files: whatever the
+    // server makes is its user's alone.
+    ::umask(077);
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makeDataFolder(folder))
         return fail(QStringLiteral("cannot make %1").arg(folder));
+    const QString storePath = folder + "/classserver.sqlite";
+    restrictStoreToOwner(storePath);
     ClassStore store;
     QString error;
-    if (!store.open(folder + "/classserver.sqlite", &error))
+    if (!store.open(storePath, &error))
         return fail(error);
     if (parser.isSet(seedOption)) {
         QFile seedFile(parser.value(seedOption));
@@ -176,20 +226,34 @@ int main(int argc, char *argv[])
     BrokerHost broker(store);
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
         return fail(QStringLiteral("the broker did not start"));
-    ClassServer server(store, broker);
+    MediaRoomHost mediaRooms(store);
+    if (!mediaRooms.start(folder + "/janus", quint16(parser.value(mediaPortOption).toUInt())))
+        return fail(QStringLiteral("the media room server did not start"));
+    ScribbleService scribble(store);
+    if (!scribble.start(quint16(parser.value(scribblePortOption).toUInt())))
+        return fail(QStringLiteral("the whiteboard room service cannot listen on port %1")
+                            .arg(parser.value(scribblePortOption)));
+    ClassServer server(store, broker, mediaRooms);
+    server.setScribblePort(scribble.port());
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     quitOnTermination(app);
-    // Read by scripts and tests: the addresses, once both listen. The broker
+    // Read by scripts and tests: the addresses, once all listen. The broker
     // speaks MQTT; clients get its address in the channel's own form
-    // (BrokerHost::address()).
-    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld\n",
+    // (BrokerHost::address()), and the media room server's as it is.
+    std::printf("classserver listening on %s broker mqtt://127.0.0.1:%u pid %lld scribble %u "
+                "media %s pid %lld\n",
                 qPrintable(server.baseUrl()),
                 unsigned(broker.port()),
-                broker.processId());
+                broker.processId(),
+                unsigned(scribble.port()),
+                qPrintable(mediaRooms.address().toString()),
+                mediaRooms.processId());
     std::fflush(stdout);
     const int code = app.exec();
+    scribble.stop();
+    mediaRooms.stop();
     broker.stop();
     return code;
 }

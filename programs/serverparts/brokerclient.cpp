@@ -27,7 +27,7 @@ BrokerClient::BrokerClient(MessageHandler onMessage)
     mosquitto_int_option(m_client, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(
             m_client, [](mosquitto *, void *self, int rc, int, const mosquitto_property *) {
-                static_cast<BrokerClient *>(self)->answer(0, rc);
+                static_cast<BrokerClient *>(self)->onConnected(rc);
             });
     mosquitto_subscribe_v5_callback_set(m_client,
                                         [](mosquitto *,
@@ -85,7 +85,11 @@ bool BrokerClient::subscribe(const QString &topic)
         != MOSQ_ERR_SUCCESS)
         return false;
     const int grant = awaitAnswer(mid);
-    return grant >= 0 && grant < 0x80;
+    if (grant < 0 || grant >= 0x80)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_topics.append(topic);
+    return true;
 }
 
 int BrokerClient::publish(const QString &topic, const QByteArray &payload)
@@ -117,6 +121,22 @@ void BrokerClient::publishWithoutWaiting(const QString &topic, const QByteArray 
                          nullptr);
 }
 
+// On the network thread. A new connection starts a new session: what was
+// subscribed is subscribed again.
+void BrokerClient::onConnected(int code)
+{
+    QStringList topics;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_connectedOnce && code == 0)
+            topics = m_topics;
+        m_connectedOnce = m_connectedOnce || code == 0;
+    }
+    for (const QString &topic : qAsConst(topics))
+        mosquitto_subscribe_v5(m_client, nullptr, topic.toUtf8().constData(), 1, 0, nullptr);
+    answer(0, code);
+}
+
 void BrokerClient::answer(int mid, int code)
 {
     {
@@ -142,8 +162,9 @@ int BrokerClient::awaitAnswer(int mid, std::unique_lock<std::mutex> &lock)
     return code;
 }
 
-ServerRelay::ServerRelay(MayReward mayReward, Refused refused)
+ServerRelay::ServerRelay(MayReward mayReward, IsTeacher isTeacher, Refused refused)
     : m_mayReward(std::move(mayReward))
+    , m_isTeacher(std::move(isTeacher))
     , m_refused(std::move(refused))
     , m_client([this](const QString &topic, const QByteArray &payload) { relay(topic, payload); })
 {}
@@ -151,7 +172,7 @@ ServerRelay::ServerRelay(MayReward mayReward, Refused refused)
 bool ServerRelay::connect(quint16 port, const QString &serverToken)
 {
     return m_client.connect(port, BrokerSetup::ServerIdentity, serverToken) == 0
-           && m_client.subscribe("classdesk/+/reward/+") && m_client.subscribe("classdesk/+/all");
+           && m_client.subscribe("classdesk/+/reward/+") && m_client.subscribe("classdesk/+/all/+");
 }
 
 bool ServerRelay::push(const QString &roomId,
@@ -169,27 +190,42 @@ void ServerRelay::relay(const QString &topic, const QByteArray &payload)
 {
     QString roomId;
     QString leaf;
+    if (!RoomWire::splitTopic(topic, &roomId, &leaf))
+        return;
+    // The login that wrote the topic, not the envelope's word.
+    const QString sender = RoomWire::senderOfLeaf(leaf);
+    if (payload.size() > RoomWire::MaxEnvelopeBytes) {
+        qWarning("a message of %d bytes from %s in room %s skipped: too large",
+                 int(payload.size()),
+                 qPrintable(sender),
+                 qPrintable(roomId));
+        return;
+    }
     RoomWire::Envelope envelope;
-    if (!RoomWire::splitTopic(topic, &roomId, &leaf) || !RoomWire::decode(payload, &envelope))
+    if (sender.isEmpty() || !RoomWire::decode(payload, &envelope))
         return;
     const QString server = QString::fromLatin1(BrokerSetup::ServerIdentity);
     RoomWire::Envelope pushed{RoomWire::KindPush, QString(), envelope.content, server, QString()};
-    static const QString rewardLeaf = QStringLiteral("reward/");
-    if (leaf.startsWith(rewardLeaf) && envelope.type == "award_new") {
-        // The sender is the login that wrote the topic, not the envelope's word.
-        const QString sender = leaf.mid(rewardLeaf.size());
+    if (leaf.startsWith(QLatin1String("reward/")) && envelope.type == "award_new") {
         if (!m_mayReward(roomId, sender)) {
             m_refused(roomId, sender);
             return;
         }
         pushed.type = QStringLiteral("award");
-    } else if (leaf == "all" && envelope.type == "class") {
+    } else if (leaf.startsWith(QLatin1String("all/")) && envelope.type == "class") {
         const QString command = QJsonDocument::fromJson(envelope.content.toUtf8())
                                         .object()
                                         .value("cmdtype")
                                         .toString();
         if (command != "start" && command != "end")
             return;
+        if (!m_isTeacher(roomId, sender)) {
+            qWarning("class %s from %s in room %s, not the class's teacher: not pushed",
+                     qPrintable(command),
+                     qPrintable(sender),
+                     qPrintable(roomId));
+            return;
+        }
         const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
         pushed = {RoomWire::KindClassOperate,
                   command,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -12,7 +14,9 @@ struct mosquitto;
 
 /*
  * A libmosquitto client (MQTT v5, TCP_NODELAY) whose calls wait for the
- * broker's answers. Messages arrive on the library's network thread.
+ * broker's answers. Messages arrive on the library's network thread. The
+ * library reconnects by itself when the connection is lost (the broker was
+ * restarted), and the client then subscribes again to what it had.
  */
 class BrokerClient
 {
@@ -34,6 +38,7 @@ public:
     void publishWithoutWaiting(const QString &topic, const QByteArray &payload);
 
 private:
+    void onConnected(int code);
     void answer(int mid, int code);
     int awaitAnswer(int mid);
     int awaitAnswer(int mid, std::unique_lock<std::mutex> &lock);
@@ -43,24 +48,28 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::map<int, int> m_answers;
+    QStringList m_topics;
+    bool m_connectedOnce = false;
 };
 
 /*
  * The message server's own client on the broker: it pushes to rooms, and
  * turns what members send into the server's pushes: rewards sent as
  * "award_new" by a member allowed to reward come back to the room as
- * "award" pushes (each member writes rewards under its own id only, so the
- * topic names the sender), and a class start or end sent to the room gives
- * a class-operation notice.
+ * "award" pushes, and a class start or end that the class's teacher sent to
+ * the room gives a class-operation notice. Each member publishes under its
+ * own id only, so the topic names the sender, whatever the message says.
+ * Messages larger than a member may send are skipped unread.
  */
 class ServerRelay
 {
 public:
-    // Both are called on the network thread.
+    // All are called on the network thread.
     using MayReward = std::function<bool(const QString &roomId, const QString &userId)>;
+    using IsTeacher = std::function<bool(const QString &roomId, const QString &userId)>;
     using Refused = std::function<void(const QString &roomId, const QString &userId)>;
 
-    ServerRelay(MayReward mayReward, Refused refused);
+    ServerRelay(MayReward mayReward, IsTeacher isTeacher, Refused refused);
 
     // Logs in as the server's identity and listens to the rooms.
     bool connect(quint16 port, const QString &serverToken);
@@ -73,6 +82,7 @@ private:
     void relay(const QString &topic, const QByteArray &payload);
 
     MayReward m_mayReward;
+    IsTeacher m_isTeacher;
     Refused m_refused;
     BrokerClient m_client;
 };

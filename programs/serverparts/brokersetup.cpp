@@ -1,14 +1,21 @@
 #include "brokersetup.h"
 
+#include "childprocess.h"
+#include "roomwire.h"
+
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPasswordDigestor>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTcpServer>
+#include <QThread>
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +25,64 @@ namespace {
 const int kHashIterations = 101;
 const int kSaltBytes = 12;
 const int kHashBytes = 64;
+
+const int kFirstRestartDelayMs = 100;
+const int kLastRestartDelayMs = 5000;
+const int kGonePollMs = 10;
+
+// The broker's process: the kernel ends it with the thread that starts it.
+class BrokerChild : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The starter may have ended before the request was in place.
+        if (::getppid() != m_starter)
+            ::_exit(1);
+    }
+
+private:
+    const pid_t m_starter = ::getpid();
+};
+
+// The account this program runs as: the broker stays under it, so that it
+// reads its files where only this account may.
+QByteArray currentUserName()
+{
+    const passwd *account = ::getpwuid(::geteuid());
+    return account ? QByteArray(account->pw_name) : QByteArray();
+}
+
+// Whether that process is a broker this account started on that
+// configuration.
+bool isBrokerOf(pid_t pid, const QString &configurationFile)
+{
+    const QByteArray folder = "/proc/" + QByteArray::number(pid);
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0 || info.st_uid != ::geteuid())
+        return false;
+    QFile commandLine(QString::fromLatin1(folder + "/cmdline"));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    // "<program>\0-c\0<configuration>\0".
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    return arguments.size() == 4
+           && QFileInfo(QFile::decodeName(arguments[0])).fileName() == QLatin1String("mosquitto")
+           && arguments[1] == "-c" && arguments[2] == QFile::encodeName(configurationFile);
+}
+
+// Waits (at most kWaitMs) until that broker is gone.
+bool waitUntilGone(pid_t pid, const QString &configurationFile)
+{
+    const QDeadlineTimer deadline(BrokerProcess::kWaitMs);
+    while (isBrokerOf(pid, configurationFile)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kGonePollMs);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -42,15 +107,16 @@ QByteArray accessList(const QList<User> &users)
         acl += "\nuser " + self + '\n';
         for (const QString &room : user.rooms) {
             const QByteArray base = "classdesk/" + room.toUtf8() + '/';
-            acl += "topic readwrite " + base + "all\n"                 //
-                   + "topic write " + base + "user/#\n"                //
-                   + "topic read " + base + "user/" + self + '\n'      //
+            // A member publishes only under its own id: the topic names the
+            // sender, whatever the message says.
+            acl += "topic write " + base + "all/" + self + '\n'        //
+                   + "topic read " + base + "all/+\n"                  //
+                   + "topic write " + base + "user/+/" + self + '\n'   //
+                   + "topic read " + base + "user/" + self + "/+\n"    //
                    + "topic read " + base + "presence/#\n"             //
                    + "topic write " + base + "presence/" + self + '\n' //
                    + "topic read " + base + "push\n"                   //
-                   + "topic write " + base + "ping/" + self
-                   + '\n'
-                   // Rewards under one's own id, so the server knows the sender.
+                   + "topic write " + base + "ping/" + self + '\n'     //
                    + "topic write " + base + "reward/" + self
                    + '\n'
                    // The media kit's records: everyone's read, one's own written.
@@ -76,10 +142,15 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
                 // default 1,000 queued messages.
                 "max_queued_messages 20000\n"
                 "persistence false\n"
-                "log_dest stderr\n"
-                "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
-                "listener "
-              + QByteArray::number(listeners.port) + " 127.0.0.1\n";
+                "max_packet_size "
+              + QByteArray::number(RoomWire::MaxPacketBytes)
+              + "\nlog_dest stderr\n"
+                "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n";
+    // As root too, so that no file of the broker's has to be opened to others.
+    const QByteArray user = currentUserName();
+    if (!user.isEmpty())
+        config += "user " + user + '\n';
+    config += "listener " + QByteArray::number(listeners.port) + " 127.0.0.1\n";
     if (listeners.tlsPort != 0)
         config += "listener " + QByteArray::number(listeners.tlsPort) + " 127.0.0.1\ncertfile "
                   + QFile::encodeName(listeners.certificateFile) + "\nkeyfile "
@@ -93,41 +164,25 @@ quint16 freeLoopbackPort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-void handToBrokerUser(const QString &folder, const QStringList &files)
-{
-    const passwd *account = geteuid() == 0 ? getpwnam("mosquitto") : nullptr;
-    if (!account)
-        return;
-    for (const QString &file : files) {
-        const QByteArray path = QFile::encodeName(folder + '/' + file);
-        if (chown(path.constData(), account->pw_uid, account->pw_gid) != 0
-            || chmod(path.constData(), 0600) != 0)
-            qWarning("cannot hand %s to the broker's user", path.constData());
-    }
-    // Every folder above must be searchable (a private temporary root is not).
-    for (QDir dir(folder); !dir.isRoot(); dir.cdUp()) {
-        struct stat info;
-        const QByteArray path = QFile::encodeName(dir.absolutePath());
-        if (stat(path.constData(), &info) == 0 && !(info.st_mode & S_IXOTH))
-            chmod(path.constData(), info.st_mode | S_IXOTH);
-    }
-}
-
 } // namespace BrokerSetup
 
-BrokerProcess::BrokerProcess()
+BrokerProcess::BrokerProcess(QObject *parent)
+    : QObject(parent)
+    , m_process(std::make_unique<BrokerChild>())
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setReadChannel(QProcess::StandardError);
-    // Once it runs, the broker's log would only pile up here.
-    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] {
-        if (m_running)
-            m_process.readAllStandardError();
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->setReadChannel(QProcess::StandardError);
+    connect(m_process.get(), &QProcess::readyReadStandardError, this, &BrokerProcess::onLog);
+    connect(m_process.get(),
+            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            this,
+            &BrokerProcess::onFinished);
+    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onFinished();
     });
-    QObject::connect(&m_process,
-                     QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     &m_process,
-                     [this] { m_runningPid = 0; });
+    m_restartTimer.setSingleShot(true);
+    connect(&m_restartTimer, &QTimer::timeout, this, &BrokerProcess::launch);
 }
 
 BrokerProcess::~BrokerProcess()
@@ -135,27 +190,105 @@ BrokerProcess::~BrokerProcess()
     stop();
 }
 
+QString BrokerProcess::pidFileOf(const QString &configurationFile)
+{
+    return QFileInfo(configurationFile).absolutePath() + QStringLiteral("/mosquitto.pid");
+}
+
 bool BrokerProcess::start(const QString &configurationFile)
 {
-    m_process.start("mosquitto", {"-c", configurationFile});
-    if (!m_process.waitForStarted(kWaitMs))
-        return false;
-    // The broker says so once its listeners are open.
-    QByteArray log;
+    stop();
+    m_configurationFile = configurationFile;
+    endLeftBroker(configurationFile);
+    m_state = State::Starting;
+    m_startLog.clear();
+    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), configurationFile});
+    // The broker says " running" once its listeners are open.
     const QDeadlineTimer deadline(kWaitMs);
-    while (!log.contains(" running") && m_process.state() == QProcess::Running
-           && !deadline.hasExpired()) {
-        m_process.waitForReadyRead(int(deadline.remainingTime()));
-        log += m_process.readAllStandardError();
+    if (m_process->waitForStarted(kWaitMs)) {
+        while (m_state == State::Starting && m_process->state() == QProcess::Running
+               && !deadline.hasExpired())
+            m_process->waitForReadyRead(int(deadline.remainingTime()));
     }
-    m_running = log.contains(" running");
-    if (m_running) {
-        m_runningPid = m_process.processId();
+    if (m_state == State::Running)
         return true;
-    }
-    qWarning("mosquitto did not start: %s", log.constData());
+    qWarning("mosquitto did not start: %s", m_startLog.constData());
     stop();
     return false;
+}
+
+void BrokerProcess::launch()
+{
+    m_startLog.clear();
+    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_configurationFile});
+}
+
+void BrokerProcess::onLog()
+{
+    const QByteArray text = m_process->readAllStandardError();
+    // Once it runs, the broker's log would only pile up here.
+    if (m_state != State::Starting && m_state != State::Restarting)
+        return;
+    m_startLog += text;
+    if (!m_startLog.contains(" running"))
+        return;
+    const bool wasRestarting = m_state == State::Restarting;
+    m_state = State::Running;
+    m_runningPid = m_process->processId();
+    writePidFile();
+    if (wasRestarting) {
+        qWarning("the broker runs again (process %lld)", m_process->processId());
+        emit restarted();
+    }
+}
+
+void BrokerProcess::onFinished()
+{
+    m_runningPid = 0;
+    if (m_state == State::Running) {
+        qWarning("the broker (process %lld) ended unexpectedly: starting it again",
+                 m_process->processId());
+        m_state = State::Restarting;
+        m_restartTimer.setInterval(kFirstRestartDelayMs);
+        emit died();
+    } else if (m_state == State::Restarting) {
+        qWarning("the broker did not start again: %s", m_startLog.constData());
+        m_restartTimer.setInterval(std::min(m_restartTimer.interval() * 2, kLastRestartDelayMs));
+    } else {
+        // A first start that failed, or a stop: the caller knows.
+        return;
+    }
+    m_restartTimer.start();
+}
+
+void BrokerProcess::writePidFile() const
+{
+    QSaveFile file(pidFileOf(m_configurationFile));
+    const QByteArray pid = QByteArray::number(m_process->processId()) + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(pid) != pid.size() || !file.commit())
+        qWarning("cannot write the broker's pid file %s", qPrintable(file.fileName()));
+}
+
+void BrokerProcess::endLeftBroker(const QString &configurationFile)
+{
+    QFile pidFile(pidFileOf(configurationFile));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    bool isNumber = false;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt(&isNumber));
+    pidFile.close();
+    // The number may name a process that has nothing to do with us by now.
+    if (isNumber && pid > 0 && isBrokerOf(pid, configurationFile)) {
+        qWarning("ending the broker (process %d) an earlier run left on %s",
+                 int(pid),
+                 qPrintable(configurationFile));
+        ::kill(pid, SIGTERM);
+        if (!waitUntilGone(pid, configurationFile)) {
+            ::kill(pid, SIGKILL);
+            waitUntilGone(pid, configurationFile);
+        }
+    }
+    pidFile.remove();
 }
 
 void BrokerProcess::reload()
@@ -166,24 +299,21 @@ void BrokerProcess::reload()
 
 void BrokerProcess::stop()
 {
-    m_running = false;
+    m_restartTimer.stop();
+    const bool started = m_state != State::Stopped;
+    m_state = State::Stopped;
     m_runningPid = 0;
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    const pid_t pid = pid_t(m_process.processId());
-    ::kill(pid, SIGTERM);
-    if (!m_process.waitForFinished(kWaitMs)) {
-        ::kill(pid, SIGKILL);
-        m_process.waitForFinished(kWaitMs);
-    }
+    ChildProcess::stop(*m_process, kWaitMs);
+    if (started)
+        QFile::remove(pidFileOf(m_configurationFile));
 }
 
 bool BrokerProcess::isRunning() const
 {
-    return m_process.state() == QProcess::Running;
+    return m_runningPid != 0;
 }
 
 qint64 BrokerProcess::processId() const
 {
-    return m_process.processId();
+    return m_process->processId();
 }

@@ -2,20 +2,28 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <memory>
+
+class QProcess;
 
 /*
  * What a Mosquitto broker playing the in-class channel's message server is
  * given: a password file of the users and their tokens, an access list that
- * lets each user into its own rooms only (it reads its own directed topic
- * only, and only the server's identity publishes on a room's "push" topic;
- * the media kit's records under a room's "media/" are readable by its users
- * and writable by each under its own id only), and a configuration with a
- * loopback listener (and a TLS one when a certificate is given).
+ * lets each user into its own rooms only, where it publishes only on topics
+ * that carry its own id (so a topic names its sender), reads its own
+ * directed topic only, and only the server's identity publishes on a room's
+ * "push" topic (the media kit's records under a room's "media/" are readable
+ * by its users and writable by each under its own id only), and a
+ * configuration with a loopback listener (and a TLS one when a certificate
+ * is given) that refuses packets larger than the largest in-class message.
+ * The broker runs as the user that starts it, so it reads its files in the
+ * owner-only folder they are kept in.
  */
 namespace BrokerSetup {
 
@@ -46,36 +54,62 @@ configuration(const QString &passwordFile, const QString &accessFile, const List
 
 // A port of 127.0.0.1 free at the moment of asking.
 quint16 freeLoopbackPort();
-// As root the broker drops to the "mosquitto" user: it must reach and read
-// its files (every folder above them becomes searchable).
-void handToBrokerUser(const QString &folder, const QStringList &files);
 
 } // namespace BrokerSetup
 
 /*
  * The broker as a child process, started from a configuration file and
- * stopped by the process id it was started with.
+ * stopped by the process id it was started with. It ends with the program
+ * that started it, however that program ends: the kernel sends it SIGTERM
+ * when the thread that started it is gone (start it from the main thread).
+ * A pid file beside the configuration names it, so that a later start on
+ * the same configuration first ends a broker an earlier run left behind.
+ * Once it runs it is watched: a broker that dies is started again on the
+ * same configuration, and so on the same ports.
  */
-class BrokerProcess
+class BrokerProcess : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr int kWaitMs = 10000;
 
-    BrokerProcess();
-    ~BrokerProcess();
+    explicit BrokerProcess(QObject *parent = nullptr);
+    ~BrokerProcess() override;
 
-    // Starts the broker and waits until its listeners are open; false (and
-    // the broker's log as a warning) when it does not get there.
+    // Ends a broker left running on this configuration, starts the broker
+    // and waits until its listeners are open; false (and the broker's log
+    // as a warning) when it does not get there.
     bool start(const QString &configurationFile);
     // Makes the broker read its password file and access list again; any
     // thread.
     void reload();
     void stop();
+    // Any thread.
     bool isRunning() const;
     qint64 processId() const;
+    // "<configuration's folder>/mosquitto.pid".
+    static QString pidFileOf(const QString &configurationFile);
+
+Q_SIGNALS:
+    // The broker died; it is being started again.
+    void died();
+    // The broker runs again after it died.
+    void restarted();
 
 private:
-    QProcess m_process;
-    bool m_running = false;
-    std::atomic<qint64> m_runningPid{0}; // for reloads from other threads
+    void launch();
+    void onLog();
+    void onFinished();
+    void writePidFile() const;
+    static void endLeftBroker(const QString &configurationFile);
+
+    std::unique_ptr<QProcess> m_process;
+    QString m_configurationFile;
+    QByteArray m_startLog;
+    enum class State { Stopped, Starting, Running, Restarting } m_state = State::Stopped;
+    QTimer m_restartTimer;
+    // The running broker's process, for reloads from other threads; 0 while
+    // none runs.
+    std::atomic<qint64> m_runningPid{0};
 };

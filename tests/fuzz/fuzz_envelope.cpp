@@ -1,13 +1,17 @@
-// Fuzzes the envelope reader and writer and the channel/engine merge with
-// arbitrary received texts. The first byte picks the path (channel, or the
-// engine with one of two publishers); the rest is the text, as UTF-8.
+// Fuzzes the envelope reader and writer, the binding of a received text to
+// its sender and the channel/engine merge with arbitrary received texts. The
+// first byte picks the path (channel, or the engine with one of two
+// publishers) and the channel message type; the rest is the text, as UTF-8.
 #include "adapter/channelmanager/channelwithbypassagent.h"
+#include "adapter/channelmanager/senderbinding.h"
 #include "clientcontext.h"
 #include "fuzzsupport.h"
 #include "model/channelmsgdefine/immessagebase.h"
 #include "model/user.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
@@ -72,6 +76,31 @@ bool sameFields(const ImMessageBase &a, const ImMessageBase &b)
     return sameCommand && a.api == b.api && a.actorId == b.actorId && a.version == b.version;
 }
 
+// A bound text is the received one with its sender set, and nothing else
+// changed; one that is no JSON object stays as it was.
+void checkBinding(const QString &text, bool classControl)
+{
+    const QString sender = QStringLiteral("u2");
+    QString bound = text;
+    if (!SenderBinding::bind(
+                classControl ? QStringLiteral("class") : QStringLiteral("stream"), sender, &bound))
+        return;
+    const QJsonDocument received = QJsonDocument::fromJson(text.toUtf8());
+    if (!received.isObject()) {
+        if (bound != text)
+            std::abort();
+        return;
+    }
+    QJsonObject before = received.object();
+    QJsonObject after = QJsonDocument::fromJson(bound.toUtf8()).object();
+    if (after.value(QStringLiteral("msg_sender")).toString() != sender)
+        std::abort();
+    before.remove(QStringLiteral("msg_sender"));
+    after.remove(QStringLiteral("msg_sender"));
+    if (before != after)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -92,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     read(written, &second);
     if (!sameFields(first.message, second.message) || second.message.toJsonStr() != written)
         std::abort();
+    checkBinding(text, data[0] & 4);
 
     ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
     // A class room's tables stay small; random senders and keys would only

@@ -161,9 +161,6 @@ public:
     using Board::m_authorizedStreamType;
     using Board::m_currentDocAdapter;
     using Board::m_currentOnlineTestId;
-    using Board::m_refreshFrame;
-    using Board::m_unreadChatMsgLabel;
-    using Board::m_responderController;
     using Board::m_currentPageIndex;
     using Board::m_currentScrollRate;
     using Board::m_currentStepIndex;
@@ -178,6 +175,8 @@ public:
     using Board::m_largeClassStreamJson;
     using Board::m_largeClassWatermark;
     using Board::m_redPacketInteractionDialog;
+    using Board::m_refreshFrame;
+    using Board::m_responderController;
     using Board::m_screenShareVideoView;
     using Board::m_scribbleStatus;
     using Board::m_slideAdapters;
@@ -189,6 +188,7 @@ public:
     using Board::m_studentSaveBlackboardButton;
     using Board::m_teacherCameraStreamUrl;
     using Board::m_teacherId;
+    using Board::m_unreadChatMsgLabel;
     using Board::m_upplatformListManager;
     using Board::m_workingSpaceHeight;
     using Board::m_workingSpaceWidth;

@@ -18,7 +18,10 @@ BrokerClassRoom::~BrokerClassRoom() = default;
 void BrokerClassRoom::addUser(const QString &userId, const QString &token, const QString &role)
 {
     m_tokens.insert(userId, token);
-    broker.addUser(userId, token, {roomId}, role);
+    const QString brokerRole = !role.isEmpty()       ? role
+                               : userId == teacherId ? QStringLiteral("teacher")
+                                                     : QStringLiteral("student");
+    broker.addUser(userId, token, {roomId}, brokerRole);
 }
 
 bool BrokerClassRoom::start()

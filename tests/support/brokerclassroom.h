@@ -31,10 +31,8 @@ public:
     BrokerClassRoom &operator=(const BrokerClassRoom &) = delete;
 
     // Before start: a member of the room, its token and its role on the
-    // broker.
-    void addUser(const QString &userId,
-                 const QString &token,
-                 const QString &role = QStringLiteral("student"));
+    // broker (by default the class's teacher's, or a student's).
+    void addUser(const QString &userId, const QString &token, const QString &role = QString());
     // Starts the broker, the class-state store and the engine stand-in;
     // false when one of them fails.
     bool start();

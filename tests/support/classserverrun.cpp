@@ -59,23 +59,35 @@ ClassServerRun::~ClassServerRun()
     stop();
 }
 
-bool ClassServerRun::start(const QJsonObject &seed)
+bool ClassServerRun::start(const QJsonObject &seed, const Options &options)
 {
-    // A second start reads the new server's addresses, not the first's.
-    m_output.clear();
-    m_folder = TestEnvironment::freshDir(
-            QStringLiteral("classserver-%1").arg(QRandomGenerator::global()->generate(), 0, 16));
+    m_options = options;
+    m_folder = options.dataFolder.isEmpty() ? TestEnvironment::freshDir(
+                       QStringLiteral("classserver-%1")
+                               .arg(QRandomGenerator::global()->generate(), 0, 16))
+                                            : options.dataFolder;
     return restart(seed);
 }
 
 bool ClassServerRun::restart(const QJsonObject &seed)
 {
     stop();
-    QStringList arguments{"--port", "0", "--data", m_folder};
+    QStringList arguments{"--port",
+                          "0",
+                          "--broker-port",
+                          QString::number(m_options.brokerPort),
+                          "--scribble-port",
+                          "0",
+                          "--data",
+                          m_folder};
     if (!seed.isEmpty())
         arguments << "--seed"
-                  << TestEnvironment::writeFile(m_folder + "-seed.json",
-                                                QJsonDocument(seed).toJson());
+                  << TestEnvironment::writeFile(
+                             TestEnvironment::freshDir(
+                                     QStringLiteral("classserver-seed-%1")
+                                             .arg(QRandomGenerator::global()->generate(), 0, 16))
+                                     + "/seed.json",
+                             QJsonDocument(seed).toJson());
     return launch(arguments);
 }
 
@@ -83,7 +95,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
 {
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
-            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+)"));
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
@@ -95,6 +107,7 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_baseUrl = match.captured(1);
             m_brokerAddress = match.captured(2);
             m_brokerPid = match.captured(3).toLongLong();
+            m_scribblePort = quint16(match.captured(4).toUInt());
             return true;
         }
     }

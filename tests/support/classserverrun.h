@@ -27,22 +27,34 @@ public:
     };
     using Fields = QList<QPair<QString, QString>>;
 
+    struct Options
+    {
+        QString dataFolder;     // empty: a fresh one
+        quint16 brokerPort = 0; // 0: a free one
+    };
+
     ClassServerRun();
     ~ClassServerRun();
 
     // Starts the server seeded with that JSON and waits for its addresses.
-    bool start(const QJsonObject &seed);
-    // Starts it again on the same data folder, seeded again when a seed is given.
+    bool start(const QJsonObject &seed) { return start(seed, Options()); }
+    bool start(const QJsonObject &seed, const Options &options);
+    // Starts it again on the same data folder and options, seeded again when
+    // a seed is given.
     bool restart(const QJsonObject &seed = QJsonObject());
     // SIGTERM; the exit code, or -1 when it did not exit normally.
     int stop();
     // SIGKILL, as a crash would end it (and its broker with it).
     void kill();
+    qint64 processId() const { return m_process.processId(); }
+    QString dataFolder() const { return m_folder; }
 
     QString baseUrl() const { return m_baseUrl; }
     QString brokerAddress() const { return m_brokerAddress; }
     quint16 brokerPort() const;
     qint64 brokerProcessId() const { return m_brokerPid; }
+    // The whiteboard room service's port.
+    quint16 scribblePort() const { return m_scribblePort; }
     QString databasePath() const { return m_folder + "/classserver.sqlite"; }
     // Everything the server wrote to its standard output and error.
     QByteArray output();
@@ -68,9 +80,11 @@ private:
     bool launch(const QStringList &arguments);
 
     QProcess m_process;
+    Options m_options;
     QString m_folder;
     QString m_baseUrl;
     QString m_brokerAddress;
     qint64 m_brokerPid = 0;
+    quint16 m_scribblePort = 0;
     QByteArray m_output;
 };

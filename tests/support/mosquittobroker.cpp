@@ -76,7 +76,10 @@ bool MosquittoBroker::start()
         return false;
     m_server = std::make_unique<ServerRelay>(
             [this](const QString &roomId, const QString &userId) {
-                return mayReward(roomId, userId);
+                return hasRole(roomId, userId, {"teacher", "assistant"});
+            },
+            [this](const QString &roomId, const QString &userId) {
+                return hasRole(roomId, userId, {"teacher"});
             },
             [this](const QString &roomId, const QString &userId) {
                 QMetaObject::invokeMethod(
@@ -103,7 +106,6 @@ bool MosquittoBroker::writeFiles()
     }
     TestEnvironment::writeFile(m_folder + "/passwd", passwords);
     TestEnvironment::writeFile(m_folder + "/acl", BrokerSetup::accessList(users));
-    BrokerSetup::handToBrokerUser(m_folder, {"passwd", "acl", "cert.pem", "key.pem"});
     return true;
 }
 
@@ -141,13 +143,26 @@ int MosquittoBroker::publishAs(const QString &userId,
     return client.publish(topic, payload);
 }
 
+int MosquittoBroker::sendStreamAs(const QString &userId,
+                                  const QString &roomId,
+                                  const QString &type,
+                                  const QString &content)
+{
+    const QJsonObject envelope{
+            {"kind", "stream"}, {"type", type}, {"content", content}, {"from", userId}, {"to", ""}};
+    return publishAs(userId,
+                     QStringLiteral("classdesk/%1/all/%2").arg(roomId, userId),
+                     QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+}
+
 // On the server client's network thread. The user table is read only: it is
 // written before the server's client starts.
-bool MosquittoBroker::mayReward(const QString &roomId, const QString &userId) const
+bool MosquittoBroker::hasRole(const QString &roomId,
+                              const QString &userId,
+                              const QStringList &roles) const
 {
     const auto user = m_users.constFind(userId);
-    return user != m_users.cend() && user->rooms.contains(roomId)
-           && (user->role == "teacher" || user->role == "assistant");
+    return user != m_users.cend() && user->rooms.contains(roomId) && roles.contains(user->role);
 }
 
 QString MosquittoBroker::enterText(const QString &address,

@@ -24,14 +24,15 @@ class ServerRelay;
  *
  * It also plays the server's part: rewards sent as "award_new" by a user
  * added as the teacher or an assistant come back to the room as "award"
- * pushes (each user writes rewards under its own id only, so the server
- * knows the sender; any other sender's are refused), a class start or end
- * gives a class-operation notice, and a test may push anything with push().
+ * pushes (each user publishes under its own id only, so the server knows
+ * the sender; any other sender's are refused), a class start or end that
+ * the teacher sent gives a class-operation notice, and a test may push
+ * anything with push().
  *
- * The broker is a child process, stopped by its process id. As root it
- * drops to the "mosquitto" user, so its files are handed to that user.
- * Files, process and the server's client are the local class server's own
- * (BrokerSetup, BrokerProcess, ServerRelay).
+ * The broker is a child process of the test's user, stopped by its process
+ * id, and restarted by itself when it dies. Files, process and the server's
+ * client are the local class server's own (BrokerSetup, BrokerProcess,
+ * ServerRelay).
  */
 class MosquittoBroker : public QObject
 {
@@ -70,6 +71,12 @@ public:
     // Publishes as a user at QoS 1; the reason code of the broker's
     // acknowledgement (0 accepted), or -1 when the user cannot connect.
     int publishAs(const QString &userId, const QString &topic, const QByteArray &payload);
+    // A channel message of that user to the whole room, as the channel
+    // library sends it; the reason code as publishAs gives it.
+    int sendStreamAs(const QString &userId,
+                     const QString &roomId,
+                     const QString &type,
+                     const QString &content);
 
     // An enter text for the channel library, as the client builds it.
     static QString enterText(const QString &address,
@@ -92,8 +99,8 @@ private:
 
     bool writeFiles();
     bool launch();
-    // Whether the server pushes that user's rewards to the room.
-    bool mayReward(const QString &roomId, const QString &userId) const;
+    // Whether that user has one of the roles in the room.
+    bool hasRole(const QString &roomId, const QString &userId, const QStringList &roles) const;
 
     QString m_folder;
     quint16 m_port = 0;

@@ -1,6 +1,7 @@
 #include "msgchannelnofify.h"
 
 #include "adapter/channelmanager/msgchannelnative.h"
+#include "adapter/channelmanager/senderbinding.h"
 #include "utils/utility.h"
 
 #include <QLoggingCategory>
@@ -81,6 +82,22 @@ void MsgChannelNofify::onReciveLowQualityMsg(const char *type, const char *messa
                                            + typeText + ",messageStr:" + messageText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onReciveLowQualityMsg"))
         emit channel->signal_onReciveLowQualityMsg(typeText, messageText);
+}
+
+void MsgChannelNofify::onReciveStreamFrom(const char *sender, const char *type, const char *content)
+{
+    QString text = fromUtf8Str(content);
+    if (SenderBinding::bind(fromUtf8Str(type), fromUtf8Str(sender), &text))
+        onReciveStream(type, text.toUtf8().constData());
+}
+
+void MsgChannelNofify::onReciveLowQualityMsgFrom(const char *sender,
+                                                 const char *type,
+                                                 const char *message)
+{
+    QString text = fromUtf8Str(message);
+    if (SenderBinding::bind(fromUtf8Str(type), fromUtf8Str(sender), &text))
+        onReciveLowQualityMsg(type, text.toUtf8().constData());
 }
 
 void MsgChannelNofify::onServerPushMessage(const char *type, const char *message)

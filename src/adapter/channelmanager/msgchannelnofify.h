@@ -12,8 +12,10 @@ class MsgChannelNative;
  * re-emits each as a signal of the channel it is given. The library calls
  * from its own thread; the sink emits from there and the channel's
  * receivers, on the GUI thread, get the texts copied into queued calls. It
- * decides nothing and keeps nothing but the channel pointer, which it does
- * not own; events before the pointer is set are logged and dropped.
+ * keeps nothing but the channel pointer, which it does not own; events
+ * before the pointer is set are logged and dropped. Messages come with
+ * their sender as the channel knows it, and are bound to it
+ * (SenderBinding) before they go on.
  */
 class MsgChannelNofify : public QObject, public MsgChannelNotify
 {
@@ -31,6 +33,9 @@ public:
     void loginFailed(int code) override;
     void onReciveStream(const char *type, const char *content) override;
     void onReciveLowQualityMsg(const char *type, const char *message) override;
+    void onReciveStreamFrom(const char *sender, const char *type, const char *content) override;
+    void
+    onReciveLowQualityMsgFrom(const char *sender, const char *type, const char *message) override;
     void onServerPushMessage(const char *type, const char *message) override;
     void onPong(int latency) override;
     void onRecvUnusualNOtify(const char *notice) override;

@@ -30,5 +30,12 @@ void StremMessageCache::sendCachedMessage()
 
 void StremMessageCache::clearCachedMessage()
 {
+    // Nothing else will tell that a class start or end never went out.
+    for (const MessageCacheItem &item : qAsConst(m_items)) {
+        if (item.keyFlag == QLatin1String("1"))
+            qCWarning(lcCache).noquote()
+                    << QStringLiteral("channellog:key message not sent, the room was left:")
+                               + item.message;
+    }
     m_items.clear();
 }

@@ -30,6 +30,7 @@ public:
     // Nothing is kept during an experience lesson, which says nothing in class.
     void cacheMessage(const MessageCacheItem &item);
     void sendCachedMessage();
+    // Drops what waits; each key message dropped is logged as not sent.
     void clearCachedMessage();
 
 private:

@@ -41,18 +41,28 @@ const QString kAudioStreamPrefix = QStringLiteral("audio_");
 
 // Where the kit meets the other users of a channel: the server the class's
 // configuration names, logged in to as the user with the user's token.
-// Without one, every channel is a room of one.
+// Without one, every channel is a room of one. Pictures and sound travel
+// through the media room server the configuration names, with the class
+// room's pin and the user's own token for it.
 void passRoomServer()
 {
     const ClientContext *context = ClientContext::clientContext;
     const User *user = context ? context->currentUser.data() : nullptr;
-    const QByteArray address
-            = context ? context->getParameter(QStringLiteral("mediaRoomServer")).toUtf8()
-                      : QByteArray();
+    auto parameter = [context](const char *key) {
+        return context ? context->getParameter(QLatin1String(key)).toUtf8() : QByteArray();
+    };
+    const QByteArray address = parameter("mediaRoomServer");
     QByteArray token = user ? user->token.toUtf8() : QByteArray();
     ZegoKitRoom::setRoomServer(
             address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
     token.fill('\0');
+    QByteArray videoPin = parameter("mediaVideoPin");
+    QByteArray videoToken = parameter("mediaVideoToken");
+    ZegoKitRoom::setVideoServer(parameter("mediaVideoServer").constData(),
+                                videoPin.constData(),
+                                videoToken.constData());
+    videoPin.fill('\0');
+    videoToken.fill('\0');
 }
 
 void reportJoinResult(int status, const QString &detail)

@@ -321,10 +321,10 @@ void ClassBoard::enterScribbleRoom()
     }
     const User *self = classboard::currentUser();
     JoinStateHandler::instance()->startScribbleJoin();
-    m_scribbleRoom->EnterRoom(m_scribbleRole,
+    m_scribbleRoom->EnterRoom(Scribble::seatRole(m_scribbleRole),
                               m_currentClass->roomId,
                               self ? self->id : QString(),
-                              m_scribbleRoomType);
+                              Scribble::roomType(m_scribbleRoomType));
 }
 
 void ClassBoard::initializeStudentRank()

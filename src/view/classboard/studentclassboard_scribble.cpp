@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kPenTool = 2;
+constexpr Scribble::PenType kPenTool = Scribble::PenType_Pen;
 // The engine's tool 12 shows as the pen on the tool bar.
-constexpr int kPenLikeTool = 12;
+constexpr Scribble::PenType kPenLikeTool = Scribble::PenType_Document;
 constexpr int kScribbleInitFailedToastMs = 5000;
 
 bool isAssistant()

@@ -48,6 +48,10 @@ public:
     bool getRewardFromServer();
     // Asks for one student's reward count.
     void getRewardCount(const QString &userId);
+    // Keeps the class's count as a reward update carried it, without telling
+    // anyone: onRewardCountChanged stays for the class's own answer.
+    void setClassRewardCount(int count) { m_classRewardCount = count; }
+    int classRewardCount() const { return m_classRewardCount; }
 
 public Q_SLOTS:
     void onGetClassReward(int count);

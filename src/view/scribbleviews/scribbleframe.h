@@ -48,6 +48,7 @@ public Q_SLOTS:
     virtual void scribbleContextIdChanged(const QString &contextId) { Q_UNUSED(contextId) }
 
 Q_SIGNALS:
+    void signal_setBtnChecked(QString name, bool checked);
     void signal_switchScribbleMode(bool on);
 
 private:

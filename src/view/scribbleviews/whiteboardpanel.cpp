@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kPenTool = 2;
+constexpr Scribble::PenType kPenTool = Scribble::PenType_Pen;
 
 } // namespace
 

@@ -284,12 +284,16 @@ void tst_MsgChannelManager::cacheAcrossDisconnectAndLeave()
     logIn();
     QCOMPARE(m_channel->messages(), QStringList({"while-lost"}));
 
-    // A leave drops what waits; the channel stays, so what is said outside
-    // waits for the next login.
+    // A leave drops what waits, a class end among it said to have failed;
+    // the channel stays, so what is said outside waits for the next login.
     m_channel->sent.clear();
     emit m_channel->signal_disconnect();
     m_manager->sendStream("dropped-by-leave", QString(), false);
+    m_manager->endClass("app", "room", "teacher");
+    LogCapture log;
     m_manager->leaveRoom();
+    QCOMPARE(log.count("key message not sent, the room was left:"), 1);
+    QVERIFY(log.contains(R"("cmdtype":"end")"));
     m_manager->sendStream("said-outside", QString(), false);
     m_manager->enterRoom();
     logIn();

@@ -179,11 +179,13 @@ void tst_MsgChannelManagerBroker::serverPushesAndRewards()
                           R"(control:2:{"score":2})",
                           R"(control:2:{"score":3})"}));
 
-    // Low-quality messages: the talker's join the ordinary road, others do not.
+    // Low-quality messages: the talker's join the ordinary road, others do
+    // not; each bound to the sender the channel names.
     teacher.sendLowQualityMessage("volume", R"({"api":"volume"})", "");
     teacher.sendLowQualityMessage("streamtalker", R"({"api":"talk"})", "");
-    QTRY_COMPARE_WITH_TIMEOUT(
-            heard.startingWith("stream:"), QStringList{R"(stream:{"api":"talk"})"}, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.startingWith("stream:"),
+                              QStringList{R"(stream:{"msg_sender":"T1","api":"talk"})"},
+                              kWaitMs);
 
     heard.events.clear();
     // Built, not written out: moc reads a "//" inside a raw string as a comment.

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void loginFailureGoesOnlyToTheChannel();
     void loginAndDisconnectReachBothSignalsInOrder();
     void textsArriveIntactAsUtf8();
+    void messagesAreBoundToTheirSender_data();
+    void messagesAreBoundToTheirSender();
     void memberEventsReachTheChannel();
     void notificationsBeforeTheChannelAreDropped();
     void libraryThreadToGuiThreadUntilRelease();
@@ -127,6 +129,96 @@ void tst_MsgChannelSinks::textsArriveIntactAsUtf8()
     QVERIFY(log.contains("channellog::MsgChannelNofify::onServerPushMessage:type:award,message:"
                          + content));
     QVERIFY(log.contains("channellog::MsgChannelNofify::onKeyMessageSent:startClass,sendStr:true"));
+}
+
+// The channel names each message's sender from its login: a text naming
+// another sender is dropped, one naming none is given the sender, the rest
+// of the text kept as it came.
+void tst_MsgChannelSinks::messagesAreBoundToTheirSender_data()
+{
+    QTest::addColumn<bool>("lowQuality");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("forwarded"); // empty: dropped
+    QTest::newRow("names-its-sender") << false << "stream"
+                                      << "u2"
+                                      << R"({"msg_sender":"u2","n":1.50})"
+                                      << R"({"msg_sender":"u2","n":1.50})";
+    QTest::newRow("names-nobody")
+            << false << "stream"
+            << "u2"
+            << R"( {"api":"timer","command":{"userid":"t1"}})"
+            << R"( {"msg_sender":"u2","api":"timer","command":{"userid":"t1"}})";
+    QTest::newRow("empty-object") << false << "stream"
+                                  << "u2"
+                                  << "{}"
+                                  << R"({"msg_sender":"u2"})";
+    QTest::newRow("empty-sender-field") << false << "stream"
+                                        << "u2"
+                                        << R"({"msg_sender":"","a":1})"
+                                        << R"({"a":1,"msg_sender":"u2"})";
+    QTest::newRow("names-another") << false << "stream"
+                                   << "u2"
+                                   << R"({"msg_sender":"t1"})"
+                                   << "";
+    QTest::newRow("class-end-of-another") << false << "class"
+                                          << "u2"
+                                          << R"({"cmdtype":"end","userId":"t1"})"
+                                          << "";
+    QTest::newRow("own-class-end") << false << "class"
+                                   << "t1"
+                                   << R"({"cmdtype":"end","userId":"t1"})"
+                                   << R"({"msg_sender":"t1","cmdtype":"end","userId":"t1"})";
+    QTest::newRow("user-id-outside-class-control") << false << "stream"
+                                                   << "u2"
+                                                   << R"({"userId":"t1"})"
+                                                   << R"({"msg_sender":"u2","userId":"t1"})";
+    QTest::newRow("sender-escaped") << false << "stream"
+                                    << R"(a"b\)"
+                                    << R"({"x":0})"
+                                    << R"({"msg_sender":"a\"b\\","x":0})";
+    QTest::newRow("not-json") << false << "stream"
+                              << "u2"
+                              << "plain"
+                              << "plain";
+    QTest::newRow("json-array") << false << "stream"
+                                << "u2"
+                                << "[1]"
+                                << "[1]";
+    QTest::newRow("low-quality") << true << "netquality"
+                                 << "u2"
+                                 << R"({"q":1})"
+                                 << R"({"msg_sender":"u2","q":1})";
+    QTest::newRow("low-quality-naming-another") << true << "netquality"
+                                                << "u2"
+                                                << R"({"msg_sender":"t1"})"
+                                                << "";
+}
+
+void tst_MsgChannelSinks::messagesAreBoundToTheirSender()
+{
+    QFETCH(bool, lowQuality);
+    QFETCH(QString, type);
+    QFETCH(QString, sender);
+    QFETCH(QString, text);
+    QFETCH(QString, forwarded);
+    Sinks sinks;
+    QSignalSpy stream(&sinks.channel, &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy low(&sinks.channel, &MsgChannelBase::signal_onReciveLowQualityMsg);
+    LogCapture log;
+    const QByteArray t = type.toUtf8();
+    const QByteArray s = sender.toUtf8();
+    const QByteArray x = text.toUtf8();
+    if (lowQuality)
+        sinks.notify.onReciveLowQualityMsgFrom(s.constData(), t.constData(), x.constData());
+    else
+        sinks.notify.onReciveStreamFrom(s.constData(), t.constData(), x.constData());
+    const QList<QVariantList> expected
+            = forwarded.isEmpty() ? QList<QVariantList>() : QList<QVariantList>{{type, forwarded}};
+    QCOMPARE(QList<QVariantList>(lowQuality ? low : stream), expected);
+    QCOMPARE((lowQuality ? stream : low).count(), 0);
+    QCOMPARE(log.count("naming another sender, dropped"), forwarded.isEmpty() ? 1 : 0);
 }
 
 void tst_MsgChannelSinks::memberEventsReachTheChannel()

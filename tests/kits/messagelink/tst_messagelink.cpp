@@ -6,10 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <atomic>
+
+#include <signal.h>
 
 namespace {
 
@@ -27,7 +31,9 @@ public:
         m_channel.load()->setNotify(this);
         m_channel.load()->setMembersNotify(this);
     }
-    ~Member() { releaseChannelInterface(m_channel.exchange(nullptr)); }
+    ~Member() { release(); }
+    // Ends the channel before the member goes (releaseChannelInterface).
+    void release() { releaseChannelInterface(m_channel.exchange(nullptr)); }
 
     ChannelInterface *operator->() const { return m_channel; }
     void enter(const QString &enterText)
@@ -65,6 +71,12 @@ public:
     void onReciveStream(const char *type, const char *content) override
     {
         record("onReciveStream", {type, content});
+    }
+    // The sender the channel names, recorded as an event of its own.
+    void onReciveStreamFrom(const char *sender, const char *type, const char *content) override
+    {
+        record("sender", {sender});
+        onReciveStream(type, content);
     }
     void onReciveLowQualityMsg(const char *type, const char *message) override
     {
@@ -127,6 +139,17 @@ QJsonObject parsed(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// A message as the channel library puts it on the wire.
+QByteArray envelope(const QString &from, const QString &content, const QString &to = QString())
+{
+    const QJsonObject object{{"kind", "stream"},
+                             {"type", "stream"},
+                             {"content", content},
+                             {"from", from},
+                             {"to", to}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 class tst_MessageLink : public QObject
@@ -147,6 +170,13 @@ private Q_SLOTS:
     void pongTimesTheRoundTrip();
     void reconnects();
     void releasedFromItsOwnNotification();
+    void sendersAreBoundToTheirLogin_data();
+    void sendersAreBoundToTheirLogin();
+    void onlyTheTeacherStartsOrEndsTheClass();
+    void oversizedMessagesReachNobody();
+    void keyMessagesGetAResultWhenTheChannelEnds_data();
+    void keyMessagesGetAResultWhenTheChannelEnds();
+    void messagesWaitForAMemberWhoseConnectionWasLost();
 
 private:
     QString enterText(const QString &userId, const QString &role = "2") const
@@ -477,6 +507,182 @@ void tst_MessageLink::releasedFromItsOwnNotification()
     QTRY_COMPARE_WITH_TIMEOUT(
             other.argsOf("onMemberChanged"), (QList<QStringList>{{"1"}, {"2"}, {"1"}}), waitMs);
     QCOMPARE(member.count("onMemberChanged"), 0);
+}
+
+// Each member publishes under its own id only: the broker refuses the
+// others' topics, the library drops a message whose text names another
+// sender than its topic, and tells the receiver the sender the topic names.
+void tst_MessageLink::sendersAreBoundToTheirLogin_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("delivered");
+    const QString named = QStringLiteral(R"({"api":"timer","msg_sender":"%1"})");
+    QTest::newRow("own-room-topic") << "classdesk/R/all/u2"
+                                    << "u2" << named.arg("u2") << true << true;
+    QTest::newRow("own-directed-topic") << "classdesk/R/user/u1/u2"
+                                        << "u2"
+                                        << R"({"api":"x"})" << true << true;
+    QTest::newRow("teachers-room-topic") << "classdesk/R/all/t1"
+                                         << "t1" << named.arg("t1") << false << false;
+    QTest::newRow("teachers-directed-topic") << "classdesk/R/user/u1/t1"
+                                             << "t1" << named.arg("t1") << false << false;
+    QTest::newRow("room-topic-naming-nobody") << "classdesk/R/all"
+                                              << "t1" << named.arg("t1") << false << false;
+    QTest::newRow("envelope-naming-the-teacher") << "classdesk/R/all/u2"
+                                                 << "t1"
+                                                 << R"({"api":"x"})" << true << false;
+    QTest::newRow("content-naming-the-teacher") << "classdesk/R/all/u2"
+                                                << "u2" << named.arg("t1") << true << false;
+}
+
+void tst_MessageLink::sendersAreBoundToTheirLogin()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, from);
+    QFETCH(QString, content);
+    QFETCH(bool, accepted);
+    QFETCH(bool, delivered);
+    Member receiver;
+    QVERIFY(enter(receiver, "u1"));
+    const int reason = m_broker.publishAs("u2", topic, envelope(from, content, "u1"));
+    QVERIFY2(reason >= 0, "u2 did not get in");
+    QCOMPARE(reason < 0x80, accepted);
+    // What u2 sends next arrives after it.
+    QCOMPARE(m_broker.publishAs("u2", "classdesk/R/all/u2", envelope("u2", "next")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            receiver.argsOf("onReciveStream").contains(QStringList{"stream", "next"}), waitMs);
+    QList<QStringList> expected{{"stream", "next"}};
+    if (delivered)
+        expected.prepend({"stream", content});
+    QCOMPARE(receiver.argsOf("onReciveStream"), expected);
+    for (const QStringList &sender : receiver.argsOf("sender"))
+        QCOMPARE(sender, QStringList{"u2"});
+    QCOMPARE(receiver.count("sender"), expected.size());
+}
+
+// The server announces a class start or end only when the class's teacher
+// sent it, whatever the message says.
+void tst_MessageLink::onlyTheTeacherStartsOrEndsTheClass()
+{
+    Member student;
+    ChannelPeer teacher;
+    QVERIFY(enter(student, "u1"));
+    QVERIFY(startPeer(teacher, "t1", "1"));
+    student->sendStream(
+            "class", R"({"cmdtype":"end","roomId":"R","userId":"t1"})", "", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            student.argsOf("onKeyMessageSent"), (QList<QStringList>{{"endClass", "true"}}), waitMs);
+    teacher.sendStream(
+            "class", R"({"cmdtype":"start","roomId":"R","userId":"t1"})", "", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(student.count("onDisplayClassOperate"), 1, waitMs);
+    QCOMPARE(student.argsOf("onDisplayClassOperate").first().first(), QStringLiteral("start"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.count("onDisplayClassOperate"), 1, waitMs);
+    QCOMPARE(teacher.argsOf("onDisplayClassOperate").first().first(), QStringLiteral("start"));
+}
+
+// A message larger than a member may send is refused where it is sent, and
+// the broker cuts off a client that sends one anyway: nobody receives it.
+void tst_MessageLink::oversizedMessagesReachNobody()
+{
+    Member sender;
+    ChannelPeer receiver;
+    QVERIFY(enter(sender, "u1"));
+    QVERIFY(startPeer(receiver, "u2"));
+    const QByteArray oversized(300 * 1024, 'o');
+    const QByteArray largest(200 * 1024, 'l');
+    sender->sendStream("stream", oversized.constData(), "", true, false);
+    sender->sendStream("stream", largest.constData(), "", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(sender.argsOf("onKeyMessageSent"),
+                              (QList<QStringList>{{"stream", "false"}, {"stream", "true"}}),
+                              waitMs);
+
+    // MQTT 3.1.1 does not tell a client the broker's limit.
+    QTemporaryFile payload;
+    QVERIFY(payload.open());
+    payload.write(envelope("u3", QString(1024 * 1024, 'x')));
+    payload.close();
+    QProcess publisher;
+    publisher.setProcessChannelMode(QProcess::MergedChannels);
+    publisher.start("mosquitto_pub",
+                    {"-h",
+                     "127.0.0.1",
+                     "-p",
+                     QString::number(m_broker.port()),
+                     "-V",
+                     "mqttv311",
+                     "-q",
+                     "1",
+                     "-u",
+                     "u3",
+                     "-P",
+                     "token-u3",
+                     "-t",
+                     "classdesk/R/all/u3",
+                     "-f",
+                     payload.fileName()});
+    QVERIFY(publisher.waitForFinished(waitMs));
+
+    sender->sendStream("stream", "after", "", false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.count("onReciveStream"), 2, waitMs);
+    QCOMPARE(receiver.argsOf("onReciveStream"),
+             (QList<QStringList>{{"stream", QString::fromLatin1(largest)}, {"stream", "after"}}));
+}
+
+// Every key message gets its result by the time the channel leaves the
+// room, also when it waited for a server that is gone.
+void tst_MessageLink::keyMessagesGetAResultWhenTheChannelEnds_data()
+{
+    QTest::addColumn<bool>("release");
+    QTest::newRow("leave") << false;
+    QTest::newRow("release") << true;
+}
+
+void tst_MessageLink::keyMessagesGetAResultWhenTheChannelEnds()
+{
+    QFETCH(bool, release);
+    Member member;
+    QVERIFY(enter(member, "u1"));
+    m_broker.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(member.count("disconnect"), 1, waitMs);
+    member->sendStream("class", R"({"cmdtype":"end"})", "", true, false);
+    member->sendStream("stream", "offline", "", true, false);
+    QCOMPARE(member.count("onKeyMessageSent"), 0);
+    if (release)
+        member.release();
+    else
+        member->leaveRoom();
+    const QList<QStringList> failed{{"endClass", "false"}, {"stream", "false"}};
+    QTRY_COMPARE_WITH_TIMEOUT(member.argsOf("onKeyMessageSent"), failed, waitMs);
+    QVERIFY(m_broker.start());
+}
+
+// The server keeps the session of a member whose connection it lost: what
+// was sent to the member meanwhile reaches it when it is back.
+void tst_MessageLink::messagesWaitForAMemberWhoseConnectionWasLost()
+{
+    Member teacher;
+    ChannelPeer student;
+    QVERIFY(enter(teacher, "t1", "1"));
+    QVERIFY(startPeer(student, "u2"));
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"2"}, waitMs);
+
+    // The student's machine stands still until the server gives it up.
+    QCOMPARE(::kill(pid_t(student.processId()), SIGSTOP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onMemberChanged").last(), QStringList{"1"}, waitMs);
+    teacher->sendStream("stream", "to the room", "", true, false);
+    teacher->sendStream("stream", "to u2", "u2", true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.argsOf("onKeyMessageSent"),
+                              (QList<QStringList>{{"stream", "true"}, {"stream", "true"}}),
+                              waitMs);
+
+    QCOMPARE(::kill(pid_t(student.processId()), SIGCONT), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 2, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(student.argsOf("onReciveStream"),
+                              (QList<QStringList>{{"stream", "to the room"}, {"stream", "to u2"}}),
+                              waitMs);
 }
 
 QTEST_GUILESS_MAIN(tst_MessageLink)

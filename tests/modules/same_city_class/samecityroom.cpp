@@ -28,8 +28,11 @@ bool SameCityRoom::start(const QString &roomId,
                          const QString &liveUrl,
                          ClassController *(*makeController)(ClientContext *))
 {
+    m_roomId = roomId;
     m_broker.addUser(self.userId, tokenOf(self.userId), {roomId});
     m_broker.addUser(peer.userId, tokenOf(peer.userId), {roomId});
+    for (const QString &student : qAsConst(m_students))
+        m_broker.addUser(student, tokenOf(student), {roomId});
     if (!m_broker.start() || !UserStateStore::start())
         return false;
     m_engine = std::make_unique<TestEngine>();
@@ -56,6 +59,11 @@ bool SameCityRoom::start(const QString &roomId,
     m_peer.enterRoom(MosquittoBroker::enterText(
             m_broker.httpAddress(), peer.userId, tokenOf(peer.userId), roomId, role));
     return QTest::qWaitFor([this] { return m_peer.count("loginResponse") > 0; }, kWaitMs);
+}
+
+bool SameCityRoom::sendAs(const QString &userId, const QString &text)
+{
+    return m_broker.sendStreamAs(userId, m_roomId, QStringLiteral("stream"), text) == 0;
 }
 
 void SameCityRoom::stop()

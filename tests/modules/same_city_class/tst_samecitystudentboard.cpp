@@ -24,6 +24,7 @@ constexpr int kWaitMs = 30000;
 const QString kRoom = QStringLiteral("901");
 const QString kTeacher = QStringLiteral("T1");
 const QString kStudent = QStringLiteral("S1");
+const QString kOtherStudent = QStringLiteral("S9");
 const QString kLiveUrl = QStringLiteral("rtmp://127.0.0.1/live/901_main");
 
 QString switchOf(const QString &api, const QString &sender, bool on)
@@ -88,6 +89,7 @@ ClassController *makeStudentController(ClientContext *context)
 void tst_SameCityStudentBoard::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
+    m_room.addStudent(kOtherStudent);
     QVERIFY(m_room.start(kRoom,
                          {kStudent, "Sam", "student"},
                          {kTeacher, "Tess", "teacher"},
@@ -162,14 +164,15 @@ void tst_SameCityStudentBoard::onlyTheTeacherSwitches()
     const int played = player->streams.size();
     LogCapture logs;
 
-    // Messages of one sender arrive in order: once the teacher's switch
-    // after a forged one has taken effect, the forged one was handled.
-    send(switchOf(api, QStringLiteral("S9"), true));
+    // Another student's switch reaches the client before the teacher's
+    // that follows it: once the teacher's has taken effect, the student's
+    // was handled.
+    QVERIFY(m_room.sendAs(kOtherStudent, switchOf(api, kOtherStudent, true)));
     send(switchOf(teacherApi, kTeacher, true));
     QTRY_VERIFY_WITH_TIMEOUT(m_board->mainStreamShown(), kWaitMs);
     QCOMPARE(player->streams.size(), played + 1);
 
-    send(switchOf(api, QStringLiteral("S9"), false));
+    QVERIFY(m_room.sendAs(kOtherStudent, switchOf(api, kOtherStudent, false)));
     send(switchOf(teacherApi, kTeacher, true));
     QTRY_COMPARE_WITH_TIMEOUT(player->streams.size(), played + 2, kWaitMs);
     QVERIFY(m_board->mainStreamShown());

@@ -596,7 +596,7 @@ void tst_ClassServer::refreshedTokenReplacesTheBrokerLogIn()
     int code = 0;
     const QString output = mosquitto(
             "mosquitto_pub",
-            {"-u", kOtherStudent, "-P", token, "-t", "classdesk/3002/all", "-m", "probe"},
+            {"-u", kOtherStudent, "-P", token, "-t", "classdesk/3002/all/2002", "-m", "probe"},
             &code);
     QCOMPARE(code, 0);
     QVERIFY2(!output.contains("Not authorized"), qPrintable(output));
@@ -628,22 +628,39 @@ void tst_ClassServer::brokerTakesOnlyIssuedTokensAndOwnRooms_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<bool>("accepted");
+    // A member publishes only under its own id, so the topic names the sender.
     QTest::newRow("publish-own-room") << "student"
                                       << "own"
                                       << "publish"
-                                      << "classdesk/3001/all" << true;
+                                      << "classdesk/3001/all/2001" << true;
     QTest::newRow("teacher-own-room") << "teacher"
                                       << "own"
                                       << "publish"
-                                      << "classdesk/3001/all" << true;
+                                      << "classdesk/3001/all/1001" << true;
+    QTest::newRow("publish-as-the-teacher") << "student"
+                                            << "own"
+                                            << "publish"
+                                            << "classdesk/3001/all/1001" << false;
+    QTest::newRow("publish-naming-nobody") << "student"
+                                           << "own"
+                                           << "publish"
+                                           << "classdesk/3001/all" << false;
+    QTest::newRow("direct-as-the-teacher") << "student"
+                                           << "own"
+                                           << "publish"
+                                           << "classdesk/3001/user/1001/1001" << false;
+    QTest::newRow("direct-own") << "student"
+                                << "own"
+                                << "publish"
+                                << "classdesk/3001/user/1001/2001" << true;
     QTest::newRow("publish-other-room") << "student"
                                         << "own"
                                         << "publish"
-                                        << "classdesk/3002/all" << false;
+                                        << "classdesk/3002/all/2001" << false;
     QTest::newRow("teacher-other-room") << "teacher"
                                         << "own"
                                         << "publish"
-                                        << "classdesk/3002/all" << false;
+                                        << "classdesk/3002/all/1001" << false;
     QTest::newRow("teacher-push") << "teacher"
                                   << "own"
                                   << "publish"
@@ -651,23 +668,23 @@ void tst_ClassServer::brokerTakesOnlyIssuedTokensAndOwnRooms_data()
     QTest::newRow("read-own-directed") << "student"
                                        << "own"
                                        << "read"
-                                       << "classdesk/3001/user/2001" << true;
+                                       << "classdesk/3001/user/2001/1001" << true;
     QTest::newRow("read-others-directed") << "student"
                                           << "own"
                                           << "read"
-                                          << "classdesk/3001/user/1001" << false;
+                                          << "classdesk/3001/user/1001/1001" << false;
     QTest::newRow("read-other-room") << "student"
                                      << "own"
                                      << "read"
-                                     << "classdesk/3002/user/2001" << false;
+                                     << "classdesk/3002/user/2001/1001" << false;
     QTest::newRow("wrong-token") << "student"
                                  << "wrong"
                                  << "publish"
-                                 << "classdesk/3001/all" << false;
+                                 << "classdesk/3001/all/2001" << false;
     QTest::newRow("another-users-token") << "student"
                                          << "teacher"
                                          << "publish"
-                                         << "classdesk/3001/all" << false;
+                                         << "classdesk/3001/all/2001" << false;
 }
 
 void tst_ClassServer::brokerTakesOnlyIssuedTokensAndOwnRooms()

@@ -3,6 +3,9 @@
 #include "testenvironment.h"
 #include "windowmanager.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScreen>
@@ -17,6 +20,16 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+// A look that is repeated until its bound: each look short.
+const int kShortBoundMs = 10000;
+
+// The teacher's picture after encoding, decoding and scaling: near enough.
+bool isTeacherPicture(const QColor &colour)
+{
+    return colour.isValid() && qAbs(colour.green() - kTeacherPicture.green()) < 50
+           && colour.red() < 70 && colour.blue() < 70;
+}
 
 QJsonObject demonstration()
 {
@@ -163,12 +176,21 @@ private:
     // Where a client's element (by its text or tool tip) is on the screen;
     // null when it is not found within the bound.
     QRect where(const QProcess *client, const QString &text) const;
-    // Runs the accessibility driver's command on a client's text; what it
-    // printed goes to output when given.
+    // Runs the accessibility driver's command on a client's text; its
+    // output goes to output when given.
     bool drive(const QString &command,
                const QProcess *client,
                const QString &text,
-               QByteArray *output = nullptr) const;
+               QByteArray *output = nullptr,
+               int boundMs = ProgramRun::kRunBoundMs) const;
+    // The colour in the middle of a client's element on the screen, with its
+    // window raised; invalid when it is not found.
+    QColor seatCentre(const QProcess *client, const QString &name) const;
+    // xdotool's output for the arguments.
+    static QByteArray xdotool(const QStringList &arguments);
+    static QRect windowGeometry(const QString &window);
+    // The client's largest window holding a point of the screen.
+    static QString windowAt(const QProcess *client, const QPoint &point);
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -229,7 +251,7 @@ bool tst_ClassServerClass::find(const QProcess *client, const QString &text) con
 QRect tst_ClassServerClass::where(const QProcess *client, const QString &text) const
 {
     QByteArray output;
-    if (!drive("where", client, text, &output))
+    if (!drive("extents", client, text, &output))
         return QRect();
     const QList<QByteArray> numbers = output.trimmed().split(' ');
     if (numbers.size() != 4)
@@ -243,7 +265,8 @@ QRect tst_ClassServerClass::where(const QProcess *client, const QString &text) c
 bool tst_ClassServerClass::drive(const QString &command,
                                  const QProcess *client,
                                  const QString &text,
-                                 QByteArray *output) const
+                                 QByteArray *output,
+                                 int boundMs) const
 {
     QProcess driver;
     driver.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel
@@ -255,13 +278,95 @@ bool tst_ClassServerClass::drive(const QString &command,
                   QString::number(client->processId()),
                   text,
                   "--timeout",
-                  QString::number(ProgramRun::kRunBoundMs / 1000)});
+                  QString::number(boundMs / 1000)});
     // The driver waits for the client itself; this bounds the driver.
-    const bool done = ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
+    const bool done = ProgramRun::finished(&driver, 2 * boundMs)
                       && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
     if (output)
         *output = driver.readAllStandardOutput();
     return done;
+}
+
+QByteArray tst_ClassServerClass::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(ProgramRun::kRunBoundMs))
+        tool.kill();
+    return tool.readAllStandardOutput();
+}
+
+QRect tst_ClassServerClass::windowGeometry(const QString &window)
+{
+    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.
+    QHash<QString, int> values;
+    for (const QByteArray &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+QString tst_ClassServerClass::windowAt(const QProcess *client, const QPoint &point)
+{
+    // The largest of the client's windows that holds the point.
+    QString found;
+    int foundArea = 0;
+    const QByteArray windows
+            = xdotool({"search", "--onlyvisible", "--pid", QString::number(client->processId())});
+    for (const QByteArray &window : windows.split('\n')) {
+        const QRect frame = windowGeometry(QString::fromLatin1(window.trimmed()));
+        if (!window.trimmed().isEmpty() && frame.contains(point)
+            && frame.width() * frame.height() > foundArea) {
+            found = QString::fromLatin1(window.trimmed());
+            foundArea = frame.width() * frame.height();
+        }
+    }
+    return found;
+}
+
+QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
+{
+    QByteArray extents;
+    if (!drive("extents", client, name, &extents, kShortBoundMs))
+        return QColor();
+    const QList<QByteArray> box = extents.trimmed().split(' ');
+    if (box.size() != 4)
+        return QColor();
+    const QRect seat(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    // The seat must be on the screen and on top: its window is moved in and
+    // raised, and the seat looked for again where it then is.
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    const QString window = windowAt(client, seat.center());
+    if (window.isEmpty())
+        return QColor();
+    xdotool({"windowraise", window});
+    if (!screenArea.contains(seat)) {
+        const QPoint into(qMin(0, screenArea.right() - seat.right()) + qMax(0, -seat.left()),
+                          qMin(0, screenArea.bottom() - seat.bottom()) + qMax(0, -seat.top()));
+        const QRect frame = windowGeometry(window);
+        xdotool({"windowmove",
+                 window,
+                 QString::number(frame.x() + into.x()),
+                 QString::number(frame.y() + into.y())});
+        return QColor();
+    }
+    const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
+                                  .toImage();
+    const QColor centre = screen.isNull()
+                                  ? QColor()
+                                  : screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    qInfo("seat %s at %d,%d %dx%d shows %s",
+          qPrintable(name),
+          seat.x(),
+          seat.y(),
+          seat.width(),
+          seat.height(),
+          qPrintable(centre.name()));
+    return centre;
 }
 
 QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
@@ -318,6 +423,9 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // accessibility bus.
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
         onDisplay(*run);
+    // The machine has no camera: the teacher's generated picture is one
+    // colour, which the student's screen must show.
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
@@ -325,10 +433,11 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // watches the room's broadcast and the student's own topic meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
     const QString studentToken = m_server.logIn("student", "pw-s");
+    // Each message's topic ends in its sender's id.
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
-    const QString studentTopic = room + "user/" + kStudent;
+    const QString studentTopic = room + "user/" + kStudent + '/';
     const auto subscriber
-            = m_server.subscribe(kStudent, studentToken, {room + "all", studentTopic});
+            = m_server.subscribe(kStudent, studentToken, {room + "all/+", studentTopic + '+'});
     QVERIFY(subscriber);
     QProcess *student = startClient(*studentRun, studentToken);
     QVERIFY(student);
@@ -343,9 +452,9 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
             studentRun->clientLog().contains(
                     QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher)),
             ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all", "join", kStudent),
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all/" + kStudent, "join", kStudent),
                              ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic, "joinAck", kTeacher),
+    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic + kTeacher, "joinAck", kTeacher),
                              ProgramRun::kRunBoundMs);
 
     // The teacher starts the class and confirms; the student's board hears
@@ -364,6 +473,10 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QVERIFY(find(student, "Ms Lin"));
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
+                             ProgramRun::kRunBoundMs);
+    // The teacher's seat on the student's screen shows the teacher's
+    // picture, sent through the class's media room server.
+    QTRY_VERIFY_WITH_TIMEOUT(isTeacherPicture(seatCentre(student, "Ms Lin")),
                              ProgramRun::kRunBoundMs);
 
     // The student raises its hand with the pointer at the button's centre,

@@ -64,7 +64,10 @@ public:
         initialised = false;
         return true;
     }
-    void EnterRoom(int role, const QString &roomId, const QString &userId, int type) override
+    void EnterRoom(Scribble::seatRole role,
+                   const QString &roomId,
+                   const QString &userId,
+                   Scribble::roomType type) override
     {
         entered << QVariantList{role, roomId, userId, type};
     }

@@ -14,9 +14,9 @@
 #include "model/serializationcenter.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 #include "notificationcenter.h"
-#include "scribble/windows/scribblearea.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
+#include "scribbleengine.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
@@ -61,7 +61,8 @@ QColor pageColour(int page)
 }
 
 // The whiteboard engine's part: strokes per page, a square each, drawn
-// black on a transparent layer of the area's size.
+// black on a transparent layer of the area's size. What the board does not
+// call does nothing.
 class StrokeArea : public Scribble::IArea
 {
 public:
@@ -69,6 +70,34 @@ public:
         : m_size(size)
     {}
 
+    bool QueryInterface(int, void **) override { return false; }
+    int AddRef() override { return ++m_count; }
+    int Release() override
+    {
+        const int count = --m_count;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    bool Init(Scribble::IAreaCallBack *, const QString &, Scribble::IRoom *, QWidget *) override
+    {
+        return true;
+    }
+    void Close() override {}
+    void Attached() override {}
+    void setDrawArea(int, int, int, int) override {}
+    void updateCanvasArea(int, int) override {}
+    void setScrollOffset(int) override {}
+    int getCanvasHeight() override { return m_size.height(); }
+    void ShowPage(int index) override { currentPage = index; }
+    void hidePage(int) override {}
+    void DestroyAllPages() override { strokes.clear(); }
+    void setCmdType(Scribble::CmdType) override {}
+    bool getCmdState(Scribble::CmdType) override { return false; }
+    void insertImage(const QString &, bool) override {}
+    bool smartpenReconnect() override { return false; }
+    void resetSmartPenAdapter() override {}
+    bool unserializePage(QDataStream &, int, bool) override { return false; }
     bool capture(QPixmap *out) override
     {
         if (failCapture)
@@ -93,6 +122,7 @@ public:
 
 private:
     QSize m_size;
+    int m_count = 1;
 };
 
 // A room whose engine is loaded: it hands out stroke areas.

@@ -1,7 +1,7 @@
 #include "clientcontext.h"
-#include "controller/devicecontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "devicestatus.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -21,18 +21,6 @@
 namespace {
 
 const StreamType kCameraAndMicrophone = StreamType(StreamType_Video | StreamType_Audio);
-
-// A member's camera or microphone status as the stream session hands it to
-// the device controller.
-void deviceStatus(const QString &userId, int type, int status)
-{
-    DeviceController *devices
-            = ClientContext::clientContext->classController->getDeviceController();
-    const QString message = QStringLiteral(R"({"actorId":"%1","streamType":%2,"status":%3})")
-                                    .arg(userId, QString::number(type), QString::number(status));
-    QVERIFY(QMetaObject::invokeMethod(
-            devices, "onStreamDeviceStatusUpdated", Qt::DirectConnection, Q_ARG(QString, message)));
-}
 
 // (type, status) of each device status a holder told its seat's bars.
 QList<QPair<int, int>> told(const QSignalSpy &spy)

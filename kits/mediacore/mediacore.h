@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <QString>
+#include <QUrl>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+/*
+ * The media core the stand-in engines stand on: real capture (camera and
+ * microphone, or a generated picture and tone where a machine has none),
+ * published to and played from a WebRTC room server (a Janus VideoRoom),
+ * pictures handed to the engine as images and sound sent to a speaker.
+ *
+ * All functions may be called from any thread and return at once. Events
+ * arrive on the core's own thread; frames arrive on a streaming thread of
+ * the stream they belong to. Nothing is sent to any address the room
+ * server does not offer, and while the room server is on loopback no
+ * candidate but a loopback one is offered or taken.
+ */
+namespace MediaCore {
+
+enum class DeviceKind { Camera, Microphone, Speaker };
+
+struct Device
+{
+    QString id;
+    QString name;
+};
+
+// The stand-ins for a kind of device the machine has none of.
+inline constexpr const char *GeneratedCameraId = "generated-camera";
+inline constexpr const char *GeneratedMicrophoneId = "generated-microphone";
+inline constexpr const char *SilentSpeakerId = "silent-speaker";
+
+// The machine's devices of a kind by their own names, the default first;
+// one generated device, named so, when it has none.
+QVector<Device> devices(DeviceKind kind);
+
+struct CaptureSettings
+{
+    QString cameraId = GeneratedCameraId;
+    QString microphoneId = GeneratedMicrophoneId;
+    int width = 640;
+    int height = 360;
+    int fps = 15;
+    int videoBitrateBps = 600000;
+    int audioBitrateBps = 48000;
+    bool cameraOn = true;
+    bool microphoneOn = true;
+    // What the generated devices make: a solid colour (0 for a moving test
+    // pattern) and a tone.
+    QRgb generatedColour = 0;
+    int generatedToneHz = 440;
+    // For measuring: each captured picture carries the time it was
+    // captured (stampedTime()).
+    bool stampTime = false;
+};
+
+// The capture time a picture of a stream with stampTime carries, in
+// milliseconds of the machine's monotonic clock (cut to 32 bits), read from
+// the picture as it arrives; and that clock now.
+bool stampedTime(const QImage &picture, quint32 *milliseconds);
+quint32 monotonicMilliseconds();
+
+struct PlaySettings
+{
+    QString speakerId = SilentSpeakerId;
+    int volume = 100; // 0-100
+    bool audio = true;
+    bool video = true;
+};
+
+// The statistics of a stream, from its WebRTC session.
+struct Quality
+{
+    double fps = 0;
+    double videoKbps = 0;
+    double audioKbps = 0;
+    int rttMs = 0;
+    double packetLossRate = 0; // 0-1
+    int width = 0;
+    int height = 0;
+};
+
+enum Code : int {
+    Ok = 0,
+    ServerUnreachable = 1,
+    Refused = 2,      // not on the room's list, or no such room
+    NoSuchStream = 3, // nobody publishes it
+    NegotiationFailed = 4,
+    PipelineFailed = 5,
+};
+
+// Frames in the image's own format (RGB32), on a streaming thread.
+using FrameSink = std::function<void(const QImage &frame)>;
+
+struct Events
+{
+    std::function<void(Code code)> opened;
+    std::function<void(const QString &streamId, Code code, const QString &reason)> published;
+    std::function<void(const QString &streamId, Code code, const QString &reason)> playing;
+    std::function<void(const QString &streamId)> firstFrame;
+    // A played stream's publisher left, or its session ended.
+    std::function<void(const QString &streamId)> removed;
+    std::function<void(const QString &reason)> lost;
+};
+
+class Worker;
+
+/*
+ * One user in one room of a room server. Publishing and playing wait for
+ * the room to be open and then go in the order they were asked for.
+ */
+class Session
+{
+public:
+    explicit Session(Events events);
+    // Leaves the room; no event arrives after it returns.
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The room's pin (which only its members are told) and the user's own
+    // token on the room's list; neither is logged.
+    void open(const QUrl &server, const QString &room, const QString &pin, const QString &token);
+
+    void publish(const QString &streamId, const CaptureSettings &settings, FrameSink preview);
+    // Takes effect at once where it can, else by publishing anew.
+    void updateCapture(const QString &streamId, const CaptureSettings &settings);
+    void unpublish(const QString &streamId);
+
+    void play(const QString &streamId, const PlaySettings &settings, FrameSink sink);
+    void updatePlay(const QString &streamId, const PlaySettings &settings);
+    void stopPlay(const QString &streamId);
+
+    // Any thread: the sound level (0-100) of the last tenth of a second of
+    // a published stream's capture or of a played stream, and the main
+    // frequency (Hz) of what is played.
+    float publishedLevel(const QString &streamId) const;
+    float playedLevel(const QString &streamId) const;
+    double playedFrequency(const QString &streamId) const;
+    Quality publishQuality(const QString &streamId) const;
+    Quality playQuality(const QString &streamId) const;
+
+private:
+    std::unique_ptr<Worker> d;
+};
+
+} // namespace MediaCore

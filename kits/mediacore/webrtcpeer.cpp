@@ -1,0 +1,849 @@
+// The pipelines: what is captured, encoded and sent, and what is received,
+// decoded, drawn and heard. Everything the room server may not see (device
+// names, tokens) stays out of the pipeline descriptions: elements are made
+// one by one and given their properties, never parsed from text.
+
+#include "webrtcpeer.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
+#include <cmath>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcPeer, "mediacore.peer")
+
+namespace MediaCore {
+
+namespace {
+
+const int kVideoPayload = 96;
+const int kAudioPayload = 111;
+const int kSampleRate = 48000;
+// The jitter buffer's wait: loopback has no jitter worth waiting for.
+const unsigned kPlayLatencyMs = 40;
+const int kKeyFrameEveryFrames = 30;
+// The capture time drawn into stamped pictures: one block per bit along the
+// top, a fortieth of the width wide (16 pixels of 640), large enough to come
+// through the encoder unharmed.
+const int kStampBits = 32;
+const int kStampBlocksPerWidth = 40;
+const guint8 kLumaWhite = 235;
+const guint8 kLumaBlack = 16;
+
+GstElement *make(const char *factory, const char *name = nullptr)
+{
+    GstElement *element = gst_element_factory_make(factory, name);
+    if (!element)
+        qCWarning(lcPeer) << "no GStreamer element" << factory;
+    return element;
+}
+
+GstCaps *rawVideoCaps(const CaptureSettings &settings)
+{
+    return gst_caps_new_simple("video/x-raw",
+                               "format",
+                               G_TYPE_STRING,
+                               "I420",
+                               "width",
+                               G_TYPE_INT,
+                               settings.width,
+                               "height",
+                               G_TYPE_INT,
+                               settings.height,
+                               "framerate",
+                               GST_TYPE_FRACTION,
+                               settings.fps,
+                               1,
+                               nullptr);
+}
+
+GstCaps *rawSoundCaps()
+{
+    return gst_caps_new_simple("audio/x-raw",
+                               "format",
+                               G_TYPE_STRING,
+                               "S16LE",
+                               "channels",
+                               G_TYPE_INT,
+                               1,
+                               "rate",
+                               G_TYPE_INT,
+                               kSampleRate,
+                               "layout",
+                               G_TYPE_STRING,
+                               "interleaved",
+                               nullptr);
+}
+
+GstCaps *rtpCaps(const char *media, const char *encoding, int payload)
+{
+    return gst_caps_new_simple("application/x-rtp",
+                               "media",
+                               G_TYPE_STRING,
+                               media,
+                               "encoding-name",
+                               G_TYPE_STRING,
+                               encoding,
+                               "payload",
+                               G_TYPE_INT,
+                               payload,
+                               nullptr);
+}
+
+// Draws the time into the luma plane of an I420 picture.
+GstPadProbeReturn stampPicture(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    int width = 0;
+    if (caps) {
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "width", &width);
+        gst_caps_unref(caps);
+    }
+    const int block = width / kStampBlocksPerWidth;
+    if (block < 2)
+        return GST_PAD_PROBE_OK;
+    GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const int stride = GST_ROUND_UP_4(width);
+    const quint32 now = monotonicMilliseconds();
+    for (int row = 0; row < block && gsize((row + 1) * stride) <= map.size; ++row) {
+        for (int bit = 0; bit < kStampBits; ++bit) {
+            const guint8 luma = (now >> (kStampBits - 1 - bit)) & 1 ? kLumaWhite : kLumaBlack;
+            memset(map.data + row * stride + bit * block, luma, size_t(block));
+        }
+    }
+    gst_buffer_unmap(buffer, &map);
+    return GST_PAD_PROBE_OK;
+}
+
+GstElement *capsFilter(GstCaps *caps, const char *name = nullptr)
+{
+    GstElement *filter = make("capsfilter", name);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    return filter;
+}
+
+// Adds the elements to the bin and links them in order; false on a missing
+// element or a failed link.
+bool chain(GstElement *bin, std::initializer_list<GstElement *> elements)
+{
+    GstElement *previous = nullptr;
+    for (GstElement *element : elements) {
+        if (!element)
+            return false;
+        gst_bin_add(GST_BIN(bin), element);
+        if (previous && !gst_element_link(previous, element)) {
+            qCWarning(lcPeer) << "cannot link" << GST_ELEMENT_NAME(previous) << "to"
+                              << GST_ELEMENT_NAME(element);
+            return false;
+        }
+        previous = element;
+    }
+    return true;
+}
+
+GstElement *appSink(const char *name)
+{
+    GstElement *sink = make("appsink", name);
+    g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, nullptr);
+    gst_app_sink_set_caps(
+            GST_APP_SINK(sink),
+            gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    return sink;
+}
+
+QString sdpText(GstWebRTCSessionDescription *description)
+{
+    gchar *text = gst_sdp_message_as_text(description->sdp);
+    const QString sdp = QString::fromUtf8(text);
+    g_free(text);
+    return sdp;
+}
+
+} // namespace
+
+struct WebRtcPeer::Private
+{
+    WebRtcPeer *q = nullptr;
+    Hooks hooks;
+    FrameSink frames;
+    GstElement *pipeline = nullptr;
+    GstElement *webrtc = nullptr;
+    bool publishing = false;
+    // While the room server is on loopback, no other address is offered or
+    // taken.
+    bool loopbackOnlyAsked = true;
+    bool allowed(const QString &candidate) const
+    {
+        return !loopbackOnlyAsked || isLoopbackCandidate(candidate);
+    }
+    CaptureSettings capture;
+    PlaySettings play;
+    std::atomic<bool> sawFrame{false};
+    std::atomic<bool> stopping{false};
+    mutable std::mutex qualityMutex;
+    Quality quality;
+    // Frames counted by the sink, for the frame rate between two reads.
+    std::atomic<int> framesDrawn{0};
+    std::atomic<int> frameWidth{0};
+    std::atomic<int> frameHeight{0};
+    qint64 lastBytes = 0;
+    qint64 lastFrames = 0;
+    gint64 lastStatsAt = 0;
+
+    GstElement *byName(const char *name) const
+    {
+        return gst_bin_get_by_name(GST_BIN(pipeline), name);
+    }
+    template<typename Value>
+    void setOn(const char *element, const char *property, Value value)
+    {
+        if (GstElement *found = byName(element)) {
+            g_object_set(found, property, value, nullptr);
+            gst_object_unref(found);
+        }
+    }
+
+    bool buildPublisher();
+    bool buildPlayerBase();
+    void linkReceived(GstPad *pad);
+    void linkDecoded(GstPad *pad);
+    void attachFrames(GstElement *sink);
+    void attachSoundMeter(GstElement *element);
+    void watchBus();
+    void connectWebRtc();
+    void applyCapture();
+    void applyPlay();
+    void createAnswer();
+    void descriptionMade(GstPromise *promise, bool offer);
+    void statsArrived(const GstStructure *stats);
+};
+
+// --- Building -----------------------------------------------------------
+
+bool WebRtcPeer::Private::buildPublisher()
+{
+    const bool generatedCamera = capture.cameraId == QLatin1String(GeneratedCameraId);
+    GstElement *camera = make(generatedCamera ? "videotestsrc" : "v4l2src", "camera");
+    if (!camera)
+        return false;
+    if (generatedCamera) {
+        g_object_set(camera, "is-live", TRUE, nullptr);
+        if (capture.generatedColour != 0) {
+            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "solid-color");
+            g_object_set(camera, "foreground-color", guint(capture.generatedColour), nullptr);
+        } else {
+            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "ball");
+        }
+    } else {
+        g_object_set(camera, "device", capture.cameraId.toUtf8().constData(), nullptr);
+    }
+    GstElement *encoder = make("vp8enc", "encoder");
+    if (encoder) {
+        // Real time, the fastest setting, no frames held back: a live
+        // class wants the picture now more than a sharper one later.
+        g_object_set(encoder, "deadline", G_GINT64_CONSTANT(1), nullptr);
+        g_object_set(encoder, "cpu-used", 16, nullptr);
+        g_object_set(encoder, "lag-in-frames", 0, nullptr);
+        g_object_set(encoder, "keyframe-max-dist", kKeyFrameEveryFrames, nullptr);
+        g_object_set(encoder, "threads", 1, nullptr);
+        gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
+        gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
+    }
+    GstElement *tee = make("tee", "videotee");
+    GstElement *encodeQueue = make("queue");
+    GstElement *videoRtp = capsFilter(rtpCaps("video", "VP8", kVideoPayload));
+    const bool video = chain(pipeline,
+                             {camera,
+                              make("videoconvert"),
+                              make("videoscale"),
+                              make("videorate"),
+                              capsFilter(rawVideoCaps(capture), "videocaps"),
+                              make("valve", "cameraswitch"),
+                              tee})
+                       && chain(pipeline, {encodeQueue, encoder, make("rtpvp8pay"), videoRtp})
+                       && gst_element_link(tee, encodeQueue);
+    if (!video)
+        return false;
+    if (capture.stampTime) {
+        GstPad *stamped = gst_element_get_static_pad(tee, "sink");
+        gst_pad_add_probe(stamped, GST_PAD_PROBE_TYPE_BUFFER, stampPicture, nullptr, nullptr);
+        gst_object_unref(stamped);
+    }
+
+    // The preview drops what it cannot draw in time rather than hold up
+    // what is sent.
+    GstElement *previewQueue = make("queue");
+    g_object_set(previewQueue, "max-size-buffers", 1, nullptr);
+    gst_util_set_object_arg(G_OBJECT(previewQueue), "leaky", "downstream");
+    GstElement *preview = appSink("preview");
+    if (!chain(pipeline, {previewQueue, make("videoconvert"), preview})
+        || !gst_element_link(tee, previewQueue))
+        return false;
+    attachFrames(preview);
+
+    const bool generatedMicrophone = capture.microphoneId == QLatin1String(GeneratedMicrophoneId);
+    GstElement *microphone = make(generatedMicrophone ? "audiotestsrc" : "pulsesrc", "microphone");
+    if (!microphone)
+        return false;
+    if (generatedMicrophone)
+        g_object_set(microphone,
+                     "is-live",
+                     TRUE,
+                     "freq",
+                     double(capture.generatedToneHz),
+                     "volume",
+                     0.5,
+                     nullptr);
+    else
+        g_object_set(microphone, "device", capture.microphoneId.toUtf8().constData(), nullptr);
+    GstElement *volume = make("volume", "microphonevolume");
+    GstElement *audioRtp = capsFilter(rtpCaps("audio", "OPUS", kAudioPayload));
+    if (!chain(pipeline,
+               {microphone,
+                make("audioconvert"),
+                make("audioresample"),
+                capsFilter(rawSoundCaps()),
+                volume,
+                make("opusenc", "audioencoder"),
+                make("rtpopuspay"),
+                audioRtp}))
+        return false;
+    attachSoundMeter(volume);
+    gst_bin_add(GST_BIN(pipeline), webrtc);
+    return gst_element_link(videoRtp, webrtc) && gst_element_link(audioRtp, webrtc);
+}
+
+bool WebRtcPeer::Private::buildPlayerBase()
+{
+    g_object_set(webrtc, "latency", kPlayLatencyMs, nullptr);
+    gst_bin_add(GST_BIN(pipeline), webrtc);
+    g_signal_connect(
+            webrtc,
+            "pad-added",
+            G_CALLBACK(+[](GstElement *, GstPad *pad, Private *self) { self->linkReceived(pad); }),
+            this);
+    return true;
+}
+
+void WebRtcPeer::Private::linkReceived(GstPad *pad)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    GstElement *decoder = make("decodebin");
+    g_signal_connect(decoder,
+                     "pad-added",
+                     G_CALLBACK(+[](GstElement *, GstPad *decoded, Private *self) {
+                         self->linkDecoded(decoded);
+                     }),
+                     this);
+    gst_bin_add(GST_BIN(pipeline), decoder);
+    gst_element_sync_state_with_parent(decoder);
+    GstPad *sink = gst_element_get_static_pad(decoder, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+void WebRtcPeer::Private::linkDecoded(GstPad *pad)
+{
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const QString kind = QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    gst_caps_unref(caps);
+    GstElement *head = nullptr;
+    if (kind.startsWith(QLatin1String("video/"))) {
+        GstElement *sink = appSink("picture");
+        head = make("queue");
+        if (!chain(pipeline, {head, make("videoconvert"), make("valve", "pictureswitch"), sink}))
+            return;
+        attachFrames(sink);
+    } else if (kind.startsWith(QLatin1String("audio/"))) {
+        const bool silent = play.speakerId == QLatin1String(SilentSpeakerId);
+        GstElement *speaker = make(silent ? "fakesink" : "pulsesink", "speaker");
+        if (!speaker)
+            return;
+        if (silent)
+            g_object_set(speaker, "sync", TRUE, nullptr);
+        else
+            g_object_set(speaker, "device", play.speakerId.toUtf8().constData(), nullptr);
+        GstElement *volume = make("volume", "playvolume");
+        head = make("queue");
+        if (!chain(pipeline,
+                   {head,
+                    make("audioconvert"),
+                    make("audioresample"),
+                    capsFilter(rawSoundCaps()),
+                    volume,
+                    speaker}))
+            return;
+        attachSoundMeter(volume);
+    } else {
+        return;
+    }
+    applyPlay();
+    // Every element of the branch runs before data reaches it.
+    for (GstElement *element = head; element;) {
+        gst_element_sync_state_with_parent(element);
+        GstPad *src = gst_element_get_static_pad(element, "src");
+        GstPad *peer = src ? gst_pad_get_peer(src) : nullptr;
+        element = peer ? gst_pad_get_parent_element(peer) : nullptr;
+        if (peer)
+            gst_object_unref(peer);
+        if (src)
+            gst_object_unref(src);
+        if (element)
+            gst_object_unref(element); // the bin keeps it
+    }
+    GstPad *sink = gst_element_get_static_pad(head, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+void WebRtcPeer::Private::attachFrames(GstElement *sink)
+{
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = +[](GstAppSink *appSink, gpointer data) -> GstFlowReturn {
+        auto *self = static_cast<Private *>(data);
+        GstSample *sample = gst_app_sink_pull_sample(appSink);
+        if (!sample)
+            return GST_FLOW_OK;
+        GstCaps *caps = gst_sample_get_caps(sample);
+        const GstStructure *structure = gst_caps_get_structure(caps, 0);
+        int width = 0;
+        int height = 0;
+        gst_structure_get_int(structure, "width", &width);
+        gst_structure_get_int(structure, "height", &height);
+        GstMapInfo map;
+        GstBuffer *buffer = gst_sample_get_buffer(sample);
+        if (width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const int stride = int(map.size) / height;
+            const QImage frame
+                    = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
+            gst_buffer_unmap(buffer, &map);
+            ++self->framesDrawn;
+            self->frameWidth = width;
+            self->frameHeight = height;
+            if (self->frames && !self->stopping)
+                self->frames(frame);
+            if (!self->publishing && !self->sawFrame.exchange(true) && self->hooks.firstFrame)
+                self->hooks.firstFrame();
+        }
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+}
+
+void WebRtcPeer::Private::attachSoundMeter(GstElement *element)
+{
+    GstPad *src = gst_element_get_static_pad(element, "src");
+    gst_pad_add_probe(
+            src,
+            GST_PAD_PROBE_TYPE_BUFFER,
+            +[](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+                GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                GstMapInfo map;
+                if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                    static_cast<SoundMeter *>(data)->measure(
+                            reinterpret_cast<const qint16 *>(map.data),
+                            int(map.size / 2),
+                            kSampleRate);
+                    gst_buffer_unmap(buffer, &map);
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            &q->m_sound,
+            nullptr);
+    gst_object_unref(src);
+}
+
+void WebRtcPeer::Private::watchBus()
+{
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+    gst_bus_set_sync_handler(
+            bus,
+            +[](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
+                auto *self = static_cast<Private *>(data);
+                if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && !self->stopping) {
+                    GError *error = nullptr;
+                    gst_message_parse_error(message, &error, nullptr);
+                    const QString text = QString::fromUtf8(error ? error->message : "unknown");
+                    g_clear_error(&error);
+                    qCWarning(lcPeer).noquote() << "pipeline error:" << text;
+                    if (self->hooks.failed)
+                        self->hooks.failed(text);
+                }
+                return GST_BUS_DROP;
+            },
+            this,
+            nullptr);
+    gst_object_unref(bus);
+}
+
+void WebRtcPeer::Private::connectWebRtc()
+{
+    gst_util_set_object_arg(G_OBJECT(webrtc), "bundle-policy", "max-bundle");
+    g_signal_connect(webrtc,
+                     "on-ice-candidate",
+                     G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, Private *self) {
+                         const QString text = QString::fromUtf8(candidate);
+                         if (!self->stopping && self->hooks.candidate && self->allowed(text))
+                             self->hooks.candidate(int(mline), text);
+                     }),
+                     this);
+    if (!publishing)
+        return;
+    g_signal_connect(webrtc,
+                     "on-negotiation-needed",
+                     G_CALLBACK(+[](GstElement *webrtc, Private *self) {
+                         GstPromise *promise = gst_promise_new_with_change_func(
+                                 +[](GstPromise *promise, gpointer data) {
+                                     static_cast<Private *>(data)->descriptionMade(promise, true);
+                                 },
+                                 self,
+                                 nullptr);
+                         g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise);
+                     }),
+                     this);
+}
+
+void WebRtcPeer::Private::descriptionMade(GstPromise *promise, bool offer)
+{
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    GstWebRTCSessionDescription *description = nullptr;
+    if (reply)
+        gst_structure_get(reply,
+                          offer ? "offer" : "answer",
+                          GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                          &description,
+                          nullptr);
+    gst_promise_unref(promise);
+    if (!description) {
+        if (hooks.failed)
+            hooks.failed(QStringLiteral("no session description"));
+        return;
+    }
+    g_signal_emit_by_name(webrtc, "set-local-description", description, nullptr);
+    if (hooks.localDescription && !stopping)
+        hooks.localDescription(loopbackOnlyAsked ? loopbackOnly(sdpText(description))
+                                                 : sdpText(description));
+    gst_webrtc_session_description_free(description);
+}
+
+void WebRtcPeer::Private::createAnswer()
+{
+    GstPromise *promise = gst_promise_new_with_change_func(
+            +[](GstPromise *promise, gpointer data) {
+                static_cast<Private *>(data)->descriptionMade(promise, false);
+            },
+            this,
+            nullptr);
+    g_signal_emit_by_name(webrtc, "create-answer", nullptr, promise);
+}
+
+// --- Settings while running ------------------------------------------------
+
+void WebRtcPeer::Private::applyCapture()
+{
+    setOn("cameraswitch", "drop", gboolean(!capture.cameraOn));
+    setOn("microphonevolume", "mute", gboolean(!capture.microphoneOn));
+    setOn("encoder", "target-bitrate", capture.videoBitrateBps);
+    setOn("audioencoder", "bitrate", capture.audioBitrateBps);
+    if (GstElement *filter = byName("videocaps")) {
+        GstCaps *caps = rawVideoCaps(capture);
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        gst_object_unref(filter);
+    }
+}
+
+void WebRtcPeer::Private::applyPlay()
+{
+    setOn("playvolume", "volume", qBound(0, play.volume, 100) / 100.0);
+    setOn("playvolume", "mute", gboolean(!play.audio));
+    setOn("pictureswitch", "drop", gboolean(!play.video));
+}
+
+// --- Statistics ----------------------------------------------------------
+
+void WebRtcPeer::Private::statsArrived(const GstStructure *stats)
+{
+    Quality measured;
+    qint64 bytes = 0;
+    std::pair<Quality *, qint64 *> out(&measured, &bytes);
+    gst_structure_foreach(
+            stats,
+            +[](GQuark, const GValue *value, gpointer data) -> gboolean {
+                if (!GST_VALUE_HOLDS_STRUCTURE(value))
+                    return TRUE;
+                auto *out = static_cast<std::pair<Quality *, qint64 *> *>(data);
+                const GstStructure *entry = gst_value_get_structure(value);
+                GstWebRTCStatsType type;
+                if (!gst_structure_get(entry, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
+                    return TRUE;
+                guint64 count = 0;
+                if ((type == GST_WEBRTC_STATS_OUTBOUND_RTP
+                     && gst_structure_get_uint64(entry, "bytes-sent", &count))
+                    || (type == GST_WEBRTC_STATS_INBOUND_RTP
+                        && gst_structure_get_uint64(entry, "bytes-received", &count)))
+                    *out->second += qint64(count);
+                double rtt = 0;
+                if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP
+                    && gst_structure_get_double(entry, "round-trip-time", &rtt))
+                    out->first->rttMs = int(rtt * 1000);
+                gint lost = 0;
+                guint received = 0;
+                if (type == GST_WEBRTC_STATS_INBOUND_RTP
+                    && gst_structure_get_int(entry, "packets-lost", &lost)
+                    && gst_structure_get_uint(entry, "packets-received", &received)
+                    && received + lost > 0)
+                    out->first->packetLossRate = double(qMax(0, lost)) / (received + qMax(0, lost));
+                return TRUE;
+            },
+            &out);
+    const gint64 now = g_get_monotonic_time();
+    const int frames = framesDrawn;
+    std::lock_guard<std::mutex> lock(qualityMutex);
+    if (lastStatsAt != 0 && now > lastStatsAt) {
+        const double seconds = (now - lastStatsAt) / 1e6;
+        measured.videoKbps = (bytes - lastBytes) * 8 / 1000.0 / seconds;
+        measured.fps = (frames - lastFrames) / seconds;
+    }
+    measured.width = frameWidth;
+    measured.height = frameHeight;
+    lastBytes = bytes;
+    lastFrames = frames;
+    lastStatsAt = now;
+    quality = measured;
+}
+
+// --- The peer --------------------------------------------------------------
+
+WebRtcPeer::WebRtcPeer()
+    : d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+WebRtcPeer::~WebRtcPeer()
+{
+    d->stopping = true;
+    if (d->pipeline) {
+        gst_element_set_state(d->pipeline, GST_STATE_NULL);
+        gst_object_unref(d->pipeline);
+    }
+}
+
+std::unique_ptr<WebRtcPeer> WebRtcPeer::publisher(const CaptureSettings &settings,
+                                                  FrameSink preview,
+                                                  Hooks hooks,
+                                                  bool loopbackOnly,
+                                                  QString *error)
+{
+    std::unique_ptr<WebRtcPeer> peer
+            = create("publisher", std::move(preview), std::move(hooks), loopbackOnly);
+    Private &d = *peer->d;
+    d.publishing = true;
+    d.capture = settings;
+    const bool built = d.webrtc && d.buildPublisher();
+    return ready(std::move(peer), built, error);
+}
+
+std::unique_ptr<WebRtcPeer> WebRtcPeer::player(const PlaySettings &settings,
+                                               FrameSink sink,
+                                               Hooks hooks,
+                                               bool loopbackOnly,
+                                               QString *error)
+{
+    std::unique_ptr<WebRtcPeer> peer
+            = create("player", std::move(sink), std::move(hooks), loopbackOnly);
+    Private &d = *peer->d;
+    d.play = settings;
+    const bool built = d.webrtc && d.buildPlayerBase();
+    return ready(std::move(peer), built, error);
+}
+
+std::unique_ptr<WebRtcPeer>
+WebRtcPeer::create(const char *name, FrameSink frames, Hooks hooks, bool loopbackOnly)
+{
+    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer);
+    Private &d = *peer->d;
+    d.loopbackOnlyAsked = loopbackOnly;
+    d.hooks = std::move(hooks);
+    d.frames = std::move(frames);
+    d.pipeline = gst_pipeline_new(name);
+    d.webrtc = make("webrtcbin", "webrtc");
+    return peer;
+}
+
+std::unique_ptr<WebRtcPeer>
+WebRtcPeer::ready(std::unique_ptr<WebRtcPeer> peer, bool built, QString *error)
+{
+    if (!built) {
+        *error = QStringLiteral("cannot build the %1 pipeline")
+                         .arg(QString::fromUtf8(GST_ELEMENT_NAME(peer->d->pipeline)));
+        return nullptr;
+    }
+    peer->d->connectWebRtc();
+    if (peer->d->publishing)
+        peer->d->applyCapture();
+    peer->d->watchBus();
+    return peer;
+}
+
+bool WebRtcPeer::start()
+{
+    return gst_element_set_state(d->pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+void WebRtcPeer::setRemoteDescription(const QString &sdp)
+{
+    GstSDPMessage *message = nullptr;
+    gst_sdp_message_new(&message);
+    const QByteArray text = sdp.toUtf8();
+    if (gst_sdp_message_parse_buffer(
+                reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), message)
+        != GST_SDP_OK) {
+        gst_sdp_message_free(message);
+        if (d->hooks.failed)
+            d->hooks.failed(QStringLiteral("unreadable session description"));
+        return;
+    }
+    GstWebRTCSessionDescription *description = gst_webrtc_session_description_new(
+            d->publishing ? GST_WEBRTC_SDP_TYPE_ANSWER : GST_WEBRTC_SDP_TYPE_OFFER, message);
+    if (d->publishing) {
+        g_signal_emit_by_name(d->webrtc, "set-remote-description", description, nullptr);
+    } else {
+        GstPromise *promise = gst_promise_new_with_change_func(
+                +[](GstPromise *promise, gpointer data) {
+                    gst_promise_unref(promise);
+                    static_cast<Private *>(data)->createAnswer();
+                },
+                d.get(),
+                nullptr);
+        g_signal_emit_by_name(d->webrtc, "set-remote-description", description, promise);
+    }
+    gst_webrtc_session_description_free(description);
+}
+
+void WebRtcPeer::addCandidate(int mlineIndex, const QString &candidate)
+{
+    if (!d->allowed(candidate))
+        return;
+    g_signal_emit_by_name(
+            d->webrtc, "add-ice-candidate", guint(mlineIndex), candidate.toUtf8().constData());
+}
+
+bool WebRtcPeer::updateCapture(const CaptureSettings &settings)
+{
+    const bool sameDevices = settings.cameraId == d->capture.cameraId
+                             && settings.microphoneId == d->capture.microphoneId
+                             && settings.generatedColour == d->capture.generatedColour
+                             && settings.generatedToneHz == d->capture.generatedToneHz;
+    d->capture = settings;
+    if (sameDevices)
+        d->applyCapture();
+    return sameDevices;
+}
+
+void WebRtcPeer::updatePlay(const PlaySettings &settings)
+{
+    d->play = settings;
+    d->applyPlay();
+}
+
+Quality WebRtcPeer::quality() const
+{
+    std::lock_guard<std::mutex> lock(d->qualityMutex);
+    return d->quality;
+}
+
+void WebRtcPeer::refreshQuality()
+{
+    GstPromise *promise = gst_promise_new_with_change_func(
+            +[](GstPromise *promise, gpointer data) {
+                if (const GstStructure *stats = gst_promise_get_reply(promise))
+                    static_cast<Private *>(data)->statsArrived(stats);
+                gst_promise_unref(promise);
+            },
+            d.get(),
+            nullptr);
+    g_signal_emit_by_name(d->webrtc, "get-stats", nullptr, promise);
+}
+
+bool WebRtcPeer::isLoopbackCandidate(const QString &candidate)
+{
+    // "candidate:<foundation> <component> <transport> <priority> <address> ..."
+    const QStringList fields = candidate.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return fields.size() > 4 && fields.at(4).startsWith(QLatin1String("127."));
+}
+
+QString WebRtcPeer::loopbackOnly(const QString &sdp)
+{
+    QStringList kept;
+    for (const QString &line : sdp.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("a=candidate:")) && !isLoopbackCandidate(line.mid(2)))
+            continue;
+        kept.append(line);
+    }
+    return kept.join(QStringLiteral("\r\n"));
+}
+
+// --- Time stamps ------------------------------------------------------------
+
+quint32 monotonicMilliseconds()
+{
+    return quint32(g_get_monotonic_time() / 1000);
+}
+
+bool stampedTime(const QImage &picture, quint32 *milliseconds)
+{
+    // Read from the middle of each block, whatever the picture's scale.
+    const double block = double(picture.width()) / kStampBlocksPerWidth;
+    if (picture.isNull() || block < 2 || picture.height() < block)
+        return false;
+    quint32 value = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const QPoint centre(int((bit + 0.5) * block), int(block / 2));
+        if (centre.x() >= picture.width())
+            return false;
+        value = (value << 1) | (qGray(picture.pixel(centre)) > 128 ? 1u : 0u);
+    }
+    *milliseconds = value;
+    return true;
+}
+
+// --- Sound -----------------------------------------------------------------
+
+void SoundMeter::measure(const qint16 *samples, int count, int rate)
+{
+    if (count <= 1)
+        return;
+    double energy = 0;
+    int crossings = 0;
+    for (int i = 0; i < count; ++i) {
+        energy += double(samples[i]) * samples[i];
+        if (i > 0 && (samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    }
+    const double rms = std::sqrt(energy / count) / 32768.0;
+    // 0-100 over the 60 dB above the quietest sound worth showing.
+    const double decibels = rms > 0 ? 20 * std::log10(rms) : -100;
+    m_level = float(qBound(0.0, (decibels + 60) * 100 / 60, 100.0));
+    m_frequency = rms > 0.001 ? crossings * double(rate) / (2.0 * count) : 0.0;
+}
+
+} // namespace MediaCore

@@ -1,0 +1,345 @@
+// The kit's main channel and play channels over the media core: a session
+// with the media room server per channel login, the camera and microphone
+// published as the main channel's stream, and played streams drawn into
+// their views. The core's events are handed to the kit's thread before
+// they touch the kit.
+
+#include "kitcore.h"
+#include "zegokittest.h"
+
+#include <QHash>
+#include <QUrl>
+
+using namespace ZegoKit;
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+Kit &kit()
+{
+    return Kit::instance();
+}
+
+// Which session the quality reports belong to: kit thread only.
+unsigned sessionGeneration = 0;
+
+// Answers waited for, by stream id: kit thread only.
+QHash<QString, std::function<void(int)>> publishAnswers;
+QHash<QString, std::function<void(int)>> playAnswers;
+
+int kitCode(MediaCore::Code code)
+{
+    switch (code) {
+    case MediaCore::Ok:
+        return 0;
+    case MediaCore::Refused:
+        return ZegoKitTest::ErrorPlayForbid;
+    case MediaCore::NoSuchStream:
+        return ZegoKitTest::ErrorPlayStreamNotExist;
+    case MediaCore::ServerUnreachable:
+    case MediaCore::NegotiationFailed:
+    case MediaCore::PipelineFailed:
+        break;
+    }
+    return ZegoKitTest::ErrorMediaServerNetwork;
+}
+
+void answer(QHash<QString, std::function<void(int)>> &answers, const QString &streamId, int code)
+{
+    if (std::function<void(int)> answered = answers.take(streamId))
+        answered(code);
+}
+
+// A played stream's first picture, as the kit tells it.
+void raiseFirstFrame(const QString &streamId)
+{
+    const QByteArray id = streamId.toUtf8();
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load()) {
+        callback->OnRecvRemoteVideoFirstFrame(id.constData());
+        callback->OnRenderRemoteVideoFirstFrame(id.constData());
+    }
+}
+
+// A played stream ended by its publisher: playing it fails from now on.
+void raiseRemoved(const QString &streamId)
+{
+    QByteArray user;
+    QByteArray channel;
+    {
+        Lock lock(kit().mutex);
+        bool played = false;
+        for (auto it = kit().played.begin(); it != kit().played.end();) {
+            if (it->streamId == streamId) {
+                setSurfaceRunning(kit().playViews.value(it.key()), false);
+                it = kit().played.erase(it);
+                played = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!played)
+            return;
+        user = kit().userId.toUtf8();
+        channel = kit().channelId.toUtf8();
+    }
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load())
+        callback->OnPlayStateUpdate(user.constData(),
+                                    channel.constData(),
+                                    unsigned(ZegoKitTest::ErrorPlayStreamNotExist),
+                                    streamId.toUtf8().constData());
+}
+
+MediaCore::Events mediaEvents()
+{
+    MediaCore::Events events;
+    events.published = [](const QString &streamId, MediaCore::Code code, const QString &) {
+        kit().thread.post([streamId, code] { answer(publishAnswers, streamId, kitCode(code)); });
+    };
+    events.playing = [](const QString &streamId, MediaCore::Code code, const QString &) {
+        kit().thread.post([streamId, code] { answer(playAnswers, streamId, kitCode(code)); });
+    };
+    events.firstFrame = [](const QString &streamId) {
+        kit().thread.post([streamId] { raiseFirstFrame(streamId); });
+    };
+    events.removed = [](const QString &streamId) {
+        kit().thread.post([streamId] { raiseRemoved(streamId); });
+    };
+    return events;
+}
+
+// The kit's grade of a connection: 0 excellent to 3 poor.
+int grade(const MediaCore::Quality &quality)
+{
+    if (quality.packetLossRate < 0.01 && quality.rttMs < 100)
+        return 0;
+    if (quality.packetLossRate < 0.03 && quality.rttMs < 200)
+        return 1;
+    return quality.packetLossRate < 0.1 ? 2 : 3;
+}
+
+int lostOf255(const MediaCore::Quality &quality)
+{
+    return qBound(0, int(quality.packetLossRate * 255), 255);
+}
+
+// Tells the quality of the main channel's stream and of every played
+// stream, each at its cycle, while the session lasts.
+void reportPublishQuality(unsigned generation)
+{
+    if (generation != sessionGeneration)
+        return;
+    QString streamId;
+    int cycleMs = 0;
+    MediaCore::Quality quality;
+    {
+        Lock lock(kit().mutex);
+        if (!kit().media)
+            return;
+        cycleMs = kit().publishQualityCycleMs;
+        streamId = kit().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
+        if (!streamId.isEmpty())
+            quality = kit().media->publishQuality(streamId);
+    }
+    ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load();
+    if (!streamId.isEmpty() && callback) {
+        ZEGO::AV::PublishQuality told{};
+        told.cfps = told.vencFps = told.fps = quality.fps;
+        told.kbps = quality.videoKbps;
+        told.rtt = quality.rttMs;
+        told.pktLostRate = lostOf255(quality);
+        told.quality = grade(quality);
+        told.width = quality.width;
+        told.height = quality.height;
+        callback->OnPublishQualityUpdate(
+                streamId.toUtf8().constData(), told, 0, ZEGO::AV::PUBLISH_CHN_MAIN);
+    }
+    kit().thread.postAfter(cycleMs, [generation] { reportPublishQuality(generation); });
+}
+
+void reportPlayQuality(unsigned generation)
+{
+    if (generation != sessionGeneration)
+        return;
+    QList<QPair<QString, MediaCore::Quality>> qualities;
+    int cycleMs = 0;
+    {
+        Lock lock(kit().mutex);
+        if (!kit().media)
+            return;
+        cycleMs = kit().playQualityCycleMs;
+        for (const PlayedStream &stream : qAsConst(kit().played))
+            qualities.append({stream.streamId, kit().media->playQuality(stream.streamId)});
+    }
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load()) {
+        for (const auto &played : qAsConst(qualities)) {
+            const MediaCore::Quality &quality = played.second;
+            ZEGO::AV::PlayQuality told{};
+            told.fps = told.vrndFps = quality.fps;
+            told.kbps = quality.videoKbps;
+            told.rtt = quality.rttMs;
+            told.pktLostRate = lostOf255(quality);
+            told.quality = grade(quality);
+            told.width = quality.width;
+            told.height = quality.height;
+            callback->OnPlayQulityUpdate(played.first.toUtf8().constData(), told);
+        }
+    }
+    kit().thread.postAfter(cycleMs, [generation] { reportPlayQuality(generation); });
+}
+
+MediaCore::PlaySettings playSettings(const PlayedStream &stream)
+{
+    MediaCore::PlaySettings settings;
+    settings.speakerId = kit().speakerId.isEmpty() ? QString::fromLatin1(MediaCore::SilentSpeakerId)
+                                                   : kit().speakerId;
+    settings.volume = kit().playVolume;
+    settings.audio = stream.audio;
+    settings.video = stream.video;
+    return settings;
+}
+
+} // namespace
+
+namespace ZegoKit {
+
+bool mediaInUse()
+{
+    Lock lock(kit().mutex);
+    return kit().media != nullptr;
+}
+
+void openMedia()
+{
+    Kit &k = kit();
+    auto session = std::make_unique<MediaCore::Session>(mediaEvents());
+    Lock lock(k.mutex);
+    if (k.videoServer.isEmpty() || k.media)
+        return;
+    session->open(QUrl(k.videoServer), k.channelId, k.videoPin, k.videoToken);
+    k.media = std::move(session);
+    const unsigned generation = ++sessionGeneration;
+    k.thread.postAfter(k.publishQualityCycleMs, [generation] { reportPublishQuality(generation); });
+    k.thread.postAfter(k.playQualityCycleMs, [generation] { reportPlayQuality(generation); });
+}
+
+void closeMedia()
+{
+    std::unique_ptr<MediaCore::Session> session;
+    {
+        Lock lock(kit().mutex);
+        session = std::move(kit().media);
+    }
+    // Outside the lock: the session's streams take it to find their views
+    // until they have stopped.
+    session.reset();
+    ++sessionGeneration;
+    for (auto *answers : {&publishAnswers, &playAnswers}) {
+        const QStringList waiting = answers->keys();
+        for (const QString &streamId : waiting)
+            answer(*answers, streamId, ZegoKitTest::ErrorMediaServerNetwork);
+    }
+}
+
+// The session's pictures for the view the kit keeps for them now.
+template<typename View>
+MediaCore::FrameSink drawingInto(View currentView)
+{
+    return [currentView](const QImage &frame) {
+        QPointer<QWidget> view;
+        {
+            Lock lock(kit().mutex);
+            view = currentView();
+        }
+        showFrame(view, frame);
+    };
+}
+
+// Runs start with the session under the kit's lock, the answer kept for
+// the session's reply; without a session, answers at once (outside the
+// lock, since answers take it).
+template<typename Start>
+void startWithSession(QHash<QString, std::function<void(int)>> &answers,
+                      const QString &streamId,
+                      std::function<void(int)> answered,
+                      Start start)
+{
+    {
+        Lock lock(kit().mutex);
+        if (kit().media) {
+            answers.insert(streamId, std::move(answered));
+            start(*kit().media);
+            return;
+        }
+    }
+    answered(ZegoKitTest::ErrorNotLogin);
+}
+
+void publishMedia(const QString &streamId, std::function<void(int)> answered)
+{
+    startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
+        media.publish(streamId, kit().capture, drawingInto([] {
+                          return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                                         ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                                         : QPointer<QWidget>();
+                      }));
+    });
+}
+
+void unpublishMedia(const QString &streamId)
+{
+    publishAnswers.remove(streamId);
+    Lock lock(kit().mutex);
+    if (kit().media)
+        kit().media->unpublish(streamId);
+}
+
+void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
+{
+    startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
+        media.play(streamId,
+                   playSettings(kit().played.value(playChannel)),
+                   drawingInto([playChannel] { return kit().playViews.value(playChannel); }));
+    });
+}
+
+void stopPlayMedia(const QString &streamId)
+{
+    kit().thread.post([streamId] { playAnswers.remove(streamId); });
+    Lock lock(kit().mutex);
+    if (kit().media)
+        kit().media->stopPlay(streamId);
+}
+
+void captureChanged()
+{
+    Kit &k = kit();
+    Lock lock(k.mutex);
+    const auto published = k.published.constFind(ZEGO::AV::PUBLISH_CHN_MAIN);
+    if (k.media && published != k.published.cend())
+        k.media->updateCapture(published->streamId, k.capture);
+}
+
+void playChanged()
+{
+    Kit &k = kit();
+    Lock lock(k.mutex);
+    if (!k.media)
+        return;
+    for (const PlayedStream &stream : qAsConst(k.played))
+        k.media->updatePlay(stream.streamId, playSettings(stream));
+}
+
+float mediaPlayedLevel(const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().media ? kit().media->playedLevel(streamId) : 0.0f;
+}
+
+float mediaCaptureLevel(const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().media ? kit().media->publishedLevel(streamId) : 0.0f;
+}
+
+} // namespace ZegoKit

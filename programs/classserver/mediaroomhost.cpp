@@ -1,0 +1,128 @@
+#include "mediaroomhost.h"
+
+#include "brokersetup.h"
+#include "classstore.h"
+#include "roomserver.h"
+
+#include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
+#include <QMetaObject>
+#include <QRandomGenerator>
+
+Q_LOGGING_CATEGORY(lcMediaRooms, "classserver.mediarooms")
+
+namespace {
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+} // namespace
+
+MediaRoomHost::MediaRoomHost(ClassStore &store)
+    : m_store(store)
+    , m_key(randomBytes(32))
+    , m_adminKey(QString::fromLatin1(randomBytes(24).toHex()))
+    , m_process(std::make_unique<RoomServerProcess>())
+{
+    m_roomThread.setObjectName(QStringLiteral("media rooms"));
+}
+
+MediaRoomHost::~MediaRoomHost()
+{
+    stop();
+}
+
+bool MediaRoomHost::start(const QString &folder, quint16 port)
+{
+    // Without a given port, a free one (taken by another in the meantime: try anew).
+    for (int attempt = 0; attempt < 3 && !m_process->isRunning(); ++attempt) {
+        m_port = port != 0 ? port : BrokerSetup::freeLoopbackPort();
+        if (!RoomServerSetup::writeConfiguration({folder, m_port, m_adminKey})
+            || (!m_process->start(folder) && port != 0))
+            return false;
+    }
+    if (!m_process->isRunning())
+        return false;
+    QStringList classes;
+    for (const ClassStore::Membership &member : m_store.memberships())
+        classes += member.classIds;
+    classes.removeDuplicates();
+    for (const QString &classId : qAsConst(classes))
+        makeRoom(classId);
+    m_roomContext = new QObject;
+    m_roomContext->moveToThread(&m_roomThread);
+    QObject::connect(&m_roomThread, &QThread::finished, m_roomContext, &QObject::deleteLater);
+    m_roomThread.start();
+    return true;
+}
+
+void MediaRoomHost::stop()
+{
+    m_roomThread.quit();
+    m_roomThread.wait();
+    m_roomContext = nullptr;
+    m_process->stop();
+}
+
+void MediaRoomHost::ensureMember(const QString &classId, const QString &userId)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listed.contains(token(userId, classId)) || !m_roomContext)
+            return;
+    }
+    QMetaObject::invokeMethod(m_roomContext, [this, classId] { makeRoom(classId); });
+}
+
+void MediaRoomHost::makeRoom(const QString &classId)
+{
+    RoomServerAdmin::Room room;
+    room.id = classId;
+    room.secret = derived(QStringLiteral("secret"), classId, QString());
+    room.pin = pin(classId);
+    for (const ClassStore::Membership &member : m_store.memberships()) {
+        if (member.classIds.contains(classId))
+            room.tokens.append(token(member.userId, classId));
+    }
+    const QString failure = RoomServerAdmin::ensureRoom(address(), m_adminKey, room);
+    if (!failure.isEmpty()) {
+        qCWarning(lcMediaRooms).noquote() << "no media room for class" << classId << ":" << failure;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QString &listed : qAsConst(room.tokens))
+        m_listed.insert(listed);
+}
+
+QString MediaRoomHost::token(const QString &userId, const QString &classId) const
+{
+    return derived(QStringLiteral("token"), classId, userId);
+}
+
+QString MediaRoomHost::pin(const QString &classId) const
+{
+    return derived(QStringLiteral("pin"), classId, QString());
+}
+
+QString
+MediaRoomHost::derived(const QString &purpose, const QString &classId, const QString &userId) const
+{
+    // Unambiguous: the parts are joined by a byte none of them holds.
+    const QByteArray message = (purpose + QChar(0) + classId + QChar(0) + userId).toUtf8();
+    return QString::fromLatin1(
+            QMessageAuthenticationCode::hash(message, m_key, QCryptographicHash::Sha256).toHex());
+}
+
+QUrl MediaRoomHost::address() const
+{
+    return RoomServerSetup::address(m_port);
+}
+
+qint64 MediaRoomHost::processId() const
+{
+    return m_process->processId();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
+#include <mutex>
+
+class ClassStore;
+class RoomServerProcess;
+
+/*
+ * The class server's media room server: a Janus child on a loopback port
+ * with one VideoRoom per class, made at start for the classes the store
+ * holds, and made or given its new members' tokens when a member the room
+ * does not know yet asks for the class's configuration. Each member of a
+ * class gets the room's pin and a token of its own for it, both derived
+ * from a key that never leaves this process; the room lets only its
+ * members' tokens publish, and only who knows its pin publish or play.
+ * Rooms are made on a thread of the host's own, never on one that serves
+ * requests.
+ */
+class MediaRoomHost
+{
+public:
+    explicit MediaRoomHost(ClassStore &store);
+    ~MediaRoomHost();
+
+    // Starts the room server and makes the rooms of the classes known now.
+    bool start(const QString &folder, quint16 port);
+    void stop();
+
+    // Any thread: puts every member's token on the class's room (making the
+    // room if need be) unless the user's is on it; returns at once. A member
+    // who joins at once may be refused until it is done.
+    void ensureMember(const QString &classId, const QString &userId);
+    // The token the user publishes in the class's room with, and the pin
+    // every member joins it with.
+    QString token(const QString &userId, const QString &classId) const;
+    QString pin(const QString &classId) const;
+    // "ws://127.0.0.1:<port>/", as the clients are told it.
+    QUrl address() const;
+    qint64 processId() const;
+
+private:
+    void makeRoom(const QString &classId);
+    QString derived(const QString &purpose, const QString &classId, const QString &userId) const;
+
+    ClassStore &m_store;
+    const QByteArray m_key;
+    const QString m_adminKey;
+    quint16 m_port = 0;
+    std::unique_ptr<RoomServerProcess> m_process;
+    QThread m_roomThread;
+    QObject *m_roomContext = nullptr;
+    std::mutex m_mutex;
+    QSet<QString> m_listed; // tokens on their rooms' lists
+};

@@ -1,0 +1,295 @@
+#include "scribbleservice.h"
+
+#include "classstore.h"
+#include "strokewire.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcScribbleService, "classserver.scribble")
+
+namespace {
+
+const int kMostConnections = 512;
+const int kEnterWithinMs = 10000;
+const int kMostStrokesPerRoom = 50000;
+const int kStrokesPerPullMessage = 200;
+const int kEngineIdDigits = 9;
+
+// The engine's numeric id of a user, as the client makes it.
+int engineIdOf(const QString &userId)
+{
+    bool ok = false;
+    const int id = userId.toInt(&ok, 10);
+    if (ok)
+        return id;
+    const int tail = userId.right(kEngineIdDigits).toInt(&ok, 10);
+    return ok ? tail : 0;
+}
+
+struct Member
+{
+    QByteArray buffer;
+    QString userId;
+    QString classId;
+    int engineId = 0;
+    bool entered = false;
+    bool mayDraw = false;
+};
+
+} // namespace
+
+// Lives on the service's thread.
+class ScribbleRelay : public QObject
+{
+public:
+    explicit ScribbleRelay(ClassStore &store)
+        : m_store(store)
+    {
+        m_server.setMaxPendingConnections(64);
+        connect(&m_server, &QTcpServer::newConnection, this, &ScribbleRelay::accept);
+    }
+
+    ~ScribbleRelay() override
+    {
+        for (QTcpSocket *socket : m_members.keys())
+            delete socket;
+    }
+
+    quint16 listen(quint16 port)
+    {
+        return m_server.listen(QHostAddress::LocalHost, port) ? m_server.serverPort() : 0;
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            if (m_members.size() >= kMostConnections) {
+                qCWarning(lcScribbleService) << "connection refused: too many";
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            m_members.insert(socket, Member());
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(kEnterWithinMs, this, [this, guarded] {
+                if (guarded && m_members.contains(guarded) && !m_members[guarded].entered)
+                    guarded->disconnectFromHost();
+            });
+        }
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        auto member = m_members.find(socket);
+        if (member == m_members.end())
+            return;
+        member->buffer.append(socket->readAll());
+        int start = 0;
+        for (int end = member->buffer.indexOf('\n'); end >= 0;
+             end = member->buffer.indexOf('\n', start)) {
+            const QByteArray line = member->buffer.mid(start, end - start);
+            start = end + 1;
+            handle(socket, line);
+            member = m_members.find(socket);
+            if (member == m_members.end())
+                return;
+        }
+        member->buffer.remove(0, start);
+        if (member->buffer.size() > StrokeWire::kMaxLineBytes) {
+            qCWarning(lcScribbleService) << "a member sent an over-long line: cut off";
+            socket->abort();
+        }
+    }
+
+    void handle(QTcpSocket *socket, const QByteArray &line)
+    {
+        StrokeWire::Message message;
+        QString error;
+        if (!StrokeWire::parse(line, &message, &error)) {
+            qCWarning(lcScribbleService).noquote() << "dropped a malformed message:" << error;
+            answerError(socket, QStringLiteral("malformed message: ") + error);
+            return;
+        }
+        Member &member = m_members[socket];
+        if (message.op == QLatin1String("enter")) {
+            enter(socket, message);
+        } else if (message.op == QLatin1String("leave")) {
+            socket->disconnectFromHost();
+        } else if (!member.entered) {
+            answerError(socket, QStringLiteral("not in a room"));
+        } else if (message.op == QLatin1String("stroke") || message.op == QLatin1String("remove")) {
+            draw(socket, member, message);
+        } else {
+            answerError(socket, QStringLiteral("not a member's message: ") + message.op);
+        }
+    }
+
+    void enter(QTcpSocket *socket, const StrokeWire::Message &message)
+    {
+        Member &member = m_members[socket];
+        if (member.entered)
+            return;
+        ClassStore::User user;
+        ClassStore::ClassRecord record;
+        QString refusal;
+        if (message.token.isEmpty() || !m_store.userOfToken(message.token, &user))
+            refusal = QStringLiteral("not logged in");
+        else if (!m_store.classRecord(message.room, &record)
+                 || !m_store.isMember(message.room, user.id))
+            refusal = QStringLiteral("not a member of this class");
+        if (!refusal.isEmpty()) {
+            qCWarning(lcScribbleService).noquote()
+                    << "entry to room" << message.room << "refused:" << refusal;
+            StrokeWire::Message failed(QStringLiteral("enterFailed"));
+            failed.code = 2;
+            failed.text = refusal;
+            socket->write(StrokeWire::encode(failed));
+            socket->disconnectFromHost();
+            return;
+        }
+        member.entered = true;
+        member.userId = user.id;
+        member.classId = message.room;
+        member.engineId = engineIdOf(user.id);
+        member.mayDraw = user.id == record.teacherId;
+        StrokeWire::Message entered(QStringLiteral("entered"));
+        entered.permission = member.mayDraw ? 1 : 0;
+        socket->write(StrokeWire::encode(entered));
+        pull(socket, member.classId);
+        StrokeWire::Message arrived(QStringLiteral("memberEntered"));
+        arrived.user = member.engineId;
+        relay(socket, member.classId, arrived);
+    }
+
+    // The strokes drawn before the member came, page by page.
+    void pull(QTcpSocket *socket, const QString &classId)
+    {
+        socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullBegin"))));
+        StrokeWire::Message batch(QStringLiteral("stroke"));
+        const auto flush = [&] {
+            if (!batch.strokes.isEmpty())
+                socket->write(StrokeWire::encode(batch));
+            batch.strokes.clear();
+        };
+        for (const ClassStore::StoredStroke &stored : m_store.strokesOf(classId)) {
+            if (stored.docId != batch.doc || stored.page != batch.page
+                || batch.strokes.size() >= kStrokesPerPullMessage)
+                flush();
+            batch.doc = stored.docId;
+            batch.page = stored.page;
+            StrokeWire::Stroke stroke;
+            QString error;
+            if (StrokeWire::parseStroke(stored.body, &stroke, &error))
+                batch.strokes.append(stroke);
+        }
+        flush();
+        socket->write(StrokeWire::encode(StrokeWire::Message(QStringLiteral("pullEnd"))));
+    }
+
+    void draw(QTcpSocket *socket, const Member &member, StrokeWire::Message message)
+    {
+        if (!member.mayDraw) {
+            answerError(socket, QStringLiteral("no drawing permission"));
+            return;
+        }
+        if (message.doc.isEmpty()) {
+            answerError(socket, QStringLiteral("no document"));
+            return;
+        }
+        bool kept = false;
+        if (message.op == QLatin1String("stroke")) {
+            if (m_store.strokeCount(member.classId) + message.strokes.size()
+                > kMostStrokesPerRoom) {
+                answerError(socket, QStringLiteral("the room holds too many strokes"));
+                return;
+            }
+            QList<QPair<QString, QByteArray>> rows;
+            for (StrokeWire::Stroke &stroke : message.strokes) {
+                // A stroke is its sender's, whatever it says.
+                stroke.author = member.engineId;
+                rows.append({stroke.id, StrokeWire::encodeStroke(stroke)});
+            }
+            kept = m_store.keepStrokes(member.classId, message.doc, message.page, rows);
+        } else {
+            kept = m_store.removeStrokes(member.classId, message.doc, message.page, message.ids);
+        }
+        if (!kept) {
+            answerError(socket, QStringLiteral("the strokes could not be kept"));
+            return;
+        }
+        relay(socket, member.classId, message);
+    }
+
+    void relay(QTcpSocket *from, const QString &classId, const StrokeWire::Message &message)
+    {
+        const QByteArray line = StrokeWire::encode(message);
+        for (auto it = m_members.cbegin(); it != m_members.cend(); ++it) {
+            if (it.key() != from && it->entered && it->classId == classId)
+                it.key()->write(line);
+        }
+    }
+
+    void answerError(QTcpSocket *socket, const QString &text)
+    {
+        StrokeWire::Message error(QStringLiteral("error"));
+        error.text = text;
+        socket->write(StrokeWire::encode(error));
+    }
+
+    void drop(QTcpSocket *socket)
+    {
+        const Member member = m_members.take(socket);
+        socket->deleteLater();
+        if (!member.entered)
+            return;
+        StrokeWire::Message left(QStringLiteral("memberLeft"));
+        left.user = member.engineId;
+        relay(socket, member.classId, left);
+    }
+
+    ClassStore &m_store;
+    QTcpServer m_server;
+    QHash<QTcpSocket *, Member> m_members;
+};
+
+ScribbleService::ScribbleService(ClassStore &store)
+    : m_store(store)
+{}
+
+ScribbleService::~ScribbleService()
+{
+    stop();
+}
+
+bool ScribbleService::start(quint16 port)
+{
+    m_relay = new ScribbleRelay(m_store);
+    m_relay->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("scribble-service"));
+    m_thread.start();
+    QMetaObject::invokeMethod(
+            m_relay,
+            [this, port] { return m_relay->listen(port); },
+            Qt::BlockingQueuedConnection,
+            &m_port);
+    return m_port != 0;
+}
+
+void ScribbleService::stop()
+{
+    if (!m_relay)
+        return;
+    QMetaObject::invokeMethod(m_relay, &QObject::deleteLater);
+    m_relay = nullptr;
+    m_thread.quit();
+    m_thread.wait();
+}

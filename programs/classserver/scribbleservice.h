@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QThread>
+
+#include <memory>
+
+class ClassStore;
+class ScribbleRelay;
+
+/*
+ * The whiteboard room service the whiteboard engine talks to, on a
+ * loopback port of its own (9311 unless told otherwise). Each room is a
+ * class: only its members enter, by the token the server gave them; only
+ * its teacher's strokes are kept and relayed to the other members, and a
+ * member who enters gets the strokes already drawn first. The strokes live
+ * in the server's store, per document and page.
+ *
+ * It runs on a thread of its own, so that a slow store never holds up the
+ * business endpoints. Bounded: connections, line sizes, strokes per room.
+ */
+class ScribbleService
+{
+public:
+    explicit ScribbleService(ClassStore &store);
+    ~ScribbleService();
+
+    // 0: a free port.
+    bool start(quint16 port);
+    void stop();
+    quint16 port() const { return m_port; }
+
+private:
+    ClassStore &m_store;
+    QThread m_thread;
+    ScribbleRelay *m_relay = nullptr;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,335 @@
+#include "roomserver.h"
+
+#include "childprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcRoomServer, "classserver.roomserver")
+
+namespace {
+
+// Where Debian installs the plugins; the folder holds every plugin the
+// package has, of which ours loads one of each kind it needs.
+const char kJanusLibraries[] = "/usr/lib/x86_64-linux-gnu/janus";
+const char kVideoRoomPlugin[] = "libjanus_videoroom.so";
+const char kWebSocketTransport[] = "libjanus_websockets.so";
+const char kListeningLine[] = "Websockets server started";
+const int kRequestWaitMs = 5000;
+// Janus's code for a room that exists already.
+const int kRoomExists = 427;
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+           && file.commit();
+}
+
+// A configuration value as a quoted libconfig string.
+QByteArray quoted(const QString &value)
+{
+    QByteArray text = value.toUtf8();
+    text.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + text + '"';
+}
+
+// Every library of a kind but the one kept, for the "disable" list (Janus
+// loads whatever its folders hold unless told not to).
+QByteArray othersThan(const QString &kind, const QString &kept)
+{
+    const QStringList names = QDir(QString::fromLatin1(kJanusLibraries) + '/' + kind)
+                                      .entryList({QStringLiteral("libjanus_*.so")}, QDir::Files);
+    QStringList others;
+    for (const QString &name : names) {
+        if (name != kept)
+            others.append(name);
+    }
+    return quoted(others.join(QLatin1Char(',')));
+}
+
+QByteArray mainConfiguration(const QString &folder)
+{
+    const QByteArray libraries = kJanusLibraries;
+    return "general: {\n"
+           "  configs_folder = "
+           + quoted(folder)
+           + "\n"
+             "  plugins_folder = \""
+           + libraries
+           + "/plugins\"\n"
+             "  transports_folder = \""
+           + libraries
+           + "/transports\"\n"
+             "  events_folder = \""
+           + libraries
+           + "/events\"\n"
+             "  loggers_folder = \""
+           + libraries
+           + "/loggers\"\n"
+             "  log_to_stdout = true\n"
+             "  debug_level = 4\n"
+             "  session_timeout = 60\n"
+             "  protected_folders = [ \"/etc\", \"/usr\", \"/var\", \"/proc\", \"/sys\", \"/dev\", "
+             "\"/root\" ]\n"
+             "}\n"
+             // Only the loopback interface gives candidates, no STUN or TURN
+             // server is asked, and no name is resolved on the network.
+             "nat: {\n"
+             "  ice_enforce_list = \"lo\"\n"
+             "  ignore_mdns = true\n"
+             "}\n"
+             "media: {\n"
+             "  ipv6 = false\n"
+             "}\n"
+             "plugins: { disable = "
+           + othersThan("plugins", kVideoRoomPlugin)
+           + " }\n"
+             "transports: { disable = "
+           + othersThan("transports", kWebSocketTransport)
+           + " }\n"
+             "loggers: { disable = "
+           + othersThan("loggers", QString())
+           + " }\n"
+             "events: { broadcast = false }\n";
+}
+
+QByteArray videoRoomConfiguration(const QString &adminKey)
+{
+    // Room ids are the classes' own ids. Without the admin key no client
+    // makes a room or forwards a stream to an address of its choosing.
+    return "general: {\n"
+           "  admin_key = "
+           + quoted(adminKey)
+           + "\n"
+             "  lock_rtp_forward = true\n"
+             "  string_ids = true\n"
+             "}\n";
+}
+
+QByteArray transportConfiguration(quint16 port)
+{
+    return "general: {\n"
+           "  json = \"compact\"\n"
+           "  ws = true\n"
+           "  ws_port = "
+           + QByteArray::number(port)
+           + "\n"
+             "  ws_ip = \"127.0.0.1\"\n"
+             "  wss = false\n"
+             "}\n"
+             "admin: {\n"
+             "  admin_ws = false\n"
+             "  admin_wss = false\n"
+             "}\n";
+}
+
+QString newTransaction()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// One request-and-answer conversation with the room server at a time.
+class BlockingSession
+{
+public:
+    explicit BlockingSession(const QUrl &server)
+    {
+        QNetworkRequest request(server);
+        request.setRawHeader("Sec-WebSocket-Protocol", "janus-protocol");
+        QObject::connect(
+                &m_socket, &QWebSocket::textMessageReceived, &m_loop, [this](const QString &text) {
+                    const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+                    if (reply.value("transaction").toString() == m_waitedTransaction
+                        && reply.value("janus").toString() != QLatin1String("ack")) {
+                        m_reply = reply;
+                        m_loop.quit();
+                    }
+                });
+        QObject::connect(&m_socket, &QWebSocket::connected, &m_loop, &QEventLoop::quit);
+        QObject::connect(&m_socket, &QWebSocket::disconnected, &m_loop, &QEventLoop::quit);
+        m_socket.open(request);
+        wait();
+    }
+    ~BlockingSession()
+    {
+        if (m_session != 0)
+            request({{"janus", "destroy"}});
+        m_socket.close();
+    }
+
+    bool isOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    QJsonObject request(QJsonObject message)
+    {
+        m_waitedTransaction = newTransaction();
+        m_reply = QJsonObject();
+        message.insert("transaction", m_waitedTransaction);
+        if (m_session != 0)
+            message.insert("session_id", m_session);
+        if (m_handle != 0)
+            message.insert("handle_id", m_handle);
+        m_socket.sendTextMessage(
+                QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        wait();
+        return m_reply;
+    }
+
+    // A VideoRoom handle in a session of its own; the error text otherwise.
+    QString attach()
+    {
+        const QJsonObject created = request({{"janus", "create"}});
+        m_session = created.value("data").toObject().value("id").toVariant().toLongLong();
+        if (m_session == 0)
+            return QStringLiteral("no session");
+        const QJsonObject attached
+                = request({{"janus", "attach"}, {"plugin", "janus.plugin.videoroom"}});
+        m_handle = attached.value("data").toObject().value("id").toVariant().toLongLong();
+        return m_handle == 0 ? QStringLiteral("no handle") : QString();
+    }
+
+    // The plugin's answer to a request of its own.
+    QJsonObject pluginRequest(const QJsonObject &body)
+    {
+        return request({{"janus", "message"}, {"body", body}})
+                .value("plugindata")
+                .toObject()
+                .value("data")
+                .toObject();
+    }
+
+private:
+    void wait()
+    {
+        QTimer::singleShot(kRequestWaitMs, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+    }
+
+    QWebSocket m_socket;
+    QEventLoop m_loop;
+    QString m_waitedTransaction;
+    QJsonObject m_reply;
+    qint64 m_session = 0;
+    qint64 m_handle = 0;
+};
+
+} // namespace
+
+namespace RoomServerSetup {
+
+bool writeConfiguration(const Options &options)
+{
+    QDir().mkpath(options.folder);
+    const QString folder = QDir(options.folder).absolutePath();
+    return writeFile(folder + "/janus.jcfg", mainConfiguration(folder))
+           && writeFile(folder + "/janus.plugin.videoroom.jcfg",
+                        videoRoomConfiguration(options.adminKey))
+           && writeFile(folder + "/janus.transport.websockets.jcfg",
+                        transportConfiguration(options.port));
+}
+
+QUrl address(quint16 port)
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port));
+}
+
+} // namespace RoomServerSetup
+
+RoomServerProcess::RoomServerProcess()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Once it listens, its log would only pile up here.
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
+        if (m_process.property("listening").toBool())
+            m_process.readAllStandardOutput();
+    });
+}
+
+RoomServerProcess::~RoomServerProcess()
+{
+    stop();
+}
+
+bool RoomServerProcess::start(const QString &folder)
+{
+    const QString path = QDir(folder).absolutePath();
+    m_process.setProperty("listening", false);
+    m_process.start(QStringLiteral("janus"),
+                    {QStringLiteral("-F"), path, QStringLiteral("-C"), path + "/janus.jcfg"});
+    if (!m_process.waitForStarted(kWaitMs))
+        return false;
+    QByteArray log;
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!log.contains(kListeningLine) && m_process.state() == QProcess::Running
+           && !deadline.hasExpired()) {
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+        log += m_process.readAllStandardOutput();
+    }
+    if (log.contains(kListeningLine)) {
+        m_process.setProperty("listening", true);
+        return true;
+    }
+    qCWarning(lcRoomServer).noquote() << "the room server did not start:" << log.right(2000);
+    stop();
+    return false;
+}
+
+void RoomServerProcess::stop()
+{
+    ChildProcess::stop(m_process, kWaitMs);
+}
+
+bool RoomServerProcess::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+qint64 RoomServerProcess::processId() const
+{
+    return m_process.processId();
+}
+
+namespace RoomServerAdmin {
+
+QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room)
+{
+    BlockingSession session(server);
+    if (!session.isOpen())
+        return QStringLiteral("the room server does not answer");
+    const QString attachError = session.attach();
+    if (!attachError.isEmpty())
+        return attachError;
+    const QJsonArray tokens = QJsonArray::fromStringList(room.tokens);
+    QJsonObject answer = session.pluginRequest({{"request", "create"},
+                                                {"admin_key", adminKey},
+                                                {"room", room.id},
+                                                {"secret", room.secret},
+                                                {"pin", room.pin},
+                                                {"is_private", true},
+                                                {"publishers", 16},
+                                                {"audiocodec", "opus"},
+                                                {"videocodec", "vp8"},
+                                                {"allowed", tokens}});
+    if (answer.value("error_code").toInt() == kRoomExists) {
+        answer = session.pluginRequest({{"request", "allowed"},
+                                        {"room", room.id},
+                                        {"secret", room.secret},
+                                        {"action", "add"},
+                                        {"allowed", tokens}});
+    }
+    if (answer.contains("error_code") || answer.isEmpty())
+        return answer.value("error").toString(QStringLiteral("no answer"));
+    return QString();
+}
+
+} // namespace RoomServerAdmin

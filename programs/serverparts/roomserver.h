@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+/*
+ * The media room server: a Janus child process of our own with a folder of
+ * generated configuration. Only its VideoRoom plugin and its WebSocket
+ * transport are loaded; the transport listens on one loopback port, the
+ * admin API stays closed, and every ICE candidate it offers is on the
+ * loopback interface. Rooms are made only with the admin key the server
+ * keeps, each room has a secret of its own, only who knows its pin may
+ * publish or play there, and only the tokens the server put on its list
+ * may publish.
+ */
+namespace RoomServerSetup {
+
+struct Options
+{
+    QString folder;   // the configuration folder, written anew
+    quint16 port = 0; // the WebSocket port on 127.0.0.1
+    QString adminKey; // needed to make rooms and to forward media
+};
+
+// Writes janus.jcfg and the configuration of the plugin and transport it
+// loads; false when the folder cannot be written.
+bool writeConfiguration(const Options &options);
+// "ws://127.0.0.1:<port>/", as the clients are told it.
+QUrl address(quint16 port);
+
+} // namespace RoomServerSetup
+
+/*
+ * The room server as a child process, stopped by the process id it was
+ * started with.
+ */
+class RoomServerProcess
+{
+public:
+    static constexpr int kWaitMs = 10000;
+
+    RoomServerProcess();
+    ~RoomServerProcess();
+
+    // Starts Janus on the folder's configuration and waits until its
+    // transport listens; false (and its log as a warning) otherwise.
+    bool start(const QString &folder);
+    void stop();
+    bool isRunning() const;
+    qint64 processId() const;
+
+private:
+    QProcess m_process;
+};
+
+/*
+ * Room management for the server that owns the room server. Blocking: call
+ * it on a thread that may wait (never the one serving requests). Each call
+ * opens its own session and closes it again.
+ */
+namespace RoomServerAdmin {
+
+struct Room
+{
+    QString id;
+    QString secret;
+    QString pin;        // needed to publish in it and to play from it
+    QStringList tokens; // the only tokens that may publish in it
+};
+
+// Makes the room, or (when it exists) sets its token list to the one given.
+// Returns an empty text on success, else the room server's reason.
+QString ensureRoom(const QUrl &server, const QString &adminKey, const Room &room);
+
+} // namespace RoomServerAdmin

@@ -1,0 +1,219 @@
+// Two members of a class on a real room server: the media peer program
+// publishes a known colour and tone from its own process, this test plays
+// it and looks at what arrives.
+
+#include "mediaroom.h"
+
+#include <mediacore.h>
+#include <roomserver.h>
+#include <webrtcpeer.h>
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+const char kRoom[] = "class-1";
+const char kOtherRoom[] = "class-2";
+const char kStream[] = "teacher-camera";
+const int kToneHz = 660;
+const int kMediaWaitMs = 20000;
+
+// What a played stream delivers, from the streams' threads.
+struct Received
+{
+    QMutex mutex;
+    QImage last;
+    QElapsedTimer sinceLast;
+    std::atomic<int> frames{0};
+
+    MediaCore::FrameSink sink()
+    {
+        return [this](const QImage &frame) {
+            QMutexLocker locker(&mutex);
+            last = frame;
+            sinceLast.start();
+            ++frames;
+        };
+    }
+    qint64 msSinceLastFrame()
+    {
+        QMutexLocker locker(&mutex);
+        return sinceLast.isValid() ? sinceLast.elapsed() : 0;
+    }
+    QColor centre()
+    {
+        QMutexLocker locker(&mutex);
+        return last.isNull() ? QColor() : QColor(last.pixel(last.width() / 2, last.height() / 2));
+    }
+};
+
+// The session's events, as lines the test waits on.
+struct Heard
+{
+    QMutex mutex;
+    QStringList lines;
+
+    MediaCore::Events events()
+    {
+        MediaCore::Events events;
+        events.opened = [this](MediaCore::Code code) {
+            add(QStringLiteral("opened %1").arg(code));
+        };
+        events.published = [this](const QString &id, MediaCore::Code code, const QString &) {
+            add(QStringLiteral("published %1 %2").arg(id).arg(code));
+        };
+        events.playing = [this](const QString &id, MediaCore::Code code, const QString &) {
+            add(QStringLiteral("playing %1 %2").arg(id).arg(code));
+        };
+        events.firstFrame = [this](const QString &id) {
+            add(QStringLiteral("first frame %1").arg(id));
+        };
+        events.removed = [this](const QString &id) {
+            add(QStringLiteral("removed %1").arg(id));
+        };
+        return events;
+    }
+    void add(const QString &line)
+    {
+        QMutexLocker locker(&mutex);
+        lines.append(line);
+    }
+    bool has(const QString &line)
+    {
+        QMutexLocker locker(&mutex);
+        return lines.contains(line);
+    }
+};
+
+bool isGreen(const QColor &colour)
+{
+    return colour.isValid() && colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
+}
+
+} // namespace
+
+class tst_MediaCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loopbackCandidates_data();
+    void loopbackCandidates();
+    void generatedDevicesNamedSo();
+    void pictureAndSoundReachTheOtherMember();
+    void memberOfAnotherClassRefused();
+
+private:
+    bool startPublisher(MediaPeer &peer);
+
+    MediaRoomServer m_server;
+};
+
+void tst_MediaCore::initTestCase()
+{
+    QVERIFY(m_server.start());
+    QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
+    QVERIFY(m_server.makeRoom(kOtherRoom, {"stranger-token"}));
+    // Asked again, an existing room takes the list and stays.
+    QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
+    // Without the server's admin key no room is made.
+    QVERIFY(!RoomServerAdmin::ensureRoom(m_server.address(), "wrong-key", {"class-3", "s", "p", {}})
+                     .isEmpty());
+}
+
+void tst_MediaCore::loopbackCandidates_data()
+{
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("loopback") << "candidate:1 1 UDP 2015363327 127.0.0.1 40001 typ host" << true;
+    QTest::newRow("lan") << "candidate:2 1 UDP 2015363327 192.168.1.5 40001 typ host" << false;
+    QTest::newRow("v6") << "candidate:3 1 UDP 2015363327 ::1 40001 typ host" << false;
+    QTest::newRow("short") << "candidate:4 1 UDP" << false;
+}
+
+void tst_MediaCore::loopbackCandidates()
+{
+    QFETCH(QString, candidate);
+    QFETCH(bool, kept);
+    QCOMPARE(MediaCore::WebRtcPeer::isLoopbackCandidate(candidate), kept);
+}
+
+void tst_MediaCore::generatedDevicesNamedSo()
+{
+    // This machine has no camera: the one camera listed is the generated
+    // picture, and its name says so.
+    const QVector<MediaCore::Device> cameras = MediaCore::devices(MediaCore::DeviceKind::Camera);
+    QVERIFY(!cameras.isEmpty());
+    if (cameras.first().id == QLatin1String(MediaCore::GeneratedCameraId))
+        QVERIFY(cameras.first().name.contains("Generated"));
+}
+
+bool tst_MediaCore::startPublisher(MediaPeer &peer)
+{
+    return peer.start(m_server.address(), kRoom, "teacher-token", kStream, "#00ff00", kToneHz)
+           && peer.waitForLine("published 0");
+}
+
+void tst_MediaCore::pictureAndSoundReachTheOtherMember()
+{
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
+
+    Heard heard;
+    Received received;
+    MediaCore::Session student(heard.events());
+    student.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "student-token");
+    student.play(kStream, {}, received.sink());
+    QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("playing %1 0").arg(kStream)), kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("first frame %1").arg(kStream)),
+                             kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isGreen(received.centre()), kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(student.playedFrequency(kStream) - kToneHz) < 30, kMediaWaitMs);
+    QVERIFY(student.playedLevel(kStream) > 30);
+
+    // The publisher's mute is heard: silence arrives.
+    publisher.command("mute");
+    QTRY_VERIFY_WITH_TIMEOUT(student.playedLevel(kStream) < 5, kMediaWaitMs);
+    publisher.command("unmute");
+    QTRY_VERIFY_WITH_TIMEOUT(student.playedLevel(kStream) > 30, kMediaWaitMs);
+
+    // Camera off: pictures stop (a frame rate of 15 leaves no second
+    // without one while the camera is on).
+    publisher.command("camera off");
+    QTRY_VERIFY_WITH_TIMEOUT(received.msSinceLastFrame() > 1000, kMediaWaitMs);
+    publisher.command("camera on");
+    const int before = received.frames;
+    QTRY_VERIFY_WITH_TIMEOUT(received.frames > before + 5, kMediaWaitMs);
+
+    // The publisher dies: its stream is removed for the student.
+    publisher.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(heard.has(QStringLiteral("removed %1").arg(kStream)), kMediaWaitMs);
+}
+
+void tst_MediaCore::memberOfAnotherClassRefused()
+{
+    MediaPeer publisher;
+    QVERIFY(startPublisher(publisher));
+
+    Heard heard;
+    MediaCore::Session stranger(heard.events());
+    // A member of another class knows that class's pin and token only.
+    stranger.open(m_server.address(), kRoom, MediaRoomServer::pin(kOtherRoom), "stranger-token");
+    stranger.play(kStream, {}, {});
+    stranger.publish("stranger-camera", {}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(
+            heard.has(QStringLiteral("playing %1 %2").arg(kStream).arg(MediaCore::Refused)),
+            kMediaWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            heard.has(QStringLiteral("published stranger-camera %1").arg(MediaCore::Refused)),
+            kMediaWaitMs);
+}
+
+QTEST_GUILESS_MAIN(tst_MediaCore)
+#include "tst_mediacore.moc"

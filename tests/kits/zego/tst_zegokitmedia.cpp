@@ -1,0 +1,203 @@
+// The media kit on a real media room server: what another member publishes
+// (the media peer program, in a process of its own) is drawn into the view
+// the kit is given and heard at the level the kit reports; what the kit
+// publishes comes back when it plays it; a stranger's token is refused.
+
+#include "mediaroom.h"
+
+#include <zegoavapi.h>
+#include <zegokitroom.h>
+#include <zegokittest.h>
+
+#include <QImage>
+#include <QMutex>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const char kRoom[] = "class-1";
+const char kTeacherStream[] = "teacher-camera";
+const int kWaitMs = 20000;
+
+class Recorder : public ZEGO::AV::IZegoLiveCallback2
+{
+public:
+    bool has(const QString &event) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_events.contains(event);
+    }
+
+    void OnLoginChannel(const char *, const char *, unsigned int code) override
+    {
+        add(QStringLiteral("login %1").arg(code));
+    }
+    void OnPublishStateUpdate(unsigned int state,
+                              const char *streamId,
+                              int,
+                              const ZEGO::AV::ZegoStreamInfo &,
+                              ZEGO::AV::PublishChannelIndex) override
+    {
+        add(QStringLiteral("publish %1 %2").arg(QString::fromUtf8(streamId)).arg(state));
+    }
+    void
+    OnPlayStateUpdate(const char *, const char *, unsigned int code, const char *streamId) override
+    {
+        add(QStringLiteral("play %1 %2").arg(QString::fromUtf8(streamId)).arg(code));
+    }
+    void OnPlayQulityUpdate(const char *streamId, ZEGO::AV::PlayQuality quality) override
+    {
+        if (quality.fps > 0 && quality.width > 0)
+            add(QStringLiteral("play quality %1").arg(QString::fromUtf8(streamId)));
+    }
+    void OnPublishQualityUpdate(const char *streamId,
+                                ZEGO::AV::PublishQuality quality,
+                                int,
+                                ZEGO::AV::PublishChannelIndex) override
+    {
+        if (quality.kbps > 0)
+            add(QStringLiteral("publish quality %1").arg(QString::fromUtf8(streamId)));
+    }
+    void OnRenderRemoteVideoFirstFrame(const char *streamId) override
+    {
+        add(QStringLiteral("first frame %1").arg(QString::fromUtf8(streamId)));
+    }
+
+private:
+    void add(const QString &event)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_events.append(event);
+    }
+
+    mutable QMutex m_mutex;
+    QStringList m_events;
+};
+
+QColor centreOf(QWidget &view)
+{
+    const QImage image = view.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool isGreen(const QColor &colour)
+{
+    return colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
+}
+
+} // namespace
+
+class tst_ZegoKitMedia : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void anotherMembersPictureAndSound();
+    void ownStreamComesBack();
+    void strangerRefused();
+
+private:
+    void enter(const QByteArray &token);
+
+    MediaRoomServer m_server;
+    Recorder m_recorder;
+};
+
+void tst_ZegoKitMedia::initTestCase()
+{
+    QVERIFY(m_server.start());
+    QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
+}
+
+void tst_ZegoKitMedia::cleanup()
+{
+    ZegoKitTest::reset();
+}
+
+void tst_ZegoKitMedia::enter(const QByteArray &token)
+{
+    ZegoKitTest::reset();
+    const QByteArray pin = MediaRoomServer::pin(kRoom).toUtf8();
+    ZegoKitRoom::setVideoServer(
+            m_server.address().toString().toUtf8().constData(), pin.constData(), token.constData());
+    ZEGO::AV::SetCallback2(&m_recorder);
+    unsigned char sign[32] = {};
+    QVERIFY(ZEGO::AV::InitSDK(1, sign, 32));
+    ZEGO::AV::SetPlayQualityMoniterCycle(500);
+    ZEGO::AV::SetPublishQualityMoniterCycle(500);
+    QVERIFY(ZEGO::AV::LoginChannel("student", "student", kRoom, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("login 0"), kWaitMs);
+}
+
+void tst_ZegoKitMedia::anotherMembersPictureAndSound()
+{
+    MediaPeer teacher;
+    QVERIFY(teacher.start(
+            m_server.address(), kRoom, "teacher-token", kTeacherStream, "#00ff00", 440));
+    QVERIFY(teacher.waitForLine("published 0"));
+    enter("student-token");
+
+    QWidget seat;
+    seat.resize(320, 180);
+    seat.show();
+    QVERIFY(ZEGO::AV::SetView(&seat, 0));
+    QVERIFY(ZEGO::AV::PlayStream(kTeacherStream, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play %1 0").arg(kTeacherStream)),
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("first frame %1").arg(kTeacherStream)),
+                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isGreen(centreOf(seat)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) > 30, kWaitMs);
+    // The statistics are the session's own: frames and sizes that arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play quality %1").arg(kTeacherStream)),
+                             kWaitMs);
+
+    // Turned off on this side: nothing heard, whatever arrives.
+    ZEGO::AV::ActivateAudioPlayStream(0, false);
+    QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) < 5, kWaitMs);
+    ZEGO::AV::ActivateAudioPlayStream(0, true);
+    // The teacher's mute is heard here.
+    teacher.command("mute");
+    QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) < 5, kWaitMs);
+
+    // The teacher's client dies: playing the stream fails from then on.
+    teacher.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play %1 %2")
+                                                    .arg(kTeacherStream)
+                                                    .arg(ZegoKitTest::ErrorPlayStreamNotExist)),
+                             kWaitMs);
+}
+
+void tst_ZegoKitMedia::ownStreamComesBack()
+{
+    enter("student-token");
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() > 30, kWaitMs);
+    ZEGO::AV::EnableMic(false);
+    QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() < 5, kWaitMs);
+
+    QWidget view;
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(ZEGO::AV::SetView(&view, 1));
+    QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+}
+
+void tst_ZegoKitMedia::strangerRefused()
+{
+    enter("stranger-token");
+    QVERIFY(ZEGO::AV::StartPublish2("stranger", "stranger-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_recorder.has(
+                    QStringLiteral("publish stranger-camera %1").arg(ZegoKitTest::ErrorPlayForbid)),
+            kWaitMs);
+}
+
+QTEST_MAIN(tst_ZegoKitMedia)
+#include "tst_zegokitmedia.moc"

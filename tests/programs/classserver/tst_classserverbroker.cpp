@@ -1,0 +1,290 @@
+#include "classserverrun.h"
+#include "testenvironment.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace {
+
+const int kWaitMs = 60000;
+const char kClassId[] = "3001";
+const char kTeacher[] = "1001";
+const char kStudent[] = "2001";
+
+QJsonObject seed()
+{
+    const auto user = [](const char *id, const char *login, const char *role) {
+        return QJsonObject{{"id", id},
+                           {"login", login},
+                           {"password", QStringLiteral("pw-%1").arg(login)},
+                           {"name", login},
+                           {"role", role}};
+    };
+    return {{"users",
+             QJsonArray{user(kTeacher, "teacher", "teacher"),
+                        user(kStudent, "student", "student")}},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kClassId},
+                                    {"title", "Maths"},
+                                    {"teacher", kTeacher},
+                                    {"students", QJsonArray{kStudent}}}}}};
+}
+
+QString freshFolder(const char *name)
+{
+    return TestEnvironment::freshDir(
+            QStringLiteral("%1-%2").arg(name).arg(QRandomGenerator::global()->generate(), 0, 16));
+}
+
+// The permission bits of a file or folder; -1 when it is not there.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// A process counts as gone once it is a zombie: nobody may be left to reap
+// an orphan in a container.
+bool isAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
+}
+
+qint64 pidInFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+bool listens(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(1000);
+}
+
+} // namespace
+
+/*
+ * The class server's broker as the server's own child: its files and the
+ * server's data are its user's alone, a broker that dies is started again
+ * on its port (its address is not handed out meanwhile), a broker never
+ * outlives the server, and one an earlier run left behind is ended.
+ */
+class tst_ClassServerBroker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dataIsTheUsersAlone_data();
+    void dataIsTheUsersAlone();
+    void deadBrokerIsStartedAgainOnItsPort();
+    void brokerEndsWithTheServer();
+    void brokerLeftByAnEarlierRunIsEnded_data();
+    void brokerLeftByAnEarlierRunIsEnded();
+
+private:
+    // Whether the teacher's class start on the server's broker comes back to
+    // the room as the server's class-operation push.
+    static bool relaysClassStart(const ClassServerRun &server);
+};
+
+// The relay may still be on its way back to a restarted broker: the start
+// is said again each second until its push is heard.
+bool tst_ClassServerBroker::relaysClassStart(const ClassServerRun &server)
+{
+    const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
+    const auto subscriber
+            = server.subscribe(kStudent, server.logIn("student", "pw-student"), {room + "push"});
+    if (!subscriber)
+        return false;
+    const QString teacherToken = server.logIn("teacher", "pw-teacher");
+    QByteArray heard;
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!heard.contains("classoperate") && !deadline.hasExpired()) {
+        QProcess publisher;
+        publisher.start(
+                "mosquitto_pub",
+                {"-h",
+                 "127.0.0.1",
+                 "-p",
+                 QString::number(server.brokerPort()),
+                 "-V",
+                 "mqttv5",
+                 "-q",
+                 "1",
+                 "-u",
+                 kTeacher,
+                 "-P",
+                 teacherToken,
+                 "-t",
+                 room + "all/" + kTeacher,
+                 "-m",
+                 R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})"});
+        publisher.waitForFinished(kWaitMs);
+        QTest::qWaitFor(
+                [&] {
+                    heard += subscriber->readAll();
+                    return heard.contains("classoperate");
+                },
+                1000);
+    }
+    TestEnvironment::stopProcess(*subscriber);
+    return heard.contains("classoperate");
+}
+
+void tst_ClassServerBroker::dataIsTheUsersAlone_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("folder-made-by-the-server") << false;
+    QTest::newRow("folder-given-by-the-user") << true;
+}
+
+void tst_ClassServerBroker::dataIsTheUsersAlone()
+{
+    QFETCH(bool, folderExists);
+    // A private folder of the user's, the data folder some levels below it.
+    const QString home = freshFolder("private-home");
+    QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString classes = home + "/classes";
+    const QString data = classes + "/data";
+    if (folderExists) {
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0750) == 0);
+    }
+    const int classesMode = modeOf(classes);
+    ClassServerRun server;
+    ClassServerRun::Options options;
+    options.dataFolder = data;
+    QVERIFY(server.start(seed(), options));
+
+    // No folder the server did not make changes; what it makes is owner-only.
+    QCOMPARE(modeOf(home), 0700);
+    QCOMPARE(modeOf(classes), folderExists ? classesMode : 0700);
+    QCOMPARE(modeOf(data), folderExists ? 0750 : 0700);
+    QCOMPARE(modeOf(data + "/classserver.sqlite"), 0600);
+    QCOMPARE(modeOf(data + "/broker"), 0700);
+    for (const char *file : {"passwd", "acl", "mosquitto.conf", "mosquitto.pid"})
+        QCOMPARE(modeOf(data + "/broker/" + file), 0600);
+
+    // The broker reads its files there: the teacher's log-in is good for it.
+    QVERIFY(relaysClassStart(server));
+    QCOMPARE(server.stop(), 0);
+}
+
+void tst_ClassServerBroker::deadBrokerIsStartedAgainOnItsPort()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const quint16 port = server.brokerPort();
+    const auto chat = [&server] {
+        return server.get("/service/chat?i=0&t=1&l=3001&sign=0&version=1.0.0&trace_id=win_1_2");
+    };
+    // The channel's address as clients are given it.
+    const QString address = chat().body.value("data").toString();
+    QCOMPARE(QUrl(address).port(), int(port));
+
+    // The broker dies while another program holds its port for a while:
+    // the server says so instead of naming it.
+    QCOMPARE(::kill(pid_t(server.processId()), SIGSTOP), 0);
+    QCOMPARE(::kill(pid_t(server.brokerProcessId()), SIGKILL), 0);
+    QTcpServer squatter;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                return squatter.isListening() || squatter.listen(QHostAddress::LocalHost, port);
+            },
+            kWaitMs));
+    QCOMPARE(::kill(pid_t(server.processId()), SIGCONT), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(chat().body.value("status").toInt(), 0, kWaitMs);
+    QCOMPARE(chat().body.value("data"), QJsonValue(QJsonValue::Undefined));
+
+    // Once the port is free the broker runs there again, and all is as before.
+    squatter.close();
+    QTRY_VERIFY_WITH_TIMEOUT(chat().ok(), kWaitMs);
+    QCOMPARE(chat().body.value("data").toString(), address);
+    const qint64 restarted = pidInFile(server.dataFolder() + "/broker/mosquitto.pid");
+    QVERIFY(restarted != server.brokerProcessId() && isAlive(restarted));
+    QVERIFY(relaysClassStart(server));
+    QCOMPARE(server.stop(), 0);
+    QVERIFY(!isAlive(restarted));
+}
+
+void tst_ClassServerBroker::brokerEndsWithTheServer()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const qint64 broker = server.brokerProcessId();
+    QVERIFY(isAlive(broker));
+    QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(broker), kWaitMs);
+}
+
+void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded_data()
+{
+    QTest::addColumn<bool>("leftBroker");
+    QTest::newRow("broker-left-running") << true;
+    QTest::newRow("pid-file-naming-another-process") << false;
+}
+
+// The kernel ends the broker with the server; a broker of an older run, or
+// one started by hand on the server's files, is still ended by the next
+// start on the same data folder, which then takes its port.
+void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded()
+{
+    QFETCH(bool, leftBroker);
+    const QString data = freshFolder("classserver-left");
+    ClassServerRun::Options options;
+    options.dataFolder = data;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        options.brokerPort = probe.serverPort();
+    }
+    ClassServerRun earlier;
+    QVERIFY(earlier.start(seed(), options));
+    QCOMPARE(earlier.stop(), 0);
+
+    const QString configuration = data + "/broker/mosquitto.conf";
+    QProcess left;
+    if (leftBroker)
+        left.start("mosquitto", {"-c", configuration});
+    else
+        left.start("sleep", {"600"});
+    QVERIFY(left.waitForStarted(kWaitMs));
+    if (leftBroker)
+        QTRY_VERIFY_WITH_TIMEOUT(listens(options.brokerPort), kWaitMs);
+    TestEnvironment::writeFile(data + "/broker/mosquitto.pid",
+                               QByteArray::number(left.processId()) + '\n');
+
+    ClassServerRun later;
+    QVERIFY(later.start(seed(), options));
+    QCOMPARE(later.brokerPort(), options.brokerPort);
+    QVERIFY(relaysClassStart(later));
+    if (leftBroker) {
+        QTRY_COMPARE_WITH_TIMEOUT(left.state(), QProcess::NotRunning, kWaitMs);
+    } else {
+        QCOMPARE(left.state(), QProcess::Running);
+        TestEnvironment::stopProcess(left);
+    }
+    QCOMPARE(later.stop(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ClassServerBroker)
+#include "tst_classserverbroker.moc"

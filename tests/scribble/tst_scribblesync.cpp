@@ -1,0 +1,404 @@
+// Whiteboard engines kept in step through the class server's room service:
+// engine instances of the real library, entered with the server's tokens,
+// a teacher drawing with the pointer on a real widget and the others
+// seeing it.
+#include "classserverrun.h"
+#include "scribbleengine.h"
+
+#include <QDataStream>
+#include <QJsonArray>
+#include <QLibrary>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const char kTeacher[] = "1001";
+const char kStudent[] = "2001";
+const char kOutsider[] = "2002";
+const char kClass[] = "3001";
+const QString kDoc = QStringLiteral("whiteboard");
+const QColor kRed(0xd2, 0x00, 0x00);
+const int kSeenWithinMs = 1000;
+
+ScribbleDllInit g_init = nullptr;
+ScribbleDllCreateInstance g_create = nullptr;
+
+// What one engine room told its user.
+class RoomEvents : public Scribble::IRoomNotifyCallBack, public Scribble::IRoomOperateCallBack
+{
+public:
+    bool QueryInterface(int, void **) override { return false; }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+
+    void onEnterSuccess(Scribble::Permission own, const QMap<int, Scribble::Permission> &) override
+    {
+        entered = 1;
+        permission = own;
+    }
+    void onEnterFailed(int code, const QString &) override { entered = -code; }
+    void onLeaveSuccess() override {}
+    void onLeaveFailed(int, const QString &) override {}
+    void onAuthorizeSuccess(int) override {}
+    void onAuthorizeFailed(int, int, const QString &) override {}
+    void onDestoryRoom(const QString &) override {}
+    void onDestoryRoomFail(int, const QString &) override {}
+    void onPopTipsDialog(const QString &) override {}
+    void onPullStaticStrokesBegin() override { pull << "begin"; }
+    void onPullStaticStrokesEnd() override { pull << "end"; }
+    void onRedoStateChanged(bool) override {}
+    void onUndoStateChanged(bool) override {}
+
+    void notifyShowArea(const QString &, int) override {}
+    void notifyCreateArea(const QString &docId) override { createdAreas << docId; }
+    void notifyDestoryArea(const QString &) override {}
+    void notifyEnterRoom(int userId) override { arrivals << userId; }
+    void notifyExitRoom(int) override {}
+    void notifyAuthorize(Scribble::Permission) override {}
+    void NotifyRoomErrorInfo(const QString &text) override { errors << text; }
+    void notifyDisconnection() override {}
+    void notifyConnection() override {}
+    void notifyClick(Scribble::ClickType) override {}
+    void onMessageSend(const QByteArray &) override {}
+    void onMessageReceived(const QByteArray &) override {}
+    void sendReportData(const QString &) override {}
+
+    int entered = 0;
+    int permission = -1;
+    QStringList pull;
+    QStringList createdAreas;
+    QList<int> arrivals;
+    QStringList errors;
+};
+
+template<class Interface>
+struct Released
+{
+    void operator()(Interface *object) const
+    {
+        object->Close();
+        object->Release();
+    }
+};
+template<class Interface>
+using Held = std::unique_ptr<Interface, Released<Interface>>;
+
+// One member's engine: its room and the area of the whiteboard document,
+// drawn into a widget of 400 by 300 filled by the draw area.
+struct Member
+{
+    RoomEvents events;
+    Held<Scribble::IRoom> room;
+    Held<Scribble::IArea> area;
+    QWidget host;
+
+    bool enter(const QString &userId, const QString &token)
+    {
+        void *made = nullptr;
+        if (!g_create(Scribble::Interface_Room, &made))
+            return false;
+        room.reset(static_cast<Scribble::IRoom *>(made));
+        room->Init(userId == kTeacher ? 1 : 2, &events, &events, 0, 0, 1);
+        room->setAccessToken(token);
+        room->EnterRoom(userId.toInt(), kClass, 1, userId);
+        if (!g_create(Scribble::Interface_Area, &made))
+            return false;
+        area.reset(static_cast<Scribble::IArea *>(made));
+        host.resize(400, 300);
+        area->Init(nullptr, kDoc, room.get(), &host);
+        area->setDrawArea(0, 0, 400, 300);
+        area->ShowPage(1);
+        host.show();
+        // Entered once the strokes drawn before are in.
+        return QTest::qWaitFor([this] { return events.entered < 0 || events.pull.contains("end"); },
+                               10000)
+               && events.entered == 1;
+    }
+
+    QColor pixel(const QPoint &at)
+    {
+        QPixmap picture;
+        if (!area->capture(&picture))
+            return {};
+        return picture.toImage().pixelColor(at);
+    }
+
+    QWidget *canvas() const { return host.findChild<QWidget *>(); }
+};
+
+} // namespace
+
+class tst_ScribbleSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void teacherStrokeReachesStudent();
+    void lateMemberPullsWhatWasDrawn();
+    void undoRedoAndClearReachOthers();
+    void studentStrokesStayLocal();
+    void entryChecked_data();
+    void entryChecked();
+    void pagesWrittenAndLoaded();
+    void malformedLinesAreAnswered();
+
+private:
+    QString token(const char *login);
+    // Draws a line with the pointer on the member's canvas.
+    void drawLine(Member &member, const QPoint &from, const QPoint &to);
+    // The same with drawing on and a red pen of 8 pixels.
+    void drawRedLine(Member &member, const QPoint &from, const QPoint &to);
+
+    ClassServerRun m_server;
+    QLibrary m_library;
+    QHash<QString, QString> m_tokens;
+};
+
+void tst_ScribbleSync::initTestCase()
+{
+    const auto user = [](const char *id, const char *login, const char *role) {
+        return QJsonObject{{"id", id},
+                           {"login", login},
+                           {"password", QStringLiteral("pw-%1").arg(login)},
+                           {"name", login},
+                           {"role", role}};
+    };
+    const QJsonObject seed{{"users",
+                            QJsonArray{user(kTeacher, "teacher", "teacher"),
+                                       user(kStudent, "student", "student"),
+                                       user(kOutsider, "outsider", "student")}},
+                           {"classes",
+                            QJsonArray{QJsonObject{{"id", kClass},
+                                                   {"title", "Whiteboard"},
+                                                   {"teacher", kTeacher},
+                                                   {"students", QJsonArray{kStudent}},
+                                                   {"startsInMinutes", 0},
+                                                   {"minutes", 60}}}}};
+    QVERIFY(m_server.start(seed));
+    for (const char *login : {"teacher", "student", "outsider"}) {
+        m_tokens.insert(login, m_server.logIn(login, QStringLiteral("pw-%1").arg(login)));
+        QVERIFY(!m_tokens.value(login).isEmpty());
+    }
+    m_library.setFileName(QCoreApplication::applicationDirPath()
+                          + "/../Frameworks/libscribble.1.dylib");
+    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+    g_init = reinterpret_cast<ScribbleDllInit>(m_library.resolve("DllInit"));
+    g_create = reinterpret_cast<ScribbleDllCreateInstance>(m_library.resolve("DllCreateInstance"));
+    QVERIFY(g_init && g_create);
+    const std::u32string address = U"127.0.0.1";
+    const std::u32string bucket = U"";
+    QVERIFY(g_init(address.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
+    // Refused: texts over the engine's buffers.
+    const std::u32string longAddress(50, U'a');
+    QVERIFY(!g_init(longAddress.c_str(), bucket.c_str(), m_server.scribblePort(), 9311));
+}
+
+void tst_ScribbleSync::init()
+{
+    // Every test starts from a clean board.
+    Member teacher;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    teacher.area->setCmdType(Scribble::CmdType_Clear);
+    Member check;
+    QVERIFY(check.enter(kStudent, token("student")));
+    QTRY_VERIFY(!check.area->haveStoke());
+}
+
+QString tst_ScribbleSync::token(const char *login)
+{
+    return m_tokens.value(login);
+}
+
+void tst_ScribbleSync::drawLine(Member &member, const QPoint &from, const QPoint &to)
+{
+    QWidget *canvas = member.canvas();
+    QVERIFY(canvas);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove,
+                         from + (to - from) * step / 10,
+                         Qt::NoButton,
+                         Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+}
+
+void tst_ScribbleSync::drawRedLine(Member &member, const QPoint &from, const QPoint &to)
+{
+    member.room->EnableDraw(true);
+    member.room->setPenType(Scribble::PenType_Pen);
+    member.room->setPenColor(kRed);
+    member.room->setPenWidth(8);
+    drawLine(member, from, to);
+}
+
+void tst_ScribbleSync::teacherStrokeReachesStudent()
+{
+    Member teacher;
+    Member student;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(student.enter(kStudent, token("student")));
+    QCOMPARE(teacher.events.permission, int(Scribble::Permission_Draw));
+    QCOMPARE(student.events.permission, int(Scribble::Permission_None));
+    QTRY_VERIFY(teacher.events.arrivals.contains(QString(kStudent).toInt()));
+
+    // Pointer input only while drawing is on.
+    drawLine(teacher, {20, 20}, {380, 280});
+    QVERIFY(!teacher.area->haveStoke());
+    drawRedLine(teacher, {20, 20}, {380, 280});
+    QVERIFY(teacher.area->haveStoke());
+    QCOMPARE(teacher.pixel({200, 150}), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(student.pixel({200, 150}), kRed, kSeenWithinMs);
+    QCOMPARE(student.pixel({380, 20}).alpha(), 0);
+}
+
+void tst_ScribbleSync::lateMemberPullsWhatWasDrawn()
+{
+    Member teacher;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    teacher.room->EnableDraw(true);
+    teacher.room->setPenType(Scribble::PenType_Rectangle);
+    teacher.room->setPenColor(kRed);
+    drawLine(teacher, {50, 50}, {150, 150});
+    teacher.area->ShowPage(2);
+    drawLine(teacher, {10, 10}, {40, 40});
+
+    Member late;
+    QVERIFY(late.enter(kStudent, token("student")));
+    QTRY_COMPARE(late.events.pull, (QStringList{"begin", "end"}));
+    QTRY_COMPARE(late.pixel({50, 100}), kRed);
+    QVERIFY(late.pixel({100, 100}).alpha() == 0);
+    late.area->ShowPage(2);
+    QVERIFY(late.area->haveStoke());
+    // A document nobody here shows yet is announced.
+    teacher.area->Close();
+    void *made = nullptr;
+    QVERIFY(g_create(Scribble::Interface_Area, &made));
+    Held<Scribble::IArea> other(static_cast<Scribble::IArea *>(made));
+    other->Init(nullptr, QStringLiteral("doc-2"), teacher.room.get(), &teacher.host);
+    other->setDrawArea(0, 0, 400, 300);
+    other->ShowPage(1);
+    drawLine(teacher, {10, 10}, {90, 90});
+    QTRY_COMPARE(late.events.createdAreas, QStringList{"doc-2"});
+}
+
+void tst_ScribbleSync::undoRedoAndClearReachOthers()
+{
+    Member teacher;
+    Member student;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(student.enter(kStudent, token("student")));
+    drawRedLine(teacher, {20, 150}, {380, 150});
+    QTRY_VERIFY(student.area->haveStoke());
+    QVERIFY(teacher.area->getCmdState(Scribble::CmdType_Undo));
+    QVERIFY(!teacher.area->getCmdState(Scribble::CmdType_Redo));
+
+    teacher.area->setCmdType(Scribble::CmdType_Undo);
+    QVERIFY(!teacher.area->haveStoke());
+    QTRY_VERIFY(!student.area->haveStoke());
+    QVERIFY(teacher.area->getCmdState(Scribble::CmdType_Redo));
+    teacher.area->setCmdType(Scribble::CmdType_Redo);
+    QTRY_VERIFY(student.area->haveStoke());
+
+    teacher.area->setCmdType(Scribble::CmdType_Clear);
+    QTRY_VERIFY(!student.area->haveStoke());
+    teacher.area->setCmdType(Scribble::CmdType_Undo);
+    QTRY_COMPARE(student.pixel({200, 150}), kRed);
+}
+
+void tst_ScribbleSync::studentStrokesStayLocal()
+{
+    Member teacher;
+    Member student;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(student.enter(kStudent, token("student")));
+    student.room->EnableDraw(true);
+    drawLine(student, {20, 20}, {380, 280});
+    QVERIFY(student.area->haveStoke());
+    QTRY_COMPARE(student.events.errors, QStringList{"no drawing permission"});
+    // Neither relayed nor kept: a member entering now finds a clean page.
+    Member observer;
+    QVERIFY(observer.enter(kTeacher, token("teacher")));
+    QVERIFY(!observer.area->haveStoke());
+    QVERIFY(!teacher.area->haveStoke());
+}
+
+void tst_ScribbleSync::entryChecked_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("login");
+
+    QTest::newRow("no token") << kStudent << "";
+    QTest::newRow("a token of no one") << kStudent << "forged";
+    QTest::newRow("not of this class") << kOutsider << "outsider";
+}
+
+void tst_ScribbleSync::entryChecked()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, login);
+    Member member;
+    const QString given
+            = login == "forged" ? QStringLiteral("0123456789abcdef") : token(qPrintable(login));
+    QVERIFY(!member.enter(userId, given));
+    QCOMPARE(member.events.entered, -int(Scribble::Error_Refused));
+}
+
+void tst_ScribbleSync::pagesWrittenAndLoaded()
+{
+    Member teacher;
+    Member student;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(student.enter(kStudent, token("student")));
+    drawRedLine(teacher, {20, 150}, {380, 150});
+
+    QByteArray page;
+    {
+        QDataStream out(&page, QIODevice::WriteOnly);
+        teacher.area->serializePage(out, 1);
+    }
+    teacher.area->setCmdType(Scribble::CmdType_Clear);
+    QTRY_VERIFY(!student.area->haveStoke());
+    {
+        QDataStream in(page);
+        QVERIFY(teacher.area->unserializePage(in, 1, true));
+    }
+    QCOMPARE(teacher.pixel({200, 150}), kRed);
+    QTRY_COMPARE(student.pixel({200, 150}), kRed);
+
+    for (const QByteArray &bad : {QByteArray("not a page"), page.left(page.size() / 2)}) {
+        QDataStream in(bad);
+        QVERIFY(!student.area->unserializePage(in, 1, false));
+    }
+    QVERIFY(student.area->haveStoke());
+}
+
+void tst_ScribbleSync::malformedLinesAreAnswered()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.scribblePort());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("{not json\n{\"op\":\"stroke\",\"doc\":\"d\"}\n");
+    QByteArray answers;
+    QTRY_COMPARE((answers += socket.readAll()).count('\n'), 2);
+    QVERIFY(answers.contains("malformed message"));
+    QVERIFY(answers.contains("not in a room"));
+    // The link stays for a proper entry.
+    socket.write("{\"op\":\"enter\",\"room\":\"3001\",\"token\":\"" + token("student").toUtf8()
+                 + "\"}\n");
+    QTRY_VERIFY((answers += socket.readAll()).contains("\"op\":\"entered\""));
+}
+
+QTEST_MAIN(tst_ScribbleSync)
+#include "tst_scribblesync.moc"

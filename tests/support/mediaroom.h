@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class RoomServerProcess;
+
+/*
+ * A media room server (Janus) of the test's own on a free loopback port,
+ * with the rooms the test makes. Stopped by its process id when the fixture
+ * goes.
+ */
+class MediaRoomServer
+{
+public:
+    MediaRoomServer();
+    ~MediaRoomServer();
+
+    bool start();
+    // The room, with the pin pin(roomId), letting only these tokens
+    // publish; false with a warning.
+    bool makeRoom(const QString &roomId, const QStringList &tokens);
+    static QString pin(const QString &roomId) { return QStringLiteral("pin-of-") + roomId; }
+    QUrl address() const { return m_address; }
+    QString adminKey() const { return m_adminKey; }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<RoomServerProcess> m_process;
+    QUrl m_address;
+    const QString m_adminKey = QStringLiteral("admin-key-of-the-test");
+};
+
+/*
+ * The media peer program (tests/programs/mediapeer), publishing a colour
+ * and a tone in a process of its own. Its path comes from the environment
+ * variable CLASSDESK_MEDIAPEER.
+ */
+class MediaPeer
+{
+public:
+    static constexpr int kWaitMs = 20000;
+
+    ~MediaPeer();
+
+    // In the room with its pin (MediaRoomServer::pin).
+    bool start(const QUrl &server,
+               const QString &room,
+               const QString &token,
+               const QString &streamId,
+               const QString &colour,
+               int toneHz,
+               bool stampTime = false);
+    qint64 processId() const { return m_process.processId(); }
+    // Waits for a line of the program's ("published 0", "done mute").
+    bool waitForLine(const QByteArray &line, int timeoutMs = kWaitMs);
+    // "mute", "unmute", "camera off", "camera on".
+    void command(const QByteArray &command);
+    // Ends it at once (SIGKILL), as a crash would.
+    void kill();
+
+private:
+    QProcess m_process;
+};
