@@ -33,13 +33,37 @@ file(CREATE_LINK /etc/classdesk/cipher.key ${linux_out}/cipher.key SYMBOLIC)
 install(FILES ${linux_out}/cipher.key DESTINATION ${CLASSDESK_INSTALL_DIR}/Resources
     COMPONENT packagekey EXCLUDE_FROM_ALL)
 
+# The package's documents as Debian places them: the copyright, the changelog
+# and the manual pages of the client and the class server, compressed as
+# Debian compresses them. Made with the programs (scripts/package.sh builds
+# only those).
+# Both dates honour SOURCE_DATE_EPOCH, so a rebuild makes the same files.
+string(TIMESTAMP CLASSDESK_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+string(TIMESTAMP CLASSDESK_RELEASE_DATE "%Y-%m-%d" UTC)
+set(package_docs)
+foreach(document debian/changelog man/classdesk.1 man/classserver.1)
+    get_filename_component(name ${document} NAME)
+    configure_file(${linux_sources}/${document}.in ${linux_out}/${name} @ONLY)
+    add_custom_command(OUTPUT ${linux_out}/${name}.gz
+        COMMAND gzip -9n -c ${linux_out}/${name} > ${linux_out}/${name}.gz
+        DEPENDS ${linux_out}/${name})
+    list(APPEND package_docs ${linux_out}/${name}.gz)
+endforeach()
+add_custom_target(classdesk_package_docs DEPENDS ${package_docs})
+add_dependencies(classdesk_program classdesk_package_docs)
+install(FILES ${linux_sources}/debian/copyright ${linux_out}/changelog.gz
+    DESTINATION share/doc/classdesk)
+install(FILES ${linux_out}/classdesk.1.gz ${linux_out}/classserver.1.gz DESTINATION share/man/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME classdesk)
 set(CPACK_PACKAGE_VENDOR classdesk)
 set(CPACK_PACKAGE_CONTACT "classdesk <support@classdesk.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client for live online classes")
-set(CPACK_PACKAGE_DESCRIPTION "Teachers, students and assistants meet in one class room: audio and video, \
-a shared whiteboard, courseware and class tools. A class is entered from its web page through a classdesk:// link.")
+# Lines of at most 80 characters, as a package's description wants them.
+set(CPACK_PACKAGE_DESCRIPTION "Teachers, students and assistants meet in one class room: audio and\n\
+video, a shared whiteboard, courseware and class tools. A class is entered\n\
+from its web page through a classdesk:// link.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
@@ -54,7 +78,9 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CLASSDESK_OUT_DIR}/lib)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite, libqt5svg5")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The local class server (classserver) starts the broker of the in-class
+# channel from PATH.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, mosquitto")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${linux_sources}/debian/postinst ${linux_sources}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

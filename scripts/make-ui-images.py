@@ -311,6 +311,285 @@ def vertical_gradient(name, width, height, top, bottom):
     write_png(os.path.join(OUT, name), width, height, rows)
 
 
+
+# --- Pictures the class room and the start page name at run time ----------
+# Glyphs are drawn on a 20 x 20 design grid and scaled to the picture's size:
+# strokes along polylines, round dots and rings, filled polygons, each
+# antialiased by its distance to the pixel's centre.
+
+def arc_points(cx, cy, radius, start_degrees, end_degrees, steps=24):
+    """The points of a circular arc, angles clockwise from three o'clock."""
+    start, end = math.radians(start_degrees), math.radians(end_degrees)
+    return [(cx + radius * math.cos(start + (end - start) * i / steps),
+             cy + radius * math.sin(start + (end - start) * i / steps)) for i in range(steps + 1)]
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    vx, vy = bx - ax, by - ay
+    length = vx * vx + vy * vy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / length))
+    return math.hypot(px - (ax + t * vx), py - (ay + t * vy))
+
+
+def inside_polygon(px, py, points):
+    inside = False
+    for i in range(len(points)):
+        (ax, ay), (bx, by) = points[i], points[(i + 1) % len(points)]
+        if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+    return inside
+
+
+class Glyph:
+    """Shapes on the design grid, each with its own colour (None: the
+    glyph's colour)."""
+
+    def __init__(self, width=1.6):
+        self.width = width
+        self.shapes = []
+
+    def line(self, *points, colour=None, width=None):
+        self.shapes.append(('line', list(points), colour, width or self.width))
+        return self
+
+    def dot(self, cx, cy, radius, colour=None):
+        self.shapes.append(('dot', (cx, cy, radius), colour, 0))
+        return self
+
+    def ring(self, cx, cy, radius, colour=None, width=None):
+        self.shapes.append(('ring', (cx, cy, radius), colour, width or self.width))
+        return self
+
+    def fill(self, *points, colour=None):
+        self.shapes.append(('fill', list(points), colour, 0))
+        return self
+
+    def coverage(self, kind, data, width, px, py):
+        if kind == 'line':
+            d = min(segment_distance(px, py, *data[i], *data[i + 1])
+                    for i in range(len(data) - 1)) - width / 2
+        elif kind == 'dot':
+            d = math.hypot(px - data[0], py - data[1]) - data[2]
+        elif kind == 'ring':
+            d = abs(math.hypot(px - data[0], py - data[1]) - data[2]) - width / 2
+        else:
+            edge = min(segment_distance(px, py, *data[i], *data[(i + 1) % len(data)])
+                       for i in range(len(data)))
+            d = -edge if inside_polygon(px, py, data) else edge
+        return d
+
+    def render(self, size, colour, background=None):
+        """Rows of (r, g, b, a): the glyph in colour over an optional
+        background (a function of the pixel's design coordinates)."""
+        scale = size / 20.0
+        rows = []
+        for y in range(size):
+            row = []
+            for x in range(size):
+                px, py = (x + 0.5) / scale, (y + 0.5) / scale
+                pixel = background(px, py) if background else (0, 0, 0, 0)
+                for kind, data, own, width in self.shapes:
+                    cover = max(0.0, min(1.0, 0.5 - self.coverage(kind, data, width, px, py)
+                                         * scale))
+                    if cover > 0:
+                        ink = own or colour
+                        pixel = over(ink[:3] + (ink[3] * cover,), pixel)
+                row.append(to_bytes(pixel))
+            rows.append(row)
+        return rows
+
+
+def save_glyph(name, glyph, size, colour, background=None):
+    write_png(os.path.join(OUT, name), size, size, glyph.render(size, colour, background))
+
+
+def disc(colour, radius=10):
+    """A round button face filling the design grid."""
+    def face(px, py):
+        cover = max(0.0, min(1.0, radius - math.hypot(px - 10, py - 10)))
+        return colour[:3] + (colour[3] * cover,)
+    return face
+
+
+
+def arrow_head(cx, cy, radius, degrees, length=3.2, half_width=2.6):
+    """A triangle at the clockwise end of an arc, pointing along it."""
+    angle = math.radians(degrees)
+    px, py = cx + radius * math.cos(angle), cy + radius * math.sin(angle)
+    tx, ty = -math.sin(angle), math.cos(angle)
+    nx, ny = math.cos(angle), math.sin(angle)
+    return ((px + tx * length, py + ty * length),
+            (px + nx * half_width, py + ny * half_width),
+            (px - nx * half_width, py - ny * half_width))
+
+
+def speaker(g):
+    return g.fill((3, 8), (6.5, 8), (10.5, 4.5), (10.5, 15.5), (6.5, 12), (3, 12))
+
+
+# The class room's top bar: 20 x 20 glyphs, light on the bar's dark blue,
+# white under the pointer and blue while pressed, named as the bar asks:
+# "<prefix><name>", "<prefix><name>_hover" and "headerbar/<name>_press".
+# Names without an extension are aliases in the bundle.
+TOP_BAR_STATES = (('%s%s', hex_colour('#C9CCD8')), ('%s%s_hover', hex_colour('#FFFFFF')),
+                  ('headerbar/%.0s%s_press', hex_colour('#5280FB')))
+
+
+def top_bar_glyphs():
+    refresh = Glyph().line(*arc_points(10, 10, 6, 40, 320))
+    refresh.fill(*arrow_head(10, 10, 6, 320))
+    volume = speaker(Glyph()).line(*arc_points(10.5, 10, 3.5, -45, 45, 8)).line(*arc_points(10.5, 10, 6.5, -50, 50, 12))
+    silent = speaker(Glyph()).line((13, 7.5), (18, 12.5)).line((18, 7.5), (13, 12.5))
+    devices = Glyph().line((3, 4), (17, 4), (17, 13.5), (3, 13.5), (3, 4)) \
+        .line((10, 13.5), (10, 16.5)).line((6.5, 16.5), (13.5, 16.5)) \
+        .line((7, 8.8), (9.2, 11), (13.2, 7))
+    help_ = Glyph().ring(10, 10, 7.6).line(*arc_points(10, 7.8, 2.4, 180, 405, 14), (10, 11.6)) \
+        .dot(10, 14.2, 1.05)
+    screenshot = Glyph().line((3, 7), (3, 3), (7, 3)).line((13, 3), (17, 3), (17, 7)) \
+        .line((17, 13), (17, 17), (13, 17)).line((7, 17), (3, 17), (3, 13)).ring(10, 10, 2.6)
+    minimise = Glyph().line((4.5, 10), (15.5, 10))
+    exit_ = Glyph().line(*arc_points(10, 10.8, 6.2, -55, 235)).line((10, 2.8), (10, 9.5))
+    course_info = Glyph().ring(10, 10, 7.6).line((10, 9), (10, 14.2)).dot(10, 6.3, 1.05)
+    lines = Glyph(width=2).line((5, 15.5), (5, 11.5)).line((10, 15.5), (10, 7.5)) \
+        .line((15, 15.5), (15, 4))
+    for name, glyph, prefix in (('icon_rejoin_stream_channel', refresh, ''),
+                                ('icon_lu_volume', volume, ''),
+                                ('icon_lu_volume_slience', silent, ''),
+                                ('icon_lu_check_devices', devices, ''),
+                                ('icon_lu_help.png', help_, ''),
+                                ('icon_lu_screenshot', screenshot, 'headerbar/'),
+                                ('icon_lu_minimize', minimise, ''),
+                                ('icon_lu_exit_classroom', exit_, ''),
+                                ('icon_lu_courseinfo', course_info, ''),
+                                ('icon_line_status', lines, '')):
+        stem, extension = os.path.splitext(name)
+        for pattern, colour in TOP_BAR_STATES:
+            path = 'icon/images/' + (pattern % (prefix, stem)) + (extension or '.png')
+            save_glyph(path, glyph, 20, colour)
+    # The network grades: three arcs over a dot, as many lit as the grade.
+    dim = hex_colour('#C9CCD8', 0.35)
+    for name, lit, colour in (('wifi_good', 3, '#3DC093'), ('wifi_poor', 2, '#F6A633'),
+                              ('wifi_bad', 1, '#F75E5E'), ('wifi_offline', 0, '#F85C5C')):
+        wifi = Glyph(width=1.8).dot(10, 15.5, 1.5, colour=hex_colour(colour) if lit else dim)
+        for index, radius in enumerate((4.5, 8, 11.5)):
+            wifi.line(*arc_points(10, 15.5, radius, 225, 315, 12),
+                      colour=hex_colour(colour) if index < lit else dim)
+        if lit == 0:
+            wifi.line((13.5, 3.5), (17.5, 7.5), colour=hex_colour(colour)) \
+                .line((17.5, 3.5), (13.5, 7.5), colour=hex_colour(colour))
+        save_glyph('icon/images/headerbar/%s.png' % name, wifi, 20, hex_colour(colour))
+
+
+
+def microphone(g):
+    return g.line((8, 5.5), (8, 9.5)).line((12, 5.5), (12, 9.5)) \
+        .line(*arc_points(10, 5.5, 2, 180, 360, 8)).line(*arc_points(10, 9.5, 2, 0, 180, 8)) \
+        .line(*arc_points(10, 9.5, 5, 0, 180, 14)).line((10, 14.5), (10, 17)).line((7, 17), (13, 17))
+
+
+def glyph_person(g, cx, cy, scale=1.0):
+    return g.ring(cx, cy - 3.2 * scale, 2.4 * scale) \
+        .line(*arc_points(cx, cy + 5 * scale, 4.6 * scale, 195, 345, 12))
+
+
+# The floating tool bar's buttons: 24 x 24 glyphs, light on the bar's dark
+# blue; the button marks hover and checked states with its own background.
+def tool_bar_glyphs():
+    chat = Glyph().line((4, 5), (16, 5), (16, 13), (9, 13), (5.5, 16), (5.5, 13), (4, 13), (4, 5)) \
+        .dot(7.5, 9, 0.9).dot(10, 9, 0.9).dot(12.5, 9, 0.9)
+    muted = microphone(Glyph()).line((4, 3.5), (16, 16.5))
+    star = Glyph().fill(*[(10 + (7 if i % 2 == 0 else 3) * math.cos(math.radians(-90 + 36 * i)),
+                           10.5 + (7 if i % 2 == 0 else 3) * math.sin(math.radians(-90 + 36 * i)))
+                          for i in range(10)])
+    cloud = Glyph().line(*arc_points(7, 11, 3, 90, 270, 10), *arc_points(10.5, 8.5, 4, 200, 340, 12),
+                         *arc_points(14, 11, 3, 270, 450, 10), (7, 14))
+    board = Glyph().line((3.5, 4), (16.5, 4), (16.5, 13), (3.5, 13), (3.5, 4)) \
+        .line((10, 6.5), (10, 11)).line((7.8, 8.8), (10, 11), (12.2, 8.8)) \
+        .line((6, 16.5), (14, 16.5))
+    roll_call = glyph_person(Glyph(), 8, 9.5).line((12.5, 10), (14.5, 12), (18, 7.5))
+    share = Glyph().line((3, 4), (17, 4), (17, 13.5), (3, 13.5), (3, 4)) \
+        .line((10, 11.5), (10, 6.5)).line((7.8, 8.7), (10, 6.5), (12.2, 8.7)) \
+        .line((7, 16.5), (13, 16.5))
+    tools = Glyph()
+    for x, y in ((4, 4), (11, 4), (4, 11), (11, 11)):
+        tools.line((x, y), (x + 5, y), (x + 5, y + 5), (x, y + 5), (x, y))
+    groups = glyph_person(glyph_person(Glyph(), 7, 9, 0.85), 13, 9, 0.85)
+    light = hex_colour('#DEE4FF')
+    for name, glyph in (('icon_lu_chat', chat), ('icon_lu_all_audio_unmuted', microphone(Glyph())),
+                        ('icon_lu_all_audio_muted', muted), ('icon_reward_all', star),
+                        ('icon_lu_cloudbox', cloud), ('save_blackboard', board),
+                        ('icon_lu_student_signIn', roll_call), ('share_screen_ico', share),
+                        ('toolsetsubbtn/toolset_btn', tools), ('group_manage_ico', groups)):
+        save_glyph('icon/images/%s.png' % name, glyph, 24, light)
+
+
+
+GROUP_COLOURS = ('#FF847A', '#FFDB76', '#6DC7FF', '#74DACF')
+
+
+def small_class_marks():
+    """The small-class group widget's 14 x 14 marks: the rank's podium and a
+    flag per group in the groups' colours, one after the other."""
+    podium = Glyph().fill((3, 11), (7.5, 11), (7.5, 6), (12.5, 6), (12.5, 9), (17, 9), (17, 16),
+                          (3, 16))
+    save_glyph('icon/images/icon_lu_group_rank.png', podium, 14, hex_colour('#FFDB76'))
+    for index in range(16):
+        flag = Glyph(width=1.8).line((5, 3), (5, 17)).fill((5.5, 3.5), (16, 6.5), (5.5, 10))
+        save_glyph('icon/images/icon_lu_group_icon%d.png' % (index + 1), flag, 14,
+                   hex_colour(GROUP_COLOURS[index % len(GROUP_COLOURS)]))
+
+
+def refresh_badge():
+    """The slide's refresh button: a white arrow on a dark disc, readable over
+    any page."""
+    arrow = Glyph(width=1.8).line(*arc_points(10, 10, 5, 40, 320))
+    arrow.fill(*arrow_head(10, 10, 5, 320, 2.8, 2.3))
+    save_glyph('icon/lu_images/sliderefresh.png', arrow, 20, hex_colour('#FFFFFF'),
+               disc(hex_colour('#262A38', 0.72)))
+
+
+def pop_up_cards():
+    """The dark cards of the pop-ups the background table names, at the
+    sizes the pop-ups take: the device-change hint, the volume slider (with
+    its pointer at the top) and the playback-line choice."""
+    fill, edge = hex_colour('#3B3F52', 0.96), hex_colour('#585D75')
+
+    def card_rows(width, height, radius, pointer=0):
+        rows = []
+        for y in range(height):
+            row = []
+            for x in range(width):
+                px, py = x + 0.5, y + 0.5
+                d = rounded_rect_distance(px, py, 0.5, pointer + 0.5, width - 0.5, height - 0.5,
+                                          radius)
+                if pointer:
+                    # A triangle over the top edge's middle, pointing up.
+                    if py <= pointer + 1 and abs(px - width / 2) <= py:
+                        d = min(d, -0.5)
+                cover = max(0.0, min(1.0, 0.5 - d))
+                inner = max(0.0, min(1.0, -d - 0.5))
+                face = tuple(edge[i] * (1 - inner) + fill[i] * inner for i in range(4))
+                row.append(to_bytes(face[:3] + (face[3] * cover,)))
+            rows.append(row)
+        return rows
+
+    for name, width, height, radius, pointer in (
+            ('bkg/images/bg_device_change_hint_pop.png', 452, 45, 8, 0),
+            ('bkg/images/volume_popup_background.png', 34, 103, 6, 6),
+            ('bkg/images/lu_playback_select_popup_background.png', 120, 96, 6, 0)):
+        write_png(os.path.join(OUT, name), width, height, card_rows(width, height, radius, pointer))
+
+
+def run_time_pictures():
+    """Every picture the class room, its pop-ups and the start page name at
+    run time, from names they put together or look up."""
+    top_bar_glyphs()
+    tool_bar_glyphs()
+    small_class_marks()
+    refresh_badge()
+    pop_up_cards()
+
+
 # --- Class room pictures: shapes by signed distance (negative inside). ---
 
 def sd_circle(px, py, cx, cy, r):
@@ -925,6 +1204,7 @@ def main():
     # The web view windows' loading mask.
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
     workbench_buttons()
+    run_time_pictures()
     class_room_buttons()
     hands_up_animation()
     media_thumbnail('icon/images/class_mangaer_video.png', play_glyph)

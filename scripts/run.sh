@@ -4,10 +4,12 @@
 #   scripts/run.sh [ARGS...]               starts the local class server with
 #       the demonstration class and the teacher's client; stopping the client
 #       stops the server
-#   scripts/run.sh --client NAME [ARGS...] starts one more client (the
-#       student's, say) with its own home, data and temporary folders, on the
-#       server already running
-# ARGS go to the client. CLASSDESK_SERVER_PORT chooses the server's port.
+#   scripts/run.sh --client TYPE [ARGS...] starts one more client (student,
+#       teacher or assistant) with its own installation, home, data and
+#       temporary folders, on the server already running
+# ARGS go to the client. CLASSDESK_SERVER_PORT chooses the server's port. The
+# clients speak the language of the locale (LANG): Chinese for a Chinese
+# locale, English otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -18,27 +20,12 @@ port="${CLASSDESK_SERVER_PORT:-8470}"
 
 client=teacher
 if [ "${1:-}" = "--client" ]; then
-    client="${2:?--client needs a name}"
+    client="${2:?--client needs a type: student, teacher or assistant}"
     shift 2
     with_server=false
 else
     with_server=true
 fi
-
-# A client installation whose app.ini names the local server: the programs
-# hard-linked (they find Resources beside their own folder), the resources
-# linked, app.ini written anew.
-make_installation() {
-    local inst="$run/install"
-    rm -rf "$inst"
-    mkdir -p "$inst"
-    cp -al "$out/bin" "$inst/bin"
-    ln -s "$out/lib" "$inst/lib"
-    cp -as "$out/Resources" "$inst/Resources"
-    rm -f "$inst/Resources/app.ini"
-    "$out/bin/classserver" --port "$port" --print-app-ini "$out/Resources/app.ini" \
-        > "$inst/Resources/app.ini"
-}
 
 start_server() {
     local log="$run/classserver.log"
@@ -64,14 +51,13 @@ run_client() {
     chmod 700 "$home/runtime"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
-        "$run/install/bin/classdesk" "$@"
+        "$run/install-$client/bin/classdesk" "$@"
 }
 
 mkdir -p "$run"
+# Each client's own installation: its app.ini names the server and its type.
+"$top/scripts/make-installation.sh" "$out" "$run/install-$client" "$port" "$client"
 if $with_server; then
-    make_installation
     start_server
-else
-    [ -x "$run/install/bin/classdesk" ] || make_installation
 fi
 run_client "$@"

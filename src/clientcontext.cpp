@@ -252,19 +252,39 @@ bool ClientContext::loadLocalData()
         return true;
     const QByteArray bytes = file.readAll();
     file.close();
+    if (bytes.isEmpty())
+        return true;
     Encryptor *cipher = Encryptor::instance();
     const QString text
             = cipher ? cipher->aesDecryptByteArray(bytes) : fromUtf8Str(bytes.constData());
-    if (text.isEmpty())
-        return true;
 
-    const QJsonObject stored = parseObjectQuietly(text);
+    // Replaced at the next save either way: say what is lost and why. Key
+    // names only, never values (the file holds the user's token).
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject()) {
+        qCWarning(lcContext).noquote()
+                << QStringLiteral("ClientContext::loadLocalData local.dat dropped: its %1 bytes "
+                                  "do not decrypt to a JSON object (damaged, or written with "
+                                  "another installation's key); no signed-in user, language or "
+                                  "other stored value is restored")
+                           .arg(bytes.size());
+        // Text that decrypts but does not parse stands for an empty store;
+        // bytes that do not decrypt leave what is known untouched.
+        if (!text.isEmpty())
+            localData.clear();
+        return true;
+    }
+    const QJsonObject stored = document.object();
     if (stored.contains(QLatin1String(kUserKey))) {
         const QJsonObject user = parseObjectQuietly(
                 decodeFromBase64(Json::getValueString(stored.value(QLatin1String(kUserKey)))));
-        if (user.contains(QLatin1String("type"))
-            && Json::getValueString(user.value(QLatin1String("type"))) != getClientType()) {
-            qCWarning(lcContext) << "ClientContext::loadLocalData app.ini local.dat type not match";
+        const QString storedType = Json::getValueString(user.value(QLatin1String("type")));
+        if (user.contains(QLatin1String("type")) && storedType != getClientType()) {
+            qCWarning(lcContext).noquote()
+                    << QStringLiteral("ClientContext::loadLocalData app.ini local.dat type not "
+                                      "match: the file's user is a \"%1\", this installation's "
+                                      "\"clienttype\" is \"%2\"; dropped: %3")
+                               .arg(storedType, getClientType(), stored.keys().join(", "));
             return false;
         }
     }

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void emptyTableDeletesFile();
     void assistantNeverWrites();
     void otherRoleIsNotTaken();
+    void droppedFileIsSaidOnce_data();
+    void droppedFileIsSaidOnce();
     void httpsSwitch_data();
     void httpsSwitch();
     void tokenRefresh_data();
@@ -198,6 +200,50 @@ void tst_LocalData::otherRoleIsNotTaken()
     QVERIFY(m_context->localData.isEmpty());
     QVERIFY(!m_context->currentUser);
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void tst_LocalData::droppedFileIsSaidOnce_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("said");
+    const QByteArray studentFile
+            = R"({"user":")"
+              + QByteArray(R"({"id":"s1","type":"student","token":"TK-9"})").toBase64()
+              + R"(","language":"ZW4="})";
+    QTest::newRow("another role") << studentFile << true << false
+                                  << "type not match: the file's user is a \"student\", this "
+                                     "installation's \"clienttype\" is \"teacher\"; dropped: "
+                                     "language, user";
+    QTest::newRow("another key") << QByteArray("\x93\x11\xfe\x07 garbage of 32 bytes.....") << false
+                                 << false << "do not decrypt to a JSON object";
+    QTest::newRow("no object") << QByteArray(R"(["language","ZW4="])") << true << false
+                               << "its 32 bytes do not decrypt to a JSON object";
+    QTest::newRow("whole") << QByteArray(R"({"language":"ZW4="})") << true << true << "";
+}
+
+// A file that is not taken is replaced at the next save: one warning says
+// what is lost and why, naming keys but never values.
+void tst_LocalData::droppedFileIsSaidOnce()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, encrypted);
+    QFETCH(bool, taken);
+    QFETCH(QString, said);
+    QFile file(localDataPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(encrypted ? Encryptor::instance()->aesEncryptQString(QString::fromUtf8(plain))
+                         : plain);
+    file.close();
+
+    LogCapture log;
+    m_context->loadLocalData();
+    QCOMPARE(m_context->getLocalData("language") == "en", taken);
+    QCOMPARE(log.count("local.dat", QtWarningMsg), taken ? 0 : 1);
+    if (!taken)
+        QVERIFY2(log.count(said, QtWarningMsg) == 1, qPrintable(log.messages().join('\n')));
+    QVERIFY(!log.contains("TK-9"));
 }
 
 void tst_LocalData::httpsSwitch_data()

@@ -13,11 +13,15 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStandardPaths>
 
 namespace {
 
 const int kDefaultIdleMs = 60000;
+// An upload that has not finished by then has failed: a report server that
+// takes the connection and never answers must not keep the program alive.
+const int kDefaultUploadTimeoutMs = 60000;
 const int kBatchKeepDays = 7;
 const int kLeftoverAgeSeconds = 60;
 const char kClaimMarker[] = ".claimed"; // hidden: never uploaded itself
@@ -79,6 +83,8 @@ Reporter::Reporter(const QStringList &arguments, QObject *parent)
     bool ok = false;
     const int idleMs = qEnvironmentVariableIntValue("CLASSDESK_REPORTER_IDLE_MS", &ok);
     m_idleTimer.setInterval(ok && idleMs > 0 ? idleMs : kDefaultIdleMs);
+    const int uploadMs = qEnvironmentVariableIntValue("CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS", &ok);
+    m_uploadTimeoutMs = ok && uploadMs > 0 ? uploadMs : kDefaultUploadTimeoutMs;
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Reporter::quitWhenIdle);
     connect(&m_server, &QLocalServer::newConnection, this, &Reporter::onNewConnection);
@@ -240,7 +246,9 @@ void Reporter::uploadNext()
     }
 
     m_uploading = true;
-    QNetworkReply *reply = m_network.post(QNetworkRequest(url), form);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_uploadTimeoutMs);
+    QNetworkReply *reply = m_network.post(request, form);
     form->setParent(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, batchDir] {
         onUploadFinished(reply, batchDir);

@@ -26,7 +26,10 @@ class QLocalSocket;
  * The environment variable CLASSDESK_REPORTER_MODE changes its behaviour:
  * "exit" ends it right after recording its start, "noserver" keeps it from
  * listening. CLASSDESK_REPORTER_IDLE_MS is how long it waits for a frame
- * before ending (60000 ms).
+ * before ending (60000 ms), CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS how long an
+ * upload may take before it counts as failed (60000 ms): each copy ends once
+ * its uploads are done or failed and no client has kept in touch for that
+ * wait.
  */
 class Reporter : public QObject
 {
@@ -64,5 +67,6 @@ private:
     QStringList m_pendingUploads;
     bool m_uploading = false;
     bool m_servedElsewhere = false;
+    int m_uploadTimeoutMs = 0;
     QTimer m_idleTimer;
 };

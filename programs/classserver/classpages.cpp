@@ -21,13 +21,13 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 <body>
 <h1>classdesk</h1>
 <form id="login">
-  <label>Log-in <input id="name" name="login" autocomplete="username" required autofocus></label>
-  <label>Password <input id="password" name="password" type="password" autocomplete="current-password" required></label>
-  <button id="enter" type="submit">Log in</button>
+  <label><span data-text="login">Log-in</span> <input id="name" name="login" autocomplete="username" required autofocus></label>
+  <label><span data-text="password">Password</span> <input id="password" name="password" type="password" autocomplete="current-password" required></label>
+  <button id="enter" type="submit" data-text="logIn">Log in</button>
 </form>
 <p id="message" role="status"></p>
 <ul id="classes"></ul>
-<button id="workbench" type="button" hidden>Workbench</button>
+<button id="workbench" type="button" data-text="workbench" hidden>Workbench</button>
 <script>
 (function () {
   'use strict';
@@ -35,6 +35,20 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
   var message = document.getElementById('message');
   var list = document.getElementById('classes');
   function adapter() { return window.webAdapter; }
+  // The page speaks the client's language ("ch" or "en"), English without a client.
+  var texts = {
+    en: { login: 'Log-in', password: 'Password', logIn: 'Log in', workbench: 'Workbench',
+          enter: 'Enter', details: 'Details' },
+    ch: { login: '\u767b\u5f55\u540d', password: '\u5bc6\u7801', logIn: '\u767b\u5f55',
+          workbench: '\u5de5\u4f5c\u53f0', enter: '\u8fdb\u5165\u6559\u5ba4',
+          details: '\u8be6\u60c5' }
+  };
+  var language = adapter() && adapter().getCurrentLanguage ? adapter().getCurrentLanguage() : '';
+  var text = texts[language] || texts.en;
+  document.documentElement.lang = language === 'ch' ? 'zh' : 'en';
+  Array.prototype.forEach.call(document.querySelectorAll('[data-text]'), function (element) {
+    element.textContent = text[element.getAttribute('data-text')];
+  });
   function call(method, path, body) {
     var headers = { 'Content-Type': 'application/json' };
     if (token) headers.Authorization = 'Bearer ' + token;
@@ -55,11 +69,11 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       when.textContent = ' ' + record.startTime + ' ';
       var button = document.createElement('button');
       button.type = 'button';
-      button.textContent = 'Enter';
+      button.textContent = text.enter;
       button.addEventListener('click', function () { enter(record); });
       var details = document.createElement('button');
       details.type = 'button';
-      details.textContent = 'Details';
+      details.textContent = text.details;
       details.addEventListener('click', function () {
         if (adapter()) adapter().showNewView(JSON.stringify({
           url: window.location.origin + '/pages/webview?lessonId=' + encodeURIComponent(record.id),

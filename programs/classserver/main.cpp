@@ -99,10 +99,11 @@ int fail(const QString &message)
     return 1;
 }
 
-// The client reaches the server only through its app.ini. A base that
-// cannot be read or is no JSON object ends with the reason and no output: a
-// half-empty app.ini would start a client without its settings.
-int printAppIni(const QString &basePath, const QString &port)
+// The client reaches the server only through its app.ini; an installation
+// adds values of its own ("clienttype", "language") as "key=value" texts. A
+// base that cannot be read or is no JSON object ends with the reason and no
+// output: a half-empty app.ini would start a client without its settings.
+int printAppIni(const QString &basePath, const QString &port, const QStringList &values)
 {
     QFile base(basePath);
     if (!base.open(QIODevice::ReadOnly))
@@ -134,6 +135,12 @@ int printAppIni(const QString &basePath, const QString &port)
                                 {"aliHttpDnsUrl", server}};
     for (auto it = addresses.begin(); it != addresses.end(); ++it)
         ini.insert(it.key(), it.value());
+    for (const QString &value : values) {
+        const int equals = value.indexOf('=');
+        if (equals <= 0)
+            return fail(QStringLiteral("--set takes key=value, not %1").arg(value));
+        ini.insert(value.left(equals), value.mid(equals + 1));
+    }
     std::fputs(QJsonDocument(ini).toJson().constData(), stdout);
     return 0;
 }
@@ -173,16 +180,20 @@ int main(int argc, char *argv[])
             "Prints the client's app.ini: the given one with this server's addresses (--port), "
             "and ends.",
             "file");
+    const QCommandLineOption setOption(
+            "set", "With --print-app-ini: one more value of the app.ini.", "key=value");
     parser.addOptions({portOption,
                        brokerPortOption,
                        mediaPortOption,
                        scribblePortOption,
                        dataOption,
                        seedOption,
-                       appIniOption});
+                       appIniOption,
+                       setOption});
     parser.process(app);
     if (parser.isSet(appIniOption))
-        return printAppIni(parser.value(appIniOption), parser.value(portOption));
+        return printAppIni(
+                parser.value(appIniOption), parser.value(portOption), parser.values(setOption));
     if (!parser.isSet(dataOption))
         return fail(QStringLiteral("--data is needed"));
 

@@ -104,6 +104,7 @@ SchedulePage::~SchedulePage()
     qCInfo(lcSchedulePage) << "SchedulePage::~SchedulePage";
     if (m_nLoadingTimerId != -1)
         killTimer(m_nLoadingTimerId);
+    stopAnswerWatch();
     smallblackBoardManager::instance()->closeView();
 }
 
@@ -309,6 +310,7 @@ void SchedulePage::loadWeb(const QString &url)
     m_pBgLabel->show();
     // Straight into the view: the adapter's load time-out does not run for
     // these loads, its load-finished handling does.
+    watchForAnswer();
     if (url.isEmpty())
         CefWebView::reload();
     else
@@ -348,18 +350,44 @@ void SchedulePage::centreMovieLabel()
 void SchedulePage::webViewLoadFinished()
 {
     qCInfo(lcSchedulePage) << "SchedulePage::webViewLoadFinished";
+    stopAnswerWatch();
     postWebViewLoaded();
 }
 
 void SchedulePage::webAdapterLoadFailed()
 {
+    stopAnswerWatch();
     postWebViewLoaded();
+}
+
+void SchedulePage::watchForAnswer()
+{
+    // A server that takes the request and never answers leaves the view
+    // without an address, where the adapter's own time-out gives up: the
+    // page then shows the adapter's failure page with its Retry after the
+    // adapter's load time, instead of a blank page for good.
+    stopAnswerWatch();
+    m_nAnswerTimerId = startTimer(webAdapter()->loadTimeOutMs(), Qt::CoarseTimer);
+}
+
+void SchedulePage::stopAnswerWatch()
+{
+    if (m_nAnswerTimerId != -1) {
+        killTimer(m_nAnswerTimerId);
+        m_nAnswerTimerId = -1;
+    }
 }
 
 void SchedulePage::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_nLoadingTimerId)
+    if (event->timerId() == m_nLoadingTimerId) {
         postWebViewLoaded(false);
+    } else if (event->timerId() == m_nAnswerTimerId) {
+        stopAnswerWatch();
+        qCWarning(lcSchedulePage).noquote()
+                << "SchedulePage: the start page did not answer:" + forLog(m_strStartUrl);
+        webAdapter()->displayLoadFailedAndRetry();
+    }
 }
 
 void SchedulePage::reloadStartPage()
@@ -367,6 +395,7 @@ void SchedulePage::reloadStartPage()
     if (isSimulateStudent())
         return;
     qCInfo(lcSchedulePage) << "MainWindow::reloadStartPage";
+    watchForAnswer();
     load(m_strStartUrl);
 }
 

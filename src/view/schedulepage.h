@@ -102,6 +102,9 @@ private:
     void raiseOverlays();
     void centreMovieLabel();
     void fixPageSize();
+    // The adapter's load time for the page's own loads, which bypass it.
+    void watchForAnswer();
+    void stopAnswerWatch();
 
     QMovie *m_pLoadMovie = nullptr;
     QLabel *m_pMovieLabel = nullptr;
@@ -110,5 +113,6 @@ private:
     DragHeaderBar *m_pDragBar = nullptr;
     QString m_strStartUrl;
     int m_nLoadingTimerId = -1;
+    int m_nAnswerTimerId = -1;
     HeaderbarContainer *m_pDragBarContainer = nullptr;
 };

@@ -12,6 +12,10 @@ on the same session bus.
         Finds an element of process PID on screen (showing) whose name,
         description or text is TEXT.
 
+    uidriver.py extents PID TEXT [--timeout S]
+        Prints "x y width height" on the screen of the showing element of
+        process PID whose name or description is TEXT.
+
 It waits until it can act or the time-out passes, looking again every
 200 ms; the exit code is 0 when done, 1 on the time-out (with what the
 process shows on standard error), 2 on a usage error.
@@ -98,6 +102,30 @@ def press(pid, text):
     return False
 
 
+def print_extents(pid, text):
+    """Prints "x y width height" of the largest showing element named text
+    (or showing text) on the screen."""
+    boxes = []
+    for app in applications(pid):
+        for node in showing(app):
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            if not (matches(node, text) or text_of(node) == text):
+                continue
+            try:
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            except NotImplementedError:
+                continue
+            if box.width > 0 and box.height > 0:
+                boxes.append((box.width * box.height, box))
+    if not boxes:
+        return False
+    box = max(boxes, key=lambda entry: entry[0])[1]
+    print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
+    sys.stdout.flush()
+    return True
+
+
 def describe(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     lines = ["applications on the bus: %s" % ", ".join(
@@ -127,7 +155,7 @@ def describe(pid):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["press", "find"])
+    parser.add_argument("command", choices=["press", "find", "extents"])
     parser.add_argument("pid", type=int)
     parser.add_argument("text")
     parser.add_argument("--timeout", type=float, default=120.0)
@@ -136,6 +164,7 @@ def main():
     checks = {
         "press": lambda: press(args.pid, args.text),
         "find": lambda: shows(args.pid, args.text),
+        "extents": lambda: print_extents(args.pid, args.text),
     }
     deadline = time.monotonic() + args.timeout
     while True:

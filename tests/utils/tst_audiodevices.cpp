@@ -28,9 +28,11 @@ private Q_SLOTS:
     void sampleRateOfANamedDevice_data();
     void sampleRateOfANamedDevice();
     void defaultOutputWatch();
+    void pollingSaysAFailureWhenItStartsAndEnds();
     void lostServerGivesFailureValues();
 
 private:
+    void startServer();
     QString sinkVolume(const QString &sink) const;
     QString sinkMute(const QString &sink) const;
     void setDefaultSink(const QString &sink);
@@ -40,10 +42,15 @@ private:
 
 void tst_AudioDevices::initTestCase()
 {
+    startServer();
+    m_server.useInThisProcess();
+}
+
+void tst_AudioDevices::startServer()
+{
     const QVector<SoundServer::Sink> sinks{{"speakers", "Built-in Speakers", 48000},
                                            {"headset", "USB Headset", 44100}};
     QVERIFY2(m_server.start(sinks), qPrintable(m_server.errorString()));
-    m_server.useInThisProcess();
 }
 
 void tst_AudioDevices::init()
@@ -239,6 +246,31 @@ void tst_AudioDevices::lostServerGivesFailureValues()
     QCOMPARE(machelper::getDeviceID("USB Headset"), 0u);
     QCOMPARE(machelper::setAudioSampleRate("USB Headset", 44100), -1);
     QVERIFY(!machelper::listenSystemSpeaker(true));
+}
+
+// The volume watch polls every two seconds: a lost server and the missing
+// device it means are said once when they begin and once when they end.
+void tst_AudioDevices::pollingSaysAFailureWhenItStartsAndEnds()
+{
+    QVERIFY(machelper::getVolumeOnMac() > 0);
+    m_server.stop();
+    LogCapture log;
+    for (int poll = 0; poll < 3; ++poll) {
+        QCOMPARE(machelper::getVolumeOnMac(), 0);
+        QVERIFY(!machelper::isVolumeMute());
+        QCOMPARE(ns_winutility::getVolumeOnMac(), 0);
+    }
+    QCOMPARE(log.count("no sound server"), 1);
+    QCOMPARE(log.count("Cannot find default output device!"), 1);
+    QCOMPARE(log.count("Unknown device"), 1);
+
+    startServer();
+    init();
+    for (int poll = 0; poll < 3; ++poll)
+        QVERIFY(machelper::getVolumeOnMac() > 0);
+    QCOMPARE(log.count("sound server reached again"), 1);
+    QCOMPARE(log.count("default output device found: speakers"), 1);
+    QCOMPARE(log.count("no sound server"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_AudioDevices)

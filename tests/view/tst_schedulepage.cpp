@@ -79,6 +79,7 @@ private slots:
     void savedBackupLineIsTakenAtStart();
     void reloadBuildsTheAddressOnce();
     void failedLoadIsRetried();
+    void unansweredLoadTimesOut();
     void simulatedStudentLoadsNothing();
     void directStartFromWeb_data();
     void directStartFromWeb();
@@ -335,6 +336,35 @@ void tst_SchedulePage::failedLoadIsRetried()
     // The error page offers Retry only.
     QVERIFY(!adapter->m_bShowClose);
     QVERIFY(adapter->m_bShowRetry);
+}
+
+// A server that takes the request and never answers: after the adapter's
+// load time the page shows the adapter's error page with Retry, not a blank
+// page for good.
+void tst_SchedulePage::unansweredLoadTimesOut()
+{
+    HttpServer silent;
+    QVERIFY(silent.listen());
+    silent.route(QStringLiteral("/silent"), [](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.delayMs = 10 * 60 * 1000;
+        return response;
+    });
+    m_context->setParameter(QStringLiteral("startPageUrl"),
+                            silent.url(QStringLiteral("/silent")).toString());
+    makePage();
+    CefClientWebAdapter *adapter = m_page->webAdapter();
+    QSignalSpy failed(adapter, &CefWebAdapter::signal_loadFailed);
+    QTRY_VERIFY_WITH_TIMEOUT(!silent.requests(QStringLiteral("/silent")).isEmpty(), 60000);
+    // The adapter's load time, shortened, for the page's next load.
+    adapter->m_nTimeOutSeconds = 1;
+    LogCapture log;
+    m_page->reload();
+
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+    QVERIFY(log.contains(QStringLiteral("SchedulePage: the start page did not answer:")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->url().startsWith(QLatin1String("data:text/html")), 60000);
+    QVERIFY(m_page->findChild<QLabel *>(QStringLiteral("scheduleLoadingCover"))->isHidden());
 }
 
 void tst_SchedulePage::simulatedStudentLoadsNothing()

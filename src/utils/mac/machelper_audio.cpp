@@ -4,6 +4,7 @@
 #include "machelper.h"
 #include "notificationcenter.h"
 #include "pulseaudioclient.h"
+#include "utils/repeatedfailure.h"
 
 #include <QLoggingCategory>
 
@@ -54,10 +55,16 @@ unsigned int defaultOutputDeviceID(const QLoggingCategory &log)
     const std::optional<QByteArray> name = server.defaultSinkName();
     const std::optional<PulseAudioClient::Sink> sink
             = name && !name->isEmpty() ? server.sinkByName(*name) : std::nullopt;
+    // Polled by the volume watch: a missing device is said when it goes
+    // and when it is back, not at every poll.
+    static RepeatedFailure missing;
     if (!sink) {
-        qCDebug(log) << "Cannot find default output device!";
+        if (missing.failed())
+            qCDebug(log) << "Cannot find default output device!";
         return 0;
     }
+    if (missing.succeeded())
+        qCDebug(log).noquote() << "default output device found:" << sink->name;
     return deviceIdOf(sink->index);
 }
 
@@ -87,15 +94,22 @@ void setVolume(unsigned int device, int volume, const QLoggingCategory &log, boo
 
 int getVolume(unsigned int device, const QLoggingCategory &log)
 {
+    // Polled like the default device, and said like it.
+    static RepeatedFailure unknown;
+    static RepeatedFailure unreadable;
     if (device == 0) {
-        qCDebug(log) << "Unknown device";
+        if (unknown.failed())
+            qCDebug(log) << "Unknown device";
         return 0;
     }
+    unknown.succeeded();
     const std::optional<PulseAudioClient::Sink> sink = sinkOf(device);
     if (!sink) {
-        qCDebug(log).noquote() << "No Volume returned for device" << hexId(device);
+        if (unreadable.failed())
+            qCDebug(log).noquote() << "No Volume returned for device" << hexId(device);
         return 0;
     }
+    unreadable.succeeded();
     const float value = float(sink->volume);
     if (value < 0.0f || value > 1.0f)
         return 0;

@@ -1,5 +1,7 @@
 #include "pulseaudioclient.h"
 
+#include "utils/repeatedfailure.h"
+
 #include <QLoggingCategory>
 
 #include <pulse/pulseaudio.h>
@@ -78,6 +80,7 @@ struct PulseAudioClient::Private
     bool watching = false;
     std::function<void()> onDefaultSinkChange;
     QByteArray knownDefaultSink;
+    RepeatedFailure noServer;
 
     // Runs query with the loop locked and the connection made; failure when
     // either cannot be had.
@@ -185,20 +188,21 @@ bool PulseAudioClient::Private::connect()
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "classdesk");
     pa_context_set_state_callback(context, &Private::onStateChange, this);
     // Never start a sound server of our own: without one every call fails.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        qCDebug(lcPulseAudio) << "no sound server:" << pa_strerror(pa_context_errno(context));
-        dropContext();
-        return false;
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        waitUntil([this] {
+            const pa_context_state_t state = pa_context_get_state(context);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
     }
-    waitUntil([this] {
-        const pa_context_state_t state = pa_context_get_state(context);
-        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    });
     if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-        qCDebug(lcPulseAudio) << "no sound server:" << pa_strerror(pa_context_errno(context));
+        // Polled every few seconds (the volume watch): said when it starts.
+        if (noServer.failed())
+            qCDebug(lcPulseAudio) << "no sound server:" << pa_strerror(pa_context_errno(context));
         dropContext();
         return false;
     }
+    if (noServer.succeeded())
+        qCDebug(lcPulseAudio) << "sound server reached again";
     // A watch outlives the connection it was made on.
     if (watching && subscribe() != 0)
         qCWarning(lcPulseAudio) << "cannot renew the default-sink watch";

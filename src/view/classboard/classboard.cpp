@@ -436,6 +436,10 @@ void ClassBoard::showMask(const QString &key, const QString &shownKey, bool larg
     if (!m_contentMaskFrame) {
         m_contentMaskFrame = new QFrame(this);
         m_contentMaskFrame->setObjectName(QStringLiteral("contentMaskFrame"));
+        // Light text on the room's dark content colour: the notice reads on
+        // whatever lies beneath.
+        m_contentMaskFrame->setStyleSheet(
+                UISettings::soleInstance()->getBackground(QStringLiteral("contentMaskFrame")));
         m_contentMaskLabel = new QLabel(m_contentMaskFrame);
         m_contentMaskLabel->setObjectName(QStringLiteral("contentMaskLabel"));
         m_contentMaskLabel->setTextFormat(Qt::PlainText);

@@ -25,6 +25,7 @@
 #include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/exercises/exercisesmanager.h"
 #include "view/exploreframe/exploreframe.h"
@@ -469,6 +470,7 @@ void StudentClassBoard::createRefreshFrame()
     m_refreshFrame->setObjectName(QStringLiteral("refreshFrame"));
     m_refreshFrame->setAttribute(Qt::WA_TranslucentBackground);
     m_refreshFrame->SetTrackVisible(true, false);
+    WindowShape::follow(m_refreshFrame);
     hideRefreshFrame();
     QPushButton *refresh = createControlButton(QStringLiteral("refreshSlide"),
                                                QSize(20, 20),

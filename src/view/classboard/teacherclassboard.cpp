@@ -33,6 +33,7 @@
 #include "view/common/toasttipmanager.h"
 #include "view/common/transparentlayer.h"
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/headview/classboardheaderbar.h"
@@ -106,14 +107,15 @@ QWidget *mainTransparentLayer()
     return MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
 }
 
-// A floating frame over the class room: a tracked tool window, see-through,
-// hidden until the document controls need it.
+// A floating frame over the class room: a tracked tool window, see-through
+// but for its controls, hidden until the document controls need it.
 FrameBase *createFloatingFrame(QWidget *parent, const QString &objectName)
 {
     auto *frame = new FrameBase(parent);
     frame->setObjectName(objectName);
     frame->setAttribute(Qt::WA_TranslucentBackground);
     frame->SetTrackVisible(true, false);
+    WindowShape::follow(frame);
     frame->hide();
     return frame;
 }

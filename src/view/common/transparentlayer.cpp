@@ -1,5 +1,7 @@
 #include "transparentlayer.h"
 
+#include "windowshape.h"
+
 #include <QChildEvent>
 #include <QPainter>
 
@@ -61,12 +63,7 @@ void TransparentLayer::updateMouseArea()
         clearMask();
         return;
     }
-    QRegion children;
-    const QList<QWidget *> widgets = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (const QWidget *child : widgets) {
-        if (!child->isWindow() && child->isVisibleTo(this))
-            children += child->geometry();
-    }
+    const QRegion children = windowshape::shownChildren(this);
     // An empty mask would be no mask at all: with no child shown the whole
     // layer lets the mouse through.
     setAttribute(Qt::WA_TransparentForMouseEvents, children.isEmpty());

@@ -6,6 +6,7 @@
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -65,6 +66,9 @@ void FloatExploreFrame::setup()
     column->addWidget(m_controlBar, 0, Qt::AlignVCenter);
     containerLayout->addLayout(column);
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
+    // The bar stands over the board's right edge, full height: it shows, and
+    // takes clicks on, its column alone.
+    WindowShape::follow(this, {m_controlBar});
 
     NotificationCenter *center = NotificationCenter::instance();
     connect(center,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/common/framebase.h"
+#include "view/common/windowshape.h"
 
 #include <QRgb>
 #include <QString>
@@ -19,6 +20,9 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         SetTrackVisible(true, false);
         setAttribute(Qt::WA_AlwaysShowToolTips);
+        // Placed over the whole slide: it shows, and takes clicks on, its
+        // buttons alone.
+        WindowShape::follow(this);
     }
 
     virtual void setup() {}

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void startsWithoutArguments();
     void exitModeEndsAtOnce();
     void searchesLeftoversAndSweepsOldBatches();
+    void endsOnceItsWorkIsDoneOrFailed_data();
+    void endsOnceItsWorkIsDoneOrFailed();
 
 private:
     QProcess *startReporter(const QStringList &args);
@@ -224,6 +226,52 @@ void tst_CrashReporter::searchesLeftoversAndSweepsOldBatches()
     const QList<HttpServer::Request> uploads = m_http.requests(ns_reporter::uploadPath());
     QCOMPARE(uploads.size(), 1);
     QVERIFY(uploads.at(0).body.contains("leftover log"));
+}
+
+void tst_CrashReporter::endsOnceItsWorkIsDoneOrFailed_data()
+{
+    QTest::addColumn<bool>("withBatch");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::addColumn<int>("uploadStatus");
+    QTest::newRow("nothing to upload, no client") << false << 0 << -1;
+    QTest::newRow("uploaded, no client") << true << 0 << 200;
+    // A report server that takes the upload and never answers in time.
+    QTest::newRow("upload unanswered") << true << 60000 << 0;
+}
+
+// Every copy ends by itself once its uploads are done or failed and no
+// client keeps in touch: none outlives the client for long.
+void tst_CrashReporter::endsOnceItsWorkIsDoneOrFailed()
+{
+    QFETCH(bool, withBatch);
+    QFETCH(int, answerDelayMs);
+    QFETCH(int, uploadStatus);
+    m_http.route(ns_reporter::uploadPath(), [answerDelayMs](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.body = "{}";
+        response.delayMs = answerDelayMs;
+        return response;
+    });
+    qputenv("CLASSDESK_REPORTER_IDLE_MS", "300");
+    qputenv("CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS", "500");
+    const QString batch
+            = withBatch ? makeBatch(QDateTime::currentDateTime().toString("yyyyMMddhhmmss") + "_3",
+                                    "exit log")
+                        : QString();
+    QProcess *reporter = startReporter(argsWith({"--dir", batch}));
+    QTRY_COMPARE_WITH_TIMEOUT(reporter->state(), QProcess::NotRunning, 20000);
+    qunsetenv("CLASSDESK_REPORTER_IDLE_MS");
+    qunsetenv("CLASSDESK_REPORTER_UPLOAD_TIMEOUT_MS");
+    QCOMPARE(reporter->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reporter->exitCode(), 0);
+
+    const ReporterRecords records(m_dataDir);
+    QCOMPARE(records.uploads().size(), withBatch ? 1 : 0);
+    if (withBatch) {
+        QCOMPARE(records.uploads().at(0).value("status").toInt(), uploadStatus);
+        // A failed upload leaves the batch to a later copy.
+        QCOMPARE(QFileInfo::exists(batch), uploadStatus != 200);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CrashReporter)

@@ -1,9 +1,14 @@
 #include "classserverrun.h"
 #include "programrun.h"
+#include "testenvironment.h"
 #include "windowmanager.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QtTest>
 
 #include <signal.h>
@@ -15,6 +20,16 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
+const QColor kTeacherPicture(0, 200, 0);
+// A look that is repeated until its bound: each look short.
+const int kShortBoundMs = 10000;
+
+// The teacher's picture after encoding, decoding and scaling: near enough.
+bool isTeacherPicture(const QColor &colour)
+{
+    return colour.isValid() && qAbs(colour.green() - kTeacherPicture.green()) < 50
+           && colour.red() < 70 && colour.blue() < 70;
+}
 
 QJsonObject demonstration()
 {
@@ -54,6 +69,70 @@ bool crossed(QProcess &subscriber, const QString &topic, const QString &api, con
     return false;
 }
 
+// A run on the test's X display at the display's own size (pointer clicks go
+// to screen pixels), with its windows on the accessibility bus.
+void onDisplay(ProgramRun &run)
+{
+    run.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    run.setEnvironment("QT_SCALE_FACTOR", QString());
+    run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+// Activates the client's largest shown window, its class room, as a user
+// switching windows would; true when the window manager did.
+bool bringToFront(const QProcess *client)
+{
+    const std::optional<QByteArray> windows = WindowManager::xdotool(
+            {"search", "--onlyvisible", "--pid", QString::number(client->processId())});
+    if (!windows)
+        return false;
+    QByteArray largest;
+    qint64 largestArea = 0;
+    for (const QByteArray &window : windows->trimmed().split('\n')) {
+        const std::optional<QByteArray> shape = WindowManager::xdotool(
+                {"getwindowgeometry", "--shell", QString::fromLatin1(window)});
+        if (!shape)
+            continue;
+        qint64 width = 0;
+        qint64 height = 0;
+        for (const QByteArray &line : shape->split('\n')) {
+            if (line.startsWith("WIDTH="))
+                width = line.mid(6).toLongLong();
+            else if (line.startsWith("HEIGHT="))
+                height = line.mid(7).toLongLong();
+        }
+        if (width * height > largestArea) {
+            largestArea = width * height;
+            largest = window;
+        }
+    }
+    return !largest.isEmpty()
+           && WindowManager::xdotool({"windowactivate", "--sync", QString::fromLatin1(largest)});
+}
+
+// Side of the smallest black square counted as a black rectangle on screen.
+const int kLargeBlackSide = 40;
+
+// The first square of that side that is wholly black, looked for on a grid
+// of half its side; null when there is none.
+QRect blackBlock(const QImage &screen, int side)
+{
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + side <= image.height(); top += side / 2) {
+        for (int left = 0; left + side <= image.width(); left += side / 2) {
+            bool black = true;
+            for (int y = top; y < top + side && black; ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = left; x < left + side && black; ++x)
+                    black = (line[x] & 0xFFFFFF) == 0;
+            }
+            if (black)
+                return QRect(left, top, side, side);
+        }
+    }
+    return QRect();
+}
+
 } // namespace
 
 /*
@@ -75,9 +154,13 @@ private Q_SLOTS:
     void cleanupTestCase();
     void teacherAndStudentEnterTheClassAndLeave();
     void teacherRunsTheClassAndTheStudentFollows();
+    void lostChannelShowsTheNetworkNotice_data();
+    void lostChannelShowsTheNetworkNotice();
     void serverStopsWithItsBroker();
 
 private:
+    // The clients' app.ini, naming the server as it runs now.
+    void writeAppIni();
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
     // Starts a client through the launch link of the log-in's token.
@@ -90,8 +173,24 @@ private:
     // Finds a client's element showing a text (its name, tool tip or
     // text) over the accessibility bus; true when found within the bound.
     bool find(const QProcess *client, const QString &text) const;
-    // Runs the accessibility driver's command on a client's text.
-    bool drive(const QString &command, const QProcess *client, const QString &text) const;
+    // Where a client's element (by its text or tool tip) is on the screen;
+    // null when it is not found within the bound.
+    QRect where(const QProcess *client, const QString &text) const;
+    // Runs the accessibility driver's command on a client's text; its
+    // output goes to output when given.
+    bool drive(const QString &command,
+               const QProcess *client,
+               const QString &text,
+               QByteArray *output = nullptr,
+               int boundMs = ProgramRun::kRunBoundMs) const;
+    // The colour in the middle of a client's element on the screen, with its
+    // window raised; invalid when it is not found.
+    QColor seatCentre(const QProcess *client, const QString &name) const;
+    // xdotool's output for the arguments.
+    static QByteArray xdotool(const QStringList &arguments);
+    static QRect windowGeometry(const QString &window);
+    // The client's largest window holding a point of the screen.
+    static QString windowAt(const QProcess *client, const QPoint &point);
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -105,6 +204,11 @@ void tst_ClassServerClass::initTestCase()
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     m_program = ProgramRun::installBesideTest();
     QVERIFY(m_server.start(demonstration()));
+    writeAppIni();
+}
+
+void tst_ClassServerClass::writeAppIni()
+{
     QJsonObject base = ProgramRun::installation("web", m_server.baseUrl(), false);
     base.insert("streamService", "zego");
     base.insert("language", "en");
@@ -144,12 +248,29 @@ bool tst_ClassServerClass::find(const QProcess *client, const QString &text) con
     return drive("find", client, text);
 }
 
+QRect tst_ClassServerClass::where(const QProcess *client, const QString &text) const
+{
+    QByteArray output;
+    if (!drive("extents", client, text, &output))
+        return QRect();
+    const QList<QByteArray> numbers = output.trimmed().split(' ');
+    if (numbers.size() != 4)
+        return QRect();
+    return QRect(numbers.at(0).toInt(),
+                 numbers.at(1).toInt(),
+                 numbers.at(2).toInt(),
+                 numbers.at(3).toInt());
+}
+
 bool tst_ClassServerClass::drive(const QString &command,
                                  const QProcess *client,
-                                 const QString &text) const
+                                 const QString &text,
+                                 QByteArray *output,
+                                 int boundMs) const
 {
     QProcess driver;
-    driver.setProcessChannelMode(QProcess::ForwardedChannels);
+    driver.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel
+                                        : QProcess::ForwardedChannels);
     // The system's interpreter: the accessibility bindings are its package.
     driver.start("/usr/bin/python3",
                  {qEnvironmentVariable("CLASSDESK_UIDRIVER"),
@@ -157,10 +278,95 @@ bool tst_ClassServerClass::drive(const QString &command,
                   QString::number(client->processId()),
                   text,
                   "--timeout",
-                  QString::number(ProgramRun::kRunBoundMs / 1000)});
+                  QString::number(boundMs / 1000)});
     // The driver waits for the client itself; this bounds the driver.
-    return ProgramRun::finished(&driver, 2 * ProgramRun::kRunBoundMs)
-           && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    const bool done = ProgramRun::finished(&driver, 2 * boundMs)
+                      && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    if (output)
+        *output = driver.readAllStandardOutput();
+    return done;
+}
+
+QByteArray tst_ClassServerClass::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(ProgramRun::kRunBoundMs))
+        tool.kill();
+    return tool.readAllStandardOutput();
+}
+
+QRect tst_ClassServerClass::windowGeometry(const QString &window)
+{
+    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.
+    QHash<QString, int> values;
+    for (const QByteArray &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
+    }
+    return QRect(
+            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+QString tst_ClassServerClass::windowAt(const QProcess *client, const QPoint &point)
+{
+    // The largest of the client's windows that holds the point.
+    QString found;
+    int foundArea = 0;
+    const QByteArray windows
+            = xdotool({"search", "--onlyvisible", "--pid", QString::number(client->processId())});
+    for (const QByteArray &window : windows.split('\n')) {
+        const QRect frame = windowGeometry(QString::fromLatin1(window.trimmed()));
+        if (!window.trimmed().isEmpty() && frame.contains(point)
+            && frame.width() * frame.height() > foundArea) {
+            found = QString::fromLatin1(window.trimmed());
+            foundArea = frame.width() * frame.height();
+        }
+    }
+    return found;
+}
+
+QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
+{
+    QByteArray extents;
+    if (!drive("extents", client, name, &extents, kShortBoundMs))
+        return QColor();
+    const QList<QByteArray> box = extents.trimmed().split(' ');
+    if (box.size() != 4)
+        return QColor();
+    const QRect seat(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    // The seat must be on the screen and on top: its window is moved in and
+    // raised, and the seat looked for again where it then is.
+    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
+    const QString window = windowAt(client, seat.center());
+    if (window.isEmpty())
+        return QColor();
+    xdotool({"windowraise", window});
+    if (!screenArea.contains(seat)) {
+        const QPoint into(qMin(0, screenArea.right() - seat.right()) + qMax(0, -seat.left()),
+                          qMin(0, screenArea.bottom() - seat.bottom()) + qMax(0, -seat.top()));
+        const QRect frame = windowGeometry(window);
+        xdotool({"windowmove",
+                 window,
+                 QString::number(frame.x() + into.x()),
+                 QString::number(frame.y() + into.y())});
+        return QColor();
+    }
+    const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
+                                  .toImage();
+    const QColor centre = screen.isNull()
+                                  ? QColor()
+                                  : screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    qInfo("seat %s at %d,%d %dx%d shows %s",
+          qPrintable(name),
+          seat.x(),
+          seat.y(),
+          seat.width(),
+          seat.height(),
+          qPrintable(centre.name()));
+    return centre;
 }
 
 QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
@@ -213,11 +419,13 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
-    // On the test's X display, with the windows on the accessibility bus.
-    for (ProgramRun *run : {teacherRun.get(), studentRun.get()}) {
-        run->setEnvironment("QT_QPA_PLATFORM", "xcb");
-        run->setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
+    // On the test's X display at its own size, with the windows on the
+    // accessibility bus.
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
+        onDisplay(*run);
+    // The machine has no camera: the teacher's generated picture is one
+    // colour, which the student's screen must show.
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
@@ -266,15 +474,37 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
                              ProgramRun::kRunBoundMs);
+    // The teacher's seat on the student's screen shows the teacher's
+    // picture, sent through the class's media room server.
+    QTRY_VERIFY_WITH_TIMEOUT(isTeacherPicture(seatCentre(student, "Ms Lin")),
+                             ProgramRun::kRunBoundMs);
 
-    // The student raises its hand; the teacher's client takes it into the
-    // student's state.
-    QVERIFY(press(student, "Raise hand"));
+    // The student raises its hand with the pointer at the button's centre,
+    // under a window manager without compositing: no window over the room
+    // takes the click. The teacher's client takes it into the student's
+    // state.
+    QVERIFY(bringToFront(student));
+    const QRect hand = where(student, "Raise hand");
+    QVERIFY(hand.isValid());
+    QVERIFY(WindowManager::xdotool({"mousemove",
+                                    "--sync",
+                                    QString::number(hand.center().x()),
+                                    QString::number(hand.center().y()),
+                                    "click",
+                                    "1"}));
     const QRegularExpression raisedHand(
             QStringLiteral(R"(UserManager::onUserStatesUpdated:userId= %1 , states= \{\s*)"
                            R"("cmd": "handup",\s*"needAck": 0,\s*"result": 1\s*\})")
                     .arg(kStudent));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(raisedHand), ProgramRun::kRunBoundMs);
+    // The student's room, on top, holds no black rectangle where a window
+    // over it should be clear.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect black = blackBlock(screen, kLargeBlackSide);
+    if (!black.isNull())
+        screen.save(TestEnvironment::root() + "/student-room.png");
+    QVERIFY2(black.isNull(),
+             qPrintable(QStringLiteral("black at %1,%2").arg(black.x()).arg(black.y())));
 
     // The teacher ends the class and confirms; the student's board hears the
     // end over the broker and shows that the class is over.
@@ -294,6 +524,61 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     }
     subscriber->terminate();
     QVERIFY(ProgramRun::finished(subscriber.get()));
+}
+
+void tst_ClassServerClass::lostChannelShowsTheNetworkNotice_data()
+{
+    QTest::addColumn<int>("cut");
+    // The broker ends: its connections close at once.
+    QTest::newRow("broker gone") << int(SIGKILL);
+    // The broker stops answering, as behind a cut network: the channel's
+    // keep-alive finds it out. Last, so that the server lives on after it.
+    QTest::newRow("broker silent") << int(SIGSTOP);
+}
+
+// The channel is lost while the student waits in the class room: the room
+// says that it reconnects, and a channel that comes back reconnects.
+void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
+{
+    QFETCH(int, cut);
+    // The class of the story before is over: a server started anew renews
+    // it to waiting, when a lost channel is worth a notice.
+    m_server.stop();
+    QVERIFY(m_server.start(demonstration()));
+    writeAppIni();
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    onDisplay(*studentRun);
+    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
+    QVERIFY(student);
+    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(studentRun->clientLog().contains("ConnectStateHandler::start"),
+                              qPrintable(studentRun->clientLog().right(3000)),
+                              ProgramRun::kRunBoundMs);
+
+    const pid_t broker = pid_t(m_server.brokerProcessId());
+    QCOMPARE(::kill(broker, cut), 0);
+    const QRect notice = where(student, "Network error, reconnecting...");
+    if (cut == SIGSTOP)
+        QCOMPARE(::kill(broker, SIGCONT), 0);
+    QVERIFY(notice.isValid());
+    // On screen, not under a window over the room: light text on the
+    // notice's dark ground.
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(notice);
+    QVERIFY(blackBlock(shown, notice.height() / 2).isNull());
+    bool lightText = false;
+    for (int y = 0; y < shown.height() && !lightText; ++y) {
+        for (int x = 0; x < shown.width() && !lightText; ++x)
+            lightText = shown.pixelColor(x, y).lightness() > 200;
+    }
+    QVERIFY(lightText);
+    if (cut == SIGSTOP)
+        QTRY_VERIFY_WITH_TIMEOUT(
+                studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect"),
+                ProgramRun::kRunBoundMs);
+
+    student->terminate();
+    QVERIFY(ProgramRun::finished(student));
+    QCOMPARE(student->exitStatus(), QProcess::NormalExit);
 }
 
 void tst_ClassServerClass::serverStopsWithItsBroker()

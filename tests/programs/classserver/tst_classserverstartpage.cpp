@@ -66,6 +66,7 @@ public:
     QList<QPair<QString, QString>> joins;
     QStringList calls;
     QString token;
+    QString language;
 
 public Q_SLOTS:
     JS_API void loginResponse(const QString &result) { logins.append(result); }
@@ -74,6 +75,7 @@ public Q_SLOTS:
         joins.append({classInfo, callback});
     }
     JS_API_SYNC QString getToken() { return token; }
+    JS_API_SYNC QString getCurrentLanguage() { return language; }
     JS_API void openOnlineDocument(const QString &path, const QString &name)
     {
         record("openOnlineDocument", {path, name});
@@ -137,6 +139,8 @@ private Q_SLOTS:
     void logsInAndJoinsThroughThePageObject();
     void inClassPagesCallTheClient_data();
     void inClassPagesCallTheClient();
+    void startPageSpeaksTheClientsLanguage_data();
+    void startPageSpeaksTheClientsLanguage();
 
 private:
     ClassServerRun m_server;
@@ -313,6 +317,37 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient()
             page->calls.contains(expected.last()), qPrintable(page->calls.join('\n')), 60000);
     for (const QString &call : qAsConst(expected))
         QVERIFY2(page->calls.contains(call), qPrintable(call));
+}
+
+void tst_ClassServerStartPage::startPageSpeaksTheClientsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Chinese") << "ch"
+                             << "zh|登录名|登录";
+    QTest::newRow("English") << "en"
+                             << "en|Log-in|Log in";
+    QTest::newRow("unknown") << "fr"
+                             << "en|Log-in|Log in";
+}
+
+void tst_ClassServerStartPage::startPageSpeaksTheClientsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    CefWebViewOsr view;
+    auto *page = new RecordingPageObject;
+    page->language = language;
+    page->RegisterJsObject(QStringLiteral("webAdapter"));
+    view.setup(page);
+    QSignalSpy loaded(&view, &CefWebView::loadFinished);
+    view.load(m_server.baseUrl() + "/");
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+    view.executeJavaScript(
+            QStringLiteral("window.webAdapter.report([document.documentElement.lang,"
+                           " document.querySelector('[data-text=login]').textContent,"
+                           " document.getElementById('enter').textContent].join('|'));"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->calls, QStringList("report:" + shown), 60000);
 }
 
 QTEST_MAIN(tst_ClassServerStartPage)

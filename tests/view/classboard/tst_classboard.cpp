@@ -72,6 +72,8 @@ private Q_SLOTS:
     void whiteboardPanelFollowsTheRole();
     void masksShowTheTextOfTheirKey();
     void maskTextIsPlainText();
+    void noticesReadOnTheRoom_data();
+    void noticesReadOnTheRoom();
     void seatRowSitsAboveTheContent();
     void sidePanelDocksBesideTheContent();
     void whiteboardLiesOverTheSlide();
@@ -247,6 +249,39 @@ void tst_ClassBoard::maskTextIsPlainText()
     m_board->setup();
     auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void tst_ClassBoard::noticesReadOnTheRoom_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("welcome") << "welcomeToClassRoom";
+    QTest::newRow("class over") << "classOver";
+}
+
+// The notice is light text on the room's dark content colour: most of the
+// mask is the room's colour and its text is far lighter.
+void tst_ClassBoard::noticesReadOnTheRoom()
+{
+    QFETCH(QString, key);
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    m_window->show();
+    m_board->maskContentFrame(key, true);
+    auto *label = m_board->findChild<QLabel *>(QStringLiteral("contentMaskLabel"));
+    QVERIFY(label->isVisible());
+    const QImage mask = label->parentWidget()->grab().toImage();
+    const QColor room(0x26, 0x2A, 0x38);
+    int roomPixels = 0;
+    int lightest = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            const QColor pixel = mask.pixelColor(x, y);
+            roomPixels += pixel == room ? 1 : 0;
+            lightest = qMax(lightest, pixel.lightness());
+        }
+    }
+    QVERIFY(roomPixels > mask.width() * mask.height() / 2);
+    QVERIFY2(lightest - room.lightness() > 150, qPrintable(QString::number(lightest)));
 }
 
 void tst_ClassBoard::seatRowSitsAboveTheContent()
