@@ -1,5 +1,6 @@
 #include "mediaplayer.h"
 
+#include "vlcmediaplayer.h"
 #include "zegomediaplayer.h"
 
 #include <QLoggingCategory>
@@ -12,6 +13,14 @@ MediaPlayer *MediaPlayer::createPlayer(const QString &name)
 {
     if (name == QLatin1String("Zego"))
         return new ZegoMediaPlayer;
+    if (name == QLatin1String("VLC")) {
+        auto *player = new VLCMediaPlayer;
+        if (player->isValid())
+            return player;
+        qCWarning(lcMediaPlayer) << "error:MediaPlayer::createPlayer:create VLC player failed";
+        delete player;
+        return nullptr;
+    }
     qCWarning(lcMediaPlayer) << "MediaPlayer::createPlayer: no player for" << name;
     return nullptr;
 }

@@ -27,8 +27,8 @@ public:
         PixelFormat_BGRA32 = 4,
     };
 
-    // The player for the engine name; only "Zego" is made so far, any other
-    // name gives null.
+    // The player for the engine name; only "Zego" and "VLC" are made so far
+    // (null when VLC cannot start), any other name gives null.
     static MediaPlayer *createPlayer(const QString &name);
 
     MediaPlayer() = default;
