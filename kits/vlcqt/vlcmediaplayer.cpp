@@ -1,12 +1,12 @@
 #include "vlcqt/vlcmediaplayer.h"
 
-#include "videoframestore.h"
-#include "videosurface.h"
+#include "vlcframestore.h"
 #include "vlcqt/vlcaudio.h"
 #include "vlcqt/vlcinstance.h"
 #include "vlcqt/vlcmedia.h"
 #include "vlcqt/vlcvideo.h"
 #include "vlcqt/vlcvideodelegate.h"
+#include "vlcvideosurface.h"
 
 #include <vlc/vlc.h>
 
@@ -99,17 +99,17 @@ VlcMediaPlayer::VlcMediaPlayer(VlcInstance *instance)
     m_core = libvlc_media_player_new(instance->core());
     if (!m_core)
         return;
-    // Both hand-offs run on libVLC's threads; the player outlives its playing.
-    m_frames = std::make_unique<VideoFrameStore>(
-            [this] {
-                QMetaObject::invokeMethod(
-                        this, &VlcMediaPlayer::showLatestPicture, Qt::QueuedConnection);
-            },
-            [this] {
-                QMetaObject::invokeMethod(
-                        this, &VlcMediaPlayer::onOutputEnded, Qt::QueuedConnection);
-            });
+    // Runs on libVLC's threads; the player outlives its playing.
+    m_frames = std::make_unique<VlcFrameStore>([this] {
+        QMetaObject::invokeMethod(this, &VlcMediaPlayer::showLatestPicture, Qt::QueuedConnection);
+    });
     m_frames->attach(m_core);
+    // libVLC keeps its video output past the end of a media for the next
+    // one; the pictures end when the output count falls to 0.
+    connect(this, &VlcMediaPlayer::vout, this, [this](int count) {
+        if (count == 0)
+            onOutputEnded();
+    });
     attachEvents();
 }
 
@@ -235,7 +235,7 @@ void VlcMediaPlayer::showLatestPicture()
     if (!target)
         return;
     if (!m_surface)
-        m_surface = new VideoSurface(target);
+        m_surface = new VlcVideoSurface(target);
     m_surface->setPicture(picture);
 }
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-class VideoFrameStore;
-class VideoSurface;
+class VlcFrameStore;
+class VlcVideoSurface;
 class VlcAudio;
 class VlcInstance;
 class VlcMedia;
@@ -93,6 +93,6 @@ private:
     VlcVideo *m_video;
     QPointer<VlcMedia> m_media;
     VlcVideoDelegate *m_videoWidget = nullptr;
-    QPointer<VideoSurface> m_surface;
-    std::unique_ptr<VideoFrameStore> m_frames;
+    QPointer<VlcVideoSurface> m_surface;
+    std::unique_ptr<VlcFrameStore> m_frames;
 };

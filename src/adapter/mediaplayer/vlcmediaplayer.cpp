@@ -8,6 +8,7 @@
 #include <vlcqt/vlcmedia.h>
 #include <vlcqt/vlcmediaplayer.h>
 #include <vlcqt/vlcvideo.h>
+#include <vlcqt/vlcvideodelegate.h>
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -29,6 +30,19 @@ bool isNetworkAddress(const QString &file)
 }
 
 } // namespace
+
+// Shows the player's pictures in the bound canvas while the canvas exists.
+class VlcVideoWidget : public VlcVideoDelegate
+{
+public:
+    explicit VlcVideoWidget(QWidget *canvas);
+
+    QWidget *request() override;
+    void release() override;
+
+private:
+    QPointer<QWidget> m_canvas;
+};
 
 VlcVideoWidget::VlcVideoWidget(QWidget *canvas)
     : m_canvas(canvas)
@@ -426,11 +440,12 @@ void VLCMediaPlayer::onPaused()
 
 void VLCMediaPlayer::onStopped()
 {
-    qCDebug(lcVlcPlayer) << "VLCMediaPlayer::onStopped()" << m_recovering;
+    qCDebug(lcVlcPlayer) << "VLCMediaPlayer::onStopped()" << m_recovering << m_errorPending;
     // A restart stops the core before it opens the stream again: that stop
     // must not leave the player stopped, or a stream that stays frozen would
-    // never be restarted again.
-    if (m_recovering)
+    // never be restarted again. The core also stops right after an error,
+    // whose report then signals the state with the error.
+    if (m_recovering || m_errorPending)
         return;
     setState(QMediaPlayer::StoppedState, false);
 }
@@ -500,7 +515,9 @@ void VLCMediaPlayer::playEnd()
 void VLCMediaPlayer::onError()
 {
     qCWarning(lcVlcPlayer).noquote() << "VLCMediaPlayer::onError(): " + logged(m_currentFile);
+    m_errorPending = true;
     QTimer::singleShot(errorDelayMs, this, [this] {
+        m_errorPending = false;
         setState(QMediaPlayer::StoppedState, true);
         emit signal_error(-1, QStringLiteral("Unknown Error"));
     });

@@ -3,8 +3,6 @@
 #include "mediaplayer.h"
 #include "playlist4qtav.h"
 
-#include <vlcqt/vlcvideodelegate.h>
-
 #include <QPointer>
 
 #include <memory>
@@ -13,19 +11,7 @@ class QTimer;
 class VlcInstance;
 class VlcMedia;
 class VlcMediaPlayer;
-
-// Shows the player's pictures in the bound canvas while the canvas exists.
-class VlcVideoWidget : public VlcVideoDelegate
-{
-public:
-    explicit VlcVideoWidget(QWidget *canvas);
-
-    QWidget *request() override;
-    void release() override;
-
-private:
-    QPointer<QWidget> m_canvas;
-};
+class VlcVideoWidget;
 
 /*
  * The media player on libVLC, for network media only (http and https): a
@@ -133,6 +119,7 @@ private:
     bool m_muted = false;
     bool m_recovering = false;
     bool m_reopenedAfterEnd = false;
+    bool m_errorPending = false; // a core error is reported errorDelayMs later
     qint64 m_lastSample = 0;
     int m_stallCount = 0;
     QPointer<QTimer> m_watchdog;

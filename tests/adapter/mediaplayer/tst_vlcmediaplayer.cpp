@@ -2,18 +2,15 @@
 #include "httpserver.h"
 #include "logcapture.h"
 #include "soundserver.h"
-#include "testenvironment.h"
+#include "testmedia.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QTimer>
 #include <QWidget>
-#include <QtEndian>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 // The player on libVLC: play control against media served on loopback,
@@ -63,64 +60,6 @@ namespace {
 
 const char kQuietOutputs[] = "--aout=dummy --vout=dummy";
 const int kToneMs = 4000;
-
-// A mono 16-bit WAV file of a sine tone.
-QByteArray toneWav(int milliseconds)
-{
-    const int rate = 22050;
-    const int samples = rate * milliseconds / 1000;
-    QByteArray pcm(samples * 2, Qt::Uninitialized);
-    for (int i = 0; i < samples; ++i) {
-        const auto value = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        qToLittleEndian(value, pcm.data() + 2 * i);
-    }
-    QByteArray wav("RIFF");
-    auto put32 = [&wav](quint32 value) {
-        wav.append(reinterpret_cast<const char *>(&value), 4);
-    };
-    auto put16 = [&wav](quint16 value) {
-        wav.append(reinterpret_cast<const char *>(&value), 2);
-    };
-    put32(quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1); // PCM
-    put16(1); // mono
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(quint32(pcm.size()));
-    return wav + pcm;
-}
-
-// The tone as MP3, by the encoder the build uses for its own sounds.
-QByteArray encodeMp3(const QByteArray &wav)
-{
-    const QString folder = TestEnvironment::freshDir("tone");
-    const QString wavPath = TestEnvironment::writeFile(folder + "/tone.wav", wav);
-    QProcess lame;
-    lame.start("lame", {"--quiet", wavPath, folder + "/tone.mp3"});
-    if (!lame.waitForFinished(30000) || lame.exitCode() != 0)
-        return {};
-    return TestEnvironment::readFile(folder + "/tone.mp3");
-}
-
-// An uncompressed YUV4MPEG2 video of plain red pictures, 10 a second.
-QByteArray redVideo(int width, int height, int seconds)
-{
-    QByteArray video = QStringLiteral("YUV4MPEG2 W%1 H%2 F10:1 Ip A1:1 C420jpeg\n")
-                               .arg(width)
-                               .arg(height)
-                               .toLatin1();
-    const int luma = width * height;
-    QByteArray frame = "FRAME\n" + QByteArray(luma, char(81)) + QByteArray(luma / 4, char(90))
-                       + QByteArray(luma / 4, char(240));
-    for (int i = 0; i < seconds * 10; ++i)
-        video += frame;
-    return video;
-}
 
 bool isRed(QRgb pixel)
 {
@@ -181,9 +120,9 @@ private:
 
 void tst_VLCMediaPlayer::initTestCase()
 {
-    m_tone = encodeMp3(toneWav(kToneMs));
+    m_tone = TestMedia::toneMp3(kToneMs);
     QVERIFY2(!m_tone.isEmpty(), "lame did not encode the tone");
-    m_redVideo = redVideo(64, 48, 3);
+    m_redVideo = TestMedia::plainVideo(64, 48, 3, Qt::red);
     QVERIFY(m_server.listen());
     m_server.route("/tone.mp3", 200, m_tone, "audio/mpeg");
     m_server.route("/red.y4m", 200, m_redVideo, "video/x-raw-yuv");
@@ -599,6 +538,7 @@ void tst_VLCMediaPlayer::watchdogReopensAFrozenStream()
 
     // Progress again: users hear that it runs.
     invoke(*player, "onPositionChanged", "int", 42500);
+    QCOMPARE(trail.take(), QStringList{"position 42500"});
     invoke(*player, "onPositionChangeTimeOut");
     QCOMPARE(trail.take(), QStringList{"resumed -1"});
 }

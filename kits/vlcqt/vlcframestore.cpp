@@ -1,4 +1,4 @@
-#include "videoframestore.h"
+#include "vlcframestore.h"
 
 #include <QMutexLocker>
 
@@ -21,25 +21,24 @@ const size_t kBuffersPerSize = 4;
 
 } // namespace
 
-VideoFrameStore::VideoFrameStore(Notify pictureReady, Notify outputEnded)
+VlcFrameStore::VlcFrameStore(Notify pictureReady)
     : m_pictureReady(std::move(pictureReady))
-    , m_outputEnded(std::move(outputEnded))
 {}
 
-void VideoFrameStore::attach(libvlc_media_player_t *player)
+void VlcFrameStore::attach(libvlc_media_player_t *player)
 {
     libvlc_video_set_callbacks(player, lock, nullptr, display, this);
     libvlc_video_set_format_callbacks(player, setup, cleanup);
 }
 
-unsigned VideoFrameStore::setup(void **opaque,
-                                char *chroma,
-                                unsigned *width,
-                                unsigned *height,
-                                unsigned *pitches,
-                                unsigned *lines)
+unsigned VlcFrameStore::setup(void **opaque,
+                              char *chroma,
+                              unsigned *width,
+                              unsigned *height,
+                              unsigned *pitches,
+                              unsigned *lines)
 {
-    auto *store = static_cast<VideoFrameStore *>(*opaque);
+    auto *store = static_cast<VlcFrameStore *>(*opaque);
     // 32 bits a pixel, blue first in memory: QImage::Format_RGB32.
     std::memcpy(chroma, "RV32", 4);
     pitches[0] = alignUp(*width * 4, 32);
@@ -55,21 +54,18 @@ unsigned VideoFrameStore::setup(void **opaque,
     return 1;
 }
 
-void VideoFrameStore::cleanup(void *opaque)
+void VlcFrameStore::cleanup(void *opaque)
 {
-    auto *store = static_cast<VideoFrameStore *>(opaque);
-    {
-        QMutexLocker locker(&store->m_mutex);
-        store->m_buffers.clear();
-        store->m_writing.clear();
-        store->m_latest.reset();
-    }
-    store->m_outputEnded();
+    auto *store = static_cast<VlcFrameStore *>(opaque);
+    QMutexLocker locker(&store->m_mutex);
+    store->m_buffers.clear();
+    store->m_writing.clear();
+    store->m_latest.reset();
 }
 
-void *VideoFrameStore::lock(void *opaque, void **planes)
+void *VlcFrameStore::lock(void *opaque, void **planes)
 {
-    auto *store = static_cast<VideoFrameStore *>(opaque);
+    auto *store = static_cast<VlcFrameStore *>(opaque);
     QMutexLocker locker(&store->m_mutex);
     BufferPtr buffer = store->freeBuffer();
     store->m_writing.push_back(buffer);
@@ -77,9 +73,9 @@ void *VideoFrameStore::lock(void *opaque, void **planes)
     return buffer.get();
 }
 
-void VideoFrameStore::display(void *opaque, void *picture)
+void VlcFrameStore::display(void *opaque, void *picture)
 {
-    auto *store = static_cast<VideoFrameStore *>(opaque);
+    auto *store = static_cast<VlcFrameStore *>(opaque);
     {
         QMutexLocker locker(&store->m_mutex);
         auto written = std::find_if(
@@ -98,7 +94,7 @@ void VideoFrameStore::display(void *opaque, void *picture)
 }
 
 // Under m_mutex.
-VideoFrameStore::BufferPtr VideoFrameStore::freeBuffer()
+VlcFrameStore::BufferPtr VlcFrameStore::freeBuffer()
 {
     for (const BufferPtr &buffer : m_buffers) {
         const bool busy
@@ -118,7 +114,7 @@ VideoFrameStore::BufferPtr VideoFrameStore::freeBuffer()
     return buffer;
 }
 
-QImage VideoFrameStore::takeLatest()
+QImage VlcFrameStore::takeLatest()
 {
     QMutexLocker locker(&m_mutex);
     m_notified = false;
@@ -127,7 +123,7 @@ QImage VideoFrameStore::takeLatest()
     return imageOf(m_shown);
 }
 
-void VideoFrameStore::reset()
+void VlcFrameStore::reset()
 {
     QMutexLocker locker(&m_mutex);
     m_latest.reset();
@@ -135,7 +131,7 @@ void VideoFrameStore::reset()
     m_notified = false;
 }
 
-QImage VideoFrameStore::imageOf(const BufferPtr &buffer)
+QImage VlcFrameStore::imageOf(const BufferPtr &buffer)
 {
     if (!buffer)
         return {};

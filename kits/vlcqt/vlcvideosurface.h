@@ -9,12 +9,12 @@
  * children and transparent to the mouse, so that what the parent shows over
  * the video and its clicks stay as they were.
  */
-class VideoSurface : public QWidget
+class VlcVideoSurface : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit VideoSurface(QWidget *parent);
+    explicit VlcVideoSurface(QWidget *parent);
 
     void setPicture(const QImage &picture);
     QImage picture() const { return m_picture; }

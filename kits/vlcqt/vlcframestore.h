@@ -19,14 +19,14 @@ struct libvlc_media_player_t;
  * thread paints without holding the lock. A new picture size gives new
  * buffers; the shown one lives until the GUI thread lets it go.
  */
-class VideoFrameStore
+class VlcFrameStore
 {
 public:
-    // Called on libVLC's thread after a picture was finished, and once the
-    // output ended (outputEnded): hand them to the GUI thread.
+    // Called on libVLC's thread after a picture was finished, while the GUI
+    // thread has not taken the one before: hand it to the GUI thread.
     using Notify = std::function<void()>;
 
-    VideoFrameStore(Notify pictureReady, Notify outputEnded);
+    explicit VlcFrameStore(Notify pictureReady);
 
     // Routes the player's memory output here; the store must outlive the
     // player's playing.
@@ -62,7 +62,6 @@ private:
     static QImage imageOf(const BufferPtr &buffer);
 
     const Notify m_pictureReady;
-    const Notify m_outputEnded;
     QMutex m_mutex;
     // Guarded by m_mutex.
     std::vector<BufferPtr> m_buffers; // of the current picture size

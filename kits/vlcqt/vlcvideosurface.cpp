@@ -1,9 +1,9 @@
-#include "videosurface.h"
+#include "vlcvideosurface.h"
 
 #include <QEvent>
 #include <QPainter>
 
-VideoSurface::VideoSurface(QWidget *parent)
+VlcVideoSurface::VlcVideoSurface(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("vlcVideoSurface"));
@@ -15,20 +15,20 @@ VideoSurface::VideoSurface(QWidget *parent)
     show();
 }
 
-void VideoSurface::setPicture(const QImage &picture)
+void VlcVideoSurface::setPicture(const QImage &picture)
 {
     m_picture = picture;
     update();
 }
 
-bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
+bool VlcVideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
 
-void VideoSurface::paintEvent(QPaintEvent *)
+void VlcVideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
