@@ -45,8 +45,9 @@ private:
     std::unique_ptr<VLCMediaPlayer> makePlayer();
     QString address(const QString &path) const { return m_server.url(path).toString(); }
     int requestsFor(const QString &path) const { return m_server.requests(path).size(); }
-    // The player's own watchdog stopped, so that a test gives each tick.
-    static void holdWatchdog(VLCMediaPlayer &player);
+    // Plays the stream that never starts, with the player's own watchdog
+    // stopped so that the test gives each tick, as if it ran with that length.
+    void playStalledStream(VLCMediaPlayer &player, int length);
     static void invoke(VLCMediaPlayer &player, const char *slot);
     template<typename T>
     static void invoke(VLCMediaPlayer &player, const char *slot, const char *type, T value);
@@ -152,11 +153,16 @@ std::unique_ptr<VLCMediaPlayer> tst_VLCMediaPlayer::makePlayer()
     return player;
 }
 
-void tst_VLCMediaPlayer::holdWatchdog(VLCMediaPlayer &player)
+void tst_VLCMediaPlayer::playStalledStream(VLCMediaPlayer &player, int length)
 {
     const auto timers = player.findChildren<QTimer *>();
     for (QTimer *timer : timers)
         timer->stop();
+    player.addToPlaylist({address("/stalled.mp3")});
+    player.play();
+    QTRY_COMPARE(requestsFor("/stalled.mp3"), 1);
+    invoke(player, "onDurationChanged", "int", length);
+    invoke(player, "onVout", "int", 1);
 }
 
 void tst_VLCMediaPlayer::invoke(VLCMediaPlayer &player, const char *slot)
@@ -429,14 +435,10 @@ void tst_VLCMediaPlayer::endOfMedia()
     QFETCH(int, reached);
     QFETCH(bool, reopened);
     auto player = makePlayer();
-    holdWatchdog(*player);
+    playStalledStream(*player, length);
+    QVERIFY(!QTest::currentTestFailed());
     SignalTrail trail(player.get());
     LogCapture log;
-    player->addToPlaylist({address("/stalled.mp3")});
-    player->play();
-    QTRY_COMPARE(requestsFor("/stalled.mp3"), 1);
-    invoke(*player, "onDurationChanged", "int", length);
-    invoke(*player, "onVout", "int", 1);
     invoke(*player, "onPositionChanged", "int", reached);
     trail.take();
 
@@ -484,14 +486,10 @@ void tst_VLCMediaPlayer::watchdogReopensAFrozenStream()
     QFETCH(QString, state);
     QFETCH(bool, reopens);
     auto player = makePlayer();
-    holdWatchdog(*player);
+    playStalledStream(*player, 60000);
+    QVERIFY(!QTest::currentTestFailed());
     SignalTrail trail(player.get());
     LogCapture log;
-    player->addToPlaylist({address("/stalled.mp3")});
-    player->play();
-    QTRY_COMPARE(requestsFor("/stalled.mp3"), 1);
-    invoke(*player, "onDurationChanged", "int", 60000);
-    invoke(*player, "onVout", "int", 1);
     if (state == "paused")
         player->pause();
     if (state == "reopened-after-end") {
