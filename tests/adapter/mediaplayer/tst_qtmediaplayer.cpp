@@ -130,6 +130,14 @@ void tst_QtMediaPlayer::initTestCase()
     m_notMedia = TestEnvironment::writeFile(dir + "/notes.mp4", "these are not pictures\n");
     m_list = TestEnvironment::writeFile(dir + "/lesson.M3U",
                                         (m_bars + "\n" + m_tone + "\n").toUtf8());
+    const QByteArray tone = TestEnvironment::readFile(m_tone);
+    m_server.route("/media/tone.wav", [tone](const HttpServer::Request &) {
+        HttpServer::Response response;
+        response.body = tone;
+        response.headers << qMakePair(QByteArray("Content-Type"), QByteArray("audio/x-wav"));
+        return response;
+    });
+    QVERIFY(m_server.listen());
 }
 
 std::unique_ptr<QtMediaPlayer> tst_QtMediaPlayer::pausedOnTone()
@@ -157,7 +165,8 @@ void tst_QtMediaPlayer::playsToEnd_data()
 
     QTest::newRow("tone") << m_tone << kToneMs << false;
     QTest::newRow("colour-bars") << m_bars << kBarsMs << true;
-    QTest::newRow("tone-over-http") << m_server.url("/media/tone.wav").toString() << kToneMs << false;
+    QTest::newRow("tone-over-http")
+            << m_server.url("/media/tone.wav").toString() << kToneMs << false;
 }
 
 void tst_QtMediaPlayer::playsToEnd()
