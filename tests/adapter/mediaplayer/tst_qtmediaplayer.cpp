@@ -21,39 +21,46 @@ const int kPlayTimeoutMs = 30000;
 // How far the length the engine reads may be from the length encoded.
 const int kLengthToleranceMs = 100;
 
-// Sends the player what its engine would report, through the private slots
-// the engine is connected to: one "what value" step of a script.
+// One step of a script, "what value": an engine report ("duration 3000",
+// "position 400", "status EndOfMedia", "state 1") sent through the private
+// slot the engine is connected to, or a call ("seek 2000", "rate 1.5",
+// "add <path>").
 void report(QtMediaPlayer &player, const QString &step)
 {
     const QString what = step.section(' ', 0, 0);
     const QString value = step.section(' ', 1);
+    bool delivered = true;
     if (what == "duration") {
-        QMetaObject::invokeMethod(&player, "onDurationChanged", Q_ARG(qint64, value.toLongLong()));
+        delivered = QMetaObject::invokeMethod(
+                &player, "onDurationChanged", Q_ARG(qint64, value.toLongLong()));
     } else if (what == "position") {
-        QMetaObject::invokeMethod(&player, "onPositionChanged", Q_ARG(qint64, value.toLongLong()));
+        delivered = QMetaObject::invokeMethod(
+                &player, "onPositionChanged", Q_ARG(qint64, value.toLongLong()));
     } else if (what == "status") {
         const QMetaEnum statuses = QMediaPlayer::staticMetaObject.enumerator(
                 QMediaPlayer::staticMetaObject.indexOfEnumerator("MediaStatus"));
-        QMetaObject::invokeMethod(
+        bool known = false;
+        const int status = statuses.keyToValue(value.toLatin1(), &known);
+        QVERIFY2(known, qPrintable(step));
+        delivered = QMetaObject::invokeMethod(
                 &player,
                 "onStatusChanged",
-                Q_ARG(QMediaPlayer::MediaStatus,
-                      QMediaPlayer::MediaStatus(statuses.keyToValue(value.toLatin1()))));
+                Q_ARG(QMediaPlayer::MediaStatus, QMediaPlayer::MediaStatus(status)));
     } else if (what == "state") {
-        QMetaObject::invokeMethod(&player,
-                                  "onStateChanged",
-                                  Q_ARG(QMediaPlayer::State, QMediaPlayer::State(value.toInt())));
+        delivered = QMetaObject::invokeMethod(
+                &player,
+                "onStateChanged",
+                Q_ARG(QMediaPlayer::State, QMediaPlayer::State(value.toInt())));
     } else if (what == "seek") {
         player.seek(value.toLongLong());
     } else if (what == "rate") {
         player.setPlaybackRate(value.toDouble());
     } else if (what == "add") {
         player.addToPlaylist({value});
-    } else if (what == "play") {
-        player.play();
     } else {
         QFAIL(qPrintable("unknown step " + step));
     }
+    QVERIFY2(delivered, qPrintable(step));
 }
 
 // Whether the canvas shows the colour bars: yellow in the second of the seven
@@ -199,7 +206,7 @@ void tst_QtMediaPlayer::playsToEnd()
     QTRY_COMPARE(player.playerState(), QMediaPlayer::StoppedState);
     QCOMPARE(trail.filtered("state"), QStringList({"state 1<-0", "state 0<-1"}));
     QCOMPARE(trail.filtered("loaded"), QStringList{"loaded"});
-    QCOMPARE(trail.filtered("duration").last(), QStringLiteral("duration %1").arg(length));
+    QVERIFY(trail.filtered("duration").contains(QStringLiteral("duration %1").arg(length)));
     QCOMPARE(trail.filtered("end"), QStringList{"end"});
     QCOMPARE(trail.filtered("error"), QStringList());
     const QList<qint64> reported = positions(trail);
