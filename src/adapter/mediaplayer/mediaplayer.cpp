@@ -7,7 +7,7 @@
 
 #include <QLoggingCategory>
 
-#include <iterator>
+#include <cstddef>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMediaPlayer, "classdesk.mediaplayer")
@@ -44,7 +44,7 @@ const PlayerEntry kDocumentPlayers[] = {
         {"VLC", nullptr},
 };
 
-template<size_t N>
+template<std::size_t N>
 const PlayerEntry *findEntry(const PlayerEntry (&entries)[N], const QString &name)
 {
     for (const PlayerEntry &entry : entries) {
