@@ -1177,6 +1177,30 @@ def seat_control_icons():
          units=16)
 
 
+def page_arrows():
+    """The seat pages' arrows. The paging strip's 27 px round buttons, one
+    picture per state ("page_left", "_hover", "_press", "_disable"), and the
+    teacher strip's 16 x 32 arrow tabs, named without an extension."""
+    def chevron(left, cx, cy, half_height, depth):
+        tip, back = (cx - depth / 2, cx + depth / 2) if left else (cx + depth / 2, cx - depth / 2)
+        return strokes([(back, cy - half_height, tip, cy), (tip, cy, back, cy + half_height)], 2.2)
+
+    states = (('', hex_colour('#FFFFFF', 0.16), hex_colour('#FFFFFF')),
+              ('_hover', hex_colour('#5FA2EE'), hex_colour('#FFFFFF')),
+              ('_press', hex_colour('#4A88D6'), hex_colour('#FFFFFF')),
+              ('_disable', hex_colour('#FFFFFF', 0.06), hex_colour('#FFFFFF', 0.3)))
+    for left, name in ((True, 'page_left'), (False, 'page_right')):
+        for suffix, face, ink in states:
+            save_png('icon/images/preview/teacherbar/%s%s.png' % (name, suffix), 27, 27,
+                     [(lambda px, py: sd_circle(px, py, 13.5, 13.5, 13), face),
+                      (chevron(left, 13.5, 13.5, 5, 5), ink)])
+        save_png('icon/images/preview/preview_page_%s.png' % ('left' if left else 'right'), 16, 32,
+                 [(lambda px, py, l=left: sd_box(px, py, -6 if not l else 0, 0,
+                                                  16 if not l else 22, 32, 6),
+                   hex_colour('#2A2D3C', 0.8)),
+                  (chevron(left, 8, 16, 6, 5), hex_colour('#FFFFFF'))])
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1216,6 +1240,7 @@ def main():
     seat_pictures()
     seat_bar_icons()
     seat_control_icons()
+    page_arrows()
 
 
 if __name__ == '__main__':
