@@ -164,6 +164,8 @@ public:
     void setCancelFlag(std::shared_ptr<const std::atomic_bool> cancel);
 
     static int caculatePercent(qint64 received, qint64 total);
+    // A file of the backend's, open for writing; null when it cannot be.
+    QFile *openFileForWrite(const QString &path);
     static QString getDocIndexPageWhenExtract(const QStringList &files,
                                               const QString &indexFileName);
     // How long a transfer may go without a byte before it fails (30 s); tests
@@ -197,7 +199,6 @@ public Q_SLOTS:
     void slot_io_p_onDownloadPackageProcess(qlonglong bytesReceived, qlonglong bytesTotal);
 
 private:
-    QFile *openFileForWrite(const QString &path);
     // A GET on a network access manager of its own; null for a URL that is
     // neither http nor https.
     QNetworkReply *get(const QString &url);
