@@ -91,7 +91,9 @@ private:
 
 void tst_WebPPTCacheManager::initTestCase()
 {
-    // The disk is read at the first lookup: everything lies there before.
+    // The disk is read at the first lookup: everything lies there before,
+    // and nothing of an earlier run.
+    QDir(cacheRoot()).removeRecursively();
     makeEntry(kCached, true);
     makeEntry(kBroken, false);
     m_expiredEntry = makeEntry(kExpired, true);

@@ -20,6 +20,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcPptCacheTask, "classdesk.pptcache")
 
@@ -29,7 +30,8 @@ constexpr int kStopWaitMs = 5000;
 constexpr int kMaxRedirects = 10;
 // A path this long is no path the cache would serve.
 constexpr int kMaxIndexPathLength = 65000;
-int s_transferTimeoutMs = 30000;
+// Set on the GUI thread, read on the workers.
+std::atomic<int> s_transferTimeoutMs{30000};
 
 QString threadIdText()
 {
@@ -461,7 +463,7 @@ QNetworkReply *WebPPTCacheTaskBackend::get(const QString &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(s_transferTimeoutMs);
+    request.setTransferTimeout(s_transferTimeoutMs.load());
     return m_network->get(request);
 }
 
