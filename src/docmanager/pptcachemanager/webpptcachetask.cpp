@@ -467,6 +467,14 @@ QNetworkReply *WebPPTCacheTaskBackend::get(const QString &url)
     return m_network->get(request);
 }
 
+void WebPPTCacheTaskBackend::watchReply(QNetworkReply *reply, const ReplySlots &replySlots)
+{
+    connect(reply, &QNetworkReply::readyRead, this, replySlots.dataReceived);
+    connect(reply, &QNetworkReply::errorOccurred, this, replySlots.requestError);
+    connect(reply, &QNetworkReply::finished, this, replySlots.finished);
+    connect(reply, &QNetworkReply::downloadProgress, this, replySlots.progress);
+}
+
 void WebPPTCacheTaskBackend::slot_io_fetchmanifest(QString url)
 {
     if (gShowDetailLog)
@@ -480,22 +488,11 @@ void WebPPTCacheTaskBackend::slot_io_fetchmanifest(QString url)
         return;
     }
     m_manifestReply = reply;
-    connect(reply,
-            &QNetworkReply::readyRead,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestDataReceived);
-    connect(reply,
-            &QNetworkReply::errorOccurred,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestRequestError);
-    connect(reply,
-            &QNetworkReply::finished,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestFinished);
-    connect(reply,
-            &QNetworkReply::downloadProgress,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestProcess);
+    watchReply(reply,
+               {&WebPPTCacheTaskBackend::slot_io_p_onFetchManifestDataReceived,
+                &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestRequestError,
+                &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestFinished,
+                &WebPPTCacheTaskBackend::slot_io_p_onFetchManifestProcess});
 }
 
 void WebPPTCacheTaskBackend::slot_io_p_onFetchManifestDataReceived()
@@ -570,22 +567,11 @@ void WebPPTCacheTaskBackend::slot_io_downloadpackage(QString packageFullPath,
         return;
     }
     m_packageReply = reply;
-    connect(reply,
-            &QNetworkReply::readyRead,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageDataReceived);
-    connect(reply,
-            &QNetworkReply::errorOccurred,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageRequestError);
-    connect(reply,
-            &QNetworkReply::finished,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageFinished);
-    connect(reply,
-            &QNetworkReply::downloadProgress,
-            this,
-            &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageProcess);
+    watchReply(reply,
+               {&WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageDataReceived,
+                &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageRequestError,
+                &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageFinished,
+                &WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageProcess});
 }
 
 void WebPPTCacheTaskBackend::slot_io_p_onDownloadPackageDataReceived()

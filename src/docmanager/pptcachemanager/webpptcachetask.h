@@ -202,6 +202,15 @@ private:
     // A GET on a network access manager of its own; null for a URL that is
     // neither http nor https.
     QNetworkReply *get(const QString &url);
+    // The four slots that follow one request, manifest or package.
+    struct ReplySlots
+    {
+        void (WebPPTCacheTaskBackend::*dataReceived)();
+        void (WebPPTCacheTaskBackend::*requestError)(QNetworkReply::NetworkError);
+        void (WebPPTCacheTaskBackend::*finished)();
+        void (WebPPTCacheTaskBackend::*progress)(qlonglong, qlonglong);
+    };
+    void watchReply(QNetworkReply *reply, const ReplySlots &replySlots);
 
     QPointer<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_manifestReply;
