@@ -35,6 +35,9 @@ QByteArray make(const QList<Entry> &entries)
     buffer.open(QIODevice::ReadWrite);
     QuaZip zip(&buffer);
     zip.setAutoClose(false);
+    // Names in UTF-8 with the archive's flag for it, as packages made on a
+    // server carry them.
+    zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdCreate))
         return QByteArray();
     for (const Entry &entry : entries) {

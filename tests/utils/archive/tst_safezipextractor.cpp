@@ -70,6 +70,7 @@ void tst_SafeZipExtractor::unpacksFilesAndFolders()
              ZipArchives::file(QStringLiteral("course/png/1.png"), QByteArray(5000, 'p')),
              ZipArchives::file(QStringLiteral("./top.txt"), "top"),
              ZipArchives::file(QStringLiteral("win\\style.css"), "css"),
+             ZipArchives::file(QStringLiteral("课件/第一页.html"), "page"),
              {QStringLiteral("empty/"), {}, Kind::Folder}});
 
     const SafeZipExtractor::Result result = SafeZipExtractor().extract(archive, m_target);
@@ -80,7 +81,8 @@ void tst_SafeZipExtractor::unpacksFilesAndFolders()
              QStringList({target + "/course/index.html",
                           target + "/course/png/1.png",
                           target + "/top.txt",
-                          target + "/win/style.css"}));
+                          target + "/win/style.css",
+                          target + QStringLiteral("/课件/第一页.html")}));
     QCOMPARE(TestEnvironment::readFile(m_target + "/course/index.html"), QByteArray("<html>"));
     QCOMPARE(TestEnvironment::readFile(m_target + "/course/png/1.png"), QByteArray(5000, 'p'));
     QVERIFY(QFileInfo(m_target + "/empty").isDir());
