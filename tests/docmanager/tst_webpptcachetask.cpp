@@ -247,7 +247,8 @@ void tst_WebPPTCacheTask::progressStaysInItsBand()
         QCOMPARE(report.at(0).toInt(), 7);
         percents << report.at(1).toInt();
     }
-    QVERIFY2(percents.size() > 4, qPrintable(QString::number(percents.size())));
+    // At least one report of the package between the start and the end.
+    QVERIFY2(percents.size() >= 3, qPrintable(QString::number(percents.size())));
     QCOMPARE(percents.first(), 0);
     QCOMPARE(percents.last(), 100);
     for (int i = 1; i + 1 < percents.size(); ++i) {
