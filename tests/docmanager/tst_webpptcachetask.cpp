@@ -155,6 +155,9 @@ void tst_WebPPTCacheTask::cachesCourseware_data()
     QTest::newRow("package-missing")
             << "/files/gone.zip" << 0 << QByteArray() << "/files/given.zip" << package
             << int(eCacheDownloadError) << QStringList{"/files/gone.zip"} << int(NoRecord) << "";
+    QTest::newRow("package-moved")
+            << "/files/moved.zip" << 0 << QByteArray() << "/files/given.zip" << package << 0
+            << QStringList{"/files/moved.zip", "/files/given.zip"} << int(RecordOfPage) << "";
     QTest::newRow("package-in-its-own-folder")
             << "/files/given.zip" << 0 << QByteArray() << "/files/given.zip"
             << ZipArchives::make({ZipArchives::file("course/index.html", "<html>"),
@@ -190,6 +193,7 @@ void tst_WebPPTCacheTask::cachesCourseware()
     QFETCH(QString, indexFolder);
     if (manifestStatus)
         m_http->route("/course/a/manifest", manifestStatus, manifest, "application/json");
+    m_http->redirect("/files/moved.zip", "/files/given.zip");
     m_http->route(packageRoute,
                   [package](const HttpServer::Request &) { return zipAnswer(package); });
     const std::unique_ptr<WebPPTCacheTask> task = makeTask(givenPackage);
