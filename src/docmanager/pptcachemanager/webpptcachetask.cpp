@@ -68,6 +68,10 @@ WebPPTCacheTask::~WebPPTCacheTask()
 
 void WebPPTCacheTask::doTask()
 {
+    // Answers of the worker that were on their way when the task was stopped
+    // lead nowhere: a stopped task reports nothing more.
+    if (isStopped())
+        return;
     switch (m_status) {
     case eStatusInit:
         doInit();
@@ -127,6 +131,8 @@ void WebPPTCacheTask::runNextStatus(CacheTaskStatus status)
 
 void WebPPTCacheTask::doNotifyTaskProgress()
 {
+    if (isStopped())
+        return;
     WebPPTCacheManager::Instance()->onCacheTaskProgress(m_taskId, m_percent);
 }
 

@@ -70,7 +70,8 @@ public:
 
     // Runs the step of the current status; the creator calls it once.
     void doTask();
-    // Ends the worker thread; waits for it up to 5000 ms.
+    // Ends the worker thread, waiting for it up to 5000 ms; the task reports
+    // nothing more.
     void stopTask();
     void runNextStatus(CacheTaskStatus status);
     void doNotifyTaskProgress();
@@ -123,6 +124,7 @@ private:
     void doWriteDoneFile();
     void doNotifyTaskResult();
     void setPercent(int percent);
+    bool isStopped() const { return m_cancel->load(); }
 
     const int m_taskId;
     const QString m_remoteDirPath;
