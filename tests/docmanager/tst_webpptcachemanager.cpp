@@ -1,3 +1,4 @@
+#include "clientcontext.h"
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "httpserver.h"
 #include "utils/utility.h"
@@ -87,6 +88,7 @@ private:
     QString m_threeDaysOld;
     QString m_fourDaysOld;
     HttpServer m_http;
+    ClientContext m_context;
 };
 
 void tst_WebPPTCacheManager::initTestCase()
@@ -103,6 +105,7 @@ void tst_WebPPTCacheManager::initTestCase()
     QVERIFY(age(m_threeDaysOld, 3));
     QVERIFY(age(m_fourDaysOld, 4));
     QVERIFY(m_http.listen());
+    ClientContext::clientContext = &m_context;
     // The free space is measured on the data folder's volume, as a user's
     // home has it.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
@@ -207,19 +210,28 @@ void tst_WebPPTCacheManager::cachesOnceAndServesFromCache()
 void tst_WebPPTCacheManager::refusedAtOnce_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("freeSpaceLimitMiB");
     QTest::addColumn<int>("error");
-    QTest::newRow("no-file-name") << "https://cdn.example/course/e/" << int(eCachePathError);
-    QTest::newRow("already-cached") << kCached << int(eCacheAlreadyCached);
+    QTest::newRow("no-file-name") << "https://cdn.example/course/e/" << QString()
+                                  << int(eCachePathError);
+    QTest::newRow("already-cached") << kCached << QString() << int(eCacheAlreadyCached);
+    // More free space wanted than any disk has.
+    QTest::newRow("too-little-disk-space")
+            << "https://cdn.example/course/f/index.html" << QStringLiteral("999999999")
+            << int(eCacheDiskSpaceNotEnough);
 }
 
 void tst_WebPPTCacheManager::refusedAtOnce()
 {
     QFETCH(QString, url);
+    QFETCH(QString, freeSpaceLimitMiB);
     QFETCH(int, error);
+    m_context.setParameter(QStringLiteral("diskFreeSpaceWarningLimit"), freeSpaceLimitMiB);
     QSignalSpy done(WebPPTCacheManager::Instance(), &WebPPTCacheManager::signal_cachedone);
     int taskId = 0;
     WebPPTCacheManager::Instance()->cachePPT(url, QString(), QString(), taskId);
     QCOMPARE(done.size(), 1);
+    m_context.setParameter(QStringLiteral("diskFreeSpaceWarningLimit"), QString());
     QCOMPARE(done.takeFirst(), QVariantList({taskId, error}));
 }
 
