@@ -15,6 +15,7 @@
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -535,6 +536,8 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     postExitClassRoom();
     endPerformanceMonitor();
     leaveStreamRoom();
+    // Courseware still downloading belongs to the class being left.
+    WebPPTCacheWrapper::stopAll();
     // The modules stay with the board; a new class registers them again.
     unRegisteImSession();
     if (m_classController)
