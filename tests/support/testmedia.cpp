@@ -1,85 +1,126 @@
 #include "testmedia.h"
 
-#include "testenvironment.h"
-
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QString>
-#include <QtEndian>
+
+#include <gst/gst.h>
 
 #include <cmath>
 
 namespace {
 
-void append16(QByteArray &bytes, quint16 value)
-{
-    char encoded[2];
-    qToLittleEndian(value, encoded);
-    bytes.append(encoded, 2);
-}
+const GstClockTime kEncodeTimeout = 30 * GST_SECOND;
 
-void append32(QByteArray &bytes, quint32 value)
+// Runs the encoding elements into the file until the end of the stream, and
+// answers the file when it was written.
+QString encode(const QString &elements, const QString &path)
 {
-    char encoded[4];
-    qToLittleEndian(value, encoded);
-    bytes.append(encoded, 4);
+    gst_init(nullptr, nullptr);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray description = (elements + QStringLiteral(" ! filesink name=out")).toUtf8();
+    GError *parseError = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.constData(), &parseError);
+    if (parseError) {
+        qWarning() << "TestMedia: cannot build" << description << parseError->message;
+        g_error_free(parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return {};
+    }
+    // Set as a property, so that no character of the path is read as syntax.
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(sink, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, kEncodeTimeout, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (!finished) {
+        GError *error = nullptr;
+        if (message)
+            gst_message_parse_error(message, &error, nullptr);
+        qWarning() << "TestMedia: cannot encode" << path << (error ? error->message : "time-out");
+        if (error)
+            g_error_free(error);
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return finished ? path : QString();
 }
 
 // BT.601 studio range, as the video's "C420jpeg" pictures are read.
-uchar clampToByte(double value)
+char studioByte(double value)
 {
-    return uchar(qBound(0.0, std::round(value), 255.0));
+    return char(uchar(qBound(0.0, std::round(value), 255.0)));
 }
 
 } // namespace
 
-QByteArray TestMedia::toneWav(int milliseconds)
+namespace TestMedia {
+
+QString writeTone(const QString &path, int durationMs)
 {
-    const int rate = 22050;
-    const int samples = rate * milliseconds / 1000;
-    QByteArray pcm(samples * 2, Qt::Uninitialized);
-    for (int i = 0; i < samples; ++i)
-        qToLittleEndian(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
-    QByteArray wav("RIFF");
-    append32(wav, quint32(36 + pcm.size()));
-    wav.append("WAVEfmt ");
-    append32(wav, 16);
-    append16(wav, 1); // PCM
-    append16(wav, 1); // mono
-    append32(wav, rate);
-    append32(wav, rate * 2);
-    append16(wav, 2);
-    append16(wav, 16);
-    wav.append("data");
-    append32(wav, quint32(pcm.size()));
-    return wav + pcm;
+    // Buffers of 441 samples: 10 ms each.
+    return encode(QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441"
+                                 " ! audio/x-raw,format=S16LE,rate=44100,channels=1 ! wavenc")
+                          .arg(qMax(1, durationMs / 10)),
+                  path);
 }
 
-QByteArray TestMedia::toneMp3(int milliseconds)
+QString writeColourBars(const QString &path, int durationMs)
 {
-    const QString folder = TestEnvironment::freshDir(QStringLiteral("tone-%1").arg(milliseconds));
-    const QString wav = TestEnvironment::writeFile(folder + "/tone.wav", toneWav(milliseconds));
-    QProcess lame;
-    lame.start("lame", {"--quiet", wav, folder + "/tone.mp3"});
-    if (!lame.waitForFinished(30000) || lame.exitStatus() != QProcess::NormalExit
-        || lame.exitCode() != 0)
+    return encode(QStringLiteral("videotestsrc num-buffers=%1"
+                                 " ! video/x-raw,width=160,height=120,framerate=25/1"
+                                 " ! vp8enc deadline=1 ! webmmux")
+                          .arg(qMax(1, durationMs / 40)),
+                  path);
+}
+
+QString writeToneMp3(const QString &path, int durationMs)
+{
+    const QString wav = writeTone(path + QStringLiteral(".wav"), durationMs);
+    if (wav.isEmpty())
         return {};
-    return TestEnvironment::readFile(folder + "/tone.mp3");
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, path});
+    const bool encoded = lame.waitForFinished(30000) && lame.exitStatus() == QProcess::NormalExit
+                         && lame.exitCode() == 0;
+    QFile::remove(wav);
+    if (!encoded) {
+        qWarning() << "TestMedia: lame cannot encode" << path << lame.errorString();
+        return {};
+    }
+    return path;
 }
 
-QByteArray TestMedia::plainVideo(int width, int height, int seconds, const QColor &colour)
+QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour)
 {
-    const double r = colour.red(), g = colour.green(), b = colour.blue();
-    const uchar y = clampToByte(16 + 0.257 * r + 0.504 * g + 0.098 * b);
-    const uchar u = clampToByte(128 - 0.148 * r - 0.291 * g + 0.439 * b);
-    const uchar v = clampToByte(128 + 0.439 * r - 0.368 * g - 0.071 * b);
+    const double r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
     const int luma = width * height;
-    const QByteArray frame = "FRAME\n" + QByteArray(luma, char(y)) + QByteArray(luma / 4, char(u))
-                             + QByteArray(luma / 4, char(v));
-    QByteArray video = QStringLiteral("YUV4MPEG2 W%1 H%2 F10:1 Ip A1:1 C420jpeg\n")
-                               .arg(width)
-                               .arg(height)
-                               .toLatin1();
+    const QByteArray frame
+            = "FRAME\n" + QByteArray(luma, studioByte(16 + 0.257 * r + 0.504 * g + 0.098 * b))
+              + QByteArray(luma / 4, studioByte(128 - 0.148 * r - 0.291 * g + 0.439 * b))
+              + QByteArray(luma / 4, studioByte(128 + 0.439 * r - 0.368 * g - 0.071 * b));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "TestMedia: cannot write" << path << file.errorString();
+        return {};
+    }
+    file.write(QStringLiteral("YUV4MPEG2 W%1 H%2 F10:1 Ip A1:1 C420jpeg\n")
+                       .arg(width)
+                       .arg(height)
+                       .toLatin1());
     for (int i = 0; i < seconds * 10; ++i)
-        video += frame;
-    return video;
+        file.write(frame);
+    return file.flush() ? path : QString();
 }
+
+} // namespace TestMedia

@@ -1,18 +1,26 @@
 #pragma once
 
-#include <QByteArray>
-#include <QColor>
+#include <QRgb>
+#include <QString>
 
-// Small media files made at test time, for players that read real media.
+/*
+ * Small media files made by GStreamer's encoders at test time, so player
+ * tests play real media without files in the repository. Each returns the
+ * file's path, or an empty text (with the reason logged) when the file could
+ * not be made. Blocking: a file of a few seconds takes well under a second.
+ */
 namespace TestMedia {
 
-// A mono 16-bit WAV file of a 440 Hz tone.
-QByteArray toneWav(int milliseconds);
-// The same tone as MP3, encoded by lame in a folder under the test's root;
-// empty when lame fails.
-QByteArray toneMp3(int milliseconds);
-// An uncompressed YUV4MPEG2 video of plain pictures of one colour, 10 a
-// second.
-QByteArray plainVideo(int width, int height, int seconds, const QColor &colour);
+// A sine tone as 16-bit mono WAV at 44100 Hz, about durationMs long.
+QString writeTone(const QString &path, int durationMs);
+// The SMPTE colour bars as VP8 in WebM, 160 x 120 at 25 frames a second,
+// without sound, about durationMs long.
+QString writeColourBars(const QString &path, int durationMs);
+// The tone as MP3, encoded from writeTone's file by lame (the encoder the
+// build uses for its own sounds).
+QString writeToneMp3(const QString &path, int durationMs);
+// Plain pictures of one colour as uncompressed YUV4MPEG2, width x height at
+// 10 frames a second, seconds long.
+QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour);
 
 } // namespace TestMedia

@@ -2,6 +2,7 @@
 #include "httpserver.h"
 #include "logcapture.h"
 #include "soundserver.h"
+#include "testenvironment.h"
 #include "testmedia.h"
 
 #include <QElapsedTimer>
@@ -121,9 +122,12 @@ private:
 
 void tst_VLCMediaPlayer::initTestCase()
 {
-    m_tone = TestMedia::toneMp3(kToneMs);
+    const QString media = TestEnvironment::freshDir("media");
+    m_tone = TestEnvironment::readFile(TestMedia::writeToneMp3(media + "/tone.mp3", kToneMs));
     QVERIFY2(!m_tone.isEmpty(), "lame did not encode the tone");
-    m_redVideo = TestMedia::plainVideo(64, 48, 3, Qt::red);
+    m_redVideo = TestEnvironment::readFile(
+            TestMedia::writePlainVideo(media + "/red.y4m", 64, 48, 3, qRgb(255, 0, 0)));
+    QVERIFY(!m_redVideo.isEmpty());
     QVERIFY(m_server.listen());
     m_server.route("/tone.mp3", 200, m_tone, "audio/mpeg");
     m_server.route("/red.y4m", 200, m_redVideo, "video/x-raw-yuv");
@@ -199,10 +203,10 @@ void tst_VLCMediaPlayer::factoryMakesThePlayerWhileLibVlcStarts()
     QCOMPARE(qgetenv("VLC_ARGS"),
              QByteArray(" --packetizer-mpegvideo-sync-iframe --avcodec-hw=any"));
     QCOMPARE(log.count("error:MediaPlayer::createPlayer:create VLC player failed"), made ? 0 : 1);
-    QCOMPARE(player != nullptr, made);
+    QVERIFY(player);
+    QCOMPARE(player->metaObject()->className(), made ? "VLCMediaPlayer" : "QtMediaPlayer");
     if (!made)
         return;
-    QCOMPARE(player->metaObject()->className(), "VLCMediaPlayer");
     QCOMPARE(player->playerName(), QString("VLC"));
     QVERIFY(player->isName("VLC"));
     QVERIFY(!player->isName("vlc"));

@@ -1,4 +1,5 @@
 #include "httpserver.h"
+#include "testenvironment.h"
 #include "testmedia.h"
 
 #include <vlcqt/vlcaudio.h>
@@ -77,10 +78,14 @@ bool showsColour(QWidget &widget, QRgb colour)
 void tst_VlcQt::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.route("/green.y4m",
-                   200,
-                   TestMedia::plainVideo(80, 60, kVideoSeconds, Qt::green),
-                   "video/x-raw-yuv");
+    const QString video
+            = TestMedia::writePlainVideo(TestEnvironment::freshDir("media") + "/green.y4m",
+                                         80,
+                                         60,
+                                         kVideoSeconds,
+                                         qRgb(0, 255, 0));
+    QVERIFY(!video.isEmpty());
+    m_server.route("/green.y4m", 200, TestEnvironment::readFile(video), "video/x-raw-yuv");
 }
 
 void tst_VlcQt::argumentsComeFromTheEnvironment_data()
