@@ -13,8 +13,7 @@ int VlcAudio::volume() const
 {
     if (!m_player->core())
         return -1;
-    const int volume = libvlc_audio_get_volume(m_player->core());
-    return volume >= 0 ? volume : m_pendingVolume;
+    return libvlc_audio_get_volume(m_player->core());
 }
 
 bool VlcAudio::getMute() const
@@ -24,10 +23,7 @@ bool VlcAudio::getMute() const
 
 void VlcAudio::setVolume(int volume)
 {
-    if (volume < 0)
-        return;
-    m_pendingVolume = volume;
-    if (m_player->core())
+    if (volume >= 0 && m_player->core())
         libvlc_audio_set_volume(m_player->core(), volume);
 }
 
@@ -35,10 +31,4 @@ void VlcAudio::setMute(bool mute)
 {
     if (m_player->core())
         libvlc_audio_set_mute(m_player->core(), mute);
-}
-
-void VlcAudio::applyPending()
-{
-    if (m_pendingVolume >= 0 && m_player->core())
-        libvlc_audio_set_volume(m_player->core(), m_pendingVolume);
 }

@@ -9,7 +9,6 @@
 
 VlcMedia::VlcMedia(const QString &location, bool localFile, VlcInstance *instance)
     : QObject(instance)
-    , m_location(location)
 {
     if (!instance || !instance->core())
         return;

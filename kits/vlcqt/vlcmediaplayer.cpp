@@ -172,11 +172,6 @@ int VlcMediaPlayer::length() const
     return m_core ? int(qMax<libvlc_time_t>(0, libvlc_media_player_get_length(m_core))) : 0;
 }
 
-float VlcMediaPlayer::playbackRate() const
-{
-    return m_core ? libvlc_media_player_get_rate(m_core) : 1.0f;
-}
-
 void VlcMediaPlayer::play()
 {
     if (m_core)

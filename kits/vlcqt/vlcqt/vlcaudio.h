@@ -4,10 +4,8 @@
 
 class VlcMediaPlayer;
 
-/*
- * The sound of one player. libVLC has no sound output before a media first
- * plays: a volume asked for before then is kept and applied once it plays.
- */
+// The sound of one player: libVLC makes its sound output with the player, so
+// volume and mute hold from the start and across the media it opens.
 class VlcAudio : public QObject
 {
     Q_OBJECT
@@ -15,8 +13,8 @@ class VlcAudio : public QObject
 public:
     explicit VlcAudio(VlcMediaPlayer *player);
 
-    // The output's volume, 0 to 100 (and beyond, amplified); the volume
-    // asked for while there is no output yet; -1 when neither is known.
+    // The output's volume, 0 to 100 (and beyond, amplified); -1 without an
+    // output.
     int volume() const;
     bool getMute() const;
 
@@ -25,10 +23,5 @@ public slots:
     void setMute(bool mute);
 
 private:
-    friend class VlcMediaPlayer;
-    // The player's output started: apply what was asked for before.
-    void applyPending();
-
     VlcMediaPlayer *m_player;
-    int m_pendingVolume = -1;
 };

@@ -25,7 +25,6 @@ public:
     // "classdesk.vlc"); Vlc::DisabledLevel turns them off. Until it is set
     // libVLC writes its own messages to the standard error.
     void setLogLevel(Vlc::LogLevel level);
-    Vlc::LogLevel logLevel() const { return m_logLevel; }
 
 private:
     libvlc_instance_t *m_core = nullptr;

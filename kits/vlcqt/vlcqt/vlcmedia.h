@@ -16,9 +16,7 @@ public:
     ~VlcMedia() override;
 
     libvlc_media_t *core() const { return m_core; }
-    QString currentLocation() const { return m_location; }
 
 private:
     libvlc_media_t *m_core = nullptr;
-    QString m_location;
 };

@@ -51,7 +51,6 @@ public:
     // The time and length in milliseconds; 0 when unknown.
     int time() const;
     int length() const;
-    float playbackRate() const;
 
     // The delegate must stay alive while it is set: unset it before deleting
     // it. The one it replaces is released.
