@@ -54,6 +54,26 @@ ClassServerRun::ClassServerRun()
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+QJsonObject ClassServerRun::demonstrationSeed()
+{
+    return {{"users",
+             QJsonArray{QJsonObject{{"id", kDemoTeacher},
+                                    {"login", "teacher"},
+                                    {"password", "pw-t"},
+                                    {"name", "Ms Lin"},
+                                    {"role", "teacher"}},
+                        QJsonObject{{"id", kDemoStudent},
+                                    {"login", "student"},
+                                    {"password", "pw-s"},
+                                    {"name", "Tom"},
+                                    {"role", "student"}}}},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kDemoClass},
+                                    {"title", "Demonstration"},
+                                    {"teacher", kDemoTeacher},
+                                    {"students", QJsonArray{kDemoStudent}}}}}};
+}
+
 ClassServerRun::~ClassServerRun()
 {
     stop();

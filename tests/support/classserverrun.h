@@ -36,6 +36,13 @@ public:
     ClassServerRun();
     ~ClassServerRun();
 
+    // A class like the demonstration's: the teacher "teacher"/"pw-t" (Ms Lin)
+    // and the student "student"/"pw-s" (Tom) in "Demonstration".
+    static constexpr const char *kDemoTeacher = "1001";
+    static constexpr const char *kDemoStudent = "2001";
+    static constexpr const char *kDemoClass = "3001";
+    static QJsonObject demonstrationSeed();
+
     // Starts the server seeded with that JSON and waits for its addresses.
     bool start(const QJsonObject &seed) { return start(seed, Options()); }
     bool start(const QJsonObject &seed, const Options &options);
