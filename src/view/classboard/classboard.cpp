@@ -394,6 +394,7 @@ void ClassBoard::resizeReplayFrame()
 
 void ClassBoard::resizeWhiteboard()
 {
+    resizeWhiteboardPanel();
     resizeScribbleFrame();
 }
 
@@ -409,6 +410,8 @@ void ClassBoard::flipContentToSlide()
         return;
     m_mainContent = 2;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToSlideMode();
 }
 
 void ClassBoard::flipContentToVideo()
@@ -417,6 +420,8 @@ void ClassBoard::flipContentToVideo()
         return;
     m_mainContent = 1;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToVideoMode();
 }
 
 void ClassBoard::maskContentFrame(const QString &key, bool largeFont)
