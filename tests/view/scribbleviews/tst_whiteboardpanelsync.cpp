@@ -70,13 +70,7 @@ private:
 
 void tst_WhiteBoardPanelSync::initTestCase()
 {
-    const auto user = [](const char *id, const char *login, const char *role) {
-        return QJsonObject{{"id", id},
-                           {"login", login},
-                           {"password", QStringLiteral("pw-%1").arg(login)},
-                           {"name", login},
-                           {"role", role}};
-    };
+    const auto user = &ClassServerRun::seedUser;
     const QJsonObject seed{{"users",
                             QJsonArray{user(kTeacher, "teacher", "teacher"),
                                        user(kStudent, "student", "student")}},
@@ -105,7 +99,7 @@ void tst_WhiteBoardPanelSync::cleanupTestCase()
 
 bool tst_WhiteBoardPanelSync::enter(Member &member, const char *id, const char *login, bool teacher)
 {
-    const QString token = m_server.logIn(login, QStringLiteral("pw-%1").arg(login));
+    const QString token = m_server.logIn(login);
     member.user = std::make_unique<User>(
             id, login, QString(), teacher ? "teacher" : "student", token, QString(), QString());
     member.window.resize(400, 300);
