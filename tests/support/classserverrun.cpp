@@ -192,6 +192,20 @@ ClassServerRun::Reply ClassServerRun::get(const QString &pathAndQuery, const QSt
     return finish(manager.get(requestFor(m_baseUrl + pathAndQuery, token)));
 }
 
+QJsonObject ClassServerRun::seedUser(const char *id, const char *login, const char *role)
+{
+    return QJsonObject{{"id", id},
+                       {"login", login},
+                       {"password", QStringLiteral("pw-%1").arg(login)},
+                       {"name", login},
+                       {"role", role}};
+}
+
+QString ClassServerRun::logIn(const char *login) const
+{
+    return logIn(QString::fromUtf8(login), QStringLiteral("pw-%1").arg(login));
+}
+
 QString ClassServerRun::logIn(const QString &login, const QString &password) const
 {
     QNetworkAccessManager manager;

@@ -77,6 +77,10 @@ public:
     QString launchLink(const QString &token) const;
     // The token of a page log-in; empty when it is refused.
     QString logIn(const QString &login, const QString &password) const;
+    // A user for the seed, named by its login, with the password "pw-" and
+    // its login; and that user's log-in.
+    static QJsonObject seedUser(const char *id, const char *login, const char *role);
+    QString logIn(const char *login) const;
     // A mosquitto_sub of the user (with its newest token) on those topics of
     // the server's broker, once the broker granted them; each message a line
     // of its topic and payload. Null when it did not subscribe.
