@@ -396,6 +396,7 @@ void ClassBoard::resizeReplayFrame()
 
 void ClassBoard::resizeWhiteboard()
 {
+    resizeWhiteboardPanel();
     resizeScribbleFrame();
 }
 
@@ -411,6 +412,8 @@ void ClassBoard::flipContentToSlide()
         return;
     m_mainContent = 2;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToSlideMode();
 }
 
 void ClassBoard::flipContentToVideo()
@@ -419,6 +422,8 @@ void ClassBoard::flipContentToVideo()
         return;
     m_mainContent = 1;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToVideoMode();
 }
 
 void ClassBoard::maskContentFrame(const QString &key, bool largeFont)

@@ -214,6 +214,11 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
     return true;
 }
 
+PluginContext *classboard::pluginContext()
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
+}
+
 void ClassBoard::checkClassRoomStatus()
 {
     if (!m_currentClass || !m_currentClass->isLiteWeightClassEntry()) {
@@ -226,9 +231,7 @@ void ClassBoard::checkClassRoomStatus()
             this,
             &ClassBoard::classStatusUpdated,
             Qt::UniqueConnection);
-    PluginContext *plugins
-            = ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
-    if (plugins)
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->checkRoomStatus(m_currentClass);
     else
         qCWarning(lcClassBoard) << "ClassBoard::checkClassRoomStatus: no plug-in context";
@@ -584,6 +587,8 @@ void ClassBoard::reset()
     endPerformanceMonitor();
     if (m_randomRollCallManager)
         m_randomRollCallManager->leaveRoom();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->reset();
     m_scribbleRoom->uninitialize();
     m_webOnlineTest->reset();
     closeOnlineTestPopup();
