@@ -287,6 +287,15 @@ void tst_RandomRollCallViewEx::addresses()
     QVERIFY(!other->webAdapter());
     QVERIFY(!other->isVisible());
     delete other;
+
+    // Without the page's address there is no page either.
+    const QString page = m_context.getParameter(QStringLiteral("randomRollCall"));
+    m_context.setParameter(QStringLiteral("randomRollCall"), QString());
+    RandomRollCallViewEx unset;
+    QTest::ignoreMessage(QtWarningMsg, "RandomRollCallViewEx::showUI: no roll-call page address");
+    unset.showUI(RandomRollCallTeacherPage, nullptr);
+    m_context.setParameter(QStringLiteral("randomRollCall"), page);
+    QVERIFY(!unset.webAdapter());
 }
 
 void tst_RandomRollCallViewEx::classInformation_data()

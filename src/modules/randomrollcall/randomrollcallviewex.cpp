@@ -133,7 +133,10 @@ void RandomRollCallViewEx::showUI(RandomRollCallType type, QWidget *parent)
     m_type = type;
     m_pageLoaded = false;
     QString url;
-    if (type == RandomRollCallStudentPage)
+    // Without the page's address a fragment alone would be loaded.
+    if (pageBase().isEmpty())
+        qCWarning(lcRollCallView) << "RandomRollCallViewEx::showUI: no roll-call page address";
+    else if (type == RandomRollCallStudentPage)
         url = GenerateStudentUrl();
     else if (type == RandomRollCallTeacherPage)
         url = GenerateTeacherUrl();
