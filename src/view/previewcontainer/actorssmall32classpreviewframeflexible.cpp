@@ -111,6 +111,16 @@ void playFully(const VideoHolder *holder)
         player->controlPlay(player->streamType());
 }
 
+// A joined user, else a roster student; null for neither.
+const User *knownUser(const QString &userId)
+{
+    const UserManager *users = UserManager::soleInstance;
+    if (!users)
+        return nullptr;
+    const User *user = users->getUser(userId);
+    return user ? user : users->getStudent(userId);
+}
+
 // The seat order read back: seconds since 1970, -1 for none.
 qint64 storedSeatOrder(const QJsonObject &orders, const QString &userId)
 {
@@ -500,8 +510,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &u
         if (is5SeatsLayout() && removedAt >= 0 && m_nStudentShowStartIndex >= removedAt)
             m_nStudentShowStartIndex = qMax(0, m_nStudentShowStartIndex - 1);
     }
-    const User *removed
-            = UserManager::soleInstance ? UserManager::soleInstance->getUser(userId) : nullptr;
+    const User *removed = knownUser(userId);
     if (removed && removed->isTeacher())
         m_bTeacherInCoreVideo = false;
     Actors1vsNPreviewFrame::removeActorPreview(userId, type);
