@@ -14,6 +14,7 @@
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
+#include "setup/setupmanager.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/classboard/playerentry.h"
@@ -165,6 +166,7 @@ void ClassBoard::setup()
     connectSessions();
     enterClassSessions();
     setupStreams();
+    SetupManager::instance()->initdata();
     m_isSetup = true;
 }
 
@@ -394,6 +396,7 @@ void ClassBoard::resizeReplayFrame()
 
 void ClassBoard::resizeWhiteboard()
 {
+    resizeWhiteboardPanel();
     resizeScribbleFrame();
 }
 
@@ -409,6 +412,8 @@ void ClassBoard::flipContentToSlide()
         return;
     m_mainContent = 2;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToSlideMode();
 }
 
 void ClassBoard::flipContentToVideo()
@@ -417,6 +422,8 @@ void ClassBoard::flipContentToVideo()
         return;
     m_mainContent = 1;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToVideoMode();
 }
 
 void ClassBoard::maskContentFrame(const QString &key, bool largeFont)

@@ -15,6 +15,7 @@
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -27,6 +28,7 @@
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribbleroom.h"
+#include "setup/setupmanager.h"
 #include "utils/utility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
@@ -48,6 +50,17 @@ const char kNetworkOfflineKey[] = "networkOfflineTip";
 bool isUnfinished(int status)
 {
     return status == 1 || status == 2;
+}
+
+// A student follows the teacher's choice of the students' mirror from the
+// start of the in-class session; the other roles fetch at each login of the
+// channel.
+void fetchTeacherSettingAsStudent()
+{
+    const User *self = classboard::currentUser();
+    const ImSession *session = ImSession::imSession;
+    if (self && self->isStudent() && session && session->isSessionStarted())
+        SetupManager::instance()->GetTeacherSetting();
 }
 
 } // namespace
@@ -197,7 +210,13 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
     if (m_actionFrame)
         m_actionFrame->showPlaybackChangeChannelButton(false);
     checkClassRoomStatus();
+    fetchTeacherSettingAsStudent();
     return true;
+}
+
+PluginContext *classboard::pluginContext()
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
 }
 
 void ClassBoard::checkClassRoomStatus()
@@ -212,9 +231,7 @@ void ClassBoard::checkClassRoomStatus()
             this,
             &ClassBoard::classStatusUpdated,
             Qt::UniqueConnection);
-    PluginContext *plugins
-            = ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
-    if (plugins)
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->checkRoomStatus(m_currentClass);
     else
         qCWarning(lcClassBoard) << "ClassBoard::checkClassRoomStatus: no plug-in context";
@@ -365,6 +382,7 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     qCInfo(lcClassBoard).noquote() << "ClassBoard::enteredStreamRoom:" << roomId;
     if (ImSession *session = ImSession::imSession)
         session->startSession();
+    fetchTeacherSettingAsStudent();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoined);
     JoinStateHandler::instance()->avJoinFinished(true);
@@ -535,6 +553,8 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     postExitClassRoom();
     endPerformanceMonitor();
     leaveStreamRoom();
+    // Courseware still downloading belongs to the class being left.
+    WebPPTCacheWrapper::stopAll();
     // The modules stay with the board; a new class registers them again.
     unRegisteImSession();
     if (m_classController)
@@ -560,12 +580,15 @@ void ClassBoard::enableCommands(bool enabled)
 
 void ClassBoard::reset()
 {
+    SetupManager::instance()->unInitdata();
     enableCommands(false);
     leaveClassSessions();
     disconnectRecordSignal();
     endPerformanceMonitor();
     if (m_randomRollCallManager)
         m_randomRollCallManager->leaveRoom();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->reset();
     m_scribbleRoom->uninitialize();
     m_webOnlineTest->reset();
     closeOnlineTestPopup();
