@@ -96,6 +96,7 @@ private Q_SLOTS:
     void firstLayoutIsReported();
     void fiveSeatRowPagesSeatedStudents();
     void gridPagesEverySeat();
+    void switchingLayoutMovesTheSeats();
     void leavingStudentKeepsSeatAndName();
     void seatOrderOfFirstSeatingPersists();
 
@@ -320,6 +321,36 @@ void tst_Small32ClassSeats::gridPagesEverySeat()
     const QString firstOnFirstPage = m_strip->studentSeats().first()->userId;
     m_strip->slot_showRandomRollCallStudent(firstOnFirstPage, true);
     QCOMPARE(m_strip->pageStart(), 0);
+}
+
+void tst_Small32ClassSeats::switchingLayoutMovesTheSeats()
+{
+    makeRoster(8);
+    seatStudents(0, 8);
+    m_strip->slot_nextPreviewPageClick();
+    QCOMPARE(m_strip->teacherSeat()->size(), QSize(208, 117));
+
+    m_strip->slot_changeLayoutClick();
+    QVERIFY(!m_strip->is5SeatsLayout());
+    QCOMPARE(m_strip->pageStart(), 0);
+    const QStringList grid = onPage(*m_strip);
+    QCOMPARE(grid.mid(0, 8), ids(0, 8));
+    QCOMPARE(grid.count("-"), 8);
+    QCOMPARE(m_strip->teacherSeat()->size(), QSize(288, 162));
+    QCOMPARE(m_strip->studentSeats().first()->frame->size(), QSize(130, 79));
+    for (int i = 0; i < 8; ++i) {
+        bool audio = false;
+        bool video = false;
+        playerOf(QString::number(100 + i))->evaluatePlayingStream(audio, video);
+        QVERIFY(audio && video);
+    }
+    QTRY_VERIFY(m_strip->pageFrame()->isHidden());
+
+    m_strip->slot_changeLayoutClick();
+    QVERIFY(m_strip->is5SeatsLayout());
+    QCOMPARE(onPage(*m_strip), ids(0, 6));
+    QCOMPARE(m_strip->studentSeats().first()->frame->size(), QSize(208, 117));
+    QTRY_VERIFY(!m_strip->pageFrame()->isHidden());
 }
 
 void tst_Small32ClassSeats::leavingStudentKeepsSeatAndName()
