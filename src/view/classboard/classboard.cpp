@@ -287,7 +287,11 @@ QWidget *ClassBoard::createContentFrame()
 CoreVideoFrame *ClassBoard::createCoreVideoFrame()
 {
     auto *frame = new CoreVideoFrame(this);
-    frame->setObjectName(QStringLiteral("coreVideoFrame"));
+    frame->setObjectName(QStringLiteral("CoreVideoFrame"));
+    connect(frame,
+            &CoreVideoFrame::signal_doubleClicked,
+            this,
+            &ClassBoard::doubleClickedPreview);
     return frame;
 }
 

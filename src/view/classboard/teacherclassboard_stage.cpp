@@ -122,7 +122,8 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
                 return false;
             qCInfo(lcClassBoard) << "upplatform:TeacherClassBoard::seatUp:coreview "
                                     "signal_doubleClicked";
-            doubleClickedPreview(m_coreVideoFrame);
+            if (m_coreVideoFrame)
+                Q_EMIT m_coreVideoFrame->signal_doubleClicked(m_coreVideoFrame->getPreviewFrame());
             return true;
         }
         return true;
