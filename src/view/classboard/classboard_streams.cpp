@@ -594,8 +594,9 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
                                                                   : QList<QWidget *>{});
     }
     m_lianMaiPreviewFrame->setCurrentContainerWidget(getLianMaiContainerWidget());
-    layoutLianMaiPreview();
+    // Attached, the seat is a window of its own: placed on the screen after.
     m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
+    layoutLianMaiPreview();
     // Above the shared screen while a share runs. Only a frame that is a
     // window of its own can take a window level; a child frame would lift
     // the whole main window, so it rises among its siblings instead.
@@ -661,11 +662,8 @@ void ClassBoard::layoutLianMaiPreview()
     // A 4:3 seat in the container's top right corner.
     const int width = container->width() / 4;
     const QRect seat(container->width() - width, 0, width, width * 3 / 4);
-    const QPoint origin
-            = m_lianMaiPreviewFrame->parentWidget()
-                      ? container->mapTo(m_lianMaiPreviewFrame->window(), seat.topLeft())
-                      : container->mapToGlobal(seat.topLeft());
-    m_lianMaiPreviewFrame->setGeometry(QRect(origin, seat.size()));
+    m_lianMaiPreviewFrame->setGlobalGeometry(
+            QRect(container->mapToGlobal(seat.topLeft()), seat.size()));
 }
 
 QWidget *ClassBoard::getLianMaiContainerWidget()

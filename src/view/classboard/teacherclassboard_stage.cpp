@@ -150,7 +150,12 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
         popTipDialogWithKey(QStringLiteral("changeTo16SeatsLayout"), true, tipParent(this));
         flexible->changeTo16SeatsLayout();
     }
-    const bool seated = m_actorsPreviewFrame->changePreviewToFloat(userId, kStageSeat) != nullptr;
+    if (m_autoLayoutView)
+        m_autoLayoutView->slot_AutoLayoutClick();
+    FloatPreviewFrame *floated = m_actorsPreviewFrame->changePreviewToFloat(userId, kStageSeat);
+    if (floated)
+        floated->forceSeatup();
+    const bool seated = floated != nullptr;
     ReportKeyInfoWithParas(QStringLiteral("common"),
                            QStringLiteral("4"),
                            QStringLiteral("toggle_mic_student"),

@@ -85,8 +85,9 @@ public:
     bool isResizing() const { return m_resizing; }
     QRect arrangedRect() const { return m_arrangedRect; }
     QLabel *resizeGrip() const { return m_resizeGrip; }
-    // The frame's rectangle on screen.
+    // The frame's rectangle on screen, as a window or as a child.
     QRect globalGeometry() const;
+    void setGlobalGeometry(const QRect &rect);
 
     void setScale(int w, int h);
     void setBorder(int border) { m_border = border; }
@@ -153,7 +154,6 @@ protected:
     // place there and follows the target for a while.
     void settleInto(QWidget *target, const QRect &rect, int followMs, int followTicks);
     void stopFollow();
-    void setGlobalGeometry(const QRect &rect);
     bool isTeacher() const { return m_teacher; }
 
     bool m_dragging = false;
