@@ -94,9 +94,9 @@ public:
     // pixels.
     void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry);
     // Closes the floating seat of (user, type) without docking it.
-    void removeFloatActorPreview(const QString &userId, StreamType type);
+    virtual void removeFloatActorPreview(const QString &userId, StreamType type);
     // Closes the user's gather seat, whatever the stream type.
-    void removeGatherActorPreview(const QString &userId, StreamType type);
+    virtual void removeGatherActorPreview(const QString &userId, StreamType type);
     // Dead entries count too.
     bool hasFloatPreviews() const { return !floatPreviews.isEmpty(); }
     // Where seats float and are dropped: the class board's content frame.
