@@ -110,7 +110,8 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
             qCInfo(lcClassBoard) << "upplatform:TeacherClassBoard::seatUp:preview "
                                     "signal_doubleClicked";
             // The road of the teacher double-clicking the floating seat.
-            doubleClickedPreview(floated->getVideoFrame());
+            if (PreviewFrame *shown = floated->getVideoFrame())
+                Q_EMIT shown->signal_doubleClicked(shown);
             metricpost(
                     "PC_Offstage_Click",
                     {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});

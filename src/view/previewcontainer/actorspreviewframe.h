@@ -80,7 +80,7 @@ public:
     // Floating seats (a student on stage) and gather seats. A floating seat
     // is found by (user id, stream type), a gather seat by the user id.
     // The floating seat's holder of (user, type); null when it does not float.
-    PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const;
+    virtual PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const;
     // The user's floating seat, else (while the class gathers) the user's
     // gather seat; null when none.
     FloatPreviewFrame *getFloatPreviewFrameByID(const QString &userId) const;
@@ -89,10 +89,10 @@ public:
     // Closes the floating seat and docks the user's seat in the strip again.
     virtual void changeFloatToPreview(const QString &userId, StreamType type);
     // Every floating seat goes back into the strip.
-    void changeAllFloatToPreview();
+    virtual void changeAllFloatToPreview();
     // Places the floating seat of (user, type); geometry in float-region
     // pixels.
-    void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry);
+    virtual void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry);
     // Closes the floating seat of (user, type) without docking it.
     virtual void removeFloatActorPreview(const QString &userId, StreamType type);
     // Closes the user's gather seat, whatever the stream type.
@@ -143,7 +143,7 @@ public:
     virtual void hideAllSeatFrames() {}
     virtual void recoverAllSeatFrames() {}
     // The teacher's own share starts: every floating seat goes back.
-    void onSharingScreen() { changeAllFloatToPreview(); }
+    virtual void onSharingScreen() { changeAllFloatToPreview(); }
     // With false the seats are hidden while the share tools show the class.
     virtual void showAllSeatFrames(bool show) { Q_UNUSED(show) }
     // The teacher's seat shows a picture with the name instead of the

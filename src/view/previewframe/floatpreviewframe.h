@@ -69,7 +69,7 @@ public:
     static constexpr int kFollowTicks = 10;
     static constexpr int kDragThresholdPx = 5;
 
-    FloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets);
+    explicit FloatPreviewFrame(QWidget *parent = nullptr, QList<QWidget *> dropTargets = {});
     ~FloatPreviewFrame() override;
 
     // Builds the frame's seat and holder for the strip holder and shows the
