@@ -79,8 +79,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CLASSDESK_OUT_DIR}/lib)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite, libqt5svg5")
 # The local class server (classserver) starts the broker of the in-class
-# channel from PATH.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, mosquitto")
+# channel and the media room server from PATH; the media engine loads the
+# GStreamer elements of a WebRTC call at run time, which no library link
+# names.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, mosquitto, janus, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-nice")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${linux_sources}/debian/postinst ${linux_sources}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

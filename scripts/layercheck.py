@@ -43,6 +43,9 @@ LAYER_OF_PREFIX = {
     "parametertable": "hub",
     "profile": "hub",
     "setup/": "hub",
+    # The settings store applies its values to the engine, the class
+    # controller and the business server's configuration.
+    "setup/setupmanager": "controller",
     "adapter/": "adapter",
     # The whiteboard engine's host, beside the media engine adapters.
     "scribble/": "adapter",

@@ -1187,6 +1187,56 @@ def floating_seat_pictures():
     stroke_icon('icon/images/floatpreview_drag.png', strokes, hex_colour('#FFFFFF', 0.9), 20, 1.6)
 
 
+def page_arrows():
+    """The seat pages' arrows. The paging strip's 27 px round buttons, one
+    picture per state ("page_left", "_hover", "_press", "_disable"), and the
+    teacher strip's 16 x 32 arrow tabs, named without an extension."""
+    def chevron(left, cx, cy, half_height, depth):
+        tip, back = (cx - depth / 2, cx + depth / 2) if left else (cx + depth / 2, cx - depth / 2)
+        return strokes([(back, cy - half_height, tip, cy), (tip, cy, back, cy + half_height)], 2.2)
+
+    states = (('', hex_colour('#FFFFFF', 0.16), hex_colour('#FFFFFF')),
+              ('_hover', hex_colour('#5FA2EE'), hex_colour('#FFFFFF')),
+              ('_press', hex_colour('#4A88D6'), hex_colour('#FFFFFF')),
+              ('_disable', hex_colour('#FFFFFF', 0.06), hex_colour('#FFFFFF', 0.3)))
+    for left, name in ((True, 'page_left'), (False, 'page_right')):
+        for suffix, face, ink in states:
+            save_png('icon/images/preview/teacherbar/%s%s.png' % (name, suffix), 27, 27,
+                     [(lambda px, py: sd_circle(px, py, 13.5, 13.5, 13), face),
+                      (chevron(left, 13.5, 13.5, 5, 5), ink)])
+        save_png('icon/images/preview/preview_page_%s.png' % ('left' if left else 'right'), 16, 32,
+                 [(lambda px, py, l=left: sd_box(px, py, -6 if not l else 0, 0,
+                                                  16 if not l else 22, 32, 6),
+                   hex_colour('#2A2D3C', 0.8)),
+                  (chevron(left, 8, 16, 6, 5), hex_colour('#FFFFFF'))])
+
+
+# The small-class strip's teacher buttons: 28 x 28 glyphs in the strip's
+# light ink, each with a dimmed "_disabled" picture.
+def teacher_bar_glyphs():
+    star = Glyph().fill(*[(10 + (7 if i % 2 == 0 else 3) * math.cos(math.radians(-90 + 36 * i)),
+                           10.5 + (7 if i % 2 == 0 else 3) * math.sin(math.radians(-90 + 36 * i)))
+                          for i in range(10)])
+    two_rows = Glyph()
+    for x in (3.5, 8.5, 13.5):
+        for y in (5, 11):
+            two_rows.line((x, y), (x + 3.5, y), (x + 3.5, y + 4), (x, y + 4), (x, y))
+    one_row = Glyph().line((2.5, 8), (7.5, 8), (7.5, 12.5), (2.5, 12.5), (2.5, 8)) \
+        .line((9, 8.5), (12.5, 8.5), (12.5, 12), (9, 12), (9, 8.5)) \
+        .line((14, 8.5), (17.5, 8.5), (17.5, 12), (14, 12), (14, 8.5))
+    authorised = glyph_person(Glyph(), 8, 9.5).line((12.5, 10), (14.5, 12), (18, 7.5))
+    withdrawn = glyph_person(Glyph(), 8, 9.5).line((13, 7.5), (17.5, 12)).line((17.5, 7.5), (13, 12))
+    glyphs = (('icon_5And16Exchange_5', one_row), ('icon_5And16Exchange_16', two_rows),
+              ('icon_lu_all_audio_muted_new', microphone(Glyph()).line((4, 3.5), (16, 16.5))),
+              ('icon_lu_all_audio_unmuted_new', microphone(Glyph())),
+              ('icon_lu_user_mgr', authorised), ('icon_lu_user_unmgr', withdrawn),
+              ('icon_reward_all', star))
+    for name, glyph in glyphs:
+        save_glyph('icon/images/preview/teacherbar/%s.png' % name, glyph, 28, hex_colour('#DEE4FF'))
+        save_glyph('icon/images/preview/teacherbar/%s_disabled.png' % name, glyph, 28,
+                   hex_colour('#DEE4FF', 0.3))
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1227,6 +1277,10 @@ def main():
     seat_bar_icons()
     seat_control_icons()
     floating_seat_pictures()
+
+
+    page_arrows()
+    teacher_bar_glyphs()
 
 
 if __name__ == '__main__':

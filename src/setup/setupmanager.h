@@ -1,32 +1,92 @@
 #pragma once
 
-#include "model/statelocalsaver.h"
 #include "utils/safesingleton.h"
 
 #include <QObject>
+#include <QString>
 
-// The user's device settings. Nothing here writes them yet: the switches read
-// off, and the render mode reads what the user's store holds.
+class QJsonObject;
+
+/*
+ * The class-room preferences of the current user: the mirror of the own
+ * picture and of the students' pictures, beauty, the automatic reward, each
+ * camera's rotation and the local preview's render mode. They live in the
+ * user's state store, are applied to the running engine, and three of them
+ * (the two mirrors and the automatic reward) follow the teacher's
+ * configuration on the business server: a change takes effect only once the
+ * server has accepted it, and the server's values are fetched again at every
+ * login of the message channel.
+ *
+ * One per program, on the GUI thread. A class board wires it to its class
+ * with initdata() and lets go with unInitdata().
+ */
 class SetupManager : public QObject, public ns_utils::SafeSingleton<SetupManager>
 {
     Q_OBJECT
 
 public:
-    SetupManager()
-        : SafeSingleton(true)
-    {}
+    SetupManager();
 
-    bool getMirror() const { return false; }
-    bool getMirrorStudent() const { return false; }
-    // The teacher's render mode of the own picture in a large class, as
-    // StreamContext::VideoRenderMode: 0 fills the view (the default), 1
-    // shows the whole picture.
-    int getLocalVideoRenderMode() const
-    {
-        return StateLocalSaver::getDataBindUser(QStringLiteral("setup_local_render_mode")).toInt();
-    }
+    void initdata();
+    void unInitdata();
+
+    // Asks the business server for the teacher's configuration.
+    void GetTeacherSetting();
+
+    bool getMirror() const;
+    bool getMirrorStudent() const;
+    bool getBeauty() const;
+    // The class controller's flag, which the teacher's controller takes from
+    // the store on entering the room.
+    bool getAutoReward() const;
+    int getVideoRotation(const QString &cameraId) const;
+    int getLocalVideoRenderMode() const;
+
+    // Ask the server to change the value; the signals carry the outcome.
+    void SyncMirror(bool on);
+    void SyncMirrorStudent(bool on);
+    void SyncAutoReward(bool on);
+    // Local only.
+    void SyncBeauty(bool on);
+    // Turns that camera's picture by half a turn, or back.
+    void SetVideoRotation(const QString &cameraId);
+    void setLocalVideoRenderMode(int mode);
+
+    // A change sent and not yet answered: the settings pages disable the
+    // matching switch meanwhile.
+    bool mirrorRequestPending = false;
+    bool studentMirrorRequestPending = false;
+    bool autoRewardRequestPending = false;
+
+public Q_SLOTS:
+    void slot_sendTeacherSetting(bool ok, const QString &key, const QString &value);
+    void slot_studentMirrorCommand(bool on);
+    void slot_streamConnected();
+    void slot_getTeacherSetting(const QString &reply);
 
 Q_SIGNALS:
-    // The local video render mode was changed in the settings.
+    // The state the matching switch must show now.
+    void signals_updateMirrorUI(bool on);
+    void signals_updateMirrorStudentUI(bool on);
+    void signals_updateAutoRewardUI(bool on);
     void signals_updateRenderMode();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void sendChange(const QString &key, bool on, bool &pending);
+    void do_sendMirrorrequest(bool ok, const QString &value);
+    void do_sendMirrorStudentRequest(bool ok, const QString &value);
+    void do_sendAutoRewardRequest(bool ok, const QString &value);
+    void applyServerSettings(const QJsonObject &settings);
+    void killTimers();
+
+    bool m_fetchInFlight = false;
+    bool m_loginDuringFetch = false;
+    int m_recheckTimerId = 0;
+    int m_userDataWaitTimerId = 0;
+    // A reply that came before the user's values were loaded.
+    QString m_waitingReply;
+    QMetaObject::Connection m_loginConnection;
 };

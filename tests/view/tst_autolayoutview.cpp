@@ -39,6 +39,7 @@ private Q_SLOTS:
     void showsInClassesWithFloatingSeatsOnly_data();
     void showsInClassesWithFloatingSeatsOnly();
     void dragKeepsTheSwitchShown();
+    void hidesUnlessThePointerStays();
 
 private:
     AutoLayoutView *makeView();
@@ -193,6 +194,24 @@ void tst_AutoLayoutView::dragKeepsTheSwitchShown()
     Q_EMIT hub->signal_FloatPreviewDragStatus(false);
     QCOMPARE(hideTimers(), QList<int>{kHideMs});
     QVERIFY(m_view->wantsVisible());
+}
+
+void tst_AutoLayoutView::hidesUnlessThePointerStays()
+{
+    makeView();
+    m_view->showView();
+    QVERIFY(m_view->wantsVisible());
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(m_view, &enter);
+    QVERIFY(hideTimers().isEmpty());
+
+    m_view->setTimeScale(0.01);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_view, &leave);
+    QCOMPARE(hideTimers(), QList<int>{kHideMs / 100});
+    QTRY_VERIFY(!m_view->wantsVisible());
+    QVERIFY(hideTimers().isEmpty());
 }
 
 QTEST_MAIN(tst_AutoLayoutView)

@@ -232,6 +232,11 @@ void MsgChannelManager::disconnectSignals(MsgChannelBase *channel)
 
 // --- communicator -----------------------------------------------------------
 
+OnlineListCommunicator *MsgChannelManager::getOnlineListCommunicator() const
+{
+    return m_onlineListCommunicator;
+}
+
 void MsgChannelManager::createCommunicators()
 {
     m_onlineListCommunicator = new OnlineListCommunicator(this);

@@ -53,7 +53,7 @@ public:
     void disconnectSignals(MsgChannelBase *channel);
 
     ChannelSignals *getSignalNotifier() const { return m_signalNotifier; }
-    OnlineListCommunicator *getOnlineListCommunicator() const { return m_onlineListCommunicator; }
+    OnlineListCommunicator *getOnlineListCommunicator() const;
     void createCommunicators();
     void clearCommunicators();
     void resetCommunicatorsState();

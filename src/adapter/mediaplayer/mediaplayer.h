@@ -27,8 +27,12 @@ public:
         PixelFormat_BGRA32 = 4,
     };
 
-    // The player for the engine name; only "Zego" is made so far, any other
-    // name gives null.
+    // A new player, owned by the caller; never null. "Zego" and "QxOverlay"
+    // give those players. Any other name picks a document player: the name
+    // given, else the one last asked for by name (local data
+    // "coreMediaPlayer", saved whenever the choice changes), else the
+    // parameter "mediaPlayer". Names are case-sensitive; an unknown one, or
+    // an engine that cannot start, gives the Qt player.
     static MediaPlayer *createPlayer(const QString &name);
 
     MediaPlayer() = default;

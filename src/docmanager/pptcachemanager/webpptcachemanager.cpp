@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcPptCache, "classdesk.pptcache")
@@ -19,6 +21,29 @@ namespace {
 const QString kDoneRecord = QStringLiteral("done");
 const QString kVisitMark = QStringLiteral("done_cpy");
 const QString kIntroduction = QStringLiteral("This is the courseware cache directory.");
+
+// The cache key leaves scheme and host out: an entry serves a URL only when
+// the courseware it holds came from the same site.
+bool isSameSite(const QString &url, const QString &cachedUrl)
+{
+    const QUrl asked(url);
+    const QUrl cached(cachedUrl);
+    return !cached.scheme().isEmpty()
+           && asked.scheme().compare(cached.scheme(), Qt::CaseInsensitive) == 0
+           && asked.host().compare(cached.host(), Qt::CaseInsensitive) == 0;
+}
+
+// Host and port: the package lies on the same server as the page, whichever
+// port that server listens on.
+QString serverOf(const QUrl &url)
+{
+    QString server = url.host(QUrl::FullyDecoded);
+    if (server.contains(QLatin1Char(':')))
+        server = QLatin1Char('[') + server + QLatin1Char(']');
+    if (url.port() != -1)
+        server += QLatin1Char(':') + QString::number(url.port());
+    return server;
+}
 
 QString cacheRootPath()
 {
@@ -51,7 +76,7 @@ QString WebPPTCacheManager::trimRemotePathForCache(const QString &url,
     const QString dirPath
             = first >= 0 && last > first ? rest.mid(first + 1, last - first - 1) : QString();
     slashFileName = last >= 0 ? rest.mid(last) : QString();
-    remoteDir = scheme + QUrl(url).host(QUrl::FullyDecoded) + QLatin1Char('/') + dirPath;
+    remoteDir = scheme + serverOf(QUrl(url)) + QLatin1Char('/') + dirPath;
     return dirPath;
 }
 
@@ -62,7 +87,9 @@ QString WebPPTCacheManager::getMD5ForPath(const QString &url)
     return computeMD5(trimRemotePathForCache(url, remoteDir, slashFileName));
 }
 
-bool WebPPTCacheManager::isValidDocDir(const QString &folder, QString &indexPagePath)
+bool WebPPTCacheManager::isValidDocDir(const QString &folder,
+                                       QString &indexPagePath,
+                                       QString *remoteUrl)
 {
     QFile record(folder + QLatin1Char('/') + kDoneRecord);
     if (!QFileInfo(record).isFile() || !record.open(QIODevice::ReadOnly))
@@ -72,6 +99,8 @@ bool WebPPTCacheManager::isValidDocDir(const QString &folder, QString &indexPage
     const QString dirPath = done.value(QLatin1String("dirpath")).toString();
     if (indexFileName.isEmpty() || dirPath.isEmpty())
         return false;
+    if (remoteUrl)
+        *remoteUrl = done.value(QLatin1String("remoteurl")).toString();
     indexPagePath = dirPath + QLatin1Char('/') + indexFileName;
     if (gShowDetailLog)
         qCInfo(lcPptCache).noquote() << "WebPPTCache::check exist:" + indexPagePath;
@@ -93,15 +122,19 @@ void WebPPTCacheManager::loadStoreFromLocalIfNeeded()
 
     const QDateTime now = QDateTime::currentDateTime();
     QStringList expired;
-    const QFileInfoList folders = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // A link is no folder of the cache: deleting through it would reach
+    // whatever it points at.
+    const QFileInfoList folders
+            = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &folder : folders) {
         const qint64 days = folder.lastRead().daysTo(now);
         qCInfo(lcPptCache).noquote() << "pptcache:days to curtime:" + QString::number(days);
         QString indexPagePath;
+        QString remoteUrl;
         if (days > m_keepLiveDays)
             expired << folder.absoluteFilePath();
-        else if (isValidDocDir(folder.absoluteFilePath(), indexPagePath))
-            updateCacheInfo(folder.fileName(), indexPagePath, folder.absoluteFilePath());
+        else if (isValidDocDir(folder.absoluteFilePath(), indexPagePath, &remoteUrl))
+            updateCacheInfo(folder.fileName(), indexPagePath, folder.absoluteFilePath(), remoteUrl);
     }
     m_loaded = true;
     for (const QString &folder : qAsConst(expired)) {
@@ -112,9 +145,11 @@ void WebPPTCacheManager::loadStoreFromLocalIfNeeded()
 
 void WebPPTCacheManager::updateCacheInfo(const QString &key,
                                          const QString &indexPagePath,
-                                         const QString &cacheDir)
+                                         const QString &cacheDir,
+                                         const QString &remoteUrl)
 {
-    m_entries.insert(key, {indexPagePath, QFileInfo(indexPagePath).absolutePath(), cacheDir});
+    m_entries.insert(key,
+                     {indexPagePath, QFileInfo(indexPagePath).absolutePath(), cacheDir, remoteUrl});
 }
 
 void WebPPTCacheManager::updataCacheDirVistTime(const QString &key)
@@ -142,7 +177,11 @@ bool WebPPTCacheManager::isCached(const QString &url, bool updateVisit)
             qCInfo(lcPptCache).noquote()
                     << "WebPPTCache::isCached:find in memery,but file not exist:"
                                + entry->indexPagePath;
-        else if (updateVisit)
+        else if (!isSameSite(url, entry->remoteUrl)) {
+            cached = false;
+            qCInfo(lcPptCache).noquote()
+                    << "WebPPTCache::isCached:cached from another site:" + entry->remoteUrl;
+        } else if (updateVisit)
             updataCacheDirVistTime(key);
     }
     if (gShowDetailLog)
@@ -156,7 +195,7 @@ QString WebPPTCacheManager::getLocalCachePath(const QString &url)
 {
     if (!isCached(url, false))
         return QString();
-    return QStringLiteral("file:///%1").arg(m_entries.value(getMD5ForPath(url)).indexPagePath);
+    return QUrl::fromLocalFile(m_entries.value(getMD5ForPath(url)).indexPagePath).toString();
 }
 
 QString WebPPTCacheManager::getLocalCacheDirPath(const QString &url)
@@ -164,6 +203,124 @@ QString WebPPTCacheManager::getLocalCacheDirPath(const QString &url)
     if (!isCached(url, false))
         return QString();
     return m_entries.value(getMD5ForPath(url)).docDir;
+}
+
+void WebPPTCacheManager::cachePPT(const QString &url,
+                                  const QString &packageUrl,
+                                  const QString &docName,
+                                  int &taskId)
+{
+    taskId = ++m_lastTaskId;
+    if (isCached(url, true)) {
+        Q_EMIT signal_cachedone(taskId, eCacheAlreadyCached);
+        qCInfo(lcPptCache).noquote() << "WebPPTCache::cachePPT already cached:" + url;
+        return;
+    }
+    if (!checkAppDataDirDiskSpaceEnough()) {
+        Q_EMIT signal_cachedone(taskId, eCacheDiskSpaceNotEnough);
+        qCWarning(lcPptCache).noquote()
+                << "error:WebPPTCache::cachePPT not enough disk space:" + url;
+        return;
+    }
+    QString remoteDir;
+    QString slashFileName;
+    const QString key = computeMD5(trimRemotePathForCache(url, remoteDir, slashFileName));
+    const QString fileName = QUrl(url).fileName(QUrl::FullyDecoded);
+    if (gShowDetailLog) {
+        qCInfo(lcPptCache).noquote() << "WebPPTCache::cachePPT:remoteDirPath:" + remoteDir;
+        qCInfo(lcPptCache).noquote() << "WebPPTCache::cachePPT:md5:" + key;
+        qCInfo(lcPptCache).noquote() << "WebPPTCache::cachePPT:docFileName:" + fileName;
+    }
+    if (fileName.isEmpty()) {
+        Q_EMIT signal_cachedone(taskId, eCachePathError);
+        qCCritical(lcPptCache).noquote() << "WebPPTCacheManager-cachePPT-path-error-" + url;
+        return;
+    }
+    const QString cacheDir = QStringLiteral("%1/%2").arg(m_cacheRoot, key);
+    // Two sites with the same paths share one folder: a second task there
+    // would clear the folder under the first.
+    if (isCacheInProcess(remoteDir) || isCacheFolderInUse(cacheDir)) {
+        Q_EMIT signal_cachedone(taskId, eCacheInProcess);
+        qCInfo(lcPptCache).noquote() << "WebPPTCacheManager-cachePPT-same-ppt-caching-" + url;
+        return;
+    }
+    // What an earlier, failed or stale caching left goes first.
+    if (cacheDir.contains(QLatin1String("webppt")))
+        deleteDir(cacheDir);
+    const QString package
+            = packageUrl.isEmpty() ? QStringLiteral("%1/%2.zip").arg(remoteDir, key) : packageUrl;
+    qCInfo(lcPptCache).noquote() << "WebPPTCache:start cache:" + url;
+    auto *task = new WebPPTCacheTask(taskId, remoteDir, package, fileName, docName, cacheDir);
+    m_tasks.insert(taskId, task);
+    if (gShowDetailLog)
+        qCInfo(lcPptCache).noquote()
+                << "WebPPTCache:create WebPPTCacheTask:"
+                           + QString::number(quintptr(QThread::currentThreadId()));
+    task->doTask();
+}
+
+bool WebPPTCacheManager::isCacheInProcess(const QString &remoteDir) const
+{
+    for (const QPointer<WebPPTCacheTask> &task : m_tasks) {
+        if (task && task->pptDirPath() == remoteDir)
+            return true;
+    }
+    return false;
+}
+
+bool WebPPTCacheManager::isCacheFolderInUse(const QString &cacheDir) const
+{
+    for (const QPointer<WebPPTCacheTask> &task : m_tasks) {
+        if (task && task->localRootDir() == cacheDir)
+            return true;
+    }
+    return false;
+}
+
+void WebPPTCacheManager::onCacheTaskError(int taskId, eWebPPTCacheError error)
+{
+    // The task is deleted here: not on its own step's stack.
+    QTimer::singleShot(0, this, [this, taskId, error] { finishTask(taskId, error); });
+}
+
+void WebPPTCacheManager::finishTask(int taskId, eWebPPTCacheError error)
+{
+    const QPointer<WebPPTCacheTask> task = m_tasks.take(taskId);
+    if (task) {
+        if (error == eCacheNoError)
+            updateCacheInfo(getMD5ForPath(task->pptPath()),
+                            task->localIndexPagePath(),
+                            task->localRootDir(),
+                            task->pptPath());
+        delete task;
+    }
+    Q_EMIT signal_cachedone(taskId, error);
+}
+
+void WebPPTCacheManager::onCacheTaskProgress(int taskId, int percent)
+{
+    Q_EMIT signal_cacheprogress(taskId, percent);
+}
+
+void WebPPTCacheManager::stopDownload(int taskId)
+{
+    const QPointer<WebPPTCacheTask> task = m_tasks.take(taskId);
+    if (!task)
+        return;
+    task->stopTask();
+    task->deleteLater();
+}
+
+void WebPPTCacheManager::stopAll()
+{
+    qCInfo(lcPptCache) << "WebPPTCacheManager::stopAll()";
+    for (const QPointer<WebPPTCacheTask> &task : qAsConst(m_tasks)) {
+        if (!task)
+            continue;
+        task->stopTask();
+        task->deleteLater();
+    }
+    m_tasks.clear();
 }
 
 bool WebPPTCacheWrapper::isCached(const QString &url)
@@ -179,6 +336,17 @@ QString WebPPTCacheWrapper::getLocalCachePath(const QString &url)
 QString WebPPTCacheWrapper::getLocalCacheDirPath(const QString &url)
 {
     return WebPPTCacheManager::Instance()->getLocalCacheDirPath(url);
+}
+
+void WebPPTCacheWrapper::cachePPT(const QString &url, const QString &docName)
+{
+    int taskId = 0;
+    WebPPTCacheManager::Instance()->cachePPT(url, QString(), docName, taskId);
+}
+
+void WebPPTCacheWrapper::stopAll()
+{
+    WebPPTCacheManager::Instance()->stopAll();
 }
 
 void WebPPTCacheWrapper::setKeepLiveDays(int days)

@@ -199,7 +199,7 @@ void AutoLayoutView::leaveEvent(QEvent *event)
 void AutoLayoutView::restartHideTimer()
 {
     stopHideTimer();
-    m_hideTimerId = startTimer(kHideMs, Qt::CoarseTimer);
+    m_hideTimerId = startTimer(int(kHideMs * m_timeScale), Qt::CoarseTimer);
 }
 
 void AutoLayoutView::stopHideTimer()

@@ -30,6 +30,8 @@ public:
     bool getIsAutoAdjustOn() const { return m_isAutoAdjust; }
     // Shows the switch in a one-to-N or small class for five seconds.
     void showView();
+    // Tests shorten the hide delay by this factor.
+    void setTimeScale(double scale) { m_timeScale = scale; }
 
 public Q_SLOTS:
     void slot_AutoLayoutClick();
@@ -54,4 +56,5 @@ private:
     bool m_isAutoAdjust = false;
     int m_hideTimerId = 0;
     bool m_dragging = false;
+    double m_timeScale = 1.0;
 };

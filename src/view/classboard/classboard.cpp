@@ -14,6 +14,7 @@
 #include "modules/randomrollcall/randomrollcallmanger.h"
 #include "modules/red_packet/redpacketimsession.h"
 #include "scribble/windows/scribbleroom.h"
+#include "setup/setupmanager.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/classboard/playerentry.h"
@@ -181,6 +182,7 @@ void ClassBoard::setup()
     connectSessions();
     enterClassSessions();
     setupStreams();
+    SetupManager::instance()->initdata();
     m_isSetup = true;
 }
 

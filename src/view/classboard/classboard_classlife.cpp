@@ -15,6 +15,7 @@
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
+#include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -27,6 +28,7 @@
 #include "report/modules/audiocomereporter.h"
 #include "report/modules/reportcommonlog.h"
 #include "scribble/windows/scribbleroom.h"
+#include "setup/setupmanager.h"
 #include "utils/utility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/toasttipmanager.h"
@@ -49,6 +51,17 @@ const char kNetworkOfflineKey[] = "networkOfflineTip";
 bool isUnfinished(int status)
 {
     return status == 1 || status == 2;
+}
+
+// A student follows the teacher's choice of the students' mirror from the
+// start of the in-class session; the other roles fetch at each login of the
+// channel.
+void fetchTeacherSettingAsStudent()
+{
+    const User *self = classboard::currentUser();
+    const ImSession *session = ImSession::imSession;
+    if (self && self->isStudent() && session && session->isSessionStarted())
+        SetupManager::instance()->GetTeacherSetting();
 }
 
 } // namespace
@@ -198,6 +211,7 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
     if (m_actionFrame)
         m_actionFrame->showPlaybackChangeChannelButton(false);
     checkClassRoomStatus();
+    fetchTeacherSettingAsStudent();
     return true;
 }
 
@@ -366,6 +380,7 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     qCInfo(lcClassBoard).noquote() << "ClassBoard::enteredStreamRoom:" << roomId;
     if (ImSession *session = ImSession::imSession)
         session->startSession();
+    fetchTeacherSettingAsStudent();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoined);
     JoinStateHandler::instance()->avJoinFinished(true);
@@ -537,6 +552,8 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     postExitClassRoom();
     endPerformanceMonitor();
     leaveStreamRoom();
+    // Courseware still downloading belongs to the class being left.
+    WebPPTCacheWrapper::stopAll();
     // The modules stay with the board; a new class registers them again.
     unRegisteImSession();
     if (m_classController)
@@ -562,6 +579,7 @@ void ClassBoard::enableCommands(bool enabled)
 
 void ClassBoard::reset()
 {
+    SetupManager::instance()->unInitdata();
     enableCommands(false);
     leaveClassSessions();
     disconnectRecordSignal();

@@ -4,7 +4,7 @@
 #include "model/user.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/classboard_p.h"
-#include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
+#include "view/previewcontainer/actors1vsnpreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
 
 #include <QHBoxLayout>
@@ -74,8 +74,7 @@ int FixedApsectSmallGroupClassBoardContentLayoutPolicy::seatHeight(
 
 void FixedApsectSmallGroupClassBoardContentLayoutPolicy::setupFullScreenLayout()
 {
-    auto *seats
-            = qobject_cast<ActorsSmallClassPreviewFrameFlexible *>(m_board->m_actorsPreviewFrame);
+    auto *seats = qobject_cast<Actors1vsNPreviewFrame *>(m_board->m_actorsPreviewFrame);
     if (classboard::appMode() == AppModeSmallClass && seats) {
         const int height = seatHeight(m_board->size(),
                                       seats->getEasylayoutStudentNum(),

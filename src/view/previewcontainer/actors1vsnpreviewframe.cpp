@@ -1,11 +1,36 @@
 #include "view/previewcontainer/actors1vsnpreviewframe.h"
 
+#include "adapter/captureadapter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
+#include "utils/utility.h"
+#include "view/classboard/classboard.h"
+#include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
+#include "view/previewframe/floatpreviewcontrolbar.h"
+#include "view/previewframe/floatpreviewframe.h"
+#include "view/previewframe/previewcontrolbar.h"
 #include "view/previewframe/previewframe.h"
+#include "view/videocanvas/videocanvas.h"
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcSeatRow, "classdesk.view.seatrow")
+
+namespace {
+
+// The user's state when the registry keeps users; null otherwise.
+UserState *stateOf(const QString &userId)
+{
+    return UserManager::soleInstance ? UserManager::soleInstance->getUserState(userId) : nullptr;
+}
+
+} // namespace
 
 PreviewBoxLayout::PreviewBoxLayout(Actors1vsNPreviewFrame *owner)
     : m_owner(owner)
@@ -20,8 +45,35 @@ void PreviewBoxLayout::setGeometry(const QRect &rect)
     m_owner->resizePreviewFrames();
 }
 
+bool sortStudentById(const User *a, const User *b)
+{
+    return a->id.toInt() < b->id.toInt();
+}
+
+Actors1vsNPreviewFrame::Actors1vsNPreviewFrame(QWidget *parent)
+    : ActorsPreviewFrame(parent)
+{
+    previewControlBar = createPreviewControlBar();
+    gatherControlBar = createPreviewControlBar();
+    floatControlBar = new FloatPreviewControlBar(MainWindow::mainWindow, nullptr);
+    floatControlBar->setup();
+    floatControlBar->hide();
+}
+
+Actors1vsNPreviewFrame::~Actors1vsNPreviewFrame()
+{
+    // The bars live under the main window, which outlives the row.
+    for (QWidget *bar : {static_cast<QWidget *>(previewControlBar),
+                         static_cast<QWidget *>(gatherControlBar),
+                         static_cast<QWidget *>(floatControlBar)}) {
+        if (bar)
+            bar->deleteLater();
+    }
+}
+
 void Actors1vsNPreviewFrame::setup()
 {
+    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::setup() not allowed"));
     if (previewLayout)
         return;
     auto *outer = new QHBoxLayout(this);
@@ -45,13 +97,13 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::addActorPreview(const User *user,
                                                             VideoSourceType source,
                                                             StreamType type)
 {
+    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::addActorPreview called not allowed"));
     if (!user || !stream)
         return nullptr;
     PreviewVideoHolder *holder = ActorsPreviewFrame::addActorPreview(user, stream, source, type);
     if (!holder)
         return nullptr;
-    Q_EMIT signal_previewNumChanged(previews.size());
-    adjustPreviewFrameSize();
+    previewCountChanged();
     return holder;
 }
 
@@ -59,8 +111,21 @@ void Actors1vsNPreviewFrame::removeActorPreview(const QString &userId, StreamTyp
 {
     const int before = previews.size();
     ActorsPreviewFrame::removeActorPreview(userId, type);
-    if (previews.size() == before)
-        return;
+    if (previews.size() != before)
+        previewCountChanged();
+}
+
+void Actors1vsNPreviewFrame::removeActorPreviewInternal(const PreviewVideoHolder *holder,
+                                                        bool destroy)
+{
+    const int before = previews.size();
+    ActorsPreviewFrame::removeActorPreviewInternal(holder, destroy);
+    if (previews.size() != before)
+        previewCountChanged();
+}
+
+void Actors1vsNPreviewFrame::previewCountChanged()
+{
     Q_EMIT signal_previewNumChanged(previews.size());
     adjustPreviewFrameSize();
 }
@@ -68,13 +133,18 @@ void Actors1vsNPreviewFrame::removeActorPreview(const QString &userId, StreamTyp
 void Actors1vsNPreviewFrame::reset()
 {
     ActorsPreviewFrame::reset();
+    for (PreviewControlBar *bar :
+         {previewControlBar, gatherControlBar, static_cast<PreviewControlBar *>(floatControlBar)}) {
+        if (bar)
+            bar->enableControl(true);
+    }
     m_layoutWidgets.clear();
-    Q_EMIT signal_previewNumChanged(previews.size());
-    adjustPreviewFrameSize();
+    previewCountChanged();
 }
 
 void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 {
+    testEnvDlgAssert(QStringLiteral("adjustPreviewFrameSize called"));
     if (previews.isEmpty())
         return;
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
@@ -90,15 +160,14 @@ void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 
 void Actors1vsNPreviewFrame::sortListItem(PreviewVideoHolder *holder)
 {
+    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::sortListItem not allowed"));
     UserManager *users = UserManager::soleInstance;
     const User *user = holder ? holder->getUser() : nullptr;
     // A student seated without a roster entry still gets a place in the row.
     if (users && user && user->isStudent() && !users->getStudent(user->id))
         users->addStudent(user->id, user->name, QString(), QString());
     QList<User *> students = users ? users->getStudents() : QList<User *>();
-    std::stable_sort(students.begin(), students.end(), [](const User *a, const User *b) {
-        return a->id.toInt() < b->id.toInt();
-    });
+    std::stable_sort(students.begin(), students.end(), sortStudentById);
     const auto seatOf = [this](const std::function<bool(const User *)> &matches) {
         const auto found = std::find_if(previews.cbegin(), previews.cend(), [&](const auto *seat) {
             return seat->getUser() && matches(seat->getUser());
@@ -133,4 +202,307 @@ void Actors1vsNPreviewFrame::sortListItem(PreviewVideoHolder *holder)
             m_layoutWidgets.append(seat);
         }
     }
+}
+
+void Actors1vsNPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
+{
+    ActorsPreviewFrame::doubleClickedPreview(frame);
+    // The const seat is one of ours: reach it through its holder.
+    const PreviewVideoHolder *holder = frame ? getActorPreview(frame) : nullptr;
+    if (PreviewFrame *seat = holder ? holder->getVideoFrame() : nullptr)
+        seat->enableHandupEffect(false);
+}
+
+QWidget *Actors1vsNPreviewFrame::getFloatRegion()
+{
+    ClassBoard *board = MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard()
+                                                     : nullptr;
+    return board ? board->getSlideFrame() : nullptr;
+}
+
+// --- Floating seats ---
+
+FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &userId,
+                                                                StreamType type)
+{
+    const PreviewVideoHolder *strip = getActorPreview(userId, type);
+    if (PreviewFrame *seat = strip ? strip->getVideoFrame() : nullptr)
+        seat->enableHandupEffect(false);
+    FloatPreviewFrame *frame = ActorsPreviewFrame::changePreviewToFloat(userId, type);
+    if (!frame)
+        return nullptr;
+    frame->setBorder(0);
+    const bool wide = wideSeats();
+    frame->setScale(wide ? 16 : 4, wide ? 9 : 3);
+    if (PreviewFrame *seat = frame->getPreviewFrame())
+        seat->updateUserState(stateOf(userId));
+    connect(frame,
+            &FloatPreviewFrame::signal_enter,
+            this,
+            &Actors1vsNPreviewFrame::onEnterFloatPreviewFrame);
+    connect(frame,
+            &FloatPreviewFrame::signal_left,
+            this,
+            &Actors1vsNPreviewFrame::onLeftFloatPreviewFrame);
+    connect(frame,
+            &FloatPreviewFrame::signal_onDragingMove,
+            this,
+            &Actors1vsNPreviewFrame::onFloatPreviewFrameDraging);
+    return frame;
+}
+
+void Actors1vsNPreviewFrame::changeFloatToPreview(const QString &userId, StreamType type)
+{
+    qCDebug(lcSeatRow).noquote() << "upplatform:Actors1vsNPreviewFrame::changeFloatToPreview:"
+                                 << userId;
+    ActorsPreviewFrame::changeFloatToPreview(userId, type);
+    const PreviewVideoHolder *strip = getActorPreview(userId, type);
+    if (PreviewFrame *seat = strip ? strip->getVideoFrame() : nullptr)
+        seat->updateUserState(stateOf(userId));
+}
+
+void Actors1vsNPreviewFrame::changeCoreVideoToPreview(PreviewVideoHolder *holder)
+{
+    PreviewFrame *seat = holder ? holder->getVideoFrame() : nullptr;
+    if (!seat)
+        return;
+    if (const User *user = holder->getUser())
+        seat->updateUserState(stateOf(user->id));
+}
+
+void Actors1vsNPreviewFrame::attachBarTo(PreviewControlBar *bar, PreviewVideoHolder *holder)
+{
+    if (bar && holder && holder->getStream())
+        bar->attach(holder);
+}
+
+void Actors1vsNPreviewFrame::detachBarFrom(PreviewControlBar *bar, PreviewFrame *seat) const
+{
+    if (PreviewVideoHolder *holder = bar && seat ? getActorPreview(seat) : nullptr)
+        bar->detach(holder);
+}
+
+void Actors1vsNPreviewFrame::onEnterFloatPreviewFrame(PreviewFrame *seat)
+{
+    attachBarTo(floatControlBar, seat ? getActorPreview(seat) : nullptr);
+}
+
+void Actors1vsNPreviewFrame::onLeftFloatPreviewFrame(PreviewFrame *seat)
+{
+    detachBarFrom(floatControlBar, seat);
+}
+
+void Actors1vsNPreviewFrame::onFloatPreviewFrameDetachPreview(PreviewVideoHolder *holder)
+{
+    if (holder && floatControlBar)
+        floatControlBar->detach(holder);
+}
+
+void Actors1vsNPreviewFrame::onFloatPreviewFrameDraging(const FloatPreviewFrame *frame)
+{
+    if (frame && floatControlBar)
+        floatControlBar->hideBar(frame->getPreviewHolder());
+}
+
+// --- Gather seats ---
+
+FloatPreviewFrame *Actors1vsNPreviewFrame::checkExistGatherFloatPreview(const QString &userId,
+                                                                        StreamType type) const
+{
+    for (const QPointer<FloatPreviewFrame> &frame : gatherPreviews) {
+        const PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
+        const User *user = holder ? holder->getUser() : nullptr;
+        if (user && user->id == userId && holder->getStreamType() == type)
+            return frame;
+    }
+    return nullptr;
+}
+
+FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &userId,
+                                                                 StreamType type)
+{
+    PreviewVideoHolder *holder = getActorPreview(userId, type);
+    if (!holder) {
+        qCDebug(lcSeatRow)
+                << "Gather::Actors1vsNPreviewFrame::changePreviewToGather:preview is null";
+        return nullptr;
+    }
+    if (FloatPreviewFrame *existing = checkExistGatherFloatPreview(userId, type)) {
+        qCDebug(lcSeatRow) << "Gather::Actors1vsNPreviewFrame::changePreviewToGather:floatFrame "
+                              "already exist,use it";
+        if (PreviewVideoHolder *shown = existing->getPreviewHolder())
+            shown->render();
+        existing->hide();
+        return existing;
+    }
+
+    FloatPreviewFrame *frame = createGatherPreviewFrame(MainWindow::mainWindow, {});
+    UserState *state = stateOf(userId);
+    // The gather scene has no hand to lower: the raised hand goes down.
+    if (state)
+        state->setHandup(false);
+    connect(frame,
+            &FloatPreviewFrame::signal_enter,
+            this,
+            &Actors1vsNPreviewFrame::onEnterGatherPreviewFrame);
+    connect(frame,
+            &FloatPreviewFrame::signal_left,
+            this,
+            &Actors1vsNPreviewFrame::onLeftGatherPreviewFrame);
+    if (const QWidget *window = MainWindow::mainWindow) {
+        const QPoint centre = window->mapToGlobal(QPoint(0, 0))
+                              + QPoint(window->width() / 2, window->height() / 2);
+        frame->setGeometry(centre.x() - gatherSeatWidth / 2,
+                           centre.y() - gatherSeatHeight / 2,
+                           gatherSeatWidth,
+                           gatherSeatHeight);
+    }
+    frame->attachPreview(holder);
+    if (PreviewFrame *seat = frame->getPreviewFrame())
+        seat->updateUserState(state);
+    frame->hide();
+
+    removeActorPreviewInternal(holder, false);
+    if (holder->isFixedSeat())
+        holder->detachFromFixedSeat(true);
+    else
+        floatPreviewHolders.append(holder);
+    gatherPreviews.append(frame);
+    qCDebug(lcSeatRow).noquote().nospace()
+            << "Gather::Actors1vsNPreviewFrame::gatherPreviews::push_back:" << userId
+            << ",floatFrame:" << frame;
+    return frame;
+}
+
+void Actors1vsNPreviewFrame::unparkHolder(const QString &userId, StreamType type)
+{
+    for (PreviewVideoHolder *parked : QList<PreviewVideoHolder *>(floatPreviewHolders)) {
+        const User *user = parked->getUser();
+        if (!user || user->id != userId)
+            continue;
+        if (parked->isFixedSeat()) {
+            floatPreviewHolders.removeOne(parked);
+            return;
+        }
+        if (parked->getStreamType() == type) {
+            previews.append(parked);
+            floatPreviewHolders.removeOne(parked);
+            return;
+        }
+    }
+}
+
+void Actors1vsNPreviewFrame::changeGatherToPreview(FloatPreviewFrame *frame)
+{
+    const PreviewVideoHolder *shown = frame ? frame->getPreviewHolder() : nullptr;
+    User *user = shown ? shown->getUser() : nullptr;
+    if (!user)
+        return;
+    const QString userId = user->id;
+    QObject *stream = shown->getStream();
+    const VideoSourceType source = shown->getVideoSource();
+    const StreamType type = shown->getStreamType();
+
+    unparkHolder(userId, type);
+    PreviewVideoHolder *returned = addActorPreview(user, stream, source, type);
+    if (!returned) {
+        destroyGatherPreviewFrame(frame);
+        qCDebug(lcSeatRow) << "Gather::Actors1vsNPreviewFrame::changeGatherToPreview:previewHolder "
+                              "is null,just delete floatFrame";
+        return;
+    }
+    showReturnedSeat(returned, userId);
+    if (returned->isFixedSeat())
+        returned->detachFromFixedSeat(false);
+    destroyGatherPreviewFrame(frame);
+}
+
+void Actors1vsNPreviewFrame::showReturnedSeat(PreviewVideoHolder *holder, const QString &userId)
+{
+    PreviewFrame *seat = holder->getVideoFrame();
+    if (!seat)
+        return;
+    // The own camera draws into the seat it is shown in.
+    auto *capture = dynamic_cast<ICameraCapture *>(holder->getStream());
+    if (holder->getVideoSource() == VideoSourceCapture && capture)
+        capture->setPreviewFrame(seat->getVideoCanvas());
+    seat->enableHandupEffect(true);
+    if (isFrameShow(userId))
+        seat->show();
+    holder->render();
+    seat->updateUserState(stateOf(userId));
+}
+
+void Actors1vsNPreviewFrame::destroyGatherPreviewFrame(FloatPreviewFrame *frame)
+{
+    qCDebug(lcSeatRow).nospace() << "Gather::Actors1vsNPreviewFrame::destroyGatherPreviewFrame:"
+                                 << frame;
+    if (!frame)
+        return;
+    const PreviewVideoHolder *shown = frame->getPreviewHolder();
+    const User *user = shown ? shown->getUser() : nullptr;
+    qCDebug(lcSeatRow).noquote().nospace()
+            << "Gather::Actors1vsNPreviewFrame::destroyGatherPreviewFrame:userId:"
+            << (user ? user->id : QString());
+    frame->detachPreview();
+    frame->close();
+    frame->deleteLater();
+    const auto found = std::find(gatherPreviews.begin(), gatherPreviews.end(), frame);
+    if (found != gatherPreviews.end())
+        gatherPreviews.erase(found);
+}
+
+void Actors1vsNPreviewFrame::changeGaherToPreviewEnd()
+{
+    for (const QPointer<FloatPreviewFrame> &frame : std::exchange(gatherPreviews, {})) {
+        if (!frame)
+            continue;
+        PreviewVideoHolder *shown = frame->getPreviewHolder();
+        const User *user = shown ? shown->getUser() : nullptr;
+        if (user)
+            shown->setVideoFrame(nullptr);
+        const QString streamType
+                = shown ? QStringLiteral(",streamtype:%1").arg(int(shown->getStreamType()))
+                        : QString();
+        qCDebug(lcSeatRow).noquote().nospace()
+                << "error:Gather::destroy abnormal GatherPreviewFrame:userId:"
+                << (user ? user->id : QString()) << streamType;
+        frame->detachPreview();
+        frame->disconnect();
+        frame->close();
+        frame->deleteLater();
+    }
+}
+
+FloatPreviewFrame *Actors1vsNPreviewFrame::createGatherPreviewFrame(QWidget *parent,
+                                                                    QList<QWidget *> dropTargets)
+{
+    // Gather seats lie in the main window's overlay, whoever asks.
+    QWidget *overlay
+            = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
+    auto *frame = new FloatPreviewFrame(overlay ? overlay : parent, dropTargets);
+    frame->setUsedByGather();
+    frame->setBorder(0);
+    frame->setScale(16, 9);
+    connect(frame,
+            &FloatPreviewFrame::signal_onDetachPreview,
+            this,
+            &Actors1vsNPreviewFrame::onGatherPreviewFrameDetachPreview);
+    return frame;
+}
+
+void Actors1vsNPreviewFrame::onEnterGatherPreviewFrame(PreviewFrame *seat)
+{
+    attachBarTo(gatherControlBar, seat ? getActorPreview(seat) : nullptr);
+}
+
+void Actors1vsNPreviewFrame::onLeftGatherPreviewFrame(PreviewFrame *seat)
+{
+    detachBarFrom(gatherControlBar, seat);
+}
+
+void Actors1vsNPreviewFrame::onGatherPreviewFrameDetachPreview(PreviewVideoHolder *holder)
+{
+    if (holder && gatherControlBar)
+        gatherControlBar->detach(holder);
 }

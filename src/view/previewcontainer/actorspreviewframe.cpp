@@ -352,12 +352,16 @@ void ActorsPreviewFrame::reset()
     detachPreviewControlBar();
 }
 
+bool ActorsPreviewFrame::wideSeats()
+{
+    return Profile::instance()->getString(QStringLiteral("ui.preview.aspectRatio"),
+                                          QStringLiteral("4:3"))
+           == QLatin1String("16:9");
+}
+
 int ActorsPreviewFrame::seatHeightFor(int width)
 {
-    const bool wide = Profile::instance()->getString(QStringLiteral("ui.preview.aspectRatio"),
-                                                     QStringLiteral("4:3"))
-                      == QLatin1String("16:9");
-    return int(width * (wide ? 0.5625 : 0.75));
+    return int(width * (wideSeats() ? 0.5625 : 0.75));
 }
 
 PreviewFrame *ActorsPreviewFrame::createActorPreviewFrame()

@@ -232,6 +232,8 @@ protected:
     void vacateFixedSeat(PreviewVideoHolder *holder, const QString &userId);
     // The seat height for a width, at the profile's seat aspect ratio.
     static int seatHeightFor(int width);
+    // Whether the profile asks for 16:9 seats rather than 4:3.
+    static bool wideSeats();
 
     // The box layout of the seats, made by the derived setup().
     QLayout *previewLayout = nullptr;

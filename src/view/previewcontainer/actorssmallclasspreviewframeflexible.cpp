@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 
 ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible(QWidget *parent)
-    : ActorsPreviewFrame(parent)
+    : Actors1vsNPreviewFrame(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(4);

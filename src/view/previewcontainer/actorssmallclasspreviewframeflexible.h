@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewcontainer/actors1vsnpreviewframe.h"
 
 class QHBoxLayout;
 
@@ -13,7 +13,7 @@ class QHBoxLayout;
  * five-seat row (the strip that hosts extra controls) and its layout, and
  * reads the remembered layout choice in setup(); no seats are made.
  */
-class ActorsSmallClassPreviewFrameFlexible : public ActorsPreviewFrame
+class ActorsSmallClassPreviewFrameFlexible : public Actors1vsNPreviewFrame
 {
     Q_OBJECT
 
@@ -25,12 +25,10 @@ public:
     void setup() override;
     void reset() override;
 
-    virtual int getEasylayoutStudentNum() const { return 6; }
-    virtual bool is5SeatsLayout() const { return m_nLayoutType == 1; }
-    virtual int getSpacing() const { return is5SeatsLayout() ? 10 : 4; }
-    virtual int getExtSpacing() const { return 0; }
-    virtual void setFrameSize(int seatHeight) { Q_UNUSED(seatHeight) }
-    virtual void adjustPreviewFrameSize() {}
+    bool is5SeatsLayout() const override { return m_nLayoutType == 1; }
+    int getSpacing() const override { return is5SeatsLayout() ? 10 : 4; }
+    void setFrameSize(int seatHeight) override { Q_UNUSED(seatHeight) }
+    void adjustPreviewFrameSize() override {}
 
     int layoutType() const { return m_nLayoutType; }
 

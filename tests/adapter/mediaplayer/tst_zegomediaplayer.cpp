@@ -6,6 +6,7 @@
 #include "clientcontext.h"
 #include "enginelogfile.h"
 #include "logcapture.h"
+#include "mediaplayertrail.h"
 #include "testenvironment.h"
 #include "zegotestengine.h"
 
@@ -42,37 +43,6 @@ QByteArray recordSign()
     return QByteArray(32, 'r');
 }
 
-// The player's signals in the order they came, as short texts.
-class SignalTrail : public QObject
-{
-public:
-    explicit SignalTrail(ZegoMediaPlayer *player)
-    {
-        connect(player, &MediaPlayer::signal_positionChanged, this, [this](qint64 position) {
-            m_trail << QStringLiteral("position %1").arg(position);
-        });
-        connect(player,
-                &MediaPlayer::signal_playStateChanged,
-                this,
-                [this](QMediaPlayer::State state, QMediaPlayer::State old) {
-                    m_trail << QStringLiteral("state %1<-%2").arg(state).arg(old);
-                });
-        connect(player, &MediaPlayer::signal_playEnd, this, [this] { m_trail << "end"; });
-        connect(player, &MediaPlayer::signal_loaded, this, [this] { m_trail << "loaded"; });
-        connect(player, &MediaPlayer::signal_durationChanged, this, [this](qint64 duration) {
-            m_trail << QStringLiteral("duration %1").arg(duration);
-        });
-        connect(player, &MediaPlayer::signal_error, this, [this](int code, const QString &text) {
-            m_trail << QStringLiteral("error %1 '%2'").arg(code).arg(text);
-        });
-    }
-    QStringList take() { return std::exchange(m_trail, {}); }
-    const QStringList &trail() const { return m_trail; }
-
-private:
-    QStringList m_trail;
-};
-
 } // namespace
 
 // The media player on the kit stand-in's media players: the kit's start and
@@ -108,7 +78,7 @@ private Q_SLOTS:
 private:
     void setRecordKit(unsigned int appId, const QByteArray &sign);
     // A player playing the media file, its start seen.
-    std::unique_ptr<ZegoMediaPlayer> playingPlayer(SignalTrail **trail = nullptr);
+    std::unique_ptr<ZegoMediaPlayer> playingPlayer(MediaPlayerTrail **trail = nullptr);
 
     ClientContext m_context;
     QString m_media;
@@ -150,10 +120,10 @@ void tst_ZegoMediaPlayer::setRecordKit(unsigned int appId, const QByteArray &sig
     m_context.setParameter("zegorecordsignkey", QString::fromLatin1(sign.toBase64()));
 }
 
-std::unique_ptr<ZegoMediaPlayer> tst_ZegoMediaPlayer::playingPlayer(SignalTrail **trail)
+std::unique_ptr<ZegoMediaPlayer> tst_ZegoMediaPlayer::playingPlayer(MediaPlayerTrail **trail)
 {
     auto player = std::make_unique<ZegoMediaPlayer>();
-    auto *signalTrail = new SignalTrail(player.get());
+    auto *signalTrail = new MediaPlayerTrail(player.get());
     signalTrail->setParent(player.get());
     // No position reports in between, unless a test asks for them.
     player->setNotifyInterval(kQuietIntervalMs);
@@ -360,7 +330,7 @@ void tst_ZegoMediaPlayer::kitSharedWithTheEngine()
 void tst_ZegoMediaPlayer::playPauseAndResume()
 {
     ZegoMediaPlayer player;
-    SignalTrail trail(&player);
+    MediaPlayerTrail trail(&player);
     player.setNotifyInterval(kQuietIntervalMs);
     player.addToPlaylist({m_media, "b.mp4", "c.mp4"});
     QCOMPARE(player.currentMediaUrl(), m_media);
@@ -472,7 +442,7 @@ void tst_ZegoMediaPlayer::kitEndAndStopEndThePlayOnce()
 {
     QFETCH(bool, stopEvent);
     QFETCH(bool, paused);
-    SignalTrail *trail = nullptr;
+    MediaPlayerTrail *trail = nullptr;
     const std::unique_ptr<ZegoMediaPlayer> player = playingPlayer(&trail);
     QVERIFY(player);
     if (paused)
@@ -501,7 +471,7 @@ void tst_ZegoMediaPlayer::kitEndAndStopEndThePlayOnce()
 void tst_ZegoMediaPlayer::playErrorKeepsTheState()
 {
     ZegoMediaPlayer player;
-    SignalTrail trail(&player);
+    MediaPlayerTrail trail(&player);
     player.addToPlaylist({TestEnvironment::root() + "/media/missing.mp4"});
     player.play();
     QSignalSpy errors(&player, &MediaPlayer::signal_error);

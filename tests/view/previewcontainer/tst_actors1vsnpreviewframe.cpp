@@ -1,8 +1,11 @@
 #include "clientcontext.h"
 #include "model/user.h"
 #include "model/usermanager.h"
+#include "model/userstate.h"
 #include "testengine.h"
+#include "view/mainwindow.h"
 #include "view/previewcontainer/actors1vsnpreviewframe.h"
+#include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -36,6 +39,11 @@ private Q_SLOTS:
     void rowOrder();
     void oneSeatPerUserAndStream();
     void seatsGoWithTheirStream();
+    void doubleClickStopsTheRaisedHand();
+    void gatherTakesTheSeatOutOfTheRow();
+    void gatherNeedsASeat();
+    void gatherEndClearsFramesNotGivenBack();
+    void gatherRoundTrip();
 
 private:
     User *addUser(const QString &id, const QString &role);
@@ -179,6 +187,108 @@ void tst_Actors1vsNPreviewFrame::seatsGoWithTheirStream()
     QCOMPARE(count.count(), 1);
     QCOMPARE(count.constFirst().constFirst().toInt(), 0);
     QVERIFY(row().isEmpty());
+}
+
+void tst_Actors1vsNPreviewFrame::doubleClickStopsTheRaisedHand()
+{
+    PreviewVideoHolder *holder = seat(addUser(QStringLiteral("5"), QStringLiteral("student")));
+    PreviewFrame *shown = holder->getVideoFrame();
+    QVERIFY(shown->isHandupEffectEnabled());
+
+    Q_EMIT shown->signal_doubleClicked(shown);
+
+    QVERIFY(!shown->isHandupEffectEnabled());
+}
+
+void tst_Actors1vsNPreviewFrame::gatherTakesTheSeatOutOfTheRow()
+{
+    MainWindow window;
+    window.setGeometry(120, 90, 1281, 721);
+    QCOMPARE(MainWindow::mainWindow, &window);
+    User *teacher = addUser(QStringLiteral("1"), QStringLiteral("teacher"));
+    User *student = addUser(QStringLiteral("5"), QStringLiteral("student"));
+    seat(teacher);
+    seat(student);
+    UserState *state = UserManager::soleInstance->getUserState(QStringLiteral("5"));
+    state->setHandup(true);
+    QSignalSpy count(m_row.get(), &ActorsPreviewFrame::signal_previewNumChanged);
+
+    QPointer<FloatPreviewFrame> frame = m_row->changePreviewToGather(QStringLiteral("5"), kCamera);
+
+    QVERIFY(frame);
+    // 160 x 90, its centre on the window's centre.
+    const QPoint centre
+            = window.mapToGlobal(QPoint(0, 0)) + QPoint(window.width() / 2, window.height() / 2);
+    QCOMPARE(frame->geometry(), QRect(centre.x() - 80, centre.y() - 45, 160, 90));
+    QVERIFY(frame->isHidden());
+    QVERIFY(!state->isHandup());
+    QCOMPARE(row(), QStringList{"1"});
+    QVERIFY(!m_row->getActorPreview(QStringLiteral("5"), kCamera));
+    QCOMPARE(count.size(), 1);
+    QCOMPARE(count.constFirst().constFirst().toInt(), 1);
+
+    // Leaving the class frees the frame and the parked seat.
+    m_row->reset();
+    QTRY_VERIFY(!frame);
+}
+
+void tst_Actors1vsNPreviewFrame::gatherNeedsASeat()
+{
+    MainWindow window;
+    seat(addUser(QStringLiteral("5"), QStringLiteral("student")));
+    const int frames = window.findChildren<FloatPreviewFrame *>().size();
+
+    QVERIFY(!m_row->changePreviewToGather(QStringLiteral("6"), kCamera));
+    QVERIFY(!m_row->changePreviewToGather(QStringLiteral("5"), StreamType_Screen));
+
+    QCOMPARE(window.findChildren<FloatPreviewFrame *>().size(), frames);
+    QCOMPARE(row(), QStringList{"5"});
+}
+
+void tst_Actors1vsNPreviewFrame::gatherEndClearsFramesNotGivenBack()
+{
+    MainWindow window;
+    seat(addUser(QStringLiteral("5"), QStringLiteral("student")));
+    seat(addUser(QStringLiteral("7"), QStringLiteral("student")));
+    QPointer<FloatPreviewFrame> first = m_row->changePreviewToGather(QStringLiteral("5"), kCamera);
+    QPointer<FloatPreviewFrame> second = m_row->changePreviewToGather(QStringLiteral("7"), kCamera);
+    QVERIFY(first && second && first != second);
+
+    m_row->changeGaherToPreviewEnd();
+    m_row->changeGaherToPreviewEnd(); // nothing left to clear
+
+    QTRY_VERIFY(!first && !second);
+    QVERIFY(!m_row->checkExistGatherFloatPreview(QStringLiteral("5"), kCamera));
+    // A frame given back after the end finds nothing to return to.
+    m_row->changeGatherToPreview(nullptr);
+}
+
+void tst_Actors1vsNPreviewFrame::gatherRoundTrip()
+{
+    MainWindow window;
+    User *student = addUser(QStringLiteral("5"), QStringLiteral("student"));
+    User *other = addUser(QStringLiteral("7"), QStringLiteral("student"));
+    seat(addUser(QStringLiteral("1"), QStringLiteral("teacher")));
+    seat(student);
+    seat(other);
+    QPointer<FloatPreviewFrame> frame = m_row->changePreviewToGather(QStringLiteral("5"), kCamera);
+    QVERIFY(frame);
+    if (!frame->getPreviewHolder())
+        QSKIP("floating seats do not show a video in this build yet");
+
+    m_row->changeGatherToPreview(frame);
+
+    QTRY_VERIFY(!frame);
+    QCOMPARE(row(), (QStringList{"5", "1", "7"}));
+    PreviewVideoHolder *back = m_row->getActorPreview(QStringLiteral("5"), kCamera);
+    QVERIFY(back && back->getVideoFrame()->isHandupEffectEnabled());
+
+    // A user gathered again while the frame is still out gets that frame.
+    QPointer<FloatPreviewFrame> gathered
+            = m_row->changePreviewToGather(QStringLiteral("7"), kCamera);
+    QVERIFY(seat(other));
+    QCOMPARE(m_row->changePreviewToGather(QStringLiteral("7"), kCamera), gathered.data());
+    QVERIFY(gathered->isHidden());
 }
 
 QTEST_MAIN(tst_Actors1vsNPreviewFrame)

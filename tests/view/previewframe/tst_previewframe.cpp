@@ -69,6 +69,10 @@ private Q_SLOTS:
 
     void layersFollowTheSeat_data();
     void layersFollowTheSeat();
+    void layersFollowTheSeatsVisibility_data();
+    void layersFollowTheSeatsVisibility();
+    void hiddenForAMomentShowsNothing();
+    void foregroundWindowFollowsTheSeat();
     void overlayPicturesShip_data();
     void overlayPicturesShip();
     void overlayIconFollowsThePanelWidth_data();
@@ -79,6 +83,8 @@ private Q_SLOTS:
     void seatStateTable();
     void iconAndTextApplyOnceUntilHidden();
     void gatherOverlayHasOnlyThePanel();
+    void rollCallBorderAndGroupStrip_data();
+    void rollCallBorderAndGroupStrip();
     void seatStateNeedsATeacherOrAStudent_data();
     void seatStateNeedsATeacherOrAStudent();
     void shareScreenKeepsTheCameraHint_data();
@@ -208,6 +214,111 @@ void tst_PreviewFrame::layersFollowTheSeat()
     QCOMPARE(foreground->objectName(), QStringLiteral("VideoForegroundFrame"));
     QCOMPARE(seat->getSeatStatusFrame()->size(), canvas.size());
     QCOMPARE(seat->objectName(), QStringLiteral("previewFrame"));
+}
+
+void tst_PreviewFrame::layersFollowTheSeatsVisibility_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("foreground");
+    QTest::addColumn<bool>("canvasShown");
+    QTest::addColumn<bool>("foregroundShown");
+
+    QTest::newRow("both") << true << true << true << true;
+    QTest::newRow("video without overlays") << true << false << true << false;
+    QTest::newRow("no video") << false << true << false << false;
+}
+
+void tst_PreviewFrame::layersFollowTheSeatsVisibility()
+{
+    QFETCH(bool, video);
+    QFETCH(bool, foreground);
+    QFETCH(bool, canvasShown);
+    QFETCH(bool, foregroundShown);
+    PreviewFrame *seat = shownSeat(QSize(320, 180));
+    QVERIFY(seat);
+    QWidget *canvas = seat->getVideoCanvas();
+    QWidget *layer = seat->foregroundLayer();
+
+    seat->setVideoAvail(video, foreground);
+    QCOMPARE(!canvas->isHidden(), canvasShown);
+    QCOMPARE(!layer->isHidden(), foregroundShown);
+
+    // Hidden with the seat, back with it as far as the seat allows them.
+    seat->hide();
+    QVERIFY(canvas->isHidden() && layer->isHidden());
+    seat->setGeometry(20, 20, 200, 100);
+    seat->show();
+    QCOMPARE(!canvas->isHidden(), canvasShown);
+    QCOMPARE(!layer->isHidden(), foregroundShown);
+    // Showing lays out only a seat that shows its video.
+    QCOMPARE(seat->lastSize(), video ? QSize(200, 100) : QSize(320, 180));
+}
+
+void tst_PreviewFrame::hiddenForAMomentShowsNothing()
+{
+    PreviewFrame *seat = shownSeat(QSize(320, 180));
+    QVERIFY(seat);
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    seat->showImage(&red, 0, 0, 0, 0);
+    const QPoint centre = seat->geometry().center();
+    const auto shownAtCentre = [&] {
+        return m_window->grab().toImage().pixelColor(centre);
+    };
+    seat->hide();
+    const QColor withoutSeat = shownAtCentre();
+    seat->show();
+    const QColor withSeat = shownAtCentre();
+    QVERIFY(withSeat != withoutSeat);
+
+    seat->hideMeTemporary();
+    QCOMPARE(shownAtCentre(), withoutSeat);
+
+    seat->recoverFromHide();
+    QCOMPARE(shownAtCentre(), withSeat);
+}
+
+void tst_PreviewFrame::foregroundWindowFollowsTheSeat()
+{
+    const QPoint offset(10, 6);
+    auto *seat = new PreviewFrame(m_window.get(), true);
+    seat->setCanvasOffset(offset);
+    seat->setGeometry(20, 20, 320, 180);
+    m_window->show();
+    seat->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    VideoForegroundFrame *layer = seat->foregroundLayer();
+    QVERIFY(layer->isWindowLayer() && layer->isWindow());
+    QVERIFY(layer->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(layer->size(), QSize(300, 174));
+    QTRY_COMPARE(layer->pos(), seat->mapToGlobal(offset));
+
+    seat->move(60, 50);
+    QTRY_COMPARE(layer->pos(), seat->mapToGlobal(offset));
+
+    // The pointer on the window is the seat's pointer too, and still the
+    // window's.
+    QSignalSpy drags(seat, &PreviewFrame::signal_onDragingStart);
+    QSignalSpy doubleClicks(seat, &PreviewFrame::signal_doubleClicked);
+    sendMouse(layer, QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton);
+    sendMouse(layer, QEvent::MouseMove, QPoint(40, 50), Qt::LeftButton);
+    sendMouse(layer, QEvent::MouseButtonRelease, QPoint(40, 50), Qt::LeftButton);
+    sendMouse(layer, QEvent::MouseButtonDblClick, QPoint(40, 50), Qt::LeftButton);
+    QCOMPARE(drags.count(), 1);
+    QCOMPARE(doubleClicks.count(), 1);
+
+    // Only a window is raised and lowered with the window layer.
+    QWidget child(seat);
+    layer->bindWindow(&child);
+    QCOMPARE(layer->boundWindow(), nullptr);
+    QWidget window;
+    layer->bindWindow(&window);
+    QCOMPARE(layer->boundWindow(), &window);
+    // A plain child layer binds nothing.
+    PreviewFrame *plain = shownSeat(QSize(160, 90));
+    QVERIFY(plain);
+    plain->foregroundLayer()->bindWindow(&window);
+    QCOMPARE(plain->foregroundLayer()->boundWindow(), nullptr);
 }
 
 void tst_PreviewFrame::overlayPicturesShip_data()
@@ -378,6 +489,38 @@ void tst_PreviewFrame::gatherOverlayHasOnlyThePanel()
     QCOMPARE(overlay->currentIconName(), QStringLiteral("previewSeatIcon"));
     QVERIFY(overlay->panel()->isVisible());
     QCOMPARE(overlay->icon()->size(), QSize(60, 48));
+}
+
+void tst_PreviewFrame::rollCallBorderAndGroupStrip_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("border");
+
+    QTest::newRow("picked") << true
+                            << "QFrame{background-color: rgba(0,0,0,0);border:2px solid #FD9F22; }";
+    QTest::newRow("highlight over")
+            << false << "QFrame{background-color: rgba(0,0,0,0);border:none;}";
+}
+
+void tst_PreviewFrame::rollCallBorderAndGroupStrip()
+{
+    QFETCH(bool, on);
+    auto *overlay = shownOverlay<PreviewSeatStatusFrame>(QSize(320, 180));
+    QVERIFY(overlay);
+    overlay->showSeat(true);
+    overlay->showRandomRollCallStyle(!on);
+
+    overlay->showRandomRollCallStyle(on);
+    overlay->updateGroupColor(QStringLiteral("#FF847A"));
+
+    QTEST(overlay->rollCallFrame()->styleSheet(), "border");
+    QCOMPARE(overlay->rollCallFrame()->size(), overlay->size());
+    // The picked seat's border lies above the dark panel.
+    if (on)
+        QCOMPARE(overlay->childAt(10, 10), overlay->rollCallFrame());
+    QCOMPARE(overlay->groupStrip()->styleSheet(), QStringLiteral("background-color:#FF847A;"));
+    QVERIFY(overlay->groupStrip()->isVisible());
+    QCOMPARE(overlay->groupStrip()->geometry(), QRect(0, 0, 320, 2));
 }
 
 void tst_PreviewFrame::seatStateNeedsATeacherOrAStudent_data()

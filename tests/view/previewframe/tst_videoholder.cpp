@@ -52,6 +52,7 @@ private Q_SLOTS:
     void canvasIsPaintedAfterItsFirstPaint();
     void renderPlaysIntoTheSeat_data();
     void renderPlaysIntoTheSeat();
+    void seatShowsTheDevicesAsTheyAre_data();
     void seatShowsTheDevicesAsTheyAre();
     void deviceStatusReachesOnlyItsSeat_data();
     void deviceStatusReachesOnlyItsSeat();
@@ -161,29 +162,57 @@ void tst_VideoHolder::renderPlaysIntoTheSeat()
     QCOMPARE(rendered.count(), 1);
 }
 
+void tst_VideoHolder::seatShowsTheDevicesAsTheyAre_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("devicesShown");
+
+    QTest::newRow("remote stream") << int(VideoSourcePlayer) << true;
+    // The board hands the camera its canvas itself: render starts nothing.
+    QTest::newRow("own camera") << int(VideoSourceCapture) << true;
+    // A fixed seat taken before its user publishes shows no devices.
+    QTest::newRow("empty fixed seat") << int(VideoSourceNone) << false;
+}
+
 void tst_VideoHolder::seatShowsTheDevicesAsTheyAre()
 {
+    QFETCH(int, source);
+    QFETCH(bool, devicesShown);
     deviceStatus(QStringLiteral("s1"), StreamType_Audio, StreamDeviceStatus_Failed);
     deviceStatus(QStringLiteral("s1"), StreamType_Video, StreamDeviceStatus_Muted);
     TestPlayerAdapter player(kCameraAndMicrophone);
+    TestCameraAdapter camera;
+    QObject *stream = nullptr;
+    if (source == VideoSourcePlayer)
+        stream = &player;
+    else if (source == VideoSourceCapture)
+        stream = &camera;
     auto *seat = new PreviewFrame(m_window.get(), false);
     seat->resize(320, 180);
     PreviewVideoHolder holder(
-            student("s1"), VideoSourcePlayer, &player, nullptr, kCameraAndMicrophone, false);
+            student("s1"), VideoSourceType(source), stream, nullptr, kCameraAndMicrophone, false);
     holder.setVideoFrame(seat);
     QSignalSpy statuses(&holder, &VideoHolder::signal_streamDeviceStatusUpdated);
+    QSignalSpy rendered(&holder, &VideoHolder::signal_rendered);
 
     holder.render();
 
+    QCOMPARE(rendered.count(), 1);
+    QCOMPARE(camera.previewFrame(), nullptr);
+    PreviewSeatStatusFrame *overlay = seat->getSeatStatusFrame();
+    if (!devicesShown) {
+        QVERIFY(statuses.isEmpty());
+        QVERIFY(overlay->panel()->isHidden());
+        return;
+    }
     // The microphone first, then the camera.
     QCOMPARE(told(statuses),
              (QList<QPair<int, int>>{{StreamType_Audio, StreamDeviceStatus_Failed},
                                      {StreamType_Video, StreamDeviceStatus_Muted}}));
     // A closed camera covers the video with the user's name.
-    PreviewSeatStatusFrame *overlay = seat->getSeatStatusFrame();
     QVERIFY(!overlay->panel()->isHidden());
     QCOMPARE(overlay->currentText(), QStringLiteral("Tom"));
-    QCOMPARE(seat->getDeviceHintSource(), VideoSourcePlayer);
+    QCOMPARE(seat->getDeviceHintSource(), VideoSourceType(source));
 
     deviceStatus(QStringLiteral("s1"), StreamType_Video, StreamDeviceStatus_Normal);
     QVERIFY(overlay->panel()->isHidden());

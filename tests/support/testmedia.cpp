@@ -1,0 +1,77 @@
+#include "testmedia.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gst/gst.h>
+
+namespace {
+
+const GstClockTime kEncodeTimeout = 30 * GST_SECOND;
+
+// Runs the encoding elements into the file until the end of the stream, and
+// answers the file when it was written.
+QString encode(const QString &elements, const QString &path)
+{
+    gst_init(nullptr, nullptr);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray description = (elements + QStringLiteral(" ! filesink name=out")).toUtf8();
+    GError *parseError = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.constData(), &parseError);
+    if (parseError) {
+        qWarning() << "TestMedia: cannot build" << description << parseError->message;
+        g_error_free(parseError);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return {};
+    }
+    // Set as a property, so that no character of the path is read as syntax.
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(sink, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, kEncodeTimeout, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (!finished) {
+        GError *error = nullptr;
+        if (message)
+            gst_message_parse_error(message, &error, nullptr);
+        qWarning() << "TestMedia: cannot encode" << path << (error ? error->message : "time-out");
+        if (error)
+            g_error_free(error);
+    }
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return finished ? path : QString();
+}
+
+} // namespace
+
+namespace TestMedia {
+
+QString writeTone(const QString &path, int durationMs)
+{
+    // Buffers of 441 samples: 10 ms each.
+    return encode(QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441"
+                                 " ! audio/x-raw,format=S16LE,rate=44100,channels=1 ! wavenc")
+                          .arg(qMax(1, durationMs / 10)),
+                  path);
+}
+
+QString writeColourBars(const QString &path, int durationMs)
+{
+    return encode(QStringLiteral("videotestsrc num-buffers=%1"
+                                 " ! video/x-raw,width=160,height=120,framerate=25/1"
+                                 " ! vp8enc deadline=1 ! webmmux")
+                          .arg(qMax(1, durationMs / 40)),
+                  path);
+}
+
+} // namespace TestMedia

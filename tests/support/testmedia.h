@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+/*
+ * Small media files made by GStreamer's encoders at test time, so player
+ * tests play real media without files in the repository. Each returns the
+ * file's path, or an empty text (with the reason logged) when the file could
+ * not be made. Blocking: a file of a few seconds takes well under a second.
+ */
+namespace TestMedia {
+
+// A sine tone as 16-bit mono WAV at 44100 Hz, about durationMs long.
+QString writeTone(const QString &path, int durationMs);
+// The SMPTE colour bars as VP8 in WebM, 160 x 120 at 25 frames a second,
+// without sound, about durationMs long.
+QString writeColourBars(const QString &path, int durationMs);
+
+} // namespace TestMedia
