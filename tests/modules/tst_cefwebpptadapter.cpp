@@ -139,7 +139,7 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
     inPage(player.get(), QStringLiteral("nextPage(), 1"));
     QTRY_COMPARE_WITH_TIMEOUT(moved.size(), 1, kBrowserWaitMs);
     QCOMPARE(moved.constFirst(), QVariantList({2, 0}));
-    QCOMPARE(player->currentPage(), 2);
+    QCOMPARE(player->getCurrentPageIndex(), 2);
 
     // A turn to where the page stands runs nothing; another one turns it.
     player->toPage(2, 0);
@@ -147,7 +147,7 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
     QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
                               QVariant(QStringLiteral("gotoSlide(3)")),
                               kBrowserWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(player->currentPage(), 4, kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 4, kBrowserWaitMs);
 }
 
 void tst_CefWebPPTAdapter::studentCopyTurnsOnceLoaded()

@@ -165,13 +165,7 @@ private:
 
 void tst_ScribbleSync::initTestCase()
 {
-    const auto user = [](const char *id, const char *login, const char *role) {
-        return QJsonObject{{"id", id},
-                           {"login", login},
-                           {"password", QStringLiteral("pw-%1").arg(login)},
-                           {"name", login},
-                           {"role", role}};
-    };
+    const auto user = &ClassServerRun::seedUser;
     const QJsonObject seed{{"users",
                             QJsonArray{user(kTeacher, "teacher", "teacher"),
                                        user(kStudent, "student", "student"),
@@ -185,7 +179,7 @@ void tst_ScribbleSync::initTestCase()
                                                    {"minutes", 60}}}}};
     QVERIFY(m_server.start(seed));
     for (const char *login : {"teacher", "student", "outsider"}) {
-        m_tokens.insert(login, m_server.logIn(login, QStringLiteral("pw-%1").arg(login)));
+        m_tokens.insert(login, m_server.logIn(login));
         QVERIFY(!m_tokens.value(login).isEmpty());
     }
     m_library.setFileName(QCoreApplication::applicationDirPath()

@@ -54,6 +54,26 @@ ClassServerRun::ClassServerRun()
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+QJsonObject ClassServerRun::demonstrationSeed()
+{
+    return {{"users",
+             QJsonArray{QJsonObject{{"id", kDemoTeacher},
+                                    {"login", "teacher"},
+                                    {"password", "pw-t"},
+                                    {"name", "Ms Lin"},
+                                    {"role", "teacher"}},
+                        QJsonObject{{"id", kDemoStudent},
+                                    {"login", "student"},
+                                    {"password", "pw-s"},
+                                    {"name", "Tom"},
+                                    {"role", "student"}}}},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kDemoClass},
+                                    {"title", "Demonstration"},
+                                    {"teacher", kDemoTeacher},
+                                    {"students", QJsonArray{kDemoStudent}}}}}};
+}
+
 ClassServerRun::~ClassServerRun()
 {
     stop();
@@ -170,6 +190,20 @@ ClassServerRun::Reply ClassServerRun::get(const QString &pathAndQuery, const QSt
 {
     QNetworkAccessManager manager;
     return finish(manager.get(requestFor(m_baseUrl + pathAndQuery, token)));
+}
+
+QJsonObject ClassServerRun::seedUser(const char *id, const char *login, const char *role)
+{
+    return QJsonObject{{"id", id},
+                       {"login", login},
+                       {"password", QStringLiteral("pw-%1").arg(login)},
+                       {"name", login},
+                       {"role", role}};
+}
+
+QString ClassServerRun::logIn(const char *login) const
+{
+    return logIn(QString::fromUtf8(login), QStringLiteral("pw-%1").arg(login));
 }
 
 QString ClassServerRun::logIn(const QString &login, const QString &password) const

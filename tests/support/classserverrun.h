@@ -36,6 +36,13 @@ public:
     ClassServerRun();
     ~ClassServerRun();
 
+    // A class like the demonstration's: the teacher "teacher"/"pw-t" (Ms Lin)
+    // and the student "student"/"pw-s" (Tom) in "Demonstration".
+    static constexpr const char *kDemoTeacher = "1001";
+    static constexpr const char *kDemoStudent = "2001";
+    static constexpr const char *kDemoClass = "3001";
+    static QJsonObject demonstrationSeed();
+
     // Starts the server seeded with that JSON and waits for its addresses.
     bool start(const QJsonObject &seed) { return start(seed, Options()); }
     bool start(const QJsonObject &seed, const Options &options);
@@ -70,6 +77,10 @@ public:
     QString launchLink(const QString &token) const;
     // The token of a page log-in; empty when it is refused.
     QString logIn(const QString &login, const QString &password) const;
+    // A user for the seed, named by its login, with the password "pw-" and
+    // its login; and that user's log-in.
+    static QJsonObject seedUser(const char *id, const char *login, const char *role);
+    QString logIn(const char *login) const;
     // A mosquitto_sub of the user (with its newest token) on those topics of
     // the server's broker, once the broker granted them; each message a line
     // of its topic and payload. Null when it did not subscribe.

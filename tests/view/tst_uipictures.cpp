@@ -59,7 +59,9 @@ bool resolves(const QString &path)
     const QString file = resourcePath(path);
     if (file.endsWith(QLatin1String(".pnga")))
         return PngaAnimation().load(file);
-    return QFileInfo::exists(file) && QImageReader(file).canRead();
+    // A style names some pictures without their suffix: the image reader
+    // then tries each format's suffix, as the style's loading does.
+    return QImageReader(file).canRead();
 }
 
 // The widget's place among its parents, as object names (or class names).

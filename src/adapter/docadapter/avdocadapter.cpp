@@ -31,7 +31,7 @@ QWidget *AVDocAdapter::createView(QWidget *host)
 {
     Q_UNUSED(host)
     // A window of its own: the boards place it over the host frame.
-    AVPlayerBaseView *window = getDocType() == DocType::Video
+    AVPlayerBaseView *window = getTypeId() == DocType::Video
                                        ? new VideoPlayerView(nullptr, m_playerController)
                                        : new AVPlayerBaseView(nullptr, m_playerController);
     window->setWindowFlag(Qt::Tool);

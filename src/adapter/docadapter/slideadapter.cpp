@@ -1,5 +1,10 @@
 #include "adapter/docadapter/slideadapter.h"
 
+#include "adapter/imsession/onlinedocsession.h"
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -15,14 +20,19 @@ SlideAdapter::~SlideAdapter()
     delete m_view.data();
 }
 
-bool SlideAdapter::openPresentationWithBackups(const QString &url, const QStringList &backupUrls)
+bool SlideAdapter::openPresentation(const QString &url)
 {
     if (url.isEmpty())
         return false;
     m_url = url;
-    m_backupUrls = backupUrls;
     m_closed = false;
     return true;
+}
+
+bool SlideAdapter::openPresentationWithBackups(const QString &url, const QStringList &backupUrls)
+{
+    m_backupUrls = backupUrls;
+    return openPresentation(url);
 }
 
 QWidget *SlideAdapter::getView() const
@@ -87,29 +97,64 @@ int SlideAdapter::getContentHeight() const
     return m_view ? m_view->height() : 0;
 }
 
-void SlideAdapter::toPage(int page, int step)
+bool SlideAdapter::toPage(int pageIndex, int stepIndex)
 {
-    m_page = page;
-    m_step = step;
+    m_page = pageIndex;
+    m_step = stepIndex;
+    return true;
 }
 
-void SlideAdapter::scrollByRate(double rate, int page)
+bool SlideAdapter::setJsPenetrateCmd(const QString &command)
+{
+    Q_UNUSED(command)
+    return true;
+}
+
+bool SlideAdapter::scrollTo(int offset)
+{
+    Q_UNUSED(offset)
+    return true;
+}
+
+bool SlideAdapter::scrollByRate(double rate, int pageIndex)
 {
     m_scrollRate = rate;
-    m_page = page;
+    m_page = pageIndex;
+    return true;
 }
 
-void SlideAdapter::simulatedMouseEvent(
+bool SlideAdapter::simulatedMouseEvent(
         const QString &uid, const QString &name, int type, int x, int y, int w, int h, bool isSelf)
 {
     Q_UNUSED(type)
     Q_UNUSED(isSelf)
     if (!m_simulatedMouseEnabled || w <= 0 || h <= 0)
-        return;
+        return true;
     const int width = getContentWidth();
     const int height = getContentHeight();
     m_remotePointer = QPoint(int(qint64(x) * width / w), int(qint64(y) * height / h));
     m_remotePointerOwner = name.isEmpty() ? uid : name;
+    return true;
+}
+
+bool SlideAdapter::enableSimulatedMouseEvent(bool enable)
+{
+    m_simulatedMouseEnabled = enable;
+    return true;
+}
+
+void SlideAdapter::requestSync(const QString &kind)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    const ClassEntry *entry = context ? context->currentClass : nullptr;
+    if (!entry)
+        return;
+    const QString teacherId = entry->teacherId;
+    if (teacherId.isEmpty())
+        return;
+    const User *self = context->currentUser.data();
+    if (OnlineDocSession *session = OnlineDocSession::instance())
+        session->requestDocSync(m_docId, kind, self ? self->id : QString(), teacherId);
 }
 
 bool SlideAdapter::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "model/classtypes.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -41,46 +42,63 @@ public:
     ~SlideAdapter() override;
 
     QString getDocID() const { return m_docId; }
-    virtual DocType::Type getDocType() const { return m_type; }
-    // What a web courseware page shows (DocType::SlideKind); 0 for others.
-    virtual int getSlideDocType() const { return DocType::SlideKind_Unknown; }
-    // Audio and video play in a window of their own.
-    virtual bool isIsolatedWindow() const { return false; }
 
+    // ---- Opening and showing ----
     // Remembers the source; false for an empty url.
+    virtual bool openPresentation(const QString &url);
+    // Opens the first url; the base keeps the backups for the adapters that
+    // can fall back on them.
     virtual bool openPresentationWithBackups(const QString &url, const QStringList &backupUrls);
     QString url() const { return m_url; }
     QStringList backupUrls() const { return m_backupUrls; }
-    virtual void setMediaName(const QString &name) { m_mediaName = name; }
-    QString mediaName() const { return m_mediaName; }
-
     virtual QWidget *getView() const;
     // The frame the adapter was made for; null when none.
     QWidget *hostFrame() const;
+    virtual void replay() {}
+    // Loads the document again from its source.
+    virtual void refresh() {}
+    // Fits the view to its frame; event may be null.
+    virtual void resize(QResizeEvent *event);
     virtual void show();
     virtual void hide();
     // Closes the document: the view goes away; the adapter stays usable as
     // a record.
     virtual void close();
-    // Loads the document again from its source.
-    virtual void refresh() {}
-    // Fits the view to its frame; event may be null.
-    virtual void resize(QResizeEvent *event);
-    virtual int getContentWidth() const;
-    virtual int getContentHeight() const;
+    virtual bool opened() const { return true; }
 
-    virtual void toPage(int page, int step);
-    int currentPage() const { return m_page; }
-    int currentStep() const { return m_step; }
-    virtual void scrollByRate(double rate, int page);
-    virtual double getCurrentScrollRate() const { return m_scrollRate; }
+    // ---- Pages, from 1, and scrolling ----
+    virtual bool toFirstPage() { return true; }
+    virtual bool toPreviousPage() { return true; }
+    virtual bool toNextPage() { return true; }
+    virtual bool toLastPage() { return true; }
+    // Keeps the page and step turned to.
+    virtual bool toPage(int pageIndex, int stepIndex);
     // A courseware page-script command relayed from another participant.
-    virtual void setJsPenetrateCmd(const QString &command) { Q_UNUSED(command) }
+    virtual bool setJsPenetrateCmd(const QString &command);
+    virtual bool scrollTo(int offset);
+    // Keeps the rate (0 top, 1 bottom) and the page.
+    virtual bool scrollByRate(double rate, int pageIndex);
+    // The page and step last turned to; 0 before any turn.
+    virtual int getCurrentPageIndex() const { return m_page; }
+    virtual int getCurrentStepIndex() const { return m_step; }
+    virtual double getCurrentScrollRate() const { return m_scrollRate; }
+    virtual int getPageCount() const { return 0; }
+    // A JSON array of the pages; empty for documents that do not list them.
+    virtual QString getPagesInfo() const { return QStringLiteral("[]"); }
+    virtual QString getOriginalDocUrl() const { return QString(); }
+    virtual QString getOpenFinalDocUrl() const { return QString(); }
+    virtual QString getSlideNotes() const { return QString(); }
+    // What a web courseware page says it shows ("pdf", "web_ppt" ...).
+    virtual QString getSlideType() const { return QString(); }
+    // The page has to be asked where it stands from time to time.
+    virtual bool needCheckPageTimely() const { return false; }
+    virtual bool reservedQuery() const { return true; }
 
+    // ---- Others' pointers ----
     // Shows another participant's pointer: (x, y) in a view of w x h is
     // mapped onto this view. Ignored while replays are disabled or when w or
     // h is not positive.
-    virtual void simulatedMouseEvent(const QString &uid,
+    virtual bool simulatedMouseEvent(const QString &uid,
                                      const QString &name,
                                      int type,
                                      int x,
@@ -88,17 +106,56 @@ public:
                                      int w,
                                      int h,
                                      bool isSelf);
-    void enableSimulatedMouseEvent(bool enable) { m_simulatedMouseEnabled = enable; }
+    virtual bool enableSimulatedMouseEvent(bool enable);
     // Where the last replayed pointer stands in this view, and whose it is;
     // a null point before the first replay.
     QPoint remotePointer() const { return m_remotePointer; }
     QString remotePointerOwner() const { return m_remotePointerOwner; }
 
+    // Audio and video play in a window of their own.
+    virtual bool isIsolatedWindow() const { return false; }
+    virtual void setMediaName(const QString &name) { m_mediaName = name; }
+    QString mediaName() const { return m_mediaName; }
+    virtual int getContentHeight() const;
+    virtual int getContentWidth() const;
+    virtual int getContentScrollPosition() const { return 0; }
+
     // The page-control bar of the document, for those that have one.
     virtual void showContrlBar(bool show) { Q_UNUSED(show) }
     virtual void setContrlBarParent(QWidget *parent) { Q_UNUSED(parent) }
 
+    // The kind of adapter (DocType::Type of the documents it serves), and
+    // the kind of document as the rest of the system files it: a web
+    // courseware page may turn out to be a PDF or Word document.
+    virtual int getTypeId() const { return m_type; }
+    virtual int getDocType() const { return getTypeId(); }
+    // A web courseware page that scrolls rather than turns (PDF, Word and
+    // question pages): its scroll position travels with its page.
+    bool isScrolledWebDocument() const
+    {
+        return getTypeId() == DocType::WebPage && DocType::isScrolledSlideKind(getDocType());
+    }
+
+    // Sends the page's interaction state to target; installs the page's
+    // listener. For web courseware pages.
+    virtual void syncJsStatus(const QString &target) { Q_UNUSED(target) }
+    virtual void injectJsCallback() {}
+
+    // Asks the class's teacher for a fresh state of this document.
+    void requestSync(const QString &kind);
+
 Q_SIGNALS:
+    // A failure the user or the log should see.
+    void signal_exception(int code, QString source, QString desc, QString help);
+    // The document finished opening (true) or is about to be reloaded.
+    void signal_slideOpened(bool successed);
+    void signal_slideOpenFailed();
+    void signal_slideWillEnd();
+    void signal_mouseEvent(QEvent::Type type, QPoint pos, QSize rect);
+    // The page's slide type became known: getDocType may have changed.
+    void signal_subTypeUpdate();
+    // A load attempt ended, successfully or not.
+    void signal_loadend();
     // Pointer input on the view: QEvent type, point, view size.
     void signal_mouseClickedEvent(int type, QPoint point, QSize rect);
     // The document itself moved to this page (from 1) and step, as a page

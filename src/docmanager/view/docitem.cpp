@@ -129,7 +129,7 @@ SlideAdapter *DocItem::getSlideAdapter() const
 
 int DocItem::getCurrentPageIndex() const
 {
-    return m_adapter->currentPage();
+    return m_adapter->getCurrentPageIndex();
 }
 
 bool DocItem::isIsolatedWindow() const
@@ -201,15 +201,15 @@ void DocItem::synchronizeControl(const QString &userId)
                                         player->getCurrentPlaybackRate());
         return;
     }
-    int page = m_adapter->currentPage();
-    int step = m_adapter->currentStep();
+    int page = m_adapter->getCurrentPageIndex();
+    int step = m_adapter->getCurrentStepIndex();
     // Web courseware numbers its pages from 1.
     if (m_type == DocType::WebPage && page < 1) {
         page = 1;
         step = 0;
     }
     session->gotoDocPage(m_docId, page, step, userId);
-    if (DocType::isScrolledSlideKind(m_adapter->getSlideDocType()))
+    if (m_adapter->isScrolledWebDocument())
         session->docPageScroll(m_docId, page, m_adapter->getCurrentScrollRate(), userId);
     // The courseware page's own state (answers given, pieces moved).
     if (auto *courseware = qobject_cast<CefWebPPTAdapterAsync *>(m_adapter))

@@ -6,6 +6,7 @@
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "utils/credentialmask.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -125,11 +126,36 @@ void CefWebPPTAdapter::onDocSendMessage(const QString &msg, const QString &body)
         m_bridge->onDocSendMessage(msg, body);
 }
 
-void CefWebPPTAdapter::setJsPenetrateCmd(const QString &command)
+bool CefWebPPTAdapter::setJsPenetrateCmd(const QString &command)
 {
     const QString script = m_slideJsApi->setJsPenetrateCmd(command);
     if (m_bridge && !script.isEmpty())
         m_bridge->eval(script);
+    return true;
+}
+
+namespace {
+// Interactive courseware, as the document list files it.
+constexpr int kIcourseDocType = 11;
+} // namespace
+
+int CefWebPPTAdapter::docTypeOfSlideType(const QString &slideType, int typeId)
+{
+    static const QHash<QString, int> kinds{
+            {QStringLiteral("web_ppt"), DocType::WebPage},
+            {QStringLiteral("pdf"), DocType::SlideKind_Pdf},
+            {QStringLiteral("pdf_picture"), DocType::SlideKind_Pdf},
+            {QStringLiteral("word"), DocType::SlideKind_Word},
+            {QStringLiteral("word_picture"), DocType::SlideKind_Word},
+            {QStringLiteral("icourse"), kIcourseDocType},
+            {QStringLiteral("docqs"), DocType::SlideKind_Question},
+    };
+    return kinds.value(slideType, typeId);
+}
+
+int CefWebPPTAdapter::getDocType() const
+{
+    return docTypeOfSlideType(getSlideType(), getTypeId());
 }
 
 void CefWebPPTAdapter::slot_jspenetratecmd(int pageId, int stepId, const QString &command)

@@ -35,10 +35,14 @@ public:
     void show() override;
     void hide() override;
     void close() override;
-    void setJsPenetrateCmd(const QString &command) override;
+    bool setJsPenetrateCmd(const QString &command) override;
+    // By the slide type the page reports, compared exactly; a type the
+    // table does not know leaves the adapter's own.
+    int getDocType() const override;
+    static int docTypeOfSlideType(const QString &slideType, int typeId);
 
     // The address as loaded, with the role parameter.
-    QString getOpenFinalDocUrl() const { return m_openFinalDocUrl; }
+    QString getOpenFinalDocUrl() const override { return m_openFinalDocUrl; }
     bool IsloadCompleted() const { return m_loadCompleted; }
     // Runs window.webAdapter.WebPageShow() or WebPageHide() in the page.
     void notifyWebPageShow(bool shown);

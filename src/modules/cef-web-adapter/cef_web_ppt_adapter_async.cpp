@@ -46,10 +46,10 @@ void CefWebPPTAdapterAsync::onloadFinished()
     if (m_probeStarted)
         return;
     m_probeStarted = true;
-    getSlideType();
+    probeSlideType();
 }
 
-void CefWebPPTAdapterAsync::getSlideType()
+void CefWebPPTAdapterAsync::probeSlideType()
 {
     if (!m_bridge)
         return;
@@ -70,10 +70,11 @@ void CefWebPPTAdapterAsync::slot_updateSlideType(const QString &answer)
     const QString objectName = parts.at(0);
     if (objectName.isEmpty() && m_slideTypeRetries < kSlideTypeRetries) {
         ++m_slideTypeRetries;
-        QTimer::singleShot(kSlideTypeRetryMs, this, &CefWebPPTAdapterAsync::getSlideType);
+        QTimer::singleShot(kSlideTypeRetryMs, this, &CefWebPPTAdapterAsync::probeSlideType);
         return;
     }
     m_slideType = parts.at(1).isEmpty() ? QStringLiteral("icourse") : parts.at(1);
+    Q_EMIT signal_subTypeUpdate();
     m_slideJsApi.reset(WebSlideJsApi::create(objectName));
     if (objectName.isEmpty())
         loadFinishedDone();
@@ -113,7 +114,7 @@ void CefWebPPTAdapterAsync::loadFinishedDone()
 // ---- End of loading ----
 
 // ---- Pages ----
-void CefWebPPTAdapterAsync::toPage(int page, int step)
+bool CefWebPPTAdapterAsync::toPage(int page, int step)
 {
     qCInfo(lcWebCoursewareAsync).noquote()
             << "DocPT:ppt-change-page:pdf-change-page:AdapterAsync:toPage : pageIndex=" << page
@@ -123,11 +124,11 @@ void CefWebPPTAdapterAsync::toPage(int page, int step)
         qCInfo(lcWebCoursewareAsync).noquote()
                 << "DocPT:ppt-change-page:pdf-change-page:toPage pageIndex or stepIndex not valid:"
                 << page << step;
-        return;
+        return false;
     }
     SlideAdapter::toPage(page, step);
     if (page == m_reportedPage && step == m_reportedStep)
-        return;
+        return true;
     if (!teacher && !m_loadCompleted) {
         m_pendingGotoPage = page;
         m_pendingGotoStep = step;
@@ -135,16 +136,17 @@ void CefWebPPTAdapterAsync::toPage(int page, int step)
                 << "DocPT:ppt-change-page:pdf-change-page:toPage not load "
                    "completed,pending_goto_slide_index"
                 << page;
-        return;
+        return true;
     }
     m_pendingGotoPage = -1;
     m_pendingGotoStep = -1;
     const QString script = m_slideJsApi->toPage(page, step, teacher);
     if (!m_bridge || script.isEmpty())
-        return;
+        return true;
     if (teacher)
         Q_EMIT NotificationCenter::instance()->signal_beforeChangeDocPage();
     m_bridge->eval(script);
+    return true;
 }
 
 void CefWebPPTAdapterAsync::slot_pageChanged(int page, int stepCount)
@@ -170,17 +172,6 @@ void CefWebPPTAdapterAsync::notifyPageChanged(int page, int step)
     Q_EMIT signal_updateCurrentPage(page, step);
 }
 
-int CefWebPPTAdapterAsync::getSlideDocType() const
-{
-    if (m_slideType == QLatin1String("pdf") || m_slideType == QLatin1String("pdf_picture"))
-        return DocType::SlideKind_Pdf;
-    if (m_slideType == QLatin1String("word") || m_slideType == QLatin1String("word_picture"))
-        return DocType::SlideKind_Word;
-    if (m_slideType == QLatin1String("docqs"))
-        return DocType::SlideKind_Question;
-    return DocType::SlideKind_Unknown;
-}
-
 void CefWebPPTAdapterAsync::syncJsStatus(const QString &target)
 {
     const QString script = m_slideJsApi->getJsPenetrateCmd();
@@ -192,8 +183,8 @@ void CefWebPPTAdapterAsync::syncJsStatus(const QString &target)
                 const QString state = answer.toString();
                 if (self && answer.type() == QVariant::String && state.size() >= kMinJsStatusLength)
                     Q_EMIT self->signal_jsPenetrateCmd(self->getDocID(),
-                                                       self->currentPage(),
-                                                       self->currentStep(),
+                                                       self->getCurrentPageIndex(),
+                                                       self->getCurrentStepIndex(),
                                                        state,
                                                        target);
             });

@@ -36,16 +36,16 @@ public:
     CefWebPPTAdapterAsync(const QString &docId, QWidget *host, DocType::Type type);
 
     // The address the courseware was opened with.
-    QString getOriginalDocUrl() const { return url(); }
+    QString getOriginalDocUrl() const override { return url(); }
 
     // page counts from 1. A teacher's page is turned at once; a student's
     // once the courseware is loaded. Nothing runs when the page reported
     // that it stands there already.
-    void toPage(int page, int step) override;
-    int getSlideDocType() const override;
+    bool toPage(int page, int step) override;
+    QString getSlideType() const override { return m_slideType; }
     // Asks the page for its interaction state and hands a non-trivial one to
     // target (everyone when empty) with signal_jsPenetrateCmd.
-    void syncJsStatus(const QString &target);
+    void syncJsStatus(const QString &target) override;
 
     // Renders the current page and calls back later, on the GUI thread; never
     // calls back while the courseware has no view, nor once the player is
@@ -63,7 +63,7 @@ protected:
     void slot_stepChanged(int page, int step) override;
 
 private:
-    void getSlideType();
+    void probeSlideType();
     void slot_updateSlideType(const QString &answer);
     void getPageCount();
     void loadFinishedDone();

@@ -6,30 +6,49 @@
 
 class ClassBoard;
 class ClassEntry;
+class StreamSession;
+class User;
 
-// The plug-in context of a class; owned by the application context. The
-// class board tells it of the class's life; the plug-ins are not built yet.
+/*
+ * The plug-in context of a class, through which the class room tells an
+ * extension for one kind of class about the class's life; owned by the
+ * application context, which makes one per current class. The base hears
+ * everything and does nothing with it. GUI thread.
+ */
 class PluginContext : public QObject
 {
+    Q_OBJECT
+
 public:
+    // Keeps the class room's board for the plug-ins, until it is destroyed.
+    virtual void attachClassBoard(ClassBoard *board);
+    // Keeps the stream session once the stream context is ready; announced.
+    virtual void attachStreamSession(StreamSession *session);
+    ClassBoard *classBoard() const;
+    StreamSession *streamSession() const;
+
     virtual void joinClassRoom(const ClassEntry *entry) { Q_UNUSED(entry) }
     // The board asks for the status of the class's room; the answer comes
     // as the hub's class-status or start-class request.
     virtual void checkRoomStatus(const ClassEntry *entry) { Q_UNUSED(entry) }
-    virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
+    virtual void onUserJoined(const User *user) { Q_UNUSED(user) }
     virtual void onClassStarted(const ClassEntry *entry) { Q_UNUSED(entry) }
     virtual void onClassEnd(const ClassEntry *entry) { Q_UNUSED(entry) }
-    // Every online-document command the teacher board accepted.
-    virtual void onRecivedOnlineDocCmd(const QString &msg, const QString &version)
+    virtual void onClassStatusUpdated(const ClassEntry *entry) { Q_UNUSED(entry) }
+    // The total speaking time of the class so far.
+    virtual void onSpeakingTimeChanged(unsigned int total) { Q_UNUSED(total) }
+    // Every online-document command the teacher board received.
+    virtual void onReceivedOnlineDocCmd(const QString &command, const QString &version)
     {
-        Q_UNUSED(msg)
+        Q_UNUSED(command)
         Q_UNUSED(version)
     }
 
-    // Keeps the class room's board for the plug-ins, until it is destroyed.
-    void attachClassBoard(ClassBoard *board);
-    ClassBoard *classBoard() const;
+Q_SIGNALS:
+    void signal_onRecivedInteractiveCmd(const QString &command, const QString &version);
+    void signal_streamSessionAttached(StreamSession *session);
 
 private:
     QPointer<ClassBoard> m_classBoard;
+    QPointer<StreamSession> m_streamSession;
 };

@@ -415,6 +415,7 @@ void ClassBoard::resizeReplayFrame()
 
 void ClassBoard::resizeWhiteboard()
 {
+    resizeWhiteboardPanel();
     resizeScribbleFrame();
 }
 
@@ -430,6 +431,8 @@ void ClassBoard::flipContentToSlide()
         return;
     m_mainContent = 2;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToSlideMode();
 }
 
 void ClassBoard::flipContentToVideo()
@@ -438,6 +441,8 @@ void ClassBoard::flipContentToVideo()
         return;
     m_mainContent = 1;
     ajustClassBoradContentSizeAndPos();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->flipToVideoMode();
 }
 
 void ClassBoard::maskContentFrame(const QString &key, bool largeFont)

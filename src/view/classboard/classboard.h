@@ -600,6 +600,7 @@ public Q_SLOTS:
 protected:
     // Places the whiteboard tool bar over the slide frame.
     void resizeScribbleFrame();
+    void resizeWhiteboardPanel();
 
     // Reports the last reward given to a list of students.
     void reportStudentRewardNum();

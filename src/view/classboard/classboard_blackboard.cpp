@@ -128,7 +128,7 @@ void ClassBoard::saveSingleBlackboard(SlideAdapter *adapter,
         writeSingleBlackboard(m_slideFrame ? m_slideFrame->grab() : QPixmap(), writing, path);
         return;
     }
-    const int page = adapter->currentPage();
+    const int page = adapter->getCurrentPageIndex();
     if (web->isCachedPage(page)) {
         writeSingleBlackboard(QPixmap(web->getCachedPagePath(page)), writing, path);
         return;

@@ -215,6 +215,11 @@ bool ClassBoard::joinClassRoom(const QString &roomId)
     return true;
 }
 
+PluginContext *classboard::pluginContext()
+{
+    return ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
+}
+
 void ClassBoard::checkClassRoomStatus()
 {
     if (!m_currentClass || !m_currentClass->isLiteWeightClassEntry()) {
@@ -227,9 +232,7 @@ void ClassBoard::checkClassRoomStatus()
             this,
             &ClassBoard::classStatusUpdated,
             Qt::UniqueConnection);
-    PluginContext *plugins
-            = ClientContext::clientContext ? ClientContext::clientContext->pluginContext : nullptr;
-    if (plugins)
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->checkRoomStatus(m_currentClass);
     else
         qCWarning(lcClassBoard) << "ClassBoard::checkClassRoomStatus: no plug-in context";
@@ -586,6 +589,8 @@ void ClassBoard::reset()
     endPerformanceMonitor();
     if (m_randomRollCallManager)
         m_randomRollCallManager->leaveRoom();
+    if (m_whiteBoardPanel)
+        m_whiteBoardPanel->reset();
     m_scribbleRoom->uninitialize();
     m_webOnlineTest->reset();
     closeOnlineTestPopup();

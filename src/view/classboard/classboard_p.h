@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+class PluginContext;
 class QLabel;
 class QWidget;
 class User;
@@ -16,6 +17,9 @@ namespace classboard {
 int appMode();
 // The logged-in user; null without one.
 const User *currentUser();
+
+// The current class's plug-in context; null without an application context.
+PluginContext *pluginContext();
 // The state of the logged-in user; null without one.
 UserState *currentUserState();
 // The JSON object of a peer's message; empty, with a log line naming the

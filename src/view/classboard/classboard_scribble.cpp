@@ -57,7 +57,7 @@ void ClassBoard::showCourseArea()
         return;
     m_noteBoardPanel->hide();
     if (m_scribbleFrame && m_whiteBoardPanel)
-        m_scribbleFrame->scribbleContextIdChanged(m_whiteBoardPanel->currentDocId());
+        m_scribbleFrame->scribbleContextIdChanged(m_whiteBoardPanel->getCurrentDisplayDocId());
     ajustClassBoradContentSizeAndPos();
 }
 
@@ -95,6 +95,20 @@ void ClassBoard::slot_onScribbleEnterRoom(int result)
 {
     qCInfo(lcClassBoard) << "ClassBoard::slot_onScribbleEnterRoom:" << result;
     JoinStateHandler::instance()->scribbleJoinFinished(result == 0);
+}
+
+void ClassBoard::resizeWhiteboardPanel()
+{
+    if (!m_whiteBoardPanel || !m_slideFrame)
+        return;
+    // Over the courseware frame, drawing over all of it; under a notice the
+    // board shows over the content.
+    const QRect area(m_slideFrame->mapTo(this, QPoint(0, 0)), m_slideFrame->size());
+    m_whiteBoardPanel->setGeometry(area);
+    m_whiteBoardPanel->resize(area.width(), area.height(), QRect(QPoint(0, 0), area.size()));
+    m_whiteBoardPanel->raise();
+    if (m_contentMaskFrame && !m_contentMaskFrame->isHidden())
+        m_contentMaskFrame->raise();
 }
 
 void ClassBoard::resizeScribbleFrame()

@@ -12,6 +12,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "notificationcenter.h"
+#include "plugins/lightweight/plugincontext.h"
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
@@ -732,6 +733,8 @@ void ClassBoard::setupStreams()
 void ClassBoard::streamContextInitialized()
 {
     qCInfo(lcClassBoard) << "ClassBoard::streamContextInitialized";
+    if (PluginContext *plugins = classboard::pluginContext())
+        plugins->attachStreamSession(StreamContext::streamSession);
     connectStreamSession();
     createCaptures();
 }

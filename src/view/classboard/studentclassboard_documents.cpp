@@ -243,7 +243,7 @@ void StudentClassBoard::hideOtherMediaOfType(const SlideAdapter *shown, int type
 {
     // One window per kind of media stays visible.
     for (const QSharedPointer<SlideAdapter> &other : qAsConst(m_slideAdapters)) {
-        if (other.data() != shown && other->getDocType() == type) {
+        if (other.data() != shown && other->getTypeId() == type) {
             other->hide();
             return;
         }
@@ -529,7 +529,7 @@ void StudentClassBoard::handleDocSendMessageCommand(const OnlineDocCommand &comm
     relayDocMessage(command, [this](const QString &docId) -> CefWebPPTAdapter * {
         // A message for a document that is open but not shown is dropped.
         if (!m_currentDocAdapter || m_currentDocAdapter->getDocID() != docId
-            || m_currentDocAdapter->getDocType() != DocType::WebPage)
+            || m_currentDocAdapter->getTypeId() != DocType::WebPage)
             return nullptr;
         return qobject_cast<CefWebPPTAdapter *>(m_currentDocAdapter);
     });
@@ -622,7 +622,7 @@ void StudentClassBoard::restoreChildWindow()
     const bool assistant = self && self->isAssistant();
     if (!teacher)
         for (const QSharedPointer<SlideAdapter> &adapter : qAsConst(m_slideAdapters))
-            if (adapter->getDocType() == DocType::Video || adapter->getDocType() == DocType::Audio)
+            if (DocType::isMedia(adapter->getTypeId()))
                 adapter->show();
     if (m_scribbleFrame) {
         const UserState *own = classboard::currentUserState();

@@ -127,8 +127,10 @@ QString StudentClassBoard::userLeft(const QString &text)
     if (m_handsUpTipLabel)
         m_handsUpTipLabel->hide();
     if (getCurrentClassStatus() == 2) {
-        if (m_whiteBoardPanel)
+        if (m_whiteBoardPanel) {
             m_whiteBoardPanel->hide();
+            m_whiteBoardPanel->resetScribbleRoom();
+        }
         detachCurrentDocument();
         flipContentToSlide();
         m_contentStateKey = QLatin1String(kTeacherAbsentKey);

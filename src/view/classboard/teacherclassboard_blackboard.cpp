@@ -135,7 +135,7 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
     }
     const int page = doc->getCurrentPageIndex();
     const QString fixDocId = doc->getFixDocID();
-    const bool webCourseware = slide->getDocType() == DocType::WebPage;
+    const bool webCourseware = slide->getTypeId() == DocType::WebPage;
     QString pptPath;
     QString scribblePath;
     QString combinedPath;

@@ -122,11 +122,6 @@ bool isTeacherOf(const ClassEntry *entry)
            && (entry->teacherId.isEmpty() || entry->teacherId == self->id);
 }
 
-PluginContext *pluginContext()
-{
-    return context() ? context()->pluginContext : nullptr;
-}
-
 bool isInClassSession()
 {
     const ImSession *session = ImSession::imSession;
@@ -228,7 +223,7 @@ bool TeacherClassBoard::joinClassRoom(const QString &roomId)
     const bool joined = ClassBoard::joinClassRoom(roomId);
     if (m_floatExploreFrame)
         m_floatExploreFrame->updateAllButtonsState();
-    if (PluginContext *plugins = pluginContext())
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->joinClassRoom(m_currentClass);
     Q_EMIT signal_revokeAuthorizeAllUsers();
 
@@ -255,7 +250,7 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *entry)
     ClassBoard::classStatusUpdated(entry);
     if (entry != m_currentClass.data())
         return;
-    if (PluginContext *plugins = pluginContext())
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->onClassStatusUpdated(entry);
     if (m_teacherChatButton) {
         const int status = getCurrentClassStatus();
@@ -541,7 +536,7 @@ void TeacherClassBoard::classStarted(const ClassEntry *entry)
     ClassBoard::classStarted(entry);
     if (classboard::appMode() == AppModeLargeClass && m_cameraPublishReady)
         startMixStreams();
-    if (PluginContext *plugins = pluginContext())
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->onClassStarted(entry);
     postClassStarted(entry);
     slot_syncNote(QString());
@@ -589,7 +584,7 @@ void TeacherClassBoard::classEnd(const ClassEntry *entry)
         m_DocManager->unInit();
         m_DocManager = nullptr;
     }
-    if (PluginContext *plugins = pluginContext())
+    if (PluginContext *plugins = classboard::pluginContext())
         plugins->onClassEnd(entry);
     postClassEnd(entry);
     if (classboard::appMode() == AppModeLargeClass) {

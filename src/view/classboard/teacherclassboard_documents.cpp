@@ -253,7 +253,7 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
 
     if (m_scrollBarFrame) {
         const SlideAdapter *adapter = item->getSlideAdapter();
-        if (type == DocType::WebPage && DocType::isScrolledSlideKind(adapter->getSlideDocType())) {
+        if (adapter->isScrolledWebDocument()) {
             m_scrollBarFrame->show();
             m_scrollBarFrame->adjustSingleStepLen();
         } else {
@@ -374,9 +374,8 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg,
         handleDocSendMessageCommand(msg);
     }
 
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->pluginContext)
-        context->pluginContext->onRecivedOnlineDocCmd(msg, version);
+    if (PluginContext *plugins = classboard::pluginContext())
+        plugins->onReceivedOnlineDocCmd(msg, version);
 }
 
 bool TeacherClassBoard::onGotoDocPage(const QString &docID, int pageIndex, int stepIndex)

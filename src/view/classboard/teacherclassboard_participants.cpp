@@ -19,6 +19,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "plugins/lightweight/plugincontext.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/versionhelper.h"
 #include "utils/viewutility/viewutility.h"
@@ -99,6 +100,8 @@ User *TeacherClassBoard::userJoined(const QString &userInfo)
     }
     if (appMode != AppModeLargeClass && m_classController)
         m_classController->onUserJoin(user->type, uid, user->name);
+    if (PluginContext *plugins = classboard::pluginContext())
+        plugins->onUserJoined(user);
     markJoined(uid, true);
     syncTimerState(uid);
     if (isPlainGroupClass())

@@ -56,3 +56,11 @@ double ScrollBarFrame::rate() const
 {
     return double(m_bar->value()) / kRange;
 }
+
+void ScrollBarFrame::scroll(int steps)
+{
+    const int before = m_bar->value();
+    m_bar->setValue(before - steps * m_bar->singleStep());
+    if (m_bar->value() != before)
+        Q_EMIT signal_slidePageScrolled(m_docId, m_page, rate());
+}

@@ -28,9 +28,16 @@ public:
     // Scrolls as the user would: announced.
     void scrollToRate(double rate);
     double rate() const;
+    // Scrolls by whole steps, as the wheel and the arrow keys over the
+    // drawing do; positive steps scroll up. Announced when it moved.
+    void scroll(int steps);
 
 Q_SIGNALS:
     void signal_slidePageScrolled(const QString &docId, int pageIndex, double rate);
+    // The document's content size and scroll offset, which the drawing over
+    // it follows.
+    void signal_updateScribbleCanvasArea(const QString &docId, int width, int height);
+    void signal_updateScribbleScrollOffset(const QString &docId, int value);
 
 private:
     QScrollBar *m_bar = nullptr;

@@ -44,6 +44,32 @@ public:
     void setPenChecked(bool checked) { m_penChecked = checked; }
     bool isPenChecked() const { return m_penChecked; }
 
+    // The pen and text choices, by the names of their pop-up buttons
+    // ("popRedButton", "popPenButton", "popRudeButton_2" ...): what the
+    // whiteboard panel carries between the class tool bar and the screen
+    // share's.
+    virtual void
+    setPen(const QString &colour, const QString &shape, const QString &width, const QString &dash)
+    {
+        m_penColour = colour;
+        m_penShape = shape;
+        m_penWidth = width;
+        m_penDash = dash;
+    }
+    virtual void setText(const QString &colour, const QString &size)
+    {
+        m_textColour = colour;
+        m_textSize = size;
+    }
+    QString getPenColor() const { return m_penColour; }
+    QString getPenStyle() const { return m_penShape; }
+    QString getPenThickness() const { return m_penWidth; }
+    QString getPenDashStyle() const { return m_penDash; }
+    QString getTextColor() const { return m_textColour; }
+    QString getTextSize() const { return m_textSize; }
+    // Chooses the tool of that button name, as a click on it would.
+    virtual void clickedBtn(const QString &name) { Q_UNUSED(name) }
+
 public Q_SLOTS:
     virtual void scribbleContextIdChanged(const QString &contextId) { Q_UNUSED(contextId) }
 
@@ -58,4 +84,10 @@ private:
     bool m_docChecked = false;
     bool m_drawEnabled = false;
     bool m_penChecked = false;
+    QString m_penColour;
+    QString m_penShape;
+    QString m_penWidth;
+    QString m_penDash;
+    QString m_textColour;
+    QString m_textSize;
 };

@@ -4,93 +4,162 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QRect>
 #include <QSharedPointer>
-#include <QSize>
 #include <QString>
-#include <QWeakPointer>
 
+class QEvent;
+class QWheelEvent;
+class ScribbleContext;
+class ScribbleFrame;
 class ScribbleRoom;
+class WhiteBoardOverlayFrame;
 
 /*
- * The whiteboard panel of the class board's content area: the drawing layer
- * over the courseware. Two switches make the local user's mode: drawing
- * enabled (enableScribble) and scribble mode (setScribbleMode; while it is
- * off, mouse input passes through the panel to the courseware beneath). Both
- * off is document mode, both on is drawing mode.
+ * The whiteboard panel: the clear layer of the class board over the document
+ * on show, in which that document's drawing context of the whiteboard room
+ * is attached. It follows the document changes, keeps a document asked for
+ * before the room is entered (pending) or shown by the teacher before the
+ * class runs (deferred) until it can be shown, places the drawing rectangle,
+ * relays wheel and arrow keys to the scroll bar of long documents and, while
+ * the screen is shared, moves the drawing onto the share layer and back.
  *
- * The teacher's two rights for a student meet here: the drawing right lets
- * the room draw, the courseware right keeps the room from drawing so that
- * the courseware gets the input. GUI thread.
+ * Two switches make the local user's mode: drawing enabled (enableScribble)
+ * and scribble mode (setScribbleMode; while it is off, mouse input passes
+ * through the panel to the courseware beneath). Both off is document mode,
+ * both on is drawing mode. GUI thread.
  */
 class WhiteBoardPanel : public QFrame
 {
     Q_OBJECT
 
 public:
-    using QFrame::QFrame;
+    // The drawing over a shared screen lives under this document id.
+    static const QString kScreenshareDocId;
 
-    // The room whose drawing the rights switch; the board renews it.
-    void setScribbleRoom(const QSharedPointer<ScribbleRoom> &room) { m_room = room; }
+    explicit WhiteBoardPanel(QWidget *parent = nullptr);
+    ~WhiteBoardPanel() override;
+
+    using QFrame::resize;
+
+    // Keeps the room and follows its entry and the pages it shows.
+    void setScribbleRoom(const QSharedPointer<ScribbleRoom> &room);
+    // Drops every drawing context of the room.
+    void resetScribbleRoom();
 
     virtual void setScribbleMode(bool on);
     bool getScribbleEnabled() const { return m_scribbleMode; }
-    // Emits onScribbleStatusChanged.
-    virtual void enableScribble(bool on);
-    bool isScribbleEnabled() const { return m_drawingEnabled; }
-    bool isDocMode() const { return !m_drawingEnabled && !m_scribbleMode; }
-    bool isDrawMode() const { return m_drawingEnabled && m_scribbleMode; }
+    // Emits onScribbleStatusChanged; once the room is entered it shows the
+    // document that waited for it.
+    virtual void enableScribble(bool enabled);
+    bool isScribbleEnabled() const { return m_enabled; }
+    bool isDocMode() const { return !m_enabled && !m_scribbleMode; }
+    bool isDrawMode() const { return m_enabled && m_scribbleMode; }
 
-    // The drawing right: the room draws with it unless the courseware right
-    // is set; granting it gives the room the pen when no tool is chosen.
+    // The drawing right: the room draws with it; granting it gives the room
+    // the pen when no tool is chosen.
     void setAuthorizeMode(bool authorized);
-    // The courseware right: with it the room does not draw; without it the
-    // room's drawing follows the drawing right.
+    // The courseware right: operating the courseware excludes drawing.
     void setAuthorizeCourswareMode(bool authorized);
+    void setScribblePenColor(const QColor &color);
 
-    // Points the panel at a document's page.
-    virtual void setCurrentDoc(const QString &docId, int page);
-    QString currentDocId() const { return m_currentDocId; }
-    // A document the teacher opened: made current while the class runs,
-    // only remembered before.
-    void setCurrentDocOnRecvMsg(const QString &docId, int page);
-    QString pendingDocId() const { return m_pendingDocId; }
-    // Shows the drawing of that page when docId is the current document.
-    virtual void showPage(const QString &docId, int page);
+    // The board's size for the panel and the drawing rectangle in it.
+    void resize(int width, int height, const QRect &drawArea);
+    QRect getPaintRegion() const { return m_paintRegion; }
+
+    static bool canSetCurrentDoc();
+    QString getCurrentDisplayDocId() const { return m_currentDocId; }
     int currentPage() const { return m_currentPage; }
-    // Drops that document's drawing; the panel then has no current document
-    // when it was the current one.
+    QString pendingDocId() const { return m_pendingDocId; }
+    int pendingPage() const { return m_pendingPage; }
+    QString deferredDocId() const { return m_deferredDocId; }
+    // The tool bar binds to the current document again.
+    void switchScribbleToWhiteboard();
+    // Detaches, resets and closes the drawing of that document.
     void removeScribbleWithDocId(const QString &docId);
-    // A web document's scroll offset and content size, followed by the
-    // drawing of that document.
-    void updateScribbleScrollOffset(const QString &docId, int offset);
+    // The scroll bar host of long documents; null for boards without one.
+    void setScrollFrame(ScrollBarFrame *frame);
+
+    // Screen sharing: the drawing goes onto the share layer with the share
+    // tool bar, and back with the tool bar's settings carried both ways.
+    void startScreenshare(QFrame *shareFrame, ScribbleFrame *shareToolBar);
+    void setScreenshareScribbleArea(QFrame *shareFrame);
+    void clearScreenshareScribble();
+    void stopScreenshare(const QString &buttonName);
+    bool isScreenSharing() const { return m_screenSharing; }
+
+    // Whether drawing can run: the room is entered and lets this user draw.
+    virtual bool shouldEnableScribble();
+
+public Q_SLOTS:
+    virtual void onScribbleRoomEnterComplete(int code);
+    // The engine shows a page in the room.
+    virtual void onScribbleNotifyShowDoc(const QString &docId, int page);
+    virtual void flipToVideoMode();
+    virtual void flipToSlideMode();
+    virtual void setCurrentDoc(const QString &docId, int page);
+    // A document message arrived.
+    virtual void setCurrentDocOnRecvMsg(const QString &docId, int page);
+    virtual void showPage(const QString &docId, int page);
+    // Back to having no room; the board gives it a new one.
+    virtual void reset();
+    virtual void setup();
     void updateScribbleCanvasArea(const QString &docId, int width, int height);
-    int scrollOffset() const { return m_scrollOffset; }
-    QSize canvasArea() const { return m_canvasArea; }
+    void updateScribbleScrollOffset(const QString &docId, int offset);
+    // A wheel turned over the courseware page.
+    void slot_handleWheelEventFromCourse(QEvent *event);
 
 Q_SIGNALS:
-    void onScribbleCurrentDocIdChanged(const QString &docId);
     // Drawing was switched on or off for the local user.
     void onScribbleStatusChanged(bool enabled);
+    void onScribbleCurrentDocIdChanged(QString docid);
 
-public:
-    // The scroll bar host of long documents, beside the whiteboard.
-    void setScrollFrame(ScrollBarFrame *frame) { m_scrollFrame = frame; }
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+protected Q_SLOTS:
+    void overlayClicked();
+    void overlayWheelScrolled(int steps);
+    void overlayKeyed(int keyCode);
 
 private:
-    // The class status is 2.
-    static bool classOngoing();
-    void enableRoomDrawing(bool on) const;
+    bool roomEntered() const;
+    void followScribbleMode();
+    void followRights();
+    // Pending and deferred requests: only the last one of each is kept.
+    void keepPending(const QString &docId, int page);
+    void clearPending();
+    void clearDeferred();
+    // Shows the document later when the class is not running.
+    void followTeacherDoc(const QString &docId, int page);
+    // The current document's drawing leaves the panel.
+    void hideCurrentContext();
+    void attachToPanel(ScribbleContext *context, const QRect &area);
+    void filterHostFrame(ScribbleContext *context, bool on);
+    ScribbleContext *currentContext() const;
+    void scrollBy(const QWheelEvent *wheel);
+    static void giveDrawArea(ScribbleContext *context, const QRect &area);
+    static void carryToolSettings(ScribbleFrame *from, ScribbleFrame *to);
 
+    WhiteBoardOverlayFrame *m_overlay = nullptr;
     QPointer<ScrollBarFrame> m_scrollFrame;
-    QWeakPointer<ScribbleRoom> m_room;
-    bool m_drawingEnabled = false;
-    bool m_scribbleMode = false;
-    bool m_drawRight = false;
-    bool m_courswareRight = false;
-    QString m_currentDocId;
-    int m_currentPage = -1;
+    QRect m_paintRegion;
     QString m_pendingDocId;
     int m_pendingPage = -1;
-    int m_scrollOffset = 0;
-    QSize m_canvasArea;
+    QString m_deferredDocId;
+    int m_deferredPage = -1;
+    QString m_currentDocId;
+    int m_currentPage = -1;
+    QSharedPointer<ScribbleRoom> m_room;
+    bool m_enabled = false;
+    bool m_scribbleMode = false;
+    bool m_slideVisible = false;
+    // The class tool bar while a screen share is drawn on.
+    bool m_screenSharing = false;
+    QPointer<ScribbleFrame> m_savedToolBar;
+    QString m_savedDocId;
+    int m_savedPage = -1;
+    bool m_authorized = false;
+    bool m_coursewareAuthorized = false;
 };

@@ -25,13 +25,7 @@ const char kStudent[] = "2001";
 
 QJsonObject seed()
 {
-    const auto user = [](const char *id, const char *login, const char *role) {
-        return QJsonObject{{"id", id},
-                           {"login", login},
-                           {"password", QStringLiteral("pw-%1").arg(login)},
-                           {"name", login},
-                           {"role", role}};
-    };
+    const auto user = &ClassServerRun::seedUser;
     return {{"users",
              QJsonArray{user(kTeacher, "teacher", "teacher"),
                         user(kStudent, "student", "student")}},

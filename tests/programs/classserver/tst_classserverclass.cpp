@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QScreen>
 #include <QtTest>
@@ -15,9 +14,6 @@
 
 namespace {
 
-const char kClassId[] = "3001";
-const char kTeacher[] = "1001";
-const char kStudent[] = "2001";
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
 const QColor kTeacherPicture(0, 200, 0);
@@ -29,26 +25,6 @@ bool isTeacherPicture(const QColor &colour)
 {
     return colour.isValid() && qAbs(colour.green() - kTeacherPicture.green()) < 50
            && colour.red() < 70 && colour.blue() < 70;
-}
-
-QJsonObject demonstration()
-{
-    return {{"users",
-             QJsonArray{QJsonObject{{"id", kTeacher},
-                                    {"login", "teacher"},
-                                    {"password", "pw-t"},
-                                    {"name", "Ms Lin"},
-                                    {"role", "teacher"}},
-                        QJsonObject{{"id", kStudent},
-                                    {"login", "student"},
-                                    {"password", "pw-s"},
-                                    {"name", "Tom"},
-                                    {"role", "student"}}}},
-            {"classes",
-             QJsonArray{QJsonObject{{"id", kClassId},
-                                    {"title", "Demonstration"},
-                                    {"teacher", kTeacher},
-                                    {"students", QJsonArray{kStudent}}}}}};
 }
 
 // Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
@@ -203,7 +179,7 @@ void tst_ClassServerClass::initTestCase()
     qRegisterMetaType<QProcess::ExitStatus>();
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
     m_program = ProgramRun::installBesideTest();
-    QVERIFY(m_server.start(demonstration()));
+    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
     writeAppIni();
 }
 
@@ -544,7 +520,7 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     // The class of the story before is over: a server started anew renews
     // it to waiting, when a lost channel is worth a notice.
     m_server.stop();
-    QVERIFY(m_server.start(demonstration()));
+    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
     writeAppIni();
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     onDisplay(*studentRun);

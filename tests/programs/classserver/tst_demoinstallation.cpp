@@ -5,37 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace {
-
-const char kTeacher[] = "1001";
-const char kStudent[] = "2001";
-const char kClassId[] = "3001";
-
-QJsonObject demonstration()
-{
-    return {{"users",
-             QJsonArray{QJsonObject{{"id", kTeacher},
-                                    {"login", "teacher"},
-                                    {"password", "pw-t"},
-                                    {"name", "Ms Lin"},
-                                    {"role", "teacher"}},
-                        QJsonObject{{"id", kStudent},
-                                    {"login", "student"},
-                                    {"password", "pw-s"},
-                                    {"name", "Tom"},
-                                    {"role", "student"}}}},
-            {"classes",
-             QJsonArray{QJsonObject{{"id", kClassId},
-                                    {"title", "Demonstration"},
-                                    {"teacher", kTeacher},
-                                    {"students", QJsonArray{kStudent}}}}}};
-}
 
 // The build's out/ folder, beside the program's bin/.
 QString builtTree()
@@ -77,7 +52,7 @@ private:
 
 void tst_DemoInstallation::initTestCase()
 {
-    QVERIFY(m_server.start(demonstration()));
+    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
     m_port = QUrl(m_server.baseUrl()).port();
     QVERIFY(m_port != 0);
 }
@@ -155,9 +130,9 @@ void tst_DemoInstallation::signInSurvivesARestart_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("userId");
     QTest::newRow("teacher") << "teacher"
-                             << "pw-t" << kTeacher;
+                             << "pw-t" << ClassServerRun::kDemoTeacher;
     QTest::newRow("student") << "student"
-                             << "pw-s" << kStudent;
+                             << "pw-s" << ClassServerRun::kDemoStudent;
 }
 
 // Signed in once through the server's launch link, the user is there again

@@ -326,9 +326,19 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
         return QRect(widget->mapTo(m_board, QPoint(0, 0)), widget->size());
     };
     QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    // The drawing layer covers the slide, drawing over all of it.
+    WhiteBoardPanel *panel = m_board->m_whiteBoardPanel;
+    QVERIFY(panel->isVisible());
+    QCOMPARE(onBoard(panel), onBoard(slide));
+    QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
     m_board->resize(800, 700);
     QTRY_COMPARE(onBoard(slide).width(), 800);
     QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    QCOMPARE(onBoard(panel), onBoard(slide));
+    QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
+
+    m_board->flipContentToVideo();
+    QVERIFY(panel->isHidden());
 }
 
 void tst_ClassBoard::sidePanelDocksBesideTheContent()

@@ -40,13 +40,15 @@ class RecordingAdapter : public SlideAdapter
 {
 public:
     void refresh() override { calls << QStringLiteral("refresh"); }
-    void toPage(int page, int step) override
+    bool toPage(int page, int step) override
     {
         calls << QStringLiteral("toPage %1 %2").arg(page).arg(step);
+        return true;
     }
-    void scrollByRate(double rate, int page) override
+    bool scrollByRate(double rate, int page) override
     {
         calls << QStringLiteral("scrollByRate %1 %2").arg(rate).arg(page);
+        return true;
     }
     void resize(QResizeEvent *event) override
     {

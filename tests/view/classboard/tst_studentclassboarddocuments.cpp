@@ -218,7 +218,7 @@ void tst_StudentClassBoardDocuments::opensTheKindsAStudentCanShow()
     SlideAdapter *adapter = m_board->m_slideAdapters.value("d1").data();
     QCOMPARE(m_board->m_currentDocAdapter == adapter && adapter, becomesCurrent);
     if (adapter) {
-        QCOMPARE(adapter->getDocType(), type == 13 ? DocType::WebPage : DocType::Type(type));
+        QCOMPARE(adapter->getTypeId(), type == 13 ? int(DocType::WebPage) : type);
         QCOMPARE(adapter->mediaName(), QStringLiteral("name of d1"));
     }
     const auto syncs = sentCommands("requestDocSync");
@@ -407,22 +407,24 @@ void tst_StudentClassBoardDocuments::followsPagesScrollingAndRemoval()
     m_board->m_whiteBoardPanel->setCurrentDoc("d1", 1);
 
     deliver({{"cmd", "gotoDocPage"}, {"docID", "d1"}, {"pageIndex", "3"}, {"stepIndex", 2}});
-    QCOMPARE(adapter->currentPage(), 3);
-    QCOMPARE(adapter->currentStep(), 2);
-    QCOMPARE(m_board->m_whiteBoardPanel->currentPage(), 3);
+    QCOMPARE(adapter->getCurrentPageIndex(), 3);
+    QCOMPARE(adapter->getCurrentStepIndex(), 2);
+    // The room is not entered: the drawing of that page waits.
+    QCOMPARE(m_board->m_whiteBoardPanel->pendingDocId(), QStringLiteral("d1"));
+    QCOMPARE(m_board->m_whiteBoardPanel->pendingPage(), 3);
 
     deliver({{"cmd", "scrollPage"}, {"docID", "d1"}, {"pageIndex", 3}, {"rate", 0.25}});
     QCOMPARE(adapter->getCurrentScrollRate(), 0.25);
 
     // Commands for documents the student does not have change nothing.
     deliver({{"cmd", "gotoDocPage"}, {"docID", "other"}, {"pageIndex", 9}, {"stepIndex", 0}});
-    QCOMPARE(adapter->currentPage(), 3);
+    QCOMPARE(adapter->getCurrentPageIndex(), 3);
 
     deliver({{"cmd", "removeDoc"}, {"docID", "d1"}});
     QVERIFY(!m_board->m_slideAdapters.contains("d1"));
     QVERIFY(!m_board->m_currentDocAdapter);
     QCOMPARE(m_board->m_currentPageIndex, -1);
-    QCOMPARE(m_board->m_whiteBoardPanel->currentDocId(), QString());
+    QCOMPARE(m_board->m_whiteBoardPanel->getCurrentDisplayDocId(), QString());
 }
 
 void tst_StudentClassBoardDocuments::answersThePlayPosition()

@@ -175,7 +175,7 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
                                  {"pageIndex", 4},
                                  {"stepIndex", 1}})},
                        {"target", ""}});
-    QTRY_COMPARE_WITH_TIMEOUT(adapter->currentPage(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter->getCurrentPageIndex(), 4, kWaitMs);
     // The courseware page itself turns there once it loaded, and hears the
     // message the teacher's page sent.
     auto *page = qobject_cast<StudentWebPPTAdapter *>(adapter.data());

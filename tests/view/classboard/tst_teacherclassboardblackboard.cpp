@@ -202,7 +202,10 @@ QString makeCacheEntry(const QString &url)
     if (!QDir().mkpath(docFolder + QStringLiteral("/png")) || !index.open(QIODevice::WriteOnly)
         || !done.open(QIODevice::WriteOnly))
         return QString();
-    done.write(QJsonDocument(QJsonObject{{"indexfilename", "index.html"}, {"dirpath", docFolder}})
+    // The cache serves an entry only to the host it was fetched from.
+    done.write(QJsonDocument(QJsonObject{{"indexfilename", "index.html"},
+                                         {"dirpath", docFolder},
+                                         {"remoteurl", url}})
                        .toJson());
     return docFolder + QStringLiteral("/png");
 }

@@ -471,8 +471,8 @@ void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
                     R"({"requestID": 3,"needAck": 0,"cmd": "gotoDocPage","docID": "%1","pageIndex": 3,"stepIndex": 1,"actorId": "T1","roles": "teacher"})")
                     .arg(course->getDocID()));
 
-    QCOMPARE(course->getSlideAdapter()->currentPage(), 3);
-    QCOMPARE(course->getSlideAdapter()->currentStep(), 1);
+    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), 3);
+    QCOMPARE(course->getSlideAdapter()->getCurrentStepIndex(), 1);
     QCOMPARE(m_board->m_slideControlBar->page(), 3);
     QVERIFY(sentCmdNames().isEmpty());
 
@@ -504,7 +504,7 @@ void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant()
                     .arg(course->getDocID()),
             sender);
 
-    QCOMPARE(course->getSlideAdapter()->currentPage(), page);
+    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), page);
 }
 
 void tst_TeacherClassBoardDocs::mouseReplaysOnlyFromWhomMayOperate_data()
@@ -561,7 +561,7 @@ void tst_TeacherClassBoardDocs::otherVersionsAndUnknownCommandsAreDropped()
     receive(QStringLiteral(R"({"cmd":"syncNoteState"})"));
     receive(QStringLiteral("not json at all"));
 
-    QCOMPARE(course->getSlideAdapter()->currentPage(), 0);
+    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), 0);
     QVERIFY(sentCmdNames().isEmpty());
     QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
 }
