@@ -1177,6 +1177,16 @@ def seat_control_icons():
          units=16)
 
 
+def floating_seat_pictures():
+    """The floating seat's frame (a dark nine-patch card that shows as a thin
+    rim around the video) and its 20 x 20 resize grip (three diagonal
+    strokes in the bottom-right corner)."""
+    frame = card(24, 0, 4, hex_colour('#1F2430', 0.92), border=hex_colour('#5FA2EE'))
+    save_nine_patch('icon/images/floatframe_preview_background.png', frame, 6, 18)
+    strokes = tuple((20 - k, 18, 18, 20 - k) for k in (6, 10, 14))
+    stroke_icon('icon/images/floatpreview_drag.png', strokes, hex_colour('#FFFFFF', 0.9), 20, 1.6)
+
+
 def page_arrows():
     """The seat pages' arrows. The paging strip's 27 px round buttons, one
     picture per state ("page_left", "_hover", "_press", "_disable"), and the
@@ -1266,6 +1276,9 @@ def main():
     seat_pictures()
     seat_bar_icons()
     seat_control_icons()
+    floating_seat_pictures()
+
+
     page_arrows()
     teacher_bar_glyphs()
 

@@ -136,6 +136,10 @@ void tst_AutoLayoutView::storedChoiceDecidesTheMode()
 
 void tst_AutoLayoutView::clicksAnnounceAndStoreAChange()
 {
+    // The arrangement switches only with a board to arrange the seats on.
+    QWidget board;
+    board.resize(800, 450);
+    FloatPreviewAutoAdjustMgr::setSliderFrameOverride(&board);
     makeView();
     QSignalSpy changes(NotificationCenter::instance(),
                        &NotificationCenter::signal_AutoAdjustLayoutStatuChange);
@@ -154,6 +158,8 @@ void tst_AutoLayoutView::clicksAnnounceAndStoreAChange()
     QCOMPARE(m_context->getLocalData(QLatin1String(kModeKey)), QStringLiteral("LayoutFree"));
     QVERIFY(selected("layoutfree"));
     QVERIFY(!m_view->getIsAutoAdjustOn());
+    QVERIFY(!FloatPreviewAutoAdjustMgr::instance()->isAutoAdjustOn());
+    FloatPreviewAutoAdjustMgr::setSliderFrameOverride(nullptr);
 }
 
 void tst_AutoLayoutView::showsInClassesWithFloatingSeatsOnly_data()

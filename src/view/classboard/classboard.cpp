@@ -26,6 +26,7 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/videoholder.h"
 #include "view/replayer/replayer.h"
 #include "view/scribbleviews/scribbleframe.h"
@@ -98,6 +99,21 @@ bool isPlainGroupClass()
 } // namespace classboard
 
 namespace {
+
+// Measures the board again for the floating seats' arrangement whenever the
+// slide frame's size changes.
+class SlideFrameResizeWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FloatPreviewAutoAdjustMgr::instance()->resetSliderFrameSize();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 const int kShadowMaskMs = 2000;
 const int kDefaultCoreSlideFrameWidth = 640;
@@ -289,7 +305,8 @@ QWidget *ClassBoard::createContentFrame()
 CoreVideoFrame *ClassBoard::createCoreVideoFrame()
 {
     auto *frame = new CoreVideoFrame(this);
-    frame->setObjectName(QStringLiteral("coreVideoFrame"));
+    frame->setObjectName(QStringLiteral("CoreVideoFrame"));
+    connect(frame, &CoreVideoFrame::signal_doubleClicked, this, &ClassBoard::doubleClickedPreview);
     return frame;
 }
 
@@ -301,6 +318,8 @@ QWidget *ClassBoard::createCoreSlideFrame()
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("sliderFrame"));
     frame->setFixedSize(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
+    // The floating seats' preset cells tile the slide frame.
+    frame->installEventFilter(new SlideFrameResizeWatcher(frame));
     return frame;
 }
 

@@ -468,6 +468,12 @@ public Q_SLOTS:
 protected:
     // The core video's holder, made on first use.
     VideoHolder *coreVideoHolder();
+    // The core-video slot shows the stream in a seat made for it, or none.
+    void showInCoreVideo(User *user, VideoSourceType source, QObject *stream, StreamType type);
+    void clearCoreVideo();
+    // The slot's seat was replaced or thrown away: whatever a board placed
+    // on the old seat moves on.
+    virtual void coreVideoSeatChanged() {}
 
     // After the base played, dropped or changed a stream.
     virtual void postStreamAdded(PlayerEntry *entry);

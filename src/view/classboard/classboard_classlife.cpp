@@ -37,6 +37,7 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/memberlist/studentrankdatas.h"
+#include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -544,6 +545,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     }
     qCInfo(lcClassBoard) << "ClassBoard::exitClassRoom:" << reason;
     m_leaveFrom = reason;
+    FloatPreviewAutoAdjustMgr::instance()->initIsAutoAdjustOn(false);
     const ClassEntry *entry = m_currentClass;
     Q_EMIT NotificationCenter::instance()->signal_aboutToleaveRoom(entry, reason);
     if (m_classController)
@@ -601,6 +603,7 @@ void ClassBoard::reset()
     m_showingSharedScreen = false;
     m_scribbleRoom = QSharedPointer<ScribbleRoom>::create();
     resetStreams();
+    FloatPreviewAutoAdjustMgr::instance()->reset();
     leaveClassRewards();
     ExercisesManager::instance()->closeView();
     if (m_scribbleFrame)

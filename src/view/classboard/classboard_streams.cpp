@@ -324,10 +324,8 @@ void ClassBoard::placeStream(PlayerEntry *entry)
 
 void ClassBoard::unplaceStream(PlayerEntry *entry)
 {
-    if (m_coreVideoHolder && m_coreVideoHolder->getStream() == entry->player.get()) {
-        m_coreVideoHolder->reset();
-        m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
-    }
+    if (m_coreVideoHolder && m_coreVideoHolder->getStream() == entry->player.get())
+        clearCoreVideo();
     if (m_lianMaiHolder && m_lianMaiHolder->getStream() == entry->player.get())
         destroyLianMaiPreview();
     if (PreviewVideoHolder *seat = entry->seatHolder) {
@@ -354,12 +352,36 @@ VideoHolder *ClassBoard::coreVideoHolder()
 
 void ClassBoard::showInCoreVideo(PlayerEntry *entry)
 {
+    showInCoreVideo(entry->user, VideoSourcePlayer, entry->player.get(), entry->streamType);
+}
+
+void ClassBoard::showInCoreVideo(User *user,
+                                 VideoSourceType source,
+                                 QObject *stream,
+                                 StreamType type)
+{
+    // Every video gets a seat of its own in the slot: the holder lets go of
+    // the old one before the slot throws it away.
     VideoHolder *core = coreVideoHolder();
-    core->setUser(entry->user);
-    core->setVideoSource(VideoSourcePlayer, entry->player.get());
-    core->setStreamType(entry->streamType);
-    core->setVideoFrame(m_coreVideoFrame);
+    core->reset();
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->attachVideo(core);
+    core->setUser(user);
+    core->setVideoSource(source, stream);
+    core->setStreamType(type);
+    core->setVideoFrame(m_coreVideoFrame ? m_coreVideoFrame->getPreviewFrame() : nullptr);
     core->render();
+    coreVideoSeatChanged();
+}
+
+void ClassBoard::clearCoreVideo()
+{
+    if (!m_coreVideoHolder)
+        return;
+    m_coreVideoHolder->reset();
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->detachVideo();
+    coreVideoSeatChanged();
 }
 
 bool ClassBoard::isCorevideoRuning() const
@@ -386,12 +408,10 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *holder)
         changeCoreVideoToPreview(nullptr);
     // The stream leaves the seat's canvas for the core video's; the seat's
     // holder keeps its seat to take the stream back.
-    VideoHolder *core = coreVideoHolder();
-    core->setUser(holder->getUser());
-    core->setVideoSource(holder->getVideoSource(), holder->getStream());
-    core->setStreamType(holder->getStreamType());
-    core->setVideoFrame(m_coreVideoFrame);
-    core->render();
+    showInCoreVideo(holder->getUser(),
+                    holder->getVideoSource(),
+                    holder->getStream(),
+                    holder->getStreamType());
     m_coreSeatHolder = const_cast<PreviewVideoHolder *>(holder);
     flipContentToVideo();
     adjustCapture();
@@ -402,9 +422,7 @@ void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
     if (!isCorevideoRuning())
         return;
     PreviewVideoHolder *seat = holder ? holder : m_coreSeatHolder.data();
-    m_coreVideoHolder->reset();
-    m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
-    m_coreVideoHolder->setUser(nullptr);
+    clearCoreVideo();
     m_coreSeatHolder = nullptr;
     if (seat)
         seat->render();
@@ -577,8 +595,9 @@ PreviewVideoHolder *ClassBoard::addLianMaiPreview(const User *user,
                                                                   : QList<QWidget *>{});
     }
     m_lianMaiPreviewFrame->setCurrentContainerWidget(getLianMaiContainerWidget());
-    layoutLianMaiPreview();
+    // Attached, the seat is a window of its own: placed on the screen after.
     m_lianMaiPreviewFrame->attachPreview(m_lianMaiHolder);
+    layoutLianMaiPreview();
     // Above the shared screen while a share runs. Only a frame that is a
     // window of its own can take a window level; a child frame would lift
     // the whole main window, so it rises among its siblings instead.
@@ -644,11 +663,8 @@ void ClassBoard::layoutLianMaiPreview()
     // A 4:3 seat in the container's top right corner.
     const int width = container->width() / 4;
     const QRect seat(container->width() - width, 0, width, width * 3 / 4);
-    const QPoint origin
-            = m_lianMaiPreviewFrame->parentWidget()
-                      ? container->mapTo(m_lianMaiPreviewFrame->window(), seat.topLeft())
-                      : container->mapToGlobal(seat.topLeft());
-    m_lianMaiPreviewFrame->setGeometry(QRect(origin, seat.size()));
+    m_lianMaiPreviewFrame->setGlobalGeometry(
+            QRect(container->mapToGlobal(seat.topLeft()), seat.size()));
 }
 
 QWidget *ClassBoard::getLianMaiContainerWidget()
@@ -787,11 +803,7 @@ void ClassBoard::resetStreams()
     clearPlayerEntries();
     destroyLianMaiPreview();
     stopStreamTalkTracker(QString());
-    if (m_coreVideoHolder) {
-        m_coreVideoHolder->reset();
-        m_coreVideoHolder->setVideoSource(VideoSourceNone, nullptr);
-        m_coreVideoHolder->setUser(nullptr);
-    }
+    clearCoreVideo();
     m_coreSeatHolder = nullptr;
     resetMainPlayerStatus(true);
     if (m_replayer) {

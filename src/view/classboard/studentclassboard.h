@@ -469,6 +469,7 @@ public Q_SLOTS:
 public Q_SLOTS:
     void onShareScreen() override;
     void unshareScreen() override;
+    void coreVideoSeatChanged() override;
 
     void slot_screenshareCommand(const QString &cmd, const QString &param);
 
@@ -479,6 +480,9 @@ private:
     void leaveSharedScreenLayout();
     void relayoutCoreVideo();
     void moveStudentButtons(QWidget *host, bool overSharedScreen);
+    // The layer over the shared screen: the core-video seat's foreground,
+    // else the content frame.
+    QWidget *sharedScreenHost();
 
     // --- Timer, responder and dice (studentclassboard_timer.cpp) ---
 public Q_SLOTS:

@@ -211,8 +211,11 @@ void StudentClassBoard::flipContentToVideo()
     if (m_classController && m_classController->useOnlineDocument() && m_slideFrame
         && m_slideFrame->isVisible()) {
         m_slideFrame->hide();
-        if (m_coreVideoFrame)
+        if (m_coreVideoFrame) {
+            if (m_coreVideoFrame->needResize())
+                m_coreVideoFrame->resize();
             m_coreVideoFrame->show();
+        }
     }
     if (m_scribbleFrame && m_scribbleFrame->isVisible())
         m_scribbleFrame->hide();

@@ -18,6 +18,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoforegroundframe.h"
 #include "view/sharescreenview/studentscreensharevideoview.h"
 
 #include <QHBoxLayout>
@@ -91,8 +92,7 @@ void StudentClassBoard::showSharedScreenLayout()
 
     // One strip at a time: a second start keeps the strip it finds.
     if (!m_screenShareVideoView && m_coreVideoFrame) {
-        m_screenShareVideoView
-                = new StudentScreenShareVideoView(m_coreVideoFrame->getForegroundFrame());
+        m_screenShareVideoView = new StudentScreenShareVideoView(sharedScreenHost());
         m_screenShareVideoView->setShowVideoModeButtons(true);
         m_screenShareVideoView->setShowMultiVideoButton(true);
         m_screenShareVideoView->setShowAllMicButton(false);
@@ -106,8 +106,7 @@ void StudentClassBoard::showSharedScreenLayout()
                 ScreenshareVideoView::VideoWindowsMode_Multiple);
         m_screenShareVideoView->show();
     }
-    if (m_coreVideoFrame)
-        moveStudentButtons(m_coreVideoFrame->getForegroundFrame(), true);
+    moveStudentButtons(sharedScreenHost(), true);
 }
 
 void StudentClassBoard::leaveSharedScreenLayout()
@@ -129,6 +128,30 @@ void StudentClassBoard::leaveSharedScreenLayout()
     }
     showTransparentLayer(true);
     moveStudentButtons(m_contentFrame ? m_contentFrame : this, false);
+}
+
+QWidget *StudentClassBoard::sharedScreenHost()
+{
+    QWidget *layer = m_coreVideoFrame ? m_coreVideoFrame->getForegroundFrame() : nullptr;
+    if (layer)
+        return layer;
+    return m_contentFrame ? m_contentFrame : this;
+}
+
+void StudentClassBoard::coreVideoSeatChanged()
+{
+    if (!m_showingSharedScreen || !m_coreVideoFrame)
+        return;
+    // The strip and the buttons live on the layer over the shared screen;
+    // a seat about to be thrown away must not take them along.
+    QWidget *host = sharedScreenHost();
+    if (m_screenShareVideoView && m_screenShareVideoView->parentWidget() != host) {
+        const QPoint place = m_screenShareVideoView->pos();
+        m_screenShareVideoView->setParent(host);
+        m_screenShareVideoView->move(place);
+        m_screenShareVideoView->show();
+    }
+    moveStudentButtons(host, true);
 }
 
 void StudentClassBoard::relayoutCoreVideo()

@@ -553,10 +553,8 @@ void StudentClassBoard::layoutLianMaiPreview()
         return;
     const int width = int(float(m_exploreFrame->width()) * 0.75f);
     const int height = int(float(width) * 0.75f);
-    m_lianMaiPreviewFrame->resize(width, height);
-    m_lianMaiPreviewFrame->move(m_largeClassFrame->isWindow()
-                                        ? m_largeClassFrame->mapToGlobal(QPoint(0, 0))
-                                        : m_largeClassFrame->pos());
+    m_lianMaiPreviewFrame->setGlobalGeometry(
+            QRect(m_largeClassFrame->mapToGlobal(QPoint(0, 0)), QSize(width, height)));
 }
 
 // --- the teacher comes or goes --------------------------------------------------------------

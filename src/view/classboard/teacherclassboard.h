@@ -629,6 +629,8 @@ protected:
     void showCourseArea() override;
 
     void updateUIAfterSyncNote();
+    // After the note area changed, the floating seats take the new board.
+    void rearrangeFloatingSeats();
 
 private:
     // "note_<class id>_<own user id>_01".

@@ -237,6 +237,12 @@ PreviewVideoHolder *TeacherClassBoard::addLianMaiPreview(const User *user,
     PreviewVideoHolder *holder = ClassBoard::addLianMaiPreview(user, player, source, streamType);
     if (!m_lianMaiPreviewFrame)
         return holder;
+    // The students' boards follow the teacher moving the co-host's seat.
+    connect(m_lianMaiPreviewFrame,
+            &FloatPreviewFrame::signal_onGeometryChanged,
+            this,
+            &TeacherClassBoard::onLianPreviewGeometryChanged,
+            Qt::UniqueConnection);
     if (screenShareLayer(m_isScreenSharing, m_screenshareManager))
         Q_EMIT NotificationCenter::instance()->signal_showPopWindow(m_lianMaiPreviewFrame, true);
     sendLianMaiPreviewGeometry(globalGeometry(m_lianMaiPreviewFrame));
@@ -277,8 +283,6 @@ void TeacherClassBoard::layoutLianMaiPreview()
     // A quarter of the container, whole multiples of 4 wide, 4:3.
     const int width = int(container->width() * 0.25f) / 4 * 4;
     const int height = int(width * 0.75f);
-    m_lianMaiPreviewFrame->resize(width, height);
-    const QPoint corner = container->mapToGlobal(QPoint(0, 0));
-    QWidget *parent = m_lianMaiPreviewFrame->parentWidget();
-    m_lianMaiPreviewFrame->move(parent ? parent->mapFromGlobal(corner) : corner);
+    m_lianMaiPreviewFrame->setGlobalGeometry(
+            QRect(container->mapToGlobal(QPoint(0, 0)), QSize(width, height)));
 }

@@ -482,17 +482,15 @@ void TeacherClassBoard::publishSlideAsMainContent()
 {
     const StreamType streamType = addScreenCaptureStreamSession();
     changeCoreVideoToPreview(nullptr);
-    VideoHolder *core = coreVideoHolder();
-    core->reset();
-    core->setVideoFrame(nullptr);
-    if (!(streamType & StreamType_Screen))
+    if (!(streamType & StreamType_Screen)) {
+        clearCoreVideo();
         return;
+    }
     const ClientContext *context = ClientContext::clientContext;
-    core->setUser(context ? context->currentUser.data() : nullptr);
-    core->setStreamType(streamType);
-    core->setVideoSource(VideoSourceCapture, m_screenCapture.data());
-    core->setVideoFrame(m_coreVideoFrame);
-    core->render();
+    showInCoreVideo(context ? context->currentUser.data() : nullptr,
+                    VideoSourceCapture,
+                    m_screenCapture.data(),
+                    streamType);
 }
 
 void TeacherClassBoard::flipContentToVideo()

@@ -358,7 +358,8 @@ void TeacherClassBoard::addMixCoHosts(QList<MixStreamInput> &items,
     QWidget *container = m_lianMaiPreviewFrame->getCurrentContainerWidget();
     if (!container || container->width() <= 0)
         return;
-    const QPoint position = container->mapFromGlobal(m_lianMaiPreviewFrame->pos());
+    const QPoint position
+            = container->mapFromGlobal(m_lianMaiPreviewFrame->globalGeometry().topLeft());
     const float scale = float(primaryWidth) / float(container->width());
     const int x = nearest(float(position.x()) * scale) + primary.layout.left;
     const int y = nearest(float(position.y()) * scale) + primary.layout.top;

@@ -21,6 +21,7 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/scribbleviews/scribbleframe.h"
 
 #include <QTimer>
@@ -120,9 +121,25 @@ void TeacherClassBoard::updateUIAfterSyncNote()
     resizeWhiteboard();
     QTimer::singleShot(scaledMs(kRelayoutDelayMs), this, [this] {
         centerMediaWindowsOnSlide();
-        QTimer::singleShot(
-                scaledMs(kRelayoutDelayMs), this, &TeacherClassBoard::placeAutoLayoutView);
+        QTimer::singleShot(scaledMs(kRelayoutDelayMs), this, [this] {
+            placeAutoLayoutView();
+            rearrangeFloatingSeats();
+        });
     });
+}
+
+void TeacherClassBoard::rearrangeFloatingSeats()
+{
+    if (!m_actorsPreviewFrame || !m_actorsPreviewFrame->hasFloatPreviews())
+        return;
+    FloatPreviewAutoAdjustMgr *arrangement = FloatPreviewAutoAdjustMgr::instance();
+    arrangement->resetSliderFrameSize();
+    if (arrangement->isAutoAdjustOn())
+        arrangement->setIsAutoAdjustOn(true);
+    else
+        arrangement->adjustFloatSetPosForFreeMode(FloatPreviewFrame::PosType_CenterFixed);
+    arrangement->notifyGeometryChanged();
+    sendFloatPreviewLayoutModeMessage(m_floatPreviewLayoutMode, QString());
 }
 
 void TeacherClassBoard::centerMediaWindowsOnSlide()

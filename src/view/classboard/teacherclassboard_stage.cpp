@@ -110,7 +110,8 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
             qCInfo(lcClassBoard) << "upplatform:TeacherClassBoard::seatUp:preview "
                                     "signal_doubleClicked";
             // The road of the teacher double-clicking the floating seat.
-            doubleClickedPreview(floated->getVideoFrame());
+            if (PreviewFrame *shown = floated->getVideoFrame())
+                Q_EMIT shown->signal_doubleClicked(shown);
             metricpost(
                     "PC_Offstage_Click",
                     {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
@@ -122,7 +123,8 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
                 return false;
             qCInfo(lcClassBoard) << "upplatform:TeacherClassBoard::seatUp:coreview "
                                     "signal_doubleClicked";
-            doubleClickedPreview(m_coreVideoFrame);
+            if (m_coreVideoFrame)
+                Q_EMIT m_coreVideoFrame->signal_doubleClicked(m_coreVideoFrame->getPreviewFrame());
             return true;
         }
         return true;
@@ -149,7 +151,12 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
         popTipDialogWithKey(QStringLiteral("changeTo16SeatsLayout"), true, tipParent(this));
         flexible->changeTo16SeatsLayout();
     }
-    const bool seated = m_actorsPreviewFrame->changePreviewToFloat(userId, kStageSeat) != nullptr;
+    if (m_autoLayoutView)
+        m_autoLayoutView->slot_AutoLayoutClick();
+    FloatPreviewFrame *floated = m_actorsPreviewFrame->changePreviewToFloat(userId, kStageSeat);
+    if (floated)
+        floated->forceSeatup();
+    const bool seated = floated != nullptr;
     ReportKeyInfoWithParas(QStringLiteral("common"),
                            QStringLiteral("4"),
                            QStringLiteral("toggle_mic_student"),

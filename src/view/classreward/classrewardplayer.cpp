@@ -43,7 +43,8 @@ PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userI
             return seat;
     if (const ClassBoard *board = classRoomBoard())
         if (CoreVideoFrame *core = board->getCoreVideoFrameByID(userId))
-            return core;
+            if (PreviewFrame *seat = core->getPreviewFrame())
+                return seat;
     return seats->getPreviewFrameByID(userId);
 }
 

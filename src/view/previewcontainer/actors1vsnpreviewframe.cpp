@@ -1,6 +1,7 @@
 #include "view/previewcontainer/actors1vsnpreviewframe.h"
 
 #include "adapter/captureadapter.h"
+#include "clientcontext.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -8,6 +9,7 @@
 #include "view/classboard/classboard.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewcontrolbar.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
@@ -248,6 +250,27 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &u
             &FloatPreviewFrame::signal_onDragingMove,
             this,
             &Actors1vsNPreviewFrame::onFloatPreviewFrameDraging);
+    // The teacher arranges the floating seats by hand; everyone else follows
+    // the automatic arrangement.
+    const User *self = ClientContext::clientContext
+                               ? ClientContext::clientContext->currentUser.data()
+                               : nullptr;
+    FloatPreviewAutoAdjustMgr::instance()->addFloatSeatInfo(
+            userId, true, frame, !(self && self->isTeacher()));
+    return frame;
+}
+
+FloatPreviewFrame *Actors1vsNPreviewFrame::createFloatPreviewFrame(QWidget *parent,
+                                                                   QList<QWidget *> dropTargets)
+{
+    QWidget *overlay
+            = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
+    auto *frame = new FloatPreviewFrame(overlay ? overlay : parent, std::move(dropTargets));
+    connectFloatFrameSignals(frame);
+    connect(frame,
+            &FloatPreviewFrame::signal_onDetachPreview,
+            this,
+            &Actors1vsNPreviewFrame::onFloatPreviewFrameDetachPreview);
     return frame;
 }
 

@@ -107,6 +107,9 @@ protected Q_SLOTS:
 protected:
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroy) override;
     void sortListItem(PreviewVideoHolder *holder) override;
+    // A floating seat in the main window's overlay, whoever asks.
+    FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent,
+                                               QList<QWidget *> dropTargets) override;
 
     PreviewControlBar *gatherControlBar = nullptr;
     FloatPreviewControlBar *floatControlBar = nullptr;

@@ -1,4 +1,5 @@
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewcontainer/actorspreviewframe_p.h"
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
@@ -30,7 +31,7 @@
 
 Q_LOGGING_CATEGORY(lcSeatContainer, "classdesk.view.seatcontainer")
 
-namespace {
+namespace seatcontainer {
 
 bool isSeatOf(const PreviewVideoHolder *holder, const QString &userId, StreamType type)
 {
@@ -44,7 +45,6 @@ bool isSeatOf(const PreviewVideoHolder *holder, const QString &userId)
     return user && user->id == userId;
 }
 
-// The user id of a floating seat; empty when its holder or user is gone.
 QString floatingUserId(const FloatPreviewFrame *frame)
 {
     const PreviewVideoHolder *holder = frame->getPreviewHolder();
@@ -63,7 +63,15 @@ const User *currentUser()
     return context ? context->currentUser.data() : nullptr;
 }
 
-} // namespace
+int appMode()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->appMode : AppMode1vs1;
+}
+
+} // namespace seatcontainer
+
+using namespace seatcontainer;
 
 ActorsPreviewFrame::ActorsPreviewFrame(QWidget *parent)
     : QFrame(parent)

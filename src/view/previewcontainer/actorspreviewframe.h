@@ -24,9 +24,9 @@ class UserState;
  * double click on a seat into a focus request, counts the students on stage
  * (their seats float) and cleans everything up on reset.
  *
- * Floating and gather seats come with the floating seats: until then the
- * float and gather lookups find nothing and change nothing, and the lists
- * of floating and gather seats stay empty.
+ * A strip seat dragged off the strip floats over the class board in a
+ * FloatPreviewFrame of its own; its holder is parked in floatPreviewHolders
+ * (a fixed seat stays in the strip, vacant) until the seat comes back.
  *
  * GUI thread only.
  */
@@ -77,56 +77,33 @@ public:
     // Passes a user's state to every seat of that user, docked or floating.
     void updateUserState(const UserState *state);
 
-    // Floating seats (a student on stage) and gather seats. The floating
-    // seats fill these in; until then nothing floats.
+    // Floating seats (a student on stage) and gather seats. A floating seat
+    // is found by (user id, stream type), a gather seat by the user id.
     // The floating seat's holder of (user, type); null when it does not float.
-    virtual PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-        return nullptr;
-    }
-    virtual FloatPreviewFrame *getFloatPreviewFrameByID(const QString &userId) const
-    {
-        Q_UNUSED(userId)
-        return nullptr;
-    }
-    // Floats the seat of (user, type) over the courseware and docks it back.
-    virtual FloatPreviewFrame *changePreviewToFloat(const QString &userId, StreamType type)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-        return nullptr;
-    }
-    virtual void changeFloatToPreview(const QString &userId, StreamType type)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-    }
+    virtual PreviewVideoHolder *getFloatActorPreview(const QString &userId, StreamType type) const;
+    // The user's floating seat, else (while the class gathers) the user's
+    // gather seat; null when none.
+    FloatPreviewFrame *getFloatPreviewFrameByID(const QString &userId) const;
+    // Floats the seat of (user, type) over the board; null when refused.
+    virtual FloatPreviewFrame *changePreviewToFloat(const QString &userId, StreamType type);
+    // Closes the floating seat and docks the user's seat in the strip again.
+    virtual void changeFloatToPreview(const QString &userId, StreamType type);
     // Every floating seat goes back into the strip.
-    virtual void changeAllFloatToPreview() {}
-    // Places the floating seat of (user, type); geometry in slide-frame pixels.
-    virtual void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-        Q_UNUSED(geometry)
-    }
+    virtual void changeAllFloatToPreview();
+    // Places the floating seat of (user, type); geometry in float-region
+    // pixels.
+    virtual void changeFloatGeometry(const QString &userId, StreamType type, QRect geometry);
     // Closes the floating seat of (user, type) without docking it.
-    virtual void removeFloatActorPreview(const QString &userId, StreamType type)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-    }
-    // Closes the user's gather seat.
-    virtual void removeGatherActorPreview(const QString &userId, StreamType type)
-    {
-        Q_UNUSED(userId)
-        Q_UNUSED(type)
-    }
-    virtual bool hasFloatPreviews() const { return false; }
-    // Where seats float: the class board's content frame.
+    virtual void removeFloatActorPreview(const QString &userId, StreamType type);
+    // Closes the user's gather seat, whatever the stream type.
+    virtual void removeGatherActorPreview(const QString &userId, StreamType type);
+    // Dead entries count too.
+    bool hasFloatPreviews() const { return !floatPreviews.isEmpty(); }
+    // Where seats float and are dropped: the class board's content frame.
     virtual QWidget *getFloatRegion();
+    // Size of a new floating seat.
+    static constexpr int kFloatSeatWidth = 240;
+    static constexpr int kFloatSeatHeight = 180;
     // End of floating seats.
 
     // The core-video slot and gather mode; the containers that have them
@@ -165,9 +142,9 @@ public:
     // come back.
     virtual void hideAllSeatFrames() {}
     virtual void recoverAllSeatFrames() {}
-    // The teacher's own share starts: the seats make room for it; with
-    // false they are hidden while the share tools show the class.
-    virtual void onSharingScreen() {}
+    // The teacher's own share starts: every floating seat goes back.
+    virtual void onSharingScreen() { changeAllFloatToPreview(); }
+    // With false the seats are hidden while the share tools show the class.
     virtual void showAllSeatFrames(bool show) { Q_UNUSED(show) }
     // The teacher's seat shows a picture with the name instead of the
     // camera while an area is shared, and the camera again.
@@ -211,8 +188,12 @@ protected Q_SLOTS:
     // attaches and detaches.
     void onEnterPreviewFrame(PreviewFrame *seat);
     void onLeftPreviewFrame(PreviewFrame *seat);
-    // A seat is dragged off the strip; the floating seats answer it.
-    void slot_dragPreview(const PreviewFrame *seat) { Q_UNUSED(seat) }
+    // A seat is dragged off the strip: it floats under the pressed mouse.
+    void slot_dragPreview(const PreviewFrame *seat);
+    // A floating seat was dropped, moved (global geometry) or double-clicked.
+    void onFloatDrop(QWidget *target, const FloatPreviewFrame *frame, bool firstDrop);
+    void onFloatGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
+    virtual void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame);
 
 protected:
     // The one hover control bar of the container: a child of the main window,
@@ -232,6 +213,9 @@ protected:
     virtual void sortListItem(PreviewVideoHolder *holder);
     // The floating seats' count changed.
     virtual void floatPreviewNumChanged() {}
+    virtual FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent,
+                                                       QList<QWidget *> dropTargets);
+    void connectFloatFrameSignals(FloatPreviewFrame *frame);
     // The seats lay their layers out again.
     void resizeEvent(QResizeEvent *event) override;
     // The holder lets go of its stream: no canvas, no source, no stream

@@ -2,35 +2,25 @@
 
 #include "view/mainwindow.h"
 #include "view/previewframe/lianmaipreviewcontrolbar.h"
-#include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
-#include <QResizeEvent>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCoHostSeat, "classdesk.view.cohostseat")
 
 LianMaiPreviewFrame::LianMaiPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets)
-    : QFrame(parent)
-    , m_seat(new PreviewFrame(this))
-    , m_dropTargets(std::move(dropTargets))
+    : FloatPreviewFrame(parent, std::move(dropTargets))
 {
     setObjectName(QStringLiteral("lianMaiPreviewFrame"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 
 void LianMaiPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 {
-    // The same holder again was reset for its next stream: it takes the
-    // seat anew.
-    if (m_holder != holder)
-        detachPreview();
-    m_holder = holder;
-    if (!holder)
+    qCDebug(lcCoHostSeat) << "LianMaiPreviewFrame::attachPreview";
+    FloatPreviewFrame::attachPreview(holder);
+    if (!getPreviewHolder())
         return;
-    holder->setVideoFrame(m_seat);
-    attachControlBar(holder);
-    holder->render();
-}
-
-void LianMaiPreviewFrame::attachControlBar(PreviewVideoHolder *holder)
-{
     if (!m_controlBar) {
         // Handed back to the main window when the seat goes, so the main
         // window is its owner where there is one.
@@ -39,8 +29,7 @@ void LianMaiPreviewFrame::attachControlBar(PreviewVideoHolder *holder)
         m_controlBar = new LianMaiPreviewControlBar(owner);
         m_controlBar->setup();
     }
-    m_controlBar->attach(holder);
-    // Shown once the holder has rendered.
+    m_controlBar->attach(getPreviewHolder());
     m_controlBar->hide();
 }
 
@@ -51,29 +40,29 @@ LianMaiPreviewControlBar *LianMaiPreviewFrame::controlBar() const
 
 void LianMaiPreviewFrame::detachPreview()
 {
-    if (m_holder) {
-        if (m_controlBar)
-            m_controlBar->detach(m_holder);
-        m_holder->reset();
-    }
-    m_holder = nullptr;
+    if (m_controlBar && getPreviewHolder())
+        m_controlBar->detach(getPreviewHolder());
+    FloatPreviewFrame::detachPreview();
 }
 
-void LianMaiPreviewFrame::resizeEvent(QResizeEvent *event)
+void LianMaiPreviewFrame::mouseEnter(bool isEnter)
 {
-    QFrame::resizeEvent(event);
-    m_seat->setGeometry(rect());
-    m_seat->resize();
+    FloatPreviewFrame::mouseEnter(isEnter);
+    if (m_controlBar)
+        m_controlBar->setVisible(isEnter && getPreviewHolder());
 }
 
-void LianMaiPreviewFrame::forceMoveGeometry(QWidget *container, QRect geometry)
+void LianMaiPreviewFrame::onDrop()
 {
-    if (!container)
+    m_dragging = false;
+    if (!getPreviewFrame() || !getPreviewHolder()) {
+        qCWarning(lcCoHostSeat)
+                << "error:FloatPreviewFrame::dropOnWidgetNormal:but previewFrame or "
+                   "previewVideoHolder is null";
         return;
-    setCurrentContainerWidget(container);
-    QWidget *parent = parentWidget();
-    const QPoint topLeft
-            = parent ? parent->mapFromGlobal(container->mapToGlobal(geometry.topLeft()))
-                     : container->mapToGlobal(geometry.topLeft());
-    setGeometry(QRect(topLeft, geometry.size()));
+    }
+    stopFollow();
+    if (!m_container)
+        return;
+    settleInto(m_container, globalGeometry(), kFollowMs, kFollowTicks);
 }

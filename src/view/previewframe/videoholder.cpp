@@ -306,6 +306,11 @@ void PreviewVideoHolder::onStreamAuthorizationAccept(const QString &userId, Stre
     default: // any other grant leaves the state as it is
         break;
     }
+    setStreamAuthorizeState(state);
+}
+
+void PreviewVideoHolder::setStreamAuthorizeState(StreamAuthorizeState state)
+{
     if (state != m_authorizeState) {
         m_authorizeState = state;
         Q_EMIT signal_streamAuthorizeStateChanged(this);

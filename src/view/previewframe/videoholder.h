@@ -125,6 +125,8 @@ public:
     // A fixed-seat holder whose user left its seat for another place shows
     // its seat as not authorised. Nothing for other holders.
     void detachFromFixedSeat(bool detach);
+    // Announces a change; the seat shows the state either way.
+    void setStreamAuthorizeState(StreamAuthorizeState state);
 
 public Q_SLOTS:
     void onStreamAuthorizationAccept(const QString &userId, StreamType streamType);

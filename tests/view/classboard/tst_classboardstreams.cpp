@@ -472,7 +472,9 @@ void tst_ClassBoardStreams::coHostPreview()
     PreviewVideoHolder *holder = m_board->m_lianMaiHolder;
     QCOMPARE(holder->getUser()->id, QStringLiteral("s2"));
     QCOMPARE(holder->getVideoSource(), VideoSourcePlayer);
-    QCOMPARE(frame->getPreviewHolder(), holder);
+    // The floating seat shows the board's holder through a holder of its own.
+    QCOMPARE(frame->getPreviewHolder()->getUser(), holder->getUser());
+    QCOMPARE(frame->getPreviewHolder()->getStream(), holder->getStream());
     QVERIFY(frame->isVisible());
 
     // The next co-host re-binds the same frame and holder.
@@ -481,6 +483,7 @@ void tst_ClassBoardStreams::coHostPreview()
     QCOMPARE(m_board->m_lianMaiHolder, holder);
     QCOMPARE(holder->getUser()->id, QStringLiteral("s3"));
     QCOMPARE(holder->getStream(), m_board->m_playerEntries.constLast()->player.get());
+    QCOMPARE(frame->getPreviewHolder()->getStream(), holder->getStream());
 
     // The co-host's stream going takes the preview with it.
     m_board->streamRemoved(removal(QStringLiteral("c1_s3_1")));
@@ -842,10 +845,11 @@ void tst_ClassBoardStreams::coHostPreviewStaysAboveTheSharedScreen()
     m_board->m_isScreenSharing = sharing;
     m_board->streamAdded(announcement("s3", "student", "c1_s3_1", 3, 2));
     QCOMPARE(m_board->m_lianMaiPreviewFrame, frame);
-    const QObjectList stacking = m_board->children();
-    QCOMPARE(stacking.indexOf(frame) > stacking.indexOf(cover), sharing);
-    // A child frame never lifts the window it lives in.
-    QVERIFY(!frame->isWindow());
+    // A floating seat is a tool window of its own, kept above the board and
+    // whatever covers it.
+    QVERIFY(frame->isWindow());
+    QVERIFY(frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(frame->isVisible());
 }
 
 void tst_ClassBoardStreams::playersOverTheEngineLimitAreReported_data()

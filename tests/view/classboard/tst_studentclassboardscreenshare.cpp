@@ -15,6 +15,7 @@
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/corevideoframe.h"
+#include "view/previewframe/videoforegroundframe.h"
 #include "view/sharescreenview/studentscreensharevideoview.h"
 
 #include <QHBoxLayout>

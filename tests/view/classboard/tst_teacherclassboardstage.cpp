@@ -636,7 +636,8 @@ void tst_TeacherClassBoardStage::coHostPreviewGeometry()
 
     m_board->addLianMaiPreview(student, nullptr, VideoSourceNone, kCamera);
     QVERIFY(m_board->m_lianMaiPreviewFrame);
-    QCOMPARE(m_board->m_lianMaiPreviewFrame->size(), QSize(248, 186));
+    // A quarter of the container, fitted to a 240 x 180 picture in its rim.
+    QCOMPARE(m_board->m_lianMaiPreviewFrame->size(), QSize(246, 186));
     // At the container's top left corner.
     QCOMPARE(m_board->m_lianMaiPreviewFrame->mapToGlobal(QPoint(0, 0)),
              container->mapToGlobal(QPoint(0, 0)));

@@ -1,0 +1,173 @@
+#include "modules/randomrollcall/randomrollcallimsession.h"
+
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+#include "utils/democontroller/democontroller.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRollCall, "classdesk.modules.randomrollcall")
+
+const QString kApi = QStringLiteral("randomrollcall");
+const QString kStart = QStringLiteral("start");
+const QString kClose = QStringLiteral("close");
+
+QJsonObject objectOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// The roll call is the teacher's: the class's teacher, or a user the room
+// knows as a teacher.
+bool isTeacherOfTheClass(const QString &senderId)
+{
+    if (senderId.isEmpty())
+        return false;
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->currentClass && context->currentClass->teacherId == senderId)
+        return true;
+    const UserManager *users = UserManager::soleInstance;
+    const User *user = users ? users->getUser(senderId) : nullptr;
+    return user && user->isTeacher();
+}
+
+} // namespace
+
+RandomRollCallMessage::RandomRollCallMessage()
+{
+    api = kApi;
+    version = QStringLiteral("1.0");
+}
+
+void RandomRollCallMessage::fromJsonStr(const QString &text)
+{
+    QString cmd;
+    QString commandText;
+    parseBaseFromJsonStr(text, cmd, commandText);
+    ImMessageCmdBase *command = nullptr;
+    if (cmd == kStart)
+        command = new RandomRollCallStartCmd;
+    else if (cmd == kClose)
+        command = new RandomRollCallCloseCmd;
+    if (!command)
+        return;
+    command->fromJsonStr(commandText);
+    addCommand(command);
+}
+
+RandomRollCallStartCmd::RandomRollCallStartCmd()
+{
+    cmd = kStart;
+}
+
+void RandomRollCallStartCmd::addToJsonObj(QJsonObject *object) const
+{
+    ImMessageCmdBase::addToJsonObj(object);
+    if (!object)
+        return;
+    object->insert(QStringLiteral("rollcallid"), rollcallid);
+    object->insert(QStringLiteral("studentlist"), studentlist);
+}
+
+void RandomRollCallStartCmd::fromJsonStr(const QString &text)
+{
+    ImMessageCmdBase::fromJsonStr(text);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return;
+    const QJsonObject command = document.object();
+    if (command.contains(QLatin1String("rollcallid")))
+        rollcallid = command.value(QLatin1String("rollcallid")).toString();
+    if (command.contains(QLatin1String("studentlist")))
+        studentlist = command.value(QLatin1String("studentlist")).toArray();
+}
+
+RandomRollCallCloseCmd::RandomRollCallCloseCmd()
+{
+    cmd = kClose;
+}
+
+QString RandomRollCallImSession::getApiName() const
+{
+    return RandomRollCallMessage().getApiName();
+}
+
+void RandomRollCallImSession::RandomRollCallStart(const QString &rollcallid)
+{
+    auto *command = new RandomRollCallStartCmd;
+    command->rollcallid = rollcallid;
+    command->studentlist = m_studentList;
+    send(command);
+}
+
+void RandomRollCallImSession::RandomRollCallClose()
+{
+    send(new RandomRollCallCloseCmd);
+}
+
+void RandomRollCallImSession::send(ImMessageCmdBase *command)
+{
+    RandomRollCallMessage message;
+    message.addCommand(command);
+    sendMsgAfterJoin(message.toJsonStr(), QString());
+}
+
+void RandomRollCallImSession::dealRecvMessage(const QString &message)
+{
+    // A simulated student only watches the demonstration.
+    if (isSimulateStudent())
+        return;
+    RandomRollCallMessage received;
+    received.fromJsonStr(message);
+    const ImMessageCmdBase *command = received.command();
+    if (!command) {
+        qCWarning(lcRollCall).noquote()
+                << "error:RandomRollCallImSession::dealRecvMessage:parse failed" << message;
+        return;
+    }
+    const QString sender = senderOf(objectOf(message));
+    if (!isTeacherOfTheClass(sender)) {
+        qCWarning(lcRollCall).noquote()
+                << "RandomRollCallImSession: roll call from a sender who is not the teacher "
+                   "dropped, sender:"
+                << sender;
+        return;
+    }
+    if (const auto *start = dynamic_cast<const RandomRollCallStartCmd *>(command)) {
+        Q_EMIT signal_randomRollCallStart(
+                start->rollcallid, QString::fromUtf8(QJsonDocument(start->studentlist).toJson()));
+        return;
+    }
+    Q_EMIT signal_randomRollCallClose();
+}
+
+void RandomRollCallImSession::dealStudentJoin(const QString &userId, const QString &)
+{
+    Q_EMIT signal_student_enter(userId);
+}
+
+void RandomRollCallImSession::dealStudentJoinAck(const QString &userId, const QString &)
+{
+    Q_EMIT signal_student_enter(userId);
+}
+
+void RandomRollCallImSession::dealTeacherJoin(const QString &, const QString &)
+{
+    Q_EMIT signal_teacher_enter();
+}
+
+void RandomRollCallImSession::dealTeacherLeave(const QString &)
+{
+    Q_EMIT signal_teacher_leave();
+}
+
+void RandomRollCallImSession::dealStudentLeave(const QString &userId)
+{
+    Q_EMIT signal_student_leave(userId);
+}

@@ -1,0 +1,290 @@
+#include "modules/randomrollcall/randomrollcallmanger.h"
+
+#include "adapter/imsession/imsession.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cefwebadapter.h"
+#include "modules/randomrollcall/randomrollcallimsession.h"
+#include "modules/randomrollcall/randomrollcallviewex.h"
+#include "notificationcenter.h"
+#include "utils/democontroller/democontroller.h"
+#include "utils/utility.h"
+#include "view/classboard/classboard.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/mainviewscenter.h"
+#include "view/previewcontainer/actorspreviewframe.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRollCallManager, "classdesk.modules.randomrollcall.manager")
+
+// Above everything the screen share captures.
+constexpr int kSharingWindowLevel = 101;
+
+bool currentUserIsTeacher()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentUser && context->currentUser->isTeacher();
+}
+
+ActorsPreviewFrame *seatContainer()
+{
+    MainViewsCenter *views = MainViewsCenter::viewsCenter;
+    return views ? views->getActorsPreviewFrame() : nullptr;
+}
+
+} // namespace
+
+RandomRollCallManger::RandomRollCallManger(QObject *parent)
+    : QObject(parent)
+    , m_session(new RandomRollCallImSession)
+{}
+
+RandomRollCallManger::~RandomRollCallManger()
+{
+    closeView();
+    if (m_session)
+        m_session->deleteLater();
+    m_session = nullptr;
+}
+
+RandomRollCallImSession *RandomRollCallManger::session() const
+{
+    return m_session;
+}
+
+RandomRollCallViewEx *RandomRollCallManger::view() const
+{
+    return m_view;
+}
+
+void RandomRollCallManger::enterRoom()
+{
+    qCInfo(lcRollCallManager) << "enterRoom";
+    m_entered = true;
+    connectSignals();
+    if (ImSession::imSession && m_session)
+        ImSession::imSession->registeNotifyModule(m_session);
+}
+
+void RandomRollCallManger::leaveRoom()
+{
+    if (m_entered) {
+        qCInfo(lcRollCallManager) << "leaveRoom";
+        if (ImSession::imSession && m_session)
+            ImSession::imSession->unRegisteNotifyModule(m_session);
+        disconnectSignals();
+        closeView();
+    }
+    m_entered = false;
+}
+
+void RandomRollCallManger::startRandomCallByTeacher()
+{
+    qCInfo(lcRollCallManager) << "startRandomCallByTeacher";
+    createView();
+    m_view->showUI(RandomRollCallTeacherPage, getContainerWidget());
+    notifyScreenMangerShowView(true);
+}
+
+void RandomRollCallManger::closeView()
+{
+    if (!m_view)
+        return;
+    RandomRollCallViewEx *view = m_view;
+    m_view = nullptr;
+    // A window that never got a page (no address) has nothing to close.
+    if (view->webAdapter())
+        view->reset();
+    else
+        view->deleteLater();
+}
+
+void RandomRollCallManger::createView()
+{
+    closeView();
+    auto *view = new RandomRollCallViewEx(getParentWidget());
+    m_view = view;
+    if (isSharingScreen())
+        view->SetWindowLevel(kSharingWindowLevel);
+    view->setImSession(m_session);
+    if (ActorsPreviewFrame *seats = seatContainer()) {
+        connect(view,
+                &RandomRollCallViewEx::signal_showStudentFrame,
+                seats,
+                &ActorsPreviewFrame::slot_showRandomRollCallStudent);
+    }
+    // The closing window reports itself: closeView() has dropped it by then.
+    connect(view, &RandomRollCallViewEx::signal_viewClose, this, [this, view] {
+        slot_viewClose(view);
+    });
+}
+
+QWidget *RandomRollCallManger::getParentWidget()
+{
+    MainViewsCenter *views = MainViewsCenter::viewsCenter;
+    ClassBoard *board = views ? views->getClassBoard() : nullptr;
+    return board ? board->getToolParentWidget() : nullptr;
+}
+
+QWidget *RandomRollCallManger::getContainerWidget()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentUser)
+        return nullptr;
+    // A shared screen shows the board: the window stands apart from it.
+    if (context->currentUser->isTeacher() && isSharingScreen())
+        return nullptr;
+    return getParentWidget();
+}
+
+bool RandomRollCallManger::isSharingScreen()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->classController && context->classController->isScreenSharing();
+}
+
+void RandomRollCallManger::notifyScreenMangerShowView(bool show)
+{
+    if (m_view && currentUserIsTeacher() && isSharingScreen())
+        Q_EMIT NotificationCenter::instance()->signal_showPopWindow(m_view, show);
+}
+
+void RandomRollCallManger::connectSignals()
+{
+    disconnectSignals();
+    RandomRollCallImSession *session = m_session;
+    if (session) {
+        connect(session,
+                &RandomRollCallImSession::signal_randomRollCallStart,
+                this,
+                &RandomRollCallManger::slot_randomRollCallStart);
+        connect(session,
+                &RandomRollCallImSession::signal_randomRollCallClose,
+                this,
+                &RandomRollCallManger::slot_randomRollCallClose);
+        connect(session,
+                &RandomRollCallImSession::signal_student_enter,
+                this,
+                &RandomRollCallManger::slot_onStudentJoin);
+        connect(session,
+                &RandomRollCallImSession::signal_student_leave,
+                this,
+                &RandomRollCallManger::slot_onStudentLeave);
+        connect(session,
+                &RandomRollCallImSession::signal_teacher_enter,
+                this,
+                &RandomRollCallManger::slot_onTeacherEnter);
+        connect(session,
+                &RandomRollCallImSession::signal_teacher_leave,
+                this,
+                &RandomRollCallManger::slot_onTeacherLeave);
+    }
+    if (!isMeTeacher())
+        return;
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub,
+            &NotificationCenter::signal_onshareScreen,
+            this,
+            &RandomRollCallManger::slot_onShareScreen);
+    connect(hub,
+            &NotificationCenter::signal_onUnshareScreen,
+            this,
+            &RandomRollCallManger::slot_onUnShareScreen);
+    connect(hub, &NotificationCenter::signal_classEnd, this, &RandomRollCallManger::slot_endClass);
+    connect(hub,
+            &NotificationCenter::signal_onTrigStudentModelDlg,
+            this,
+            &RandomRollCallManger::slot_onTriggerStudentModelDlg);
+}
+
+void RandomRollCallManger::disconnectSignals()
+{
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    disconnect(NotificationCenter::instance(), nullptr, this, nullptr);
+}
+
+void RandomRollCallManger::slot_onShareScreen()
+{
+    closeView();
+}
+
+void RandomRollCallManger::slot_onUnShareScreen()
+{
+    closeView();
+}
+
+void RandomRollCallManger::slot_onTriggerStudentModelDlg()
+{
+    closeView();
+}
+
+void RandomRollCallManger::slot_randomRollCallStart(const QString &strid, const QString &strlist)
+{
+    if (isSimulateStudent())
+        return;
+    ExercisesManager::instance()->closeView();
+    qCInfo(lcRollCallManager) << "slot_randomRollCallStart";
+    createView();
+    m_view->showUI(RandomRollCallStudentPage, getContainerWidget());
+    m_view->startOnStudentSide(strid, strlist);
+}
+
+void RandomRollCallManger::slot_randomRollCallClose()
+{
+    if (isSimulateStudent())
+        return;
+    qCInfo(lcRollCallManager) << "slot_randomRollCallClose";
+    if (RandomRollCallViewEx *view = m_view)
+        view->closedlgOnStudentSide();
+}
+
+void RandomRollCallManger::slot_onStudentJoin(const QString &userid)
+{
+    if (m_view)
+        m_view->studentCountChange(userid, true);
+}
+
+void RandomRollCallManger::slot_onStudentLeave(const QString &userid)
+{
+    if (m_view)
+        m_view->studentCountChange(userid, false);
+}
+
+void RandomRollCallManger::slot_onTeacherEnter()
+{
+    if (!isSimulateStudent())
+        closeView();
+}
+
+void RandomRollCallManger::slot_onTeacherLeave()
+{
+    if (!isSimulateStudent())
+        closeView();
+}
+
+void RandomRollCallManger::slot_endClass(const ClassEntry *)
+{
+    if (!isSimulateStudent())
+        closeView();
+}
+
+void RandomRollCallManger::slot_viewClose(RandomRollCallViewEx *view)
+{
+    // The screen share takes the window back into its picture.
+    if (currentUserIsTeacher() && isSharingScreen())
+        Q_EMIT NotificationCenter::instance()->signal_showPopWindow(view, false);
+    if (ActorsPreviewFrame *seats = seatContainer()) {
+        disconnect(view,
+                   &RandomRollCallViewEx::signal_showStudentFrame,
+                   seats,
+                   &ActorsPreviewFrame::slot_showRandomRollCallStudent);
+    }
+    if (m_view == view)
+        m_view = nullptr;
+}
