@@ -65,6 +65,8 @@ TSAN_TESTS=(
     tst_zegoscreencaptureadapter
     tst_windowsnapshotprovider
     tst_zegomediaplayer
+    tst_vlcqt
+    tst_vlcmediaplayer
     tst_lessoncoursewaredownloader
     tst_messagelink
     tst_msgchannelsinks

@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gst/gst.h>
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +55,12 @@ QString encode(const QString &elements, const QString &path)
     return finished ? path : QString();
 }
 
+// BT.601 studio range, as the video's "C420jpeg" pictures are read.
+char studioByte(double value)
+{
+    return char(uchar(qBound(0.0, std::round(value), 255.0)));
+}
+
 } // namespace
 
 namespace TestMedia {
@@ -72,6 +81,46 @@ QString writeColourBars(const QString &path, int durationMs)
                                  " ! vp8enc deadline=1 ! webmmux")
                           .arg(qMax(1, durationMs / 40)),
                   path);
+}
+
+QString writeToneMp3(const QString &path, int durationMs)
+{
+    const QString wav = writeTone(path + QStringLiteral(".wav"), durationMs);
+    if (wav.isEmpty())
+        return {};
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, path});
+    const bool encoded = lame.waitForFinished(30000) && lame.exitStatus() == QProcess::NormalExit
+                         && lame.exitCode() == 0;
+    QFile::remove(wav);
+    if (!encoded) {
+        qWarning() << "TestMedia: lame cannot encode" << path << lame.errorString();
+        return {};
+    }
+    return path;
+}
+
+QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour)
+{
+    const double r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+    const int luma = width * height;
+    const QByteArray frame
+            = "FRAME\n" + QByteArray(luma, studioByte(16 + 0.257 * r + 0.504 * g + 0.098 * b))
+              + QByteArray(luma / 4, studioByte(128 - 0.148 * r - 0.291 * g + 0.439 * b))
+              + QByteArray(luma / 4, studioByte(128 + 0.439 * r - 0.368 * g - 0.071 * b));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "TestMedia: cannot write" << path << file.errorString();
+        return {};
+    }
+    file.write(QStringLiteral("YUV4MPEG2 W%1 H%2 F10:1 Ip A1:1 C420jpeg\n")
+                       .arg(width)
+                       .arg(height)
+                       .toLatin1());
+    for (int i = 0; i < seconds * 10; ++i)
+        file.write(frame);
+    return file.flush() ? path : QString();
 }
 
 } // namespace TestMedia

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRgb>
 #include <QString>
 
 /*
@@ -15,5 +16,11 @@ QString writeTone(const QString &path, int durationMs);
 // The SMPTE colour bars as VP8 in WebM, 160 x 120 at 25 frames a second,
 // without sound, about durationMs long.
 QString writeColourBars(const QString &path, int durationMs);
+// The tone as MP3, encoded from writeTone's file by lame (the encoder the
+// build uses for its own sounds).
+QString writeToneMp3(const QString &path, int durationMs);
+// Plain pictures of one colour as uncompressed YUV4MPEG2, width x height at
+// 10 frames a second, seconds long.
+QString writePlainVideo(const QString &path, int width, int height, int seconds, QRgb colour);
 
 } // namespace TestMedia

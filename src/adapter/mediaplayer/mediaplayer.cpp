@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "qtmediaplayer.h"
 #include "qxoverlaymediaplayer.h"
+#include "vlcmediaplayer.h"
 #include "zegomediaplayer.h"
 
 #include <QLoggingCategory>
@@ -41,7 +42,7 @@ const PlayerEntry kPurposePlayers[] = {
 // player, which is also the fallback of an engine that cannot start.
 const PlayerEntry kDocumentPlayers[] = {
         {"Qt", makePlayer<QtMediaPlayer>},
-        {"VLC", nullptr},
+        {"VLC", makePlayer<VLCMediaPlayer>},
 };
 
 template<std::size_t N>

@@ -13,8 +13,8 @@ namespace {
 const QString kStoredKey = QStringLiteral("coreMediaPlayer");
 const QString kVlcFailure
         = QStringLiteral("error:MediaPlayer::createPlayer:create VLC player failed");
-// This client is built without a VLC engine, so every request that lands on
-// VLC takes the fallback.
+// libVLC is given an argument it refuses (see init), so every request that
+// lands on VLC takes the fallback; tst_vlcmediaplayer makes it start.
 const char *const kVlcOutcome = "QtMediaPlayer";
 
 } // namespace
@@ -49,6 +49,7 @@ void tst_MediaPlayerFactory::initTestCase()
 
 void tst_MediaPlayerFactory::init()
 {
+    qputenv("CLASSDESK_VLC_ARGS", "--no-such-vlc-option");
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
     m_context->setParameter(QStringLiteral("clienttype"), QStringLiteral("teacher"));
