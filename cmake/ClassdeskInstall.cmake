@@ -35,8 +35,8 @@ install(FILES ${linux_out}/cipher.key DESTINATION ${CLASSDESK_INSTALL_DIR}/Resou
 
 # The package's documents as Debian places them: the copyright, the changelog
 # and the manual pages of the client and the class server, compressed as
-# Debian compresses them. Made with the programs (scripts/package.sh builds
-# only those).
+# Debian compresses them. Made by every build (an install needs them) and
+# with the programs (scripts/package.sh builds only those).
 # Both dates honour SOURCE_DATE_EPOCH, so a rebuild makes the same files.
 string(TIMESTAMP CLASSDESK_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
 string(TIMESTAMP CLASSDESK_RELEASE_DATE "%Y-%m-%d" UTC)
@@ -49,7 +49,7 @@ foreach(document debian/changelog man/classdesk.1 man/classserver.1)
         DEPENDS ${linux_out}/${name})
     list(APPEND package_docs ${linux_out}/${name}.gz)
 endforeach()
-add_custom_target(classdesk_package_docs DEPENDS ${package_docs})
+add_custom_target(classdesk_package_docs ALL DEPENDS ${package_docs})
 add_dependencies(classdesk_program classdesk_package_docs)
 install(FILES ${linux_sources}/debian/copyright ${linux_out}/changelog.gz
     DESTINATION share/doc/classdesk)
