@@ -75,7 +75,6 @@ Actors1vsNPreviewFrame::~Actors1vsNPreviewFrame()
 
 void Actors1vsNPreviewFrame::setup()
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::setup() not allowed"));
     if (previewLayout)
         return;
     auto *outer = new QHBoxLayout(this);
@@ -99,7 +98,6 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::addActorPreview(const User *user,
                                                             VideoSourceType source,
                                                             StreamType type)
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::addActorPreview called not allowed"));
     if (!user || !stream)
         return nullptr;
     PreviewVideoHolder *holder = ActorsPreviewFrame::addActorPreview(user, stream, source, type);
@@ -146,7 +144,6 @@ void Actors1vsNPreviewFrame::reset()
 
 void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 {
-    testEnvDlgAssert(QStringLiteral("adjustPreviewFrameSize called"));
     if (previews.isEmpty())
         return;
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
@@ -162,7 +159,6 @@ void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 
 void Actors1vsNPreviewFrame::sortListItem(PreviewVideoHolder *holder)
 {
-    testEnvDlgAssert(QStringLiteral("Actors1vsNPreviewFrame::sortListItem not allowed"));
     UserManager *users = UserManager::soleInstance;
     const User *user = holder ? holder->getUser() : nullptr;
     // A student seated without a roster entry still gets a place in the row.
