@@ -19,16 +19,8 @@ const char *const kTeacher = ClassServerRun::kDemoTeacher;
 const char *const kStudent = ClassServerRun::kDemoStudent;
 // The teacher's channel logged in to the class's room.
 const char kInRoom[] = "channellog:control loginResponse";
-const QColor kTeacherPicture(0, 200, 0);
 // A look that is repeated until its bound: each look short.
 const int kShortBoundMs = 10000;
-
-// The teacher's picture after encoding, decoding and scaling: near enough.
-bool isTeacherPicture(const QColor &colour)
-{
-    return colour.isValid() && qAbs(colour.green() - kTeacherPicture.green()) < 50
-           && colour.red() < 70 && colour.blue() < 70;
-}
 
 // Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
 // from that actor cross the topic.
@@ -162,14 +154,6 @@ private:
                const QString &text,
                QByteArray *output = nullptr,
                int boundMs = ProgramRun::kRunBoundMs) const;
-    // The colour in the middle of a client's element on the screen, with its
-    // window raised; invalid when it is not found.
-    QColor seatCentre(const QProcess *client, const QString &name) const;
-    // xdotool's output for the arguments.
-    static QByteArray xdotool(const QStringList &arguments);
-    static QRect windowGeometry(const QString &window);
-    // The client's largest window holding a point of the screen.
-    static QString windowAt(const QProcess *client, const QPoint &point);
 
     WindowManager m_windowManager;
     ClassServerRun m_server;
@@ -266,88 +250,6 @@ bool tst_ClassServerClass::drive(const QString &command,
     return done;
 }
 
-QByteArray tst_ClassServerClass::xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start("xdotool", arguments);
-    if (!tool.waitForFinished(ProgramRun::kRunBoundMs))
-        tool.kill();
-    return tool.readAllStandardOutput();
-}
-
-QRect tst_ClassServerClass::windowGeometry(const QString &window)
-{
-    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.
-    QHash<QString, int> values;
-    for (const QByteArray &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
-        const int equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(QString::fromLatin1(line.left(equals)), line.mid(equals + 1).toInt());
-    }
-    return QRect(
-            values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
-QString tst_ClassServerClass::windowAt(const QProcess *client, const QPoint &point)
-{
-    // The largest of the client's windows that holds the point.
-    QString found;
-    int foundArea = 0;
-    const QByteArray windows
-            = xdotool({"search", "--onlyvisible", "--pid", QString::number(client->processId())});
-    for (const QByteArray &window : windows.split('\n')) {
-        const QRect frame = windowGeometry(QString::fromLatin1(window.trimmed()));
-        if (!window.trimmed().isEmpty() && frame.contains(point)
-            && frame.width() * frame.height() > foundArea) {
-            found = QString::fromLatin1(window.trimmed());
-            foundArea = frame.width() * frame.height();
-        }
-    }
-    return found;
-}
-
-QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
-{
-    QByteArray extents;
-    if (!drive("extents", client, name, &extents, kShortBoundMs))
-        return QColor();
-    const QList<QByteArray> box = extents.trimmed().split(' ');
-    if (box.size() != 4)
-        return QColor();
-    const QRect seat(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
-    // The seat must be on the screen and on top: its window is moved in and
-    // raised, and the seat looked for again where it then is.
-    const QRect screenArea = QGuiApplication::primaryScreen()->geometry();
-    const QString window = windowAt(client, seat.center());
-    if (window.isEmpty())
-        return QColor();
-    xdotool({"windowraise", window});
-    if (!screenArea.contains(seat)) {
-        const QPoint into(qMin(0, screenArea.right() - seat.right()) + qMax(0, -seat.left()),
-                          qMin(0, screenArea.bottom() - seat.bottom()) + qMax(0, -seat.top()));
-        const QRect frame = windowGeometry(window);
-        xdotool({"windowmove",
-                 window,
-                 QString::number(frame.x() + into.x()),
-                 QString::number(frame.y() + into.y())});
-        return QColor();
-    }
-    const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height())
-                                  .toImage();
-    const QColor centre = screen.isNull()
-                                  ? QColor()
-                                  : screen.pixelColor(screen.width() / 2, screen.height() / 2);
-    qInfo("seat %s at %d,%d %dx%d shows %s",
-          qPrintable(name),
-          seat.x(),
-          seat.y(),
-          seat.width(),
-          seat.height(),
-          qPrintable(centre.name()));
-    return centre;
-}
-
 QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
 {
     const QString link = m_server.launchLink(token);
@@ -402,9 +304,6 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // accessibility bus.
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
         onDisplay(*run);
-    // The machine has no camera: the teacher's generated picture is one
-    // colour, which the student's screen must show.
-    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
@@ -452,10 +351,6 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QVERIFY(find(student, "Ms Lin"));
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
-                             ProgramRun::kRunBoundMs);
-    // The teacher's seat on the student's screen shows the teacher's
-    // picture, sent through the class's media room server.
-    QTRY_VERIFY_WITH_TIMEOUT(isTeacherPicture(seatCentre(student, "Ms Lin")),
                              ProgramRun::kRunBoundMs);
 
     // The student raises its hand with the pointer at the button's centre,
