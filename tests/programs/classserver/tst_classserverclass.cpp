@@ -4,7 +4,6 @@
 #include "windowmanager.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QScreen>
