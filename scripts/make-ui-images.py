@@ -514,12 +514,20 @@ def tool_bar_glyphs():
     for x, y in ((4, 4), (11, 4), (4, 11), (11, 11)):
         tools.line((x, y), (x + 5, y), (x + 5, y + 5), (x, y + 5), (x, y))
     groups = glyph_person(glyph_person(Glyph(), 7, 9, 0.85), 13, 9, 0.85)
+    user_management = glyph_person(Glyph(), 8, 9.5).line((13, 6), (18, 6)).line((13, 10), (18, 10)) \
+        .line((13, 14), (18, 14))
+    student_list = glyph_person(Glyph(), 10, 8.5, 0.8).line((4, 16), (16, 16)).line((4, 18), (16, 18))
+    rank = Glyph().fill((3, 11), (7.5, 11), (7.5, 6), (12.5, 6), (12.5, 9), (17, 9), (17, 16),
+                        (3, 16))
     light = hex_colour('#DEE4FF')
     for name, glyph in (('icon_lu_chat', chat), ('icon_lu_all_audio_unmuted', microphone(Glyph())),
                         ('icon_lu_all_audio_muted', muted), ('icon_reward_all', star),
                         ('icon_lu_cloudbox', cloud), ('save_blackboard', board),
                         ('icon_lu_student_signIn', roll_call), ('share_screen_ico', share),
-                        ('toolsetsubbtn/toolset_btn', tools), ('group_manage_ico', groups)):
+                        ('toolsetsubbtn/toolset_btn', tools), ('group_manage_ico', groups),
+                        ('icon_lu_all_audio_unmuted_new', microphone(Glyph())),
+                        ('icon_lu_all_audio_muted_new', muted), ('icon_lu_user_mgr', user_management),
+                        ('icon_lu_student_group', student_list), ('icon_lu_student_rank', rank)):
         save_glyph('icon/images/%s.png' % name, glyph, 24, light)
 
 

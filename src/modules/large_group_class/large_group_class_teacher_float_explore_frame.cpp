@@ -6,8 +6,6 @@
 #include "modules/large_group_class/large_group_class_pages.h"
 #include "profile.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,9 +33,7 @@ QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
         return bar;
     QLayout *layout = bar->layout();
     const auto add = [layout](QToolButton *button) {
-        layout->addWidget(button);
-        layout->setAlignment(button, Qt::AlignHCenter);
-        return button;
+        return addToColumn(layout, button);
     };
 
     if (listed.contains(QLatin1String("muteAllAudio"))) {
@@ -84,7 +80,7 @@ QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
         connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onShareScreen);
     }
     if (listed.contains(QLatin1String("message")))
-        addMessageButton(layout);
+        add(createMessageButton());
     QToolButton *toolCase = add(createControlButton(QStringLiteral("toolcase"),
                                                     QStringLiteral("toolsetsubbtn/toolset_btn"),
                                                     QStringLiteral("toolcase"),
@@ -104,33 +100,6 @@ QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
     if (layout->count() == 0)
         bar->hide();
     return bar;
-}
-
-void LargeGroupClassTeacherFloatExploreFrame::addMessageButton(QLayout *layout)
-{
-    QToolButton *button = createControlButton(QStringLiteral("messageButton"),
-                                              QStringLiteral("icon_lu_chat"),
-                                              QStringLiteral("message"),
-                                              false);
-    layout->addWidget(button);
-    layout->setAlignment(button, Qt::AlignHCenter);
-    connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onChat);
-    // The unread badge sits in the button's top right corner.
-    m_unreadChatMsgLabel = new QLabel;
-    m_unreadChatMsgLabel->setObjectName(QStringLiteral("unreadChatMsgLabel"));
-    m_unreadChatMsgLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_unreadChatMsgLabel->setAttribute(Qt::WA_TranslucentBackground, false);
-    m_unreadChatMsgLabel->setFixedHeight(16);
-    m_unreadChatMsgLabel->setMinimumWidth(24);
-    m_unreadChatMsgLabel->setAlignment(Qt::AlignCenter);
-    m_unreadChatMsgLabel->setStyleSheet(QStringLiteral(
-            "#unreadChatMsgLabel { border-radius:8px; background-color: "
-            "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
-    m_unreadChatMsgLabel->hide();
-    auto *badgeLayout = new QHBoxLayout(button);
-    badgeLayout->setSpacing(0);
-    badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(m_unreadChatMsgLabel, 0, Qt::AlignRight | Qt::AlignTop);
 }
 
 FloatExploreFrame::MuteAllIcons LargeGroupClassTeacherFloatExploreFrame::muteAllIcons() const

@@ -26,7 +26,4 @@ public Q_SLOTS:
 protected:
     QFrame *setupControlBar() override;
     MuteAllIcons muteAllIcons() const override;
-
-private:
-    void addMessageButton(QLayout *layout);
 };

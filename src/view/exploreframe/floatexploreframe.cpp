@@ -3,13 +3,24 @@
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
+#include "model/serializationcenter.h"
 #include "model/user.h"
+#include "model/usermanager.h"
 #include "notificationcenter.h"
+#include "profile.h"
+#include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
+#include "view/mainwindow.h"
+#include "view/popup/saveblackboradpopview.h"
+#include "view/previewcontainer/smallclasschangelayoutbtn.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,24 +30,67 @@ namespace {
 
 const int kButtonWidth = 40;
 const int kButtonHeight = 32;
+// The slide animation's tick.
+const int kSweepIntervalMs = 15;
 
 QString tipText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
 
+const ClientContext *context()
+{
+    return ClientContext::clientContext;
+}
+
+const User *currentUser()
+{
+    return context() ? context()->currentUser : nullptr;
+}
+
 bool currentUserIsTeacher()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
+    return currentUser() && currentUser()->isTeacher();
+}
+
+int appMode()
+{
+    return context() ? context()->appMode : 0;
+}
+
+const ClassEntry *currentClass()
+{
+    return context() ? context()->currentClass : nullptr;
+}
+
+int currentClassStatus()
+{
+    return currentClass() ? currentClass()->status : 0;
+}
+
+TeacherClassController *teacherController()
+{
+    return context() ? qobject_cast<TeacherClassController *>(context()->classController) : nullptr;
+}
+
+QWidget *mainWindow()
+{
+    return MainWindow::mainWindow;
 }
 
 } // namespace
 
 FloatExploreFrame::FloatExploreFrame(QWidget *parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : FrameBase(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    SetTrackVisible(true, false);
+}
+
+FloatExploreFrame::~FloatExploreFrame()
+{
+    if (m_sweepTimer)
+        m_sweepTimer->stop();
 }
 
 void FloatExploreFrame::setup()
@@ -59,17 +113,45 @@ void FloatExploreFrame::setup()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The offset spacer: its height moves the column down.
-    auto *offset = new QFrame;
-    offset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    offset->setFixedHeight(1);
-    column->addWidget(offset);
+    m_offsetSpacer = new QFrame;
+    m_offsetSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_offsetSpacer->setFixedHeight(1);
+    column->addWidget(m_offsetSpacer);
     column->addWidget(m_controlBar, 0, Qt::AlignVCenter);
     containerLayout->addLayout(column);
+
+    m_sideArea = new QFrame(this);
+    m_sideArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_sideArea->hide();
+    containerLayout->addWidget(m_sideArea);
+    auto *sideLayout = new QVBoxLayout(m_sideArea);
+    sideLayout->setSpacing(0);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    if (studentRankShown()) {
+        m_rankHolder = new QFrame;
+        m_rankHolder->hide();
+        m_rankHolder->setStyleSheet(
+                UISettings::soleInstance()->getBackground(QStringLiteral("floatExploreFrame")));
+        m_rankHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        sideLayout->addWidget(m_rankHolder);
+        auto *rankLayout = new QVBoxLayout(m_rankHolder);
+        rankLayout->setContentsMargins(20, 20, 20, 20);
+    }
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
     // The bar stands over the board's right edge, full height: it shows, and
     // takes clicks on, its column alone.
     WindowShape::follow(this, {m_controlBar});
 
+    m_sweepTimer = new QTimer(this);
+    m_sweepTimer->setInterval(kSweepIntervalMs);
+    connect(m_sweepTimer, &QTimer::timeout, this, &FloatExploreFrame::singleStepMove);
+    connectHub();
+    enableForTeacherUntilRestored();
+    m_setupDone = true;
+}
+
+void FloatExploreFrame::connectHub()
+{
     NotificationCenter *center = NotificationCenter::instance();
     connect(center,
             &NotificationCenter::signal_classStatusUpdated,
@@ -80,7 +162,59 @@ void FloatExploreFrame::setup()
             &NotificationCenter::signal_classStarted,
             this,
             &FloatExploreFrame::classStarted);
-    m_setupDone = true;
+    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+        connect(center,
+                &NotificationCenter::signal_ChatBtnClicked,
+                this,
+                &FloatExploreFrame::slot_ChatBtnClicked);
+    connect(center,
+            &NotificationCenter::signal_LargeClassSignInViewVisible,
+            this,
+            &FloatExploreFrame::slot_largeClassSignInViewVisible);
+    // The hub passes the actor by reference: a direct connection.
+    connect(center,
+            &NotificationCenter::signal_unmuteActor,
+            this,
+            &FloatExploreFrame::slot_unmuteActor,
+            Qt::DirectConnection);
+    connect(center,
+            &NotificationCenter::signal_muteAllAudio,
+            this,
+            &FloatExploreFrame::toggleMuteAllAudio);
+    connect(center,
+            &NotificationCenter::signal_authorizeAll,
+            this,
+            &FloatExploreFrame::toggleAuthorizeAll);
+    connect(center,
+            &NotificationCenter::signal_rewardAll,
+            this,
+            &FloatExploreFrame::toggleAwardPartialUser);
+    if (currentUserIsTeacher())
+        connect(center,
+                &NotificationCenter::signal_enable_user_operate,
+                this,
+                &FloatExploreFrame::enableUserOperate);
+}
+
+void FloatExploreFrame::enableForTeacherUntilRestored()
+{
+    const int status = currentClassStatus();
+    if (!currentUserIsTeacher() || (status != 1 && status != 2))
+        return;
+    // The join sequence restores the class's documents first; the bar takes
+    // clicks once it has, which it reports through the hub.
+    setEnabled(getSerializationCenter()->isRecoverDocDone());
+}
+
+QStringList FloatExploreFrame::listedButtons()
+{
+    return Profile::instance()->getStringArray(QStringLiteral("ui.controlBar.buttons"));
+}
+
+bool FloatExploreFrame::studentRankShown()
+{
+    return context() && listedButtons().contains(QLatin1String("studentRank"))
+           && context()->getParameter(QStringLiteral("smallClassMode")) == QLatin1String("partial");
 }
 
 QFrame *FloatExploreFrame::createControlBarFrame()
@@ -97,11 +231,137 @@ QFrame *FloatExploreFrame::createControlBarFrame()
     return bar;
 }
 
+QToolButton *FloatExploreFrame::addToColumn(QLayout *column, QToolButton *button)
+{
+    column->addWidget(button);
+    column->setAlignment(button, Qt::AlignHCenter);
+    return button;
+}
+
 QFrame *FloatExploreFrame::setupControlBar()
 {
     QFrame *bar = createControlBarFrame();
-    bar->hide();
+    QLayout *column = bar->layout();
+    const QStringList listed = listedButtons();
+    const auto has = [&listed](const char *word) {
+        return listed.contains(QLatin1String(word));
+    };
+    const User *user = currentUser();
+    const bool teacher = user && user->isTeacher();
+    const bool student = user && user->isStudent();
+    const bool assistant = user && user->isAssistant();
+    const int mode = appMode();
+    const ClassEntry *entry = currentClass();
+    const auto add = [this,
+                      column](const char *name, const char *icon, const char *tip, bool checkable) {
+        return addToColumn(
+                column,
+                createControlButton(
+                        QLatin1String(name), QLatin1String(icon), QLatin1String(tip), checkable));
+    };
+
+    if (mode == AppMode1vsN || mode == AppModeSmallClass)
+        addLayoutChangeButton(column);
+    if (teacher && has("muteAllAudio") && mode == AppModeSmallClass) {
+        QToolButton *button
+                = add("muteAllAudioButton", "icon_lu_all_audio_muted_new", "muteAllAudio", true);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleMuteAllAudio);
+    }
+    if (teacher && (has("authorizeAll") || has("rewardAll"))) {
+        QToolButton *button = add("userMarButton", "icon_lu_user_mgr", "userMarTip", false);
+        button->hide();
+        connect(button,
+                &QToolButton::clicked,
+                this,
+                &FloatExploreFrame::slot_onClickUserToolCaseBtn);
+    }
+    if (teacher && has("cloudbox")) {
+        QToolButton *button = add("cloudboxButton", "icon_lu_cloudbox", "openPPT", false);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleCloudbox);
+    }
+    if (teacher && mode == AppModeSmallClass
+        && !(entry && (entry->sameCity || entry->isLiteWeightClassEntry()))) {
+        QToolButton *button
+                = add("studentGroupButton", "icon_lu_student_group", "StudentList", false);
+        // The grouping dialog belongs to the docked tool bar, which declares
+        // the slot; other bars keep the button without an action.
+        if (metaObject()->indexOfSlot("slot_studentGroupBtnClicked()") >= 0)
+            connect(button, SIGNAL(clicked(bool)), this, SLOT(slot_studentGroupBtnClicked()));
+    }
+    if (studentRankShown()) {
+        QToolButton *button = add("studentRankButton", "icon_lu_student_rank", "studentRank", true);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::toggleStudentRank);
+    }
+    if (teacher) {
+        QToolButton *button
+                = add("signInButton", "icon_lu_student_signIn", "largeClassSignIn", true);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onSignIn);
+    }
+    if (teacher && has("shareScreen")) {
+        QToolButton *button = add("shareScreenButton", "share_screen_ico", "shareScreen", false);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onShareScreen);
+    }
+    if (has("saveblackboard") && !assistant && (mode != AppModeSmallClass || teacher)
+        && (mode != AppModeLargeClass || !student)) {
+        QToolButton *button = add("saveblackboard", "save_blackboard", "saveBlackBoardTip", false);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_saveSingleBlackBoard);
+    }
+    if (has("message") && currentClassStatus() != 3 && (mode != AppModeSmallClass || teacher))
+        addToColumn(column, createMessageButton());
+    if (teacher) {
+        QToolButton *button = add("toolcase", "toolsetsubbtn/toolset_btn", "toolcase", true);
+        button->hide();
+        button->setChecked(false);
+        connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_onClickToolCaseBtn);
+    }
+    if (column->count() == 0)
+        bar->hide();
     return bar;
+}
+
+void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
+{
+    const bool teacher = currentUserIsTeacher();
+    const bool assistant = currentUser() && currentUser()->isAssistant();
+    if (m_changeLayoutBtn || !(teacher || (assistant && currentClassStatus() != 3)))
+        return;
+    // The teacher's shows once the class runs; the assistant's at once.
+    m_changeLayoutBtn = new SmallclassChangeLayoutBtn;
+    m_changeLayoutBtn->Init(50, 60, teacher);
+    m_changeLayoutBtn->setVisible(!teacher);
+    column->addWidget(m_changeLayoutBtn);
+    column->setAlignment(m_changeLayoutBtn, Qt::AlignHCenter);
+    connect(m_changeLayoutBtn,
+            &SmallclassChangeLayoutBtn::signal_pageClick,
+            this,
+            &FloatExploreFrame::onChangeLayoutClicked);
+}
+
+QToolButton *FloatExploreFrame::createMessageButton()
+{
+    QToolButton *button = createControlButton(QStringLiteral("messageButton"),
+                                              QStringLiteral("icon_lu_chat"),
+                                              QStringLiteral("message"),
+                                              false);
+    connect(button, &QToolButton::clicked, this, &FloatExploreFrame::onChat);
+    // The unread badge sits in the button's top right corner.
+    m_unreadChatMsgLabel = new QLabel;
+    m_unreadChatMsgLabel->setObjectName(QStringLiteral("unreadChatMsgLabel"));
+    m_unreadChatMsgLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_unreadChatMsgLabel->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_unreadChatMsgLabel->setFixedHeight(16);
+    m_unreadChatMsgLabel->setMinimumWidth(24);
+    m_unreadChatMsgLabel->setAlignment(Qt::AlignCenter);
+    m_unreadChatMsgLabel->setStyleSheet(QStringLiteral(
+            "#unreadChatMsgLabel { border-radius:8px; background-color: "
+            "#ff4d44;color:white;font-size:10px;padding-left:2px;padding-right:2px;}"));
+    m_unreadChatMsgLabel->hide();
+    auto *badgeLayout = new QHBoxLayout(button);
+    badgeLayout->setSpacing(0);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(m_unreadChatMsgLabel, 0, Qt::AlignRight | Qt::AlignTop);
+    return button;
 }
 
 QToolButton *FloatExploreFrame::createControlButton(const QString &objectName,
@@ -191,6 +451,18 @@ void FloatExploreFrame::setButtonVisible(const QString &objectName, bool visible
         button->setVisible(visible);
 }
 
+void FloatExploreFrame::setControlBarOffset(int pixels)
+{
+    if (m_offsetSpacer)
+        m_offsetSpacer->setFixedHeight(pixels);
+}
+
+void FloatExploreFrame::ShowSmallclassChangeLayouBtn(bool visible)
+{
+    if (m_changeLayoutBtn)
+        m_changeLayoutBtn->setVisible(visible);
+}
+
 void FloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
     if (!entry)
@@ -206,15 +478,17 @@ void FloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
     setButtonVisible(QStringLiteral("toolcase"), ongoing);
     setButtonVisible(QStringLiteral("studentGroupButton"), ongoing);
     setButtonVisible(QStringLiteral("studentRankButton"), ongoing);
+    // The assistant's layout switch stays as built.
+    if (m_changeLayoutBtn && currentUserIsTeacher())
+        m_changeLayoutBtn->setVisible(ongoing);
     // The roll call follows the current class, whichever record was passed.
-    const ClientContext *context = ClientContext::clientContext;
-    const ClassEntry *current = context ? context->currentClass : nullptr;
+    const ClassEntry *current = currentClass();
     const bool signIn = currentUserIsTeacher() && current && current->getClassMode() == 2
                         && current->status == 2;
     setButtonVisible(QStringLiteral("signInButton"), signIn);
     setButtonVisible(QStringLiteral("signIn"), signIn);
     setButtonVisible(QStringLiteral("saveblackboard"), status == 1 || status == 2);
-    if (context && context->appMode == AppMode1vs1)
+    if (appMode() == AppMode1vs1)
         setButtonVisible(QStringLiteral("snapShotButton"), open);
     updateControlbarVisible();
     if (m_container && m_container->layout())
@@ -229,8 +503,15 @@ void FloatExploreFrame::classStarted(const ClassEntry *entry)
 
 void FloatExploreFrame::classEnd(const ClassEntry *entry)
 {
-    if (entry)
-        classStatusUpdated(entry);
+    if (!entry)
+        return;
+    if (entry->status == 3) {
+        shrinkFrame();
+        onHideCloudbox();
+        if (m_changeLayoutBtn)
+            m_changeLayoutBtn->hide();
+    }
+    classStatusUpdated(entry);
 }
 
 void FloatExploreFrame::updateControlbarVisible()
@@ -244,4 +525,256 @@ void FloatExploreFrame::updateControlbarVisible()
         anyShown = widget && !widget->isHidden();
     }
     m_controlBar->setVisible(anyShown);
+}
+
+void FloatExploreFrame::reset()
+{
+    if (m_controlBar)
+        m_controlBar->show();
+    m_bStreamOpened = false;
+    onHideCloudbox();
+    m_keepOpen = false;
+}
+
+void FloatExploreFrame::hideTools()
+{
+    if (m_saveBoardPop)
+        m_saveBoardPop->show(false, nullptr);
+}
+
+void FloatExploreFrame::shrinkFrame()
+{
+    if (!m_saveBoardPop || !m_saveBoardPop->isVisible())
+        return;
+    if (auto *button = findChild<QToolButton *>(QStringLiteral("saveblackboard")))
+        m_saveBoardPop->show(true, button);
+}
+
+bool FloatExploreFrame::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        m_keepOpen = false;
+        break;
+    case QEvent::WindowDeactivate:
+        // A window the bar opened itself takes the activation: the bar
+        // stays as it is once.
+        if (!m_keepOpen)
+            shrinkFrame();
+        m_keepOpen = false;
+        return true;
+    default:
+        break;
+    }
+    return FrameBase::event(event);
+}
+
+bool FloatExploreFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+        && watched->metaObject() == &QToolButton::staticMetaObject) {
+        static_cast<QToolButton *>(watched)->click();
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched->isWidgetType()
+        && watched->objectName() == QLatin1String("cloudBoxFrame")) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (auto *background = window->findChild<QWidget *>(QStringLiteral("cloudBoxBgFrame")))
+            background->resize(window->size());
+    }
+    return FrameBase::eventFilter(watched, event);
+}
+
+void FloatExploreFrame::resizeEvent(QResizeEvent *event)
+{
+    FrameBase::resizeEvent(event);
+    if (m_container && m_container->height() != height())
+        m_container->resize(m_container->width(), height());
+}
+
+// The buttons' actions.
+
+void FloatExploreFrame::toggleMuteAllAudio()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleMuteAllAudio:";
+    TeacherClassController *controller = teacherController();
+    if (!controller)
+        return;
+    // While the share carries the computer's sound, the students'
+    // microphones stay closed.
+    if (!context()->newScreenshareFlag && controller->isAllAudioMuted()
+        && controller->isScreenSharing() && controller->isShareComputerSound()) {
+        popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"), true, mainWindow());
+        return;
+    }
+    controller->toggleMuteAllAudio();
+    updateToggleMuteAllAudionButton();
+}
+
+void FloatExploreFrame::slot_unmuteActor(QString &actorId)
+{
+    if (actorId == QLatin1String("all"))
+        toggleMuteAllAudio();
+}
+
+void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleAuthorizeAll:";
+    TeacherClassController *controller = teacherController();
+    if (!controller)
+        return;
+    if (!controller->isAllUsersAuthorized()) {
+        const int maximum = controller->getMaxAuthorizeNum();
+        if (UserManager::soleInstance->getJoinedStudents().size() > maximum) {
+            QString text = tipText(QStringLiteral("authMaxNumberTip"));
+            if (text.isEmpty())
+                text = QStringLiteral("error:%1");
+            popTipDialog(text.arg(maximum), true, mainWindow());
+            return;
+        }
+    }
+    controller->authorizeAllUsers(authorize);
+}
+
+void FloatExploreFrame::onRevokeAuthorizeAllUsers()
+{
+    if (TeacherClassController *controller = teacherController())
+        controller->revokeAuthorizeAllUsers();
+}
+
+void FloatExploreFrame::refuseWhileStreamOpened(const QString &buttonName)
+{
+    popTipDialog(tipText(QStringLiteral("openstreamTip")), true, this);
+    setControlButtonChecked(buttonName, false);
+}
+
+void FloatExploreFrame::slot_saveSingleBlackBoard()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_saveSingleBlackBoard"
+                                << m_bStreamOpened;
+    if (m_bStreamOpened) {
+        refuseWhileStreamOpened(QStringLiteral("saveblackboard"));
+        return;
+    }
+    hideTools();
+    const User *user = currentUser();
+    if (!user)
+        return;
+    const ClassEntry *entry = currentClass();
+    // A student, and everyone in an experience lesson, saves the current
+    // page at once; the teacher chooses in a menu.
+    if (user->isStudent() || (entry && entry->lessonType == 2)) {
+        Q_EMIT NotificationCenter::instance()->signal_saveSingleBlackBoard();
+        return;
+    }
+    if (!user->isTeacher())
+        return;
+    if (!m_saveBoardPop) {
+        m_saveBoardPop = new SaveBlackboradPopView(mainWindow());
+        m_saveBoardPop->setup();
+    }
+    if (auto *button = findChild<QToolButton *>(QStringLiteral("saveblackboard")))
+        m_saveBoardPop->show(true, button);
+}
+
+void FloatExploreFrame::onShareScreen()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::onShareScreen";
+    if (m_bStreamOpened) {
+        refuseWhileStreamOpened(QStringLiteral("shareScreenButton"));
+        return;
+    }
+    hideTools();
+    const ClassController *controller = context() ? context()->classController : nullptr;
+    if (controller && controller->isScreenSharing())
+        return;
+    shareScreen(true);
+    Q_EMIT signal_shareScreen();
+}
+
+void FloatExploreFrame::onDocNavListHidden()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::onDocNavListHidden";
+    if (m_bStreamOpened)
+        refuseWhileStreamOpened(QStringLiteral("shareScreenButton"));
+}
+
+void FloatExploreFrame::shareScreen(bool sharing)
+{
+    const ClassEntry *entry = currentClass();
+    if (!entry || (entry->status != 1 && entry->status != 2))
+        return;
+    const int mode = appMode();
+    ClassController *controller = context()->classController;
+    if (sharing && mode == AppModeLargeClass && entry->needLianMai && controller
+        && controller->isLianMai()) {
+        // A co-host on stage keeps the large class's bar as it is; with the
+        // backup mix stream only the students' bars.
+        const bool backupMix = context()->getParameter(QStringLiteral("backupMixStream"))
+                               == QLatin1String("true");
+        if (!backupMix || (currentUser() && currentUser()->isStudent()))
+            return;
+    }
+    if (mode == AppModeLargeClass) {
+        setButtonVisible(QStringLiteral("shareScreenButton"), !sharing);
+        return;
+    }
+    const ClassEntry *bound = controller ? controller->getClassEntry() : nullptr;
+    setButtonVisible(
+            QStringLiteral("toolcase"),
+            !(sharing && mode == AppModeSmallClass && bound && bound->getClassMode() == 9));
+    for (const char *name : {"snapShotButton",
+                             "cloudboxButton",
+                             "onlineTestButton",
+                             "shareScreenButton",
+                             "studentRankButton",
+                             "saveblackboard"})
+        setButtonVisible(QLatin1String(name), !sharing);
+    onHideCloudbox();
+}
+
+void FloatExploreFrame::onSignIn()
+{
+    hideTools();
+    const QString button = QStringLiteral("signInButton");
+    // One roll call at a time: the board opens the sign-in view once.
+    if (m_signInPending) {
+        setControlButtonChecked(button, true);
+        return;
+    }
+    m_signInPending = true;
+    Q_EMIT NotificationCenter::instance()->signal_LargeClassSignIn();
+    setControlButtonChecked(button, true);
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("83"),
+                           QStringLiteral("Roll_call"),
+                           {},
+                           QStringLiteral("Roll_call"),
+                           0);
+}
+
+void FloatExploreFrame::slot_largeClassSignInViewVisible(bool visible)
+{
+    setControlButtonChecked(QStringLiteral("signInButton"), visible);
+    m_signInPending = false;
+}
+
+void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
+{
+    Q_UNUSED(checked)
+    hideTools();
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
+    slot_onHideToolCaseBtn();
+}
+
+void FloatExploreFrame::onChangeLayoutClicked()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::onChangeLayoutClicked";
+    Q_EMIT NotificationCenter::instance()->signal_switchLayout();
+}
+
+void FloatExploreFrame::onOpenLocalMedia()
+{
+    Q_EMIT NotificationCenter::instance()->signal_openLocalMedia();
 }

@@ -11,6 +11,7 @@
 #include "modules/common-ui/cefwebuidialog.h"
 #include "modules/large_group_class/large_group_class_student_class_board.h"
 #include "modules/large_group_class/large_group_class_teacher_float_explore_frame.h"
+#include "notificationcenter.h"
 #include "view/common/toasttipmanager.h"
 
 #include <cefmanager.h>
@@ -209,6 +210,8 @@ void tst_LargeGroupClassPages::teacherPages()
     enterAs(QStringLiteral("teacher"));
     auto *bar = new LargeGroupClassTeacherFloatExploreFrame(m_window.get());
     bar->setup();
+    // The join sequence has restored the class's documents.
+    Q_EMIT NotificationCenter::instance()->signal_enable_user_operate(true);
 
     if (groupManager)
         bar->findChild<QToolButton *>(QStringLiteral("groupManagerButton"))->click();
