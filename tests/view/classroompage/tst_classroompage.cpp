@@ -328,8 +328,9 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
     ClassRoomPage *page = makePage();
     QWidget *content = page->getClassBoard()->getContentFrame();
     content->resize(1000, 560);
+    // The side panel keeps the fixed width it is given.
     if (page->getExploreFrame())
-        page->getExploreFrame()->resize(200, 560);
+        page->getExploreFrame()->setFixedWidth(200);
     FloatExploreFrame *toolBar = page->getFloatExploreFrame();
     toolBar->resize(60, 300);
 
