@@ -23,7 +23,8 @@ CefChatWebView::~CefChatWebView()
 {
     // The context keeps a plain pointer that the board and the web dialogs
     // read later: it must not outlive the view.
-    if (ClientContext *context = ClientContext::clientContext; context && context->chatWebView == this)
+    if (ClientContext *context = ClientContext::clientContext;
+        context && context->chatWebView == this)
         context->chatWebView = nullptr;
 }
 

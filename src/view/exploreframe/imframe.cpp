@@ -101,7 +101,8 @@ void ImFrame::connectChatInput()
         connect(channel, &CefChatWebAdapter::chatLogInSuccess, this, &ImFrame::onChatLogInSuccess);
         connect(channel, &CefChatWebAdapter::chatDisconnect, this, &ImFrame::onChatDisconnect);
     }
-    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
+    if (OnlineListCommunicator *members
+        = MsgChannelManager::instance()->getOnlineListCommunicator()) {
         connect(members,
                 &OnlineListCommunicator::sigSelfUnspeakStateNotify,
                 this,
@@ -147,18 +148,16 @@ void ImFrame::reset()
 void ImFrame::onChatLogInSuccess()
 {
     qCInfo(lcImFrame) << "ImFrame::onChatLogInSuccess:" << this;
-    ReportCommonLog::keyInfo(QStringLiteral("common"),
-                             QStringLiteral("13"),
-                             QStringLiteral("chat join sucess"));
+    ReportCommonLog::keyInfo(
+            QStringLiteral("common"), QStringLiteral("13"), QStringLiteral("chat join sucess"));
     if (MyChatEdit *editor = m_chatInputFrame ? m_chatInputFrame->getChatEditor() : nullptr)
         editor->onChatLogInSuccess();
 }
 
 void ImFrame::onChatDisconnect()
 {
-    ReportCommonLog::keyInfo(QStringLiteral("common"),
-                             QStringLiteral("14"),
-                             QStringLiteral("chat disconnect"));
+    ReportCommonLog::keyInfo(
+            QStringLiteral("common"), QStringLiteral("14"), QStringLiteral("chat disconnect"));
     if (MyChatEdit *editor = m_chatInputFrame ? m_chatInputFrame->getChatEditor() : nullptr)
         editor->onChatDisconnect();
 }

@@ -39,7 +39,8 @@ public Q_SLOTS:
     // The own user was muted (true) or unmuted in chat.
     void slotUnspeakNotify(bool prohibit);
     // A picture of the chat was clicked: shown in a new viewer.
-    void slot_imImageViewerClick(const QString &url, const QString &filename, int width, int height);
+    void
+    slot_imImageViewerClick(const QString &url, const QString &filename, int width, int height);
 
 private:
     void restartImSession();
