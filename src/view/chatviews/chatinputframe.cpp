@@ -4,6 +4,7 @@
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/user.h"
+#include "utils/utility.h"
 #include "view/chatviews/mychatedit.h"
 
 #include <QBoxLayout>
@@ -36,6 +37,7 @@ void ChatInputFrame::setup()
     m_chatEditor = new MyChatEdit(this);
     m_chatEditor->setObjectName(QStringLiteral("imFrameInput"));
     m_chatEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_chatEditor->setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
 
     QBoxLayout *layout = nullptr;
     if (oneToOne()) {
