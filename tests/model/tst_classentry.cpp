@@ -495,5 +495,5 @@ void tst_ClassEntry::asynchronousResultsOfThisClassOnly()
     QCOMPARE(entry.status, 3);
 }
 
-QTEST_GUILESS_MAIN(tst_ClassEntry)
+QTEST_MAIN(tst_ClassEntry)
 #include "tst_classentry.moc"

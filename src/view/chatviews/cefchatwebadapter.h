@@ -1,18 +1,23 @@
 #pragma once
 
-#include <QObject>
+#include "modules/cef-web-adapter/cefwebadapter.h"
+
+#include <QByteArray>
 #include <QString>
 
 /*
- * The chat page's bridge. Skeleton: only the chat mute the group pages ask
- * for, which does nothing until the chat page comes.
+ * The chat page's bridge, bound to the chat view under the page object
+ * "chatobj". Skeleton: its signals are those the chat panel, the member list
+ * and the notice board follow; its operations do nothing until the chat page
+ * contract comes, so nothing is sent and no login is reported yet. Owned by
+ * its view. GUI thread.
  */
-class CefChatWebAdapter : public QObject
+class CefChatWebAdapter : public CefWebAdapter
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    using CefWebAdapter::CefWebAdapter;
 
     // Asks the chat page to mute or unmute targetid in chat.
     void unspeakOperate(const QString &targetid, const QString &unspeak)
@@ -20,4 +25,42 @@ public:
         Q_UNUSED(targetid)
         Q_UNUSED(unspeak)
     }
+
+public Q_SLOTS:
+    // A message of the chat editor; stateok false while the chat is offline.
+    void onSendMessage(const QString &message, bool stateok)
+    {
+        Q_UNUSED(message)
+        Q_UNUSED(stateok)
+    }
+    // A picture sent into the chat began or ended its upload.
+    void uploadpicStart(const QString &sendertag,
+                        const QString &filename,
+                        int width,
+                        int height,
+                        const QByteArray &picture)
+    {
+        Q_UNUSED(sendertag)
+        Q_UNUSED(filename)
+        Q_UNUSED(width)
+        Q_UNUSED(height)
+        Q_UNUSED(picture)
+    }
+    void uploadpicFinished(const QString &sendertag,
+                           const QString &filename,
+                           const QString &url,
+                           int width,
+                           int height)
+    {
+        Q_UNUSED(sendertag)
+        Q_UNUSED(filename)
+        Q_UNUSED(url)
+        Q_UNUSED(width)
+        Q_UNUSED(height)
+    }
+
+Q_SIGNALS:
+    // The chat page logged in to the chat server, or lost it.
+    void chatLogInSuccess();
+    void chatDisconnect();
 };

@@ -155,10 +155,11 @@ void ClassBoard::connectSessions()
 void ClassBoard::enterClassSessions()
 {
     ChannelWithBypassAgent::instance()->enter(MsgChannelManager::instance()->getSignalNotifier());
-    // The chat panel, which opens the session elsewhere, is not part of this
-    // client; without an open session the main window's join is refused and
-    // the class room never gets ready. An experience lesson says nothing in
-    // class and keeps the session closed.
+    // The chat panel opens the session when it builds its chat, which it does
+    // once per page; later class rooms of the page, and those without a chat
+    // panel, rely on this: without an open session the main window's join is
+    // refused and the class room never gets ready. An experience lesson says
+    // nothing in class and keeps the session closed.
     ImSession *session = ImSession::imSession;
     if (session && !session->isOpen() && m_currentClass && !isExperienceLesson())
         session->open(QString());

@@ -50,6 +50,12 @@ Q_SIGNALS:
     void signal_StudentEnterRoom(OnlineMemberItem userinfo);
     // A student went offline; isLogout when it logged out.
     void signal_StudentOffline(QString uid, bool isLogout);
+    // Chat mute: the class's mute list (a JSON array of user ids, "0" for
+    // the whole class), the result of a mute operation (1 is success), and
+    // the own user muted (true) or unmuted in chat.
+    void sigUnspeakList(QString unspeaklist);
+    void sigUnspeakOpResult(QString targetid, QString unspeak, int result);
+    void sigSelfUnspeakStateNotify(bool prohibit);
 
 private:
     void dealTeacherStateChange(const QString &online);

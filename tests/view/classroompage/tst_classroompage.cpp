@@ -5,6 +5,7 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
+#include "view/chatviews/cefchatwebview.h"
 #include "view/classboard/classboard.h"
 #include "view/classroompage/classroompage.h"
 #include "view/common/toasttipmanager.h"
@@ -250,6 +251,11 @@ void tst_ClassRoomPage::choosesThePartsForRoleAndClassType()
     if (page->getExploreFrame()) {
         QCOMPARE(page->getExploreFrame()->parentWidget(), content);
         QCOMPARE(page->getExploreFrame()->isHidden(), appMode == AppMode1vs1);
+        // The panel's chat is the one the class room tells about the class.
+        CefChatWebView *chat = page->getExploreFrame()->chatWebView();
+        QVERIFY(chat);
+        QCOMPARE(m_context->chatWebView, chat);
+        QVERIFY(page->getExploreFrame()->isAncestorOf(chat));
     }
     if (page->getFloatExploreFrame()) {
         QCOMPARE(page->getFloatExploreFrame()->parentWidget(), content);
@@ -328,8 +334,9 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
     ClassRoomPage *page = makePage();
     QWidget *content = page->getClassBoard()->getContentFrame();
     content->resize(1000, 560);
+    // The side panel keeps the fixed width it is given.
     if (page->getExploreFrame())
-        page->getExploreFrame()->resize(200, 560);
+        page->getExploreFrame()->setFixedWidth(200);
     FloatExploreFrame *toolBar = page->getFloatExploreFrame();
     toolBar->resize(60, 300);
 
