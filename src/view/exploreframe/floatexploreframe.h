@@ -58,6 +58,9 @@ public:
     // The mute-all button as the teacher's class controller has the
     // students' microphones, in the tool bar's own pictures.
     void updateToggleMuteAllAudionButton();
+    // Shows or hides the small-class layout button; nothing while the bar
+    // has no such button.
+    void ShowSmallclassChangeLayouBtn(bool show) { Q_UNUSED(show) }
 
     // The frame that holds the control column; null before setup.
     QFrame *innerFrame() const { return m_container; }
