@@ -113,6 +113,8 @@ public:
     // Rewards: the seat container kept by attachActorsPreviewFrame; null
     // before one is attached.
     ActorsPreviewFrame *getActorsPreviewFrame() const { return m_actorsPreviewFrame; }
+    // The floating tool bar given by attacheExploreFrame; null before.
+    FloatExploreFrame *getFloatExploreFrame() const { return m_floatExploreFrame; }
     virtual void attachClassBoardHeaderBar(ClassBoardHeaderBar *headerBar);
     virtual void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatFrame);
 

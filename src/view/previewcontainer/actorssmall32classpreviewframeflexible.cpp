@@ -8,18 +8,16 @@
 #include "model/small_class_group_manager.h"
 #include "model/statelocalsaver.h"
 #include "model/usermanager.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
-#include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/classboard/teacherclassboard.h"
-#include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/layouttypeoperation.h"
 #include "view/previewcontainer/previewpageframe.h"
+#include "view/previewcontainer/smallclassseats.h"
 #include "view/previewframe/floatpreviewcontrolbar.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewcontrolbar.h"
@@ -34,42 +32,19 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMap>
 #include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSmallClassStrip, "classdesk.view.smallclassstrip")
 
+using namespace SmallClassSeats;
+
 namespace {
 
-const char kLayoutKey[] = "smallClassLayout";
 const char kSeatOrderKey[] = "studentseatorder";
 // Students on stage from which the grid no longer goes back to the row.
 const int kMostOnStageForTheRow = 5;
 const int kSeatsPerGridPage = 16;
-
-// Seats are 16:9; widths truncate.
-QSize wideSeat(int height)
-{
-    return {height * 16 / 9, height};
-}
-
-ClassBoard *classBoard()
-{
-    return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
-const User *self()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-bool smallClassTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->appMode == AppModeSmallClass && self() && self()->isTeacher();
-}
 
 bool smallClassTeacherOrAssistant()
 {
@@ -78,47 +53,12 @@ bool smallClassTeacherOrAssistant()
            && (self()->isTeacher() || self()->isAssistant());
 }
 
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *deviceController()
-{
-    ClassController *controller = classController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-bool classOngoing()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass && context->currentClass->status == 2;
-}
-
 void seatStatusChanged(const QString &userId)
 {
     if (ClassBoard *board = classBoard())
         board->slot_seatupStatusChanged();
     if (!userId.isEmpty())
         SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
-}
-
-// The stream on a seat outside the strip plays what it was asked for.
-void playFully(const VideoHolder *holder)
-{
-    if (auto *player = holder ? qobject_cast<PlayerAdapter *>(holder->getStream()) : nullptr)
-        player->controlPlay(player->streamType());
-}
-
-// A joined user, else a roster student; null for neither.
-const User *knownUser(const QString &userId)
-{
-    const UserManager *users = UserManager::soleInstance;
-    if (!users)
-        return nullptr;
-    const User *user = users->getUser(userId);
-    return user ? user : users->getStudent(userId);
 }
 
 // The seat order read back: seconds since 1970, -1 for none.
@@ -180,11 +120,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::setup()
 {
     if (m_bSetup)
         return;
-    const ClientContext *context = ClientContext::clientContext;
-    m_nLayoutType
-            = context && context->localData.value(QLatin1String(kLayoutKey)) == QLatin1String("0")
-                      ? 0
-                      : 1;
+    m_nLayoutType = rememberedLayout();
     m_pCurrentOperation = is5SeatsLayout() ? static_cast<LayoutTypeOperation *>(m_pLayout5Operation)
                                            : m_pLayout16Operation;
     connect(NotificationCenter::instance(),
@@ -290,15 +226,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
     for (int i = 0; i < m_nStudentNum; ++i) {
         User *student = students.at(i);
         StudentFrame *seat = m_listStudentFrames.at(i);
-        auto *holder = new PreviewVideoHolder(
-                student, VideoSourceNone, nullptr, seat->frame, StreamType_None, true);
-        holder->setVideoFrame(seat->frame);
-        holder->render();
+        fixedHolder(previews, student, seat->frame);
         seat->userId = student->id;
         seat->orderId = student->orderId;
         seat->seatOrder = storedSeatOrder(orders, student->id);
         seat->assigned = true;
-        previews.append(holder);
     }
     m_pCurrentOperation->resortStudentList();
 }
@@ -306,17 +238,13 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
 PreviewFrame *
 ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame(const QString &userId)
 {
-    for (StudentFrame *seat : qAsConst(m_listStudentFrames)) {
-        if (seat->assigned)
-            continue;
-        seat->userId = userId;
-        seat->assigned = true;
-        qCInfo(lcSmallClassStrip).nospace()
-                << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" << userId
-                << ",frame:" << seat->frame;
-        return seat->frame;
-    }
-    return nullptr;
+    StudentFrame *seat = allocSeat(m_listStudentFrames, userId);
+    if (!seat)
+        return nullptr;
+    qCInfo(lcSmallClassStrip).nospace()
+            << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" << userId
+            << ",frame:" << seat->frame;
+    return seat->frame;
 }
 
 PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(const User *user,
@@ -335,16 +263,8 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
     auto *actor = const_cast<User *>(user);
     PreviewVideoHolder *holder = getActorPreview(user->id);
     if (user->isTeacher()) {
-        if (!m_pTeacherHolder) {
-            m_pTeacherHolder = new PreviewVideoHolder(actor, source, stream, nullptr, type, true);
-            previews.append(m_pTeacherHolder);
-        }
-        holder = m_pTeacherHolder;
-        holder->setUser(actor);
-        if (!holder->getVideoFrame())
-            holder->setVideoFrame(m_pTeacherFrame);
-        m_pTeacherFrame->hideSeat();
-        holder->getVideoFrame()->showPreviewFrameBar(true);
+        holder = seatTeacher(
+                m_pTeacherHolder, previews, actor, source, stream, type, m_pTeacherFrame);
     } else {
         if (holder && holder->isFixedSeat()) {
             holder->detachFromFixedSeat(false);
@@ -364,11 +284,7 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
             }
             if (UserManager::soleInstance)
                 UserManager::soleInstance->addStudent(user->id, user->name, QString(), QString());
-            holder = new PreviewVideoHolder(
-                    actor, VideoSourceNone, nullptr, seat, StreamType_None, true);
-            holder->setVideoFrame(seat);
-            holder->render();
-            previews.append(holder);
+            holder = fixedHolder(previews, actor, seat);
             ++m_nStudentNum;
             m_listTempStudentIds.append(user->id);
         }
@@ -390,19 +306,12 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
 
 StudentFrame *ActorsSmall32ClassPreviewFrameFlexible::seatOf(const PreviewVideoHolder *holder) const
 {
-    const int index = indexOfSeat(holder ? holder->getVideoFrame() : nullptr);
-    return index < 0 ? nullptr : m_listStudentFrames.at(index);
+    return SmallClassSeats::seatOf(m_listStudentFrames, holder);
 }
 
 int ActorsSmall32ClassPreviewFrameFlexible::indexOfSeat(const PreviewFrame *frame) const
 {
-    if (!frame)
-        return -1;
-    for (int i = 0; i < m_listStudentFrames.size(); ++i) {
-        if (m_listStudentFrames.at(i)->frame == frame)
-            return i;
-    }
-    return -1;
+    return SmallClassSeats::indexOfSeat(m_listStudentFrames, frame);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::saveSeatOrders() const
@@ -432,15 +341,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudentState(const PreviewVideoH
         }
         if (state == StudentFrame::State_Absent || state == StudentFrame::State_Away) {
             seat->frame->showSeat();
-            if (is5SeatsLayout() && index == m_nStudentShowStartIndex) {
-                const auto next = std::find_if(
-                        m_listStudentFrames.cbegin() + index + 1,
-                        m_listStudentFrames.cend(),
-                        [](const auto *s) { return s->state == StudentFrame::State_Seated; });
-                m_nStudentShowStartIndex = next == m_listStudentFrames.cend()
-                                                   ? 0
-                                                   : int(next - m_listStudentFrames.cbegin());
-            }
+            if (is5SeatsLayout() && index == m_nStudentShowStartIndex)
+                m_nStudentShowStartIndex = qMax(0, nextSeatedIndex(m_listStudentFrames, index));
         } else {
             seat->frame->hideSeat();
         }
@@ -460,14 +362,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudentState(const PreviewVideoH
 void ActorsSmall32ClassPreviewFrameFlexible::setActorFrameVisible(StudentFrame *seat, bool show)
 {
     seat->visible = show;
-    const auto found = std::find_if(previews.cbegin(), previews.cend(), [seat](const auto *h) {
-        return h->getVideoFrame() == seat->frame;
-    });
-    if (found == previews.cend() || !(*found)->getUser())
-        return;
-    // Off the page only the audio plays: hidden seats decode no video.
-    if (auto *player = qobject_cast<PlayerAdapter *>((*found)->getStream()))
-        player->controlPlay(show ? player->streamType() : StreamType(player->streamType() & 2));
+    playOnPage(previews, seat, show);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::setStudentDownAudioState(
@@ -486,9 +381,7 @@ bool ActorsSmall32ClassPreviewFrameFlexible::getStudentDownAudioState(
 
 bool ActorsSmall32ClassPreviewFrameFlexible::hasUpFlatformStudent() const
 {
-    return std::any_of(m_listStudentFrames.cbegin(), m_listStudentFrames.cend(), [](const auto *s) {
-        return s->state == StudentFrame::State_Away;
-    });
+    return hasAwaySeat(m_listStudentFrames);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &userId,
@@ -577,26 +470,12 @@ ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &user
     } else {
         setStudentState(holder, StudentFrame::State_Away, true);
         m_pCurrentOperation->updateStudentSeatsShow(0);
-        if (DeviceController *devices = deviceController()) {
-            setStudentDownAudioState(holder, devices->isAudioMuted(userId));
-            // The student on stage is heard.
-            devices->muteAudio(false, userId, true, false, true);
-        }
+        unmuteOnStage(seatOf(holder), userId);
         playFully(frame->getPreviewHolder());
-        SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
     }
     enableLayoutButton(false);
     seatStatusChanged(QString());
     return frame;
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentAudio(const PreviewVideoHolder *holder,
-                                                                 const QString &userId)
-{
-    DeviceController *devices = deviceController();
-    if (devices && !devices->isAudioMuted(userId))
-        devices->muteAudio(getStudentDownAudioState(holder), userId, true, false, true);
-    SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeFloatToPreview(const QString &userId,
@@ -614,7 +493,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeFloatToPreview(const QString 
             const int index = indexOfSeat(holder->getVideoFrame());
             m_nStudentShowStartIndex = qMax(index, 0);
         }
-        restoreStudentAudio(holder, userId);
+        restoreAfterStage(seatOf(holder), userId);
     }
     if (m_pTeacherFrame)
         m_pCurrentOperation->updateStudentSeatsShow(0);
@@ -635,13 +514,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::changePreviewToCoreVideo(
     }
     enableLayoutButton(false);
     const User *user = holder->getUser();
-    if (user && user->isStudent()) {
-        if (DeviceController *devices = deviceController()) {
-            setStudentDownAudioState(holder, devices->isAudioMuted(user->id));
-            devices->muteAudio(false, user->id, true, false, true);
-        }
-        SmallClassGroupManager::instance()->studentSeatUpStatusChanged(user->id);
-    }
+    if (user && user->isStudent())
+        unmuteOnStage(seatOf(holder), user->id);
     auto *own = const_cast<PreviewVideoHolder *>(holder);
     if (previewControlBar && previewControlBar->getPreview() == own)
         previewControlBar->detach(own);
@@ -662,7 +536,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeCoreVideoToPreview(PreviewVid
             enableLayoutButton(true);
         const User *user = holder->getUser();
         if (user && user->isStudent())
-            restoreStudentAudio(holder, user->id);
+            restoreAfterStage(seatOf(holder), user->id);
     }
     Actors1vsNPreviewFrame::changeCoreVideoToPreview(holder);
 }
@@ -734,24 +608,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
 
 void ActorsSmall32ClassPreviewFrameFlexible::hideAllSeatFrames()
 {
-    if (m_pTeacherFrame)
-        m_pTeacherFrame->hideMeTemporary();
-    for (const QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : *seats)
-            seat->frame->hideMeTemporary();
-    }
-    setWindowOpacity(0.0);
+    hideSeatsForAMoment(this, m_pTeacherFrame, {&m_listStudentFrames, &m_listFillerFrames});
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::recoverAllSeatFrames()
 {
-    if (m_pTeacherFrame)
-        m_pTeacherFrame->recoverFromHide();
-    for (const QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : *seats)
-            seat->frame->recoverFromHide();
-    }
-    setWindowOpacity(1.0);
+    recoverSeats(this, m_pTeacherFrame, {&m_listStudentFrames, &m_listFillerFrames});
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::showAllSeatFrames(bool show)
@@ -906,16 +768,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeTo16SeatsLayout()
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
 {
-    ClientContext *context = ClientContext::clientContext;
     if (toggle) {
         m_nLayoutType = is5SeatsLayout() ? 0 : 1;
         qCInfo(lcSmallClassStrip) << "ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout  "
                                      "change to"
                                   << m_nLayoutType;
-        if (context) {
-            context->localData.insert(QLatin1String(kLayoutKey), QString::number(m_nLayoutType));
-            context->saveLocalData();
-        }
+        rememberLayout(m_nLayoutType);
     }
     const bool five = is5SeatsLayout();
     m_pCurrentOperation
@@ -930,34 +788,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
         changeSeatlayoutTo16();
     m_pCurrentOperation->updatePageBtnPos();
 
-    ReportUserOptWithParas(
-            QStringLiteral("common"),
-            QStringLiteral("54"),
-            QStringLiteral("layout_change"),
-            {{QStringLiteral("tolayout"), five ? QStringLiteral("5") : QStringLiteral("16")}},
-            QStringLiteral("teacher_layout_change_16_5"),
-            0);
-    QMap<QString, QString> properties{
-            {QStringLiteral("layout"),
-             five ? QStringLiteral("layout_6") : QStringLiteral("layout_16")}};
-    MetricpostManager::instance()->metricpost(QStringLiteral("PC_Layout_Click"), properties);
+    reportLayoutApplied(five);
 }
-
-namespace {
-
-// Swap sort as the seat order was always kept: ties keep no promise.
-template<typename Key>
-void sortSeats(QList<StudentFrame *> &seats, Key key)
-{
-    for (int i = 0; i < seats.size(); ++i) {
-        for (int j = i + 1; j < seats.size(); ++j) {
-            if (key(seats.at(j)) < key(seats.at(i)))
-                seats.swapItemsAt(i, j);
-        }
-    }
-}
-
-} // namespace
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayoutTo5()
 {
@@ -967,26 +799,9 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayoutTo5()
     m_pPageHolder16->removeWidget(m_pPageFrame);
     cleanLayoutStudent();
     updateFrame(1);
-    sortSeats(m_listStudentFrames, [](const StudentFrame *seat) { return seat->fiveOrder; });
     if (m_pTeacherFrame)
         m_pTeacherRow5->addWidget(m_pTeacherFrame);
-    for (StudentFrame *seat : qAsConst(m_listStudentFrames)) {
-        switch (seat->state) {
-        case StudentFrame::State_Away:
-            m_pAwayRow5->addWidget(seat->frame);
-            break;
-        case StudentFrame::State_Seated:
-            m_pSeatedRow5->addWidget(seat->frame);
-            break;
-        default:
-            m_pOtherRow5->addWidget(seat->frame);
-            break;
-        }
-        if (seat->state == StudentFrame::State_Absent) {
-            seat->frame->hide();
-            seat->visible = false;
-        }
-    }
+    layOutFiveSeatRow(m_listStudentFrames, {m_pAwayRow5, m_pSeatedRow5, m_pOtherRow5});
     m_pFrame16->hide();
     m_pFrame5->show();
     m_pCurrentOperation->updateStudentSeatsShow(0);
@@ -1008,7 +823,9 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayoutTo16()
     m_pPageFrame->hide();
     m_pPageRow5->removeWidget(m_pPageFrame);
     updateFrame(0);
-    sortSeats(m_listStudentFrames, [](const StudentFrame *seat) { return seat->orderId; });
+    exchangeSort(m_listStudentFrames, [](const StudentFrame *a, const StudentFrame *b) {
+        return a->orderId < b->orderId;
+    });
     m_pCurrentOperation->resortStudentList();
     if (smallClassTeacherOrAssistant())
         m_pCurrentOperation->UpdateSmallclassChangeLayoutBtn(false);

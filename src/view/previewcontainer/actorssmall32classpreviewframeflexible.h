@@ -155,8 +155,6 @@ private:
     // The layout button, only on a teacher's small-class client.
     void enableLayoutButton(bool enable);
     bool layoutButtonMayEnable() const;
-    // A student back from stage or the core video: the microphone as before.
-    void restoreStudentAudio(const PreviewVideoHolder *holder, const QString &userId);
     void teacherSeatIntoLayout();
     void teacherSeatOutOfLayout();
 

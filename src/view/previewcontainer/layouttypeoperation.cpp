@@ -4,6 +4,7 @@
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 #include "view/previewcontainer/previewpageframe.h"
 #include "view/previewcontainer/seatpaging.h"
+#include "view/previewcontainer/smallclassseats.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoholder.h"
 
@@ -193,29 +194,8 @@ void LayoutType5Operation::UpdateSmallclassChangeLayoutBtn(bool fiveSeat)
 
 void LayoutType5Operation::updateLayoutStudentFrame()
 {
-    for (StudentFrame *seat : qAsConst(c.m_listStudentFrames)) {
-        PreviewFrame *frame = seat->frame;
-        switch (seat->state) {
-        case StudentFrame::State_Seated:
-            c.m_pAwayRow5->removeWidget(frame);
-            c.m_pOtherRow5->removeWidget(frame);
-            c.m_pSeatedRow5->addWidget(frame);
-            break;
-        case StudentFrame::State_Away:
-            c.m_pSeatedRow5->removeWidget(frame);
-            c.m_pOtherRow5->removeWidget(frame);
-            if (c.m_pAwayRow5->indexOf(frame) < 0)
-                c.m_pAwayRow5->addWidget(frame);
-            break;
-        case StudentFrame::State_Absent:
-            c.m_pSeatedRow5->removeWidget(frame);
-            c.m_pAwayRow5->removeWidget(frame);
-            c.m_pOtherRow5->addWidget(frame);
-            break;
-        default:
-            break;
-        }
-    }
+    for (const StudentFrame *seat : qAsConst(c.m_listStudentFrames))
+        SmallClassSeats::moveToStateRow(seat, {c.m_pAwayRow5, c.m_pSeatedRow5, c.m_pOtherRow5});
 }
 
 int LayoutType5Operation::getExtSpacing() const

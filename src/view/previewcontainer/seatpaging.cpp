@@ -41,32 +41,39 @@ void numberFiveOrder(Seats &seats)
 
 } // namespace
 
-int downStudentStartIndex(const Seats &seats, int start, int count, int direction)
+int downStudentStartIndex(const Seats &seats, int start, int count, int direction, int skip)
 {
     const int n = seats.size();
+    const auto seatedAt = [&seats, skip](int j) {
+        return j != skip && isSeated(seats.at(j));
+    };
+    const auto firstSeatedFrom = [n, &seatedAt](int from) {
+        for (int j = qMax(from, 0); j < n; ++j) {
+            if (seatedAt(j))
+                return j;
+        }
+        return -1;
+    };
     if (direction > 0) {
-        if (start + 1 >= n)
-            return start;
         int seated = 0;
         for (int j = start + 1; j < n; ++j) {
-            if (isSeated(seats.at(j)) && ++seated == count)
+            if (seatedAt(j) && ++seated == count)
                 return j;
         }
         return start;
     }
     if (direction < 0) {
         int seated = 0;
-        for (int j = start - 1; j >= 0; --j) {
-            if (isSeated(seats.at(j)) && ++seated == count)
+        for (int j = qMin(start, n) - 1; j >= 0; --j) {
+            if (seatedAt(j) && ++seated == count)
                 return j;
         }
-        const auto first = std::find_if(seats.cbegin(), seats.cend(), isSeated);
-        return first == seats.cend() ? 0 : int(first - seats.cbegin());
+        return qMax(firstSeatedFrom(0), 0);
     }
     if (start >= n)
         return start;
-    const auto first = std::find_if(seats.cbegin() + qMax(start, 0), seats.cend(), isSeated);
-    return first == seats.cend() ? start : int(first - seats.cbegin());
+    const int first = firstSeatedFrom(start);
+    return first < 0 ? start : first;
 }
 
 FiveSeatPage fiveSeatPage(const Seats &seats, int start, int seatsPerPage, int direction)

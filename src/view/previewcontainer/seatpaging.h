@@ -21,8 +21,9 @@ using Seats = QList<StudentFrame *>;
 // Where the page of count seated students next to start begins: direction 1
 // the next page (start when there is none), -1 the previous one (the first
 // seated seat, or 0, when there is none), 0 the first seated seat from start
-// on (start when there is none, or when start is past the end).
-int downStudentStartIndex(const Seats &seats, int start, int count, int direction);
+// on (start when there is none, or when start is past the end). The seat at
+// index skip (the student's own, which stands apart) is never counted.
+int downStudentStartIndex(const Seats &seats, int start, int count, int direction, int skip = -1);
 
 struct FiveSeatPage
 {
