@@ -116,7 +116,10 @@ private Q_SLOTS:
 private:
     // Loads path into a fresh view; the adapter that runs scripts in it.
     CefWebAdapter *openPage(const QString &path);
-    QVariant inPage(const QString &expression) { return evalInPage(m_adapter, expression); }
+    // Runs a script in the page; its value.
+    QVariant run(const QString &script) { return evalInPage(m_adapter, script); }
+    // "<slide>/<step>" where the fixture page stands.
+    QString where() { return run(QStringLiteral("page.slide + '/' + page.step")).toString(); }
 
     HttpServer m_server;
     std::unique_ptr<CefWebViewOsr> m_view;
@@ -328,39 +331,32 @@ void tst_WebSlideJsApi::interactionStateStaysOneString()
 {
     QFETCH(QString, state);
     QVERIFY(openPage(QStringLiteral("/controller")));
-    inPage(WebPPTJsApi().setJsPenetrateCmd(state));
-    QCOMPARE(inPage(QStringLiteral("page.states.length")).toInt(), 1);
-    QCOMPARE(inPage(QStringLiteral("page.states[0]")).toString(), state);
+    run(WebPPTJsApi().setJsPenetrateCmd(state));
+    QCOMPARE(run(QStringLiteral("page.states.length")).toInt(), 1);
+    QCOMPARE(run(QStringLiteral("page.states[0]")).toString(), state);
 }
 
 void tst_WebSlideJsApi::controllerPageFollowsItsScripts()
 {
     QVERIFY(openPage(QStringLiteral("/controller")));
     const std::unique_ptr<WebSlideJsApi> api(WebSlideJsApi::create(kController));
-    const auto run = [&](const QString &script) {
-        return inPage(script);
-    };
-    const auto where = [&] {
-        return inPage(QStringLiteral("page.slide + '/' + page.step"));
-    };
-
     run(api->toNextPage());
     run(api->toNextPage());
-    QCOMPARE(where().toString(), QStringLiteral("0/2"));
+    QCOMPARE(where(), QStringLiteral("0/2"));
     QCOMPARE(run(api->getCurrentIndexData()).toString(), QStringLiteral("0_2_2"));
     run(api->toNextPage());
     QCOMPARE(run(api->getCurrentPageIndex()).toInt(), 1);
     run(api->toPreviousPage());
-    QCOMPARE(where().toString(), QStringLiteral("0/2"));
+    QCOMPARE(where(), QStringLiteral("0/2"));
     run(api->toLastPage());
     QCOMPARE(run(api->getPageIdAndStepCount()).toString(), QStringLiteral("3_2"));
     run(api->toFirstPage());
-    QCOMPARE(where().toString(), QStringLiteral("0/0"));
+    QCOMPARE(where(), QStringLiteral("0/0"));
     run(api->toPage(3, 1, false));
-    QCOMPARE(where().toString(), QStringLiteral("2/1"));
+    QCOMPARE(where(), QStringLiteral("2/1"));
     QCOMPARE(run(api->getCurrentStepIndex()).toInt(), 1);
     run(api->toPage(2, 1, true));
-    QCOMPARE(where().toString(), QStringLiteral("1/0"));
+    QCOMPARE(where(), QStringLiteral("1/0"));
     QCOMPARE(run(api->getPageCount()).toInt(), 4);
     QCOMPARE(run(api->getSlideNotes(2)).toString(), QStringLiteral("notes of 2"));
     QCOMPARE(run(api->getJsPenetrateCmd()).toString(), QStringLiteral("state-of-1"));
@@ -371,11 +367,11 @@ void tst_WebSlideJsApi::controllerPageFollowsItsScripts()
     // A controller that lost its place is put back and stepped on.
     run(QStringLiteral("page.lost = true"));
     run(api->toNextPage());
-    QCOMPARE(where().toString(), QStringLiteral("1/1"));
+    QCOMPARE(where(), QStringLiteral("1/1"));
     // No turn while a transition plays.
     run(QStringLiteral("page.transition = true"));
     run(api->toLastPage());
-    QCOMPARE(where().toString(), QStringLiteral("1/1"));
+    QCOMPARE(where(), QStringLiteral("1/1"));
     // The page's own click handler takes the turns when it has one.
     run(QStringLiteral("window.clickToGoToSlide = function (w) { page.clicks.push(w); }"));
     run(api->toNextPage());
@@ -387,21 +383,14 @@ void tst_WebSlideJsApi::slidePageFollowsItsScripts()
 {
     QVERIFY(openPage(QStringLiteral("/slides")));
     const std::unique_ptr<WebSlideJsApi> api(WebSlideJsApi::create(kSlideApi));
-    const auto run = [&](const QString &script) {
-        return inPage(script);
-    };
-    const auto where = [&] {
-        return inPage(QStringLiteral("page.slide + '/' + page.step"));
-    };
-
     run(api->toLastPage());
-    QCOMPARE(where().toString(), QStringLiteral("5/0"));
+    QCOMPARE(where(), QStringLiteral("5/0"));
     run(api->toPreviousPage());
-    QCOMPARE(where().toString(), QStringLiteral("4/1"));
+    QCOMPARE(where(), QStringLiteral("4/1"));
     QCOMPARE(run(api->getCurrentStepIndex()).toInt(), 1);
     run(api->toFirstPage());
     run(api->toNextPage());
-    QCOMPARE(where().toString(), QStringLiteral("0/1"));
+    QCOMPARE(where(), QStringLiteral("0/1"));
     run(api->toPage(3, 1, true));
     QCOMPARE(run(api->getCurrentIndexData()).toString(), QStringLiteral("2_ _ "));
     QCOMPARE(run(api->getPageIdAndStepCount()).toString(), QStringLiteral("2_1"));
