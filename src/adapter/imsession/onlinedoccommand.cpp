@@ -58,18 +58,24 @@ void sendMouseEvent(int type, QPoint point, QSize viewSize)
 
 QString docSendMessage(const QString &docId, const QString &msg, const QString &body)
 {
+    const QString value = rewrittenJson(body);
+    if (value.isEmpty())
+        return QString();
+    return ns_utils::fillTemplate(
+            uR"({"cmd": "docSendMessage","docID": "%1","content":{"msg":"%2", "body":%3}})",
+            {replaceSpecialCharForJson(docId), replaceSpecialCharForJson(msg), value});
+}
+
+QString rewrittenJson(const QString &text)
+{
     // Wrapped in an array so that any JSON value, a bare number or text
     // included, parses.
     QJsonParseError error{};
     const QJsonDocument parsed
-            = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(body).toUtf8(), &error);
+            = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || parsed.array().size() != 1)
         return QString();
-    return ns_utils::fillTemplate(
-            uR"({"cmd": "docSendMessage","docID": "%1","content":{"msg":"%2", "body":%3}})",
-            {replaceSpecialCharForJson(docId),
-             replaceSpecialCharForJson(msg),
-             jsonText(parsed.array().at(0))});
+    return jsonText(parsed.array().at(0));
 }
 
 QString jsonText(const QJsonValue &value)

@@ -34,6 +34,9 @@ QString docSendMessage(const QString &docId, const QString &msg, const QString &
 
 // The compact JSON text of any value, a bare text or number included.
 QString jsonText(const QJsonValue &value);
+// text, any JSON value, parsed and written again compactly, so that it
+// cannot leave its place in a command or a script; empty when it is no JSON.
+QString rewrittenJson(const QString &text);
 
 // The class's teacher or one of its assistants.
 bool isClassAuthority(const QString &senderId);
