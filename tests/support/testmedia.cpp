@@ -55,6 +55,32 @@ QString encode(const QString &elements, const QString &path)
     return finished ? path : QString();
 }
 
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+// 16-bit mono PCM in a RIFF WAVE file.
+QString writeWav(const QString &path, const QByteArray &pcm, int rate)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "TestMedia: cannot write" << path << file.errorString();
+        return {};
+    }
+    const quint32 size = quint32(pcm.size());
+    file.write("RIFF" + littleEndian(36 + size, 4) + "WAVEfmt " + littleEndian(16, 4)
+               + littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(quint32(rate), 4)
+               + littleEndian(quint32(rate) * 2, 4) + littleEndian(2, 2) + littleEndian(16, 2)
+               + "data" + littleEndian(size, 4));
+    file.write(pcm);
+    return file.flush() ? path : QString();
+}
+
 // BT.601 studio range, as the video's "C420jpeg" pictures are read.
 char studioByte(double value)
 {
@@ -67,11 +93,18 @@ namespace TestMedia {
 
 QString writeTone(const QString &path, int durationMs)
 {
-    // Buffers of 441 samples: 10 ms each.
-    return encode(QStringLiteral("audiotestsrc num-buffers=%1 samplesperbuffer=441"
-                                 " ! audio/x-raw,format=S16LE,rate=44100,channels=1 ! wavenc")
-                          .arg(qMax(1, durationMs / 10)),
-                  path);
+    // Written here rather than by an encoder: the tone is plain samples, and
+    // no encoder's threads then run in the test process (thread checks cannot
+    // see GLib's own locking).
+    const int rate = 44100;
+    const int samples = qMax(1, durationMs) * rate / 1000;
+    QByteArray pcm;
+    pcm.reserve(samples * 2);
+    for (int i = 0; i < samples; ++i) {
+        const auto value = qint16(std::lround(0.8 * 32767 * std::sin(2 * M_PI * 440 * i / rate)));
+        pcm.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    return writeWav(path, pcm, rate);
 }
 
 QString writeColourBars(const QString &path, int durationMs)

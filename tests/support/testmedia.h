@@ -4,8 +4,9 @@
 #include <QString>
 
 /*
- * Small media files made by GStreamer's encoders at test time, so player
- * tests play real media without files in the repository. Each returns the
+ * Small media files made at test time (by GStreamer's or lame's encoders
+ * where a format needs one), so player tests play real media without files
+ * in the repository. Each returns the
  * file's path, or an empty text (with the reason logged) when the file could
  * not be made. Blocking: a file of a few seconds takes well under a second.
  */
