@@ -302,7 +302,11 @@ void tst_MsgChannelSinks::libraryThreadToGuiThreadUntilRelease()
     connect(&sinks.channel, &MsgChannelBase::signal_onReciveStream, this, [&] {
         receivedOnGuiThread << (QThread::currentThread() == guiThread);
     });
-    QSignalSpy login(&sinks.channel, &MsgChannelBase::signal_loginResponse);
+    // Counted on the GUI thread: the sinks emit on the library's thread, and a
+    // spy's direct connection would write its list there while this thread
+    // reads it.
+    int logins = 0;
+    connect(&sinks.channel, &MsgChannelBase::signal_loginResponse, this, [&] { ++logins; });
 
     ChannelInterface *library = createChannelInterface();
     QVERIFY(library);
@@ -311,7 +315,7 @@ void tst_MsgChannelSinks::libraryThreadToGuiThreadUntilRelease()
     library->enterRoom(MosquittoBroker::enterText(broker.httpAddress(), "u1", "token-1", "R")
                                .toUtf8()
                                .constData());
-    QTRY_COMPARE_WITH_TIMEOUT(login.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(logins, 1, 15000);
     peer.enterRoom(MosquittoBroker::enterText(broker.httpAddress(), "u2", "token-2", "R"));
     QTRY_COMPARE_WITH_TIMEOUT(peer.count("loginResponse"), 1, 15000);
     peer.sendStream("stream", "first", "", false, false);
