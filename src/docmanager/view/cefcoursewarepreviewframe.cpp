@@ -30,6 +30,13 @@ QString reportedDocType(int type)
     }
 }
 
+// The address for the log: the courseware's own address travels encoded in
+// it, so credentials are masked in the decoded text.
+QString loggedUrl(const QString &url)
+{
+    return maskCredentialsInText(decodeUrl(url));
+}
+
 } // namespace
 
 CefCoursewarePreviewFrame::CefCoursewarePreviewFrame(QWidget *parent)
@@ -90,7 +97,7 @@ void CefCoursewarePreviewFrame::openUrl(const QString &url)
 {
     initView();
     qCInfo(lcCoursewarePreview).noquote()
-            << "CefCoursewarePreviewFrame::openUrl:" << maskCredentialsInText(url);
+            << "CefCoursewarePreviewFrame::openUrl:" << loggedUrl(url);
     m_pageUrl = url;
     m_innerWebView->load(url);
 }
@@ -106,7 +113,7 @@ void CefCoursewarePreviewFrame::reload()
         return;
     }
     qCCritical(lcCoursewarePreview).noquote()
-            << "CefCoursewarePreviewFrame::reload:" << maskCredentialsInText(m_pageUrl);
+            << "CefCoursewarePreviewFrame::reload:" << loggedUrl(m_pageUrl);
     m_innerWebView->load(m_pageUrl);
 }
 
@@ -142,7 +149,7 @@ void CefCoursewarePreviewFrame::loadFinished(bool result)
     }
     qCCritical(lcCoursewarePreview).noquote()
             << QStringLiteral("CefCoursewarePreviewFrame::courseware-preview-load-failed:%1")
-                       .arg(encodeUrl(maskCredentialsInText(m_pageUrl)));
+                       .arg(encodeUrl(loggedUrl(m_pageUrl)));
 }
 
 void CefCoursewarePreviewFrame::report(bool show, int type)
