@@ -69,7 +69,8 @@ void CefCoursewarePreviewFrame::initView()
     new CefCoursewarePreviewWebAdapter(m_innerWebView);
     m_innerWebView->setAcceptDrops(false);
     m_innerWebView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_innerWebView->setStyleSheet(QStringLiteral("CefWebView{background-color:rgba(59,63,82,255)}"));
+    m_innerWebView->setStyleSheet(
+            QStringLiteral("CefWebView{background-color:rgba(59,63,82,255)}"));
     m_innerWebView->setMouseTracking(true);
     auto *adapter = qobject_cast<CefCoursewarePreviewWebAdapter *>(m_innerWebView->api_adapter());
     m_webAdapter = adapter;
@@ -144,7 +145,8 @@ void CefCoursewarePreviewFrame::slot_hideWindow()
 void CefCoursewarePreviewFrame::loadFinished(bool result)
 {
     if (result) {
-        ReportCommonLog::info(QStringLiteral("CefCoursewarePreviewFrame::courseware-preview-load-success"));
+        ReportCommonLog::info(
+                QStringLiteral("CefCoursewarePreviewFrame::courseware-preview-load-success"));
         return;
     }
     qCCritical(lcCoursewarePreview).noquote()

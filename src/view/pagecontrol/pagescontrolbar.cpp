@@ -117,8 +117,8 @@ void PagesControlBar::setup()
     m_pageEdit = new QLineEdit(this);
     m_pageEdit->setObjectName(QStringLiteral("pageEdit"));
     m_pageEdit->setFixedSize(28, 18);
-    m_pageEdit->setStyleSheet(QStringLiteral(
-            "border:2px groove gray;border-radius:6px;padding:2px 2px; font-family: \"微软雅黑\";"));
+    m_pageEdit->setStyleSheet(QStringLiteral("border:2px groove gray;border-radius:6px;padding:2px "
+                                             "2px; font-family: \"微软雅黑\";"));
     connect(m_pageEdit, &QLineEdit::returnPressed, this, &PagesControlBar::updatePageEdit);
     auto *slash = new QPushButton(QStringLiteral("/"), this);
     slash->setObjectName(QStringLiteral("pageSeparator"));
@@ -270,11 +270,8 @@ void PagesControlBar::setSlideAdapter(SlideAdapter *adapter)
                           this,
                           "slot_previewSupport()",
                           Qt::QueuedConnection);
-    connectDeclaredSignal(adapter,
-                          "signal_notesSupport()",
-                          this,
-                          "slot_notesSupport()",
-                          Qt::QueuedConnection);
+    connectDeclaredSignal(
+            adapter, "signal_notesSupport()", this, "slot_notesSupport()", Qt::QueuedConnection);
     if (isVisible())
         connectAdapterNotes();
 }
@@ -395,8 +392,9 @@ void PagesControlBar::takeFocusFromPageEdit()
 
 void PagesControlBar::logAnswer(const char *operation, bool answer)
 {
-    qCInfo(lcPageBar).noquote() << QStringLiteral("PagesControlBar::%1:").arg(QLatin1String(operation))
-                                << yesNo(answer);
+    qCInfo(lcPageBar).noquote()
+            << QStringLiteral("PagesControlBar::%1:").arg(QLatin1String(operation))
+            << yesNo(answer);
 }
 
 void PagesControlBar::toFirstPage()
@@ -449,8 +447,8 @@ void PagesControlBar::slot_preview()
         return;
     }
     const ClientContext *context = ClientContext::clientContext;
-    const QString base = context ? context->getParameter(QStringLiteral("coursewarePreview"))
-                                 : QString();
+    const QString base
+            = context ? context->getParameter(QStringLiteral("coursewarePreview")) : QString();
     const QString url = QStringLiteral("%1?currentUrl=%2&slidesCount=%3&currentPage=%4")
                                 .arg(base,
                                      encodeUrl(m_slideAdapter->getOpenFinalDocUrl()),

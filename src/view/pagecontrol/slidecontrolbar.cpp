@@ -46,10 +46,10 @@ void SlideControlBar::setUpControl(QWidget *control,
 }
 
 QPushButton *SlideControlBar::createSkinnedButton(const QString &name,
-                                                 const QSize &size,
-                                                 const QString &normalImage,
-                                                 const QString &hoverImage,
-                                                 const QString &toolTipKey)
+                                                  const QSize &size,
+                                                  const QString &normalImage,
+                                                  const QString &hoverImage,
+                                                  const QString &toolTipKey)
 {
     auto *button = new QPushButton(this);
     setUpControl(button,

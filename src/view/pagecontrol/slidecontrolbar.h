@@ -55,8 +55,11 @@ public Q_SLOTS:
 protected:
     // A control of the bars: no keyboard focus, fixed at size, with the
     // tooltip of toolTipKey.
-    void setUpControl(QWidget *control, const QString &name, const QSize &size,
-                      const QString &styleSheet, const QString &toolTipKey);
+    void setUpControl(QWidget *control,
+                      const QString &name,
+                      const QSize &size,
+                      const QString &styleSheet,
+                      const QString &toolTipKey);
     // A button in the class room's skin; image names without extension.
     QPushButton *createSkinnedButton(const QString &name,
                                      const QSize &size,

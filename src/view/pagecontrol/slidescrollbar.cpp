@@ -46,10 +46,8 @@ void SlideScrollBar::setSlideAdapter(SlideAdapter *adapter)
     connect(adapter, &SlideAdapter::signal_slideOpened, this, &SlideScrollBar::slideOpened);
     connect(adapter, &SlideAdapter::signal_slideWillEnd, this, &SlideScrollBar::slideWillEnd);
     // Declared by the web courseware players only.
-    connectDeclaredSignal(adapter,
-                          "signal_updateScrollOffset(int)",
-                          this,
-                          "updateScrollOffset(int)");
+    connectDeclaredSignal(
+            adapter, "signal_updateScrollOffset(int)", this, "updateScrollOffset(int)");
     connectDeclaredSignal(adapter,
                           "signal_updateScribbleCanvasArea(int)",
                           this,

@@ -1,3 +1,4 @@
+#include "analyticstap.h"
 #include "clientcontext.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "httpserver.h"
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-using Properties = QMap<QString, QString>;
+using Properties = AnalyticsTap::Properties;
 
 // The browser's hooks go in before QTEST_MAIN makes the application.
 static const int browserRegistered = (RegisterBrowserApp(), 0);
@@ -52,35 +53,25 @@ private Q_SLOTS:
 
 private:
     HttpServer m_server;
-    std::unique_ptr<QSignalSpy> m_events;
+    AnalyticsTap m_analytics;
 };
 
 void tst_CefCoursewarePreviewFrame::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_analytics.start());
     QVERIFY(m_server.listen());
-    m_server.route(QStringLiteral("/sa"), 200, "{}");
-    ClientContext analytics;
-    ClientContext::clientContext = &analytics;
-    analytics.setParameter(QStringLiteral("metricpostServerUrl"),
-                           m_server.url(QStringLiteral("/sa")).toString());
-    MetricpostManager::instance()->init();
-    ClientContext::clientContext = nullptr;
-    qRegisterMetaType<QMap<QString, QString>>();
-    m_events = std::make_unique<QSignalSpy>(MetricpostManager::instance(),
-                                            &MetricpostManager::signal_inner_metricpostWithMap);
 }
 
 void tst_CefCoursewarePreviewFrame::cleanupTestCase()
 {
-    m_events.reset();
-    MetricpostManager::instance()->unInit();
+    m_analytics.stop();
 }
 
 void tst_CefCoursewarePreviewFrame::init()
 {
-    m_events->clear();
+    m_analytics.clear();
 }
 
 void tst_CefCoursewarePreviewFrame::nothingBeforeThePageIsOpened()
@@ -110,12 +101,16 @@ void tst_CefCoursewarePreviewFrame::events_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("docType");
-    QTest::newRow("web courseware") << true << int(DocType::WebPage) << "PCViewSlideSorter" << "1";
-    QTest::newRow("pdf") << true << int(DocType::SlideKind_Pdf) << "PCViewSlideSorter" << "2";
+    QTest::newRow("web courseware") << true << int(DocType::WebPage) << "PCViewSlideSorter"
+                                    << "1";
+    QTest::newRow("pdf") << true << int(DocType::SlideKind_Pdf) << "PCViewSlideSorter"
+                         << "2";
     QTest::newRow("word closed") << false << int(DocType::SlideKind_Word) << "PCCloseSlideSorter"
                                  << "3";
-    QTest::newRow("icourse") << true << 11 << "" << "";
-    QTest::newRow("presentation") << false << int(DocType::Slides) << "" << "";
+    QTest::newRow("icourse") << true << 11 << ""
+                             << "";
+    QTest::newRow("presentation") << false << int(DocType::Slides) << ""
+                                  << "";
 }
 
 void tst_CefCoursewarePreviewFrame::events()
@@ -129,14 +124,15 @@ void tst_CefCoursewarePreviewFrame::events()
     // A marker event after it: anything the call sent comes first.
     MetricpostManager::instance()->metricpost(QStringLiteral("marker"),
                                               *std::make_unique<QMap<QString, QString>>());
-    QTRY_VERIFY(!m_events->isEmpty() && m_events->last().at(0).toString() == "marker");
+    QTRY_VERIFY(!m_analytics.events().isEmpty()
+                && m_analytics.events().last().at(0).toString() == "marker");
     if (event.isEmpty()) {
-        QCOMPARE(m_events->count(), 1);
+        QCOMPARE(m_analytics.events().count(), 1);
         return;
     }
-    QCOMPARE(m_events->count(), 2);
-    QCOMPARE(m_events->first().at(0).toString(), event);
-    QCOMPARE(m_events->first().at(1).value<Properties>(),
+    QCOMPARE(m_analytics.events().count(), 2);
+    QCOMPARE(m_analytics.events().first().at(0).toString(), event);
+    QCOMPARE(m_analytics.events().first().at(1).value<Properties>(),
              (Properties{{"Doc_type", docType}}));
 }
 
@@ -146,10 +142,10 @@ void tst_CefCoursewarePreviewFrame::failedPageRetriesTheSameAddress()
     LogCapture log;
     CefCoursewarePreviewFrame preview(nullptr);
     preview.resize(600, 200);
-    const QString address = QStringLiteral("%1?currentUrl=%2&slidesCount=4&currentPage=1")
-                                    .arg(m_server.url(kPath).toString(),
-                                         QStringLiteral("https%3A%2F%2Fcdn.example%2Fd%3Ftoken%3D")
-                                                 + kToken);
+    const QString address
+            = QStringLiteral("%1?currentUrl=%2&slidesCount=4&currentPage=1")
+                      .arg(m_server.url(kPath).toString(),
+                           QStringLiteral("https%3A%2F%2Fcdn.example%2Fd%3Ftoken%3D") + kToken);
     preview.openUrl(address);
     QVERIFY(preview.webView());
 
@@ -160,9 +156,9 @@ void tst_CefCoursewarePreviewFrame::failedPageRetriesTheSameAddress()
                               kBrowserWaitMs);
     QCOMPARE(evalInPage(preview.webAdapter(), shown.arg("close")).toString(),
              QStringLiteral("none"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-            log.contains(QStringLiteral("CefCoursewarePreviewFrame::courseware-preview-load-failed:")),
-            kBrowserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral(
+                                     "CefCoursewarePreviewFrame::courseware-preview-load-failed:")),
+                             kBrowserWaitMs);
 
     m_server.route(kPath, 200, "<!DOCTYPE html><html><body>sorter</body></html>", "text/html");
     evalInPage(preview.webAdapter(), QStringLiteral("document.getElementById('retry').click(), 1"));

@@ -1,7 +1,5 @@
-#include "clientcontext.h"
+#include "analyticstap.h"
 #include "docmanager/view/coursewarenotesframe.h"
-#include "httpserver.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "uisupport.h"
 
 #include <QPushButton>
@@ -11,7 +9,7 @@
 
 #include <memory>
 
-using Properties = QMap<QString, QString>;
+using Properties = AnalyticsTap::Properties;
 
 // The speaker notes window.
 class tst_CoursewareNotesFrame : public QObject
@@ -30,43 +28,33 @@ private Q_SLOTS:
     void closing();
 
 private:
-    HttpServer m_server;
-    std::unique_ptr<QSignalSpy> m_events;
+    AnalyticsTap m_analytics;
 };
 
 void tst_CoursewareNotesFrame::initTestCase()
 {
-    QVERIFY(m_server.listen());
-    m_server.route(QStringLiteral("/sa"), 200, "{}");
-    ClientContext analytics;
-    ClientContext::clientContext = &analytics;
-    analytics.setParameter(QStringLiteral("metricpostServerUrl"),
-                           m_server.url(QStringLiteral("/sa")).toString());
-    MetricpostManager::instance()->init();
-    ClientContext::clientContext = nullptr;
-    qRegisterMetaType<QMap<QString, QString>>();
-    m_events = std::make_unique<QSignalSpy>(MetricpostManager::instance(),
-                                            &MetricpostManager::signal_inner_metricpostWithMap);
+    QVERIFY(m_analytics.start());
 }
 
 void tst_CoursewareNotesFrame::cleanupTestCase()
 {
-    m_events.reset();
-    MetricpostManager::instance()->unInit();
+    m_analytics.stop();
 }
 
 void tst_CoursewareNotesFrame::init()
 {
     loadShippedUiTables(QStringLiteral("en"));
-    m_events->clear();
+    m_analytics.clear();
 }
 
 void tst_CoursewareNotesFrame::startsWithTheHint_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("English") << "en" << "No Note";
-    QTest::newRow("Chinese") << "ch" << "无备注内容";
+    QTest::newRow("English") << "en"
+                             << "No Note";
+    QTest::newRow("Chinese") << "ch"
+                             << "无备注内容";
 }
 
 void tst_CoursewareNotesFrame::startsWithTheHint()
@@ -99,10 +87,12 @@ void tst_CoursewareNotesFrame::notesReplaceTheHint_data()
 {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("text") << "Ask about photosynthesis" << "Ask about photosynthesis";
+    QTest::newRow("text") << "Ask about photosynthesis"
+                          << "Ask about photosynthesis";
     QTest::newRow("markup stays text") << "<img src=x onerror=1><b>bold</b>"
                                        << "<img src=x onerror=1><b>bold</b>";
-    QTest::newRow("lines") << "one\ntwo" << "one\ntwo";
+    QTest::newRow("lines") << "one\ntwo"
+                           << "one\ntwo";
 }
 
 void tst_CoursewareNotesFrame::notesReplaceTheHint()
@@ -139,7 +129,7 @@ void tst_CoursewareNotesFrame::closing()
     QVERIFY(!notes.isVisible());
     QCOMPARE(hidden.count(), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(m_events->count(), 0);
+    QCOMPARE(m_analytics.events().count(), 0);
 
     // Its own close button.
     notes.show();
@@ -149,9 +139,9 @@ void tst_CoursewareNotesFrame::closing()
     close->click();
     QVERIFY(!notes.isVisible());
     QCOMPARE(hidden.count(), 2);
-    QTRY_COMPARE(m_events->count(), 1);
-    QCOMPARE(m_events->first().at(0).toString(), QStringLiteral("PCCloseNote"));
-    QCOMPARE(m_events->first().at(1).value<Properties>(),
+    QTRY_COMPARE(m_analytics.events().count(), 1);
+    QCOMPARE(m_analytics.events().first().at(0).toString(), QStringLiteral("PCCloseNote"));
+    QCOMPARE(m_analytics.events().first().at(1).value<Properties>(),
              (Properties{{"closing_method", "2"}}));
 }
 

@@ -47,8 +47,7 @@ constexpr int kWaitMs = 15000;
 // the page stood still.
 void scrollTo(DocItem *item, double rate)
 {
-    DocContainer *container
-            = MutiDocManager::instance()->getDocContainerById(item->getDocID());
+    DocContainer *container = MutiDocManager::instance()->getDocContainerById(item->getDocID());
     QVERIFY(container && container->scrollBar());
     auto *bar = qobject_cast<PagesScrollBar *>(container->scrollBar().data());
     QVERIFY(bar);
@@ -307,9 +306,10 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
                        R"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 40,"y": 30,"w": 400,"h": 300,"name": "Tess","uid": "T1"})")
                        .arg(next());
     for (int page : {1, 2})
-        expected << QStringLiteral(
-                            R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": %3,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
-                            .arg(next(), id, QString::number(page));
+        expected
+                << QStringLiteral(
+                           R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": %3,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
+                           .arg(next(), id, QString::number(page));
     expected
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")

@@ -1,11 +1,11 @@
 #include "adapter/docadapter/slideadapter.h"
+#include "analyticstap.h"
 #include "clientcontext.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
 #include "docmanager/view/coursewarenotesframe.h"
 #include "httpserver.h"
 #include "logcapture.h"
 #include "model/user.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
 #include "utils/utility.h"
@@ -119,41 +119,26 @@ private Q_SLOTS:
 private:
     // A bar set up over m_adapter, opened with its page count.
     LuPageControlBar *openedBar();
-    QMap<QString, QString> lastEvent(const QString &name) const;
 
+    AnalyticsTap m_analytics;
     HttpServer m_server;
     std::unique_ptr<ClientContext> m_context;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<Presentation> m_adapter;
-    std::unique_ptr<QSignalSpy> m_events;
-    std::unique_ptr<QSignalSpy> m_plainEvents;
 };
 
 void tst_PagesControlBar::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
+    QVERIFY(m_analytics.start());
     QVERIFY(m_server.listen());
-    m_server.route(QStringLiteral("/sa"), 200, "{}");
     m_server.route(kSorterPath, 200, kSorterPage, "text/html");
-    ClientContext analytics;
-    ClientContext::clientContext = &analytics;
-    analytics.setParameter(QStringLiteral("metricpostServerUrl"),
-                           m_server.url(QStringLiteral("/sa")).toString());
-    MetricpostManager::instance()->init();
-    ClientContext::clientContext = nullptr;
-    qRegisterMetaType<QMap<QString, QString>>();
-    m_events = std::make_unique<QSignalSpy>(MetricpostManager::instance(),
-                                            &MetricpostManager::signal_inner_metricpostWithMap);
-    m_plainEvents = std::make_unique<QSignalSpy>(MetricpostManager::instance(),
-                                                 &MetricpostManager::signal_inner_metricpost);
 }
 
 void tst_PagesControlBar::cleanupTestCase()
 {
-    m_events.reset();
-    m_plainEvents.reset();
-    MetricpostManager::instance()->unInit();
+    m_analytics.stop();
 }
 
 void tst_PagesControlBar::init()
@@ -165,8 +150,7 @@ void tst_PagesControlBar::init()
     m_window = std::make_unique<QWidget>();
     m_window->resize(800, 600);
     m_adapter = std::make_unique<Presentation>();
-    m_events->clear();
-    m_plainEvents->clear();
+    m_analytics.clear();
 }
 
 void tst_PagesControlBar::cleanup()
@@ -185,14 +169,6 @@ LuPageControlBar *tst_PagesControlBar::openedBar()
     bar->setSlideAdapter(m_adapter.get());
     Q_EMIT m_adapter->signal_slideOpened(true);
     return bar;
-}
-
-QMap<QString, QString> tst_PagesControlBar::lastEvent(const QString &name) const
-{
-    for (int i = m_events->count() - 1; i >= 0; --i)
-        if (m_events->at(i).at(0).toString() == name)
-            return m_events->at(i).at(1).value<QMap<QString, QString>>();
-    return {{QStringLiteral("missing"), name}};
 }
 
 void tst_PagesControlBar::pageIndexIsKeptInRange_data()
@@ -335,16 +311,11 @@ void tst_PagesControlBar::keysWorkFromAnywhereButEnd()
     elsewhere->setFocus();
     m_adapter->calls.clear();
 
-    for (Qt::Key key : {Qt::Key_Home,
-                        Qt::Key_Left,
-                        Qt::Key_Right,
-                        Qt::Key_PageUp,
-                        Qt::Key_PageDown,
-                        Qt::Key_End})
+    for (Qt::Key key :
+         {Qt::Key_Home, Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End})
         QTest::keyClick(elsewhere, key);
 
-    QCOMPARE(m_adapter->calls,
-             QStringList({"first", "previous", "next", "previous", "next"}));
+    QCOMPARE(m_adapter->calls, QStringList({"first", "previous", "next", "previous", "next"}));
     QVERIFY(bar->isVisible());
 }
 
@@ -375,14 +346,13 @@ void tst_PagesControlBar::slideSorterFollowsThePage()
 
     toggle->click();
     QVERIFY(toggle->isChecked());
-    const QString expected
-            = QStringLiteral("%1?currentUrl=%2&slidesCount=12&currentPage=3")
-                      .arg(m_server.url(kSorterPath).toString(),
-                           encodeUrl(m_adapter->getOpenFinalDocUrl()));
+    const QString expected = QStringLiteral("%1?currentUrl=%2&slidesCount=12&currentPage=3")
+                                     .arg(m_server.url(kSorterPath).toString(),
+                                          encodeUrl(m_adapter->getOpenFinalDocUrl()));
     QCOMPARE(preview.pageUrl(), expected);
     QVERIFY(preview.isVisible());
-    QTRY_COMPARE(lastEvent(QStringLiteral("PCViewSlideSorter")),
-             (QMap<QString, QString>{{"Doc_type", "1"}}));
+    QTRY_COMPARE(m_analytics.lastEvent(QStringLiteral("PCViewSlideSorter")),
+                 (QMap<QString, QString>{{"Doc_type", "1"}}));
     QTRY_COMPARE_WITH_TIMEOUT(preview.webView()->url(), expected, kBrowserWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(
             evalInPage(preview.webAdapter(), QStringLiteral("document.readyState")).toString(),
@@ -404,8 +374,8 @@ void tst_PagesControlBar::slideSorterFollowsThePage()
     evalInPage(preview.webAdapter(), QStringLiteral("webAdapter.closeWindow(), 1"));
     QTRY_VERIFY_WITH_TIMEOUT(!toggle->isChecked(), kBrowserWaitMs);
     QVERIFY(!preview.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(preview.webView()->url(), QStringLiteral("about:blank"),
-                              kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            preview.webView()->url(), QStringLiteral("about:blank"), kBrowserWaitMs);
     QCOMPARE(preview.pageUrl(), expected);
 }
 
@@ -424,8 +394,8 @@ void tst_PagesControlBar::notesFollowThePage()
     QVERIFY(notes.isVisible());
     // Notes are the page's text, shown as it is.
     QCOMPARE(notes.notesView()->toPlainText(), m_adapter->notes);
-    QTRY_COMPARE(m_plainEvents->count(), 1);
-    QCOMPARE(m_plainEvents->first().first().toString(), QStringLiteral("PCViewNote"));
+    QTRY_COMPARE(m_analytics.plainEvents().count(), 1);
+    QCOMPARE(m_analytics.plainEvents().first().first().toString(), QStringLiteral("PCViewNote"));
 
     // A turn asks for the new page's notes, which arrive by signal.
     m_adapter->calls.clear();
@@ -437,8 +407,8 @@ void tst_PagesControlBar::notesFollowThePage()
     // The toggle closes it again.
     toggle->click();
     QVERIFY(!notes.isVisible());
-    QTRY_COMPARE(lastEvent(QStringLiteral("PCCloseNote")),
-             (QMap<QString, QString>{{"closing_method", "1"}}));
+    QTRY_COMPARE(m_analytics.lastEvent(QStringLiteral("PCCloseNote")),
+                 (QMap<QString, QString>{{"closing_method", "1"}}));
 }
 
 void tst_PagesControlBar::detachClosesBothWindows()
