@@ -119,6 +119,8 @@ void PagesControlBar::setup()
     m_pageEdit->setFixedSize(28, 18);
     m_pageEdit->setStyleSheet(QStringLiteral("border:2px groove gray;border-radius:6px;padding:2px "
                                              "2px; font-family: \"微软雅黑\";"));
+    m_pageValidator = new QIntValidator(0, 0, m_pageEdit);
+    m_pageEdit->setValidator(m_pageValidator);
     connect(m_pageEdit, &QLineEdit::returnPressed, this, &PagesControlBar::updatePageEdit);
     auto *slash = new QPushButton(QStringLiteral("/"), this);
     slash->setObjectName(QStringLiteral("pageSeparator"));
@@ -184,16 +186,13 @@ QPushButton *PagesControlBar::createControlButton(const QString &name,
                                                   const QString &hoverImage,
                                                   const QString &toolTipKey)
 {
-    auto *button = new QPushButton(this);
-    setUpControl(button,
-                 name,
-                 size,
-                 QStringLiteral("QPushButton {image: url(':/icon/images/%1');} "
-                                "QPushButton:hover{image: url(':/icon/images/%2')} "
-                                "QToolTip{background-color:white;color:black;}")
-                         .arg(normalImage, hoverImage),
-                 toolTipKey);
-    return button;
+    return createButton(name,
+                        size,
+                        QStringLiteral("QPushButton {image: url(':/icon/images/%1');} "
+                                       "QPushButton:hover{image: url(':/icon/images/%2')} "
+                                       "QToolTip{background-color:white;color:black;}")
+                                .arg(normalImage, hoverImage),
+                        toolTipKey);
 }
 
 QCheckBox *PagesControlBar::createControlCheckBox(const QString &name,
@@ -306,7 +305,8 @@ void PagesControlBar::opened(bool successed, int pageCount)
     if (successed && m_pageCount > 0) {
         updateSlidePageIndex(1, 0, true);
         attach();
-        m_pageEdit->setValidator(new QIntValidator(0, m_pageCount, m_pageEdit));
+        if (m_pageValidator)
+            m_pageValidator->setRange(0, m_pageCount);
     } else {
         detach();
     }

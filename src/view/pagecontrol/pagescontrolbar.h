@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 class QCheckBox;
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -106,6 +107,7 @@ private:
     int m_currentPage = 0;
     int m_currentStep = 0;
     QLineEdit *m_pageEdit = nullptr;
+    QIntValidator *m_pageValidator = nullptr;
     QTimer *m_timer = nullptr;
     bool m_timerEnabled = true;
     bool m_showAllowed = true;

@@ -45,21 +45,29 @@ void SlideControlBar::setUpControl(QWidget *control,
         control->setToolTip(texts->getString(toolTipKey));
 }
 
+QPushButton *SlideControlBar::createButton(const QString &name,
+                                           const QSize &size,
+                                           const QString &styleSheet,
+                                           const QString &toolTipKey)
+{
+    auto *button = new QPushButton(this);
+    setUpControl(button, name, size, styleSheet, toolTipKey);
+    return button;
+}
+
 QPushButton *SlideControlBar::createSkinnedButton(const QString &name,
                                                   const QSize &size,
                                                   const QString &normalImage,
                                                   const QString &hoverImage,
                                                   const QString &toolTipKey)
 {
-    auto *button = new QPushButton(this);
-    setUpControl(button,
-                 name,
-                 size,
-                 QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
-                                "url(':/icon/lu_images/%1');} QPushButton:hover{image: "
-                                "url(':/icon/lu_images/%2')} "
-                                "QToolTip{background-color:white;color:black;}")
-                         .arg(normalImage, hoverImage),
-                 toolTipKey);
-    return button;
+    return createButton(
+            name,
+            size,
+            QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
+                           "url(':/icon/lu_images/%1');} QPushButton:hover{image: "
+                           "url(':/icon/lu_images/%2')} "
+                           "QToolTip{background-color:white;color:black;}")
+                    .arg(normalImage, hoverImage),
+            toolTipKey);
 }

@@ -60,6 +60,10 @@ protected:
                       const QSize &size,
                       const QString &styleSheet,
                       const QString &toolTipKey);
+    QPushButton *createButton(const QString &name,
+                              const QSize &size,
+                              const QString &styleSheet,
+                              const QString &toolTipKey);
     // A button in the class room's skin; image names without extension.
     QPushButton *createSkinnedButton(const QString &name,
                                      const QSize &size,

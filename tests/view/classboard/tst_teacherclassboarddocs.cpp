@@ -119,6 +119,7 @@ private Q_SLOTS:
     void joiningStudentOpensTheOpenDocuments();
     void restoreReopensTheLastDocument();
     void reenteringContinuesWhereTheClassWas();
+    void pageBarIsUsableWithoutARestore();
 
 private:
     TeacherDocsProbe *makeBoard();
@@ -889,6 +890,9 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
 
     const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(course);
+    // Its page bar waits for the end of the restore.
+    const QPointer<PagesControlBar> bar = course->controlBar();
+    QVERIFY(bar && !bar->isEnabled());
     QCOMPARE(course->doc()->getBackupUrls(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
@@ -902,6 +906,20 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
     QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QTRY_COMPARE_WITH_TIMEOUT(operate.count(), 2, kWaitMs);
     QCOMPARE(operate.constLast().constFirst().toBool(), true);
+    QVERIFY(bar->isEnabled());
+}
+
+void tst_TeacherClassBoardDocs::pageBarIsUsableWithoutARestore()
+{
+    // A class not started has nothing to restore.
+    m_context->currentClass->status = 0;
+    getSerializationCenter()->setIsTeacher(true);
+    makeBoard();
+    m_board->initRecoverDoc();
+    DocItem *course = open(kCourse);
+    QVERIFY(course);
+    QVERIFY(m_board->m_slideControlBar);
+    QVERIFY(m_board->m_slideControlBar->isEnabled());
 }
 
 void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
