@@ -340,10 +340,13 @@ void tst_TeacherClassBoardDocsBroker::coursewarePageTalksWithTheStudents()
     QCOMPARE(content.value("msg").toString(), QStringLiteral("choice"));
     QCOMPARE(content.value("body").toObject(), QJsonObject({{"picked", "b"}}));
 
+    // The page bar announced the first page when the page count came; the
+    // page's own turn follows.
     evalInPage(page->pageBridge(), QStringLiteral("nextPage(), 1"));
-    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 1, kWaitMs);
-    QCOMPARE(heard("gotoDocPage").constFirst().value("pageIndex").toInt(), 2);
-    QCOMPARE(heard("gotoDocPage").constFirst().value("stepIndex").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 2, kWaitMs);
+    QCOMPARE(heard("gotoDocPage").constFirst().value("pageIndex").toInt(), 1);
+    QCOMPARE(heard("gotoDocPage").constLast().value("pageIndex").toInt(), 2);
+    QCOMPARE(heard("gotoDocPage").constLast().value("stepIndex").toInt(), 0);
 
     // A student holding the courseware right answers through its page.
     UserManager::soleInstance->getUserState(kStudent)->setAuthorizeCoursware(true);
