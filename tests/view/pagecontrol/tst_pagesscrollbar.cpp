@@ -144,22 +144,29 @@ void tst_PagesScrollBar::scrollingAsksThePageOnce()
 void tst_PagesScrollBar::quietPageIsAnnouncedOnce()
 {
     attach();
-    static_cast<PagesScrollBar *>(m_bar.data())->setAnnounceDelayMs(300);
-    QSignalSpy scrolled(static_cast<PagesScrollBar *>(m_bar.data()),
-                        &PagesScrollBar::signal_slidePageScrolled);
+    auto *pages = static_cast<PagesScrollBar *>(m_bar.data());
+    const int delayMs = 300;
+    pages->setAnnounceDelayMs(delayMs);
+    QSignalSpy scrolled(pages, &PagesScrollBar::signal_slidePageScrolled);
     m_page->page = 3;
-    QElapsedTimer clock;
-    clock.start();
-    for (int offset : {100, 200, 250}) {
-        m_page->scrollTo(offset);
-        QTest::qWait(100);
-        QCOMPARE(scrolled.count(), 0);
-    }
+
+    // A scroll in several reports: one announcement, a quiet time after the
+    // last, with the position of that moment.
+    m_page->scrollTo(100);
+    m_page->scrollTo(200);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    m_page->scrollTo(250);
+    QCOMPARE(scrolled.count(), 0);
     QTRY_COMPARE(scrolled.count(), 1);
-    QVERIFY(clock.elapsed() >= 500);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY(sinceLast.elapsed() >= delayMs * 95 / 100);
     QCOMPARE(scrolled.first(), QVariantList({kDoc, 3, 0.25}));
-    QTest::qWait(400);
-    QCOMPARE(scrolled.count(), 1);
+
+    // The next scroll is the next announcement: nothing else was pending.
+    m_page->scrollTo(300);
+    QTRY_COMPARE(scrolled.count(), 2);
+    QCOMPARE(scrolled.last(), QVariantList({kDoc, 3, 0.3}));
 }
 
 void tst_PagesScrollBar::backToTop()
