@@ -246,6 +246,14 @@ void PagesControlBar::updateBarWidth()
         if (control && !control->isHidden())
             width += control->width() + kLayoutSpacing;
     setFixedWidth(width);
+    centreInParent();
+}
+
+void PagesControlBar::centreInParent()
+{
+    // The holder is as wide as the widest bar.
+    if (const QWidget *holder = parentWidget())
+        move((holder->width() - width()) / 2, (holder->height() - height()) / 2);
 }
 
 // ---- Adapter ----
@@ -561,6 +569,7 @@ void PagesControlBar::attach()
         detach();
         return;
     }
+    centreInParent();
     show();
     connectAdapterNotes();
     connectPreview();

@@ -100,6 +100,7 @@ private:
     void connectPreview();
     void connectNotes();
     void takeFocusFromPageEdit();
+    void centreInParent();
     void logAnswer(const char *operation, bool answer);
     void registerKey(QPushButton *button, const QKeySequence &key);
 

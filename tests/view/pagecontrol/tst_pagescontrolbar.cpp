@@ -329,6 +329,8 @@ void tst_PagesControlBar::supportWidensTheBar()
     QVERIFY(bar->findChild<QCheckBox *>(QStringLiteral("coursewareNote"))->isHidden());
     Q_EMIT m_adapter->signal_notesSupport();
     QTRY_COMPARE(bar->width(), 291);
+    // It stays in the middle of its holder.
+    QCOMPARE(bar->geometry().center().x(), m_window->rect().center().x());
 }
 
 void tst_PagesControlBar::slideSorterFollowsThePage()
