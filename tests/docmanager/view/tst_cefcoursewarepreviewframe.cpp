@@ -26,13 +26,6 @@ const int kBrowserWaitMs = 60000;
 const QString kPath = QStringLiteral("/sorter");
 const QString kToken = QStringLiteral("S3cr3tT0ken");
 
-HttpServer::Response droppedConnection(const HttpServer::Request &)
-{
-    HttpServer::Response response;
-    response.dropConnection = true;
-    return response;
-}
-
 } // namespace
 
 // The slide sorter window in the real browser, its page served from the
