@@ -1219,6 +1219,35 @@ def page_arrows():
                   (chevron(left, 8, 16, 6, 5), hex_colour('#FFFFFF'))])
 
 
+def page_bar_glyphs():
+    """The document page bar's 20 x 20 glyphs, white, brighter blue under the
+    mouse: first, previous, next and last page, the slide sorter and the
+    notes toggles; and the notes window's 16 x 16 close cross."""
+    def chevron(g, tip, back):
+        return g.line((back, 5.5), (tip, 10), (back, 14.5))
+
+    glyphs = {
+        'icon_first_page': chevron(Glyph(width=1.8).line((5.5, 5), (5.5, 15)), 8.5, 13.5),
+        'icon_previous_page': chevron(Glyph(width=1.8), 7.5, 12.5),
+        'icon_next_page': chevron(Glyph(width=1.8), 12.5, 7.5),
+        'icon_last_page': chevron(Glyph(width=1.8).line((14.5, 5), (14.5, 15)), 11.5, 6.5),
+        'icon_courseware_preview': Glyph(width=1.5).line((3.5, 4.5), (9, 4.5), (9, 9), (3.5, 9),
+                                                         (3.5, 4.5))
+        .line((11, 4.5), (16.5, 4.5), (16.5, 9), (11, 9), (11, 4.5))
+        .line((3.5, 11), (9, 11), (9, 15.5), (3.5, 15.5), (3.5, 11))
+        .line((11, 11), (16.5, 11), (16.5, 15.5), (11, 15.5), (11, 11)),
+        'icon_courseware_note': Glyph(width=1.5).line((5, 3.5), (15, 3.5), (15, 16.5), (5, 16.5),
+                                                      (5, 3.5))
+        .line((7.5, 7.5), (12.5, 7.5)).line((7.5, 10.5), (12.5, 10.5)).line((7.5, 13.5), (11, 13.5)),
+    }
+    for name, glyph in glyphs.items():
+        save_glyph('icon/lu_images/%s.png' % name, glyph, 20, hex_colour('#FFFFFF'))
+        save_glyph('icon/lu_images/%s_hover.png' % name, glyph, 20, hex_colour('#5FA2EE'))
+    cross = Glyph(width=1.8).line((5, 5), (15, 15)).line((15, 5), (5, 15))
+    save_glyph('icon/lu_images/icon_notes_close.png', cross, 16, hex_colour('#FFFFFF', 0.7))
+    save_glyph('icon/lu_images/icon_notes_close_hover.png', cross, 16, hex_colour('#FFFFFF'))
+
+
 # The small-class strip's teacher buttons: 28 x 28 glyphs in the strip's
 # light ink, each with a dimmed "_disabled" picture.
 def teacher_bar_glyphs():
@@ -1289,6 +1318,7 @@ def main():
 
     page_arrows()
     teacher_bar_glyphs()
+    page_bar_glyphs()
 
 
 if __name__ == '__main__':

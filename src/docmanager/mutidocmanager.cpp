@@ -12,7 +12,8 @@
 #include "utils/utility.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/framebase.h"
-#include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/lupagecontrolbar.h"
+#include "view/pagecontrol/pagesscrollbar.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -167,10 +168,23 @@ DocContainer *MutiDocManager::createDocContainer(const QString &url,
 
     auto *item = new DocItem(type, makeDocID(type, url), url, name, backups, m_board->m_slideFrame);
     item->setExtraData(data);
-    PagesControlBar *bar = isPaged(type) ? new PagesControlBar(item->getDocID(),
-                                                               m_board->m_slideControlBarContainer)
-                                         : nullptr;
+    PagesControlBar *bar = nullptr;
+    if (isPaged(type)) {
+        bar = new LuPageControlBar(item->getDocID(), m_board->m_slideControlBarContainer);
+        bar->hide();
+        bar->setup();
+        bar->setCoursewarePreview(m_board->m_coursewarePreviewFrame);
+        bar->setCoursewareNotes(m_board->m_coursewareNotesFrame);
+    }
     auto *container = new DocContainer(item, bar, documentsOnline(), this);
+    if (type == DocType::WebPage && m_board->m_scrollBarFrame) {
+        auto *scroll = new PagesScrollBar(item->getDocID(), m_board->m_scrollBarFrame);
+        scroll->hide();
+        scroll->setup();
+        scroll->setScrollBarFrame(m_board->m_scrollBarFrame);
+        scroll->setSlideAdapter(item->getSlideAdapter());
+        container->setScrollBar(SlideScrollBar::share(scroll));
+    }
     m_containers.append(container);
     return container;
 }
@@ -267,28 +281,24 @@ void MutiDocManager::attachToClassBoard(DocContainer *container)
     board->m_slideAdapter = adapter;
     board->m_slideControlBar = container->controlBar();
 
-    PagesControlBar *bar = container->controlBar();
-    if (bar) {
-        bar->show();
+    if (PagesControlBar *bar = container->controlBar()) {
+        bar->attach();
         QObject::connect(bar,
                          &PagesControlBar::signal_slidePageFlipped,
                          board,
                          &TeacherClassBoard::slidePageFlipped,
                          Qt::UniqueConnection);
     }
-    if (ScrollBarFrame *scroll = board->m_scrollBarFrame;
-        scroll && item->getType() == DocType::WebPage) {
-        scroll->setDocument(item->getDocID(), item->getCurrentPageIndex());
-        QObject::connect(scroll,
-                         &ScrollBarFrame::signal_slidePageScrolled,
-                         board,
-                         &TeacherClassBoard::slidePageScrolled,
-                         Qt::UniqueConnection);
-        if (bar)
-            QObject::connect(bar,
-                             &PagesControlBar::signal_slidePageFlipped,
-                             scroll,
-                             &ScrollBarFrame::followPage,
+    const QSharedPointer<SlideScrollBar> scroll = container->scrollBar();
+    if (ScrollBarFrame *frame = board->m_scrollBarFrame; frame && scroll) {
+        frame->setScrollBar(scroll);
+        scroll->attach();
+        frame->adjustSingleStepLen();
+        if (auto *pages = qobject_cast<PagesScrollBar *>(scroll.data()))
+            QObject::connect(pages,
+                             &PagesScrollBar::signal_slidePageScrolled,
+                             board,
+                             &TeacherClassBoard::slidePageScrolled,
                              Qt::UniqueConnection);
     }
     if (container->isOnline()) {
@@ -310,17 +320,20 @@ void MutiDocManager::detachFromClassBoard(DocContainer *container)
     SlideAdapter *adapter = container->doc()->getSlideAdapter();
     adapter->hide();
     if (PagesControlBar *bar = container->controlBar())
-        bar->hide();
+        bar->detach();
+    const QSharedPointer<SlideScrollBar> scroll = container->scrollBar();
+    if (scroll)
+        scroll->detach();
     if (!m_board)
         return;
     adapter->disconnect(m_board);
-    if (PagesControlBar *bar = container->controlBar()) {
+    if (PagesControlBar *bar = container->controlBar())
         bar->disconnect(m_board);
-        if (m_board->m_scrollBarFrame)
-            bar->disconnect(m_board->m_scrollBarFrame);
+    if (scroll) {
+        scroll->disconnect(m_board);
+        if (m_board->m_scrollBarFrame && m_board->m_scrollBarFrame->scrollBar() == scroll.data())
+            m_board->m_scrollBarFrame->resetScrollBar();
     }
-    if (m_board->m_scrollBarFrame)
-        m_board->m_scrollBarFrame->disconnect(m_board);
     if (m_board->m_slideAdapter == adapter) {
         m_board->m_slideAdapter = nullptr;
         m_board->m_slideControlBar = nullptr;

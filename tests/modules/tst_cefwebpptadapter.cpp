@@ -148,6 +148,18 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
                               QVariant(QStringLiteral("gotoSlide(3)")),
                               kBrowserWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 4, kBrowserWaitMs);
+
+    // The page bar's buttons stay within the five pages.
+    QCOMPARE(player->getPageCount(), 5);
+    QVERIFY(player->toLastPage());
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 5, kBrowserWaitMs);
+    QVERIFY(!player->toNextPage());
+    QVERIFY(player->toFirstPage());
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 1, kBrowserWaitMs);
+    QVERIFY(!player->toPreviousPage());
+    QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
+                              QVariant(QStringLiteral("gotoSlide(3);gotoSlide(4);gotoSlide(0)")),
+                              kBrowserWaitMs);
 }
 
 void tst_CefWebPPTAdapter::studentCopyTurnsOnceLoaded()

@@ -18,6 +18,13 @@ QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
     return value;
 }
 
+HttpServer::Response droppedConnection(const HttpServer::Request &)
+{
+    HttpServer::Response response;
+    response.dropConnection = true;
+    return response;
+}
+
 void serveCoursewarePage(HttpServer &server, const QString &path)
 {
     static const char page[] = R"HTML(<!DOCTYPE html>

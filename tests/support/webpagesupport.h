@@ -1,5 +1,7 @@
 #pragma once
 
+#include "httpserver.h"
+
 #include <cefwebview.h>
 
 #include <QStringList>
@@ -43,7 +45,9 @@ public:
 // through evalAsync; invalid when the page does not answer in a minute.
 QVariant evalInPage(CefWebAdapter *adapter, const QString &expression);
 
-class HttpServer;
+// An answer that closes the connection without a word: the browser shows its
+// load-failure page.
+HttpServer::Response droppedConnection(const HttpServer::Request &request);
 
 // Serves at path a courseware page that speaks the courseware bridge
 // (window.NBRDocJSSDK) as a real one does. It offers a playback controller

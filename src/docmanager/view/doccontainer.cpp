@@ -5,6 +5,7 @@
 #include "docmanager/view/docitem.h"
 #include "model/serializationcenter.h"
 #include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/slidescrollbar.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QDataStream>
@@ -24,24 +25,26 @@ DocContainer::DocContainer(DocItem *item, PagesControlBar *controlBar, bool onli
     , m_online(online)
 {
     m_item->setParent(this);
-    // The bar turns its document, and follows the turns the document makes
-    // itself: those it announces like its own.
     if (m_controlBar) {
-        SlideAdapter *adapter = m_item->getSlideAdapter();
-        PagesControlBar *bar = m_controlBar.data();
-        connect(m_controlBar,
-                &PagesControlBar::signal_slidePageFlipped,
-                adapter,
-                [adapter](const QString &, int page, int step) { adapter->toPage(page, step); });
-        connect(adapter, &SlideAdapter::signal_updateCurrentPage, bar, [bar](int page, int step) {
-            if (page != bar->page() || step != bar->step())
-                bar->ChangeSlidePageIndexByOther(page, step, true);
-        });
-        connect(adapter,
+        m_controlBar->setSlideAdapter(m_item->getSlideAdapter());
+        // Documents that tell their page count without an open signal.
+        connect(m_item->getSlideAdapter(),
                 &SlideAdapter::signal_updatePageCount,
-                bar,
+                m_controlBar.data(),
                 &PagesControlBar::setPageCount);
     }
+}
+
+void DocContainer::setScrollBar(QSharedPointer<SlideScrollBar> bar)
+{
+    m_scrollBar = bar;
+    if (!bar || !m_controlBar)
+        return;
+    // Every announced page starts at its top.
+    connect(m_controlBar.data(),
+            &PagesControlBar::signal_slidePageChange,
+            bar.data(),
+            &SlideScrollBar::scrollToTop);
 }
 
 DocContainer::~DocContainer()

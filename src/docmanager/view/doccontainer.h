@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSharedPointer>
 
 class DocItem;
 class PagesControlBar;
+class SlideScrollBar;
 
 /*
  * The unit the document manager keeps per open document: the document item
@@ -21,6 +23,10 @@ public:
 
     DocItem *doc() const { return m_item; }
     PagesControlBar *controlBar() const;
+    // The scroll bar of a web courseware, which scrolls when the page turns
+    // out to be one tall page; null for other documents.
+    void setScrollBar(QSharedPointer<SlideScrollBar> bar);
+    QSharedPointer<SlideScrollBar> scrollBar() const { return m_scrollBar; }
     // The students follow this document.
     bool isOnline() const { return m_online; }
     QString getDocID() const;
@@ -35,6 +41,7 @@ public:
 private:
     DocItem *m_item = nullptr;
     QPointer<PagesControlBar> m_controlBar;
+    QSharedPointer<SlideScrollBar> m_scrollBar;
     bool m_online = false;
     QPixmap m_thumbnail;
 };

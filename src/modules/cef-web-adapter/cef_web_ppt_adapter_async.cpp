@@ -79,10 +79,10 @@ void CefWebPPTAdapterAsync::slot_updateSlideType(const QString &answer)
     if (objectName.isEmpty())
         loadFinishedDone();
     else
-        getPageCount();
+        askPageCount();
 }
 
-void CefWebPPTAdapterAsync::getPageCount()
+void CefWebPPTAdapterAsync::askPageCount()
 {
     const QString script = m_slideJsApi->getPageCount();
     if (!m_bridge || script.isEmpty()) {
@@ -95,8 +95,10 @@ void CefWebPPTAdapterAsync::getPageCount()
                                 return;
                             bool isNumber = false;
                             const int count = answer.toInt(&isNumber);
-                            if (isNumber && count > 0)
+                            if (isNumber && count > 0) {
+                                self->m_pageCount = count;
                                 Q_EMIT self->signal_updatePageCount(count);
+                            }
                             self->loadFinishedDone();
                         });
 }
@@ -147,6 +149,39 @@ bool CefWebPPTAdapterAsync::toPage(int page, int step)
         Q_EMIT NotificationCenter::instance()->signal_beforeChangeDocPage();
     m_bridge->eval(script);
     return true;
+}
+
+bool CefWebPPTAdapterAsync::toFirstPage()
+{
+    return toPage(1, 0);
+}
+
+bool CefWebPPTAdapterAsync::toPreviousPage()
+{
+    const int page = getCurrentPageIndex();
+    if (page <= 1) {
+        qCInfo(lcWebCoursewareAsync)
+                << "DocPT:ppt-change-page:pdf-change-page:toPreviousPage error index wrong";
+        return false;
+    }
+    return toPage(page - 1, 0);
+}
+
+bool CefWebPPTAdapterAsync::toNextPage()
+{
+    // Before the page said where it stands it stands on the first page.
+    const int page = qMax(1, getCurrentPageIndex());
+    if (m_pageCount > 0 && page >= m_pageCount) {
+        qCInfo(lcWebCoursewareAsync)
+                << "DocPT:ppt-change-page:pdf-change-page:toNextPage error index wrong";
+        return false;
+    }
+    return toPage(page + 1, 0);
+}
+
+bool CefWebPPTAdapterAsync::toLastPage()
+{
+    return m_pageCount > 0 && toPage(m_pageCount, 0);
 }
 
 void CefWebPPTAdapterAsync::slot_pageChanged(int page, int stepCount)

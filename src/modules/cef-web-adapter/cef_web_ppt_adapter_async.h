@@ -42,6 +42,14 @@ public:
     // once the courseware is loaded. Nothing runs when the page reported
     // that it stands there already.
     bool toPage(int page, int step) override;
+    // The page bar's buttons: turns through toPage, within the page count
+    // the page gave (the first and last page once it is known).
+    bool toFirstPage() override;
+    bool toPreviousPage() override;
+    bool toNextPage() override;
+    bool toLastPage() override;
+    // 0 until the page said how many pages it has.
+    int getPageCount() const override { return m_pageCount; }
     QString getSlideType() const override { return m_slideType; }
     // Asks the page for its interaction state and hands a non-trivial one to
     // target (everyone when empty) with signal_jsPenetrateCmd.
@@ -65,7 +73,8 @@ protected:
 private:
     void probeSlideType();
     void slot_updateSlideType(const QString &answer);
-    void getPageCount();
+    // Asks the page how many pages it has.
+    void askPageCount();
     void loadFinishedDone();
     // The page stands at page (from 1) and step.
     void notifyPageChanged(int page, int step);
@@ -73,6 +82,7 @@ private:
     QString m_slideType;
     bool m_probeStarted = false;
     int m_slideTypeRetries = 0;
+    int m_pageCount = 0;
     int m_pendingGotoPage = -1;
     int m_pendingGotoStep = -1;
     // Where the page said it stands; -1 before it said.

@@ -133,11 +133,14 @@ void TeacherClassBoard::initRecoverDoc()
 {
     JoinStateHandler::instance()->startRecoverDoc();
     const int status = getCurrentClassStatus();
+    serializationCenter *store = getSerializationCenter();
     if (status != 1 && status != 2) {
+        // Nothing to restore: the documents opened from now on are usable
+        // at once.
+        store->recoverDocDone(true, true);
         JoinStateHandler::instance()->recoverDocFinished(true);
         return;
     }
-    serializationCenter *store = getSerializationCenter();
     store->recoverDocDone(false, true);
     if (m_currentClass)
         store->setClassId(QString::number(m_currentClass->institutionId),

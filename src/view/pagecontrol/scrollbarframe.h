@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QFrame>
+#include <QSharedPointer>
 #include <QString>
 
-class QScrollBar;
+class SlideScrollBar;
 
 /*
- * The host of a long document's scroll bar beside the whiteboard (PDF, Word
- * and question pages served as web courseware). A scroll by the user is
- * announced as a rate of the page (0 top, 1 bottom).
+ * The host of a long document's scroll bar beside the whiteboard. It holds
+ * the bar of the document on show (shared with the document's container),
+ * passes the whiteboard's wheel and key scrolls to it, and relays the page's
+ * content height and scroll offset to the whiteboard. GUI thread.
  */
 class ScrollBarFrame : public QFrame
 {
@@ -17,30 +19,19 @@ class ScrollBarFrame : public QFrame
 public:
     explicit ScrollBarFrame(QWidget *parent = nullptr);
 
-    // The document and page the bar scrolls.
-    void setDocument(const QString &docId, int page);
-    QString docId() const { return m_docId; }
-    int page() const { return m_page; }
-    // The document turned to another page: the bar starts at its top.
-    void followPage(const QString &docId, int page, int step);
-    // Recomputes the scroll step from the frame's height.
-    void adjustSingleStepLen();
-    // Scrolls as the user would: announced.
-    void scrollToRate(double rate);
-    double rate() const;
-    // Scrolls by whole steps, as the wheel and the arrow keys over the
-    // drawing do; positive steps scroll up. Announced when it moved.
+    SlideScrollBar *scrollBar() const { return m_scrollBar.data(); }
+    // Positive steps scroll up.
     void scroll(int steps);
+    void adjustSingleStepLen();
+    void setScrollBar(QSharedPointer<SlideScrollBar> bar);
+    void resetScrollBar();
 
 Q_SIGNALS:
-    void signal_slidePageScrolled(const QString &docId, int pageIndex, double rate);
     // The document's content size and scroll offset, which the drawing over
     // it follows.
     void signal_updateScribbleCanvasArea(const QString &docId, int width, int height);
     void signal_updateScribbleScrollOffset(const QString &docId, int value);
 
 private:
-    QScrollBar *m_bar = nullptr;
-    QString m_docId;
-    int m_page = 0;
+    QSharedPointer<SlideScrollBar> m_scrollBar;
 };

@@ -474,7 +474,6 @@ void tst_TeacherClassBoard::coursewareFramesFollowTheSlide()
     board->flipContentToSlide();
     m_boardWindow.window->show();
     QTRY_VERIFY(board->m_slideFrame->isVisible());
-    board->m_coursewareNotesFrame->resize(10, 100);
 
     board->ajustClassBoradContentSizeAndPos();
 
@@ -483,9 +482,9 @@ void tst_TeacherClassBoard::coursewareFramesFollowTheSlide()
     QCOMPARE(slide.size(), QSize(1024, 768));
     QCOMPARE(board->m_coursewarePreviewFrame->geometry(), slide);
     // Inset 242 pixels on each side, its bottom edge 49 pixels above the
-    // slide's.
+    // slide's; the notes are 150 pixels high.
     QCOMPARE(board->m_coursewareNotesFrame->geometry(),
-             QRect(slide.x() + 242, slide.bottom() - 49 - 100 + 1, 1024 - 484, 100));
+             QRect(slide.x() + 242, slide.bottom() - 49 - 150 + 1, 1024 - 484, 150));
 }
 
 void tst_TeacherClassBoard::restoredWindowRemapsVisibleFrames_data()

@@ -26,6 +26,7 @@
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/pagescontrolbar.h"
+#include "view/pagecontrol/pagesscrollbar.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/previewframe/corevideoframe.h"
 
@@ -41,6 +42,17 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
+
+// The scroll bar of the document announces a scroll to rate, as it does once
+// the page stood still.
+void scrollTo(DocItem *item, double rate)
+{
+    DocContainer *container = MutiDocManager::instance()->getDocContainerById(item->getDocID());
+    QVERIFY(container && container->scrollBar());
+    auto *bar = qobject_cast<PagesScrollBar *>(container->scrollBar().data());
+    QVERIFY(bar);
+    Q_EMIT bar->signal_slidePageScrolled(item->getDocID(), 2, rate);
+}
 const QString kTeacher = QStringLiteral("T1");
 const QString kCourse = QStringLiteral("https://cdn.example/course/deck.html");
 
@@ -107,6 +119,7 @@ private Q_SLOTS:
     void joiningStudentOpensTheOpenDocuments();
     void restoreReopensTheLastDocument();
     void reenteringContinuesWhereTheClassWas();
+    void pageBarIsUsableWithoutARestore();
 
 private:
     TeacherDocsProbe *makeBoard();
@@ -273,13 +286,15 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             QEvent::MouseMove, QPointF(40, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
     QVERIFY(m_board->m_slideControlBar);
+    // The page count makes the bar show page 1; the teacher then turns to
+    // page 2 and scrolls it.
     m_board->m_slideControlBar->setPageCount(5);
-    m_board->m_slideControlBar->gotoPage(2, 0);
-    m_board->m_scrollBarFrame->scrollToRate(0.5);
+    m_board->m_slideControlBar->updateSlidePageIndex(2, 0);
+    scrollTo(item, 0.5);
     closeTab(path);
 
     const QStringList commands = sentCommands();
-    QCOMPARE(commands.size(), 5);
+    QCOMPARE(commands.size(), 6);
     QStringList expected;
     const auto next = requestNumbers(commands);
     expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
@@ -291,10 +306,11 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 40,"y": 30,"w": 400,"h": 300,"name": "Tess","uid": "T1"})")
                        .arg(next());
-    expected
-            << QStringLiteral(
-                       R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": 2,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
-                       .arg(next(), id);
+    for (int page : {1, 2})
+        expected
+                << QStringLiteral(
+                           R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": %3,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
+                           .arg(next(), id, QString::number(page));
     expected
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")
@@ -309,7 +325,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
         QCOMPARE(message.target, QString());
         transient << message.dropIfOffline;
     }
-    QCOMPARE(transient, QList<bool>({false, true, false, false, false}));
+    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false}));
     QVERIFY(!m_board->m_DocManager->getDocContainerByPath(path));
 }
 
@@ -328,8 +344,8 @@ void tst_TeacherClassBoardDocs::largeClassSendsNoDocumentCommand()
                       Qt::NoModifier);
     QCoreApplication::sendEvent(view, &press);
     m_board->m_slideControlBar->setPageCount(3);
-    m_board->m_slideControlBar->gotoPage(2, 0);
-    m_board->m_scrollBarFrame->scrollToRate(0.25);
+    m_board->m_slideControlBar->updateSlidePageIndex(2, 0);
+    scrollTo(item, 0.25);
     closeTab(kCourse);
 
     QCOMPARE(sentCmdNames(), QStringList());
@@ -473,13 +489,13 @@ void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
 
     QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), 3);
     QCOMPARE(course->getSlideAdapter()->getCurrentStepIndex(), 1);
-    QCOMPARE(m_board->m_slideControlBar->page(), 3);
+    QCOMPARE(m_board->m_slideControlBar->currentPage(), 3);
     QVERIFY(sentCmdNames().isEmpty());
 
     // The teacher's own next flip goes out.
-    m_board->m_slideControlBar->gotoPage(4, 0);
+    m_board->m_slideControlBar->updateSlidePageIndex(4, 0);
     QCOMPARE(sentCmdNames(), QStringList{"gotoDocPage"});
-    m_board->m_slideControlBar->gotoPage(3, 1);
+    m_board->m_slideControlBar->updateSlidePageIndex(3, 1);
     QCOMPARE(sentCmdNames(), QStringList({"gotoDocPage", "gotoDocPage"}));
 }
 
@@ -874,6 +890,9 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
 
     const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(course);
+    // Its page bar waits for the end of the restore.
+    const QPointer<PagesControlBar> bar = course->controlBar();
+    QVERIFY(bar && !bar->isEnabled());
     QCOMPARE(course->doc()->getBackupUrls(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
@@ -887,6 +906,20 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
     QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QTRY_COMPARE_WITH_TIMEOUT(operate.count(), 2, kWaitMs);
     QCOMPARE(operate.constLast().constFirst().toBool(), true);
+    QVERIFY(bar->isEnabled());
+}
+
+void tst_TeacherClassBoardDocs::pageBarIsUsableWithoutARestore()
+{
+    // A class not started has nothing to restore.
+    m_context->currentClass->status = 0;
+    getSerializationCenter()->setIsTeacher(true);
+    makeBoard();
+    m_board->initRecoverDoc();
+    DocItem *course = open(kCourse);
+    QVERIFY(course);
+    QVERIFY(m_board->m_slideControlBar);
+    QVERIFY(m_board->m_slideControlBar->isEnabled());
 }
 
 void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()

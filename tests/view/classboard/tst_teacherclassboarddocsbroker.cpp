@@ -23,16 +23,20 @@
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
+#include "notificationcenter.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
+#include "view/pagecontrol/pagescontrolbar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cefmanager.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -340,10 +344,27 @@ void tst_TeacherClassBoardDocsBroker::coursewarePageTalksWithTheStudents()
     QCOMPARE(content.value("msg").toString(), QStringLiteral("choice"));
     QCOMPARE(content.value("body").toObject(), QJsonObject({{"picked", "b"}}));
 
+    // The page bar announced the first page when the page count came; the
+    // page's own turn follows.
     evalInPage(page->pageBridge(), QStringLiteral("nextPage(), 1"));
-    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 1, kWaitMs);
-    QCOMPARE(heard("gotoDocPage").constFirst().value("pageIndex").toInt(), 2);
-    QCOMPARE(heard("gotoDocPage").constFirst().value("stepIndex").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 2, kWaitMs);
+    QCOMPARE(heard("gotoDocPage").constFirst().value("pageIndex").toInt(), 1);
+    QCOMPARE(heard("gotoDocPage").constLast().value("pageIndex").toInt(), 2);
+    QCOMPARE(heard("gotoDocPage").constLast().value("stepIndex").toInt(), 0);
+
+    // The teacher's page bar turns the page, and the turn reaches the
+    // students once the page stands there.
+    PagesControlBar *bar = container->controlBar();
+    QVERIFY(bar);
+    // As the join watcher does once the documents are restored.
+    Q_EMIT NotificationCenter::instance()->signal_enable_user_operate(true);
+    bar->findChild<QPushButton *>(QStringLiteral("toNextPage"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 3, kWaitMs);
+    QCOMPARE(heard("gotoDocPage").constLast().value("pageIndex").toInt(), 3);
+    bar->findChild<QPushButton *>(QStringLiteral("toLastPage"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(heard("gotoDocPage").size(), 4, kWaitMs);
+    QCOMPARE(heard("gotoDocPage").constLast().value("pageIndex").toInt(), 5);
+    QCOMPARE(bar->findChild<QLineEdit *>(QStringLiteral("pageEdit"))->text(), QStringLiteral("5"));
 
     // A student holding the courseware right answers through its page.
     UserManager::soleInstance->getUserState(kStudent)->setAuthorizeCoursware(true);

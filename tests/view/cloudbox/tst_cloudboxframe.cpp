@@ -26,13 +26,6 @@ const QString kToken = QStringLiteral("S3cr3tT0ken");
 const QString kPath = QStringLiteral("/cloudbox");
 const char kPage[] = "<!DOCTYPE html><html><body><p>cloud box</p></body></html>";
 
-HttpServer::Response droppedConnection(const HttpServer::Request &)
-{
-    HttpServer::Response response;
-    response.dropConnection = true;
-    return response;
-}
-
 } // namespace
 
 // The cloud box in the real browser, its two lines served from the loopback.

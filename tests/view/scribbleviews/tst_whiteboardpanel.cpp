@@ -7,6 +7,8 @@
 #include "model/classentry.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
+#include "scrollingpage.h"
+#include "view/pagecontrol/pagesscrollbar.h"
 #include "view/pagecontrol/scrollbarframe.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
@@ -352,12 +354,20 @@ void tst_WhiteBoardPanel::wheelAndKeysScrollLongDocuments()
     QVERIFY(enterRoom());
     auto *scrollFrame = new ScrollBarFrame(m_window.get());
     scrollFrame->resize(20, 600);
+    // A page 1000 pixels taller than the frame.
+    ScrollingPage page(QStringLiteral("d"), 1600);
+    const QSharedPointer<SlideScrollBar> bar
+            = SlideScrollBar::share(new PagesScrollBar(QStringLiteral("d"), scrollFrame));
+    bar->setScrollBarFrame(scrollFrame);
+    bar->setSlideAdapter(&page);
+    bar->attach();
+    scrollFrame->setScrollBar(bar);
+    scrollFrame->resize(20, 600);
     scrollFrame->adjustSingleStepLen();
     m_panel->setScrollFrame(scrollFrame);
     m_panel->resize(800, 600, QRect(0, 0, 800, 600));
     m_panel->setCurrentDoc(QStringLiteral("d"), 1);
-    auto *bar = scrollFrame->findChild<QScrollBar *>();
-    QSignalSpy scrolled(scrollFrame, &ScrollBarFrame::signal_slidePageScrolled);
+    QSignalSpy offsets(scrollFrame, &ScrollBarFrame::signal_updateScribbleScrollOffset);
 
     if (source == QLatin1String("key")) {
         QTest::keyPress(m_panel, Qt::Key(deltaOrKey));
@@ -370,7 +380,9 @@ void tst_WhiteBoardPanel::wheelAndKeysScrollLongDocuments()
             m_panel->slot_handleWheelEventFromCourse(&turn);
     }
     QCOMPARE(bar->value(), -steps * bar->singleStep());
-    QCOMPARE(scrolled.count(), steps == 0 ? 0 : 1);
+    QCOMPARE(page.scrolls.size(), steps == 0 ? 0 : 1);
+    // The drawing follows the page.
+    QCOMPARE(offsets.count(), steps == 0 ? 0 : 1);
 
     // Up scrolls back to the top.
     QTest::keyPress(m_panel, Qt::Key_Up);
