@@ -36,10 +36,8 @@ constexpr qint64 kCoursewareKeepMs = qint64(30) * 24 * 60 * 60 * 1000;
 const QString kRecordFileName = QStringLiteral("/smallblackboard.json");
 const QString kCoursewarePathKey = QStringLiteral("CoursewarePath");
 const QString kListTag = QStringLiteral("commweb");
-const QStringList kBundleKeys = {QStringLiteral("2"),
-                                 QStringLiteral("3"),
-                                 QStringLiteral("4"),
-                                 QStringLiteral("5")};
+const QStringList kBundleKeys
+        = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
 
 double s_timeScale = 1.0;
 
@@ -149,7 +147,8 @@ void SmallBlackBoardDownloader::setPath(QString folder)
     m_record = QJsonObject();
     m_recordFilePath = folder + kRecordFileName;
     m_contentFolder = folder;
-    qCInfo(lcOfflineDownload) << "setPath" << "json: " << m_recordFilePath;
+    qCInfo(lcOfflineDownload) << "setPath"
+                              << "json: " << m_recordFilePath;
     CheckAndMakeDir(folder);
 
     QFile file(m_recordFilePath);
@@ -204,7 +203,8 @@ void SmallBlackBoardDownloader::setCommonData(const QString &host,
 void SmallBlackBoardDownloader::start()
 {
     if (m_running) {
-        qCInfo(lcOfflineDownload) << "start" << "is running";
+        qCInfo(lcOfflineDownload) << "start"
+                                  << "is running";
         return;
     }
     m_pending.clear();
@@ -228,10 +228,12 @@ void SmallBlackBoardDownloader::getCommWeb()
 
 void SmallBlackBoardDownloader::slot_getFinished(const QString &tag, const QString &body)
 {
-    qCInfo(lcOfflineDownload) << "slot_getFinished" << "slot_getFinished" << tag << body;
+    qCInfo(lcOfflineDownload) << "slot_getFinished"
+                              << "slot_getFinished" << tag << body;
     if (!m_listing) {
         // Stopped while the list was on its way: nothing more is fetched.
-        qCInfo(lcOfflineDownload) << "slot_getFinished" << "stopped, list dropped";
+        qCInfo(lcOfflineDownload) << "slot_getFinished"
+                                  << "stopped, list dropped";
         return;
     }
     m_listing = false;
@@ -246,14 +248,16 @@ void SmallBlackBoardDownloader::slot_getFinished(const QString &tag, const QStri
     m_currentIndex = indexOfUrl(m_currentUrl);
 
     if (!QDir(staticFolder() + QStringLiteral("common_web")).exists()) {
-        qCInfo(lcOfflineDownload) << "slot_getFinished" << "clear common_web json";
+        qCInfo(lcOfflineDownload) << "slot_getFinished"
+                                  << "clear common_web json";
         for (const QString &key : kBundleKeys)
             m_record.remove(key);
     }
 
     const int queuedBefore = m_pending.size();
     if (!queueListedParts(body)) {
-        qCInfo(lcOfflineDownload) << "slot_getFinished" << "error data=" << body;
+        qCInfo(lcOfflineDownload) << "slot_getFinished"
+                                  << "error data=" << body;
         Q_EMIT signal_getFileListFail();
         endListing();
         return;
@@ -289,7 +293,8 @@ bool SmallBlackBoardDownloader::queueListedParts(const QString &body)
         if (type == 1)
             continue;
         if (!isBundleType(type)) {
-            qCInfo(lcOfflineDownload) << "slot_getFinished" << "un defin type" << type;
+            qCInfo(lcOfflineDownload) << "slot_getFinished"
+                                      << "un defin type" << type;
             continue;
         }
         const QString version = textOf(part.value(QStringLiteral("version")));
@@ -301,9 +306,11 @@ bool SmallBlackBoardDownloader::queueListedParts(const QString &body)
         item.type = type;
         item.version = version;
         item.url = part.value(QStringLiteral("url")).toString();
-        item.updatetime = QString::number(qint64(part.value(QStringLiteral("modifyTime")).toDouble()));
+        item.updatetime
+                = QString::number(qint64(part.value(QStringLiteral("modifyTime")).toDouble()));
         item.size = QString::number(qint64(part.value(QStringLiteral("zipSize")).toDouble()));
-        qCInfo(lcOfflineDownload) << "slot_getFinished" << "need download " << type << item.url;
+        qCInfo(lcOfflineDownload) << "slot_getFinished"
+                                  << "need download " << type << item.url;
         m_pending.append(item);
     }
     return true;
@@ -328,14 +335,16 @@ void SmallBlackBoardDownloader::addDownCourseware(const QString &name,
                                                   const QString &size)
 {
     if (indexOfUrl(url) >= 0) {
-        qCInfo(lcOfflineDownload) << "addDownCourseware" << "warning -- url repeat" << url;
+        qCInfo(lcOfflineDownload) << "addDownCourseware"
+                                  << "warning -- url repeat" << url;
         return;
     }
     const QString key = coursewareKey(url);
     if (!isFolderKey(key)) {
         // Its folder would be "static" itself, which a later clean-up
         // would delete whole.
-        qCWarning(lcOfflineDownload) << "addDownCourseware" << "no package name in" << url;
+        qCWarning(lcOfflineDownload) << "addDownCourseware"
+                                     << "no package name in" << url;
         Q_EMIT signal_fileDownLoadFail(name, 0, QString());
         return;
     }
@@ -372,11 +381,10 @@ void SmallBlackBoardDownloader::beginDownLoadFile()
     m_currentType = -1;
     m_currentIndex = -1;
     m_running = m_listing;
-    const auto failed = std::find_if(m_pending.cbegin(),
-                                     m_pending.cend(),
-                                     [](const SmallBlackBoardDownloadItem &item) {
-                                         return !item.done && item.failures >= kMaxAttempts;
-                                     });
+    const auto failed = std::find_if(
+            m_pending.cbegin(), m_pending.cend(), [](const SmallBlackBoardDownloadItem &item) {
+                return !item.done && item.failures >= kMaxAttempts;
+            });
     if (failed != m_pending.cend()) {
         const QString name = getStepName(int(failed - m_pending.cbegin()));
         m_pending.clear();
@@ -390,13 +398,13 @@ void SmallBlackBoardDownloader::beginDownLoadFile()
 QString SmallBlackBoardDownloader::getStepName(int index) const
 {
     if (index < 0) {
-        qCInfo(lcOfflineDownload) << "getStepName" << "outrange wait min, waitlist size="
-                                  << m_pending.size();
+        qCInfo(lcOfflineDownload) << "getStepName"
+                                  << "outrange wait min, waitlist size=" << m_pending.size();
         return QStringLiteral("error");
     }
     if (index >= m_pending.size()) {
-        qCInfo(lcOfflineDownload) << "getStepName" << "outrange wait max, waitlist size="
-                                  << m_pending.size();
+        qCInfo(lcOfflineDownload) << "getStepName"
+                                  << "outrange wait max, waitlist size=" << m_pending.size();
         return QStringLiteral("error");
     }
     const SmallBlackBoardDownloadItem &item = m_pending.at(index);
@@ -429,7 +437,8 @@ void SmallBlackBoardDownloader::downloadFile(const QString &strUrl, const QStrin
 
     if (QFile::exists(completePath)) {
         if (hasExpectedSize(completePath, strSzie)) {
-            qCInfo(lcOfflineDownload) << "SmallBlackBoardDownloader::downloadFile: already downloaded";
+            qCInfo(lcOfflineDownload)
+                    << "SmallBlackBoardDownloader::downloadFile: already downloaded";
             Q_EMIT m_fileDownloader->signal_downloaded(strUrl, writingPath);
             return;
         }
@@ -453,7 +462,9 @@ void SmallBlackBoardDownloader::downloadFile(const QString &strUrl, const QStrin
 void SmallBlackBoardDownloader::connectDownloader()
 {
     const quint64 serial = ++m_downloadSerial;
-    const auto current = [this, serial] { return serial == m_downloadSerial; };
+    const auto current = [this, serial] {
+        return serial == m_downloadSerial;
+    };
     connect(
             m_fileDownloader,
             &SmallBlackBoardFileDownloader::signal_downloaded,
@@ -546,13 +557,13 @@ void SmallBlackBoardDownloader::unpack(int index, const QString &archivePath)
         QFile::remove(archivePath);
         updatefileTtime(index);
     } else {
-        qCWarning(lcOfflineDownload) << "SmallBlackBoardDownloader::onFileDownloaded: not unpacked:"
-                                     << result.error;
+        qCWarning(lcOfflineDownload)
+                << "SmallBlackBoardDownloader::onFileDownloaded: not unpacked:" << result.error;
         Q_EMIT signal_unZipfileFail(step, 0, QStringLiteral("error"));
     }
     qCInfo(lcOfflineDownload) << "SmallBlackBoardDownloader::onFileDownloaded:"
-                              << folder + QStringLiteral("/localserverstatic/") << " size ="
-                              << result.files.size();
+                              << folder + QStringLiteral("/localserverstatic/")
+                              << " size =" << result.files.size();
 }
 
 void SmallBlackBoardDownloader::onFileDownloadError(const QString &url,
@@ -647,7 +658,8 @@ void SmallBlackBoardDownloader::clearOldCourseware()
 void SmallBlackBoardDownloader::slot_downloadProgess(const QString &, qint64 received, qint64 total)
 {
     if (total == 0) {
-        qCInfo(lcOfflineDownload) << "slot_downloadProgess" << "downloadProgess totalBytes error";
+        qCInfo(lcOfflineDownload) << "slot_downloadProgess"
+                                  << "downloadProgess totalBytes error";
         return;
     }
     m_progressSamples.insert(nowMs(), received);
@@ -661,7 +673,8 @@ void SmallBlackBoardDownloader::slot_downloadProgess(const QString &, qint64 rec
 int SmallBlackBoardDownloader::dodownloadProgess()
 {
     if (m_bytesTotal <= 0) {
-        qCInfo(lcOfflineDownload) << "dodownloadProgess" << "totalBytes < 1";
+        qCInfo(lcOfflineDownload) << "dodownloadProgess"
+                                  << "totalBytes < 1";
         return 0;
     }
     const qint64 oldest = nowMs() - scaledMs(kSpeedWindowMs);
@@ -669,8 +682,8 @@ int SmallBlackBoardDownloader::dodownloadProgess()
         m_progressSamples.erase(m_progressSamples.begin());
     double kilobytesPerSecond = 0;
     if (!m_progressSamples.isEmpty()) {
-        const auto [smallest, largest] = std::minmax_element(m_progressSamples.cbegin(),
-                                                             m_progressSamples.cend());
+        const auto [smallest, largest]
+                = std::minmax_element(m_progressSamples.cbegin(), m_progressSamples.cend());
         kilobytesPerSecond = double(*largest - *smallest) / 1024;
     }
     QString speed;
@@ -694,7 +707,8 @@ void SmallBlackBoardDownloader::slot_timeout()
 {
     m_speedTimer.stop();
     if (!m_running) {
-        qCInfo(lcOfflineDownload) << "slot_timeout" << "no Downloading";
+        qCInfo(lcOfflineDownload) << "slot_timeout"
+                                  << "no Downloading";
         return;
     }
     qCInfo(lcOfflineDownload) << "slot_timeout";
@@ -707,7 +721,8 @@ void SmallBlackBoardDownloader::slot_timeroutStop()
 {
     m_stallTimer.stop();
     if (!m_running) {
-        qCInfo(lcOfflineDownload) << "slot_timeroutStop" << "no Downloading";
+        qCInfo(lcOfflineDownload) << "slot_timeroutStop"
+                                  << "no Downloading";
         return;
     }
     qCInfo(lcOfflineDownload) << "slot_timeroutStop";

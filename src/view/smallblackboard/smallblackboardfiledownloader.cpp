@@ -33,7 +33,8 @@ SmallBlackBoardFileDownloader::~SmallBlackBoardFileDownloader() = default;
 void SmallBlackBoardFileDownloader::start()
 {
     m_transfer->setPlainHttpAllowed(
-            Profile::instance()->getString(QStringLiteral("global.test.offlineplainhttp"), QString())
+            Profile::instance()->getString(QStringLiteral("global.test.offlineplainhttp"),
+                                           QString())
             == QLatin1String("1"));
     m_transfer->start();
 }

@@ -91,8 +91,8 @@ void smallblackBoardManager::beginDownLoadCourseware(const QString &arg)
 // until then it is only logged.
 void smallblackBoardManager::getCoursewareLastUpdateTime(const QString &key)
 {
-    const QString updatetime = SmallBlackBoardDownloader::instance()->getCoursewareLastUpdateTime(
-            key);
+    const QString updatetime
+            = SmallBlackBoardDownloader::instance()->getCoursewareLastUpdateTime(key);
     qCInfo(lcSmallBlackBoard) << "smallblackBoardManager::getCoursewareLastUpdateTime" << key
                               << updatetime;
 }
