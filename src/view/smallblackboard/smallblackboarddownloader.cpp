@@ -79,6 +79,12 @@ qint64 wholeNumber(const QString &text)
     return qint64(text.toDouble());
 }
 
+// A number of the list answer, truncated, as the record keeps it.
+QString wholeNumberText(const QJsonValue &value)
+{
+    return QString::number(qint64(value.toDouble()));
+}
+
 QJsonObject recordEntry(const SmallBlackBoardDownloadItem &item)
 {
     return QJsonObject{{QStringLiteral("version"), item.version},
@@ -302,16 +308,16 @@ bool SmallBlackBoardDownloader::queueListedParts(const QString &body)
         if (local.contains(QStringLiteral("version"))
             && version.toLongLong() <= textOf(local.value(QStringLiteral("version"))).toLongLong())
             continue;
-        SmallBlackBoardDownloadItem item;
-        item.type = type;
-        item.version = version;
-        item.url = part.value(QStringLiteral("url")).toString();
-        item.updatetime
-                = QString::number(qint64(part.value(QStringLiteral("modifyTime")).toDouble()));
-        item.size = QString::number(qint64(part.value(QStringLiteral("zipSize")).toDouble()));
+        const QString url = part.value(QStringLiteral("url")).toString();
         qCInfo(lcOfflineDownload) << "slot_getFinished"
-                                  << "need download " << type << item.url;
-        m_pending.append(item);
+                                  << "need download " << type << url;
+        m_pending.append({type,
+                          QString(),
+                          QString(),
+                          version,
+                          url,
+                          wholeNumberText(part.value(QStringLiteral("modifyTime"))),
+                          wholeNumberText(part.value(QStringLiteral("zipSize")))});
     }
     return true;
 }
@@ -348,15 +354,7 @@ void SmallBlackBoardDownloader::addDownCourseware(const QString &name,
         Q_EMIT signal_fileDownLoadFail(name, 0, QString());
         return;
     }
-    SmallBlackBoardDownloadItem item;
-    item.type = kCoursewareType;
-    item.name = name;
-    item.key = key;
-    item.version = version;
-    item.url = url;
-    item.updatetime = updatetime;
-    item.size = size;
-    m_pending.append(item);
+    m_pending.append({kCoursewareType, name, key, version, url, updatetime, size});
     beginDownLoadFile();
 }
 

@@ -91,6 +91,12 @@ QByteArray zipOf(const QString &folder)
                               ZipArchives::file(folder + "/js/app.js", "var x = 1;")});
 }
 
+// One file fetched and unpacked, as a batch reports it.
+QStringList fileSteps(const QString &step)
+{
+    return {"begin:" + step, "fetched:" + step, "unpacking:" + step, "unpacked:" + step};
+}
+
 HttpServer::Response answer(const QByteArray &body)
 {
     HttpServer::Response response;
@@ -292,12 +298,7 @@ void tst_SmallBlackBoardDownloader::newerPartsAreFetchedUnpackedAndRecorded()
 
     QVERIFY(waitForEnd(trail));
     QCOMPARE(trail.steps(),
-             (QStringList{"batchBegin",
-                          "begin:package2",
-                          "fetched:package2",
-                          "unpacking:package2",
-                          "unpacked:package2",
-                          "batchDone"}));
+             QStringList{"batchBegin"} + fileSteps("package2") + QStringList{"batchDone"});
     QCOMPARE(fileRequests(), QStringList{"/zip/common2.zip"});
     const QList<HttpServer::Request> lists = server().requests(kListPath);
     QCOMPARE(lists.size(), 1);
@@ -323,12 +324,8 @@ void tst_SmallBlackBoardDownloader::listedPartsAgainstTheRecord_data()
     QTest::addColumn<QString>("listedVersion");
     QTest::addColumn<QStringList>("trail");
 
-    const QStringList fetched{"batchBegin",
-                              "begin:package2",
-                              "fetched:package2",
-                              "unpacking:package2",
-                              "unpacked:package2",
-                              "batchDone"};
+    const QStringList fetched
+            = QStringList{"batchBegin"} + fileSteps("package2") + QStringList{"batchDone"};
     QTest::newRow("same version") << true << "7" << QStringList{"isNewest"};
     QTest::newRow("older version") << true << "6" << QStringList{"isNewest"};
     QTest::newRow("newer version") << true << "8" << fetched;
@@ -392,9 +389,8 @@ void tst_SmallBlackBoardDownloader::attemptsPerFile_data()
     QTest::addColumn<QStringList>("trail");
 
     const QStringList begins{"batchBegin", "begin:package2", "begin:package2", "begin:package2"};
-    const QStringList ok{"fetched:package2", "unpacking:package2", "unpacked:package2"};
-    const QStringList part3{
-            "begin:package3", "fetched:package3", "unpacking:package3", "unpacked:package3"};
+    const QStringList ok = fileSteps("package2").mid(1);
+    const QStringList part3 = fileSteps("package3");
 
     QTest::newRow("broken twice, then whole")
             << "broken,broken,ok" << begins + ok + part3 + QStringList{"batchDone"};
@@ -407,12 +403,9 @@ void tst_SmallBlackBoardDownloader::attemptsPerFile_data()
                                 << QStringList{"batchBegin", "begin:package2"} + ok + part3
                                            + QStringList{"batchDone"};
     QTest::newRow("no archive") << "notzip"
-                                << QStringList{"batchBegin",
-                                               "begin:package2",
-                                               "fetched:package2",
-                                               "unpacking:package2",
-                                               "unpackFail:package2,0,error"}
-                                           + part3 + QStringList{"batchDone"};
+                                << QStringList{"batchBegin"} + fileSteps("package2").mid(0, 3)
+                                           + QStringList{"unpackFail:package2,0,error"} + part3
+                                           + QStringList{"batchDone"};
 }
 
 void tst_SmallBlackBoardDownloader::attemptsPerFile()
@@ -542,12 +535,7 @@ void tst_SmallBlackBoardDownloader::coursewarePackage()
     downloader()->addDownCourseware("Lesson B", packageUrl, "42", "1700000000999", "1");
     QVERIFY(waitForEnd(trail));
 
-    QCOMPARE(trail.steps(),
-             (QStringList{"begin:Lesson B",
-                          "fetched:Lesson B",
-                          "unpacking:Lesson B",
-                          "unpacked:Lesson B",
-                          "batchDone"}));
+    QCOMPARE(trail.steps(), fileSteps("Lesson B") + QStringList{"batchDone"});
     QCOMPARE(fileRequests(), QStringList{"/pkg/b.zip"});
     QCOMPARE(TestEnvironment::readFile(staticDir() + "b/index.html"), "<p>b");
     QCOMPARE(record().value("b").toObject(),
@@ -601,16 +589,7 @@ void tst_SmallBlackBoardDownloader::queuedCoursewareWaitsForTheCurrentFile()
 
     // The first goes on as it was, and the next follows it.
     QCOMPARE(fileRequests(), (QStringList{"/pkg/first.zip", "/pkg/next.zip"}));
-    QCOMPARE(trail.steps(),
-             (QStringList{"begin:First",
-                          "fetched:First",
-                          "unpacking:First",
-                          "unpacked:First",
-                          "begin:Next",
-                          "fetched:Next",
-                          "unpacking:Next",
-                          "unpacked:Next",
-                          "batchDone"}));
+    QCOMPARE(trail.steps(), fileSteps("First") + fileSteps("Next") + QStringList{"batchDone"});
 }
 
 void tst_SmallBlackBoardDownloader::coursewareQueuedWhileListingIsKept()
@@ -632,17 +611,9 @@ void tst_SmallBlackBoardDownloader::coursewareQueuedWhileListingIsKept()
     (*packageAnswer)->send(answer(zip));
     QVERIFY(waitForEnd(trail));
 
-    QCOMPARE(trail.steps(),
-             (QStringList{"begin:Lesson B",
-                          "batchBegin",
-                          "fetched:Lesson B",
-                          "unpacking:Lesson B",
-                          "unpacked:Lesson B",
-                          "begin:package2",
-                          "fetched:package2",
-                          "unpacking:package2",
-                          "unpacked:package2",
-                          "batchDone"}));
+    QStringList expected = fileSteps("Lesson B") + fileSteps("package2") + QStringList{"batchDone"};
+    expected.insert(1, "batchBegin");
+    QCOMPARE(trail.steps(), expected);
     QCOMPARE(fileRequests(), (QStringList{"/pkg/held-b.zip", "/zip/common2.zip"}));
     QVERIFY(QFileInfo::exists(staticDir() + "b/index.html"));
     QVERIFY(QFileInfo::exists(staticDir() + "common_web/index.html"));
@@ -657,12 +628,16 @@ void tst_SmallBlackBoardDownloader::stopDropsTheListOnItsWay()
 
     downloader()->start();
     QTRY_VERIFY(*listAnswer);
+    // One list request at a time.
+    downloader()->start();
+    QVERIFY(log.contains("is running"));
     downloader()->stop(false);
     (*listAnswer)->send(answer(QJsonDocument(QJsonObject{{"data", QJsonArray{part2}}}).toJson()));
     QTRY_VERIFY(log.contains("stopped, list dropped"));
 
     QCOMPARE(trail.steps(), QStringList());
     QCOMPARE(fileRequests(), QStringList());
+    QCOMPARE(server().requests().size(), 1);
     QVERIFY(!downloader()->downloader());
 }
 

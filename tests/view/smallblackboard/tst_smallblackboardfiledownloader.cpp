@@ -1,5 +1,6 @@
 #include "httpserver.h"
 #include "testenvironment.h"
+#include "trustedtls.h"
 #include "view/smallblackboard/smallblackboardfiledownloader.h"
 
 #include <QtTest>
@@ -33,12 +34,7 @@ const QByteArray body = QByteArray("offline page bundle ").repeated(20000);
 
 void tst_SmallBlackBoardFileDownloader::initTestCase()
 {
-    const HttpServer::TlsIdentity identity
-            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
-    QVERIFY(m_https.listenTls(identity));
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(TrustedTls::listen(m_https));
     QVERIFY(m_http.listen());
 
     for (HttpServer *server : {&m_https, &m_http})
