@@ -368,7 +368,6 @@ void SmallBlackBoardDownloader::beginDownLoadFile()
         if (m_fileDownloader && i == m_currentIndex)
             return;
         m_currentUrl = item.url;
-        m_currentType = item.type;
         m_currentIndex = i;
         Q_EMIT signal_fileDownLoadBegin(getStepName(i));
         downloadFile(item.url, item.size);
@@ -376,7 +375,6 @@ void SmallBlackBoardDownloader::beginDownLoadFile()
     }
 
     m_currentUrl.clear();
-    m_currentType = -1;
     m_currentIndex = -1;
     m_running = m_listing;
     const auto failed = std::find_if(
@@ -739,7 +737,6 @@ void SmallBlackBoardDownloader::stop(bool clear)
     m_running = false;
     m_listing = false;
     m_currentUrl.clear();
-    m_currentType = -1;
     m_currentIndex = -1;
     clearDownLoadState();
 }

@@ -154,7 +154,6 @@ private:
     QString m_listPath;
     QString m_token;
     QString m_currentUrl;
-    int m_currentType = -1;
     int m_currentIndex = -1;
     QJsonObject m_record;
     QList<SmallBlackBoardDownloadItem> m_pending;
