@@ -260,15 +260,17 @@ void SmallBlackBoardDownloader::slot_getFinished(const QString &tag, const QStri
             m_record.remove(key);
     }
 
-    const int queuedBefore = m_pending.size();
-    if (!queueListedParts(body)) {
+    const std::optional<QList<SmallBlackBoardDownloadItem>> parts
+            = newerListedParts(body, m_record);
+    if (!parts) {
         qCInfo(lcOfflineDownload) << "slot_getFinished"
                                   << "error data=" << body;
         Q_EMIT signal_getFileListFail();
         endListing();
         return;
     }
-    if (m_pending.size() == queuedBefore) {
+    m_pending += *parts;
+    if (parts->isEmpty()) {
         Q_EMIT signal_isNewest();
         endListing();
         return;
@@ -282,13 +284,15 @@ void SmallBlackBoardDownloader::slot_getFinished(const QString &tag, const QStri
     beginDownLoadFile();
 }
 
-bool SmallBlackBoardDownloader::queueListedParts(const QString &body)
+std::optional<QList<SmallBlackBoardDownloadItem>>
+SmallBlackBoardDownloader::newerListedParts(const QString &body, const QJsonObject &record)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
     const QJsonValue list = document.object().value(QStringLiteral("data"));
     if (error.error != QJsonParseError::NoError || document.isEmpty() || !list.isArray())
-        return false;
+        return std::nullopt;
+    QList<SmallBlackBoardDownloadItem> newer;
     const QJsonArray parts = list.toArray();
     for (const QJsonValue &value : parts) {
         const QJsonObject part = value.toObject();
@@ -304,22 +308,22 @@ bool SmallBlackBoardDownloader::queueListedParts(const QString &body)
             continue;
         }
         const QString version = textOf(part.value(QStringLiteral("version")));
-        const QJsonObject local = m_record.value(QString::number(type)).toObject();
+        const QJsonObject local = record.value(QString::number(type)).toObject();
         if (local.contains(QStringLiteral("version"))
             && version.toLongLong() <= textOf(local.value(QStringLiteral("version"))).toLongLong())
             continue;
         const QString url = part.value(QStringLiteral("url")).toString();
         qCInfo(lcOfflineDownload) << "slot_getFinished"
                                   << "need download " << type << url;
-        m_pending.append({type,
-                          QString(),
-                          QString(),
-                          version,
-                          url,
-                          wholeNumberText(part.value(QStringLiteral("modifyTime"))),
-                          wholeNumberText(part.value(QStringLiteral("zipSize")))});
+        newer.append({type,
+                      QString(),
+                      QString(),
+                      version,
+                      url,
+                      wholeNumberText(part.value(QStringLiteral("modifyTime"))),
+                      wholeNumberText(part.value(QStringLiteral("zipSize")))});
     }
-    return true;
+    return newer;
 }
 
 // The list is dealt with: the downloader runs on only for courseware

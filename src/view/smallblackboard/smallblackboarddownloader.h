@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class APICallBack;
 class SmallBlackBoardFileDownloader;
@@ -87,6 +88,10 @@ public:
     bool updatefileTtime(int index);
     int dodownloadProgess();
     static QString transformSpeed(double value);
+    // The parts of the bundle's list answer that are newer than the record
+    // has them, in list order; nothing when the answer is no list.
+    static std::optional<QList<SmallBlackBoardDownloadItem>>
+    newerListedParts(const QString &body, const QJsonObject &record);
     void clearDownLoadState();
 
     SmallBlackBoardFileDownloader *downloader() const { return m_fileDownloader; }
@@ -131,9 +136,6 @@ private:
 
     void connectDownloader();
     int indexOfUrl(const QString &url) const;
-    // Queues the parts of the bundle's list that are newer than the record;
-    // false when the answer is no list.
-    bool queueListedParts(const QString &body);
     void endListing();
     // Whether a fetched file has the size the list or the page gave.
     bool hasExpectedSize(const QString &path, const QString &size) const;
