@@ -155,7 +155,7 @@ void SmallBlackBoardDownloader::setPath(QString folder)
     m_contentFolder = folder;
     qCInfo(lcOfflineDownload) << "setPath"
                               << "json: " << m_recordFilePath;
-    CheckAndMakeDir(folder);
+    QDir().mkpath(folder);
 
     QFile file(m_recordFilePath);
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
@@ -421,7 +421,7 @@ void SmallBlackBoardDownloader::downloadFile(const QString &strUrl, const QStrin
     const QString suffix = QFileInfo(urlFileName(strUrl)).suffix();
     const QString writingPath = QStringLiteral("%1/%2.%3").arg(m_contentFolder, md5, suffix);
     const QString completePath = QStringLiteral("%1/s_%2.%3").arg(m_contentFolder, md5, suffix);
-    CheckAndMakeDir(m_contentFolder);
+    QDir().mkpath(m_contentFolder);
 
     m_running = true;
     clearDownLoadState();
@@ -549,7 +549,7 @@ void SmallBlackBoardDownloader::unpack(int index, const QString &archivePath)
     Q_EMIT signal_unZipfileBegin(step);
     const QString folder = QFileInfo(archivePath).path();
     const QString target = folder + QStringLiteral("/localserver/static/");
-    CheckAndMakeDir(target);
+    QDir().mkpath(target);
     // Blocks the GUI thread while it runs; the packages are small.
     const SafeZipExtractor::Result result = SafeZipExtractor().extract(archivePath, target);
     if (result.ok() && !result.files.isEmpty()) {

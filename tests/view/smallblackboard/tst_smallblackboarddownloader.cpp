@@ -184,7 +184,8 @@ void tst_SmallBlackBoardDownloader::initTestCase()
 
 void tst_SmallBlackBoardDownloader::init()
 {
-    m_folder = TestEnvironment::freshDir("offline");
+    // Made with its parents.
+    m_folder = TestEnvironment::freshDir("offline") + "/data/smallblackBoard";
     downloader()->setPath(m_folder);
     server().clearRequests();
 }
