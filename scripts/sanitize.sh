@@ -49,6 +49,8 @@ TSAN_TESTS=(
     tst_noblocklocalclient
     tst_qxrecordlink
     tst_bigfiledownloader
+    tst_smallblackboardfiledownloader
+    tst_smallblackboarddownloader
     tst_webpptcachetask
     tst_webpptcachemanager
     tst_pingchecker

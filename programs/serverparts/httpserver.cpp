@@ -748,6 +748,12 @@ void HttpServer::writeResponse(QTcpSocket *socket, const Response &response)
     if (!m_connections.constFind(socket)->keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
+    if (response.breakAfterBytes >= 0) {
+        const int sentBytes = int(qMin<qint64>(response.breakAfterBytes, response.body.size()));
+        socket->write(head + response.body.left(sentBytes));
+        close(socket);
+        return;
+    }
     const bool streamed = response.chunked || response.repeat > 1 || response.chunkDelayMs > 0;
     if (!streamed) {
         socket->write(head + response.body);

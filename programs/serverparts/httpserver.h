@@ -62,6 +62,9 @@ public:
         int chunkDelayMs = 0;        // pause before each copy, for slow bodies
         bool chunked = false;        // Transfer-Encoding: chunked, no Content-Length
         bool dropConnection = false; // close without an answer, for failed loads
+        // Close once this many bytes of the body are sent (the header names
+        // the whole length), for transfers broken half-way; -1: never.
+        qint64 breakAfterBytes = -1;
     };
 
     // One part of a multipart/form-data body.

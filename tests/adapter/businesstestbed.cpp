@@ -3,9 +3,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
 #include "controller/hosturlcenter.h"
-#include "testenvironment.h"
-
-#include <QSslConfiguration>
+#include "trustedtls.h"
 
 namespace {
 
@@ -23,14 +21,7 @@ BusinessTestBed::~BusinessTestBed()
 bool BusinessTestBed::start()
 {
     m_log = std::make_unique<LogCapture>();
-    const HttpServer::TlsIdentity identity
-            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
-    if (!m_loopback.listen() || !m_backup.listen() || !m_tls.listenTls(identity))
-        return false;
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    return true;
+    return m_loopback.listen() && m_backup.listen() && TrustedTls::listen(m_tls);
 }
 
 void BusinessTestBed::reset()

@@ -19,9 +19,9 @@ const char writeFailedText[] = "failed to write local file";
 const char tooManyRedirectsText[] = "too many redirects";
 const char insecureRedirectText[] = "redirect to a less secure address refused";
 
-bool isHttpUrl(const QString &url)
+bool isHttpUrl(const QString &url, bool plainHttpAllowed)
 {
-    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+    return (plainHttpAllowed && url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
            || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
@@ -73,6 +73,11 @@ void BigFileDownloader::setStopWaitMs(int milliseconds)
     s_stopWaitMs = milliseconds;
 }
 
+void BigFileDownloader::setPlainHttpAllowed(bool allowed)
+{
+    m_plainHttpAllowed = allowed;
+}
+
 void BigFileDownloader::start()
 {
     if (m_thread)
@@ -81,7 +86,7 @@ void BigFileDownloader::start()
         Q_EMIT signal_downloadError(LocalFileFailed, m_localFilePath);
         return;
     }
-    if (!isHttpUrl(m_url)) {
+    if (!isHttpUrl(m_url, m_plainHttpAllowed)) {
         Q_EMIT signal_downloadError(UnsupportedUrl, m_url);
         return;
     }
@@ -103,6 +108,11 @@ void BigFileDownloader::start()
             &BigFileDownloadThreadRunner::downloadError,
             this,
             &BigFileDownloader::signal_downloadError,
+            Qt::QueuedConnection);
+    connect(m_runner,
+            &BigFileDownloadThreadRunner::downloadProgess,
+            this,
+            &BigFileDownloader::signal_downloadProgess,
             Qt::QueuedConnection);
     m_thread->start(QThread::InheritPriority);
     Q_EMIT signal_download();
@@ -202,7 +212,11 @@ bool BigFileDownloadThreadRunner::writeAvailable(QNetworkReply *reply)
     return !isSuccess(reply) || m_file->write(chunk) == chunk.size();
 }
 
-void BigFileDownloadThreadRunner::onDownloadProgess(qint64, qint64) {}
+void BigFileDownloadThreadRunner::onDownloadProgess(qint64 bytesRead, qint64 totalBytes)
+{
+    if (m_reply && isSuccess(m_reply))
+        Q_EMIT downloadProgess(bytesRead, totalBytes);
+}
 
 void BigFileDownloadThreadRunner::onReadFinished()
 {

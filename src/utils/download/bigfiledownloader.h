@@ -20,7 +20,8 @@ class BigFileDownloadThreadRunner;
  * memory. The file appears at its path only when complete: until then an
  * older file of that name stays as it was. One downloader serves one
  * download; exactly one of signal_downloaded and signal_downloadError follows
- * a start, delivered on the downloader's thread.
+ * a start, delivered on the downloader's thread, after any number of
+ * signal_downloadProgess for the file's own body (not that of a redirect).
  */
 class BigFileDownloader : public QObject
 {
@@ -32,7 +33,8 @@ public:
         TransferFailed = 1,  // network, HTTP or TLS failure: the reply's error text; more
                              // than 10 redirects, or one from https to http: a text of ours
         LocalFileFailed = 2, // empty path, or the file cannot be opened or written
-        UnsupportedUrl = 3,  // neither http:// nor https://: the URL text
+        UnsupportedUrl = 3,  // neither http:// nor https:// (https:// only where
+                             // plain http is refused): the URL text
     };
 
     BigFileDownloader(const QString &url, const QString &localFilePath, QObject *parent = nullptr);
@@ -41,6 +43,9 @@ public:
     ~BigFileDownloader() override;
 
     void start();
+    // Refuses plain http at the start, for what must come over TLS; a
+    // redirect never leads from https down to http anyway. Before start().
+    void setPlainHttpAllowed(bool allowed);
 
     // How long the destructor waits for the worker thread (2000 ms); tests
     // shorten it.
@@ -50,10 +55,14 @@ Q_SIGNALS:
     void signal_download();
     void signal_downloaded(const QString &localFilePath);
     void signal_downloadError(int error, const QString &errorString);
+    // Bytes of the file received so far, and its length (-1 when the server
+    // does not say).
+    void signal_downloadProgess(qint64 bytesRead, qint64 totalBytes);
 
 private:
     const QString m_url;
     const QString m_localFilePath;
+    bool m_plainHttpAllowed = true;
     BigFileDownloadThread *m_thread = nullptr;
     BigFileDownloadThreadRunner *m_runner = nullptr; // owned by m_thread
 };
@@ -93,6 +102,7 @@ public:
 Q_SIGNALS:
     void downloaded(const QString &localFilePath);
     void downloadError(int error, const QString &errorString);
+    void downloadProgess(qint64 bytesRead, qint64 totalBytes);
 
 public Q_SLOTS:
     void downloadFile();

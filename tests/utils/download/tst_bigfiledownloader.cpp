@@ -1,6 +1,7 @@
 #include "httpserver.h"
 #include "logcapture.h"
 #include "testenvironment.h"
+#include "trustedtls.h"
 #include "utils/download/bigfiledownloader.h"
 
 #include <QtTest>
@@ -58,12 +59,7 @@ qint64 residentBytes()
 
 void tst_BigFileDownloader::initTestCase()
 {
-    const HttpServer::TlsIdentity identity
-            = HttpServer::makeSelfSignedIdentity(TestEnvironment::freshDir("tls"));
-    QVERIFY(m_https.listenTls(identity));
-    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
-    trusting.addCaCertificate(identity.certificate);
-    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(TrustedTls::listen(m_https));
     QVERIFY(m_http.listen());
 
     for (HttpServer *server : {&m_http, &m_https})
