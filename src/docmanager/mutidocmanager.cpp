@@ -29,7 +29,7 @@ Q_LOGGING_CATEGORY(lcDocManager, "classdesk.docs.manager")
 
 bool isPaged(DocType::Type type)
 {
-    return type == DocType::Slides || type == DocType::WebPage;
+    return type == DocType::PPT || type == DocType::WebPPT;
 }
 
 // The number of a whiteboard named "N.blank"; -1 for other paths.
@@ -84,9 +84,9 @@ DocType::Type MutiDocManager::docTypeOf(const QString &path)
 {
     const DocType::Type kind = getFileType(path);
     switch (kind) {
-    case DocType::ImageHostAddress:
-    case DocType::WebPageAlias:
-        return DocType::WebPage;
+    case DocType::DocQS:
+    case DocType::WebPPTVariant:
+        return DocType::WebPPT;
     case DocType::WebImage:
         return DocType::None;
     default:
@@ -127,7 +127,7 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
         return false;
     DocContainer *container = getDocContainerByPath(url);
     if (container && container->doc()->isIsolatedWindow()) {
-        container->doc()->show();
+        container->doc()->open();
         if (QWidget *window = container->doc()->getIsolatedWindow())
             window->activateWindow();
         return true;
@@ -144,7 +144,6 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
     if (container->isOnline())
         item->remoteOpen(QString());
     if (item->isIsolatedWindow()) {
-        item->show();
         container->capture();
     } else {
         attachToClassBoard(container);
@@ -165,12 +164,25 @@ DocContainer *MutiDocManager::createDocContainer(const QString &url,
         return nullptr;
     }
 
-    auto *item = new DocItem(type, makeDocID(type, url), url, name, backups, m_board->m_slideFrame);
+    DocItem *item
+            = DocContainer::createDocItem(type, makeDocID(type, url), m_board->m_slideFrame, url);
+    if (!item) {
+        qCWarning(lcDocManager).noquote() << "no document item for" << url;
+        return nullptr;
+    }
+    if (!name.isEmpty())
+        item->setFileName(name);
+    item->setBackupList(backups);
     item->setExtraData(data);
     PagesControlBar *bar = isPaged(type) ? new PagesControlBar(item->getDocID(),
                                                                m_board->m_slideControlBarContainer)
                                          : nullptr;
     auto *container = new DocContainer(item, bar, documentsOnline(), this);
+    if (!item->open()) {
+        qCWarning(lcDocManager).noquote() << "DocPT:the document could not be opened:" << url;
+        delete container;
+        return nullptr;
+    }
     m_containers.append(container);
     return container;
 }
@@ -277,7 +289,7 @@ void MutiDocManager::attachToClassBoard(DocContainer *container)
                          Qt::UniqueConnection);
     }
     if (ScrollBarFrame *scroll = board->m_scrollBarFrame;
-        scroll && item->getType() == DocType::WebPage) {
+        scroll && item->getType() == DocType::WebPPT) {
         scroll->setDocument(item->getDocID(), item->getCurrentPageIndex());
         QObject::connect(scroll,
                          &ScrollBarFrame::signal_slidePageScrolled,
@@ -336,9 +348,10 @@ void MutiDocManager::saveOpenDocs(const DocItem *shown)
     int highestWhiteBoard = -1;
     for (const DocContainer *container : qAsConst(m_containers)) {
         const DocItem *item = container->doc();
-        const bool whiteBoard = item->getType() == DocType::BlankBoard;
-        nodes.append(DocNodeInfo(
-                item->getFilePath(), whiteBoard ? QString() : item->getDocName(), item->getType()));
+        const bool whiteBoard = item->getType() == DocType::WhiteBoard;
+        nodes.append(DocNodeInfo(item->getFilePath(),
+                                 whiteBoard ? QString() : item->getFileName(),
+                                 item->getType()));
         highestWhiteBoard = qMax(highestWhiteBoard, whiteBoardNumber(item->getFilePath()));
     }
     store->setDocsList(nodes);
@@ -346,7 +359,7 @@ void MutiDocManager::saveOpenDocs(const DocItem *shown)
         store->setWhiteBoardStartIndex(highestWhiteBoard);
     if (shown)
         store->setCurrentDocInfo(shown->getFilePath(),
-                                 shown->getDocName(),
+                                 shown->getFileName(),
                                  shown->getDocID(),
-                                 shown->getBackupUrls().join(QStringLiteral(";;")));
+                                 shown->getBackupList().join(QStringLiteral(";;")));
 }

@@ -262,7 +262,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     DocItem *item = open(path, QStringLiteral(R"(Les"son)"));
     QVERIFY(item);
     const QString id = item->getDocID();
-    QCOMPARE(item->getType(), DocType::WebPage);
+    QCOMPARE(item->getType(), DocType::WebPPT);
 
     // The mouse on the document, a page turn and a scroll by the teacher,
     // then the tab closed.
@@ -608,7 +608,7 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly()
         const QJsonObject turn = QJsonDocument::fromJson(sentCommands().first().toUtf8()).object();
         QCOMPARE(turn.value("docID").toString(), item->getDocID());
         // A web page is numbered from 1.
-        QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPage ? 1 : 0);
+        QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPPT ? 1 : 0);
     }
 }
 
@@ -874,7 +874,7 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
 
     const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(course);
-    QCOMPARE(course->doc()->getBackupUrls(),
+    QCOMPARE(course->doc()->getBackupList(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
     QCOMPARE(m_board->m_tabBar->count(), 2);
@@ -918,7 +918,7 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     QVERIFY(current);
     QCOMPARE(current->doc()->getFilePath(), kCourse);
     QCOMPARE(current->doc()->getDocName(), QStringLiteral("Deck"));
-    QCOMPARE(current->doc()->getBackupUrls(), QStringList{"https://a.example/deck.html"});
+    QCOMPARE(current->doc()->getBackupList(), QStringList{"https://a.example/deck.html"});
     const QJsonObject reopened
             = QJsonDocument::fromJson(sentCommands().constLast().toUtf8()).object();
     QCOMPARE(reopened.value("cmd").toString(), QStringLiteral("openDoc"));
