@@ -96,8 +96,11 @@ void WhiteBoardAdapter::recoverScribbleData(const QString &url)
     if (!room)
         return;
     ScribbleContext *context = room->getContextByDocId(getDocID());
-    if (!context || !context->scribbleArea()) {
+    if (!context || !context->scribbleArea() || !context->isBound()) {
         ++m_recoveryTries;
+        qCInfo(lcWhiteBoardAdapter).noquote()
+                << "WhiteBoardAdapter::recoverScribbleData: no drawing yet, docId=" << getDocID()
+                << "tries=" << m_recoveryTries;
         recoverLater(url);
         return;
     }
