@@ -273,7 +273,7 @@ void MutiDocManager::attachToClassBoard(DocContainer *container)
     DocItem *item = container->doc();
     SlideAdapter *adapter = item->getSlideAdapter();
     if (board->m_whiteBoardPanel)
-        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageIndex());
+        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageId());
     adapter->show();
     adapter->resize(nullptr);
     board->m_slideAdapter = adapter;

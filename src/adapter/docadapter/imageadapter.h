@@ -25,6 +25,8 @@ public:
     // label keeping what it showed.
     bool openPresentation(const QString &url) override;
     void resize(QResizeEvent *event) override;
+    // The label stays until the adapter goes.
+    void close() override {}
 
 protected:
     QWidget *createView(QWidget *host) override;

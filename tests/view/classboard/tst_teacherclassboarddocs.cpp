@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void audioAndVideoWaitForTheSlide_data();
     void audioAndVideoWaitForTheSlide();
     void webImageGoesIntoTheWhiteboard();
+    void documentsOpenInTheSlideFrame_data();
+    void documentsOpenInTheSlideFrame();
     void newWhiteBoardWhileTheStreamFillsTheVideo();
     void tabsShowAndCloseDocuments();
     void closingIsolatedDocumentsKeepsThemOpen();
@@ -393,6 +396,82 @@ void tst_TeacherClassBoardDocs::webImageGoesIntoTheWhiteboard()
     QCOMPARE(inserted.constFirst().constFirst().toString(), picture);
     QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
     QVERIFY(sentCmdNames().isEmpty());
+}
+
+void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("adapter");
+
+    QTest::newRow("picture") << "photo.png"
+                             << ""
+                             << "ImageDocItem"
+                             << "ImageAdapter";
+    QTest::newRow("pdf courseware") << ""
+                                    << "https://cdn.example/notes/unit.pdf"
+                                    << "WebPPTDocItem"
+                                    << "CefWebPPTAdapterAsync";
+    QTest::newRow("web courseware") << "" << kCourse << "WebPPTDocItem"
+                                    << "CefWebPPTAdapterAsync";
+    QTest::newRow("whiteboard") << ""
+                                << "2.blank"
+                                << "WhiteBoardDocItem"
+                                << "WhiteBoardAdapter";
+    // Neither opens: nothing stays behind and the students hear nothing.
+    QTest::newRow("not a picture") << "notes.png"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("presentation") << "slides.pptx"
+                                  << ""
+                                  << ""
+                                  << "";
+}
+
+void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, url);
+    QFETCH(QString, item);
+    QFETCH(QString, adapter);
+    QTemporaryDir dir;
+    if (!file.isEmpty()) {
+        url = dir.filePath(file);
+        if (file == QLatin1String("photo.png")) {
+            QImage photo(64, 32, QImage::Format_RGB32);
+            photo.fill(Qt::darkGreen);
+            QVERIFY(photo.save(url));
+        } else {
+            QFile text(url);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not what the name says\n");
+        }
+    }
+    makeBoard();
+    m_board->m_slideFrame->resize(640, 320);
+    m_room->im.messages.clear();
+
+    DocItem *doc = open(url);
+    if (item.isEmpty()) {
+        QVERIFY(!doc);
+        QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
+        QVERIFY(sentCmdNames().isEmpty());
+        return;
+    }
+    QVERIFY(doc);
+    QCOMPARE(QString::fromLatin1(doc->metaObject()->className()), item);
+    SlideAdapter *shown = doc->getSlideAdapter();
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), adapter);
+    QCOMPARE(m_board->m_slideAdapter.data(), shown);
+    QVERIFY(shown->getView());
+    QCOMPARE(shown->getView()->parentWidget(), m_board->m_slideFrame);
+    QVERIFY(shown->getView()->isVisibleTo(m_board->m_slideFrame));
+    QCOMPARE(shown->getView()->geometry(), m_board->m_slideFrame->rect());
+    QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
+    if (auto *label = qobject_cast<QLabel *>(shown->getView()))
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(640, 320));
 }
 
 void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
