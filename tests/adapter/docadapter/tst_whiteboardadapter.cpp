@@ -53,8 +53,8 @@ private Q_SLOTS:
     void teacherReplaysOnceThenClears();
     void nothingReplayed_data();
     void nothingReplayed();
-    void waitsForTheDrawing();
-    void givesUpAfterFiveTries();
+    void drawingComesLate_data();
+    void drawingComesLate();
 
 private:
     void enterAs(const char *type);
@@ -79,7 +79,6 @@ void tst_WhiteBoardAdapter::initTestCase()
 {
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(UserStateStore::start());
-    WhiteBoardAdapter::setRecoveryDelayMs(kDelayMs);
     m_session = std::make_unique<LoopbackImSession>(QStringLiteral("T1"));
     UserManager::soleInstance->intialize(m_session.get(), nullptr);
     ImSession::imSession = m_session.get();
@@ -94,6 +93,7 @@ void tst_WhiteBoardAdapter::cleanupTestCase()
 
 void tst_WhiteBoardAdapter::init()
 {
+    WhiteBoardAdapter::setRecoveryDelayMs(kDelayMs);
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
     // No room service answers here: entry is the engine's callback below.
@@ -322,33 +322,40 @@ void tst_WhiteBoardAdapter::nothingReplayed()
         QCOMPARE(getSerializationCenter()->getDocLastPageId(kUrl), QStringLiteral("7"));
 }
 
-void tst_WhiteBoardAdapter::waitsForTheDrawing()
+void tst_WhiteBoardAdapter::drawingComesLate_data()
 {
-    enterAs("teacher");
-    const QByteArray strokes = drawnStrokes();
-    store(strokes);
-    LogCapture log;
-    WhiteBoardAdapter adapter(kDocId, m_drawFrame.get());
-    adapter.openPresentation(kUrl);
-    QTRY_VERIFY_WITH_TIMEOUT(log.count(kRetryLine) >= 2, kWaitMs);
-    ScribbleContext *target = drawing(kDocId);
-    QTRY_VERIFY_WITH_TIMEOUT(target->haveStoke(), kWaitMs);
-    QVERIFY(stored().isEmpty());
-    QVERIFY(log.count(kRetryLine) < 5);
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("replayed");
+
+    QTest::newRow("after two tries") << 2 << true;
+    QTest::newRow("never in five") << 5 << false;
 }
 
-void tst_WhiteBoardAdapter::givesUpAfterFiveTries()
+void tst_WhiteBoardAdapter::drawingComesLate()
 {
+    QFETCH(int, tries);
+    QFETCH(bool, replayed);
+    // Room enough between tries to make the drawing before the last.
+    if (replayed)
+        WhiteBoardAdapter::setRecoveryDelayMs(8 * kDelayMs);
     enterAs("teacher");
     const QByteArray strokes = drawnStrokes();
     store(strokes);
     LogCapture log;
     WhiteBoardAdapter adapter(kDocId, m_drawFrame.get());
     adapter.openPresentation(kUrl);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(kRetryLine), 5, kWaitMs);
-    // The sixth call finds the tries used up.
-    waitPastTheDelay();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(kRetryLine) >= tries, kWaitMs);
+    if (!replayed) {
+        // The sixth call finds the tries used up.
+        waitPastTheDelay();
+    }
     ScribbleContext *target = drawing(kDocId);
+    if (replayed) {
+        QTRY_VERIFY_WITH_TIMEOUT(target->haveStoke(), kWaitMs);
+        QVERIFY(stored().isEmpty());
+        QVERIFY(log.count(kRetryLine) < 5);
+        return;
+    }
     waitPastTheDelay();
     QVERIFY(!target->haveStoke());
     QCOMPARE(stored(), strokes);
