@@ -176,6 +176,23 @@ enum Type {
     // Made by nothing; shown like any web courseware.
     WebPPTVariant = 13,
     DocQS = 14, // question pages, on the interactive-page host
+
+    // Earlier names of the same kinds, which code written before these
+    // still uses.
+    Slides = PPT,
+    LocalImage = Image,
+    BlankBoard = WhiteBoard,
+    WebPage = WebPPT,
+    WebPageAlias = WebPPTVariant,
+    ImageHostAddress = DocQS,
+};
+
+// The scrolling kinds under their earlier names.
+enum SlideKind {
+    SlideKind_Unknown = None,
+    SlideKind_Pdf = PDF,
+    SlideKind_Word = Word,
+    SlideKind_Question = DocQS,
 };
 
 inline bool isMedia(int type)
@@ -188,6 +205,11 @@ inline bool isMedia(int type)
 inline bool isScrollingKind(int type)
 {
     return type == PDF || type == Word || type == DocQS;
+}
+
+inline bool isScrolledSlideKind(int kind)
+{
+    return isScrollingKind(kind);
 }
 
 } // namespace DocType
