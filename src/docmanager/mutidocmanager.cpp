@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcDocManager, "classdesk.docs.manager")
 
 bool isPaged(DocType::Type type)
 {
-    return type == DocType::Slides || type == DocType::WebPage;
+    return type == DocType::PPT || type == DocType::WebPPT;
 }
 
 // The number of a whiteboard named "N.blank"; -1 for other paths.
@@ -85,9 +85,9 @@ DocType::Type MutiDocManager::docTypeOf(const QString &path)
 {
     const DocType::Type kind = getFileType(path);
     switch (kind) {
-    case DocType::ImageHostAddress:
-    case DocType::WebPageAlias:
-        return DocType::WebPage;
+    case DocType::DocQS:
+    case DocType::WebPPTVariant:
+        return DocType::WebPPT;
     case DocType::WebImage:
         return DocType::None;
     default:
@@ -128,7 +128,7 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
         return false;
     DocContainer *container = getDocContainerByPath(url);
     if (container && container->doc()->isIsolatedWindow()) {
-        container->doc()->show();
+        container->doc()->open();
         if (QWidget *window = container->doc()->getIsolatedWindow())
             window->activateWindow();
         return true;
@@ -145,7 +145,6 @@ bool MutiDocManager::innerOpenDoc(const QString &url,
     if (container->isOnline())
         item->remoteOpen(QString());
     if (item->isIsolatedWindow()) {
-        item->show();
         container->capture();
     } else {
         attachToClassBoard(container);
@@ -166,7 +165,15 @@ DocContainer *MutiDocManager::createDocContainer(const QString &url,
         return nullptr;
     }
 
-    auto *item = new DocItem(type, makeDocID(type, url), url, name, backups, m_board->m_slideFrame);
+    DocItem *item
+            = DocContainer::createDocItem(type, makeDocID(type, url), m_board->m_slideFrame, url);
+    if (!item) {
+        qCWarning(lcDocManager).noquote() << "no document item for" << url;
+        return nullptr;
+    }
+    if (!name.isEmpty())
+        item->setFileName(name);
+    item->setBackupList(backups);
     item->setExtraData(data);
     PagesControlBar *bar = nullptr;
     if (isPaged(type)) {
@@ -177,6 +184,11 @@ DocContainer *MutiDocManager::createDocContainer(const QString &url,
         bar->setCoursewareNotes(m_board->m_coursewareNotesFrame);
     }
     auto *container = new DocContainer(item, bar, documentsOnline(), this);
+    if (!item->open()) {
+        qCWarning(lcDocManager).noquote() << "DocPT:the document could not be opened:" << url;
+        delete container;
+        return nullptr;
+    }
     if (type == DocType::WebPage && m_board->m_scrollBarFrame) {
         auto *scroll = new PagesScrollBar(item->getDocID(), m_board->m_scrollBarFrame);
         scroll->hide();
@@ -275,7 +287,7 @@ void MutiDocManager::attachToClassBoard(DocContainer *container)
     DocItem *item = container->doc();
     SlideAdapter *adapter = item->getSlideAdapter();
     if (board->m_whiteBoardPanel)
-        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageIndex());
+        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageId());
     adapter->show();
     adapter->resize(nullptr);
     board->m_slideAdapter = adapter;
@@ -349,9 +361,10 @@ void MutiDocManager::saveOpenDocs(const DocItem *shown)
     int highestWhiteBoard = -1;
     for (const DocContainer *container : qAsConst(m_containers)) {
         const DocItem *item = container->doc();
-        const bool whiteBoard = item->getType() == DocType::BlankBoard;
-        nodes.append(DocNodeInfo(
-                item->getFilePath(), whiteBoard ? QString() : item->getDocName(), item->getType()));
+        const bool whiteBoard = item->getType() == DocType::WhiteBoard;
+        nodes.append(DocNodeInfo(item->getFilePath(),
+                                 whiteBoard ? QString() : item->getFileName(),
+                                 item->getType()));
         highestWhiteBoard = qMax(highestWhiteBoard, whiteBoardNumber(item->getFilePath()));
     }
     store->setDocsList(nodes);
@@ -359,7 +372,7 @@ void MutiDocManager::saveOpenDocs(const DocItem *shown)
         store->setWhiteBoardStartIndex(highestWhiteBoard);
     if (shown)
         store->setCurrentDocInfo(shown->getFilePath(),
-                                 shown->getDocName(),
+                                 shown->getFileName(),
                                  shown->getDocID(),
-                                 shown->getBackupUrls().join(QStringLiteral(";;")));
+                                 shown->getBackupList().join(QStringLiteral(";;")));
 }

@@ -474,16 +474,16 @@ DocType::Type getFileType(const QString &pathOrUrl)
     if (pathOrUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
         const QString imageHost = parameter(QStringLiteral("imageHostName"));
         if (!imageHost.isEmpty() && pathOrUrl.contains(imageHost))
-            return DocType::ImageHostAddress;
+            return DocType::DocQS;
         return endsWithAny(fileName, {".png", ".jpg", ".jpeg"}) ? DocType::WebImage
-                                                                : DocType::WebPage;
+                                                                : DocType::WebPPT;
     }
     if (endsWithAny(fileName, {".jpg", ".png"}))
-        return DocType::LocalImage;
+        return DocType::Image;
     if (endsWithAny(fileName, {".ppt", ".pptx"}))
-        return DocType::Slides;
+        return DocType::PPT;
     if (endsWithAny(fileName, {".blank"}))
-        return DocType::BlankBoard;
+        return DocType::WhiteBoard;
     return DocType::None;
 }
 

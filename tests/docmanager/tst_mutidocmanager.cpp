@@ -37,21 +37,21 @@ void tst_MutiDocManager::cleanup()
 void tst_MutiDocManager::newWhiteboardGivesEveryoneTheSameId()
 {
     m_context->setParameter(QStringLiteral("newScribble"), QStringLiteral("True"));
-    const QString id = MutiDocManager::makeDocID(DocType::BlankBoard, "default.blank");
+    const QString id = MutiDocManager::makeDocID(DocType::WhiteBoard, "default.blank");
     QCOMPARE(
             id,
             QString::fromLatin1(
                     QCryptographicHash::hash("default.blank_c1", QCryptographicHash::Md5).toHex()));
     // The type takes no part; the class does.
-    QCOMPARE(MutiDocManager::makeDocID(DocType::Slides, "default.blank"), id);
+    QCOMPARE(MutiDocManager::makeDocID(DocType::PPT, "default.blank"), id);
     m_context->currentClass->id = QStringLiteral("c2");
-    QVERIFY(MutiDocManager::makeDocID(DocType::BlankBoard, "default.blank") != id);
+    QVERIFY(MutiDocManager::makeDocID(DocType::WhiteBoard, "default.blank") != id);
 }
 
 void tst_MutiDocManager::classicWhiteboardGivesAFreshIdEachTime()
 {
-    const QString first = MutiDocManager::makeDocID(DocType::BlankBoard, "default.blank");
-    const QString second = MutiDocManager::makeDocID(DocType::BlankBoard, "default.blank");
+    const QString first = MutiDocManager::makeDocID(DocType::WhiteBoard, "default.blank");
+    const QString second = MutiDocManager::makeDocID(DocType::WhiteBoard, "default.blank");
     QCOMPARE(first.size(), 32);
     QVERIFY(first != second);
 }

@@ -34,7 +34,7 @@ const QString kStudent = QStringLiteral("S1");
 template<typename Player>
 std::unique_ptr<Player> openLoaded(QWidget *host, const QUrl &url)
 {
-    auto player = std::make_unique<Player>(kDoc, host, DocType::WebPage);
+    auto player = std::make_unique<Player>(kDoc, host, DocType::WebPPT);
     if (!player->openPresentationWithBackups(url.toString(), {}))
         return nullptr;
     if (!QTest::qWaitFor([&] { return player->IsloadCompleted(); }, kBrowserWaitMs))
@@ -124,7 +124,7 @@ void tst_CefWebPPTAdapter::signIn(const QString &id, const QString &type)
 void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
 {
     signIn(kTeacher, QStringLiteral("teacher"));
-    auto player = std::make_unique<CefWebPPTAdapterAsync>(kDoc, m_host.get(), DocType::WebPage);
+    auto player = std::make_unique<CefWebPPTAdapterAsync>(kDoc, m_host.get(), DocType::WebPPT);
     QSignalSpy counted(player.get(), &SlideAdapter::signal_updatePageCount);
     QSignalSpy moved(player.get(), &SlideAdapter::signal_updateCurrentPage);
     QVERIFY(player->openPresentationWithBackups(m_server.url("/course?lesson=1").toString(), {}));
@@ -165,7 +165,7 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
 void tst_CefWebPPTAdapter::studentCopyTurnsOnceLoaded()
 {
     signIn(kStudent, QStringLiteral("student"));
-    auto player = std::make_unique<StudentWebPPTAdapter>(kDoc, m_host.get(), DocType::WebPage);
+    auto player = std::make_unique<StudentWebPPTAdapter>(kDoc, m_host.get(), DocType::WebPPT);
     QVERIFY(player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
     // The teacher's page arrives before the page loaded: kept until then.
     player->toPage(3, 1);
@@ -273,7 +273,7 @@ void tst_CefWebPPTAdapter::pageMessagesBecomeCommands()
     signIn(user, user == kTeacher ? QStringLiteral("teacher") : QStringLiteral("student"));
     UserManager::soleInstance->getUserState(kStudent)->setAuthorizeCoursware(right);
 
-    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
+    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPPT);
     RecordingView view;
     CefNBRDocJSSDK bridge(&view, &player);
     if (target.isEmpty())
@@ -296,7 +296,7 @@ void tst_CefWebPPTAdapter::pageMessagesBecomeCommands()
 
 void tst_CefWebPPTAdapter::stepReportsPassOnOnlyChanges()
 {
-    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
+    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPPT);
     RecordingView view;
     CefNBRDocJSSDK bridge(&view, &player);
     QSignalSpy pages(&bridge, &CefNBRDocJSSDK::signal_pageChangedPageIdAndStepCount);

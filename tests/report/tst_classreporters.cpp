@@ -340,7 +340,7 @@ void tst_ClassReporters::documentTimesOut()
 {
     ReportOnlineDocInfo doc;
     doc.setTimeScale(kDocTimeScale);
-    doc.reportOpenDoc("d1", "https://docs.example/a b.pdf", DocType::Slides);
+    doc.reportOpenDoc("d1", "https://docs.example/a b.pdf", DocType::PPT);
     QUrlQuery beacon = takeOne();
     QCOMPARE(valueOf(beacon, "opt"), QString("open_doc"));
     QCOMPARE(beacon.queryItemValue("docurl", QUrl::FullyEncoded),
@@ -403,7 +403,7 @@ void tst_ClassReporters::uploadUrlIsGb2312()
 {
     ReportOnlineDocInfo doc;
     doc.reportUploadDocResult(
-            "d5", QStringLiteral("http://h/\u6587\u6863.ppt"), "deck", DocType::Slides, 0, "ok");
+            "d5", QStringLiteral("http://h/\u6587\u6863.ppt"), "deck", DocType::PPT, 0, "ok");
     const QUrlQuery beacon = takeOne();
     QCOMPARE(valueOf(beacon, "opt"), QString("upload_doc_ret"));
     QCOMPARE(beacon.queryItemValue("docurl", QUrl::FullyEncoded),

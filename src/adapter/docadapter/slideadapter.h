@@ -133,7 +133,7 @@ public:
     // question pages): its scroll position travels with its page.
     bool isScrolledWebDocument() const
     {
-        return getTypeId() == DocType::WebPage && DocType::isScrolledSlideKind(getDocType());
+        return getTypeId() == DocType::WebPPT && DocType::isScrollingKind(getDocType());
     }
 
     // Sends the page's interaction state to target; installs the page's

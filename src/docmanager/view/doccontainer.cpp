@@ -2,6 +2,7 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "docmanager/mutidocmanager.h"
+#include "docmanager/view/avdocitem.h"
 #include "docmanager/view/docitem.h"
 #include "model/serializationcenter.h"
 #include "view/pagecontrol/pagescontrolbar.h"
@@ -47,6 +48,38 @@ void DocContainer::setScrollBar(QSharedPointer<SlideScrollBar> bar)
             &SlideScrollBar::scrollToTop);
 }
 
+DocItem *DocContainer::createDocItem(DocType::Type type,
+                                     const QString &id,
+                                     QWidget *slideFrame,
+                                     const QString &path)
+{
+    switch (type) {
+    case DocType::PPT:
+        return new PPTDocItem(id, slideFrame, path);
+    case DocType::PDF:
+    case DocType::WebPPT:
+    case DocType::ICourse:
+    case DocType::Word:
+    case DocType::WebPPTVariant:
+    case DocType::DocQS:
+        return new WebPPTDocItem(id, slideFrame, path, type);
+    case DocType::Image:
+        return new ImageDocItem(id, slideFrame, path);
+    case DocType::WhiteBoard:
+        return new WhiteBoardDocItem(id, slideFrame, path);
+    case DocType::Video:
+        return new VideoDocItem(id, slideFrame, path);
+    case DocType::Audio:
+        return new AudioDocItem(id, slideFrame, path);
+    case DocType::None:
+    case DocType::WebImage:
+    case DocType::NewDoc:
+    case DocType::PrimaryTeacherDoc:
+        break;
+    }
+    return nullptr;
+}
+
 DocContainer::~DocContainer()
 {
     delete m_controlBar.data();
@@ -88,7 +121,7 @@ void DocContainer::capture()
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << m_thumbnail;
-    const bool whiteBoard = m_item->getType() == DocType::BlankBoard;
+    const bool whiteBoard = m_item->getType() == DocType::WhiteBoard;
     store->setDocSnapShot(bytes,
                           whiteBoard ? QString() : m_item->getFileName(),
                           m_item->getFilePath(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/classtypes.h"
+
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -7,6 +9,7 @@
 
 class DocItem;
 class PagesControlBar;
+class QWidget;
 class SlideScrollBar;
 
 /*
@@ -19,6 +22,11 @@ class DocContainer : public QObject
 
 public:
     DocContainer(DocItem *item, PagesControlBar *controlBar, bool online, QObject *parent);
+    // The item for a document of that type (its id is the container's, its
+    // frame the board's slide frame); null for the types no item shows:
+    // none, web pictures, new documents and 10.
+    static DocItem *
+    createDocItem(DocType::Type type, const QString &id, QWidget *slideFrame, const QString &path);
     ~DocContainer() override;
 
     DocItem *doc() const { return m_item; }

@@ -4,230 +4,243 @@
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 
-#include "adapter/docadapter/audiodocadapter.h"
-#include "adapter/docadapter/videodocadapter.h"
+#include "adapter/docadapter/imageadapter.h"
+#include "adapter/docadapter/pptadapter.h"
 #include "adapter/docadapter/whiteboardadapter.h"
 #include "adapter/imsession/onlinedocsession.h"
-#include "clientcontext.h"
-#include "model/user.h"
-#include "view/avplayer/avplayerbaseview.h"
+#include "view/common/uisettings.h"
+#include "view/previewframe/previewframe.h"
+#include "view/videocanvas/videocanvas.h"
 
 #include <QFileInfo>
-#include <QUrl>
+#include <QLoggingCategory>
+#include <QTime>
 #include <QWidget>
 
 namespace {
 
-const AVPlayerBaseView *playerOf(const SlideAdapter *adapter)
-{
-    return qobject_cast<const AVPlayerBaseView *>(adapter->getView());
-}
-
-float playbackRateOf(const SlideAdapter *adapter)
-{
-    const AVPlayerBaseView *player = playerOf(adapter);
-    return player ? player->getCurrentPlaybackRate() : 1.0F;
-}
-
-SlideAdapter *createAdapter(DocType::Type type, const QString &docId, QWidget *host)
-{
-    switch (type) {
-    case DocType::BlankBoard:
-        return new WhiteBoardAdapter(docId, host);
-    case DocType::WebPage:
-        return new CefWebPPTAdapterAsync(docId, host, type);
-    case DocType::Video:
-        return new VideoDocAdapter(docId, host);
-    case DocType::Audio:
-        return new AudioDocAdapter(docId, host);
-    default:
-        return new SlideAdapter(docId, host, type);
-    }
-}
+Q_LOGGING_CATEGORY(lcDocItem, "classdesk.docs.item")
 
 } // namespace
 
-DocItem::DocItem(DocType::Type type,
-                 const QString &docId,
-                 const QString &filePath,
-                 const QString &docName,
-                 const QStringList &backupUrls,
-                 QWidget *host,
-                 QObject *parent)
-    : QObject(parent)
-    , m_type(type)
-    , m_docId(docId)
-    , m_filePath(filePath)
-    , m_docName(docName)
-    , m_backupUrls(backupUrls)
-    , m_host(host)
-    , m_adapter(createAdapter(type, docId, host))
+DocItem::DocItem(const QString &id, QWidget *containerFrame, const QString &path)
+    : m_docId(id)
+    , m_fixedDocId(WebPPTCacheManager::getMD5ForPath(path))
+    , m_defaultFileName(QFileInfo(path).fileName())
+    , m_filePath(path)
+    , m_containerFrame(containerFrame)
+{}
+
+DocItem::~DocItem()
 {
-    m_adapter->setParent(this);
-    m_adapter->openPresentationWithBackups(filePath, backupUrls);
-    m_adapter->setMediaName(getDocName());
-    if (auto *media = qobject_cast<AVDocAdapter *>(m_adapter)) {
-        media->setPlayerController(true);
-        bindPlayer(media->player());
-    }
+    delete m_adapter;
 }
 
-// The teacher's player drives the students' copies: its play state, its
-// window's place, its activation and its questions for their positions go
-// to the room.
-void DocItem::bindPlayer(AVPlayerBaseView *player)
+void DocItem::setSlideAdapter(SlideAdapter *adapter)
 {
-    if (!player)
-        return;
-    connect(player,
-            &AVPlayerBaseView::signal_controlUpdated,
-            this,
-            [this](int state, int position) {
-                if (OnlineDocSession *session = OnlineDocSession::instance())
-                    session->updateAVDocControl(
-                            m_docId, state, position, QString(), playbackRateOf(m_adapter));
-            });
-    connect(player, &AVPlayerBaseView::signal_geometryUpdated, this, [this] {
-        synchronizeGeometry(QString());
-    });
-    connect(player, &AVPlayerBaseView::signal_activated, this, [this] {
-        if (OnlineDocSession *session = OnlineDocSession::instance())
-            session->activateDoc(m_docId, QString());
-    });
-    connect(player, &AVPlayerBaseView::signal_requestProgress, this, [this] {
-        OnlineDocSession *session = OnlineDocSession::instance();
-        const ClientContext *context = ClientContext::clientContext;
-        if (session && context && context->currentUser)
-            session->requestAVDocProgress(m_docId, context->currentUser->id, QString());
-    });
+    delete m_adapter;
+    m_adapter = adapter;
 }
-
-DocItem::~DocItem() = default;
 
 QString DocItem::getFileName() const
 {
-    // A media path may hold several addresses joined by ";": the first names it.
-    const QString first = m_filePath.section(QLatin1Char(';'), 0, 0);
-    const QString name = QUrl(first).fileName();
-    return name.isEmpty() ? QFileInfo(first).fileName() : name;
-}
-
-QString DocItem::getFixDocID() const
-{
-    return WebPPTCacheManager::getMD5ForPath(m_filePath);
+    return m_fileName.isEmpty() ? m_defaultFileName : m_fileName;
 }
 
 QString DocItem::getDocName() const
 {
-    return m_docName.isEmpty() ? getFileName() : m_docName;
+    return QFileInfo(getFileName()).fileName();
 }
 
-SlideAdapter *DocItem::getSlideAdapter() const
+int DocItem::getCurrentPageId() const
 {
-    return m_adapter;
+    return m_adapter ? m_adapter->getCurrentPageIndex() : -1;
+}
+
+void DocItem::setFileName(const QString &name)
+{
+    m_fileName = name;
+    Q_EMIT signal_fileNameChanged(getFileName());
 }
 
 int DocItem::getCurrentPageIndex() const
 {
-    return m_adapter->getCurrentPageIndex();
+    return m_adapter ? m_adapter->getCurrentPageIndex() : 0;
 }
 
-bool DocItem::isIsolatedWindow() const
+int DocItem::getCurrentStepIndex() const
 {
-    return m_adapter->isIsolatedWindow();
+    return m_adapter ? m_adapter->getCurrentStepIndex() : 0;
 }
 
-QWidget *DocItem::getIsolatedWindow() const
+void DocItem::syncJsStatus(const QString &to)
 {
-    return isIsolatedWindow() ? m_adapter->getView() : nullptr;
+    if (m_adapter)
+        m_adapter->syncJsStatus(to);
 }
 
-bool DocItem::isFullScreen() const
+double DocItem::getCurrentScrollRate() const
 {
-    const QWidget *window = getIsolatedWindow();
-    return window && window->isFullScreen();
+    return m_adapter ? m_adapter->getCurrentScrollRate() : 0;
 }
 
-void DocItem::show()
+bool DocItem::canSyncControl(const QString &to) const
 {
-    m_adapter->show();
+    Q_UNUSED(to)
+    return true;
 }
 
-void DocItem::hide()
+bool DocItem::openOnce(bool withBackups)
 {
-    m_adapter->hide();
+    if (m_opened)
+        return true;
+    m_opened = true;
+    if (!m_adapter)
+        return false;
+    return withBackups ? m_adapter->openPresentationWithBackups(m_filePath, m_backupList)
+                       : m_adapter->openPresentation(m_filePath);
 }
 
-void DocItem::remoteOpen(const QString &target)
+void DocItem::remoteOpen(const QString &to)
 {
     OnlineDocSession *session = OnlineDocSession::instance();
     if (!session)
         return;
     QString url = m_filePath;
-    QStringList backups = m_backupUrls;
+    QStringList backups = m_backupList;
     // A media path of several parts: the first is the address, the rest
     // are its backups.
-    if (DocType::isMedia(m_type) && m_filePath.contains(QLatin1Char(';'))) {
+    if (DocType::isMedia(m_type) || m_type == DocType::NewDoc) {
         QStringList parts = m_filePath.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        url = parts.isEmpty() ? QString() : parts.takeFirst();
-        backups = parts;
+        if (parts.size() >= 2) {
+            url = parts.takeFirst();
+            backups = parts;
+        }
     }
-    session->openDoc(m_docId, m_type, url, getDocName(), backups, target);
+    session->openDoc(m_docId, m_type, url, getFileName(), backups, to);
 }
 
-void DocItem::synchronize(const QString &aspects, const QString &userId)
+void DocItem::synchronize(const QString &aspects, const QString &to)
 {
-    const QStringList asked = (aspects.isEmpty() ? QStringLiteral("control|geometry") : aspects)
-                                      .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QString asked = aspects.isEmpty() ? QStringLiteral("control|geometry") : aspects;
     if (asked.contains(QLatin1String("control")))
-        synchronizeControl(userId);
+        synchronizeControl(to);
     if (asked.contains(QLatin1String("geometry")))
-        synchronizeGeometry(userId);
+        synchronizeGeometry(to);
 }
 
-void DocItem::synchronizeControl(const QString &userId)
+void DocItem::synchronizeControl(const QString &to)
 {
     OnlineDocSession *session = OnlineDocSession::instance();
-    if (!session)
+    if (!session || !canSyncControl(to))
         return;
-    if (isIsolatedWindow()) {
-        // A player still loading its media has no state to tell.
-        const AVPlayerBaseView *player = playerOf(m_adapter);
-        if (player && !player->isPreloading())
-            session->updateAVDocControl(m_docId,
-                                        player->getPlayerState(),
-                                        player->getPlayingPosition(),
-                                        userId,
-                                        player->getCurrentPlaybackRate());
-        return;
-    }
-    int page = m_adapter->getCurrentPageIndex();
-    int step = m_adapter->getCurrentStepIndex();
+    int page = getCurrentPageIndex();
+    int step = getCurrentStepIndex();
     // Web courseware numbers its pages from 1.
-    if (m_type == DocType::WebPage && page < 1) {
+    if (page < 1 && m_type == DocType::WebPPT) {
+        qCWarning(lcDocItem) << "why? webppt, pageindex got 0.";
         page = 1;
         step = 0;
     }
-    session->gotoDocPage(m_docId, page, step, userId);
-    if (m_adapter->isScrolledWebDocument())
-        session->docPageScroll(m_docId, page, m_adapter->getCurrentScrollRate(), userId);
+    session->gotoDocPage(m_docId, page, step, to);
+    if (m_adapter && DocType::isScrollingKind(m_adapter->getDocType()))
+        session->docPageScroll(m_docId, page, getCurrentScrollRate(), to);
     // The courseware page's own state (answers given, pieces moved).
-    if (auto *courseware = qobject_cast<CefWebPPTAdapterAsync *>(m_adapter))
-        courseware->syncJsStatus(userId);
+    syncJsStatus(to);
 }
 
-void DocItem::synchronizeGeometry(const QString &userId)
+QRect DocItem::relativeToContainer(const QRect &rect, bool fullScreen) const
+{
+    if (fullScreen || !m_containerFrame)
+        return rect;
+    return rect.translated(-m_containerFrame->mapToGlobal(QPoint(0, 0)));
+}
+
+void DocItem::sendGeometry(bool fullScreen, const QRect &rect, const QString &to)
 {
     OnlineDocSession *session = OnlineDocSession::instance();
-    const QWidget *window = getIsolatedWindow();
-    if (!session || !window || !m_host)
+    if (!session || !m_containerFrame)
         return;
-    const bool fullScreen = window->isFullScreen();
-    QRect rect = window->geometry();
-    // Relative to the teacher's document area, which the student scales.
-    if (!fullScreen)
-        rect.translate(-m_host->mapToGlobal(QPoint(0, 0)));
-    // An audio window keeps its size; a video window scales with the area.
-    const bool fixed = m_type == DocType::Audio;
-    session->updateDocGeometry(m_docId, fullScreen, fixed, rect, m_host->width(), userId);
+    session->updateDocGeometry(m_docId,
+                               fullScreen,
+                               isFixedSize(),
+                               relativeToContainer(rect, fullScreen),
+                               m_containerFrame->width(),
+                               to);
+}
+
+void DocItem::synchronizeGeometry(const QString &to)
+{
+    if (!isIsolatedWindow())
+        return;
+    const bool fullScreen = isFullScreen();
+    sendGeometry(fullScreen, getGeometry(), to);
+}
+
+void DocItem::onGeometryUpdated(bool fullScreen, const QRect &rect)
+{
+    const int containerWidth = m_containerFrame ? m_containerFrame->width() : 0;
+    const int containerHeight = m_containerFrame ? m_containerFrame->height() : 0;
+    qCDebug(lcDocItem).nospace() << "DocItem::onGeometryUpdated: fullScreen="
+                                 << (fullScreen ? "true" : "false") << ", geometry=" << rect
+                                 << ", containerWidth=" << containerWidth;
+    if (rect.width() > containerWidth + 1 || rect.height() > containerHeight + 1) {
+        qCDebug(lcDocItem) << "error:DocItem::onGeometryUpdated:geometry excced scale";
+        return;
+    }
+    sendGeometry(fullScreen, rect, QString());
+}
+
+WhiteBoardDocItem::WhiteBoardDocItem(const QString &id,
+                                     QWidget *containerFrame,
+                                     const QString &path)
+    : DocItem(id, containerFrame, path)
+{
+    setType(DocType::WhiteBoard);
+    // Named after the moment it was made, to the millisecond.
+    setDefaultFileName(QStringLiteral("%1%2").arg(
+            UISettings::soleInstance()->getString(QStringLiteral("whiteboard")),
+            QTime::currentTime().toString(QStringLiteral("hhmmsszzz"))));
+    setSlideAdapter(new WhiteBoardAdapter(id, containerFrame));
+}
+
+ImageDocItem::ImageDocItem(const QString &id, QWidget *containerFrame, const QString &path)
+    : DocItem(id, containerFrame, path)
+{
+    setType(DocType::Image);
+    setSlideAdapter(new ImageAdapter(id, containerFrame));
+}
+
+PPTDocItem::PPTDocItem(const QString &id, QWidget *containerFrame, const QString &path)
+    : DocItem(id, containerFrame, path)
+{
+    setType(DocType::PPT);
+    // A presentation would be shown in a seat's picture.
+    const auto *seat = qobject_cast<const PreviewFrame *>(containerFrame);
+    setSlideAdapter(new PPTAdapter(id, seat ? seat->getVideoCanvas() : nullptr));
+}
+
+WebPPTDocItem::WebPPTDocItem(const QString &id,
+                             QWidget *containerFrame,
+                             const QString &path,
+                             DocType::Type kind)
+    : DocItem(id, containerFrame, path)
+{
+    setType(DocType::WebPPT);
+    auto *player = new CefWebPPTAdapterAsync(id, containerFrame, kind);
+    setSlideAdapter(player);
+    connect(player,
+            &CefWebPPTAdapterAsync::signal_onTitleChanged,
+            this,
+            &WebPPTDocItem::onTitleChanged);
+    connect(player,
+            &CefWebPPTAdapterAsync::signal_slideOpened,
+            this,
+            &WebPPTDocItem::signal_openedFinished);
+}
+
+void WebPPTDocItem::onTitleChanged(const QString &title)
+{
+    setDefaultFileName(title);
+    Q_EMIT signal_fileNameChanged(getFileName());
 }

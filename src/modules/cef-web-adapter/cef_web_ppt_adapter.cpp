@@ -48,6 +48,7 @@ QWidget *CefWebPPTAdapter::createView(QWidget *host)
     auto *view = new CefWebView(host);
     view->setObjectName(QStringLiteral("slideView"));
     m_bridge = new CefNBRDocJSSDK(view, this); // the view owns it
+    connect(view, &CefWebView::titleChanged, this, &CefWebPPTAdapter::signal_onTitleChanged);
     connect(m_bridge.data(), &CefWebAdapter::signal_loadSuccess, this, [this] {
         onloadFinished();
     });
@@ -134,21 +135,16 @@ bool CefWebPPTAdapter::setJsPenetrateCmd(const QString &command)
     return true;
 }
 
-namespace {
-// Interactive courseware, as the document list files it.
-constexpr int kIcourseDocType = 11;
-} // namespace
-
 int CefWebPPTAdapter::docTypeOfSlideType(const QString &slideType, int typeId)
 {
     static const QHash<QString, int> kinds{
-            {QStringLiteral("web_ppt"), DocType::WebPage},
-            {QStringLiteral("pdf"), DocType::SlideKind_Pdf},
-            {QStringLiteral("pdf_picture"), DocType::SlideKind_Pdf},
-            {QStringLiteral("word"), DocType::SlideKind_Word},
-            {QStringLiteral("word_picture"), DocType::SlideKind_Word},
-            {QStringLiteral("icourse"), kIcourseDocType},
-            {QStringLiteral("docqs"), DocType::SlideKind_Question},
+            {QStringLiteral("web_ppt"), DocType::WebPPT},
+            {QStringLiteral("pdf"), DocType::PDF},
+            {QStringLiteral("pdf_picture"), DocType::PDF},
+            {QStringLiteral("word"), DocType::Word},
+            {QStringLiteral("word_picture"), DocType::Word},
+            {QStringLiteral("icourse"), DocType::ICourse},
+            {QStringLiteral("docqs"), DocType::DocQS},
     };
     return kinds.value(slideType, typeId);
 }

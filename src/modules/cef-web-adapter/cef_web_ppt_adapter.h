@@ -26,7 +26,7 @@ class CefWebPPTAdapter : public SlideAdapter
     Q_OBJECT
 
 public:
-    CefWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type = DocType::WebPage);
+    CefWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type = DocType::WebPPT);
     ~CefWebPPTAdapter() override;
 
     // Makes the view and the bridge and loads the page; false for an empty
@@ -50,6 +50,10 @@ public:
     void onDocSendMessage(const QString &msg, const QString &body);
     // The bridge while the view lives; null otherwise.
     CefNBRDocJSSDK *pageBridge() const { return m_bridge.data(); }
+
+Q_SIGNALS:
+    // The page's own title.
+    void signal_onTitleChanged(QString title);
 
 protected:
     QWidget *createView(QWidget *host) override;

@@ -153,6 +153,8 @@ public:
     // The frame of the slides and the whiteboard; where seats float.
     QWidget *getSlideFrame() const { return m_slideFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
+    // May be null (before setup, or a board without whiteboard).
+    QSharedPointer<ScribbleRoom> getScribbleRoom() const { return m_scribbleRoom; }
 
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }

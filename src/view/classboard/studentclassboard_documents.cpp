@@ -43,8 +43,6 @@ namespace {
 
 // Room kept free beside the student's courseware and note panel.
 constexpr int kNoteFitMargin = 84;
-// Web courseware of another kind, shown as web courseware.
-constexpr int kWebCoursewareVariant = 13;
 
 QString ownUserId()
 {
@@ -229,7 +227,7 @@ bool StudentClassBoard::onOpenDoc(const QString &docID,
     const User *self = classboard::currentUser();
     if (mainWindowMinimized() && mediaType && !(self && self->isTeacher()))
         adapter->hide();
-    if (type == DocType::WebPage) {
+    if (type == DocType::WebPPT) {
         if (m_refreshFrame)
             m_refreshFrame->show();
         return true;
@@ -260,7 +258,7 @@ StudentClassBoard::createDoc(const QString &docID,
     qCInfo(lcClassBoard).noquote()
             << QStringLiteral("StudentClassBoard::createDoc(docID:%1,type:%2,url:%3, name:%4);")
                        .arg(docID, QString::number(type), url, name);
-    const bool loadsUrl = type == DocType::WebPage || type == kWebCoursewareVariant
+    const bool loadsUrl = type == DocType::WebPPT || type == DocType::WebPPTVariant
                           || type == DocType::Video || type == DocType::Audio;
     if (loadsUrl && !isLoadableDocUrl(url)) {
         // The address comes from a peer: only web addresses are loaded.
@@ -271,11 +269,11 @@ StudentClassBoard::createDoc(const QString &docID,
     QSharedPointer<SlideAdapter> adapter;
     QString openUrl = url;
     switch (type) {
-    case DocType::BlankBoard:
+    case DocType::WhiteBoard:
         adapter = QSharedPointer<WhiteBoardAdapter>::create(docID, m_slideFrame);
         break;
-    case DocType::WebPage:
-    case kWebCoursewareVariant: {
+    case DocType::WebPPT:
+    case DocType::WebPPTVariant: {
         QString text;
         int seconds = 60;
         if (const ClientContext *context = ClientContext::clientContext)
@@ -309,8 +307,7 @@ StudentClassBoard::createDoc(const QString &docID,
 QSharedPointer<SlideAdapter> StudentClassBoard::createWebCourseware(const QString &docID,
                                                                     QWidget *slideFrame)
 {
-    auto adapter
-            = QSharedPointer<StudentWebPPTAdapter>::create(docID, slideFrame, DocType::WebPage);
+    auto adapter = QSharedPointer<StudentWebPPTAdapter>::create(docID, slideFrame, DocType::WebPPT);
     adapter->setContrlBarParent(m_refreshFrame);
     if (m_whiteBoardPanel) {
         connect(adapter.data(),
@@ -529,7 +526,7 @@ void StudentClassBoard::handleDocSendMessageCommand(const OnlineDocCommand &comm
     relayDocMessage(command, [this](const QString &docId) -> CefWebPPTAdapter * {
         // A message for a document that is open but not shown is dropped.
         if (!m_currentDocAdapter || m_currentDocAdapter->getDocID() != docId
-            || m_currentDocAdapter->getTypeId() != DocType::WebPage)
+            || m_currentDocAdapter->getTypeId() != DocType::WebPPT)
             return nullptr;
         return qobject_cast<CefWebPPTAdapter *>(m_currentDocAdapter);
     });

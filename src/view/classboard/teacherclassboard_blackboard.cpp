@@ -119,7 +119,7 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
         qCInfo(lcClassBoard) << "saveBlackBoard::All::saveBlackBoardToCache doc is null.";
         return;
     }
-    if (doc->getType() == DocType::BlankBoard) {
+    if (doc->getType() == DocType::WhiteBoard) {
         qCInfo(lcClassBoard)
                 << "saveBlackBoard::All::saveBlackBoardToCache whiteboard is not cached.";
         return;
@@ -135,7 +135,7 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
     }
     const int page = doc->getCurrentPageIndex();
     const QString fixDocId = doc->getFixDocID();
-    const bool webCourseware = slide->getTypeId() == DocType::WebPage;
+    const bool webCourseware = slide->getTypeId() == DocType::WebPPT;
     QString pptPath;
     QString scribblePath;
     QString combinedPath;
@@ -282,7 +282,7 @@ QString TeacherClassBoard::getPDFileName(const QString &folder, bool withTime)
     if (const DocItem *doc = currentDoc(m_DocManager)) {
         name += QLatin1Char('-')
                 + blackboardfiles::safePathComponent(
-                        blackboardfiles::withoutLastExtension(doc->getDocName()));
+                        blackboardfiles::withoutLastExtension(doc->getFileName()));
         if (!withTime)
             name += QLatin1Char('-') + blackboardfiles::safePathComponent(doc->getDocID());
     }
@@ -302,7 +302,7 @@ void TeacherClassBoard::slot_saveAllBlackBoard()
         qCInfo(lcClassBoard) << "saveBlackBoard::All::slot_saveAllBlackBoard doc is null.";
         return;
     }
-    if (doc->getType() == DocType::BlankBoard) {
+    if (doc->getType() == DocType::WhiteBoard) {
         // A whiteboard has one page: it is saved as one picture.
         qCInfo(lcClassBoard) << "saveBlackBoard::All::slot_saveBlackBoard";
         slot_saveSingleBlackBoard();

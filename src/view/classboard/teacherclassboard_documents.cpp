@@ -193,7 +193,7 @@ void TeacherClassBoard::slot_setCurrentTab(const QString &filePath)
     if (!container)
         return;
     const DocItem *item = container->doc();
-    if (item->getType() == DocType::WebPage)
+    if (item->getType() == DocType::WebPPT)
         m_DocManager->openDoc(filePath, item->getFileName());
     else
         m_DocManager->openDoc(filePath);
@@ -210,7 +210,7 @@ void TeacherClassBoard::slot_tabClose(const QString &filePath)
     // The manager showed another document in its place: its tab is current.
     if (const DocContainer *current = m_DocManager->getCurrentDocContainer())
         m_tabBar->setCurrentTab(current->doc()->getFilePath());
-    reportDocEvent(getFileType(filePath) == DocType::BlankBoard
+    reportDocEvent(getFileType(filePath) == DocType::WhiteBoard
                            ? MetricpostEvent::PC_Delwhiteboard_Click
                            : MetricpostEvent::PC_Doc_Del_Click,
                    fileName);
@@ -240,7 +240,7 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
 
     if (m_coreVideoFrame && m_coreVideoFrame->isVisible())
         flipContentToSlide();
-    if (type == DocType::Slides || type == DocType::WebPage) {
+    if (type == DocType::PPT || type == DocType::WebPPT) {
         if (m_slideControlBarContainer)
             m_slideControlBarContainer->show();
         if (m_refreshFrame)
@@ -447,7 +447,7 @@ void TeacherClassBoard::handleDocSendMessageCommand(const QString &msg)
     relayDocMessage(OnlineDocCommand(msg), [this](const QString &docId) -> CefWebPPTAdapter * {
         const DocContainer *container
                 = m_DocManager ? m_DocManager->getDocContainerById(docId) : nullptr;
-        if (!container || container->doc()->getType() != DocType::WebPage)
+        if (!container || container->doc()->getType() != DocType::WebPPT)
             return nullptr;
         return qobject_cast<CefWebPPTAdapter *>(container->doc()->getSlideAdapter());
     });
@@ -470,7 +470,7 @@ void TeacherClassBoard::slot_receivejspenetratecmd(const QString &strdocid,
 
 void TeacherClassBoard::slot_notifyOpenDocType(int type)
 {
-    if (type != DocType::ImageHostAddress || !m_showOnlyOneStudentTip || !isPlainGroupClass())
+    if (type != DocType::DocQS || !m_showOnlyOneStudentTip || !isPlainGroupClass())
         return;
     m_showOnlyOneStudentTip = false;
     makeToast(ToastTip_Auto, QStringLiteral("supportOnlyOneStudent"), kDocToastMs);

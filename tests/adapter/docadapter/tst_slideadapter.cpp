@@ -90,15 +90,15 @@ void tst_SlideAdapter::neutralAnswers()
 
 void tst_SlideAdapter::openingFallsBackToTheFirstAddress()
 {
-    OpeningAdapter adapter(QStringLiteral("d1"), nullptr, DocType::LocalImage);
+    OpeningAdapter adapter(QStringLiteral("d1"), nullptr, DocType::Image);
     QVERIFY(adapter.openPresentationWithBackups(QStringLiteral("https://a/1.png"),
                                                 {QStringLiteral("https://b/1.png")}));
     QCOMPARE(adapter.opened, QStringList{QStringLiteral("https://a/1.png")});
     QCOMPARE(adapter.url(), QStringLiteral("https://a/1.png"));
     QCOMPARE(adapter.backupUrls(), QStringList{QStringLiteral("https://b/1.png")});
     QVERIFY(!adapter.openPresentationWithBackups(QString(), {QStringLiteral("https://b/1.png")}));
-    QCOMPARE(adapter.getTypeId(), int(DocType::LocalImage));
-    QCOMPARE(adapter.getDocType(), int(DocType::LocalImage));
+    QCOMPARE(adapter.getTypeId(), int(DocType::Image));
+    QCOMPARE(adapter.getDocType(), int(DocType::Image));
 }
 
 void tst_SlideAdapter::webDocumentKinds_data()
@@ -121,7 +121,7 @@ void tst_SlideAdapter::webDocumentKinds()
 {
     QFETCH(QString, slideType);
     QFETCH(int, docType);
-    QCOMPARE(CefWebPPTAdapter::docTypeOfSlideType(slideType, DocType::WebPage), docType);
+    QCOMPARE(CefWebPPTAdapter::docTypeOfSlideType(slideType, DocType::WebPPT), docType);
 }
 
 void tst_SlideAdapter::requestSync_data()

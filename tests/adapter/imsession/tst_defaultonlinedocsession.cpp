@@ -74,7 +74,7 @@ void tst_DefaultOnlineDocSession::callEveryCommand(const QString &docId,
     docs.updateAVDocControl(docId, 1, 2500, "", 1.5f);
     docs.requestAVDocProgress(docId, text, "t1");
     docs.feedbackAVDocProgress(docId, 2500, text, "s1");
-    docs.openDoc(docId, DocType::Slides, text, text, {text}, "");
+    docs.openDoc(docId, DocType::PPT, text, text, {text}, "");
     docs.removeDoc(docId, "");
     docs.gotoDocPage(docId, 3, 1, "");
     docs.docPageScroll(docId, 3, 0.25, "");
@@ -242,12 +242,12 @@ void tst_DefaultOnlineDocSession::guards()
 void tst_DefaultOnlineDocSession::heldOpensGoOutWhenTheClassStarts()
 {
     DefaultOnlineDocSession &docs = *m_docs;
-    docs.openDoc("d1", DocType::Slides, "u/d1", "One", {}, "");
-    docs.openDoc("d2", DocType::WebPage, "u/d2", "Two", {"b/1", "b/2"}, "");
+    docs.openDoc("d1", DocType::PPT, "u/d1", "One", {}, "");
+    docs.openDoc("d2", DocType::WebPPT, "u/d2", "Two", {"b/1", "b/2"}, "");
     docs.openDoc("m2", DocType::Video, "u/m2", "Film", {}, "");
     docs.openDoc("m1", DocType::Audio, "u/m1", "Song", {}, "");
     docs.openDoc("m1", DocType::Audio, "u/m1b", "Song again", {}, "");
-    docs.openDoc("d3", DocType::Slides, "u/d3", "For one", {}, "s1");
+    docs.openDoc("d3", DocType::PPT, "u/d3", "For one", {}, "s1");
     docs.gotoDocPage("d2", 1, 0, "");
     QVERIFY(m_bed->messages().isEmpty());
 
@@ -297,8 +297,8 @@ void tst_DefaultOnlineDocSession::removeForgetsAHeldOpen()
     QFETCH(QString, docId);
     QFETCH(QString, target);
     DefaultOnlineDocSession &docs = *m_docs;
-    docs.openDoc("d1", DocType::Slides, "", "", {}, "");
-    docs.openDoc("d2", DocType::Slides, "", "", {}, "");
+    docs.openDoc("d1", DocType::PPT, "", "", {}, "");
+    docs.openDoc("d2", DocType::PPT, "", "", {}, "");
     docs.openDoc("m2", DocType::Video, "", "", {}, "");
     docs.openDoc("m1", DocType::Audio, "", "", {}, "");
     docs.removeDoc(docId, target);
@@ -315,7 +315,7 @@ void tst_DefaultOnlineDocSession::removeForgetsAHeldOpen()
 
 void tst_DefaultOnlineDocSession::resetForgetsHeldOpens()
 {
-    m_docs->openDoc("d1", DocType::Slides, "", "", {}, "");
+    m_docs->openDoc("d1", DocType::PPT, "", "", {}, "");
     m_docs->openDoc("m1", DocType::Audio, "", "", {}, "");
     m_docs->reset();
     m_docs->enableSend();
@@ -329,7 +329,7 @@ void tst_DefaultOnlineDocSession::droppedCommandsUseUpNumbers()
     m_docs->gotoDocPage("d1", 1, 0, "");
     m_docs->docPageScroll("d1", 1, 0.5, "");
     m_docs->activateDoc("d1", "");
-    m_docs->openDoc("d1", DocType::Slides, "", "", {}, "s1");
+    m_docs->openDoc("d1", DocType::PPT, "", "", {}, "s1");
     m_docs->removeDoc("d1", "s1");
     m_docs->updateDocGeometry("d1", false, false, QRect(), 0, "");
     m_docs->syncNoteState("d1", "u1", "teacher", 0, 1, "");
@@ -487,7 +487,7 @@ void tst_DefaultOnlineDocSession::initializeMakesTheInstance()
 
     // Without an in-class session nothing is sent, and nothing breaks.
     ImSession::imSession = nullptr;
-    OnlineDocSession::instance()->openDoc("d1", DocType::Slides, "", "", {}, "");
+    OnlineDocSession::instance()->openDoc("d1", DocType::PPT, "", "", {}, "");
     OnlineDocSession::instance()->syncNoteState("d1", "u1", "teacher", 0, 1, "");
     OnlineDocSession::instance()->enableSend();
     QVERIFY(m_bed->messages().isEmpty());

@@ -218,7 +218,7 @@ void tst_StudentClassBoardDocuments::opensTheKindsAStudentCanShow()
     SlideAdapter *adapter = m_board->m_slideAdapters.value("d1").data();
     QCOMPARE(m_board->m_currentDocAdapter == adapter && adapter, becomesCurrent);
     if (adapter) {
-        QCOMPARE(adapter->getTypeId(), type == 13 ? int(DocType::WebPage) : type);
+        QCOMPARE(adapter->getTypeId(), type == 13 ? int(DocType::WebPPT) : type);
         QCOMPARE(adapter->mediaName(), QStringLiteral("name of d1"));
     }
     const auto syncs = sentCommands("requestDocSync");

@@ -523,7 +523,7 @@ void tst_TeacherClassBoardBlackboard::otherDocumentsPrintTheirFrameGrab()
     QVERIFY(picture.save(photo));
     DocItem *doc = openDeck(photo, QStringLiteral("photo.png"));
     QVERIFY(doc);
-    QCOMPARE(doc->getType(), DocType::LocalImage);
+    QCOMPARE(doc->getType(), DocType::Image);
     drawOn(doc, 1);
     saveAll();
     QTRY_COMPARE_WITH_TIMEOUT(savedPdfs().size(), 1, kWaitMs);
@@ -691,7 +691,7 @@ void tst_TeacherClassBoardBlackboard::whiteboardSaveAllSavesOnePicture()
 {
     m_board->newWhiteBoard();
     const DocItem *doc = m_board->m_DocManager->getCurrentDocContainer()->doc();
-    QCOMPARE(doc->getType(), DocType::BlankBoard);
+    QCOMPARE(doc->getType(), DocType::WhiteBoard);
     m_chosenFile = m_target->filePath(QStringLiteral("board"));
     QSignalSpy saved(NotificationCenter::instance(), &NotificationCenter::signal_saveBlackboardend);
     saveAll();

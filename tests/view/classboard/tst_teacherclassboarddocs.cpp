@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void audioAndVideoWaitForTheSlide_data();
     void audioAndVideoWaitForTheSlide();
     void webImageGoesIntoTheWhiteboard();
+    void documentsOpenInTheSlideFrame_data();
+    void documentsOpenInTheSlideFrame();
     void newWhiteBoardWhileTheStreamFillsTheVideo();
     void tabsShowAndCloseDocuments();
     void closingIsolatedDocumentsKeepsThemOpen();
@@ -275,7 +278,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     DocItem *item = open(path, QStringLiteral(R"(Les"son)"));
     QVERIFY(item);
     const QString id = item->getDocID();
-    QCOMPARE(item->getType(), DocType::WebPage);
+    QCOMPARE(item->getType(), DocType::WebPPT);
 
     // The mouse on the document, a page turn and a scroll by the teacher,
     // then the tab closed.
@@ -409,6 +412,82 @@ void tst_TeacherClassBoardDocs::webImageGoesIntoTheWhiteboard()
     QCOMPARE(inserted.constFirst().constFirst().toString(), picture);
     QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
     QVERIFY(sentCmdNames().isEmpty());
+}
+
+void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("adapter");
+
+    QTest::newRow("picture") << "photo.png"
+                             << ""
+                             << "ImageDocItem"
+                             << "ImageAdapter";
+    QTest::newRow("pdf courseware") << ""
+                                    << "https://cdn.example/notes/unit.pdf"
+                                    << "WebPPTDocItem"
+                                    << "CefWebPPTAdapterAsync";
+    QTest::newRow("web courseware") << "" << kCourse << "WebPPTDocItem"
+                                    << "CefWebPPTAdapterAsync";
+    QTest::newRow("whiteboard") << ""
+                                << "2.blank"
+                                << "WhiteBoardDocItem"
+                                << "WhiteBoardAdapter";
+    // Neither opens: nothing stays behind and the students hear nothing.
+    QTest::newRow("not a picture") << "notes.png"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("presentation") << "slides.pptx"
+                                  << ""
+                                  << ""
+                                  << "";
+}
+
+void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, url);
+    QFETCH(QString, item);
+    QFETCH(QString, adapter);
+    QTemporaryDir dir;
+    if (!file.isEmpty()) {
+        url = dir.filePath(file);
+        if (file == QLatin1String("photo.png")) {
+            QImage photo(64, 32, QImage::Format_RGB32);
+            photo.fill(Qt::darkGreen);
+            QVERIFY(photo.save(url));
+        } else {
+            QFile text(url);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not what the name says\n");
+        }
+    }
+    makeBoard();
+    m_board->m_slideFrame->resize(640, 320);
+    m_room->im.messages.clear();
+
+    DocItem *doc = open(url);
+    if (item.isEmpty()) {
+        QVERIFY(!doc);
+        QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
+        QVERIFY(sentCmdNames().isEmpty());
+        return;
+    }
+    QVERIFY(doc);
+    QCOMPARE(QString::fromLatin1(doc->metaObject()->className()), item);
+    SlideAdapter *shown = doc->getSlideAdapter();
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), adapter);
+    QCOMPARE(m_board->m_slideAdapter.data(), shown);
+    QVERIFY(shown->getView());
+    QCOMPARE(shown->getView()->parentWidget(), m_board->m_slideFrame);
+    QVERIFY(shown->getView()->isVisibleTo(m_board->m_slideFrame));
+    QCOMPARE(shown->getView()->geometry(), m_board->m_slideFrame->rect());
+    QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
+    if (auto *label = qobject_cast<QLabel *>(shown->getView()))
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(640, 320));
 }
 
 void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
@@ -624,7 +703,7 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly()
         const QJsonObject turn = QJsonDocument::fromJson(sentCommands().first().toUtf8()).object();
         QCOMPARE(turn.value("docID").toString(), item->getDocID());
         // A web page is numbered from 1.
-        QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPage ? 1 : 0);
+        QCOMPARE(turn.value("pageIndex").toInt(), item->getType() == DocType::WebPPT ? 1 : 0);
     }
 }
 
@@ -893,7 +972,7 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
     // Its page bar waits for the end of the restore.
     const QPointer<PagesControlBar> bar = course->controlBar();
     QVERIFY(bar && !bar->isEnabled());
-    QCOMPARE(course->doc()->getBackupUrls(),
+    QCOMPARE(course->doc()->getBackupList(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
     QCOMPARE(m_board->m_tabBar->count(), 2);
@@ -951,7 +1030,7 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     QVERIFY(current);
     QCOMPARE(current->doc()->getFilePath(), kCourse);
     QCOMPARE(current->doc()->getDocName(), QStringLiteral("Deck"));
-    QCOMPARE(current->doc()->getBackupUrls(), QStringList{"https://a.example/deck.html"});
+    QCOMPARE(current->doc()->getBackupList(), QStringList{"https://a.example/deck.html"});
     const QJsonObject reopened
             = QJsonDocument::fromJson(sentCommands().constLast().toUtf8()).object();
     QCOMPARE(reopened.value("cmd").toString(), QStringLiteral("openDoc"));
