@@ -784,18 +784,27 @@ void FloatExploreFrame::slot_largeClassSignInViewVisible(bool visible)
     m_signInPending = false;
 }
 
-bool FloatExploreFrame::closedOpenMenu()
+bool FloatExploreFrame::menuClickOpens(const QString &buttonName)
 {
+    hideTools();
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
     // The open menu closed itself as the click took the activation, or
     // hideTools() just hid it: the click only ends the menu.
-    if (!m_menuOpen)
+    if (m_menuOpen) {
+        m_menuOpen = false;
         return false;
-    m_menuOpen = false;
+    }
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn create";
+    setControlButtonChecked(buttonName, true);
     return true;
 }
 
-void FloatExploreFrame::showMenu(BasePopupView *menu, const QString &anchorName, int dy)
+void FloatExploreFrame::showMenu(BasePopupView *menu,
+                                 const QString &anchorName,
+                                 int dy,
+                                 void (FloatExploreFrame::*closed)())
 {
+    connect(menu, &BasePopupView::signal_popClose, this, closed, Qt::QueuedConnection);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setup();
     menu->showPopUp(findChild<QWidget *>(anchorName), ePopUpLeft, kMenuOffsetX, dy);
@@ -809,24 +818,18 @@ void FloatExploreFrame::showMenu(BasePopupView *menu, const QString &anchorName,
 void FloatExploreFrame::slot_onClickUserToolCaseBtn(bool checked)
 {
     Q_UNUSED(checked)
-    hideTools();
-    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
-    if (closedOpenMenu())
+    if (!menuClickOpens(QStringLiteral("userMarButton")))
         return;
-    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn create";
-    setControlButtonChecked(QStringLiteral("userMarButton"), true);
     auto *menu = new UserToolCasePopup(mainWindow());
     m_userToolCasePop = menu;
-    connect(menu,
-            &BasePopupView::signal_popClose,
-            this,
-            &FloatExploreFrame::slot_onHideUserToolCaseBtn,
-            Qt::QueuedConnection);
     menu->setInitWidth(kUserMenuWidth);
     // As high as the rows the menu holds.
     menu->setInitHeigh(kUserMenuSpacing
                        + kUserMenuRowHeight * int(UserToolCasePopup::rowNames().size()));
-    showMenu(menu, QStringLiteral("userMarButton"), 2);
+    showMenu(menu,
+             QStringLiteral("userMarButton"),
+             2,
+             &FloatExploreFrame::slot_onHideUserToolCaseBtn);
 }
 
 void FloatExploreFrame::slot_onHideUserToolCaseBtn()
@@ -838,19 +841,10 @@ void FloatExploreFrame::slot_onHideUserToolCaseBtn()
 void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
 {
     Q_UNUSED(checked)
-    hideTools();
-    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
-    if (closedOpenMenu())
+    if (!menuClickOpens(QStringLiteral("toolcase")))
         return;
-    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn create";
-    setControlButtonChecked(QStringLiteral("toolcase"), true);
     auto *menu = new ToolCasePopUp(mainWindow());
     m_toolCasePop = menu;
-    connect(menu,
-            &BasePopupView::signal_popClose,
-            this,
-            &FloatExploreFrame::slot_onHideToolCaseBtn,
-            Qt::QueuedConnection);
     const int mode = appMode();
     int dy = (mode == AppMode1vsN || mode == AppModeSmallClass) ? -34 : 2;
     // The large class's teacher has the local-media row too.
@@ -858,7 +852,7 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
         && mode == AppModeLargeClass
         && context()->getParameter(QStringLiteral("backupMixStream")) != QLatin1String("true"))
         dy -= 17;
-    showMenu(menu, QStringLiteral("toolcase"), dy);
+    showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
 }
 
 void FloatExploreFrame::slot_onHideToolCaseBtn()

@@ -204,10 +204,15 @@ private:
     void refuseWhileStreamOpened(const QString &buttonName);
     // The menus and the save board; the reward pop-up stays.
     void hideMenus();
-    // Clears the shared open flag when it is set; true when it was.
-    bool closedOpenMenu();
-    // The pop-up closes into its own deletion; the bar is told, queued.
-    void showMenu(BasePopupView *menu, const QString &anchorName, int dy);
+    // A menu button's click hides the pop-ups; false when it only ends the
+    // open menu, otherwise it checks the button.
+    bool menuClickOpens(const QString &buttonName);
+    // Shows the menu left of its button; the menu closes into its own
+    // deletion and tells the bar through closed, queued.
+    void showMenu(BasePopupView *menu,
+                  const QString &anchorName,
+                  int dy,
+                  void (FloatExploreFrame::*closed)());
 
     bool m_setupDone = false;
     QFrame *m_sideArea = nullptr;
