@@ -175,8 +175,6 @@ void tst_RewardPopViewRight::amountClickRewardsTheJoinedAndCloses()
 void tst_RewardPopViewRight::secondAwardWithinASecondIsRefused()
 {
     m_popUp->AwardClass(2);
-    QTRY_COMPARE_WITH_TIMEOUT(awards().size(), 1, kWaitMs);
-
     // Closed and shown again in between: the cooldown is the pop-up's own.
     m_popUp->hide();
     m_popUp->show();
@@ -184,6 +182,7 @@ void tst_RewardPopViewRight::secondAwardWithinASecondIsRefused()
     QVERIFY(!m_popUp->isVisible());
     QVERIFY(ToastTipManager::instance()->isToastHasDisplay("classreward_too_frequency"));
 
+    QTRY_COMPARE_WITH_TIMEOUT(awards().size(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_popUp->isCoolingDown(), kWaitMs);
     QCOMPARE(awards().size(), 1);
     m_popUp->AwardClass(2);
