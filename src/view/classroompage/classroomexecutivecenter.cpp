@@ -4,6 +4,7 @@
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -109,10 +110,9 @@ void ClassRoomExecutiveCenter::rewardAll(QWidget *anchor, int placement)
         m_rewardPopView->setupView();
     }
     const QRect anchorArea(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    QPoint position = rewardPopUpPosition(anchorArea, m_rewardPopView->size(), placement);
-    if (QWidget *parent = m_rewardPopView->parentWidget())
-        position = parent->mapFromGlobal(position);
-    m_rewardPopView->move(position);
+    // The pop-up is a window of its own: placed in screen coordinates.
+    UiHelper::moveToGlobal(m_rewardPopView,
+                           rewardPopUpPosition(anchorArea, m_rewardPopView->size(), placement));
     m_rewardPopView->show();
 }
 

@@ -9,9 +9,13 @@
 #include "notificationcenter.h"
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
+#include "view/exploreframe/rewardpopviewright.h"
+#include "view/exploreframe/toolcasepopup.h"
+#include "view/exploreframe/usertoolcasepopup.h"
 #include "view/mainwindow.h"
 #include "view/popup/saveblackboradpopview.h"
 #include "view/previewcontainer/smallclasschangelayoutbtn.h"
@@ -32,6 +36,15 @@ const int kButtonWidth = 40;
 const int kButtonHeight = 32;
 // The slide animation's tick.
 const int kSweepIntervalMs = 15;
+// The user-management menu: its width, one row's height and the spacing
+// above and below the rows.
+const int kUserMenuWidth = 120;
+const int kUserMenuRowHeight = 34;
+const int kUserMenuSpacing = 8;
+// The menus stand left of their buttons, shifted left by this.
+const int kMenuOffsetX = -12;
+// The reward pop-up's top above its anchor's.
+const int kRewardPopRaise = 14;
 
 QString tipText(const QString &key)
 {
@@ -536,10 +549,21 @@ void FloatExploreFrame::reset()
     m_keepOpen = false;
 }
 
-void FloatExploreFrame::hideTools()
+void FloatExploreFrame::hideMenus()
 {
+    if (m_toolCasePop)
+        m_toolCasePop->hide();
+    if (m_userToolCasePop)
+        m_userToolCasePop->hide();
     if (m_saveBoardPop)
         m_saveBoardPop->show(false, nullptr);
+}
+
+void FloatExploreFrame::hideTools()
+{
+    hideMenus();
+    if (m_rewardPop)
+        m_rewardPop->hide();
 }
 
 void FloatExploreFrame::shrinkFrame()
@@ -760,12 +784,128 @@ void FloatExploreFrame::slot_largeClassSignInViewVisible(bool visible)
     m_signInPending = false;
 }
 
+bool FloatExploreFrame::menuClickOpens(const QString &buttonName)
+{
+    hideTools();
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
+    // The open menu closed itself as the click took the activation, or
+    // hideTools() just hid it: the click only ends the menu.
+    if (m_menuOpen) {
+        m_menuOpen = false;
+        return false;
+    }
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn create";
+    setControlButtonChecked(buttonName, true);
+    return true;
+}
+
+void FloatExploreFrame::showMenu(BasePopupView *menu,
+                                 const QString &anchorName,
+                                 int dy,
+                                 void (FloatExploreFrame::*closed)())
+{
+    connect(menu, &BasePopupView::signal_popClose, this, closed, Qt::QueuedConnection);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setup();
+    menu->showPopUp(findChild<QWidget *>(anchorName), ePopUpLeft, kMenuOffsetX, dy);
+    // Without its anchor the menu never shows; the flag is set all the same,
+    // so the next click only clears it.
+    if (menu->isHidden())
+        menu->deleteLater();
+    m_menuOpen = true;
+}
+
+void FloatExploreFrame::slot_onClickUserToolCaseBtn(bool checked)
+{
+    Q_UNUSED(checked)
+    if (!menuClickOpens(QStringLiteral("userMarButton")))
+        return;
+    auto *menu = new UserToolCasePopup(mainWindow());
+    m_userToolCasePop = menu;
+    menu->setInitWidth(kUserMenuWidth);
+    // As high as the rows the menu holds.
+    menu->setInitHeigh(kUserMenuSpacing
+                       + kUserMenuRowHeight * int(UserToolCasePopup::rowNames().size()));
+    showMenu(menu,
+             QStringLiteral("userMarButton"),
+             2,
+             &FloatExploreFrame::slot_onHideUserToolCaseBtn);
+}
+
+void FloatExploreFrame::slot_onHideUserToolCaseBtn()
+{
+    // The click that closed this menu may have checked the tool case.
+    slot_onHideToolCaseBtn();
+}
+
 void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
 {
     Q_UNUSED(checked)
-    hideTools();
-    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onClickToolCaseBtn";
-    slot_onHideToolCaseBtn();
+    if (!menuClickOpens(QStringLiteral("toolcase")))
+        return;
+    auto *menu = new ToolCasePopUp(mainWindow());
+    m_toolCasePop = menu;
+    const int mode = appMode();
+    int dy = (mode == AppMode1vsN || mode == AppModeSmallClass) ? -34 : 2;
+    // The large class's teacher has the local-media row too.
+    if (listedButtons().contains(QLatin1String("openLocalMedia")) && currentUserIsTeacher()
+        && mode == AppModeLargeClass
+        && context()->getParameter(QStringLiteral("backupMixStream")) != QLatin1String("true"))
+        dy -= 17;
+    showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
+}
+
+void FloatExploreFrame::slot_onHideToolCaseBtn()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::slot_onHideToolCaseBtn";
+    setControlButtonChecked(QStringLiteral("toolcase"), false);
+    m_menuOpen = false;
+}
+
+void FloatExploreFrame::toggleAwardPartialUser()
+{
+    qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleAwardPartialUser.";
+    hideMenus();
+    if (m_rewardPop) {
+        m_rewardPop->hide();
+        if (m_rewardPop->wndStatus()) {
+            m_rewardPop->closeWnd();
+            return;
+        }
+    } else {
+        m_rewardPop = new RewardPopViewRight(mainWindow());
+        m_rewardPop->setupView();
+        connect(m_rewardPop,
+                &RewardPopViewRight::signal_closed,
+                this,
+                &FloatExploreFrame::onRewardPopClosed);
+    }
+    const bool largeGroup = appMode() == AppModeSmallClass
+                            && context()->smallClassMode == QLatin1String("largeGroupClass");
+    const QString anchorName
+            = largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton");
+    if (const auto *anchor = findChild<QToolButton *>(anchorName)) {
+        // The pop-up's right edge meets the control bar's left edge.
+        const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
+        const int x = anchorTopLeft.x() - (m_rewardPop->width() - 1)
+                      - Constants::floatExploerFrameCtrlBarWidth / 2 + anchor->width() / 2;
+        UiHelper::moveToGlobal(m_rewardPop, QPoint(x, anchorTopLeft.y() - kRewardPopRaise));
+        // The pop-up takes the activation from the bar.
+        m_keepOpen = true;
+        m_rewardPop->show();
+    }
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("58"),
+                           QStringLiteral("reward_all"),
+                           {},
+                           QStringLiteral("click_reward_all"),
+                           0);
+}
+
+void FloatExploreFrame::closeUnusedWnd()
+{
+    if (m_rewardPop)
+        m_rewardPop->closeWnd();
 }
 
 void FloatExploreFrame::onChangeLayoutClicked()

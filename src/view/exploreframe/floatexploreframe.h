@@ -8,13 +8,17 @@
 #include <QStringList>
 
 class CefChatWebView;
+class BasePopupView;
 class ClassEntry;
 class QLabel;
 class QLayout;
 class QTimer;
 class QToolButton;
+class RewardPopViewRight;
 class SaveBlackboradPopView;
 class SmallclassChangeLayoutBtn;
+class ToolCasePopUp;
+class UserToolCasePopup;
 
 /*
  * The class room's tool bar: a floating column of tool buttons the class room
@@ -29,9 +33,8 @@ class SmallclassChangeLayoutBtn;
  * hidden side area beside it, and the connections to the signal hub that
  * show and hide the buttons by class status and carry the pop-ups' requests.
  *
- * The windows the bar opens (chat, cloud box, student rank) and the tool-case,
- * user-management and reward menus come with their own classes; until then
- * their slots do nothing.
+ * The windows the bar opens (chat, cloud box, student rank) come with their
+ * own classes; until then their slots only close the bar's pop-ups.
  */
 class FloatExploreFrame : public FrameBase
 {
@@ -128,23 +131,23 @@ public Q_SLOTS:
     void slot_saveSingleBlackBoard();
     void onOpenLocalMedia();
     void onRewardPopClosed() { m_keepOpen = false; }
-    // The reward-all menu; not built yet.
-    void toggleAwardPartialUser() {}
-    void closeUnusedWnd() {}
+    // Opens the reward-all pop-up beside the user-management button, or
+    // closes it when it is shown.
+    void toggleAwardPartialUser();
+    void closeUnusedWnd();
     // The cloud-box page opens a file dialog, which takes the activation.
     void beforeUploadFileSelecting() { m_keepOpen = true; }
     void slot_unmuteActor(QString &actorId);
-    // The tool-case and user-management menus are not built yet: a click
-    // closes the other pop-ups and opens nothing, so the tool case stays
-    // unchecked.
+    // The tool-case and user-management menus share one open flag: a click
+    // on either button while one is open only closes it.
     void slot_onClickToolCaseBtn(bool checked);
-    void slot_onHideToolCaseBtn() { setControlButtonChecked(QStringLiteral("toolcase"), false); }
-    void slot_onClickUserToolCaseBtn(bool checked) { slot_onClickToolCaseBtn(checked); }
-    void slot_onHideUserToolCaseBtn() { slot_onHideToolCaseBtn(); }
+    void slot_onHideToolCaseBtn();
+    void slot_onClickUserToolCaseBtn(bool checked);
+    void slot_onHideUserToolCaseBtn();
     void onChangeLayoutClicked();
     void slot_ChatBtnClicked() { onChat(); }
     void slot_largeClassSignInViewVisible(bool visible);
-    // Screen share: closes the windows of the bar's tools that are open.
+    // Hides the tool-case, user-management, save-board and reward pop-ups.
     void hideTools();
 
 Q_SIGNALS:
@@ -199,6 +202,17 @@ private:
     // The same-city main stream is in the core video: the tool refuses, and
     // its button comes back unchecked.
     void refuseWhileStreamOpened(const QString &buttonName);
+    // The menus and the save board; the reward pop-up stays.
+    void hideMenus();
+    // A menu button's click hides the pop-ups; false when it only ends the
+    // open menu, otherwise it checks the button.
+    bool menuClickOpens(const QString &buttonName);
+    // Shows the menu left of its button; the menu closes into its own
+    // deletion and tells the bar through closed, queued.
+    void showMenu(BasePopupView *menu,
+                  const QString &anchorName,
+                  int dy,
+                  void (FloatExploreFrame::*closed)());
 
     bool m_setupDone = false;
     QFrame *m_sideArea = nullptr;
@@ -211,6 +225,11 @@ private:
     // activation: the next deactivation keeps the bar open.
     bool m_keepOpen = false;
     QPointer<SaveBlackboradPopView> m_saveBoardPop;
+    QPointer<ToolCasePopUp> m_toolCasePop;
+    QPointer<UserToolCasePopup> m_userToolCasePop;
+    // Shared by the tool-case and user-management menus.
+    bool m_menuOpen = false;
+    QPointer<RewardPopViewRight> m_rewardPop;
     bool m_signInPending = false;
     SmallclassChangeLayoutBtn *m_changeLayoutBtn = nullptr;
 };

@@ -187,8 +187,8 @@ void tst_ClassRoomExecutiveCenter::muteAllDuringShare()
 
     const bool refused = mutedBefore == mutedAfter;
     QCOMPARE(answerer.texts(),
-             refused ? QStringList{"Screen sharing with computer sound, the students' "
-                                   "microphones cannot be turned on."}
+             refused ? QStringList{"Screen sharing,  when you need to turn on the computer voice, "
+                                   "student microphone can not be turned on."}
                      : QStringList{});
     QCOMPARE(teacher()->isAllAudioMuted(), mutedAfter);
     QCOMPARE(ends.count(), 1);
@@ -259,8 +259,10 @@ void tst_ClassRoomExecutiveCenter::rewardAllShowsThePopUpOnlyInClass()
     QVERIFY(popUp);
     QCOMPARE(popUp->parentWidget(), m_mainWindow.get());
     QVERIFY(popUp->isVisibleTo(m_mainWindow.get()));
+    // A window of its own, placed on the screen beside the anchor.
+    QVERIFY(popUp->isWindow());
     const QPoint expected = ClassRoomExecutiveCenter::rewardPopUpPosition(
-            QRect(300, 200, 40, 40), popUp->size(), 4);
+            QRect(anchor.mapToGlobal(QPoint(0, 0)), anchor.size()), popUp->size(), 4);
     QCOMPARE(popUp->pos(), expected);
 
     // A destroyed pop-up is built again on the next reward-all.

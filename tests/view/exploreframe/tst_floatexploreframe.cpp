@@ -1,17 +1,27 @@
 #include "../classboard/classboardfixture.h"
 #include "loopbackcontext.h"
+#include "reportrecorder.h"
 #include "testenvironment.h"
 #include "uisupport.h"
 
 #include "clientcontext.h"
+#include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
+#include "model/usermanager.h"
+#include "model/userstate.h"
 #include "notificationcenter.h"
+#include "view/common/uisettings.h"
 #include "view/exploreframe/floatexploreframe.h"
+#include "view/exploreframe/rewardpopviewright.h"
+#include "view/exploreframe/toolcasepopup.h"
+#include "view/exploreframe/usertoolcasepopup.h"
+#include "view/mainwindow.h"
 #include "view/popup/saveblackboradpopview.h"
 
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -24,7 +34,8 @@ namespace {
 // The button words each class mode lists.
 const char kProfile[]
         = R"({"1vs1":{"ui":{"controlBar":{"buttons":["saveblackboard","message"]}}},)"
-          R"("largeClass":{"ui":{"controlBar":{"buttons":["saveblackboard","message"]}}},)"
+          R"("largeClass":{"ui":{"controlBar":{"buttons":["saveblackboard","message",)"
+          R"("openLocalMedia"]}}},)"
           R"("1vsN":{"ui":{"controlBar":{"buttons":["rewardAll"]}}},)"
           R"("smallClass":{"ui":{"controlBar":{"buttons":["muteAllAudio","authorizeAll","cloudbox",)"
           R"("studentRank","shareScreen","saveblackboard","message"]}}}})";
@@ -69,6 +80,27 @@ class DerivedToolButton : public QToolButton
     Q_OBJECT
 };
 
+// The shown top-level widget of that class; null without one.
+template<class Widget>
+Widget *shownTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *found = qobject_cast<Widget *>(widget);
+        if (found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+void addStudents(int joined)
+{
+    for (int i = 0; i < joined; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        UserManager::soleInstance->addUser(id, id, QStringLiteral("student"), {}, {});
+        UserManager::soleInstance->getUserState(id)->setJoined(true);
+    }
+}
+
 } // namespace
 
 /*
@@ -82,6 +114,7 @@ class tst_FloatExploreFrame : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -101,6 +134,20 @@ private Q_SLOTS:
     void rollCallOncePerView();
     void shareScreenHidesTheTools();
     void studentSavesTheBoardAtOnce();
+    void muteAllDuringShare_data();
+    void muteAllDuringShare();
+    void authorizeAllLimit_data();
+    void authorizeAllLimit();
+    void menusShareOneOpenFlag();
+    void userMenuFitsItsRows_data();
+    void userMenuFitsItsRows();
+    void toolCaseOffset_data();
+    void toolCaseOffset();
+    void rewardPopUpToggles();
+    void mainStreamBlocksSaveAndShare_data();
+    void mainStreamBlocksSaveAndShare();
+    void saveBoardByRole_data();
+    void saveBoardByRole();
 
 private:
     FloatExploreFrame *makeBar(const QString &role, int appMode, int status);
@@ -108,6 +155,8 @@ private:
     LoopbackContext m_loopback;
     ClientContext *m_context = nullptr;
     std::unique_ptr<QWidget> m_window;
+    // The tips and the bar's pop-ups show over it.
+    std::unique_ptr<MainWindow> m_mainWindow;
 };
 
 void tst_FloatExploreFrame::initTestCase()
@@ -115,6 +164,8 @@ void tst_FloatExploreFrame::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("profile.ini"), kProfile);
     QVERIFY(m_loopback.listen());
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->resize(1024, 768);
 }
 
 void tst_FloatExploreFrame::init()
@@ -124,9 +175,20 @@ void tst_FloatExploreFrame::init()
     getSerializationCenter()->recoverDocDone(true, false);
 }
 
+void tst_FloatExploreFrame::cleanupTestCase()
+{
+    m_mainWindow.reset();
+}
+
 void tst_FloatExploreFrame::cleanup()
 {
     m_window.reset();
+    // The pop-ups of the bar are windows of their own.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<BasePopupView *>(widget) || qobject_cast<RewardPopViewRight *>(widget)
+            || qobject_cast<SaveBlackboradPopView *>(widget))
+            delete widget;
+    }
 }
 
 FloatExploreFrame *tst_FloatExploreFrame::makeBar(const QString &role, int appMode, int status)
@@ -473,6 +535,303 @@ void tst_FloatExploreFrame::studentSavesTheBoardAtOnce()
                     &NotificationCenter::signal_saveSingleBlackBoard);
     bar->findChild<QToolButton *>(QStringLiteral("saveblackboard"))->click();
     QCOMPARE(save.count(), 1);
+}
+
+void tst_FloatExploreFrame::muteAllDuringShare_data()
+{
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<bool>("newScreenshare");
+    QTest::addColumn<bool>("mutedBefore");
+    QTest::addColumn<bool>("mutedAfter");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("unmute with computer sound: refused")
+            << "button" << false << true << true << true;
+    QTest::newRow("the hub's unmute of all: refused") << "all" << false << true << true << true;
+    QTest::newRow("new screen share: toggles") << "button" << true << true << false << false;
+    QTest::newRow("muting is never refused") << "button" << false << false << true << false;
+    QTest::newRow("one actor is not the bar's") << "s1" << false << false << false << false;
+}
+
+void tst_FloatExploreFrame::muteAllDuringShare()
+{
+    QFETCH(QString, via);
+    QFETCH(bool, newScreenshare);
+    QFETCH(bool, mutedBefore);
+    QFETCH(bool, mutedAfter);
+    QFETCH(bool, refused);
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), AppModeSmallClass, 2);
+    m_context->newScreenshareFlag = newScreenshare;
+    auto *teacher = qobject_cast<TeacherClassController *>(m_context->classController);
+    teacher->setAllAudioMuted(mutedBefore);
+    teacher->setScreenSharing(true);
+    teacher->setShareComputerSound(true);
+    DialogAnswerer answerer;
+    auto *button = bar->findChild<QToolButton *>(QStringLiteral("muteAllAudioButton"));
+
+    if (via == QLatin1String("button")) {
+        button->click();
+    } else {
+        QString actor = via;
+        Q_EMIT NotificationCenter::instance()->signal_unmuteActor(actor);
+    }
+
+    QCOMPARE(teacher->isAllAudioMuted(), mutedAfter);
+    QCOMPARE(answerer.texts(),
+             refused ? QStringList{"Screen sharing,  when you need to turn on the computer "
+                                   "voice, student microphone can not be turned on."}
+                     : QStringList{});
+    // A toggle restyles the button, which shows the state from then on.
+    const bool toggled = mutedBefore != mutedAfter;
+    QCOMPARE(button->isCheckable(), !toggled);
+    if (toggled)
+        QCOMPARE(button->toolTip(),
+                 UISettings::soleInstance()->getString(mutedAfter ? "unmuteAllAudio"
+                                                                  : "muteAllAudio"));
+}
+
+void tst_FloatExploreFrame::authorizeAllLimit_data()
+{
+    QTest::addColumn<QString>("maxAuthNumber");
+    QTest::addColumn<int>("joined");
+    QTest::addColumn<bool>("authorizedBefore");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("authorizedAfter");
+    QTest::addColumn<QString>("limit");
+
+    QTest::newRow("nine joined, eight by default") << "" << 9 << false << "grant" << false << "8";
+    QTest::newRow("an unusable setting is eight")
+            << "many" << 9 << false << "grant" << false << "8";
+    QTest::newRow("eight joined") << "" << 8 << false << "grant" << true << "";
+    QTest::newRow("the class's own limit") << "10" << 9 << false << "grant" << true << "";
+    QTest::newRow("withdrawing is never limited") << "" << 9 << true << "withdraw" << false << "";
+    QTest::newRow("revoking is never limited") << "" << 9 << true << "revoke" << false << "";
+}
+
+void tst_FloatExploreFrame::authorizeAllLimit()
+{
+    QFETCH(QString, maxAuthNumber);
+    QFETCH(int, joined);
+    QFETCH(bool, authorizedBefore);
+    QFETCH(QString, action);
+    QFETCH(bool, authorizedAfter);
+    QFETCH(QString, limit);
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), AppModeSmallClass, 2);
+    m_context->setParameter(QStringLiteral("maxAuthNumber"), maxAuthNumber);
+    addStudents(joined);
+    auto *teacher = qobject_cast<TeacherClassController *>(m_context->classController);
+    if (authorizedBefore)
+        teacher->authorizeAllUsers(true);
+    DialogAnswerer answerer;
+
+    if (action == QLatin1String("revoke"))
+        bar->onRevokeAuthorizeAllUsers();
+    else
+        Q_EMIT NotificationCenter::instance()->signal_authorizeAll(action
+                                                                   == QLatin1String("grant"));
+
+    QCOMPARE(teacher->isAllUsersAuthorized(), authorizedAfter);
+    QCOMPARE(answerer.texts(),
+             limit.isEmpty()
+                     ? QStringList{}
+                     : QStringList{
+                             UISettings::soleInstance()->getString("authMaxNumberTip").arg(limit)});
+}
+
+void tst_FloatExploreFrame::menusShareOneOpenFlag()
+{
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), AppModeSmallClass, 2);
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    auto *userButton = bar->findChild<QToolButton *>(QStringLiteral("userMarButton"));
+    auto *toolCase = bar->findChild<QToolButton *>(QStringLiteral("toolcase"));
+
+    userButton->click();
+    QPointer<UserToolCasePopup> userMenu = shownTopLevel<UserToolCasePopup>();
+    QVERIFY(userMenu);
+
+    // A tool-case click while the user menu is open only closes that menu;
+    // its queued close unchecks the tool case the click checked.
+    toolCase->click();
+    QVERIFY(!shownTopLevel<ToolCasePopUp>());
+    QTRY_VERIFY(!userMenu);
+    QVERIFY(!toolCase->isChecked());
+
+    toolCase->click();
+    QPointer<ToolCasePopUp> toolMenu = shownTopLevel<ToolCasePopUp>();
+    QVERIFY(toolMenu);
+    QVERIFY(toolCase->isChecked());
+    // Another tool closes the menu and the tool case comes back unchecked.
+    bar->findChild<QToolButton *>(QStringLiteral("saveblackboard"))->click();
+    QTRY_VERIFY(!toolMenu);
+    QVERIFY(!toolCase->isChecked());
+    toolCase->click();
+    QVERIFY(shownTopLevel<ToolCasePopUp>());
+}
+
+void tst_FloatExploreFrame::userMenuFitsItsRows_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("height");
+    // Authorise and withdraw for "authorizeAll", reward for "rewardAll".
+    QTest::newRow("authorise all listed") << int(AppModeSmallClass) << 2 << 8 + 2 * 34;
+    QTest::newRow("reward all listed") << int(AppMode1vsN) << 2 << 8 + 34;
+    QTest::newRow("no row before the class") << int(AppMode1vsN) << 1 << 8;
+}
+
+void tst_FloatExploreFrame::userMenuFitsItsRows()
+{
+    QFETCH(int, appMode);
+    QFETCH(int, status);
+    QFETCH(int, height);
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), appMode, status);
+    bar->slot_onClickUserToolCaseBtn(false);
+    auto *menu = shownTopLevel<UserToolCasePopup>();
+    QVERIFY(menu);
+    QCOMPARE(menu->size(), QSize(120, height));
+}
+
+void tst_FloatExploreFrame::toolCaseOffset_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<QString>("backupMixStream");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("one-to-N") << int(AppMode1vsN) << "" << -34;
+    QTest::newRow("small class") << int(AppModeSmallClass) << "" << -34;
+    QTest::newRow("one-to-one") << int(AppMode1vs1) << "" << 2;
+    QTest::newRow("large class with local media") << int(AppModeLargeClass) << "" << 2 - 17;
+    QTest::newRow("large class, backup mix stream") << int(AppModeLargeClass) << "true" << 2;
+}
+
+void tst_FloatExploreFrame::toolCaseOffset()
+{
+    QFETCH(int, appMode);
+    QFETCH(QString, backupMixStream);
+    QFETCH(int, dy);
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), appMode, 2);
+    m_context->setParameter(QStringLiteral("backupMixStream"), backupMixStream);
+    m_window->show();
+    bar->show();
+    auto *toolCase = bar->findChild<QToolButton *>(QStringLiteral("toolcase"));
+    toolCase->show();
+    bar->slot_onClickToolCaseBtn(true);
+    auto *menu = shownTopLevel<ToolCasePopUp>();
+    QVERIFY(menu);
+    // Left of the button, 12 pixels further, centred on it and then shifted.
+    const QPoint anchor = toolCase->mapToGlobal(QPoint(0, 0));
+    const QPoint menuAt = menu->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(menuAt.x(), anchor.x() - menu->width() - 12);
+    QCOMPARE(menuAt.y(), anchor.y() - (menu->height() - toolCase->height()) / 2 + dy);
+}
+
+void tst_FloatExploreFrame::rewardPopUpToggles()
+{
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), AppMode1vsN, 2);
+    m_window->show();
+    bar->show();
+    Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
+    auto *anchor = bar->findChild<QToolButton *>(QStringLiteral("userMarButton"));
+    ReportRecorder reports;
+    NotificationCenter *hub = NotificationCenter::instance();
+
+    Q_EMIT hub->signal_rewardAll();
+    QPointer<RewardPopViewRight> popUp = shownTopLevel<RewardPopViewRight>();
+    QVERIFY(popUp);
+    QVERIFY(popUp->wndStatus());
+    // Its right edge meets the control bar's left edge, 14 pixels higher
+    // than the button.
+    const QPoint anchorAt = anchor->mapToGlobal(QPoint(0, 0));
+    const QPoint popUpAt = popUp->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(popUpAt.x() + popUp->width() - 1,
+             anchorAt.x() - Constants::floatExploerFrameCtrlBarWidth / 2 + anchor->width() / 2);
+    QCOMPARE(popUpAt.y(), anchorAt.y() - 14);
+    QList<QVariantList> clicks;
+    for (const QVariantList &call : reports.arguments("ReportUserOptWithParas")) {
+        if (call.value(2).toString() == QLatin1String("reward_all"))
+            clicks << call;
+    }
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.first().mid(0, 3), (QVariantList{"common", "58", "reward_all"}));
+
+    // The next request closes the shown pop-up; the one after shows the same
+    // pop-up again.
+    QSignalSpy closed(popUp.data(), &RewardPopViewRight::signal_closed);
+    Q_EMIT hub->signal_rewardAll();
+    QVERIFY(!popUp->wndStatus());
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!popUp->isVisible());
+    Q_EMIT hub->signal_rewardAll();
+    QVERIFY(popUp->isVisible());
+    QCOMPARE(shownTopLevel<RewardPopViewRight>(), popUp.data());
+
+    bar->closeUnusedWnd();
+    QTRY_COMPARE(closed.count(), 2);
+}
+
+void tst_FloatExploreFrame::mainStreamBlocksSaveAndShare_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("viaNavList");
+    QTest::newRow("save board") << "saveblackboard" << false;
+    QTest::newRow("share screen") << "shareScreenButton" << false;
+    QTest::newRow("document list hidden") << "shareScreenButton" << true;
+}
+
+void tst_FloatExploreFrame::mainStreamBlocksSaveAndShare()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, viaNavList);
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), AppModeSmallClass, 2);
+    bar->RespondToSwitchStream(true);
+    auto *tool = bar->findChild<QToolButton *>(button);
+    tool->setCheckable(true);
+    tool->setChecked(true);
+    DialogAnswerer answerer;
+    QSignalSpy share(bar, &FloatExploreFrame::signal_shareScreen);
+    QSignalSpy save(NotificationCenter::instance(),
+                    &NotificationCenter::signal_saveSingleBlackBoard);
+
+    if (viaNavList)
+        bar->onDocNavListHidden();
+    else
+        tool->click();
+
+    QCOMPARE(answerer.texts(), QStringList{"after closs stream"});
+    QVERIFY(!tool->isChecked());
+    QCOMPARE(share.count(), 0);
+    QCOMPARE(save.count(), 0);
+    QVERIFY(!shownTopLevel<SaveBlackboradPopView>());
+    // The tools stay as they are.
+    QVERIFY(!bar->findChild<QToolButton *>(QStringLiteral("saveblackboard"))->isHidden());
+}
+
+void tst_FloatExploreFrame::saveBoardByRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("lessonType");
+    QTest::addColumn<bool>("savesAtOnce");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("teacher chooses in the menu") << "teacher" << 0 << false << true;
+    QTest::newRow("teacher of an experience lesson") << "teacher" << 2 << true << false;
+    QTest::newRow("assistant") << "assistant" << 0 << false << false;
+    QTest::newRow("assistant of an experience lesson") << "assistant" << 2 << true << false;
+}
+
+void tst_FloatExploreFrame::saveBoardByRole()
+{
+    QFETCH(QString, role);
+    QFETCH(int, lessonType);
+    QFETCH(bool, savesAtOnce);
+    QFETCH(bool, menu);
+    FloatExploreFrame *bar = makeBar(role, AppMode1vs1, 2);
+    m_context->currentClass->lessonType = lessonType;
+    m_window->show();
+    bar->show();
+    QSignalSpy save(NotificationCenter::instance(),
+                    &NotificationCenter::signal_saveSingleBlackBoard);
+    bar->slot_saveSingleBlackBoard();
+    QCOMPARE(save.count(), savesAtOnce ? 1 : 0);
+    QCOMPARE(shownTopLevel<SaveBlackboradPopView>() != nullptr, menu);
 }
 
 QTEST_MAIN(tst_FloatExploreFrame)

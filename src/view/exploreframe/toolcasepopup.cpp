@@ -1,0 +1,5 @@
+#include "view/exploreframe/toolcasepopup.h"
+
+ToolCasePopUp::ToolCasePopUp(QWidget *parent)
+    : BasePopupView(parent)
+{}
