@@ -58,7 +58,7 @@ bool MediaPeer::start(const QUrl &server,
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{server.toString(),
                           room,
-                          MediaRoomServer::pin(room),
+                          m_pin.isEmpty() ? MediaRoomServer::pin(room) : m_pin,
                           token,
                           streamId,
                           colour,

@@ -48,7 +48,9 @@ public:
 
     ~MediaPeer();
 
-    // In the room with its pin (MediaRoomServer::pin).
+    // The room's pin where it is not MediaRoomServer::pin(room).
+    void setPin(const QString &pin) { m_pin = pin; }
+    // In the room with its pin (MediaRoomServer::pin unless set).
     bool start(const QUrl &server,
                const QString &room,
                const QString &token,
@@ -66,4 +68,5 @@ public:
 
 private:
     QProcess m_process;
+    QString m_pin;
 };
