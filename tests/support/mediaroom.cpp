@@ -46,6 +46,11 @@ MediaPeer::~MediaPeer()
     kill();
 }
 
+qint64 MediaRoomServer::processId() const
+{
+    return m_process->processId();
+}
+
 bool MediaPeer::start(const QUrl &server,
                       const QString &room,
                       const QString &token,

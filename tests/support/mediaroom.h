@@ -28,6 +28,9 @@ public:
     static QString pin(const QString &roomId) { return QStringLiteral("pin-of-") + roomId; }
     QUrl address() const { return m_address; }
     QString adminKey() const { return m_adminKey; }
+    // The room server's process; one that dies is started again, without
+    // its rooms.
+    qint64 processId() const;
 
 private:
     QTemporaryDir m_folder;
