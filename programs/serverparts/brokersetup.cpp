@@ -148,7 +148,7 @@ quint16 freeLoopbackPort()
 
 BrokerProcess::BrokerProcess(QObject *parent)
     : QObject(parent)
-    , m_child(QStringLiteral("the broker"), " running")
+    , m_child(QStringLiteral("the broker"), " running", SIGTERM)
 {
     // The broker says " running" once its listeners are open.
     connect(&m_child, &KeptChild::ready, this, &BrokerProcess::writePidFile);

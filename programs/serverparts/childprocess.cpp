@@ -16,16 +16,22 @@ const int kLastRestartDelayMs = 5000;
 // A child the kernel ends with the thread that starts it.
 class ChildOfThread : public QProcess
 {
+public:
+    explicit ChildOfThread(int deathSignal)
+        : m_deathSignal(deathSignal)
+    {}
+
 protected:
     void setupChildProcess() override
     {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::prctl(PR_SET_PDEATHSIG, m_deathSignal);
         // The starter may have ended before the request was in place.
         if (::getppid() != m_starter)
             ::_exit(1);
     }
 
 private:
+    const int m_deathSignal;
     const pid_t m_starter = ::getpid();
 };
 
@@ -47,11 +53,14 @@ void stop(QProcess &process, int waitMs)
 
 } // namespace ChildProcess
 
-KeptChild::KeptChild(const QString &name, const QByteArray &readyText, QObject *parent)
+KeptChild::KeptChild(const QString &name,
+                     const QByteArray &readyText,
+                     int deathSignal,
+                     QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_readyText(readyText)
-    , m_process(std::make_unique<ChildOfThread>())
+    , m_process(std::make_unique<ChildOfThread>(deathSignal))
 {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &KeptChild::onOutput);

@@ -25,7 +25,8 @@ void stop(QProcess &process, int waitMs);
  * unexpectedly afterwards is started again with the same program and
  * arguments, at once and then after growing pauses while it fails, until it
  * is ready again. The kernel ends the child with the thread that started
- * it, however the program ends (start it from the main thread). Used on
+ * it, however the program ends (start it from the main thread), by the
+ * death signal. Used on
  * the thread that made it; isRunning() from any thread.
  */
 class KeptChild : public QObject
@@ -33,8 +34,12 @@ class KeptChild : public QObject
     Q_OBJECT
 
 public:
-    // The name says which child it is in the log ("the broker").
-    KeptChild(const QString &name, const QByteArray &readyText, QObject *parent = nullptr);
+    // The name says which child it is in the log ("the broker"); the death
+    // signal is what the kernel ends it with.
+    KeptChild(const QString &name,
+              const QByteArray &readyText,
+              int deathSignal,
+              QObject *parent = nullptr);
     ~KeptChild() override;
 
     // Stops a running child, starts the program and waits at most waitMs

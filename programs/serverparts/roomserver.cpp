@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <csignal>
+
 namespace {
 
 // Where Debian installs the plugins; the folder holds every plugin the
@@ -242,7 +244,9 @@ QUrl address(quint16 port)
 } // namespace RoomServerSetup
 
 RoomServerProcess::RoomServerProcess()
-    : m_child(QStringLiteral("the media room server"), kListeningLine)
+    // Janus's own handler of SIGTERM can hang when the signal comes while it
+    // logs (as at its start); it keeps nothing that an end by force loses.
+    : m_child(QStringLiteral("the media room server"), kListeningLine, SIGKILL)
 {}
 
 RoomServerProcess::~RoomServerProcess()

@@ -124,9 +124,9 @@ private Q_SLOTS:
     void dataIsTheUsersAlone_data();
     void dataIsTheUsersAlone();
     void deadBrokerIsStartedAgainOnItsPort();
-    void brokerEndsWithTheServer();
+    void childEndsWithTheServer_data();
+    void childEndsWithTheServer();
     void deadMediaServerIsStartedAgainWithItsRooms();
-    void mediaServerEndsWithTheServer();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
 
@@ -256,14 +256,22 @@ void tst_ClassServerBroker::deadBrokerIsStartedAgainOnItsPort()
     QVERIFY(!isAlive(restarted));
 }
 
-void tst_ClassServerBroker::brokerEndsWithTheServer()
+void tst_ClassServerBroker::childEndsWithTheServer_data()
 {
+    QTest::addColumn<bool>("media");
+    QTest::newRow("broker") << false;
+    QTest::newRow("media room server") << true;
+}
+
+void tst_ClassServerBroker::childEndsWithTheServer()
+{
+    QFETCH(bool, media);
     ClassServerRun server;
     QVERIFY(server.start(seed()));
-    const qint64 broker = server.brokerProcessId();
-    QVERIFY(isAlive(broker));
+    const qint64 child = media ? server.mediaProcessId() : server.brokerProcessId();
+    QVERIFY(isAlive(child));
     QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(broker), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(child), kWaitMs);
 }
 
 void tst_ClassServerBroker::deadMediaServerIsStartedAgainWithItsRooms()
@@ -284,16 +292,6 @@ void tst_ClassServerBroker::deadMediaServerIsStartedAgainWithItsRooms()
     QVERIFY(publishesIn(room));
     QCOMPARE(teachersMediaRoom(server), room);
     QCOMPARE(server.stop(), 0);
-}
-
-void tst_ClassServerBroker::mediaServerEndsWithTheServer()
-{
-    ClassServerRun server;
-    QVERIFY(server.start(seed()));
-    const qint64 media = server.mediaProcessId();
-    QVERIFY(isAlive(media));
-    QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(media), kWaitMs);
 }
 
 void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded_data()
