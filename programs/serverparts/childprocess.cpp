@@ -12,6 +12,8 @@ namespace {
 
 const int kFirstRestartDelayMs = 100;
 const int kLastRestartDelayMs = 5000;
+// How long a child is given to end when its keeper goes.
+const int kStopWaitMs = 10000;
 
 // A child the kernel ends with the thread that starts it.
 class ChildOfThread : public QProcess
@@ -78,8 +80,8 @@ KeptChild::KeptChild(const QString &name,
 
 KeptChild::~KeptChild()
 {
-    // Without a bound of its own: the child must not outlive its keeper.
-    stop(10000);
+    // The child must not outlive its keeper.
+    stop(kStopWaitMs);
 }
 
 bool KeptChild::start(const QString &program, const QStringList &arguments, int waitMs)
