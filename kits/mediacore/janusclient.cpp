@@ -56,6 +56,8 @@ JanusClient::~JanusClient()
 {
     if (m_session != 0)
         send({{"janus", "destroy"}}, {});
+    // Closing it here is no loss of the server.
+    m_session = 0;
     m_socket.flush();
     m_socket.close();
 }

@@ -252,6 +252,9 @@ void publishOnKitThread(int channel, const QString &streamId, int seq)
         });
         return;
     }
+    // The session with the room server named for the class is gone.
+    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaNamed())
+        code = ZegoKitTest::ErrorMediaServerNetwork;
     finishPublish(channel, streamId, seq, code);
 }
 
@@ -332,6 +335,8 @@ void playOnKitThread(int playChannel, const QString &streamId)
         });
         return;
     }
+    if (code == 0 && !answered && !streamId.startsWith(QLatin1String("file://")) && mediaNamed())
+        code = ZegoKitTest::ErrorMediaServerNetwork;
     finishPlay(playChannel, streamId, code);
 }
 
@@ -409,6 +414,24 @@ QString knownDevice(const ZegoKitTest::DeviceList &devices, const QString &id)
 }
 
 } // namespace
+
+namespace ZegoKit {
+
+void mediaServerLost(const QString &reason)
+{
+    // A session closed meanwhile (logout) has nothing more to say.
+    if (!mediaInUse())
+        return;
+    qWarning("the media room server's connection is lost: %s", qPrintable(reason));
+    // Streams waiting for the session are answered now; a new log-in opens
+    // another session.
+    closeMedia();
+    raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
+        cb->OnDisconnected(u, c, unsigned(ZegoKitTest::ErrorMediaServerNetwork));
+    });
+}
+
+} // namespace ZegoKit
 
 namespace ZEGO {
 namespace AV {

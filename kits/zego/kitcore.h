@@ -219,6 +219,8 @@ void showFrame(const QPointer<QWidget> &view, const QImage &frame);
 // The media core behind the main channel and the play channels. Kit
 // thread, except where said; each answer is raised on the kit's thread.
 bool mediaInUse();
+// Any thread: a media room server is named for the room (it may be lost).
+bool mediaNamed();
 void openMedia();
 void closeMedia();
 void publishMedia(const QString &streamId, std::function<void(int code)> answered);
@@ -230,6 +232,9 @@ void playChanged();
 void stopPlayMedia(const QString &streamId);
 float mediaPlayedLevel(const QString &streamId);
 float mediaCaptureLevel(const QString &streamId);
+// Kit thread: the media room server's connection is gone; the session
+// closes and the room hears it (OnDisconnected).
+void mediaServerLost(const QString &reason);
 
 // Player events on the kit's thread; media players are stopped by reset.
 void stopAllMediaPlayers();

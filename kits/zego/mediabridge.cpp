@@ -105,6 +105,14 @@ MediaCore::Events mediaEvents()
     events.removed = [](const QString &streamId) {
         kit().thread.post([streamId] { raiseRemoved(streamId); });
     };
+    // A room server that never answered is as lost as one that went.
+    events.opened = [](MediaCore::Code code) {
+        if (code != MediaCore::Ok)
+            kit().thread.post([] { mediaServerLost(QStringLiteral("it does not answer")); });
+    };
+    events.lost = [](const QString &reason) {
+        kit().thread.post([reason] { mediaServerLost(reason); });
+    };
     return events;
 }
 
@@ -207,6 +215,12 @@ bool mediaInUse()
 {
     Lock lock(kit().mutex);
     return kit().media != nullptr;
+}
+
+bool mediaNamed()
+{
+    Lock lock(kit().mutex);
+    return !kit().videoServer.isEmpty();
 }
 
 void openMedia()

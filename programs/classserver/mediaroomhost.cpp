@@ -47,17 +47,30 @@ bool MediaRoomHost::start(const QString &folder, quint16 port)
     }
     if (!m_process->isRunning())
         return false;
+    makeRooms();
+    m_roomContext = new QObject;
+    m_roomContext->moveToThread(&m_roomThread);
+    QObject::connect(&m_roomThread, &QThread::finished, m_roomContext, &QObject::deleteLater);
+    m_roomThread.start();
+    // A room server started again knows no room: all are made anew.
+    QObject::connect(m_process->child(), &KeptChild::restarted, m_roomContext, [this] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_listed.clear();
+        }
+        makeRooms();
+    });
+    return true;
+}
+
+void MediaRoomHost::makeRooms()
+{
     QStringList classes;
     for (const ClassStore::Membership &member : m_store.memberships())
         classes += member.classIds;
     classes.removeDuplicates();
     for (const QString &classId : qAsConst(classes))
         makeRoom(classId);
-    m_roomContext = new QObject;
-    m_roomContext->moveToThread(&m_roomThread);
-    QObject::connect(&m_roomThread, &QThread::finished, m_roomContext, &QObject::deleteLater);
-    m_roomThread.start();
-    return true;
 }
 
 void MediaRoomHost::stop()

@@ -20,7 +20,8 @@ class RoomServerProcess;
  * from a key that never leaves this process; the room lets only its
  * members' tokens publish, and only who knows its pin publish or play.
  * Rooms are made on a thread of the host's own, never on one that serves
- * requests.
+ * requests. A room server that dies is started again on its port, and the
+ * rooms are made there anew.
  */
 class MediaRoomHost
 {
@@ -45,6 +46,8 @@ public:
     qint64 processId() const;
 
 private:
+    // The rooms of every class the store holds.
+    void makeRooms();
     void makeRoom(const QString &classId);
     QString derived(const QString &purpose, const QString &classId, const QString &userId) const;
 

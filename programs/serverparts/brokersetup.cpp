@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTcpServer>
@@ -15,7 +14,6 @@
 
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,25 +24,7 @@ const int kHashIterations = 101;
 const int kSaltBytes = 12;
 const int kHashBytes = 64;
 
-const int kFirstRestartDelayMs = 100;
-const int kLastRestartDelayMs = 5000;
 const int kGonePollMs = 10;
-
-// The broker's process: the kernel ends it with the thread that starts it.
-class BrokerChild : public QProcess
-{
-protected:
-    void setupChildProcess() override
-    {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        // The starter may have ended before the request was in place.
-        if (::getppid() != m_starter)
-            ::_exit(1);
-    }
-
-private:
-    const pid_t m_starter = ::getpid();
-};
 
 // The account this program runs as: the broker stays under it, so that it
 // reads its files where only this account may.
@@ -168,21 +148,12 @@ quint16 freeLoopbackPort()
 
 BrokerProcess::BrokerProcess(QObject *parent)
     : QObject(parent)
-    , m_process(std::make_unique<BrokerChild>())
+    , m_child(QStringLiteral("the broker"), " running", SIGTERM)
 {
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->setReadChannel(QProcess::StandardError);
-    connect(m_process.get(), &QProcess::readyReadStandardError, this, &BrokerProcess::onLog);
-    connect(m_process.get(),
-            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-            this,
-            &BrokerProcess::onFinished);
-    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            onFinished();
-    });
-    m_restartTimer.setSingleShot(true);
-    connect(&m_restartTimer, &QTimer::timeout, this, &BrokerProcess::launch);
+    // The broker says " running" once its listeners are open.
+    connect(&m_child, &KeptChild::ready, this, &BrokerProcess::writePidFile);
+    connect(&m_child, &KeptChild::died, this, &BrokerProcess::died);
+    connect(&m_child, &KeptChild::restarted, this, &BrokerProcess::restarted);
 }
 
 BrokerProcess::~BrokerProcess()
@@ -200,71 +171,17 @@ bool BrokerProcess::start(const QString &configurationFile)
     stop();
     m_configurationFile = configurationFile;
     endLeftBroker(configurationFile);
-    m_state = State::Starting;
-    m_startLog.clear();
-    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), configurationFile});
-    // The broker says " running" once its listeners are open.
-    const QDeadlineTimer deadline(kWaitMs);
-    if (m_process->waitForStarted(kWaitMs)) {
-        while (m_state == State::Starting && m_process->state() == QProcess::Running
-               && !deadline.hasExpired())
-            m_process->waitForReadyRead(int(deadline.remainingTime()));
-    }
-    if (m_state == State::Running)
+    if (m_child.start(
+                QStringLiteral("mosquitto"), {QStringLiteral("-c"), configurationFile}, kWaitMs))
         return true;
-    qWarning("mosquitto did not start: %s", m_startLog.constData());
     stop();
     return false;
-}
-
-void BrokerProcess::launch()
-{
-    m_startLog.clear();
-    m_process->start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_configurationFile});
-}
-
-void BrokerProcess::onLog()
-{
-    const QByteArray text = m_process->readAllStandardError();
-    // Once it runs, the broker's log would only pile up here.
-    if (m_state != State::Starting && m_state != State::Restarting)
-        return;
-    m_startLog += text;
-    if (!m_startLog.contains(" running"))
-        return;
-    const bool wasRestarting = m_state == State::Restarting;
-    m_state = State::Running;
-    m_runningPid = m_process->processId();
-    writePidFile();
-    if (wasRestarting) {
-        qWarning("the broker runs again (process %lld)", m_process->processId());
-        emit restarted();
-    }
-}
-
-void BrokerProcess::onFinished()
-{
-    m_runningPid = 0;
-    if (m_state == State::Running) {
-        qWarning("the broker (process %lld) ended unexpectedly: starting it again",
-                 m_process->processId());
-        m_state = State::Restarting;
-        m_restartTimer.setInterval(kFirstRestartDelayMs);
-        emit died();
-    } else if (m_state == State::Restarting) {
-        qWarning("the broker did not start again: %s", m_startLog.constData());
-        m_restartTimer.setInterval(std::min(m_restartTimer.interval() * 2, kLastRestartDelayMs));
-    } else {
-        // A first start that failed, or a stop: the caller knows.
-        return;
-    }
-    m_restartTimer.start();
 }
 
 void BrokerProcess::writePidFile() const
 {
     QSaveFile file(pidFileOf(m_configurationFile));
-    const QByteArray pid = QByteArray::number(m_process->processId()) + '\n';
+    const QByteArray pid = QByteArray::number(m_child.runningProcessId()) + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(pid) != pid.size() || !file.commit())
         qWarning("cannot write the broker's pid file %s", qPrintable(file.fileName()));
 }
@@ -293,27 +210,24 @@ void BrokerProcess::endLeftBroker(const QString &configurationFile)
 
 void BrokerProcess::reload()
 {
-    if (const qint64 pid = m_runningPid)
+    if (const qint64 pid = m_child.runningProcessId())
         ::kill(pid_t(pid), SIGHUP);
 }
 
 void BrokerProcess::stop()
 {
-    m_restartTimer.stop();
-    const bool started = m_state != State::Stopped;
-    m_state = State::Stopped;
-    m_runningPid = 0;
-    ChildProcess::stop(*m_process, kWaitMs);
+    const bool started = m_child.isStarted();
+    m_child.stop(kWaitMs);
     if (started)
         QFile::remove(pidFileOf(m_configurationFile));
 }
 
 bool BrokerProcess::isRunning() const
 {
-    return m_runningPid != 0;
+    return m_child.isRunning();
 }
 
 qint64 BrokerProcess::processId() const
 {
-    return m_process->processId();
+    return m_child.processId();
 }

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
-
-#include <atomic>
-#include <memory>
-
-class QProcess;
 
 /*
  * What a Mosquitto broker playing the in-class channel's message server is
@@ -98,18 +94,9 @@ Q_SIGNALS:
     void restarted();
 
 private:
-    void launch();
-    void onLog();
-    void onFinished();
     void writePidFile() const;
     static void endLeftBroker(const QString &configurationFile);
 
-    std::unique_ptr<QProcess> m_process;
+    KeptChild m_child;
     QString m_configurationFile;
-    QByteArray m_startLog;
-    enum class State { Stopped, Starting, Running, Restarting } m_state = State::Stopped;
-    QTimer m_restartTimer;
-    // The running broker's process, for reloads from other threads; 0 while
-    // none runs.
-    std::atomic<qint64> m_runningPid{0};
 };

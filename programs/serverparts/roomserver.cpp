@@ -2,20 +2,18 @@
 
 #include "childprocess.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWebSocket>
 
-Q_LOGGING_CATEGORY(lcRoomServer, "classserver.roomserver")
+#include <csignal>
 
 namespace {
 
@@ -246,14 +244,10 @@ QUrl address(quint16 port)
 } // namespace RoomServerSetup
 
 RoomServerProcess::RoomServerProcess()
-{
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    // Once it listens, its log would only pile up here.
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
-        if (m_process.property("listening").toBool())
-            m_process.readAllStandardOutput();
-    });
-}
+    // Janus's own handler of SIGTERM can hang when the signal comes while it
+    // logs (as at its start); it keeps nothing that an end by force loses.
+    : m_child(QStringLiteral("the media room server"), kListeningLine, SIGKILL)
+{}
 
 RoomServerProcess::~RoomServerProcess()
 {
@@ -263,40 +257,24 @@ RoomServerProcess::~RoomServerProcess()
 bool RoomServerProcess::start(const QString &folder)
 {
     const QString path = QDir(folder).absolutePath();
-    m_process.setProperty("listening", false);
-    m_process.start(QStringLiteral("janus"),
-                    {QStringLiteral("-F"), path, QStringLiteral("-C"), path + "/janus.jcfg"});
-    if (!m_process.waitForStarted(kWaitMs))
-        return false;
-    QByteArray log;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!log.contains(kListeningLine) && m_process.state() == QProcess::Running
-           && !deadline.hasExpired()) {
-        m_process.waitForReadyRead(int(deadline.remainingTime()));
-        log += m_process.readAllStandardOutput();
-    }
-    if (log.contains(kListeningLine)) {
-        m_process.setProperty("listening", true);
-        return true;
-    }
-    qCWarning(lcRoomServer).noquote() << "the room server did not start:" << log.right(2000);
-    stop();
-    return false;
+    return m_child.start(QStringLiteral("janus"),
+                         {QStringLiteral("-F"), path, QStringLiteral("-C"), path + "/janus.jcfg"},
+                         kWaitMs);
 }
 
 void RoomServerProcess::stop()
 {
-    ChildProcess::stop(m_process, kWaitMs);
+    m_child.stop(kWaitMs);
 }
 
 bool RoomServerProcess::isRunning() const
 {
-    return m_process.state() == QProcess::Running;
+    return m_child.isRunning();
 }
 
 qint64 RoomServerProcess::processId() const
 {
-    return m_process.processId();
+    return m_child.processId();
 }
 
 namespace RoomServerAdmin {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -35,7 +36,10 @@ QUrl address(quint16 port);
 
 /*
  * The room server as a child process, stopped by the process id it was
- * started with.
+ * started with; it ends with the thread that started it (start it from the
+ * main thread). Once it listens it is watched: a room server that dies is
+ * started again on the same folder, and so on the same port, with none of
+ * the rooms it had.
  */
 class RoomServerProcess
 {
@@ -51,9 +55,11 @@ public:
     void stop();
     bool isRunning() const;
     qint64 processId() const;
+    // Says when it died and when it runs again.
+    KeptChild *child() { return &m_child; }
 
 private:
-    QProcess m_process;
+    KeptChild m_child;
 };
 
 /*

@@ -115,7 +115,8 @@ bool ClassServerRun::launch(const QStringList &arguments)
 {
     m_process.start(qEnvironmentVariable("CLASSDESK_CLASSSERVER"), arguments);
     static const QRegularExpression ready(
-            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+)"));
+            QStringLiteral("listening on (\\S+) broker (\\S+) pid (\\d+) scribble (\\d+) "
+                           "media (\\S+) pid (\\d+)"));
     // An earlier run's line is not this one's.
     const int start = QString::fromUtf8(m_output).size();
     const QDeadlineTimer deadline(kBoundMs);
@@ -128,6 +129,8 @@ bool ClassServerRun::launch(const QStringList &arguments)
             m_brokerAddress = match.captured(2);
             m_brokerPid = match.captured(3).toLongLong();
             m_scribblePort = quint16(match.captured(4).toUInt());
+            m_mediaAddress = QUrl(match.captured(5));
+            m_mediaPid = match.captured(6).toLongLong();
             return true;
         }
     }

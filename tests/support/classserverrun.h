@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -62,6 +63,9 @@ public:
     qint64 brokerProcessId() const { return m_brokerPid; }
     // The whiteboard room service's port.
     quint16 scribblePort() const { return m_scribblePort; }
+    // The media room server's address and the process it was started as.
+    QUrl mediaAddress() const { return m_mediaAddress; }
+    qint64 mediaProcessId() const { return m_mediaPid; }
     QString databasePath() const { return m_folder + "/classserver.sqlite"; }
     // Everything the server wrote to its standard output and error.
     QByteArray output();
@@ -97,5 +101,7 @@ private:
     QString m_brokerAddress;
     qint64 m_brokerPid = 0;
     quint16 m_scribblePort = 0;
+    QUrl m_mediaAddress;
+    qint64 m_mediaPid = 0;
     QByteArray m_output;
 };

@@ -46,6 +46,11 @@ MediaPeer::~MediaPeer()
     kill();
 }
 
+qint64 MediaRoomServer::processId() const
+{
+    return m_process->processId();
+}
+
 bool MediaPeer::start(const QUrl &server,
                       const QString &room,
                       const QString &token,
@@ -58,7 +63,7 @@ bool MediaPeer::start(const QUrl &server,
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{server.toString(),
                           room,
-                          MediaRoomServer::pin(room),
+                          m_pin.isEmpty() ? MediaRoomServer::pin(room) : m_pin,
                           token,
                           streamId,
                           colour,

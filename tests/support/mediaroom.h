@@ -28,6 +28,9 @@ public:
     static QString pin(const QString &roomId) { return QStringLiteral("pin-of-") + roomId; }
     QUrl address() const { return m_address; }
     QString adminKey() const { return m_adminKey; }
+    // The room server's process; one that dies is started again, without
+    // its rooms.
+    qint64 processId() const;
 
 private:
     QTemporaryDir m_folder;
@@ -48,7 +51,9 @@ public:
 
     ~MediaPeer();
 
-    // In the room with its pin (MediaRoomServer::pin).
+    // The room's pin where it is not MediaRoomServer::pin(room).
+    void setPin(const QString &pin) { m_pin = pin; }
+    // In the room with its pin (MediaRoomServer::pin unless set).
     bool start(const QUrl &server,
                const QString &room,
                const QString &token,
@@ -66,4 +71,5 @@ public:
 
 private:
     QProcess m_process;
+    QString m_pin;
 };

@@ -500,6 +500,9 @@ private:
     // seats: the teacher's and a student's camera publishes, in its own
     // seat, from entering the stream room until leaving it.
     void publishOwnCamera();
+    // The device controller's chosen camera and microphone go to the camera
+    // capture, the lists read first when they never were.
+    void handOwnDevicesToCapture();
     void withdrawOwnCamera();
     // Shows the entry's stream in the core video / in its seat or the
     // co-host preview, and takes it out of wherever it is shown.

@@ -472,6 +472,7 @@ void ClassBoard::publishOwnCamera()
         return;
     qCInfo(lcClassBoard).noquote()
             << "ClassBoard::publishOwnCamera:" << classboard::loggableUrl(url);
+    handOwnDevicesToCapture();
     m_cameraCapture->addPublishUrl(url);
     m_cameraCapture->setSendStreamEnabled(true);
     if (m_actorsPreviewFrame && !m_selfPreviewHolder) {
@@ -486,6 +487,19 @@ void ClassBoard::publishOwnCamera()
     adjustCameraCapture();
     m_cameraCapture->start();
     publishSelfStream(StreamPlayMode_Seat);
+}
+
+void ClassBoard::handOwnDevicesToCapture()
+{
+    DeviceController *devices = m_classController->getDeviceController();
+    if (!devices)
+        return;
+    // A class entered without the device test before it has never listed
+    // the devices: no camera is chosen then, and the own seat would be
+    // announced to everyone as having none, covering its picture.
+    if (!devices->isDevicesRefreshed())
+        devices->refreshDevices();
+    m_cameraCapture->setDeviceId(devices->currentCameraId(), devices->currentMicrophoneId());
 }
 
 void ClassBoard::withdrawOwnCamera()

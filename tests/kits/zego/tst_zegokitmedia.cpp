@@ -3,6 +3,7 @@
 // the kit is given and heard at the level the kit reports; what the kit
 // publishes comes back when it plays it; a stranger's token is refused.
 
+#include "brokersetup.h"
 #include "mediaroom.h"
 
 #include <zegoavapi.h>
@@ -13,6 +14,8 @@
 #include <QMutex>
 #include <QWidget>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -27,6 +30,11 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         return m_events.contains(event);
+    }
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_events.clear();
     }
 
     void OnLoginChannel(const char *, const char *, unsigned int code) override
@@ -63,6 +71,10 @@ public:
     {
         add(QStringLiteral("first frame %1").arg(QString::fromUtf8(streamId)));
     }
+    void OnDisconnected(const char *, const char *, unsigned int code) override
+    {
+        add(QStringLiteral("disconnected %1").arg(code));
+    }
 
 private:
     void add(const QString &event)
@@ -98,9 +110,12 @@ private slots:
     void anotherMembersPictureAndSound();
     void ownStreamComesBack();
     void strangerRefused();
+    void lostMediaServerIsSaid();
+    void unansweringMediaServerIsSaid();
 
 private:
-    void enter(const QByteArray &token);
+    // In the room on the given server (this test's room server when none).
+    void enter(const QByteArray &token, const QUrl &server = QUrl());
 
     MediaRoomServer m_server;
     Recorder m_recorder;
@@ -117,12 +132,13 @@ void tst_ZegoKitMedia::cleanup()
     ZegoKitTest::reset();
 }
 
-void tst_ZegoKitMedia::enter(const QByteArray &token)
+void tst_ZegoKitMedia::enter(const QByteArray &token, const QUrl &server)
 {
     ZegoKitTest::reset();
     const QByteArray pin = MediaRoomServer::pin(kRoom).toUtf8();
-    ZegoKitRoom::setVideoServer(
-            m_server.address().toString().toUtf8().constData(), pin.constData(), token.constData());
+    const QByteArray address = (server.isEmpty() ? m_server.address() : server).toString().toUtf8();
+    ZegoKitRoom::setVideoServer(address.constData(), pin.constData(), token.constData());
+    m_recorder.clear();
     ZEGO::AV::SetCallback2(&m_recorder);
     unsigned char sign[32] = {};
     QVERIFY(ZEGO::AV::InitSDK(1, sign, 32));
@@ -197,6 +213,48 @@ void tst_ZegoKitMedia::strangerRefused()
             m_recorder.has(
                     QStringLiteral("publish stranger-camera %1").arg(ZegoKitTest::ErrorPlayForbid)),
             kWaitMs);
+}
+
+// The room server dies: the kit says that the media connection is lost,
+// and a stream asked for afterwards is answered, not left waiting.
+void tst_ZegoKitMedia::lostMediaServerIsSaid()
+{
+    enter("student-token");
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    const QString lost
+            = QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork);
+    QVERIFY(!m_recorder.has(lost));
+
+    QCOMPARE(::kill(pid_t(m_server.processId()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(lost), kWaitMs);
+    QVERIFY(ZEGO::AV::PlayStream("after-loss", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_recorder.has(
+                    QStringLiteral("play after-loss %1").arg(ZegoKitTest::ErrorPlayStreamNotExist)),
+            kWaitMs);
+
+    // The room server runs again, without its rooms: the room is made anew.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}), kWaitMs);
+}
+
+// No room server where the class says: the kit says that the media
+// connection is lost, and the publication waiting for it is answered.
+void tst_ZegoKitMedia::unansweringMediaServerIsSaid()
+{
+    QUrl nobody;
+    nobody.setScheme("ws");
+    nobody.setHost("127.0.0.1");
+    nobody.setPort(BrokerSetup::freeLoopbackPort());
+    enter("student-token", nobody);
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            m_recorder.has(
+                    QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork)),
+            kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("publish student-camera %1")
+                                                    .arg(ZegoKitTest::ErrorMediaServerNetwork)),
+                             kWaitMs);
 }
 
 QTEST_MAIN(tst_ZegoKitMedia)

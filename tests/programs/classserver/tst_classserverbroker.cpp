@@ -1,4 +1,5 @@
 #include "classserverrun.h"
+#include "mediaroom.h"
 #include "testenvironment.h"
 
 #include <QDeadlineTimer>
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -74,13 +76,45 @@ bool listens(quint16 port)
     return socket.waitForConnected(1000);
 }
 
+// The teacher's way into the class's media room, as its client is told it.
+QJsonObject teachersMediaRoom(const ClassServerRun &server)
+{
+    const ClassServerRun::Reply config = server.post(
+            "/service/ini/class",
+            {{"app_id", "app"}, {"room_id", kClassId}, {"user_id", ""}, {"version", "1.0.0"}},
+            server.logIn("teacher", "pw-teacher"));
+    return config.body.value("data").toObject();
+}
+
+// Whether the teacher comes to publish in the class's media room within the
+// bound: a room server started again may still be getting its rooms.
+bool publishesIn(const QJsonObject &room)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        MediaPeer teacher;
+        teacher.setPin(room.value("mediaVideoPin").toString());
+        if (teacher.start(QUrl(room.value("mediaVideoServer").toString()),
+                          kClassId,
+                          room.value("mediaVideoToken").toString(),
+                          "teacher-camera",
+                          "#00c800",
+                          440)
+            && teacher.waitForLine("published 0"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /*
  * The class server's broker as the server's own child: its files and the
  * server's data are its user's alone, a broker that dies is started again
  * on its port (its address is not handed out meanwhile), a broker never
- * outlives the server, and one an earlier run left behind is ended.
+ * outlives the server, and one an earlier run left behind is ended. Its
+ * media room server likewise: started again on its port with the classes'
+ * rooms, and never outliving the server.
  */
 class tst_ClassServerBroker : public QObject
 {
@@ -90,7 +124,9 @@ private Q_SLOTS:
     void dataIsTheUsersAlone_data();
     void dataIsTheUsersAlone();
     void deadBrokerIsStartedAgainOnItsPort();
-    void brokerEndsWithTheServer();
+    void childEndsWithTheServer_data();
+    void childEndsWithTheServer();
+    void deadMediaServerIsStartedAgainWithItsRooms();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
 
@@ -220,14 +256,42 @@ void tst_ClassServerBroker::deadBrokerIsStartedAgainOnItsPort()
     QVERIFY(!isAlive(restarted));
 }
 
-void tst_ClassServerBroker::brokerEndsWithTheServer()
+void tst_ClassServerBroker::childEndsWithTheServer_data()
+{
+    QTest::addColumn<bool>("media");
+    QTest::newRow("broker") << false;
+    QTest::newRow("media room server") << true;
+}
+
+void tst_ClassServerBroker::childEndsWithTheServer()
+{
+    QFETCH(bool, media);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const qint64 child = media ? server.mediaProcessId() : server.brokerProcessId();
+    QVERIFY(isAlive(child));
+    QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(child), kWaitMs);
+}
+
+void tst_ClassServerBroker::deadMediaServerIsStartedAgainWithItsRooms()
 {
     ClassServerRun server;
     QVERIFY(server.start(seed()));
-    const qint64 broker = server.brokerProcessId();
-    QVERIFY(isAlive(broker));
-    QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(broker), kWaitMs);
+    const QJsonObject room = teachersMediaRoom(server);
+    const QUrl address = server.mediaAddress();
+    QCOMPARE(room.value("mediaVideoServer").toString(), address.toString());
+    QVERIFY(publishesIn(room));
+
+    // Killed, it runs again on its port, and the class's room is there again
+    // for the members' pin and tokens they were given before.
+    const qint64 first = server.mediaProcessId();
+    QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(first), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(listens(quint16(address.port())), kWaitMs);
+    QVERIFY(publishesIn(room));
+    QCOMPARE(teachersMediaRoom(server), room);
+    QCOMPARE(server.stop(), 0);
 }
 
 void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded_data()

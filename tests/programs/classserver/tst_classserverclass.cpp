@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 #include "windowmanager.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -20,6 +21,16 @@ const char *const kStudent = ClassServerRun::kDemoStudent;
 const char kInRoom[] = "channellog:control loginResponse";
 // A look that is repeated until its bound: each look short.
 const int kShortBoundMs = 10000;
+const QColor kTeacherPicture(0, 200, 0);
+const QColor kStudentPicture(0, 0, 200);
+
+// A picture after encoding, decoding and scaling: near enough to the colour
+// sent, and so far from the seat's own dark covers.
+bool showsPicture(const QColor &shown, const QColor &sent)
+{
+    return shown.isValid() && qAbs(shown.red() - sent.red()) < 50
+           && qAbs(shown.green() - sent.green()) < 50 && qAbs(shown.blue() - sent.blue()) < 50;
+}
 
 // Whether the subscriber (mosquitto_sub -v) saw a message of that "api"
 // from that actor cross the topic.
@@ -146,6 +157,17 @@ private:
     // Where a client's element (by its text or tool tip) is on the screen;
     // null when it is not found within the bound.
     QRect where(const QProcess *client, const QString &text) const;
+    // The colour in the middle of a client's seat (by the name on it) on the
+    // screen, with the client's room on top; invalid when the seat is not
+    // found or not wholly on the screen.
+    QColor seatCentre(const QProcess *client, const QString &name) const;
+    // Whether the seat comes to show the picture within the bound (each look
+    // takes seconds, longer than QTRY's steps count on); shown is the last
+    // colour seen, and the screen is kept when it does not.
+    bool seatShows(const QProcess *client,
+                   const QString &name,
+                   const QColor &picture,
+                   QColor *shown) const;
     // Runs the accessibility driver's command on a client's text; its
     // output goes to output when given.
     bool drive(const QString &command,
@@ -222,6 +244,46 @@ QRect tst_ClassServerClass::where(const QProcess *client, const QString &text) c
                  numbers.at(1).toInt(),
                  numbers.at(2).toInt(),
                  numbers.at(3).toInt());
+}
+
+QColor tst_ClassServerClass::seatCentre(const QProcess *client, const QString &name) const
+{
+    if (!bringToFront(client))
+        return QColor();
+    QByteArray output;
+    if (!drive("extents", client, name, &output, kShortBoundMs))
+        return QColor();
+    const QList<QByteArray> numbers = output.trimmed().split(' ');
+    if (numbers.size() != 4)
+        return QColor();
+    const QRect seat(numbers.at(0).toInt(),
+                     numbers.at(1).toInt(),
+                     numbers.at(2).toInt(),
+                     numbers.at(3).toInt());
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (seat.isEmpty() || !screen->geometry().contains(seat))
+        return QColor();
+    const QImage shown
+            = screen->grabWindow(0, seat.x(), seat.y(), seat.width(), seat.height()).toImage();
+    return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
+}
+
+bool tst_ClassServerClass::seatShows(const QProcess *client,
+                                     const QString &name,
+                                     const QColor &picture,
+                                     QColor *shown) const
+{
+    QElapsedTimer looking;
+    looking.start();
+    do {
+        *shown = seatCentre(client, name);
+        if (showsPicture(*shown, picture))
+            return true;
+        QTest::qWait(200);
+    } while (!looking.hasExpired(ProgramRun::kRunBoundMs));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/seat-%2.png").arg(TestEnvironment::root(), name));
+    return false;
 }
 
 bool tst_ClassServerClass::drive(const QString &command,
@@ -303,6 +365,10 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // accessibility bus.
     for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
         onDisplay(*run);
+    // The machine has no camera: each generated picture is one colour, which
+    // the other's screen must show.
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
@@ -351,6 +417,11 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
     QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
                              ProgramRun::kRunBoundMs);
+    // Each sees the other's picture there, sent through the class's media
+    // room server, not a placeholder over the seat.
+    QColor shown;
+    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
 
     // The student raises its hand with the pointer at the button's centre,
     // under a window manager without compositing: no window over the room

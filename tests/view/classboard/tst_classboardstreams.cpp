@@ -584,6 +584,9 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     seats->setup();
     m_board->attachActorsPreviewFrame(seats, true);
     const QString url = m_context->classController->getCameraPublishUrl();
+    // No device test ran before the class: the devices were never listed.
+    ZegoKitTest::setVideoDevices({{"cam-1", "Desk camera"}});
+    ZegoKitTest::setAudioDevices(ZEGO::AV::AudioDevice_Input, {{"mic-1", "Desk microphone"}});
 
     m_board->enteredStreamRoom(QStringLiteral("c1"));
 
@@ -602,6 +605,14 @@ void tst_ClassBoardStreams::ownCameraPublishesInItsSeat()
     QVERIFY(camera);
     QCOMPARE(camera->previewFrame(), own->getVideoFrame()->getVideoCanvas());
     QTRY_VERIFY(ZegoKitTest::journalOf({"StartPublish2"}).join(' ').contains(url));
+    // The listed devices are the capture's, and the class hears of a working
+    // camera and microphone, not of none (which covers the seat's picture).
+    QCOMPARE(ZegoKitTest::journalOf({"SetVideoDevice"}).join(' '),
+             QStringLiteral(R"(SetVideoDevice("cam-1", 0))"));
+    const QList<QJsonObject> statuses = m_room->sent(QStringLiteral("updateStreamDeviceStatus"));
+    QCOMPARE(statuses.size(), 2);
+    for (const QJsonObject &status : statuses)
+        QCOMPARE(status.value("status").toVariant().toInt(), int(StreamDeviceStatus_Normal));
     // Entering again publishes nothing more.
     m_board->enteredStreamRoom(QStringLiteral("c1"));
     QCOMPARE(m_room->sent(QStringLiteral("addStream")).size(), 1);
