@@ -169,6 +169,10 @@ void ClassBoard::setup()
     m_scribbleFrame->raise();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
+    connect(m_scribbleFrame,
+            &ScribbleFrame::signal_switchScribbleMode,
+            this,
+            &ClassBoard::switchScribbleMode);
     connect(m_whiteBoardPanel,
             &WhiteBoardPanel::onScribbleCurrentDocIdChanged,
             m_scribbleFrame,

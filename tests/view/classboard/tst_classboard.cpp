@@ -325,7 +325,16 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     const auto onBoard = [this](const QWidget *widget) {
         return QRect(widget->mapTo(m_board, QPoint(0, 0)), widget->size());
     };
-    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    // The tool bar, a window of its own, stands against the slide's left
+    // edge, vertically centred.
+    const auto besideTheSlide = [slide, whiteboard] {
+        const QRect area(slide->mapToGlobal(QPoint(0, 0)), slide->size());
+        const QRect bar = whiteboard->geometry();
+        return bar.left() == area.left() && bar.width() == 50
+               && bar.center().y() - area.center().y() <= 1
+               && area.center().y() - bar.center().y() <= 1;
+    };
+    QTRY_VERIFY(besideTheSlide());
     // The drawing layer covers the slide, drawing over all of it.
     WhiteBoardPanel *panel = m_board->m_whiteBoardPanel;
     QVERIFY(panel->isVisible());
@@ -333,7 +342,7 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
     m_board->resize(800, 700);
     QTRY_COMPARE(onBoard(slide).width(), 800);
-    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    QTRY_VERIFY(besideTheSlide());
     QCOMPARE(onBoard(panel), onBoard(slide));
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
 
