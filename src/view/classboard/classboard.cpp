@@ -168,6 +168,7 @@ void ClassBoard::setup()
     m_scribbleFrame->setup();
     m_scribbleFrame->raise();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
+    m_scribbleFrame->setScribbleRoom(m_scribbleRoom.data());
     m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
     connect(m_scribbleFrame,
             &ScribbleFrame::signal_switchScribbleMode,

@@ -9,6 +9,7 @@
 #include "modules/common-ui/cefwebuidialog.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
+#include "scribble/windows/scribbleroom.h"
 #include "uisupport.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
@@ -346,6 +347,17 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     QCOMPARE(onBoard(panel), onBoard(slide));
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
 
+    // A drawing tool lets the whiteboard take the mouse; the document tool
+    // gives it back to the courseware.
+    whiteboard->clickedBtn(QStringLiteral("penButton"));
+    QVERIFY(m_board->m_scribbleRoom->isDrawEnabled());
+    QVERIFY(!panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    whiteboard->clickedBtn(QStringLiteral("docButton"));
+    QVERIFY(!m_board->m_scribbleRoom->isDrawEnabled());
+    QCOMPARE(m_board->m_scribbleRoom->getPenType(), int(Scribble::PenType_Document));
+    QTRY_VERIFY_WITH_TIMEOUT(analyticsEvents().contains(QStringLiteral("PC_DocButton_Click")),
+                             15000);
+
     m_board->flipContentToVideo();
     QVERIFY(panel->isHidden());
 }
@@ -433,6 +445,8 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     auto *headerBar = new TestHeaderBar(m_window.get());
     m_board->attachClassBoardHeaderBar(headerBar);
     LogCapture log;
+    // The collector keeps what earlier tests sent.
+    const int sentBefore = analyticsEvents().count();
 
     Q_EMIT headerBar->actionFrame->signal_help();
     // Help is queued: the button's click returns first.
@@ -442,8 +456,8 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     QVERIFY(log.contains("ClassBoard::checkDevices"));
     Q_EMIT headerBar->actionFrame->signal_voiceWatchStatus(true);
     QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
-    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), 2, 15000);
-    QCOMPARE(analyticsEvents(), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
+    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), sentBefore + 2, 15000);
+    QCOMPARE(analyticsEvents().mid(sentBefore), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
 }
 
 void tst_ClassBoard::helpOpensOneHelpPageWhileAClassIsCurrent_data()
