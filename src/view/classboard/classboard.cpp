@@ -174,6 +174,16 @@ void ClassBoard::setup()
             &ScribbleFrame::signal_switchScribbleMode,
             this,
             &ClassBoard::switchScribbleMode);
+    // The room service relays a student's strokes only once the teacher's
+    // client tells it the student may draw.
+    if (UserManager::soleInstance)
+        connect(UserManager::soleInstance,
+                &UserManager::signal_authorizeRequested,
+                this,
+                [this](const QString &userId, bool authorize) {
+                    if (m_scribbleRoom)
+                        m_scribbleRoom->authorizeUser(userId, authorize);
+                });
     connect(m_whiteBoardPanel,
             &WhiteBoardPanel::onScribbleCurrentDocIdChanged,
             m_scribbleFrame,

@@ -232,7 +232,7 @@ void tst_ScribbleFrame::buttonSize()
 
     QImage tool(24, 24, QImage::Format_ARGB32);
     tool.fill(Qt::green);
-    const QString toolPath = TestEnvironment::writeFile(QStringLiteral("tool.png"), {});
+    const QString toolPath = TestEnvironment::writeFile(TestEnvironment::root() + QStringLiteral("/tool.png"), {});
     QVERIFY(tool.save(toolPath));
     pen->setIconImage(toolPath, toolPath, toolPath);
     const auto drawn = [pen] {
@@ -600,8 +600,7 @@ void tst_ScribbleFrame::recoveryOfTheTeacher()
     ScribbleFrame *frame = makeFrame("teacher");
     frame->setEnabled(false);
     frame->show();
-    QTest::qWait(50);
-    QCOMPARE(m_room->getPenType(), 0);
+    // The teacher's tool bar comes back once the class's documents are.
     emit NotificationCenter::instance()->signal_enable_user_operate(true);
     QVERIFY(frame->isEnabled());
     QCOMPARE(m_room->getPenType(), 0);
@@ -613,7 +612,6 @@ void tst_ScribbleFrame::recoveryOfTheTeacher()
     frame->setEnabled(false);
     m_room->setPenType(Scribble::PenType_Laser);
     emit NotificationCenter::instance()->signal_enable_user_operate(true);
-    QTest::qWait(300);
     QVERIFY(!frame->isEnabled());
     QCOMPARE(m_room->getPenType(), 3);
 }

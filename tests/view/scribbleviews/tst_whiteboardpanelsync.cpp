@@ -6,6 +6,7 @@
 #include "classserverrun.h"
 
 #include "clientcontext.h"
+#include "logcapture.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "scribble/windows/scribblecontext.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void teacherStrokeReachesStudentPanel();
     void toolBarChoicesReachTheStudent();
+    void grantedStudentDrawsForTheClass();
 
 private:
     // Enters the member's room as that user, the panel asked for the
@@ -243,6 +245,35 @@ void tst_WhiteBoardPanelSync::toolBarChoicesReachTheStudent()
     QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle).alpha(), 0, kSeenWithinMs);
     // The last tool was redo, which a clear does not choose again.
     QCOMPARE(teacher.room->getPenType(), int(Scribble::PenType_SmartEraser));
+}
+
+void tst_WhiteBoardPanelSync::grantedStudentDrawsForTheClass()
+{
+    Member teacher;
+    Member student;
+    // Given before the teacher's room is entered: told on entry.
+    teacher.room->authorizeUser(kStudent, true);
+    QVERIFY(enter(teacher, kTeacher, "teacher", true));
+    QVERIFY(enter(student, kStudent, "student", false));
+    student.room->EnableDraw(true);
+    student.room->setPenType(Scribble::PenType_Pen);
+    student.room->SetPenColor(kBlue);
+    student.room->setPenWidth(8);
+    student.panel->setScribbleMode(true);
+    student.draw(QPoint(20, 100), QPoint(380, 100));
+    const QPoint middle(200, 100);
+    QCOMPARE(student.seenAt(middle), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.seenAt(middle), kBlue, kSeenWithinMs);
+
+    teacher.room->authorizeUser(kStudent, false);
+    teacher.room->getContextByDocId(kDoc)->setCmdType(Scribble::CmdType_Clear);
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle).alpha(), 0, kSeenWithinMs);
+    LogCapture log;
+    student.draw(QPoint(20, 100), QPoint(380, 100));
+    QCOMPARE(student.seenAt(middle), kBlue);
+    // The service's refusal has come back, so nothing was relayed.
+    QTRY_VERIFY(log.contains("ScribbleRoom::onNotifyRoomErrorInfo:no drawing permission"));
+    QCOMPARE(teacher.seenAt(middle).alpha(), 0);
 }
 
 QTEST_MAIN(tst_WhiteBoardPanelSync)
