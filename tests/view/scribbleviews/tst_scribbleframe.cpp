@@ -232,7 +232,8 @@ void tst_ScribbleFrame::buttonSize()
 
     QImage tool(24, 24, QImage::Format_ARGB32);
     tool.fill(Qt::green);
-    const QString toolPath = TestEnvironment::writeFile(TestEnvironment::root() + QStringLiteral("/tool.png"), {});
+    const QString toolPath
+            = TestEnvironment::writeFile(TestEnvironment::root() + QStringLiteral("/tool.png"), {});
     QVERIFY(tool.save(toolPath));
     pen->setIconImage(toolPath, toolPath, toolPath);
     const auto drawn = [pen] {
