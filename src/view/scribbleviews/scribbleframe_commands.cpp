@@ -70,25 +70,6 @@ constexpr ShapeChoice kShapes[] = {
         {"poptriangleButton", Scribble::PenType_Triangle, "icon_scribble_triangle", "triangle"},
 };
 
-struct ColourChoice
-{
-    const char *name;
-    QRgb argb;
-    const char *analytics;
-};
-
-constexpr ColourChoice kColours[] = {
-        {"popRedButton", 0xffd20000, "red"},
-        {"popBlueButton", 0xff00afe9, "blue"},
-        {"popYellowButton", 0xffffc600, "yellow"},
-        {"popGreenButton", 0xff00d122, "green"},
-        {"popBlackButton", 0xff000000, "black"},
-        {"popWhiteButton", 0xffffffff, "white"},
-        {"popPurpleButton", 0xff8d6fc6, "purple"},
-        {"popOrangeButton", 0xffee6c2d, "orange"},
-        {"popPinkButton", 0xfff29c9e, "pink"},
-};
-
 struct WidthChoice
 {
     const char *name;
@@ -148,6 +129,15 @@ QString analyticsValue(const Table &table, const QString &name)
 {
     const auto *choice = findChoice(table, name);
     return choice ? QLatin1String(choice->analytics) : name;
+}
+
+// A palette colour's word is its button's ("popRedButton": "red").
+QString colourAnalyticsValue(const QString &name)
+{
+    QRgb unused = 0;
+    if (!ScribblePopFrame::paletteColor(name, &unused))
+        return name;
+    return name.mid(3, name.size() - 3 - 6).toLower();
 }
 
 void metricpost(const QString &event)
@@ -277,7 +267,7 @@ void ScribbleFrame::slot_popPenFrameHide()
             {QStringLiteral("shape"), analyticsValue(kShapes, m_popPenFrame->recordedButton())},
             {QStringLiteral("thickness"),
              analyticsValue(kWidths, m_popPenFrame->getButtonCheckedOther())},
-            {QStringLiteral("color"), analyticsValue(kColours, m_popPenFrame->getPenColor())}};
+            {QStringLiteral("color"), colourAnalyticsValue(m_popPenFrame->getPenColor())}};
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_BrushButton_Click"), properties);
 }
 
@@ -287,7 +277,7 @@ void ScribbleFrame::slot_popTextFrameHide()
         return;
     QMap<QString, QString> properties{
             {QStringLiteral("size"), analyticsValue(kTextSizes, m_popTextFrame->recordedButton())},
-            {QStringLiteral("color"), analyticsValue(kColours, m_popTextFrame->getPenColor())}};
+            {QStringLiteral("color"), colourAnalyticsValue(m_popTextFrame->getPenColor())}};
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_PopTextButton_Click"), properties);
 }
 
@@ -468,9 +458,9 @@ void ScribbleFrame::applyPopChoice(const QString &name)
         setControlButtonStyle(QLatin1String(kPenButton), icon, icon, QString());
         if (room)
             room->setPenType(shape->penType);
-    } else if (const ColourChoice *colour = findChoice(kColours, name)) {
+    } else if (QRgb colour = 0; ScribblePopFrame::paletteColor(name, &colour)) {
         if (room)
-            room->SetPenColor(QColor(colour->argb));
+            room->SetPenColor(QColor(colour));
     } else if (const WidthChoice *width = findChoice(kWidths, name)) {
         if (room)
             room->setPenWidth(width->width);

@@ -496,6 +496,17 @@ QString ScribblePopFrame::colorButtonName(unsigned int argb)
     return QLatin1String(kWhiteButton);
 }
 
+bool ScribblePopFrame::paletteColor(const QString &name, QRgb *argb)
+{
+    for (const PaletteEntry &entry : kPalette) {
+        if (name == QLatin1String(entry.name)) {
+            *argb = entry.argb;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ScribblePopFrame::setColorButtonChecked(unsigned int argb)
 {
     m_penColor = colorButtonName(argb);

@@ -3,6 +3,7 @@
 #include "view/common/framebaseex.h"
 
 #include <QList>
+#include <QRgb>
 #include <QString>
 
 class QAbstractButton;
@@ -59,6 +60,8 @@ public:
 
     // The palette's button name of argb ("popWhiteButton" outside it).
     static QString colorButtonName(unsigned int argb);
+    // The colour of a palette button; false for a name outside the palette.
+    static bool paletteColor(const QString &name, QRgb *argb);
 
 Q_SIGNALS:
     void signal_popBtnClick(const QString &name);

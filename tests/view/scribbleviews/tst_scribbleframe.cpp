@@ -81,6 +81,7 @@ private Q_SLOTS:
     void popUpChoices_data();
     void popUpChoices();
     void setPenSendsOnlyTheShape();
+    void hiddenPopUpsSendTheirChoices();
     void clearReappliesTheLastTool_data();
     void clearReappliesTheLastTool();
     void textEditShowsTheRoomsText_data();
@@ -503,6 +504,28 @@ void tst_ScribbleFrame::setPenSendsOnlyTheShape()
     QCOMPARE(m_room->getPenType(), 5);
     QCOMPARE(frame->getTextColor(), QStringLiteral("popGreenButton"));
     QCOMPARE(frame->getTextSize(), QStringLiteral("popTextButton_2"));
+}
+
+void tst_ScribbleFrame::hiddenPopUpsSendTheirChoices()
+{
+    ScribbleFrame *frame = makeFrame("teacher");
+    // The colour the teacher assigns makes both pop-ups, which then report
+    // when another window takes over.
+    frame->setColor(0xff8d6fc6);
+    frame->setPen(QStringLiteral("popOrangeButton"),
+                  QStringLiteral("poptriangleButton"),
+                  QStringLiteral("popRudeButton_0"),
+                  QStringLiteral("popDashButton3"));
+    frame->setText(QStringLiteral("popCyanButton"), QStringLiteral("popTextButton_4"));
+    m_eventsWithProperties->clear();
+    const QList<ScribblePopFrame *> pops = frame->findChildren<ScribblePopFrame *>();
+    QCOMPARE(pops.size(), 2);
+    for (ScribblePopFrame *pop : pops)
+        emit pop->signal_hide();
+    QTRY_COMPARE(eventsSent().size(), 2);
+    QCOMPARE(eventsSent(),
+             (QStringList{"PC_BrushButton_Click color=orange shape=triangle thickness=super_thin",
+                          "PC_PopTextButton_Click color=white size=super"}));
 }
 
 void tst_ScribbleFrame::clearReappliesTheLastTool_data()
