@@ -127,9 +127,9 @@ void tst_TeacherClassBoardNote::noteButtonTogglesTheNoteArea()
     QVERIFY(board->m_noteAreaShown);
     // Beside the courseware, as tall as it.
     QCOMPARE(panel->height(), board->m_coreSlideFrameHeight);
-    // After the courseware in the content row. (With the 50 px tool bar the
-    // note board's third of the room no longer fits beside a courseware the
-    // layout keeps at full size: they overlap until the layout makes room.)
+    // After the courseware in the content row. (Its width is a third of the
+    // room beside the 50 px tool bar, more than this board's 1024 px
+    // courseware leaves: the two overlap here.)
     QTRY_VERIFY(panel->geometry().left() > board->m_slideFrame->geometry().left());
     QVERIFY(board->m_contentHLayout->indexOf(panel)
             > board->m_contentHLayout->indexOf(board->m_slideFrame));
