@@ -346,6 +346,9 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     QTRY_VERIFY(besideTheSlide());
     QCOMPARE(onBoard(panel), onBoard(slide));
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
+    // It follows the main window's moves.
+    m_window->move(m_window->pos() + QPoint(40, 30));
+    QTRY_VERIFY(besideTheSlide());
 
     // A drawing tool lets the whiteboard take the mouse; the document tool
     // gives it back to the courseware.
