@@ -1274,6 +1274,81 @@ def teacher_bar_glyphs():
                    hex_colour('#DEE4FF', 0.3))
 
 
+# The whiteboard tool bar and its pop-ups: 24 x 24 glyphs, light on the
+# bar's dark blue and white when hovered or checked (the button adds its own
+# background); shapes also in the tool bar's blue as the pen button shows the
+# chosen one ("scribble/<name>_pressed"); widths, colour swatches with their
+# rings and the 46 x 24 dash styles of the pen pop-up; the 4 x 4 "more" mark.
+def scribble_tool_pictures():
+    light, lit = hex_colour('#DEE4FF'), hex_colour('#FFFFFF')
+    dim, accent = hex_colour('#DEE4FF', 0.45), hex_colour('#5FA2EE')
+    pointer = Glyph().fill((6, 3), (6, 16), (9.2, 12.8), (11.6, 17.6), (13.6, 16.6),
+                           (11.2, 11.9), (15.5, 11.7))
+    select = Glyph(width=1.4)
+    for a, b in (((3, 3), (7, 3)), ((10, 3), (14, 3)), ((3, 3), (3, 7)), ((3, 10), (3, 14)),
+                 ((17, 6), (17, 8)), ((6, 17), (8, 17))):
+        select.line(a, b)
+    select.fill((10, 9), (10, 18.5), (12.4, 16), (14.2, 19.4), (15.8, 18.6), (14, 15.2), (17.4, 15))
+    pen = Glyph().line((5, 15), (14, 6), (16, 8), (7, 17), (4, 18), (5, 15)).line((12.5, 7.5), (14.5, 9.5))
+    laser = Glyph().line((4, 16), (11, 9)).line((9.5, 7.5), (12.5, 10.5)).dot(14.5, 5.5, 2) \
+        .line((14.5, 1.8), (14.5, 2.6)).line((18.2, 5.5), (17.4, 5.5)).line((17.1, 2.9), (16.5, 3.5))
+    image = Glyph().line((3, 4.5), (17, 4.5), (17, 15.5), (3, 15.5), (3, 4.5)) \
+        .fill((4.5, 14), (8.5, 9), (11.5, 12.5), (13, 11), (15.5, 14)).dot(13, 7.8, 1.3)
+    text = Glyph(width=2).line((4.5, 4), (15.5, 4)).line((10, 4), (10, 16.5)).line((7.5, 16.5), (12.5, 16.5))
+    eraser = Glyph().line((3.5, 12.5), (10.5, 5.5), (16.5, 11.5), (11, 17), (7, 17), (3.5, 13.5), (3.5, 12.5)) \
+        .line((7, 9), (13, 15)).line((11, 17), (17, 17))
+    undo = Glyph().line(*arc_points(10.5, 11.5, 5.5, 200, 405, 16)).fill(*arrow_head(10.5, 11.5, 5.5, 190, 3.2, 2.8))
+    redo = Glyph().line(*arc_points(9.5, 11.5, 5.5, 135, 340, 16)).fill(*arrow_head(9.5, 11.5, 5.5, 350, -3.2, 2.8))
+    shapes = {
+        'icon_scribble_pen_2': pen,
+        'icon_scribble_line': Glyph().line((4, 16), (16, 4)),
+        'icon_scribble_arrow': Glyph().line((4, 16), (15, 5)).fill((16.5, 3.5), (9.5, 5.5), (14.5, 10.5)),
+        'icon_scribble_rect': Glyph().line((4, 5), (16, 5), (16, 15), (4, 15), (4, 5)),
+        'icon_scribble_circle': Glyph().ring(10, 10, 6.5),
+        'icon_scribble_triangle': Glyph().line((10, 4), (16.5, 15.5), (3.5, 15.5), (10, 4)),
+    }
+    tools = dict(icon_scribble_doc=pointer, icon_scribble_select=select,
+                 icon_scribble_laser_pen=laser, icon_scribble_pen=pen,
+                 icon_scribble_image=image, icon_scribble_text=text,
+                 icon_scribble_smart_Eraser=eraser, icon_scribble_revocation=undo,
+                 icon_scribble_disrevocation=redo)
+    tools.update(shapes)
+    for name, glyph in tools.items():
+        save_glyph('icon/images/%s.png' % name, glyph, 24, light)
+        save_glyph('icon/images/%s_hover.png' % name, glyph, 24, lit)
+    for name in ('icon_scribble_revocation', 'icon_scribble_disrevocation'):
+        save_glyph('icon/images/%s_disable.png' % name, tools[name], 24, dim)
+    for name in list(shapes)[1:]:
+        save_glyph('icon/images/scribble/%s_pressed.png' % name, shapes[name], 24, accent)
+    for index, radius in enumerate((0.8, 1.6, 2.6, 3.6, 4.6)):
+        dot = Glyph().dot(10, 10, radius)
+        save_glyph('icon/images/icon_scribble_rude%d.png' % index, dot, 24, hex_colour('#DEE4FF', 0.6))
+        save_glyph('icon/images/icon_scribble_rude%d_hover.png' % index, dot, 24, lit)
+    for name, colour in (('red', '#D20000'), ('blue', '#00AFE9'), ('yellow', '#FFC600'),
+                         ('green', '#00D122'), ('black', '#000000'), ('white', '#FFFFFF'),
+                         ('purple', '#8D6FC6'), ('orange', '#EE6C2D'), ('pink', '#F29C9E')):
+        swatch = Glyph().dot(10, 10, 5.5, colour=hex_colour(colour)).ring(10, 10, 5.5, hex_colour('#FFFFFF', 0.35), 0.6)
+        save_glyph('icon/images/icon_scribble_color_%s_normal.png' % name, swatch, 24, lit)
+    save_glyph('icon/images/scribble/icon_scribble_color_hover.png',
+               Glyph(width=1.2).ring(10, 10, 8.2), 24, hex_colour('#FFFFFF', 0.5))
+    save_glyph('icon/images/icon_scribble_color_selected.png',
+               Glyph(width=1.4).ring(10, 10, 8.2), 24, lit)
+    save_png('icon/images/icon_scribble_more.png', 4, 4,
+             [(lambda px, py: sd_polygon(px, py, [(4, 0), (4, 4), (0, 4)]), hex_colour('#DEE4FF'))])
+    patterns = ((0, 0), (10, 3), (6, 4), (2, 2))
+    for index, (dash, gap) in enumerate(patterns, 1):
+        segments, x = [], 7.0
+        while x < 39:
+            end = 39.0 if dash == 0 else min(39.0, x + dash)
+            segments.append((x, 12, end, 12))
+            x = end + (gap or 39)
+        line = strokes(segments, 2.0)
+        for suffix, colour in (('', hex_colour('#DEE4FF', 0.6)), ('_hover', lit),
+                               ('_pressed', accent), ('_disabled', hex_colour('#DEE4FF', 0.2))):
+            save_png('icon/images/scribble/icon_dash_style%d%s.png' % (index, suffix), 46, 24,
+                     [(line, colour)])
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1319,6 +1394,7 @@ def main():
     page_arrows()
     teacher_bar_glyphs()
     page_bar_glyphs()
+    scribble_tool_pictures()
 
 
 if __name__ == '__main__':

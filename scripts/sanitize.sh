@@ -74,6 +74,7 @@ TSAN_TESTS=(
     tst_msgchannelsinks
     tst_httpserver
     tst_classserver
+    tst_scribblesync
 )
 
 configure() {

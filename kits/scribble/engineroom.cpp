@@ -22,6 +22,13 @@ bool isWebAddress(const QString &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Only the two rights there are: the number comes from the other side of a socket.
+Scribble::Permission permissionOf(const StrokeWire::Message &message)
+{
+    return message.permission == Scribble::Permission_Draw ? Scribble::Permission_Draw
+                                                           : Scribble::Permission_None;
+}
+
 } // namespace
 
 ServiceAddress &serviceAddress()
@@ -145,6 +152,15 @@ void EngineRoom::destroyRoom()
             m_operate->onDestoryRoomFail(Scribble::Error_Refused,
                                          QStringLiteral("rooms end with their class"));
     });
+}
+
+void EngineRoom::authorize(int userId, Scribble::Permission permission)
+{
+    m_rights.insert(userId, permission);
+    StrokeWire::Message grant(QStringLiteral("authorize"));
+    grant.user = userId;
+    grant.permission = permission;
+    send(grant);
 }
 
 void EngineRoom::EnableDraw(bool enable)
@@ -309,7 +325,7 @@ void EngineRoom::onReceived(const StrokeWire::Message &message, const QByteArray
         const bool again = m_everEntered;
         m_state = State::Entered;
         m_everEntered = true;
-        const auto permission = Scribble::Permission(message.permission);
+        const Scribble::Permission permission = permissionOf(message);
         if (again) {
             if (m_notify)
                 m_notify->notifyConnection();
@@ -318,6 +334,23 @@ void EngineRoom::onReceived(const StrokeWire::Message &message, const QByteArray
         }
         if (m_notify)
             m_notify->notifyAuthorize(permission);
+        // Rights given before the entry, or before a drop.
+        for (auto it = m_rights.cbegin(); it != m_rights.cend(); ++it) {
+            StrokeWire::Message grant(QStringLiteral("authorize"));
+            grant.user = it.key();
+            grant.permission = it.value();
+            send(grant);
+        }
+    } else if (message.op == QLatin1String("authorized")) {
+        if (message.user == m_userId) {
+            if (m_notify)
+                m_notify->notifyAuthorize(permissionOf(message));
+        } else if (m_operate) {
+            m_operate->onAuthorizeSuccess(message.user);
+        }
+    } else if (message.op == QLatin1String("authorizeFailed")) {
+        if (m_operate)
+            m_operate->onAuthorizeFailed(message.user, message.code, message.text);
     } else if (message.op == QLatin1String("enterFailed")) {
         m_state = State::Idle;
         m_link.close();

@@ -52,6 +52,7 @@ public:
     void setLargeClass(bool large) override;
     void setMultiUser(bool multiUser) override;
     void setAccessToken(const QString &token) override;
+    void authorize(int userId, Scribble::Permission permission) override;
     void EnterRoom(int userId, const QString &roomId, int type, const QString &userName) override;
     void LeaveRoom() override;
     void Close() override;
@@ -136,6 +137,8 @@ private:
     int m_fontSize = 24;
     int m_eraserWidth = 3;
     QVector<double> m_dashes;
+    // The drawing rights this teacher gave, by member.
+    QHash<int, Scribble::Permission> m_rights;
     quint64 m_strokeCount = 0;
     QString m_idPrefix;
     QHash<QString, QMap<int, QVector<StrokeWire::Stroke>>> m_documents;

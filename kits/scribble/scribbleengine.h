@@ -176,6 +176,12 @@ public:
     // The user's access token, which the room service checks on entry. Not
     // kept beyond the room; never logged.
     virtual void setAccessToken(const QString &token) = 0;
+    // The teacher gives (Permission_Draw) or takes a member's drawing right
+    // at the room service, which relays the strokes of members with the
+    // right only and takes this from the class's teacher alone. Kept and
+    // given again on every entry; answered through onAuthorizeSuccess or
+    // onAuthorizeFailed.
+    virtual void authorize(int userId, Permission permission) = 0;
     // Answered later through onEnterSuccess or onEnterFailed.
     virtual void EnterRoom(int userId, const QString &roomId, int type, const QString &userName)
             = 0;

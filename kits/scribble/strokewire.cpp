@@ -21,7 +21,10 @@ const QStringList kOps{"enter",
                        "pullEnd",
                        "memberEntered",
                        "memberLeft",
-                       "error"};
+                       "error",
+                       "authorize",
+                       "authorized",
+                       "authorizeFailed"};
 constexpr int kMaxNameLength = 256;
 
 // Reads the fields of one JSON object, remembering the first fault.

@@ -46,10 +46,14 @@ struct Stroke
 
 // One line of the protocol. Which fields a message uses depends on op:
 //   client → service: "enter" (room, user, name, token), "leave",
-//                      "stroke" (doc, page, strokes), "remove" (doc, page, ids)
+//                      "stroke" (doc, page, strokes), "remove" (doc, page, ids),
+//                      "authorize" (user, permission): the class's teacher
+//                      gives or takes a member's drawing right
 //   service → client: "entered" (permission), "enterFailed" (code, text),
 //                      "pullBegin", "pullEnd", "stroke", "remove",
-//                      "memberEntered" / "memberLeft" (user), "error" (text)
+//                      "memberEntered" / "memberLeft" (user), "error" (text),
+//                      "authorized" (user, permission) to the teacher and to
+//                      that member, "authorizeFailed" (user, code, text)
 struct Message
 {
     explicit Message(const QString &op = QString())

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,6 +39,7 @@ struct Member
     QString classId;
     int engineId = 0;
     bool entered = false;
+    bool teacher = false;
     bool mayDraw = false;
 };
 
@@ -128,6 +130,8 @@ private:
             answerError(socket, QStringLiteral("not in a room"));
         } else if (message.op == QLatin1String("stroke") || message.op == QLatin1String("remove")) {
             draw(socket, member, message);
+        } else if (message.op == QLatin1String("authorize")) {
+            authorize(socket, member, message);
         } else {
             answerError(socket, QStringLiteral("not a member's message: ") + message.op);
         }
@@ -160,7 +164,9 @@ private:
         member.userId = user.id;
         member.classId = message.room;
         member.engineId = engineIdOf(user.id);
-        member.mayDraw = user.id == record.teacherId;
+        member.teacher = user.id == record.teacherId;
+        member.mayDraw
+                = member.teacher || m_drawRights.value(member.classId).contains(member.engineId);
         StrokeWire::Message entered(QStringLiteral("entered"));
         entered.permission = member.mayDraw ? 1 : 0;
         socket->write(StrokeWire::encode(entered));
@@ -229,6 +235,50 @@ private:
         relay(socket, member.classId, message);
     }
 
+    // The class's teacher gives or takes a member's drawing right: kept for
+    // the class (a member entering again keeps it) and told to the teacher
+    // and to that member.
+    void authorize(QTcpSocket *socket, const Member &teacher, const StrokeWire::Message &message)
+    {
+        StrokeWire::Message answer(QStringLiteral("authorizeFailed"));
+        answer.user = message.user;
+        if (!teacher.teacher) {
+            qCWarning(lcScribbleService).noquote()
+                    << "drawing right refused: user" << teacher.userId << "is not the teacher of"
+                    << teacher.classId;
+            answer.code = 3;
+            answer.text = QStringLiteral("only the class's teacher gives drawing rights");
+            socket->write(StrokeWire::encode(answer));
+            return;
+        }
+        if (message.user == 0 || message.user == teacher.engineId) {
+            answer.code = 4;
+            answer.text = QStringLiteral("no such member");
+            socket->write(StrokeWire::encode(answer));
+            return;
+        }
+        const bool draw = message.permission != 0;
+        QSet<int> &rights = m_drawRights[teacher.classId];
+        if (draw)
+            rights.insert(message.user);
+        else
+            rights.remove(message.user);
+        qCInfo(lcScribbleService).noquote() << "drawing right of" << message.user << "in"
+                                            << teacher.classId << (draw ? "given" : "taken");
+        StrokeWire::Message told(QStringLiteral("authorized"));
+        told.user = message.user;
+        told.permission = draw ? 1 : 0;
+        const QByteArray line = StrokeWire::encode(told);
+        for (auto it = m_members.begin(); it != m_members.end(); ++it) {
+            if (it->entered && it->classId == teacher.classId && it->engineId == message.user
+                && !it->teacher) {
+                it->mayDraw = draw;
+                it.key()->write(line);
+            }
+        }
+        socket->write(line);
+    }
+
     void relay(QTcpSocket *from, const QString &classId, const StrokeWire::Message &message)
     {
         const QByteArray line = StrokeWire::encode(message);
@@ -259,6 +309,8 @@ private:
     ClassStore &m_store;
     QTcpServer m_server;
     QHash<QTcpSocket *, Member> m_members;
+    // Per class, the members the teacher let draw, by engine id.
+    QHash<QString, QSet<int>> m_drawRights;
 };
 
 ScribbleService::ScribbleService(ClassStore &store)

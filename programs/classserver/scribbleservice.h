@@ -11,9 +11,11 @@ class ScribbleRelay;
  * The whiteboard room service the whiteboard engine talks to, on a
  * loopback port of its own (9311 unless told otherwise). Each room is a
  * class: only its members enter, by the token the server gave them; only
- * its teacher's strokes are kept and relayed to the other members, and a
- * member who enters gets the strokes already drawn first. The strokes live
- * in the server's store, per document and page.
+ * the strokes of its teacher, and of the members the teacher gave the
+ * drawing right through the room link, are kept and relayed to the other
+ * members, and a member who enters gets the strokes already drawn first.
+ * The strokes live in the server's store, per document and page; the rights
+ * live as long as the service.
  *
  * It runs on a thread of its own, so that a slow store never holds up the
  * business endpoints. Bounded: connections, line sizes, strokes per room.

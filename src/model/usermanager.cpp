@@ -134,6 +134,10 @@ UserState *UserManager::createState(const QString &id)
 {
     auto state = std::make_unique<UserState>(id, 0, false, false, false, this);
     UserState *created = state.get();
+    connect(created,
+            &UserState::signal_authorizeRequested,
+            this,
+            &UserManager::signal_authorizeRequested);
     m_states[id] = std::move(state);
     return created;
 }

@@ -99,6 +99,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void signal_userStateUpdated(const UserState *state);
+    // Any state's signal_authorizeRequested.
+    void signal_authorizeRequested(QString userId, bool authorize);
 
 private:
     UserState *createState(const QString &id);

@@ -89,6 +89,7 @@ void UserState::setAuthorize(bool authorize, bool docMode, bool needAck)
     m_requestedAuthorize = authorize;
     if (isSelf())
         return;
+    Q_EMIT signal_authorizeRequested(m_id, authorize);
     send(QString::fromLatin1(kAuthorizeTemplate)
                  .arg(QStringLiteral("authorize"),
                       digit(authorize),

@@ -79,6 +79,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void signal_userAuthorized(QString userId, bool authorized);
     void signal_userAuthorizedCoursware(QString userId, bool authorized);
+    // This client gives or takes another member's drawing right
+    // (setAuthorize), before any answer.
+    void signal_authorizeRequested(QString userId, bool authorize);
     void signal_userStarCountChanged(QString userId, int starNum);
     void signal_onStreamVolumeChanged(QString userid, StreamVolumeLevel volume);
 

@@ -87,8 +87,14 @@ void tst_UserState::authorizationHandshake()
     QSignalSpy teacherCopyAuthorized(teacherCopy, &UserState::signal_userAuthorized);
     QSignalSpy studentAuthorized(studentOwn, &UserState::signal_userAuthorized);
     QSignalSpy teacherUpdates(&teacherSide, &UserManager::signal_userStateUpdated);
+    QSignalSpy teacherGrants(&teacherSide, &UserManager::signal_authorizeRequested);
+    QSignalSpy studentGrants(&studentSide, &UserManager::signal_authorizeRequested);
 
     teacherCopy->setAuthorize(true, false, true);
+    // The teacher's own decision, before any answer (the whiteboard room
+    // service hears of it from here).
+    QCOMPARE(teacherGrants.count(), 1);
+    QCOMPARE(teacherGrants.first(), (QVariantList{"s1", true}));
     QCOMPARE(teacherSession.sent.size(), 1);
     QCOMPARE(teacherSession.sent[0].actorId, QString("s1"));
     QCOMPARE(teacherSession.sent[0].states,
@@ -106,6 +112,9 @@ void tst_UserState::authorizationHandshake()
 
     QTRY_VERIFY(teacherCopy->isAuthorized());
     QCOMPARE(teacherCopyAuthorized.count(), 1);
+    // An answer, even one that claims the right, is no grant.
+    QCOMPARE(teacherGrants.count(), 1);
+    QCOMPARE(studentGrants.count(), 0);
     QCOMPARE(teacherUpdates.count(), 1);
     QCOMPARE(reports.arguments("ReportScribbleInfo::reportBeAuthorized"),
              QList<QVariantList>{{true}});

@@ -45,8 +45,11 @@ public:
     void onEnterFailed(int code, const QString &) override { entered = -code; }
     void onLeaveSuccess() override {}
     void onLeaveFailed(int, const QString &) override {}
-    void onAuthorizeSuccess(int) override {}
-    void onAuthorizeFailed(int, int, const QString &) override {}
+    void onAuthorizeSuccess(int userId) override { granted << userId; }
+    void onAuthorizeFailed(int userId, int code, const QString &) override
+    {
+        refused << qMakePair(userId, code);
+    }
     void onDestoryRoom(const QString &) override {}
     void onDestoryRoomFail(int, const QString &) override {}
     void onPopTipsDialog(const QString &) override {}
@@ -60,7 +63,7 @@ public:
     void notifyDestoryArea(const QString &) override {}
     void notifyEnterRoom(int userId) override { arrivals << userId; }
     void notifyExitRoom(int) override {}
-    void notifyAuthorize(Scribble::Permission) override {}
+    void notifyAuthorize(Scribble::Permission own) override { permission = own; }
     void NotifyRoomErrorInfo(const QString &text) override { errors << text; }
     void notifyDisconnection() override {}
     void notifyConnection() override {}
@@ -75,6 +78,8 @@ public:
     QStringList createdAreas;
     QList<int> arrivals;
     QStringList errors;
+    QList<int> granted;
+    QList<QPair<int, int>> refused;
 };
 
 template<class Interface>
@@ -146,6 +151,8 @@ private Q_SLOTS:
     void lateMemberPullsWhatWasDrawn();
     void undoRedoAndClearReachOthers();
     void studentStrokesStayLocal();
+    void grantedStudentDraws();
+    void onlyTheTeacherGrants();
     void entryChecked_data();
     void entryChecked();
     void pagesWrittenAndLoaded();
@@ -326,6 +333,54 @@ void tst_ScribbleSync::studentStrokesStayLocal()
     QVERIFY(observer.enter(kTeacher, token("teacher")));
     QVERIFY(!observer.area->haveStoke());
     QVERIFY(!teacher.area->haveStoke());
+}
+
+void tst_ScribbleSync::grantedStudentDraws()
+{
+    const int student = QString(kStudent).toInt();
+    Member teacher;
+    Member pupil;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(pupil.enter(kStudent, token("student")));
+    teacher.room->authorize(student, Scribble::Permission_Draw);
+    QTRY_COMPARE(teacher.events.granted, QList<int>{student});
+    QTRY_COMPARE(pupil.events.permission, int(Scribble::Permission_Draw));
+
+    drawRedLine(pupil, {20, 150}, {380, 150});
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.pixel({200, 150}), kRed, kSeenWithinMs);
+    QVERIFY(pupil.events.errors.isEmpty());
+    // Kept, and kept across the student's entering again.
+    Member again;
+    QVERIFY(again.enter(kStudent, token("student")));
+    QCOMPARE(again.events.permission, int(Scribble::Permission_Draw));
+    QTRY_COMPARE(again.pixel({200, 150}), kRed);
+
+    teacher.room->authorize(student, Scribble::Permission_None);
+    QTRY_COMPARE(pupil.events.permission, int(Scribble::Permission_None));
+    QTRY_COMPARE(again.events.permission, int(Scribble::Permission_None));
+    drawRedLine(pupil, {20, 50}, {380, 50});
+    QTRY_COMPARE(pupil.events.errors, QStringList{"no drawing permission"});
+    QCOMPARE(teacher.pixel({200, 50}).alpha(), 0);
+}
+
+void tst_ScribbleSync::onlyTheTeacherGrants()
+{
+    const int student = QString(kStudent).toInt();
+    Member teacher;
+    Member pupil;
+    QVERIFY(teacher.enter(kTeacher, token("teacher")));
+    QVERIFY(pupil.enter(kStudent, token("student")));
+    pupil.room->authorize(student, Scribble::Permission_Draw);
+    QTRY_COMPARE(pupil.events.refused, (QList<QPair<int, int>>{{student, 3}}));
+    QCOMPARE(pupil.events.permission, int(Scribble::Permission_None));
+    drawRedLine(pupil, {20, 150}, {380, 150});
+    QTRY_COMPARE(pupil.events.errors, QStringList{"no drawing permission"});
+    QCOMPARE(teacher.pixel({200, 150}).alpha(), 0);
+    // Nobody but members: the teacher's grant of itself changes nothing.
+    teacher.room->authorize(QString(kTeacher).toInt(), Scribble::Permission_None);
+    QTRY_COMPARE(teacher.events.refused, (QList<QPair<int, int>>{{QString(kTeacher).toInt(), 4}}));
+    drawRedLine(teacher, {20, 150}, {380, 150});
+    QTRY_COMPARE_WITH_TIMEOUT(pupil.pixel({200, 150}), kRed, kSeenWithinMs);
 }
 
 void tst_ScribbleSync::entryChecked_data()

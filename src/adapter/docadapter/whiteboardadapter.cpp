@@ -36,7 +36,7 @@ ScribbleRoom *boardScribbleRoom()
     const ClassRoomPage *page
             = MainWindow::mainWindow ? MainWindow::mainWindow->getClassRoomPage() : nullptr;
     const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getScribbleRoom().data() : nullptr;
+    return board ? board->getScribbleRoom() : nullptr;
 }
 
 } // namespace

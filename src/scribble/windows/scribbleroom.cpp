@@ -233,6 +233,9 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     if (!userId.isEmpty())
         saveUserIdPair(userId, engineId);
     m_engineRoom->EnterRoom(engineId, roomId, type, self ? self->name : QString());
+    for (auto it = m_drawRights.cbegin(); it != m_drawRights.cend(); ++it)
+        m_engineRoom->authorize(translateId(it.key()),
+                                it.value() ? Scribble::Permission_Draw : Scribble::Permission_None);
     if (context())
         connect(context(),
                 &ClientContext::signal_languageChanged,
@@ -356,6 +359,16 @@ QRgb ScribbleRoom::getScribblePenColorForUser(const QString &userId)
     m_penColors.insert(userId, colour);
     ++m_colorCounter;
     return colour;
+}
+
+void ScribbleRoom::authorizeUser(const QString &userId, bool mayDraw)
+{
+    if (m_drawRights.contains(userId) && m_drawRights.value(userId) == mayDraw)
+        return;
+    m_drawRights.insert(userId, mayDraw);
+    if (m_engineRoom)
+        m_engineRoom->authorize(translateId(userId),
+                                mayDraw ? Scribble::Permission_Draw : Scribble::Permission_None);
 }
 
 void ScribbleRoom::EnableDraw(bool on)

@@ -79,6 +79,11 @@ public:
     void assignScribbleColor(QString &userId);
     QRgb getScribblePenColorForUser(const QString &userId);
 
+    // The teacher's grant or withdrawal of a student's drawing right, told to
+    // the room service (which relays only the strokes of those who may
+    // draw); kept and told again when the room is entered.
+    void authorizeUser(const QString &userId, bool mayDraw);
+
     // ---- Pen settings, kept here and passed to the engine room ----
     virtual void EnableDraw(bool on);
     bool isDrawEnabled() const { return m_drawEnabled; }
@@ -158,6 +163,7 @@ private:
     QMap<qint32, QString> m_userIds;
     QMap<QString, QSharedPointer<ScribbleContext>> m_contexts;
     QMap<QString, QRgb> m_penColors;
+    QMap<QString, bool> m_drawRights;
     uint m_colorCounter = 0;
     ScribbleFilter m_errorFilter;
     ScribbleFrame *m_scribbleFrame = nullptr;

@@ -115,6 +115,26 @@ public:
     }
 };
 
+// Calls back whenever the watched window moves.
+class WindowMoveWatcher : public QObject
+{
+public:
+    WindowMoveWatcher(QObject *parent, std::function<void()> moved)
+        : QObject(parent)
+        , m_moved(std::move(moved))
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            m_moved();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_moved;
+};
+
 const int kShadowMaskMs = 2000;
 const int kDefaultCoreSlideFrameWidth = 640;
 const QMargins kActorsRowMargins(0, 6, 0, 6);
@@ -168,7 +188,26 @@ void ClassBoard::setup()
     m_scribbleFrame->setup();
     m_scribbleFrame->raise();
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
+    m_scribbleFrame->setScribbleRoom(m_scribbleRoom.data());
+    // A window of its own: it moves with the main window only when told.
+    if (window() != this)
+        window()->installEventFilter(
+                new WindowMoveWatcher(m_scribbleFrame, [this] { resizeScribbleFrame(); }));
     m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);
+    connect(m_scribbleFrame,
+            &ScribbleFrame::signal_switchScribbleMode,
+            this,
+            &ClassBoard::switchScribbleMode);
+    // The room service relays a student's strokes only once the teacher's
+    // client tells it the student may draw.
+    if (UserManager::soleInstance)
+        connect(UserManager::soleInstance,
+                &UserManager::signal_authorizeRequested,
+                this,
+                [this](const QString &userId, bool authorize) {
+                    if (m_scribbleRoom)
+                        m_scribbleRoom->authorizeUser(userId, authorize);
+                });
     connect(m_whiteBoardPanel,
             &WhiteBoardPanel::onScribbleCurrentDocIdChanged,
             m_scribbleFrame,

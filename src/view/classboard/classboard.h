@@ -153,8 +153,9 @@ public:
     // The frame of the slides and the whiteboard; where seats float.
     QWidget *getSlideFrame() const { return m_slideFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
-    // May be null (before setup, or a board without whiteboard).
-    QSharedPointer<ScribbleRoom> getScribbleRoom() const { return m_scribbleRoom; }
+    // The class's whiteboard room; may be null.
+    ScribbleRoom *getScribbleRoom() const { return m_scribbleRoom.data(); }
+    WhiteBoardPanel *getWhiteBoardPanel() const { return m_whiteBoardPanel; }
 
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }

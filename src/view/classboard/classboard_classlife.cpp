@@ -607,8 +607,10 @@ void ClassBoard::reset()
     FloatPreviewAutoAdjustMgr::instance()->reset();
     leaveClassRewards();
     ExercisesManager::instance()->closeView();
-    if (m_scribbleFrame)
+    if (m_scribbleFrame) {
         m_scribbleFrame->reset();
+        m_scribbleFrame->setScribbleRoom(m_scribbleRoom.data());
+    }
     m_scribbleRoom->bindScribbleFrame(m_scribbleFrame);
     if (m_whiteBoardPanel)
         m_whiteBoardPanel->setScribbleRoom(m_scribbleRoom);

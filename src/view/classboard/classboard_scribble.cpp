@@ -115,7 +115,15 @@ void ClassBoard::resizeScribbleFrame()
 {
     if (!m_scribbleFrame || !m_slideFrame || !m_scribbleFrame->parentWidget())
         return;
-    const QWidget *scribbleParent = m_scribbleFrame->parentWidget();
-    m_scribbleFrame->setGeometry(
-            QRect(m_slideFrame->mapTo(scribbleParent, QPoint(0, 0)), m_slideFrame->size()));
+    // Against the left edge of the slide, vertically centred; the tool bar
+    // is a window of its own, placed on the screen.
+    const QPoint slideTopLeft
+            = m_scribbleFrame->isWindow()
+                      ? m_slideFrame->mapToGlobal(QPoint(0, 0))
+                      : m_slideFrame->mapTo(m_scribbleFrame->parentWidget(), QPoint(0, 0));
+    const int height = qMin(m_scribbleFrame->sizeHint().height(), m_slideFrame->height());
+    m_scribbleFrame->setGeometry(slideTopLeft.x(),
+                                 slideTopLeft.y() + (m_slideFrame->height() - height) / 2,
+                                 m_scribbleFrame->width(),
+                                 height);
 }

@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QEvent>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace {
@@ -53,15 +54,27 @@ void WindowShape::setParts(const QList<QWidget *> &parts)
     }
 }
 
+void WindowShape::roundCorners(int radius, Corners corners)
+{
+    m_cornerRadius = radius;
+    m_corners = corners;
+    update();
+}
+
 QRegion WindowShape::shownArea() const
 {
-    if (m_followChildren)
-        return windowshape::shownChildren(m_window);
-    QRegion area;
-    for (const QPointer<QWidget> &part : m_parts) {
-        if (part && m_window->isAncestorOf(part) && part->isVisibleTo(m_window))
-            area += QRect(part->mapTo(m_window, QPoint(0, 0)), part->size());
+    QVector<QRect> boxes;
+    if (m_followChildren) {
+        boxes = windowshape::shownChildBoxes(m_window);
+    } else {
+        for (const QPointer<QWidget> &part : m_parts) {
+            if (part && m_window->isAncestorOf(part) && part->isVisibleTo(m_window))
+                boxes << QRect(part->mapTo(m_window, QPoint(0, 0)), part->size());
+        }
     }
+    QRegion area;
+    for (const QRect &box : qAsConst(boxes))
+        area += windowshape::roundedBox(box, m_cornerRadius, m_corners == Corners::All);
     return area;
 }
 
@@ -102,15 +115,36 @@ void WindowShape::update()
 
 namespace windowshape {
 
-QRegion shownChildren(const QWidget *widget)
+QVector<QRect> shownChildBoxes(const QWidget *widget)
 {
-    QRegion area;
+    QVector<QRect> boxes;
     const QList<QWidget *> children
             = widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (const QWidget *child : children) {
         if (!child->isWindow() && child->isVisibleTo(widget))
-            area += child->geometry();
+            boxes << child->geometry();
     }
+    return boxes;
+}
+
+QRegion shownChildren(const QWidget *widget)
+{
+    QRegion area;
+    const QVector<QRect> boxes = shownChildBoxes(widget);
+    for (const QRect &box : boxes)
+        area += box;
+    return area;
+}
+
+QRegion roundedBox(const QRect &box, int radius, bool leftCorners)
+{
+    if (radius <= 0 || box.isEmpty())
+        return QRegion(box);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box), radius, radius);
+    QRegion area(path.toFillPolygon().toPolygon());
+    if (!leftCorners)
+        area += QRect(box.left(), box.top(), qMin(box.width(), radius), box.height());
     return area;
 }
 

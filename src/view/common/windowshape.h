@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <QVector>
 
 class QWidget;
 
@@ -29,6 +30,11 @@ public:
     static WindowShape *follow(QWidget *window, const QList<QWidget *> &parts = {});
     static WindowShape *of(const QWidget *window);
 
+    // Parts drawn as rounded boxes: their corners are cut to that radius,
+    // the right-hand ones only for a bar against the left edge of its room.
+    enum class Corners { All, Right };
+    void roundCorners(int radius, Corners corners);
+
     // The area the parts cover now, in the window's coordinates.
     QRegion shownArea() const;
 
@@ -44,6 +50,8 @@ private:
     QWidget *m_window;
     QList<QPointer<QWidget>> m_parts;
     bool m_followChildren = true;
+    int m_cornerRadius = 0;
+    Corners m_corners = Corners::All;
 };
 
 namespace windowshape {
@@ -51,5 +59,8 @@ namespace windowshape {
 // The area of widget's direct children that are shown and not windows of
 // their own, in widget's coordinates.
 QRegion shownChildren(const QWidget *widget);
+QVector<QRect> shownChildBoxes(const QWidget *widget);
+// The rectangle with its corners cut round to radius.
+QRegion roundedBox(const QRect &box, int radius, bool leftCorners = true);
 
 } // namespace windowshape

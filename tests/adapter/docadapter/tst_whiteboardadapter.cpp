@@ -156,7 +156,7 @@ ScribbleRoom *tst_WhiteBoardAdapter::room() const
 {
     const ClassRoomPage *page = m_window ? m_window->getClassRoomPage() : nullptr;
     const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getScribbleRoom().data() : nullptr;
+    return board ? board->getScribbleRoom() : nullptr;
 }
 
 ScribbleContext *tst_WhiteBoardAdapter::drawing(const QString &docId)

@@ -9,6 +9,7 @@
 #include "modules/common-ui/cefwebuidialog.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
+#include "scribble/windows/scribbleroom.h"
 #include "uisupport.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/toasttipmanager.h"
@@ -325,7 +326,16 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     const auto onBoard = [this](const QWidget *widget) {
         return QRect(widget->mapTo(m_board, QPoint(0, 0)), widget->size());
     };
-    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    // The tool bar, a window of its own, stands against the slide's left
+    // edge, vertically centred.
+    const auto besideTheSlide = [slide, whiteboard] {
+        const QRect area(slide->mapToGlobal(QPoint(0, 0)), slide->size());
+        const QRect bar = whiteboard->geometry();
+        return bar.left() == area.left() && bar.width() == 50
+               && bar.center().y() - area.center().y() <= 1
+               && area.center().y() - bar.center().y() <= 1;
+    };
+    QTRY_VERIFY(besideTheSlide());
     // The drawing layer covers the slide, drawing over all of it.
     WhiteBoardPanel *panel = m_board->m_whiteBoardPanel;
     QVERIFY(panel->isVisible());
@@ -333,9 +343,23 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
     m_board->resize(800, 700);
     QTRY_COMPARE(onBoard(slide).width(), 800);
-    QTRY_COMPARE(onBoard(whiteboard), onBoard(slide));
+    QTRY_VERIFY(besideTheSlide());
     QCOMPARE(onBoard(panel), onBoard(slide));
     QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
+    // It follows the main window's moves.
+    m_window->move(m_window->pos() + QPoint(40, 30));
+    QTRY_VERIFY(besideTheSlide());
+
+    // A drawing tool lets the whiteboard take the mouse; the document tool
+    // gives it back to the courseware.
+    whiteboard->clickedBtn(QStringLiteral("penButton"));
+    QVERIFY(m_board->m_scribbleRoom->isDrawEnabled());
+    QVERIFY(!panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    whiteboard->clickedBtn(QStringLiteral("docButton"));
+    QVERIFY(!m_board->m_scribbleRoom->isDrawEnabled());
+    QCOMPARE(m_board->m_scribbleRoom->getPenType(), int(Scribble::PenType_Document));
+    QTRY_VERIFY_WITH_TIMEOUT(analyticsEvents().contains(QStringLiteral("PC_DocButton_Click")),
+                             15000);
 
     m_board->flipContentToVideo();
     QVERIFY(panel->isHidden());
@@ -424,6 +448,8 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     auto *headerBar = new TestHeaderBar(m_window.get());
     m_board->attachClassBoardHeaderBar(headerBar);
     LogCapture log;
+    // The collector keeps what earlier tests sent.
+    const int sentBefore = analyticsEvents().count();
 
     Q_EMIT headerBar->actionFrame->signal_help();
     // Help is queued: the button's click returns first.
@@ -433,8 +459,8 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     QVERIFY(log.contains("ClassBoard::checkDevices"));
     Q_EMIT headerBar->actionFrame->signal_voiceWatchStatus(true);
     QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
-    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), 2, 15000);
-    QCOMPARE(analyticsEvents(), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
+    QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), sentBefore + 2, 15000);
+    QCOMPARE(analyticsEvents().mid(sentBefore), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
 }
 
 void tst_ClassBoard::helpOpensOneHelpPageWhileAClassIsCurrent_data()

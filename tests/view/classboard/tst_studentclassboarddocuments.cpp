@@ -18,6 +18,7 @@
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
+#include "view/scribbleviews/scribblebutton.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -562,7 +563,8 @@ void tst_StudentClassBoardDocuments::scribbleModes()
     QCOMPARE(m_board->m_scribbleStatus, status);
     QCOMPARE(panel->isDrawMode(), drawMode);
     QCOMPARE(panel->isDocMode(), docMode);
-    QCOMPARE(m_board->m_scribbleFrame->isPenChecked(), penChecked);
+    // The tool bar shows the pen checked on the next turn of the event loop.
+    QTRY_COMPARE(m_board->m_scribbleFrame->isPenBtnChecked(), penChecked);
     QCOMPARE(m_board->m_scribbleRoom->getPenType(), penType);
     QCOMPARE(m_board->m_scribbleRoom->isDrawEnabled(), roomDraws);
     // In document mode the courseware beneath takes the mouse.
@@ -576,7 +578,9 @@ void tst_StudentClassBoardDocuments::repeatedScribbleStatusChangesNothing()
     m_board->m_scribbleFrame->setDocChecked(false);
     m_board->setScribbleStatus(1);
     QVERIFY(log.contains("scribblestatus no change"));
-    QVERIFY(!m_board->m_scribbleFrame->isDocChecked());
+    // The checks reach the buttons on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QVERIFY(!m_board->m_scribbleFrame->getScribbleButton(QStringLiteral("docButton"))->isChecked());
     QCOMPARE(m_board->m_scribbleStatus, 1);
 }
 
@@ -589,7 +593,7 @@ void tst_StudentClassBoardDocuments::coursewareRightOfTheOwnUser()
     QVERIFY(UserManager::soleInstance->getSelfState()->getAuthorizeCoursware());
     QCOMPARE(m_board->m_scribbleStatus, 1);
     QVERIFY(m_board->m_whiteBoardPanel->isDocMode());
-    QVERIFY(m_board->m_scribbleFrame->isDocChecked());
+    QTRY_VERIFY(m_board->m_scribbleFrame->isDocBtnChecked());
 
     m_board->slot_authorizedCourswareChanged("me", false);
     QVERIFY(!UserManager::soleInstance->getSelfState()->getAuthorizeCoursware());

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void clicksReachTheRoomBesideTheParts();
     void clearPartsShowTheRoomWithoutCompositor();
     void followsTheDirectChildren();
+    void roundedCornersShowTheRoom_data();
+    void roundedCornersShowTheRoom();
 
 private:
     WindowManager m_windowManager;
@@ -225,6 +227,40 @@ void tst_WindowShape::followsTheDirectChildren()
     // Following named parts replaces the children.
     QCOMPARE(WindowShape::follow(m_toolWindow, {second}), shape);
     QCOMPARE(shape->shownArea(), QRegion(100, 300, 80, 30));
+}
+
+void tst_WindowShape::roundedCornersShowTheRoom_data()
+{
+    QTest::addColumn<bool>("allCorners");
+    QTest::newRow("all corners") << true;
+    QTest::newRow("right corners, a bar against the left edge") << false;
+}
+
+void tst_WindowShape::roundedCornersShowTheRoom()
+{
+    QFETCH(bool, allCorners);
+    WindowShape::follow(m_toolWindow, {m_bar})
+            ->roundCorners(10,
+                           allCorners ? WindowShape::Corners::All : WindowShape::Corners::Right);
+    m_room->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_room.get()));
+    m_toolWindow->setGeometry(QRect(m_room->mapToGlobal(QPoint(0, 0)), m_room->size()));
+    m_toolWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_toolWindow));
+    const QRegion shape = m_toolWindow->mask();
+    QVERIFY(!shape.contains(QPoint(53, 0)));
+    QVERIFY(!shape.contains(QPoint(53, 119)));
+    QCOMPARE(shape.contains(QPoint(0, 0)), !allCorners);
+    QVERIFY(shape.contains(QPoint(27, 60)));
+    QVERIFY(shape.contains(QPoint(53, 60)));
+
+    // Without a compositing manager the cut corner shows the room.
+    const QPoint corner = m_toolWindow->mapToGlobal(QPoint(53, 0));
+    const QPoint onBar = centreOf(m_bar);
+    QImage screen;
+    QTRY_VERIFY((screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                 screen.pixelColor(onBar) == kBar));
+    QCOMPARE(screen.pixelColor(corner), kRoom);
 }
 
 QTEST_MAIN(tst_WindowShape)

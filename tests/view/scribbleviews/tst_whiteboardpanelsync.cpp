@@ -1,14 +1,20 @@
 // Two whiteboard panels, a teacher's and a student's, each on its own room
 // of the real drawing engine entered at the local class server's room
 // service: what the teacher draws with the pointer in the panel shows on the
-// student's panel.
+// student's panel, and so do the choices, undo, redo and clearing made on
+// the teacher's tool bar.
 #include "classserverrun.h"
 
 #include "clientcontext.h"
+#include "logcapture.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
+#include "testenvironment.h"
+#include "view/scribbleviews/scribblebutton.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/scribblepopframe.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
@@ -27,6 +33,7 @@ const char kStudent[] = "2001";
 const char kClass[] = "3001";
 const QString kDoc = QStringLiteral("whiteboard");
 const QColor kRed(0xd2, 0x00, 0x00);
+const QColor kBlue(0x00, 0xaf, 0xe9);
 constexpr int kEnterWithinMs = 10000;
 constexpr int kSeenWithinMs = 2000;
 
@@ -46,7 +53,32 @@ struct Member
             context->capture(&picture);
         return picture;
     }
+    QColor seenAt(const QPoint &point) const { return drawing().toImage().pixelColor(point); }
+
+    // A stroke with the pointer.
+    void draw(const QPoint &from, const QPoint &to)
+    {
+        QFrame *host = room->getContextByDocId(kDoc)->hostFrame();
+        auto *canvas = host->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(canvas);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            QMouseEvent move(QEvent::MouseMove,
+                             from + (to - from) * step / 10,
+                             Qt::NoButton,
+                             Qt::LeftButton,
+                             {});
+            QCoreApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    }
 };
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget && widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
 
 } // namespace
 
@@ -58,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void teacherStrokeReachesStudentPanel();
+    void toolBarChoicesReachTheStudent();
+    void grantedStudentDrawsForTheClass();
 
 private:
     // Enters the member's room as that user, the panel asked for the
@@ -82,6 +116,9 @@ void tst_WhiteBoardPanelSync::initTestCase()
                                                    {"startsInMinutes", 0},
                                                    {"minutes", 60}}}}};
     QVERIFY(m_server.start(seed));
+    TestEnvironment::writeResource(
+            QStringLiteral("profile.ini"),
+            R"({"default":{"ui":{"scribble":{"buttons":["doc","pen","smartEraser","undo","redo"]}}}})");
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
     m_context->setParameter(QStringLiteral("scribbleServerUrl"), QStringLiteral("127.0.0.1"));
@@ -140,27 +177,103 @@ void tst_WhiteBoardPanelSync::teacherStrokeReachesStudentPanel()
     teacher.room->SetPenColor(kRed);
     teacher.room->setPenWidth(8);
     teacher.panel->setScribbleMode(true);
-    QFrame *host = teacher.room->getContextByDocId(kDoc)->hostFrame();
-    QCOMPARE(host->parentWidget(), teacher.panel);
-    auto *canvas = host->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY(canvas);
-    const QPoint from(20, 20);
-    const QPoint to(380, 280);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 10; ++step) {
-        QMouseEvent move(QEvent::MouseMove,
-                         from + (to - from) * step / 10,
-                         Qt::NoButton,
-                         Qt::LeftButton,
-                         {});
-        QCoreApplication::sendEvent(canvas, &move);
-    }
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    QCOMPARE(teacher.room->getContextByDocId(kDoc)->hostFrame()->parentWidget(), teacher.panel);
+    teacher.draw(QPoint(20, 20), QPoint(380, 280));
 
     QCOMPARE(teacher.drawing().toImage().pixelColor(200, 150), kRed);
     QTRY_COMPARE_WITH_TIMEOUT(
             student.drawing().toImage().pixelColor(200, 150), kRed, kSeenWithinMs);
     QCOMPARE(student.drawing().toImage().pixelColor(380, 20).alpha(), 0);
+}
+
+void tst_WhiteBoardPanelSync::toolBarChoicesReachTheStudent()
+{
+    Member teacher;
+    Member student;
+    QVERIFY(enter(teacher, kTeacher, "teacher", true));
+    QVERIFY(enter(student, kStudent, "student", false));
+    m_context->currentUser = teacher.user.get();
+    auto *tools = new ScribbleFrame(&teacher.window);
+    tools->setup();
+    tools->setScribbleRoom(teacher.room.data());
+    tools->setEnabled(true);
+    // As the class board does: a drawing tool lets the whiteboard take the mouse.
+    connect(tools, &ScribbleFrame::signal_switchScribbleMode, this, [&teacher](bool drawing) {
+        teacher.room->EnableDraw(drawing);
+        teacher.panel->setScribbleMode(drawing);
+    });
+    tools->show();
+    tools->scribbleContextIdChanged(kDoc);
+    const auto tool = [tools](const char *name) {
+        return tools->getScribbleButton(QLatin1String(name));
+    };
+    QVERIFY(!tool("undoButton")->isEnabled());
+
+    click(tool("penButton"));
+    auto *pen = tools->findChild<ScribblePopFrame *>();
+    QVERIFY(pen && pen->isVisible());
+    click(pen->findChild<QPushButton *>(QStringLiteral("popBlueButton")));
+    click(pen->findChild<QPushButton *>(QStringLiteral("popRudeButton_4")));
+    QCOMPARE(teacher.room->getPenColor(), kBlue);
+    QCOMPARE(teacher.room->getPenWidth(), 12);
+    // Clear of the earlier test's stroke, which the room keeps.
+    teacher.draw(QPoint(20, 60), QPoint(380, 60));
+    const QPoint middle(200, 60);
+    QCOMPARE(teacher.seenAt(middle), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle), kBlue, kSeenWithinMs);
+    QVERIFY(tool("undoButton")->isEnabled());
+
+    click(tool("undoButton"));
+    QCOMPARE(teacher.seenAt(middle).alpha(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle).alpha(), 0, kSeenWithinMs);
+    QVERIFY(tool("redoButton")->isEnabled());
+    click(tool("redoButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle), kBlue, kSeenWithinMs);
+
+    // The teacher's eraser pop-up clears the page for everybody.
+    click(tool("smartEraserButton"));
+    QCOMPARE(teacher.room->getPenType(), int(Scribble::PenType_SmartEraser));
+    ScribblePopFrame *eraser = nullptr;
+    const QList<ScribblePopFrame *> pops = tools->findChildren<ScribblePopFrame *>();
+    for (ScribblePopFrame *pop : pops) {
+        if (pop->popType() == ScribblePopSmartErase)
+            eraser = pop;
+    }
+    QVERIFY(eraser);
+    click(eraser->findChild<QPushButton *>(QStringLiteral("clearButton")));
+    QCOMPARE(teacher.seenAt(middle).alpha(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle).alpha(), 0, kSeenWithinMs);
+    // The last tool was redo, which a clear does not choose again.
+    QCOMPARE(teacher.room->getPenType(), int(Scribble::PenType_SmartEraser));
+}
+
+void tst_WhiteBoardPanelSync::grantedStudentDrawsForTheClass()
+{
+    Member teacher;
+    Member student;
+    // Given before the teacher's room is entered: told on entry.
+    teacher.room->authorizeUser(kStudent, true);
+    QVERIFY(enter(teacher, kTeacher, "teacher", true));
+    QVERIFY(enter(student, kStudent, "student", false));
+    student.room->EnableDraw(true);
+    student.room->setPenType(Scribble::PenType_Pen);
+    student.room->SetPenColor(kBlue);
+    student.room->setPenWidth(8);
+    student.panel->setScribbleMode(true);
+    student.draw(QPoint(20, 100), QPoint(380, 100));
+    const QPoint middle(200, 100);
+    QCOMPARE(student.seenAt(middle), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(teacher.seenAt(middle), kBlue, kSeenWithinMs);
+
+    teacher.room->authorizeUser(kStudent, false);
+    teacher.room->getContextByDocId(kDoc)->setCmdType(Scribble::CmdType_Clear);
+    QTRY_COMPARE_WITH_TIMEOUT(student.seenAt(middle).alpha(), 0, kSeenWithinMs);
+    LogCapture log;
+    student.draw(QPoint(20, 100), QPoint(380, 100));
+    QCOMPARE(student.seenAt(middle), kBlue);
+    // The service's refusal has come back, so nothing was relayed.
+    QTRY_VERIFY(log.contains("ScribbleRoom::onNotifyRoomErrorInfo:no drawing permission"));
+    QCOMPARE(teacher.seenAt(middle).alpha(), 0);
 }
 
 QTEST_MAIN(tst_WhiteBoardPanelSync)

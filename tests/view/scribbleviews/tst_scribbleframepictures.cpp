@@ -1,0 +1,148 @@
+// Pictures from the whiteboard tool bar: a saved screenshot and a picture
+// at an address go onto the page the class board's whiteboard shows (the real engine, loaded from
+// this test's Frameworks folder), and the select tool is chosen after them.
+#include "clientcontext.h"
+#include "loopbackimsession.h"
+#include "model/classentry.h"
+#include "model/usermanager.h"
+#include "notificationcenter.h"
+#include "scribble/windows/scribblecontext.h"
+#include "scribble/windows/scribbleroom.h"
+#include "testenvironment.h"
+#include "uisupport.h"
+#include "view/classboard/classboard.h"
+#include "view/common/toasttipmanager.h"
+#include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
+#include "view/scribbleviews/scribblebutton.h"
+#include "view/scribbleviews/scribbleframe.h"
+#include "view/scribbleviews/whiteboardpanel.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kDoc = QStringLiteral("whiteboard");
+
+} // namespace
+
+class tst_ScribbleFramePictures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void pictureFromAnAddress_data();
+    void pictureFromAnAddress();
+    void savedScreenshot();
+
+private:
+    ScribbleContext *page() const { return m_room->getContextByDocId(kDoc); }
+    bool selectChosen() const { return m_room->getPenType() == Scribble::PenType_Select; }
+
+    std::unique_ptr<LoopbackImSession> m_session;
+    std::unique_ptr<ClientContext> m_context;
+    std::unique_ptr<MainWindow> m_window;
+    ScribbleFrame *m_tools = nullptr;
+    ScribbleRoom *m_room = nullptr;
+    QString m_picture;
+};
+
+void tst_ScribbleFramePictures::initTestCase()
+{
+    loadShippedUiTables(QStringLiteral("en"));
+    m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
+    UserManager::soleInstance->intialize(m_session.get(), nullptr);
+    ImSession::imSession = m_session.get();
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    m_picture = TestEnvironment::writeFile(TestEnvironment::root() + "/pictures/board.png", {});
+    QVERIFY(picture.save(m_picture));
+}
+
+void tst_ScribbleFramePictures::cleanupTestCase()
+{
+    ImSession::imSession = nullptr;
+    m_session.reset();
+}
+
+void tst_ScribbleFramePictures::init()
+{
+    m_context = std::make_unique<ClientContext>();
+    ClientContext::clientContext = m_context.get();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
+    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
+    m_context->currentClass->setParent(m_context.get());
+    m_context->currentClass->status = 2;
+    // No room service answers here: entry is the engine's callback.
+    m_context->setParameter(QStringLiteral("scribbleport"), QStringLiteral("1"));
+    MainViewsCenter::initialize();
+    m_window = std::make_unique<MainWindow>();
+    ToastTipManager::instance()->init(m_window.get());
+    m_window->resize(1280, 720);
+    m_window->setupClassRoomPage();
+    ClassBoard *board = MainViewsCenter::viewsCenter->getClassBoard();
+    QVERIFY(board);
+    m_tools = board->getScribbleFrame();
+    m_room = board->getScribbleRoom();
+    QVERIFY(m_tools && m_room);
+    QVERIFY(m_room->initialize());
+    m_room->EnterRoom(Scribble::seatRole_Teacher,
+                      QStringLiteral("c1"),
+                      QStringLiteral("me"),
+                      Scribble::roomType_Other);
+    m_room->onEnterSuccess();
+    board->getWhiteBoardPanel()->setCurrentDoc(kDoc, 1);
+    QVERIFY(page());
+    QVERIFY(!page()->haveStoke());
+    m_tools->setEnabled(true);
+}
+
+void tst_ScribbleFramePictures::cleanup()
+{
+    ToastTipManager::instance()->uninit();
+    m_window.reset();
+    MainViewsCenter::uninitialize();
+    ClientContext::clientContext = nullptr;
+    m_context.reset();
+    UserManager::soleInstance->reset();
+}
+
+void tst_ScribbleFramePictures::pictureFromAnAddress_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("an address") << "https://127.0.0.1/board.png";
+    QTest::newRow("nothing") << "";
+}
+
+void tst_ScribbleFramePictures::pictureFromAnAddress()
+{
+    QFETCH(QString, url);
+    emit NotificationCenter::instance()->signal_scribbleInsertRemoteImage(url);
+    QCOMPARE(page()->haveStoke(), !url.isEmpty());
+    // The select tool's animated click starts at once, or not at all.
+    QCOMPARE(m_tools->getScribbleButton(QStringLiteral("selectButton"))->isDown(), !url.isEmpty());
+    if (url.isEmpty())
+        return;
+    QString checked;
+    QTRY_VERIFY((m_tools->getCheckedBtn(checked), checked == QLatin1String("selectButton")));
+    QVERIFY(selectChosen());
+}
+
+void tst_ScribbleFramePictures::savedScreenshot()
+{
+    emit NotificationCenter::instance()->signal_insertImageToScribbleFromScreenShot(m_picture);
+    QVERIFY(page()->haveStoke());
+    QString checked;
+    QTRY_VERIFY((m_tools->getCheckedBtn(checked), checked == QLatin1String("selectButton")));
+}
+
+QTEST_MAIN(tst_ScribbleFramePictures)
+#include "tst_scribbleframepictures.moc"
