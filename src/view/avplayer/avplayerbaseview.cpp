@@ -239,8 +239,8 @@ void AVPlayerBaseView::loaded()
     if (m_loaded)
         return;
     // The muted preload ends paused.
-    if (!isLargeClass() && m_preloading && m_resumePosition <= 0 && m_corePlayer)
-        m_corePlayer->pause();
+    if (!isLargeClass() && m_preloading && m_resumePosition <= 0)
+        pauseCorePlayer();
     recordCurrentVodUrlHost();
     m_loaded = true;
     m_loading = false;
@@ -275,10 +275,10 @@ void AVPlayerBaseView::positionChanged(qint64 progress)
             return;
         m_repeatCount = 0;
         if (m_controller) {
-            m_corePlayer->pause();
+            pauseCorePlayer();
         } else if (m_loaded) {
             qCWarning(lcAVPlayer) << "AVPlayerBase::PositionChanged: mediaNetworkError";
-            m_corePlayer->pause();
+            pauseCorePlayer();
         }
         showHint(QStringLiteral("mediaNetworkError"), true);
         return;
@@ -472,6 +472,12 @@ void AVPlayerBaseView::refresh()
 void AVPlayerBaseView::requestSynchLater()
 {
     QTimer::singleShot(scaledMs(kSynchDelayMs), this, &AVPlayerBaseView::signal_requestSynch);
+}
+
+void AVPlayerBaseView::pauseCorePlayer()
+{
+    if (m_corePlayer)
+        m_corePlayer->pause();
 }
 
 int AVPlayerBaseView::scaledMs(int milliseconds) const

@@ -212,6 +212,7 @@ protected:
 
 private:
     void announceGeometry();
+    void pauseCorePlayer();
     int scaledMs(int milliseconds) const;
     // A follower's request for the controlling state, a second from now.
     void requestSynchLater();
