@@ -62,6 +62,9 @@ public:
     virtual void play(bool playing, int position);
     // Seconds; the slider does not move back behind it.
     virtual void setStartPosition(int seconds);
+    // Only a video view fills the screen.
+    virtual void showFullScreen(bool fullScreen) { Q_UNUSED(fullScreen) }
+    virtual bool isFullScreen() const { return false; }
     // The window was moved or resized by its board.
     virtual void notifyGeometryChanged() {}
 

@@ -14,7 +14,7 @@ public:
     void setupView() override {}
 
     // Full screen, or back to the window's own geometry.
-    virtual void showFullScreen(bool fullScreen)
+    void showFullScreen(bool fullScreen) override
     {
         if (fullScreen == isFullScreen())
             return;
@@ -23,6 +23,7 @@ public:
         else
             showNormal();
     }
+    bool isFullScreen() const override { return QWidget::isFullScreen(); }
 
 protected:
     void updatePlayButton() override {}
