@@ -33,7 +33,6 @@ class ProbeView : public AVPlayerBaseView
 public:
     using AVPlayerBaseView::advance;
     using AVPlayerBaseView::AVPlayerBaseView;
-    using AVPlayerBaseView::createCorePlayer;
     using AVPlayerBaseView::durationChanged;
     using AVPlayerBaseView::positionChanged;
     using AVPlayerBaseView::seek;
@@ -47,6 +46,10 @@ public:
         createHintFrame(this);
     }
 
+    // The engine every core player of the view is made with; the asked one
+    // while empty.
+    QString engine;
+
     MediaPlayer *corePlayer() const { return m_corePlayer; }
     QAbstractSlider *slider() const { return m_slider; }
     QLabel *positionLabel() const { return m_positionLabel; }
@@ -57,6 +60,11 @@ public:
     QString hintKey() const { return m_hintKey; }
     QStringList urls() const { return m_urlList; }
     int playButtonUpdates = 0;
+
+    void createCorePlayer(const QString &name) override
+    {
+        AVPlayerBaseView::createCorePlayer(engine.isEmpty() ? name : engine);
+    }
 
 protected:
     void updatePlayButton() override { ++playButtonUpdates; }
@@ -121,6 +129,7 @@ private Q_SLOTS:
     void corePlayerChoice();
     void preloadsMutedThenPauses_data();
     void preloadsMutedThenPauses();
+    void followerPlaysWhatItIsSent_data();
     void followerPlaysWhatItIsSent();
     void followerChecksWhereItLanded_data();
     void followerChecksWhereItLanded();
@@ -144,6 +153,7 @@ private:
 
 void tst_AVPlayerBaseView::initTestCase()
 {
+    qputenv("CLASSDESK_VLC_ARGS", "--aout=dummy --vout=dummy");
     QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME"));
     CipherFixture::install();
     const QString tone
@@ -310,10 +320,13 @@ void tst_AVPlayerBaseView::corePlayerChoice()
 
 void tst_AVPlayerBaseView::preloadsMutedThenPauses_data()
 {
+    QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("controller");
 
-    QTest::newRow("controller") << true;
-    QTest::newRow("follower") << false;
+    for (const char *engine : {"Qt", "VLC"}) {
+        QTest::addRow("%s-controller", engine) << engine << true;
+        QTest::addRow("%s-follower", engine) << engine << false;
+    }
 }
 
 // The media plays muted until it is loaded and then waits paused; only then
@@ -321,16 +334,19 @@ void tst_AVPlayerBaseView::preloadsMutedThenPauses_data()
 // controller reports the play it is given.
 void tst_AVPlayerBaseView::preloadsMutedThenPauses()
 {
+    QFETCH(QString, engine);
     QFETCH(bool, controller);
     ProbeView view(nullptr, controller);
+    view.engine = engine;
     view.setupView();
     QSignalSpy loaded(&view, &AVPlayerBaseView::signal_loaded);
     QSignalSpy synch(&view, &AVPlayerBaseView::signal_requestSynch);
     QSignalSpy controls(&view, &AVPlayerBaseView::signal_controlUpdated);
 
     QVERIFY(view.open(toneUrl()));
+    QCOMPARE(view.corePlayer()->playerName(), engine);
     QVERIFY(view.isPreloading());
-    QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
 
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QVERIFY(!view.isPreloading());
@@ -352,13 +368,24 @@ void tst_AVPlayerBaseView::preloadsMutedThenPauses()
 // A follower's received states: a pause while preloading leaves a playing
 // preload alone and restarts a stopped one; a play after loading plays
 // unmuted from the position sent.
+void tst_AVPlayerBaseView::followerPlaysWhatItIsSent_data()
+{
+    QTest::addColumn<QString>("engine");
+
+    QTest::newRow("Qt") << "Qt";
+    QTest::newRow("VLC") << "VLC";
+}
+
 void tst_AVPlayerBaseView::followerPlaysWhatItIsSent()
 {
+    QFETCH(QString, engine);
     ProbeView view(nullptr, false);
+    view.engine = engine;
     view.setupView();
     QSignalSpy loaded(&view, &AVPlayerBaseView::signal_loaded);
     QVERIFY(view.open(toneUrl()));
 
+    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
     view.play(false, 0);
     QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
     view.corePlayer()->stop();
