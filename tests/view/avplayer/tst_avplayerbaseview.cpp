@@ -11,6 +11,7 @@
 #include "view/common/uisettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -21,6 +22,8 @@
 namespace {
 
 const int kToneMs = 4000;
+// A tone played to its end.
+const int kShortToneMs = 1200;
 const int kLoadTimeoutMs = 30000;
 // The view's one-second synchronisation delay becomes 50 ms.
 const double kTimeScale = 0.05;
@@ -131,6 +134,8 @@ private Q_SLOTS:
     void preloadsMutedThenPauses();
     void followerPlaysWhatItIsSent_data();
     void followerPlaysWhatItIsSent();
+    void followerLoadsAgainAfterTheEnd_data();
+    void followerLoadsAgainAfterTheEnd();
     void followerChecksWhereItLanded_data();
     void followerChecksWhereItLanded();
     void stallPausesWithRetry_data();
@@ -143,7 +148,8 @@ private Q_SLOTS:
     void timeTexts();
 
 private:
-    QString toneUrl(const QString &host = QStringLiteral("127.0.0.1")) const;
+    QString toneUrl(const QString &host = QStringLiteral("127.0.0.1"),
+                    const QString &file = QStringLiteral("tone.wav")) const;
     // A view set up and opened on urls, its media loaded.
     std::unique_ptr<ProbeView> loadedView(bool controller, const QString &urls);
 
@@ -156,13 +162,18 @@ void tst_AVPlayerBaseView::initTestCase()
     qputenv("CLASSDESK_VLC_ARGS", "--aout=dummy --vout=dummy");
     QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME"));
     CipherFixture::install();
-    const QString tone
-            = TestMedia::writeTone(TestEnvironment::freshDir("media") + "/tone.wav", kToneMs);
+    const QString dir = TestEnvironment::freshDir("media");
+    const QString tone = TestMedia::writeTone(dir + "/tone.wav", kToneMs);
     QVERIFY(!tone.isEmpty());
-    const QByteArray bytes = TestEnvironment::readFile(tone);
-    m_server.route("/media/tone.wav", [bytes](const HttpServer::Request &request) {
-        return serveWithRanges(bytes, request);
-    });
+    const QString shortTone = TestMedia::writeTone(dir + "/short.wav", kShortToneMs);
+    QVERIFY(!shortTone.isEmpty());
+    for (const QString &file : {tone, shortTone}) {
+        const QByteArray bytes = TestEnvironment::readFile(file);
+        m_server.route("/media/" + QFileInfo(file).fileName(),
+                       [bytes](const HttpServer::Request &request) {
+                           return serveWithRanges(bytes, request);
+                       });
+    }
     QVERIFY(m_server.listen());
 }
 
@@ -180,9 +191,9 @@ void tst_AVPlayerBaseView::cleanup()
     m_context.reset();
 }
 
-QString tst_AVPlayerBaseView::toneUrl(const QString &host) const
+QString tst_AVPlayerBaseView::toneUrl(const QString &host, const QString &file) const
 {
-    QUrl url = m_server.url("/media/tone.wav");
+    QUrl url = m_server.url("/media/" + file);
     url.setHost(host);
     return url.toString();
 }
@@ -400,6 +411,39 @@ void tst_AVPlayerBaseView::followerPlaysWhatItIsSent()
     QTRY_VERIFY_WITH_TIMEOUT(view.getPlayingPosition() >= 2, kLoadTimeoutMs);
     view.play(false, 2);
     QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PausedState);
+}
+
+void tst_AVPlayerBaseView::followerLoadsAgainAfterTheEnd_data()
+{
+    QTest::addColumn<QString>("engine");
+
+    QTest::newRow("Qt") << "Qt";
+    QTest::newRow("VLC") << "VLC";
+}
+
+// Played to its end, the media is loaded again by the next play received,
+// and the follower then asks for the controlling state again.
+void tst_AVPlayerBaseView::followerLoadsAgainAfterTheEnd()
+{
+    QFETCH(QString, engine);
+    ProbeView view(nullptr, false);
+    view.engine = engine;
+    view.setupView();
+    QSignalSpy loaded(&view, &AVPlayerBaseView::signal_loaded);
+    QSignalSpy synch(&view, &AVPlayerBaseView::signal_requestSynch);
+    QVERIFY(view.open(toneUrl("127.0.0.1", "short.wav")));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    view.play(true, 0);
+    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
+    loaded.clear();
+    synch.clear();
+
+    view.play(true, 0);
+
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(synch.count(), 1);
+    QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
 }
 
 void tst_AVPlayerBaseView::followerChecksWhereItLanded_data()
