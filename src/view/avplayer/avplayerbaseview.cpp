@@ -52,13 +52,6 @@ bool isLargeClass()
     return context && context->appMode == AppModeLargeClass;
 }
 
-// Large classes play documents through the stream engine's player, unless the
-// backup mixed stream needs the document players.
-bool playsThroughEngine()
-{
-    return isLargeClass() && parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
-}
-
 const char *stateName(QMediaPlayer::State state)
 {
     static const QMetaEnum states = QMediaPlayer::staticMetaObject.enumerator(
@@ -146,6 +139,13 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
     return true;
 }
 
+// Large classes play documents through the stream engine's player, unless the
+// backup mixed stream needs the document players.
+bool AVPlayerBaseView::isEnginePlayerMode()
+{
+    return isLargeClass() && parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
+}
+
 void AVPlayerBaseView::createDefaultPlayer()
 {
     createCorePlayer(QStringLiteral("Qt"));
@@ -163,7 +163,7 @@ void AVPlayerBaseView::createCorePlayer(const QString &name)
         old->stop();
         old->deleteLater();
     }
-    m_corePlayer = MediaPlayer::createPlayer(playsThroughEngine() ? QStringLiteral("Zego") : name);
+    m_corePlayer = MediaPlayer::createPlayer(isEnginePlayerMode() ? QStringLiteral("Zego") : name);
 
     MediaPlayer *player = m_corePlayer;
     connect(player, &MediaPlayer::signal_durationChanged, this, &AVPlayerBaseView::durationChanged);

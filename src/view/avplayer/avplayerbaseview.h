@@ -156,6 +156,10 @@ protected:
     // "mp3" or "mp4".
     virtual QString mediaType() const = 0;
 
+    // Every core player is the stream engine's: the views then offer no
+    // change of player and no rate controls. Asked afresh at each use.
+    static bool isEnginePlayerMode();
+
     // The seek without clearing the start position.
     void internalSeek(int seconds);
     void createDefaultPlayer();
