@@ -3,6 +3,7 @@
 #include "adapter/imsession/onlinedocsession.h"
 #include "clientcontext.h"
 #include "model/user.h"
+#include "view/avplayer/audioplayerview.h"
 #include "view/avplayer/videoplayerview.h"
 
 AVPlayerBaseView *AVDocAdapter::player()
@@ -31,9 +32,11 @@ QWidget *AVDocAdapter::createView(QWidget *host)
 {
     Q_UNUSED(host)
     // A window of its own: the boards place it over the host frame.
-    AVPlayerBaseView *window = getTypeId() == DocType::Video
-                                       ? new VideoPlayerView(nullptr, m_playerController)
-                                       : new AVPlayerBaseView(nullptr, m_playerController);
+    AVPlayerBaseView *window = nullptr;
+    if (getTypeId() == DocType::Video)
+        window = new VideoPlayerView(nullptr, m_playerController);
+    else
+        window = new AudioPlayerView(nullptr, m_playerController);
     window->setWindowFlag(Qt::Tool);
     window->setObjectName(QStringLiteral("avDocWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,9 +1,24 @@
 #include "view/avplayer/avplayerbaseview.h"
 
+#include "adapter/mediaplayer/mediaplayer.h"
 #include "adapter/windowsnapshotprovider.h"
+#include "clientcontext.h"
+#include "model/classtypes.h"
+#include "notificationcenter.h"
+#include "utils/viewutility/uihelper.h"
+#include "view/common/uisettings.h"
 
+#include <QAbstractSlider>
 #include <QEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -11,15 +26,629 @@ Q_LOGGING_CATEGORY(lcAVPlayer, "classdesk.avplayer")
 
 constexpr float kMinPlaybackRate = 0.1F;
 constexpr float kMaxPlaybackRate = 3.0F;
+// Identical position reports in a row after which the media counts as
+// stalled.
+constexpr int kStallRepeats = 20;
+// Repeats after which moving again counts as recovering from a stall.
+constexpr int kRecoveredRepeats = 3;
+// How far a follower may land from the position it was sent.
+constexpr qint64 kSeekToleranceMs = 500;
+constexpr int kSynchDelayMs = 1000;
+constexpr int kSeekReportDelayMs = 500;
+constexpr int kSecondsPerHour = 3600;
+
+const QString kUrlSeparator = QStringLiteral(";");
+const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
+
+QString parameter(const QString &key)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->getParameter(key) : QString();
+}
+
+bool isLargeClass()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->appMode == AppModeLargeClass;
+}
+
+const char *stateName(QMediaPlayer::State state)
+{
+    static const QMetaEnum states = QMediaPlayer::staticMetaObject.enumerator(
+            QMediaPlayer::staticMetaObject.indexOfEnumerator("State"));
+    const char *name = states.valueToKey(state);
+    return name ? name : "UnknownState";
+}
 
 } // namespace
 
 AVPlayerBaseView::AVPlayerBaseView(QWidget *parent, bool controller)
-    : QWidget(parent)
+    : FrameBase(parent)
     , m_controller(controller)
-{}
+{
+    qRegisterMetaType<QMediaPlayer::State>("QMediaPlayer::State");
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_networkReconnected,
+            this,
+            &AVPlayerBaseView::onNetworkReconnected);
+}
 
-AVPlayerBaseView::~AVPlayerBaseView() = default;
+AVPlayerBaseView::~AVPlayerBaseView()
+{
+    qCDebug(lcAVPlayer) << "AVPlayerBaseView::~AVPlayerBaseView";
+    delete m_corePlayer;
+    if (m_screenProvider) {
+        m_screenProvider->enableOverlayVideo(false);
+        m_screenProvider = nullptr;
+    }
+}
+
+// --- Opening -------------------------------------------------------------------------
+
+bool AVPlayerBaseView::open(const QString &urls)
+{
+    qCInfo(lcAVPlayer).noquote() << "AVPlayerBaseView::open:" << urls;
+    if (urls.isEmpty()) {
+        qCWarning(lcAVPlayer) << "-- media url is empty";
+        return false;
+    }
+    m_urlList = urls.split(kUrlSeparator, Qt::SkipEmptyParts);
+    if (m_urlList.isEmpty()) {
+        qCWarning(lcAVPlayer) << "-- media url is empty";
+        return false;
+    }
+    m_urlIndex = findFirstVodUrlIndex();
+    const QString url = m_urlList.at(m_urlIndex);
+    createDefaultPlayer();
+    m_defaultPlayerName = m_corePlayer->playerName();
+    attatchVideoCanvas();
+    return innerOpen(url);
+}
+
+bool AVPlayerBaseView::innerOpen(const QString &url)
+{
+    qCInfo(lcAVPlayer).noquote() << "AVPlayerBaseView::innerOpen:" << url;
+    if (!m_corePlayer)
+        return false;
+    if (m_loading) {
+        qCWarning(lcAVPlayer) << "-- is loading, cannot open another new media";
+        return false;
+    }
+    reset();
+    if (url.isEmpty()) {
+        qCWarning(lcAVPlayer) << "-- media url is empty";
+        return false;
+    }
+    QString mediaUrl = url;
+    if (parameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
+        mediaUrl.replace(QLatin1String("https://"), QLatin1String("http://"));
+        qCInfo(lcAVPlayer).noquote() << "--force to http media url:" << mediaUrl;
+    }
+    m_corePlayer->addToPlaylist({mediaUrl});
+    m_loaded = false;
+    m_opened = true;
+    m_loading = true;
+    m_preloading = m_resumePosition <= 0;
+    m_resumePending = m_resumePosition > 0;
+    // A player that downloads first starts once the file is there.
+    if (!m_corePlayer->needDownload() || m_corePlayer->isMediaReady()) {
+        m_corePlayer->play();
+        if (!isLargeClass() && m_resumePosition <= 0)
+            m_corePlayer->setMute(true);
+    }
+    return true;
+}
+
+// Large classes play documents through the stream engine's player, unless the
+// backup mixed stream needs the document players.
+bool AVPlayerBaseView::isEnginePlayerMode()
+{
+    return isLargeClass() && parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
+}
+
+void AVPlayerBaseView::createDefaultPlayer()
+{
+    createCorePlayer(QStringLiteral("Qt"));
+}
+
+void AVPlayerBaseView::createCorePlayer(const QString &name)
+{
+    if (m_corePlayer && m_corePlayer->isName(name))
+        return;
+    if (m_corePlayer) {
+        // The old player may be the one whose report led here: it goes once
+        // its signal has returned.
+        MediaPlayer *old = std::exchange(m_corePlayer, nullptr);
+        old->disconnect(this);
+        old->stop();
+        old->deleteLater();
+    }
+    m_corePlayer = MediaPlayer::createPlayer(isEnginePlayerMode() ? QStringLiteral("Zego") : name);
+
+    MediaPlayer *player = m_corePlayer;
+    connect(player, &MediaPlayer::signal_durationChanged, this, &AVPlayerBaseView::durationChanged);
+    connect(player, &MediaPlayer::signal_positionChanged, this, &AVPlayerBaseView::positionChanged);
+    connect(player,
+            &MediaPlayer::signal_positionChanged,
+            this,
+            &AVPlayerBaseView::signal_player_times);
+    connect(player, &MediaPlayer::signal_loaded, this, &AVPlayerBaseView::loaded);
+    connect(player, &MediaPlayer::signal_playStateChanged, this, &AVPlayerBaseView::stateChanged);
+    connect(player,
+            &MediaPlayer::signal_playStateChanged,
+            this,
+            &AVPlayerBaseView::signal_playStateChanged);
+    connect(player, &MediaPlayer::signal_error, this, &AVPlayerBaseView::onError);
+    connect(player, &MediaPlayer::signal_playEnd, this, &AVPlayerBaseView::playFinished);
+    connect(player, &MediaPlayer::signal_errorResumed, this, &AVPlayerBaseView::onErrorResumed);
+    if (player->needDownload()) {
+        connect(player,
+                &MediaPlayer::signal_mediaDownloaded,
+                this,
+                &AVPlayerBaseView::onMediaDownloaded);
+        connect(player,
+                &MediaPlayer::signal_downloadingMedia,
+                this,
+                &AVPlayerBaseView::onMediaDownloading);
+        connect(player,
+                &MediaPlayer::signal_mediaDownloadError,
+                this,
+                &AVPlayerBaseView::onMediaDownloadFailed);
+    }
+    if (qAbs(m_playbackRate - 1.0F) > 0.1F)
+        player->setPlaybackRate(m_playbackRate);
+    player->setVolume(m_volume);
+}
+
+int AVPlayerBaseView::findFirstVodUrlIndex() const
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (m_urlList.size() < 2 || !context)
+        return 0;
+    const QString host = context->getLocalData(kPreferredHostKey);
+    if (host.isEmpty())
+        return 0;
+    for (int index = 0; index < m_urlList.size(); ++index) {
+        if (m_urlList.at(index).contains(host))
+            return index;
+    }
+    return 0;
+}
+
+// The next document with alternatives, in this run or a later one, starts
+// with its URL on the host that last loaded.
+void AVPlayerBaseView::recordCurrentVodUrlHost()
+{
+    ClientContext *context = ClientContext::clientContext;
+    if (!context || m_urlList.size() < 2 || m_urlIndex < 0 || m_urlIndex >= m_urlList.size())
+        return;
+    const QString host
+            = QUrl(m_urlList.at(m_urlIndex), QUrl::TolerantMode).host(QUrl::FullyDecoded);
+    const QStringList labels = host.split(QLatin1Char('.'));
+    const QString kept = labels.size() >= 4 ? QStringLiteral("%1.%2.%3")
+                                                      .arg(labels.at(labels.size() - 3),
+                                                           labels.at(labels.size() - 2),
+                                                           labels.last())
+                                            : host;
+    context->localData.insert(kPreferredHostKey, kept);
+}
+
+void AVPlayerBaseView::loaded()
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::loaded";
+    if (m_loaded)
+        return;
+    // The muted preload ends paused.
+    if (!isLargeClass() && m_preloading && m_resumePosition <= 0)
+        pauseCorePlayer();
+    recordCurrentVodUrlHost();
+    m_loaded = true;
+    m_loading = false;
+    m_preloading = false;
+    showHint(QString(), false);
+    updatePlayButton();
+    if (!m_controller) {
+        qCInfo(lcAVPlayer) << "-- request synch";
+        Q_EMIT signal_requestSynch();
+    }
+    Q_EMIT signal_loaded();
+}
+
+// --- Reports of the core player ------------------------------------------------------
+
+void AVPlayerBaseView::durationChanged(qint64 duration)
+{
+    if (duration <= 0 && m_durationMs > 0)
+        return;
+    m_durationMs = qMax<qint64>(duration, 0);
+    m_durationSeconds = int(m_durationMs / 1000);
+    if (m_slider)
+        m_slider->setMaximum(m_durationSeconds);
+    if (m_durationLabel)
+        m_durationLabel->setText(getFormatTimeText(m_durationSeconds));
+}
+
+void AVPlayerBaseView::positionChanged(qint64 progress)
+{
+    if (progress == m_lastPosition) {
+        if (m_repeatCount++ < kStallRepeats)
+            return;
+        m_repeatCount = 0;
+        if (m_controller) {
+            pauseCorePlayer();
+        } else if (m_loaded) {
+            qCWarning(lcAVPlayer) << "AVPlayerBase::PositionChanged: mediaNetworkError";
+            pauseCorePlayer();
+        }
+        showHint(QStringLiteral("mediaNetworkError"), true);
+        return;
+    }
+
+    if (!m_controller && m_syncCheckTarget >= 0 && m_corePlayer && m_corePlayer->buffered()) {
+        if (qAbs(progress - m_syncCheckTarget) > kSeekToleranceMs) {
+            qCWarning(lcAVPlayer)
+                    << "AVPlayerBase::PositionChanged: request sync due to fail to seek";
+            requestSynchLater();
+        }
+        m_syncCheckTarget = -1;
+    }
+    if (!m_hintKey.isEmpty())
+        showHint(QString(), false);
+    m_lastPosition = progress;
+    if (m_repeatCount >= kRecoveredRepeats) {
+        // Playback had stalled and moves again.
+        if (m_controller)
+            Q_EMIT signal_controlUpdated(getPlayerState(), int(progress / 1000));
+        else
+            requestSynchLater();
+    }
+    m_repeatCount = 0;
+    if (m_preloading) {
+        qCDebug(lcAVPlayer) << "Player::positionChanged:" << progress;
+        return;
+    }
+
+    const int seconds = int(progress / 1000);
+    const int shown = qMin(seconds, m_durationSeconds);
+    if (seconds < m_durationSeconds && shown <= m_startPosition)
+        return;
+    m_startPosition = 0;
+    if (m_slider && !m_slider->isSliderDown())
+        updateSliderValue(shown);
+    updatePositionInfo(shown);
+    if (m_controller) {
+        if (m_resumePosition > 0 && m_resumePending) {
+            m_resumePending = false;
+            seek(int(m_resumePosition / 1000));
+        }
+        if (m_resumePosition < m_lastPosition)
+            m_resumePosition = m_lastPosition;
+    }
+}
+
+void AVPlayerBaseView::stateChanged(QMediaPlayer::State state, QMediaPlayer::State oldState)
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::stateChanged:" << stateName(state) << "<-"
+                       << stateName(oldState);
+    if (state != QMediaPlayer::PlayingState)
+        m_repeatCount = 0;
+    if (m_screenProvider)
+        m_screenProvider->overlayVideoStateChanged(state);
+    if (m_preloading) {
+        qCDebug(lcAVPlayer) << "-- is preloading";
+        return;
+    }
+    if (state == oldState)
+        return;
+    updatePlayButton();
+    if (!m_controller)
+        return;
+    const qint64 position = m_corePlayer ? m_corePlayer->position() : 0;
+    // A restart after the end is reported from the beginning.
+    const bool restartFromEnd = oldState == QMediaPlayer::StoppedState
+                                && state == QMediaPlayer::PlayingState && position >= m_durationMs;
+    Q_EMIT signal_controlUpdated(state, restartFromEnd ? 0 : int(position / 1000));
+}
+
+void AVPlayerBaseView::playFinished()
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::playFinished";
+    // A later play(true, ...) loads the media again.
+    m_loaded = false;
+    m_resumePending = false;
+    m_resumePosition = 0;
+}
+
+// --- Synchronisation and local control -----------------------------------------------
+
+void AVPlayerBaseView::play(bool playing, int position)
+{
+    qCInfo(lcAVPlayer).noquote() << "AVPlayerBaseView::play:" << (playing ? "true" : "false")
+                                 << QStringLiteral(",position=%1").arg(position);
+    if (!m_opened || !m_corePlayer) {
+        qCInfo(lcAVPlayer) << "-- not open";
+        return;
+    }
+    if (playing && !m_loaded) {
+        qCInfo(lcAVPlayer) << "-- need sync after loaded";
+        if (m_loading)
+            return;
+        qCInfo(lcAVPlayer) << " -- play to load";
+        m_corePlayer->play();
+        m_loading = true;
+        return;
+    }
+    if (!playing && m_preloading) {
+        if (m_corePlayer->playerState() == QMediaPlayer::StoppedState) {
+            qCInfo(lcAVPlayer) << "-- preloading failed, replay again";
+            m_corePlayer->play();
+        }
+        return;
+    }
+    const QMediaPlayer::State state = m_corePlayer->playerState();
+    qCInfo(lcAVPlayer) << "-- player state=" << stateName(state);
+    if (playing != (state == QMediaPlayer::PlayingState)) {
+        qCInfo(lcAVPlayer) << "-- toggle play";
+        togglePlay();
+    }
+    if (playing) {
+        m_syncCheckTarget = qint64(position) * 1000;
+        seek(position);
+    }
+}
+
+void AVPlayerBaseView::togglePlay()
+{
+    if (!m_corePlayer)
+        return;
+    if (m_corePlayer->playerState() == QMediaPlayer::PlayingState) {
+        qCInfo(lcAVPlayer) << "AVPlayerBaseView::togglePlay: pause";
+        m_corePlayer->pause();
+    } else {
+        qCInfo(lcAVPlayer) << "AVPlayerBaseView::togglePlay: play";
+        play();
+    }
+}
+
+void AVPlayerBaseView::play()
+{
+    if (m_corePlayer) {
+        m_corePlayer->setMute(false);
+        m_corePlayer->play();
+    }
+    if (m_startPosition > 0)
+        internalSeek(m_startPosition);
+}
+
+void AVPlayerBaseView::seek(int seconds)
+{
+    m_startPosition = 0;
+    internalSeek(seconds);
+}
+
+void AVPlayerBaseView::internalSeek(int seconds)
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::seek:" << seconds;
+    if (!m_corePlayer)
+        return;
+    const int target = qBound(0, seconds, qMax(m_durationSeconds, 0));
+    const qint64 targetMs = qint64(target) * 1000;
+    m_resumePosition = targetMs;
+    m_corePlayer->seek(targetMs);
+    // The next report counts as movement, whatever it is.
+    m_lastPosition = targetMs - 1;
+    m_repeatCount = 0;
+    if (!m_controller)
+        return;
+    QTimer::singleShot(scaledMs(kSeekReportDelayMs), this, [this, target] {
+        Q_EMIT signal_controlUpdated(getPlayerState(), target);
+    });
+}
+
+void AVPlayerBaseView::advance(int seconds)
+{
+    if (!m_corePlayer)
+        return;
+    const qint64 target = m_corePlayer->position() / 1000 + seconds;
+    seek(int(qBound<qint64>(0, target, m_durationSeconds)));
+}
+
+void AVPlayerBaseView::setStartPosition(int seconds)
+{
+    m_startPosition = seconds;
+    if (m_corePlayer)
+        m_corePlayer->setStartPosition(qint64(seconds) * 1000);
+}
+
+void AVPlayerBaseView::refresh()
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::refresh";
+    if (m_loaded) {
+        qCInfo(lcAVPlayer) << "-- request sync";
+        Q_EMIT signal_requestSynch();
+    }
+}
+
+void AVPlayerBaseView::requestSynchLater()
+{
+    QTimer::singleShot(scaledMs(kSynchDelayMs), this, &AVPlayerBaseView::signal_requestSynch);
+}
+
+void AVPlayerBaseView::pauseCorePlayer()
+{
+    if (m_corePlayer)
+        m_corePlayer->pause();
+}
+
+int AVPlayerBaseView::scaledMs(int milliseconds) const
+{
+    return qMax(1, int(milliseconds * m_timeScale));
+}
+
+// --- Reset and closing ---------------------------------------------------------------
+
+void AVPlayerBaseView::reset()
+{
+    if (m_corePlayer && m_corePlayer->playerState() != QMediaPlayer::StoppedState)
+        m_corePlayer->stop();
+    m_durationMs = 0;
+    m_durationSeconds = 0;
+    m_startPosition = 0;
+    m_loading = false;
+    m_preloading = false;
+    m_loaded = false;
+    m_opened = false;
+    m_lastPosition = -1;
+    m_repeatCount = 0;
+    // The panel keeps its visibility until the next hint.
+    m_hintKey.clear();
+    m_resumePending = false;
+    if (m_corePlayer)
+        m_corePlayer->clearPlaylist();
+}
+
+void AVPlayerBaseView::close()
+{
+    setVisible(false);
+    reset();
+}
+
+// --- Queries and widgets -------------------------------------------------------------
+
+void AVPlayerBaseView::setContainerFrame(QFrame *frame)
+{
+    m_containerFrame = frame;
+    if (frame)
+        frame->installEventFilter(this);
+}
+
+int AVPlayerBaseView::getPlayingPosition() const
+{
+    if (!m_corePlayer)
+        return 0;
+    return qMax(m_startPosition, int(m_corePlayer->position() / 1000));
+}
+
+bool AVPlayerBaseView::isPlaying() const
+{
+    return getPlayerState() == QMediaPlayer::PlayingState;
+}
+
+QMediaPlayer::State AVPlayerBaseView::getPlayerState() const
+{
+    return m_corePlayer ? m_corePlayer->playerState() : QMediaPlayer::StoppedState;
+}
+
+void AVPlayerBaseView::setMediaName(const QString &name)
+{
+    m_mediaName = name;
+    UiHelper::setElidedTextToLabel(m_nameLabel, name, -15);
+}
+
+QString AVPlayerBaseView::getFormatTimeText(int seconds) const
+{
+    const int value = qMax(seconds, 0);
+    const QString minutesSeconds = QStringLiteral("%1:%2")
+                                           .arg((value / 60) % 60, 2, 10, QLatin1Char('0'))
+                                           .arg(value % 60, 2, 10, QLatin1Char('0'));
+    if (m_durationSeconds < kSecondsPerHour)
+        return minutesSeconds;
+    return QStringLiteral("%1:%2").arg(value / 3600, 2, 10, QLatin1Char('0')).arg(minutesSeconds);
+}
+
+void AVPlayerBaseView::updatePositionInfo(int seconds)
+{
+    if (m_positionLabel)
+        m_positionLabel->setText(m_durationMs > 0 ? getFormatTimeText(seconds) : QString());
+}
+
+void AVPlayerBaseView::updateSliderValue(int seconds)
+{
+    if (m_slider)
+        m_slider->setValue(seconds);
+}
+
+// --- Hints ---------------------------------------------------------------------------
+
+QWidget *AVPlayerBaseView::createHintFrame(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->hide();
+    m_hintFrame = frame;
+    m_hintLabel = new QLabel(frame);
+    m_hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    m_hintLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_hintLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_hintLabel->setFixedHeight(20);
+    m_hintLabel->setAlignment(Qt::AlignCenter);
+    m_hintButton = new QPushButton(frame);
+    m_hintButton->setFocusPolicy(Qt::NoFocus);
+    m_hintButton->setObjectName(QStringLiteral("hintActionButton"));
+    m_hintButton->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    m_hintButton->setCursor(Qt::PointingHandCursor);
+    m_hintButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_hintButton->setFixedSize(50, 24);
+    connect(m_hintButton, &QPushButton::clicked, this, &AVPlayerBaseView::onRetry);
+    return frame;
+}
+
+void AVPlayerBaseView::showHint(QString hintKey, bool canRetry)
+{
+    qCInfo(lcAVPlayer).noquote()
+            << "AVPlayerBaseView::showHint:" << hintKey
+            << QStringLiteral(", canRetry=%1").arg(canRetry ? "true" : "false");
+    const UISettings *texts = UISettings::soleInstance();
+    if (hintKey.isEmpty()) {
+        if (m_hintFrame)
+            m_hintFrame->hide();
+    } else {
+        if (m_hintButton) {
+            m_hintButton->setVisible(hintKey != QLatin1String("loading"));
+            m_hintButton->setText(
+                    texts->getString(canRetry ? QStringLiteral("retry") : QStringLiteral("ok")));
+        }
+        if (m_hintLabel)
+            m_hintLabel->setText(texts->getString(hintKey));
+        if (m_hintFrame)
+            m_hintFrame->show();
+    }
+    m_hintKey = hintKey;
+}
+
+// --- Players that download first -----------------------------------------------------
+
+void AVPlayerBaseView::onMediaDownloading()
+{
+    showHint(QStringLiteral("downloadingMedia"), false);
+}
+
+void AVPlayerBaseView::onMediaDownloaded()
+{
+    showHint(QString(), false);
+    if (m_corePlayer)
+        m_corePlayer->play();
+}
+
+void AVPlayerBaseView::onMediaDownloadFailed(int error, QString errorString)
+{
+    qCWarning(lcAVPlayer).noquote()
+            << "AVPlayerBaseView::onMediaDownloadFailed:" << error << errorString;
+    showHint(QStringLiteral("failedToDownloadMedia"), true);
+}
+
+void AVPlayerBaseView::onError(int errorCode, QString errorMessage)
+{
+    qCWarning(lcAVPlayer).noquote() << "AVPlayerBaseView::onError:" << errorCode << errorMessage;
+}
+
+// --- Volume, rate and frames ---------------------------------------------------------
+
+void AVPlayerBaseView::slot_setVolume(int value)
+{
+    m_volume = value;
+    if (m_corePlayer)
+        m_corePlayer->setVolume(value);
+}
 
 void AVPlayerBaseView::changePlaybackRate(float rate)
 {
@@ -28,11 +657,35 @@ void AVPlayerBaseView::changePlaybackRate(float rate)
         return;
     }
     m_playbackRate = rate;
+    if (!m_corePlayer)
+        return;
+    // Some engines take a rate only as a change: going through 1.0 makes
+    // the same rate given again take hold.
+    m_corePlayer->setPlaybackRate(1.0);
+    m_corePlayer->setPlaybackRate(rate);
 }
 
 void AVPlayerBaseView::compositeToExternalScreenProvider(WindowSnapShotProvider *provider)
 {
     m_screenProvider = provider;
+    if (!m_corePlayer)
+        return;
+    m_corePlayer->enableOutputVideoData(provider != nullptr, MediaPlayer::PixelFormat_BGRA32);
+    if (!provider) {
+        disconnect(m_corePlayer,
+                   &MediaPlayer::signal_outputVideoData,
+                   this,
+                   &AVPlayerBaseView::onVideoDataOutput);
+        return;
+    }
+    provider->enableOverlayVideo(true);
+    provider->overlayVideoStateChanged(m_corePlayer->playerState());
+    // The pixels live for the emission only: the frames are taken directly.
+    connect(m_corePlayer,
+            &MediaPlayer::signal_outputVideoData,
+            this,
+            &AVPlayerBaseView::onVideoDataOutput,
+            Qt::ConnectionType(Qt::UniqueConnection | Qt::DirectConnection));
 }
 
 WindowSnapShotProvider *AVPlayerBaseView::externalScreenProvider() const
@@ -40,21 +693,31 @@ WindowSnapShotProvider *AVPlayerBaseView::externalScreenProvider() const
     return m_screenProvider.data();
 }
 
+void AVPlayerBaseView::onVideoDataOutput(const char *data, int width, int height, int format)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(width)
+    Q_UNUSED(height)
+    Q_UNUSED(format)
+}
+
+// --- Window announcements ------------------------------------------------------------
+
 void AVPlayerBaseView::moveEvent(QMoveEvent *event)
 {
-    QWidget::moveEvent(event);
+    FrameBase::moveEvent(event);
     announceGeometry();
 }
 
 void AVPlayerBaseView::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    FrameBase::resizeEvent(event);
     announceGeometry();
 }
 
 void AVPlayerBaseView::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    FrameBase::changeEvent(event);
     if (!m_controller)
         return;
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

@@ -1,62 +1,99 @@
 #pragma once
 
+#include "view/common/framebase.h"
+
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QRect>
-#include <QWidget>
+#include <QStringList>
 
+class MediaPlayer;
+class QAbstractSlider;
+class QFrame;
+class QLabel;
+class QPushButton;
 class WindowSnapShotProvider;
 
 /*
- * The window of an audio or video document: the player's picture (or its
- * audio face) with its own controls. A controller view (the teacher's
- * document) drives the shared playback and announces its changes: play
- * state and position, activation, moves and resizes; a follower view (a
- * student's copy) is driven by play() and changePlaybackRate() from the
- * teacher's commands and announces nothing.
+ * The window of an audio or video document, over one core MediaPlayer made by
+ * MediaPlayer::createPlayer. It picks one of the document's alternative URLs,
+ * preloads the media muted, keeps the slider and time labels, and hands the
+ * play state between the participant who controls the document and those who
+ * follow it.
  *
- * The core players themselves come with media playback; until then the
- * view plays nothing: it stands stopped at position 0, and play() changes
- * nothing. GUI thread.
+ * A controller view (the document's owner) drives the shared playback and
+ * announces every change of play state and position (signal_controlUpdated),
+ * its activation, moves and resizes; a follower view is driven by
+ * play(bool, int) and changePlaybackRate() from the controller's messages and
+ * asks for the controlling state (signal_requestSynch) whenever it has lost
+ * step: after loading, after a stall, after a seek that landed elsewhere.
+ *
+ * Creators call, in order: setupView(), setContainerFrame(), setMediaName(),
+ * connect the signals, then open(urls) with the URLs joined by ";".
+ * Subclasses build the widgets into the protected fields; every field may be
+ * null and is then skipped. The view owns its core player. GUI thread.
  */
-class AVPlayerBaseView : public QWidget
+class AVPlayerBaseView : public FrameBase
 {
     Q_OBJECT
 
 public:
     // The media player's states, as they travel in the control commands.
     enum PlayState {
-        StoppedState = 0,
-        PlayingState = 1,
-        PausedState = 2,
+        StoppedState = QMediaPlayer::StoppedState,
+        PlayingState = QMediaPlayer::PlayingState,
+        PausedState = QMediaPlayer::PausedState,
     };
 
-    explicit AVPlayerBaseView(QWidget *parent = nullptr, bool controller = false);
+    AVPlayerBaseView(QWidget *parent, bool controller);
     ~AVPlayerBaseView() override;
 
     bool isController() const { return m_controller; }
 
-    // Plays from position (seconds), or pauses there.
-    virtual void play(bool play, int position)
-    {
-        Q_UNUSED(play)
-        Q_UNUSED(position)
-    }
-    virtual int getPlayerState() const { return StoppedState; }
-    // Seconds; 0 while nothing plays.
-    virtual int getPlayingPosition() const { return 0; }
-    // Still loading the media: no control state is told while it is.
-    virtual bool isPreloading() const { return false; }
+    // Builds the widgets; called by the creator right after construction.
+    virtual void setupView() = 0;
+    // The document's URLs joined by ";"; false (nothing opened) without one.
+    virtual bool open(const QString &urls);
+    // Hides the view and forgets the media; the resume position stays.
+    virtual void close();
+    virtual void setMediaName(const QString &name);
+    // Applies a received control state: plays from position (seconds), or
+    // pauses.
+    virtual void play(bool playing, int position);
+    // Seconds; the slider does not move back behind it.
+    virtual void setStartPosition(int seconds);
+    // Only a video view fills the screen.
+    virtual void showFullScreen(bool fullScreen) { Q_UNUSED(fullScreen) }
+    virtual bool isFullScreen() const { return false; }
+    // The window was moved or resized by its board.
+    virtual void notifyGeometryChanged() {}
+
+    void setContainerFrame(QFrame *frame);
+    // Seconds; 0 without a core player.
+    int getPlayingPosition() const;
+    bool isPlaying() const;
+    QMediaPlayer::State getPlayerState() const;
+    // Still preloading the media: a controller's item sends no control state
+    // while it is.
+    bool isPreloading() const { return m_preloading; }
     // A rate outside 0.1 to 3 is refused with a log line.
-    virtual void changePlaybackRate(float rate);
+    void changePlaybackRate(float rate);
     float getCurrentPlaybackRate() const { return m_playbackRate; }
 
-    // The video's frames go into provider's picture (null ends it); without
-    // a core player the provider is only remembered.
+    // The video's frames and play states go into provider's picture (null
+    // ends it); without a core player the provider is only remembered.
     void compositeToExternalScreenProvider(WindowSnapShotProvider *provider);
     WindowSnapShotProvider *externalScreenProvider() const;
 
-    // The window was moved or resized by its board.
-    virtual void notifyGeometryChanged() {}
+    // "mm:ss", or "hh:mm:ss" when the media lasts an hour or more, so that
+    // position and length always look alike.
+    QString getFormatTimeText(int seconds) const;
+    void updatePositionInfo(int seconds);
+    void updateSliderValue(int seconds);
+
+    // Tests only: every delay of the view (the synchronisation requests, the
+    // report after a seek) is multiplied by scale.
+    void setTimeScale(double scale) { m_timeScale = scale; }
 
 Q_SIGNALS:
     // A controller's play state or position (seconds) changed.
@@ -64,20 +101,128 @@ Q_SIGNALS:
     // A controller's window moved, was resized or changed full screen;
     // geometry in its parent's coordinates (the screen's for a window).
     void signal_geometryUpdated(bool fullScreen, QRect geometry);
+    void signal_hidden();
     // A controller's window became the active window.
     void signal_activated();
+    // A follower needs the controlling participant's current state.
+    void signal_requestSynch();
     // A controller asks the others for their play position.
     void signal_requestProgress();
+    void signal_altF4();
+    void signal_fatalError();
+    void signal_loaded();
+    void signal_status_error(int error, QString errorString);
+    // The core player's position reports (milliseconds), passed on.
+    void signal_player_times(qint64 times);
+    // The core player's state reports, passed on.
+    void signal_playStateChanged(QMediaPlayer::State newState, QMediaPlayer::State oldState);
+
+protected Q_SLOTS:
+    virtual void durationChanged(qint64 duration);
+    virtual void positionChanged(qint64 progress);
+    virtual void stateChanged(QMediaPlayer::State state, QMediaPlayer::State oldState);
+    virtual void advance(int seconds);
+    virtual void seek(int seconds);
+    virtual void onVideoDataOutput(const char *data, int width, int height, int format);
+    virtual void onMediaDownloaded();
+    virtual void onMediaDownloading();
+    virtual void onMediaDownloadFailed(int error, QString errorString);
+    virtual void showHint(QString hintKey, bool canRetry = false);
+    virtual void onRetry() {}
+    virtual void onError(int errorCode, QString errorMessage);
+    virtual void onErrorResumed(int errorCode) { Q_UNUSED(errorCode) }
+    virtual void togglePlay();
+    virtual void loaded();
+    virtual void play();
+    virtual void playFinished();
+    virtual void refresh();
+    virtual void onNetworkReconnected() {}
+    virtual void slot_setVolume(int value);
 
 protected:
+    virtual void reset();
+    // Hands one URL to the core player and starts the (pre)load.
+    virtual bool innerOpen(const QString &url);
+    // Replaces the core player unless it already is the one named.
+    virtual void createCorePlayer(const QString &name);
+    // Binds the video canvas to a new core player, before the media is given.
+    virtual void attatchVideoCanvas() {}
+    virtual void updatePlayButton() = 0;
+    // The core player was switched to name ("QT" or "VLC").
+    virtual void changeCorePlayerNotify(const QString &name) = 0;
+    // The hint panel (label and button, hidden) in parent; the subclass
+    // places it.
+    virtual QWidget *createHintFrame(QWidget *parent);
+    // "mp3" or "mp4".
+    virtual QString mediaType() const = 0;
+
+    // Every core player is the stream engine's: the views then offer no
+    // change of player and no rate controls. Asked afresh at each use.
+    static bool isEnginePlayerMode();
+
+    // The seek without clearing the start position.
+    void internalSeek(int seconds);
+    void createDefaultPlayer();
+    int findFirstVodUrlIndex() const;
+    void recordCurrentVodUrlHost();
+
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    MediaPlayer *m_corePlayer = nullptr;
+    const bool m_controller;
+    QString m_mediaName;
+    QStringList m_urlList;
+    int m_urlIndex = 0;
+    QString m_statusText;
+    int m_durationSeconds = 0;
+    qint64 m_durationMs = 0;
+    qint64 m_lastPosition = -1;
+    int m_repeatCount = 0;
+    qint64 m_syncCheckTarget = -1;
+    qint64 m_resumePosition = 0;
+    bool m_resumePending = false;
+    QString m_defaultPlayerName;
+    int m_startPosition = 0;
+    bool m_loading = false;
+    bool m_preloading = false;
+    bool m_loaded = false;
+    bool m_opened = false;
+    bool m_controlUpdatePending = false;
+    bool m_moved = false;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_pressY = 0;
+    QWidget *m_contentWindow = nullptr;
+    QPointer<QFrame> m_containerFrame;
+    QAbstractSlider *m_slider = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_durationLabel = nullptr;
+    QLabel *m_positionLabel = nullptr;
+    QLabel *m_sliderTipLabel = nullptr;
+    QPushButton *m_playButton = nullptr;
+    QPushButton *m_minimizeButton = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QWidget *m_changePlayerButton = nullptr;
+    bool m_switching = false;
+    QPointer<WindowSnapShotProvider> m_screenProvider;
+    QLabel *m_hintLabel = nullptr;
+    QPushButton *m_hintButton = nullptr;
+    QWidget *m_hintFrame = nullptr;
+    QString m_hintKey;
+    QRect m_normalGeometry;
+    float m_playbackRate = 1.0F;
+    int m_volume = 70;
+    QWidget *m_volumeButton = nullptr;
+
 private:
     void announceGeometry();
+    void pauseCorePlayer();
+    int scaledMs(int milliseconds) const;
+    // A follower's request for the controlling state, a second from now.
+    void requestSynchLater();
 
-    bool m_controller = false;
-    float m_playbackRate = 1.0F;
-    QPointer<WindowSnapShotProvider> m_screenProvider;
+    double m_timeScale = 1.0;
 };
