@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 #include "windowmanager.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -114,6 +115,18 @@ QRect blackBlock(const QImage &screen, int side)
     return QRect();
 }
 
+// Light text, as on a notice's dark ground.
+bool hasLightText(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).lightness() > 200)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 /*
@@ -156,7 +169,8 @@ private:
     bool find(const QProcess *client, const QString &text) const;
     // Where a client's element (by its text or tool tip) is on the screen;
     // null when it is not found within the bound.
-    QRect where(const QProcess *client, const QString &text) const;
+    QRect
+    where(const QProcess *client, const QString &text, int boundMs = ProgramRun::kRunBoundMs) const;
     // The colour in the middle of a client's seat (by the name on it) on the
     // screen, with the client's room on top; invalid when the seat is not
     // found or not wholly on the screen.
@@ -232,10 +246,10 @@ bool tst_ClassServerClass::find(const QProcess *client, const QString &text) con
     return drive("find", client, text);
 }
 
-QRect tst_ClassServerClass::where(const QProcess *client, const QString &text) const
+QRect tst_ClassServerClass::where(const QProcess *client, const QString &text, int boundMs) const
 {
     QByteArray output;
-    if (!drive("extents", client, text, &output))
+    if (!drive("extents", client, text, &output, boundMs))
         return QRect();
     const QList<QByteArray> numbers = output.trimmed().split(' ');
     if (numbers.size() != 4)
@@ -501,20 +515,27 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
 
     const pid_t broker = pid_t(m_server.brokerProcessId());
     QCOMPARE(::kill(broker, cut), 0);
-    const QRect notice = where(student, "Network error, reconnecting...");
+    // On screen, not under a window over the room: light text on the
+    // notice's dark ground, and no black block. Other toasts come and go
+    // beside it and move it, so each look finds it again, while the channel
+    // is still cut.
+    const QString text = QStringLiteral("Network error, reconnecting...");
+    QRect notice = where(student, text);
+    QImage shown;
+    const QDeadlineTimer bound(ProgramRun::kRunBoundMs);
+    auto readable = [&] {
+        shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(notice);
+        return blackBlock(shown, notice.height() / 2).isNull() && hasLightText(shown);
+    };
+    while (notice.isValid() && !readable() && !bound.hasExpired()) {
+        QTest::qWait(200);
+        notice = where(student, text, kShortBoundMs);
+    }
     if (cut == SIGSTOP)
         QCOMPARE(::kill(broker, SIGCONT), 0);
     QVERIFY(notice.isValid());
-    // On screen, not under a window over the room: light text on the
-    // notice's dark ground.
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(notice);
-    QVERIFY(blackBlock(shown, notice.height() / 2).isNull());
-    bool lightText = false;
-    for (int y = 0; y < shown.height() && !lightText; ++y) {
-        for (int x = 0; x < shown.width() && !lightText; ++x)
-            lightText = shown.pixelColor(x, y).lightness() > 200;
-    }
-    QVERIFY(lightText);
+    QVERIFY2(blackBlock(shown, notice.height() / 2).isNull(), "a black block over the notice");
+    QVERIFY2(hasLightText(shown), "no light text where the notice stands");
     if (cut == SIGSTOP)
         QTRY_VERIFY_WITH_TIMEOUT(
                 studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect"),
