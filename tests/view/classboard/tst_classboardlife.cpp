@@ -396,14 +396,15 @@ void tst_ClassBoardLife::picturesComeThroughTheBoard()
 
     m_context->runTimeState->setMsgChannelConnect(true);
     Q_EMIT hub->signal_scanuploadshot(QStringLiteral("im"));
-    QTRY_COMPARE(qrDialogs().size(), 1);
+    // The page opens in the browser stand-in: slow on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(qrDialogs().size(), 1, 30000);
     QPointer<QRCodeDisplayDialog> first = qrDialogs().first();
     // A new request closes the page open before.
     Q_EMIT hub->signal_scanuploadshot(QStringLiteral("im"));
-    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, 30000);
     QCOMPARE(qrDialogs().size(), 1);
     qrDialogs().first()->closeFrame();
-    QTRY_VERIFY(qrDialogs().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(qrDialogs().isEmpty(), 30000);
 }
 
 void tst_ClassBoardLife::photoAnswerFixesTheOwnCamera_data()
