@@ -42,7 +42,6 @@ public:
     // once the courseware is loaded. Nothing runs when the page reported
     // that it stands there already.
     bool toPage(int page, int step) override;
-    QString getSlideType() const override { return m_slideType; }
     // Asks the page for its interaction state and hands a non-trivial one to
     // target (everyone when empty) with signal_jsPenetrateCmd.
     void syncJsStatus(const QString &target) override;
@@ -70,7 +69,6 @@ private:
     // The page stands at page (from 1) and step.
     void notifyPageChanged(int page, int step);
 
-    QString m_slideType;
     bool m_probeStarted = false;
     int m_slideTypeRetries = 0;
     int m_pendingGotoPage = -1;

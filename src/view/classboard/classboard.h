@@ -140,6 +140,8 @@ public:
 
     // A plain toast with the key's text; returns its id.
     int toastTip(const QString &key, int ms);
+    // The class's whiteboard room; null before the whiteboard is set up.
+    QSharedPointer<ScribbleRoom> scribbleRoom() const { return m_scribbleRoom; }
     // Shows the toast of key until it is closed, or closes it.
     void toastManualCloseTip(const QString &key, bool show);
     void showShadowMask(bool show);
