@@ -4,8 +4,8 @@
 #include "clientcontext.h"
 #include "docmanager/mutidocmanager.h"
 #include "model/user.h"
-#include "modules/cef-web-adapter/cef_web_ppt_adapter_p.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_p.h"
 #include "report/modules/reportonlinedocinfo.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kPdfPageCountRetryMs = 1000;
 constexpr int kErrorToastMs = 3000;
+constexpr int kResizeDelayMs = 50;
 // Interactive courseware, as the document list files it.
 constexpr int kIcourseDocType = 11;
 
@@ -145,7 +146,10 @@ void CefWebPPTAdapter::connectBridge(CefNBRDocJSSDK *bridge, CefWebView *view)
     connect(bridge, &B::signal_onError, this, &P::onError);
     connect(bridge, &B::signal_mouseclick, this, &P::slot_mouseclick);
     connect(bridge, &B::signal_internalVersion, this, &P::slot_internalVersion, queued);
-    connect(bridge, &B::signal_coursewareLoadCompleted, this, &P::slot_coursewareLoadCompleted,
+    connect(bridge,
+            &B::signal_coursewareLoadCompleted,
+            this,
+            &P::slot_coursewareLoadCompleted,
             queued);
     connect(bridge, &B::signal_pageChangedPageIdAndStepCount, this, &P::slot_pageChanged, queued);
     connect(bridge, &B::signal_pageChangedPageIdAndStepId, this, &P::slot_stepChanged, queued);
@@ -160,10 +164,16 @@ void CefWebPPTAdapter::connectBridge(CefNBRDocJSSDK *bridge, CefWebView *view)
     if (currentUserIsTeacher()) {
         connect(bridge, &B::signal_pageChanged, this, &P::onPageChanged);
     } else {
-        connect(this, &P::signal_updateScrollOffset, this, &P::updateScrollOffset4Student,
+        connect(this,
+                &P::signal_updateScrollOffset,
+                this,
+                &P::updateScrollOffset4Student,
                 Qt::UniqueConnection);
-        connect(this, &P::signal_updateScribbleCanvasArea, this,
-                &P::updateScribbleCanvasArea4Student, Qt::UniqueConnection);
+        connect(this,
+                &P::signal_updateScribbleCanvasArea,
+                this,
+                &P::updateScribbleCanvasArea4Student,
+                Qt::UniqueConnection);
     }
     connect(bridge, &CefWebAdapter::signal_loadSuccess, this, &P::onloadFinished);
     connect(bridge, &CefWebAdapter::signal_loadFailed, this, &P::onloadFailed);
@@ -193,6 +203,15 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url,
     m_openReporter.reset(new ReportOnlineDocInfo);
     m_openReporter->reportOpenDoc(getDocID(), url, DocType::WebPage);
     return true;
+}
+
+void CefWebPPTAdapter::resize(QResizeEvent *event)
+{
+    Q_UNUSED(event)
+    QTimer::singleShot(kResizeDelayMs, this, [this] {
+        qCInfo(lcWebCourseware) << "resize-hint:CefWebPPTAdapter::resize";
+        SlideAdapter::resize(nullptr);
+    });
 }
 
 void CefWebPPTAdapter::loadUrlFromCacheIfNeeded(const QString &url)
@@ -299,7 +318,8 @@ void CefWebPPTAdapter::onDocSendMessage(const QString &msg, const QString &body)
 
 void CefWebPPTAdapter::onloadFailed()
 {
-    qCInfo(lcWebCourseware) << "DocPT:ppt-load-process:pdf-load-process:CefWebPPTAdapter:onloadFailed";
+    qCInfo(lcWebCourseware)
+            << "DocPT:ppt-load-process:pdf-load-process:CefWebPPTAdapter:onloadFailed";
     // The pending-open turn stays: a refresh or the player's end gives it up.
     toastOnClassBoard(UISettings::soleInstance()->getString(QStringLiteral("pptErrorHappened")));
     Q_EMIT signal_loadend();
@@ -317,8 +337,8 @@ void CefWebPPTAdapter::onCourseReady(bool ready)
             checkPdfPageCount();
         }
     }
-    qCInfo(lcWebCourseware).noquote() << "DocPT:for some doc onCourseReady:courseReady:"
-                                      << (ready ? "true" : "false");
+    qCInfo(lcWebCourseware).noquote()
+            << "DocPT:for some doc onCourseReady:courseReady:" << (ready ? "true" : "false");
 }
 
 void CefWebPPTAdapter::checkPdfPageCount()

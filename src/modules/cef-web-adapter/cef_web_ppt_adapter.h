@@ -50,6 +50,9 @@ public:
     bool openPresentationWithBackups(const QString &url, const QStringList &backupUrls) override;
     // Loads the next source of the rotation into the same view.
     void refresh() override;
+    // Fits the view to its frame 50 ms later, once the frame's layout
+    // settled; event is not used.
+    void resize(QResizeEvent *event) override;
     // Shows an error toast that waited for the courseware to be shown.
     void show() override;
     void hide() override;
@@ -63,7 +66,8 @@ public:
     static int docTypeOfSlideType(const QString &slideType, int typeId);
     QString getSlideType() const override { return m_slideType; }
 
-    // The address as loaded, with the role parameter.
+    // The address as requested, and as loaded, with the role parameter.
+    QString getOriginalDocUrl() const override { return url(); }
     QString getOpenFinalDocUrl() const override { return m_openFinalDocUrl; }
     bool IsloadCompleted() const { return m_loadCompleted; }
     // Runs window.webAdapter.WebPageShow() or WebPageHide() in the page.

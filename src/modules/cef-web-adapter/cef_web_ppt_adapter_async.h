@@ -35,9 +35,6 @@ public:
 
     CefWebPPTAdapterAsync(const QString &docId, QWidget *host, DocType::Type type);
 
-    // The address the courseware was opened with.
-    QString getOriginalDocUrl() const override { return url(); }
-
     // page counts from 1. A teacher's page is turned at once; a student's
     // once the courseware is loaded. Nothing runs when the page reported
     // that it stands there already.

@@ -89,8 +89,8 @@ bool CefWebPPTAdapter::scrollByRate(double rate, int pageIndex)
         qCInfo(lcWebCourseware) << "webadaper or webview is NULL. skip scroll message.";
         return false;
     }
-    const bool canScroll = m_canvasAreaKnown && getContentHeight() != getWebviewHeight()
-                           && m_loadCompleted;
+    const bool canScroll
+            = m_canvasAreaKnown && getContentHeight() != getWebviewHeight() && m_loadCompleted;
     if (!canScroll) {
         m_pendingScrollRate = rate;
         m_pendingScrollPage = pageIndex;
@@ -186,7 +186,8 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
     Scribble::IArea *area = context ? context->scribbleArea() : nullptr;
     if (!area) {
         qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:scribble not ready:" << page;
-        QTimer::singleShot(kScribbleRetryMs, this, [this, page] { delayRecoverScribbleData(page); });
+        QTimer::singleShot(
+                kScribbleRetryMs, this, [this, page] { delayRecoverScribbleData(page); });
         return;
     }
     const int status = currentClassStatus();
@@ -194,8 +195,8 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
         return;
     qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:finish recover scribble,page:"
                             << page;
-    const bool share = status == 2 && ImSession::imSession
-                       && ImSession::imSession->isSessionStarted();
+    const bool share
+            = status == 2 && ImSession::imSession && ImSession::imSession->isSessionStarted();
     QDataStream stream(strokes);
     area->unserializePage(stream, page, share);
     getSerializationCenter()->clearSavedScribbleData(pageId, url());
@@ -233,12 +234,11 @@ bool CefWebPPTAdapter::enableSimulatedMouseEvent(bool enable)
 
 void CefWebPPTAdapter::dropExpiredClicks()
 {
-    m_simulatedClicks.erase(std::remove_if(m_simulatedClicks.begin(),
-                                           m_simulatedClicks.end(),
-                                           [](const SimulatedClick &click) {
-                                               return click.expiry.hasExpired();
-                                           }),
-                            m_simulatedClicks.end());
+    m_simulatedClicks.erase(
+            std::remove_if(m_simulatedClicks.begin(),
+                           m_simulatedClicks.end(),
+                           [](const SimulatedClick &click) { return click.expiry.hasExpired(); }),
+            m_simulatedClicks.end());
 }
 
 bool CefWebPPTAdapter::simulatedMouseEvent(const QString &uid,
@@ -260,8 +260,8 @@ bool CefWebPPTAdapter::simulatedMouseEvent(const QString &uid,
         return false;
     // The sender's picture size comes from another participant.
     if (width <= 0 || height <= 0) {
-        qCWarning(lcWebCourseware) << "simulatedMouseEvent with an empty picture size" << width
-                                   << height;
+        qCWarning(lcWebCourseware)
+                << "simulatedMouseEvent with an empty picture size" << width << height;
         return false;
     }
     dropExpiredClicks();
