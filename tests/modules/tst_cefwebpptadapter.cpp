@@ -48,8 +48,6 @@ std::unique_ptr<Player> openLoaded(QWidget *host, const QUrl &url)
         return nullptr;
     player->show();
     player->resize(nullptr);
-    if (!QTest::qWaitFor([&] { return player->getView()->size() == host->size(); }))
-        return nullptr;
     return player;
 }
 

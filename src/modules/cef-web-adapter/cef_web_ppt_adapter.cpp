@@ -35,7 +35,6 @@ namespace {
 
 constexpr int kPdfPageCountRetryMs = 1000;
 constexpr int kErrorToastMs = 3000;
-constexpr int kResizeDelayMs = 50;
 // Interactive courseware, as the document list files it.
 constexpr int kIcourseDocType = 11;
 
@@ -197,21 +196,13 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url,
     m_slideJsApi.reset(WebSlideJsApi::create(QString()));
     ensureView();
     resize(nullptr);
-    m_contentHeight = getWebviewHeight();
+    m_contentHeight = 0;
+    m_contentScrollPosition = 0;
     m_openFinalDocUrl = withRoleParameter(url, currentUserIsTeacher());
     loadUrlFromCacheIfNeeded(m_openFinalDocUrl);
     m_openReporter.reset(new ReportOnlineDocInfo);
     m_openReporter->reportOpenDoc(getDocID(), url, DocType::WebPage);
     return true;
-}
-
-void CefWebPPTAdapter::resize(QResizeEvent *event)
-{
-    Q_UNUSED(event)
-    QTimer::singleShot(kResizeDelayMs, this, [this] {
-        qCInfo(lcWebCourseware) << "resize-hint:CefWebPPTAdapter::resize";
-        SlideAdapter::resize(nullptr);
-    });
 }
 
 void CefWebPPTAdapter::loadUrlFromCacheIfNeeded(const QString &url)

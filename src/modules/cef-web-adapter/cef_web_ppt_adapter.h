@@ -50,9 +50,6 @@ public:
     bool openPresentationWithBackups(const QString &url, const QStringList &backupUrls) override;
     // Loads the next source of the rotation into the same view.
     void refresh() override;
-    // Fits the view to its frame 50 ms later, once the frame's layout
-    // settled; event is not used.
-    void resize(QResizeEvent *event) override;
     // Shows an error toast that waited for the courseware to be shown.
     void show() override;
     void hide() override;
@@ -85,7 +82,8 @@ public:
 
     // ---- Scrolling and the drawable area ----
     int getWebviewHeight() const;
-    // As the page reports them; 0 without a view.
+    // As the page reports them (the height is the view's until it does); 0
+    // without a view.
     int getContentHeight() const override;
     int getContentScrollPosition() const override;
     // Scrolls to offset pixels; false without a bridge.

@@ -60,7 +60,10 @@ int CefWebPPTAdapter::getWebviewHeight() const
 
 int CefWebPPTAdapter::getContentHeight() const
 {
-    return getView() ? m_contentHeight : 0;
+    // The view's own height until the page says how tall its content is.
+    if (!getView())
+        return 0;
+    return m_contentHeight > 0 ? m_contentHeight : getWebviewHeight();
 }
 
 int CefWebPPTAdapter::getContentScrollPosition() const
@@ -250,8 +253,6 @@ bool CefWebPPTAdapter::simulatedMouseEvent(const QString &uid,
                                            int height,
                                            bool isSelf)
 {
-    Q_UNUSED(uid)
-    Q_UNUSED(name)
     Q_UNUSED(type)
     Q_UNUSED(isSelf)
     auto *view = qobject_cast<CefWebView *>(getView());
@@ -282,6 +283,7 @@ bool CefWebPPTAdapter::simulatedMouseEvent(const QString &uid,
     const int viewY = int(qint64(view->height()) * y / height);
     m_simulatedClicks.append({viewX, viewY, QDeadlineTimer(kClickLifetimeMs)});
     view->clickPos(viewX, viewY);
+    keepRemotePointer(QPoint(viewX, viewY), uid, name);
     return true;
 }
 
