@@ -80,6 +80,7 @@ private Q_SLOTS:
     void pageErrorsToastOnTheBoard_data();
     void pageErrorsToastOnTheBoard();
     void courseReadyIsAnnouncedOnceAfterTheLoad();
+    void pageRetriesAndClosesThroughThePlayer();
     void previewSupportNeedsAListOfPages_data();
     void previewSupportNeedsAListOfPages();
     void studentPageScrollsByRateOnceItsAreaIsKnown();
@@ -485,6 +486,27 @@ void tst_CefWebPPTAdapter::courseReadyIsAnnouncedOnceAfterTheLoad()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.constFirst(), QVariantList{true});
     QCOMPARE(loadEnds.size(), 1);
+}
+
+void tst_CefWebPPTAdapter::pageRetriesAndClosesThroughThePlayer()
+{
+    signIn(kTeacher, QStringLiteral("teacher"));
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    QSignalSpy retries(player.get(), &CefWebPPTAdapter::signal_retry);
+    QSignalSpy titles(player.get(), &CefWebPPTAdapter::signal_onTitleChanged);
+    inPage(player.get(), QStringLiteral("document.title = 'Lesson 2'; NBRDocJSSDK.retry(), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(retries.size(), 1, kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.constLast(), QVariantList{"Lesson 2"}, kBrowserWaitMs);
+
+    // The page closes its window: the view goes, and a new open makes another.
+    // Not awaited: the page is gone before it could answer.
+    player->pageBridge()->eval(QStringLiteral("NBRDocJSSDK.closeWindow()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!player->getView(), kBrowserWaitMs);
+    QVERIFY(!player->pageBridge());
+    QVERIFY(player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
+    QVERIFY(player->getView());
+    QVERIFY(!player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
 }
 
 void tst_CefWebPPTAdapter::previewSupportNeedsAListOfPages_data()
