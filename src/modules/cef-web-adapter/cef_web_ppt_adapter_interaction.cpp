@@ -180,7 +180,7 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
     if (strokes.size() <= kEmptyScribbleBytes)
         return;
     ClassBoard *board = web_courseware::classBoard();
-    const QSharedPointer<ScribbleRoom> room = board ? board->scribbleRoom() : nullptr;
+    const ScribbleRoom *room = board ? board->getScribbleRoom() : nullptr;
     if (!room) {
         qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:ScribbleRoom is null";
         return;

@@ -140,8 +140,6 @@ public:
 
     // A plain toast with the key's text; returns its id.
     int toastTip(const QString &key, int ms);
-    // The class's whiteboard room; null before the whiteboard is set up.
-    QSharedPointer<ScribbleRoom> scribbleRoom() const { return m_scribbleRoom; }
     // Shows the toast of key until it is closed, or closes it.
     void toastManualCloseTip(const QString &key, bool show);
     void showShadowMask(bool show);
@@ -155,6 +153,9 @@ public:
     // The frame of the slides and the whiteboard; where seats float.
     QWidget *getSlideFrame() const { return m_slideFrame; }
     ScribbleFrame *getScribbleFrame() const { return m_scribbleFrame; }
+    // The class's whiteboard room; may be null.
+    ScribbleRoom *getScribbleRoom() const { return m_scribbleRoom.data(); }
+    WhiteBoardPanel *getWhiteBoardPanel() const { return m_whiteBoardPanel; }
 
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }
