@@ -52,6 +52,8 @@ MutiDocManager::~MutiDocManager()
     qDeleteAll(std::exchange(m_containers, {}));
 }
 
+void MutiDocManager::pendingOpenProcessNext() {}
+
 MutiDocManager *MutiDocManager::init(TeacherClassBoard *board)
 {
     m_board = board;

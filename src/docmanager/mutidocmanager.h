@@ -73,6 +73,11 @@ public:
     // bar, and the signals that drive the students' copies.
     void attachToClassBoard(DocContainer *container);
 
+    // The opening in progress is done (a web courseware player calls it once
+    // its page is ready or given up): the next queued opening may start.
+    // Openings are not queued yet, so nothing waits.
+    void pendingOpenProcessNext();
+
     // The id of the document at path in the current class: the same on every
     // machine with the new whiteboard service, a fresh one per call with the
     // classic service. The type does not take part.

@@ -1,15 +1,22 @@
 #include "httpserver.h"
 #include "loopbackimsession.h"
+#include "reportrecorder.h"
+#include "uisupport.h"
 #include "webpagesupport.h"
 
 #include "adapter/docadapter/studentwebpptadapter.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/serializationcenter.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+#include "view/mainviewscenter.h"
+#include "view/mainwindow.h"
 
 #include <cefmanager.h>
 
@@ -68,6 +75,19 @@ private Q_SLOTS:
     void pageMessagesBecomeCommands_data();
     void pageMessagesBecomeCommands();
     void stepReportsPassOnOnlyChanges();
+    void refreshRotatesThroughTheBackups_data();
+    void refreshRotatesThroughTheBackups();
+    void pageErrorsToastOnTheBoard_data();
+    void pageErrorsToastOnTheBoard();
+    void courseReadyIsAnnouncedOnceAfterTheLoad();
+    void pageRetriesAndClosesThroughThePlayer();
+    void previewSupportNeedsAListOfPages_data();
+    void previewSupportNeedsAListOfPages();
+    void studentPageScrollsByRateOnceItsAreaIsKnown();
+    void replayedClicksReachThePageAndTheirEchoIsDropped();
+    void replayedClicksPauseAfterAHundredInTenSeconds();
+    void firstJumpGoesToTheStoredPage_data();
+    void firstJumpGoesToTheStoredPage();
 
 private:
     void signIn(const QString &id, const QString &type);
@@ -133,6 +153,7 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
              QStringLiteral("thum"));
     QCOMPARE(player->getOpenFinalDocUrl(),
              m_server.url("/course?lesson=1").toString() + QStringLiteral("&type=thum"));
+    QCOMPARE(player->getOriginalDocUrl(), m_server.url("/course?lesson=1").toString());
     QCOMPARE(counted.constFirst(), QVariantList{5});
 
     // The teacher turns inside the page: the player follows.
@@ -322,6 +343,346 @@ void tst_CefWebPPTAdapter::stepReportsPassOnOnlyChanges()
     bridge.onDocSendMessage(QStringLiteral("it's"), QStringLiteral(R"({"a":1})"));
     const QString call = R"(course.onMessage({"msg": "it\'s", "body":{"a":1}}))";
     QCOMPARE(view.scripts, QStringList{call});
+}
+
+void tst_CefWebPPTAdapter::refreshRotatesThroughTheBackups_data()
+{
+    QTest::addColumn<QStringList>("backups");
+    QTest::addColumn<QStringList>("loaded"); // paths, one per refresh
+
+    QTest::newRow("two backups") << QStringList{"/b1", "/b2"}
+                                 << QStringList{"/b1", "/b2", "/course", "/b1", "/b2"};
+    // A backup comes with the teacher's command: no local file loads.
+    QTest::newRow("a backup that is no web address")
+            << QStringList{"/b1", "file:///etc/hosts"}
+            << QStringList{"/b1", "/course", "/course", "/b1"};
+    QTest::newRow("no backups") << QStringList{} << QStringList{"/course", "/course"};
+}
+
+void tst_CefWebPPTAdapter::refreshRotatesThroughTheBackups()
+{
+    QFETCH(QStringList, backups);
+    QFETCH(QStringList, loaded);
+    signIn(kTeacher, QStringLiteral("teacher"));
+    serveCoursewarePage(m_server, QStringLiteral("/b1"));
+    serveCoursewarePage(m_server, QStringLiteral("/b2"));
+    QStringList backupUrls;
+    for (const QString &backup : backups)
+        backupUrls << (backup.startsWith('/') ? m_server.url(backup).toString() : backup);
+
+    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
+    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
+    QVERIFY(player.openPresentationWithBackups(m_server.url("/course").toString(), backupUrls));
+    const auto pageLoads = [this] {
+        QStringList paths;
+        for (const HttpServer::Request &request : m_server.requests())
+            if (request.path != QLatin1String("/favicon.ico"))
+                paths << request.path;
+        return paths;
+    };
+    // Each source loads whole before the next refresh.
+    QSignalSpy loads(player.pageBridge(), &CefWebAdapter::signal_loadSuccess);
+    QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 1, kBrowserWaitMs);
+    QStringList expected{"/course"};
+    for (const QString &path : loaded) {
+        player.refresh();
+        expected << path;
+        QTRY_COMPARE_WITH_TIMEOUT(loads.size(), expected.size(), kBrowserWaitMs);
+        QCOMPARE(pageLoads(), expected);
+    }
+    QCOMPARE(opened.size(), loaded.size());
+    QCOMPARE(opened.constFirst(), QVariantList{false});
+    // The main address keeps its role parameter; a backup is loaded as given.
+    const QList<HttpServer::Request> mainLoads = m_server.requests("/course");
+    QCOMPARE(mainLoads.constLast().query.queryItemValue("type"), QStringLiteral("thum"));
+    if (!m_server.requests("/b1").isEmpty())
+        QVERIFY(m_server.requests("/b1").constFirst().query.isEmpty());
+}
+
+void tst_CefWebPPTAdapter::pageErrorsToastOnTheBoard_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("toastKey"); // empty: no toast at all
+    QTest::addColumn<bool>("loadEnd");     // signal_loadend at the error
+
+    QTest::newRow("teacher, buffering, hidden: at the next show")
+            << "teacher"
+            << "BUFFERING_LOAD_ERROR" << false << "pptBufferingStateError" << false;
+    QTest::newRow("student, buffering, visible")
+            << "student"
+            << "BUFFERING_LOAD_ERROR" << true << "pptBufferingStateError" << true;
+    QTest::newRow("teacher, script, visible")
+            << "teacher"
+            << "SCRIPT_LOAD_ERROR" << true << "pptErrorHappened" << true;
+    QTest::newRow("student, style sheet, visible: no text")
+            << "student"
+            << "CSS_LOAD_ERROR" << true << QString() << true;
+    QTest::newRow("student, style sheet, hidden")
+            << "student"
+            << "CSS_LOAD_ERROR" << false << QString() << false;
+    QTest::newRow("assistant") << "assistant"
+                               << "BUFFERING_LOAD_ERROR" << true << QString() << false;
+    QTest::newRow("online state") << "teacher"
+                                  << "ONLINE_STATUS_CHANGED" << true << QString() << false;
+    QTest::newRow("type in another case") << "teacher"
+                                          << "css_load_error" << true << QString() << false;
+}
+
+void tst_CefWebPPTAdapter::pageErrorsToastOnTheBoard()
+{
+    QFETCH(QString, userType);
+    QFETCH(QString, error);
+    QFETCH(bool, visible);
+    QFETCH(QString, toastKey);
+    QFETCH(bool, loadEnd);
+    // A main window with its class room page: the board the toasts go to.
+    loadShippedUiTables(QStringLiteral("en"));
+    signIn(userType == QLatin1String("teacher") ? kTeacher : kStudent, userType);
+    MainViewsCenter::initialize();
+    auto window = std::make_unique<MainWindow>();
+    window->resize(1000, 700);
+    ToastTipManager::instance()->init(window.get());
+    window->setupClassRoomPage();
+    QVERIFY(MainViewsCenter::viewsCenter->getClassBoard());
+    const auto closeWindow = qScopeGuard([&window] {
+        ToastTipManager::instance()->uninit();
+        window.reset();
+        MainViewsCenter::uninitialize();
+    });
+
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    if (!visible)
+        player->hide();
+    QSignalSpy loadEnds(player.get(), &SlideAdapter::signal_loadend);
+    inPage(player.get(),
+           QStringLiteral(
+                   "NBRDocJSSDK.onError('%1', 'bad'); NBRDocJSSDK.notifyInternalVersion('v')")
+                   .arg(error));
+    QTRY_COMPARE_WITH_TIMEOUT(player->internalVersion(), QStringLiteral("v"), kBrowserWaitMs);
+    QCOMPARE(loadEnds.size(), loadEnd ? 1 : 0);
+
+    const QStringList expected
+            = toastKey.isEmpty() ? QStringList()
+                                 : QStringList{UISettings::soleInstance()->getString(toastKey)};
+    if (visible)
+        QCOMPARE(shownToastTexts(), expected);
+    else
+        QVERIFY(shownToastTexts().isEmpty());
+    // A waiting toast shows at the next show, once.
+    player->show();
+    player->hide();
+    player->show();
+    QCOMPARE(shownToastTexts(), expected);
+}
+
+void tst_CefWebPPTAdapter::courseReadyIsAnnouncedOnceAfterTheLoad()
+{
+    signIn(kTeacher, QStringLiteral("teacher"));
+    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
+    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
+    QSignalSpy loadEnds(&player, &SlideAdapter::signal_loadend);
+    QVERIFY(player.openPresentationWithBackups(m_server.url("/course").toString(), {}));
+    // Ready before the load completed: nothing yet.
+    QVERIFY(QMetaObject::invokeMethod(&player, "onCourseReady", Q_ARG(bool, true)));
+    QTRY_VERIFY_WITH_TIMEOUT(player.IsloadCompleted(), kBrowserWaitMs);
+    QVERIFY(opened.isEmpty());
+
+    inPage(&player,
+           QStringLiteral(
+                   "NBRDocJSSDK.icourseReady(false); NBRDocJSSDK.icourseReady(true);"
+                   "NBRDocJSSDK.icourseReady(true); NBRDocJSSDK.notifyInternalVersion('2.1')"));
+    QTRY_COMPARE_WITH_TIMEOUT(player.internalVersion(), QStringLiteral("2.1"), kBrowserWaitMs);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.constFirst(), QVariantList{true});
+    QCOMPARE(loadEnds.size(), 1);
+}
+
+void tst_CefWebPPTAdapter::pageRetriesAndClosesThroughThePlayer()
+{
+    signIn(kTeacher, QStringLiteral("teacher"));
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    QSignalSpy retries(player.get(), &CefWebPPTAdapter::signal_retry);
+    QSignalSpy titles(player.get(), &CefWebPPTAdapter::signal_onTitleChanged);
+    inPage(player.get(), QStringLiteral("document.title = 'Lesson 2'; NBRDocJSSDK.retry(), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(retries.size(), 1, kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.constLast(), QVariantList{"Lesson 2"}, kBrowserWaitMs);
+
+    // The page closes its window: the view goes, and a new open makes another.
+    // Not awaited: the page is gone before it could answer.
+    player->pageBridge()->eval(QStringLiteral("NBRDocJSSDK.closeWindow()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!player->getView(), kBrowserWaitMs);
+    QVERIFY(!player->pageBridge());
+    QVERIFY(player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
+    QVERIFY(player->getView());
+    QVERIFY(!player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
+}
+
+void tst_CefWebPPTAdapter::previewSupportNeedsAListOfPages_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("announced");
+
+    QTest::newRow("one page") << R"([{"url":"p1.png"}])" << 1;
+    QTest::newRow("empty list") << "[]" << 0;
+    QTest::newRow("object") << R"({"url":"p1.png"})" << 0;
+    QTest::newRow("no JSON") << "[{" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void tst_CefWebPPTAdapter::previewSupportNeedsAListOfPages()
+{
+    QFETCH(QString, info);
+    QFETCH(int, announced);
+    CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
+    QSignalSpy support(&player, &CefWebPPTAdapter::signal_previewSupport);
+    QVERIFY(QMetaObject::invokeMethod(&player, "slot_previewInfo", Q_ARG(QString, info)));
+    QCOMPARE(support.size(), announced);
+}
+
+void tst_CefWebPPTAdapter::studentPageScrollsByRateOnceItsAreaIsKnown()
+{
+    signIn(kStudent, QStringLiteral("student"));
+    m_host->resize(1000, 800);
+    const auto player = openLoaded<StudentWebPPTAdapter>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    QCOMPARE(player->getWebviewHeight(), 800);
+    // Scrolls the page records; the page object that scrolls comes later.
+    inPage(player.get(),
+           QStringLiteral("window.slideAPI = { scrollTo: function (offset) {"
+                          " fixture.calls.push('scrollTo(' + offset + ')'); } }, 1"));
+    const auto calls = [&player, this] {
+        return inPage(player.get(), QStringLiteral("fixture.calls.join(';')")).toString();
+    };
+    player->toPage(2, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 2, kBrowserWaitMs);
+    QSignalSpy areas(player.get(), &CefWebPPTAdapter::signal_updateScribbleCanvasArea4Student);
+    QSignalSpy offsets(player.get(), &CefWebPPTAdapter::signal_updateScribbleScrollOffset4Student);
+
+    // Before the page said how tall it is: kept.
+    QVERIFY(player->scrollByRate(0.5, 2));
+    // A page no taller than the view does not scroll.
+    inPage(player.get(), QStringLiteral("webAdapter.notifyUpdateCanvasArea(600), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(player->getContentHeight(), 600, kBrowserWaitMs);
+    QVERIFY(areas.isEmpty());
+    inPage(player.get(), QStringLiteral("webAdapter.notifyUpdateCanvasArea(4000), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            calls(), QStringLiteral("gotoSlide(1,0);scrollTo(2000)"), kBrowserWaitMs);
+    QCOMPARE(areas.constFirst(), QVariantList({kDoc, 0, 4000}));
+
+    // Another page's scroll is dropped, not kept.
+    QVERIFY(player->scrollByRate(0.3, 3));
+    QVERIFY(player->scrollByRate(0.1, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            calls(), QStringLiteral("gotoSlide(1,0);scrollTo(2000);scrollTo(400)"), kBrowserWaitMs);
+
+    inPage(player.get(), QStringLiteral("webAdapter.notifyUpdateScrollOffset(1000), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(offsets.size(), 1, kBrowserWaitMs);
+    QCOMPARE(offsets.constFirst(), QVariantList({kDoc, 1000}));
+    QCOMPARE(player->getCurrentScrollRate(), 0.25);
+}
+
+void tst_CefWebPPTAdapter::replayedClicksReachThePageAndTheirEchoIsDropped()
+{
+    signIn(kStudent, QStringLiteral("student"));
+    m_host->resize(800, 400);
+    const auto player = openLoaded<StudentWebPPTAdapter>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    // The page reports each click a pixel off, as pages that round do.
+    inPage(player.get(),
+           QStringLiteral("fixture.clicks = []; document.addEventListener('click', function (e) {"
+                          " fixture.clicks.push(e.clientX + ',' + e.clientY);"
+                          " NBRDocJSSDK.mouseclick(e.clientX + 1, e.clientY + 1); }), 1"));
+    QSignalSpy clicks(player.get(), &SlideAdapter::signal_mouseClickedEvent);
+
+    QVERIFY(player->simulatedMouseEvent(kTeacher, "Tess", 1, 100, 50, 1000, 500, false));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            inPage(player.get(), QStringLiteral("fixture.clicks.join(';')")).toString(),
+            QStringLiteral("80,40"),
+            kBrowserWaitMs);
+    // The page's own click is passed on; the echo before it was not.
+    inPage(player.get(), QStringLiteral("NBRDocJSSDK.mouseclick(84, 40), 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, kBrowserWaitMs);
+    QCOMPARE(clicks.constFirst(), QVariantList({1, QPoint(84, 40), QSize(800, 400)}));
+
+    // No replays while switched off, nor for a picture without a size.
+    player->enableSimulatedMouseEvent(false);
+    QVERIFY(!player->simulatedMouseEvent(kTeacher, "Tess", 1, 100, 50, 1000, 500, false));
+    player->enableSimulatedMouseEvent(true);
+    QVERIFY(!player->simulatedMouseEvent(kTeacher, "Tess", 1, 100, 50, 0, 500, false));
+}
+
+void tst_CefWebPPTAdapter::replayedClicksPauseAfterAHundredInTenSeconds()
+{
+    signIn(kStudent, QStringLiteral("student"));
+    const auto player = openLoaded<StudentWebPPTAdapter>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    ReportRecorder reports;
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(player->simulatedMouseEvent(kTeacher, "Tess", 1, i, 10, 640, 360, false));
+    QVERIFY(!player->simulatedMouseEvent(kTeacher, "Tess", 1, 5, 5, 640, 360, false));
+    QVERIFY(!player->simulatedMouseEvent(kTeacher, "Tess", 1, 5, 5, 640, 360, false));
+    const QVariantList silent{
+            QStringLiteral("error"),
+            QStringLiteral("simulatedMouseEvent-simulating-mouse-event-silent-begin")};
+    QCOMPARE(reports.arguments(QStringLiteral("ReportClientLog")), QList<QVariantList>{silent});
+    // Silent until every replayed click is older than ten seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(
+            player->simulatedMouseEvent(kTeacher, "Tess", 1, 5, 5, 640, 360, false), 30000);
+    QCOMPARE(reports.arguments(QStringLiteral("ReportClientLog")).size(), 1);
+}
+
+void tst_CefWebPPTAdapter::firstJumpGoesToTheStoredPage_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("calls");   // the turns the page was asked for
+    QTest::addColumn<QString>("current"); // the stored page after the jump
+
+    QTest::newRow("page 7") << "7"
+                            << "gotoSlide(6)"
+                            << "7";
+    QTest::newRow("page 1") << "1"
+                            << ""
+                            << "1";
+    QTest::newRow("page 0") << "0"
+                            << ""
+                            << "1";
+    QTest::newRow("nothing stored") << ""
+                                    << ""
+                                    << "1";
+    QTest::newRow("no number") << "x3"
+                               << ""
+                               << "1";
+}
+
+void tst_CefWebPPTAdapter::firstJumpGoesToTheStoredPage()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, calls);
+    QFETCH(QString, current);
+    signIn(kTeacher, QStringLiteral("teacher"));
+    const QString url = m_server.url("/course").toString();
+    serializationCenter *store = getSerializationCenter();
+    store->setIsTeacher(true);
+    store->setClassId(QStringLiteral("i1"), QStringLiteral("c-1"));
+    store->addDocToListIfNeeded(url, QStringLiteral("Course"), QString(), QString());
+    store->setDocPageId(url, stored);
+    const auto closeStore = qScopeGuard([store] {
+        store->setIsTeacher(false);
+        store->setClassId(QString(), QString());
+    });
+
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), QUrl(url));
+    QVERIFY(player);
+    QVERIFY(QMetaObject::invokeMethod(player.get(), "delayJump"));
+    // A turn the page was asked for reaches it before this read.
+    QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
+                              QVariant(calls),
+                              kBrowserWaitMs);
+    QCOMPARE(store->getDocLastPageId(url), current);
 }
 
 QTEST_MAIN(tst_CefWebPPTAdapter)

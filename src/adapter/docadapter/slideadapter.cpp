@@ -132,9 +132,14 @@ bool SlideAdapter::simulatedMouseEvent(
         return true;
     const int width = getContentWidth();
     const int height = getContentHeight();
-    m_remotePointer = QPoint(int(qint64(x) * width / w), int(qint64(y) * height / h));
-    m_remotePointerOwner = name.isEmpty() ? uid : name;
+    keepRemotePointer(QPoint(int(qint64(x) * width / w), int(qint64(y) * height / h)), uid, name);
     return true;
+}
+
+void SlideAdapter::keepRemotePointer(const QPoint &point, const QString &uid, const QString &name)
+{
+    m_remotePointer = point;
+    m_remotePointerOwner = name.isEmpty() ? uid : name;
 }
 
 bool SlideAdapter::enableSimulatedMouseEvent(bool enable)

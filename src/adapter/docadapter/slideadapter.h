@@ -175,6 +175,9 @@ protected:
     // Makes the view: a child of the host frame by default.
     virtual QWidget *createView(QWidget *host);
     void ensureView();
+    // Where another participant's pointer stands in this view, and whose it
+    // is: the name, else the id.
+    void keepRemotePointer(const QPoint &point, const QString &uid, const QString &name);
 
 private:
     QString m_docId;

@@ -13,7 +13,5 @@ public:
     {}
 
 Q_SIGNALS:
-    void signal_updateScribbleScrollOffset4Student(const QString &docId, int offset);
-    void signal_updateScribbleCanvasArea4Student(const QString &docId, int width, int height);
     void signal_gotopage(const QString &docId, int pageIndex, int stepIndex);
 };

@@ -35,9 +35,6 @@ public:
 
     CefWebPPTAdapterAsync(const QString &docId, QWidget *host, DocType::Type type);
 
-    // The address the courseware was opened with.
-    QString getOriginalDocUrl() const override { return url(); }
-
     // page counts from 1. A teacher's page is turned at once; a student's
     // once the courseware is loaded. Nothing runs when the page reported
     // that it stands there already.
@@ -50,7 +47,6 @@ public:
     bool toLastPage() override;
     // 0 until the page said how many pages it has.
     int getPageCount() const override { return m_pageCount; }
-    QString getSlideType() const override { return m_slideType; }
     // Asks the page for its interaction state and hands a non-trivial one to
     // target (everyone when empty) with signal_jsPenetrateCmd.
     void syncJsStatus(const QString &target) override;
@@ -79,7 +75,6 @@ private:
     // The page stands at page (from 1) and step.
     void notifyPageChanged(int page, int step);
 
-    QString m_slideType;
     bool m_probeStarted = false;
     int m_slideTypeRetries = 0;
     int m_pageCount = 0;

@@ -414,8 +414,10 @@ void tst_StudentClassBoardDocuments::followsPagesScrollingAndRemoval()
     QCOMPARE(m_board->m_whiteBoardPanel->pendingDocId(), QStringLiteral("d1"));
     QCOMPARE(m_board->m_whiteBoardPanel->pendingPage(), 3);
 
+    LogCapture log;
     deliver({{"cmd", "scrollPage"}, {"docID", "d1"}, {"pageIndex", 3}, {"rate", 0.25}});
-    QCOMPARE(adapter->getCurrentScrollRate(), 0.25);
+    // The page has not loaded: the courseware keeps the scroll until it can.
+    QVERIFY(log.contains(QStringLiteral("pending scroll message: rate  0.25")));
 
     // Commands for documents the student does not have change nothing.
     deliver({{"cmd", "gotoDocPage"}, {"docID", "other"}, {"pageIndex", 9}, {"stepIndex", 0}});
