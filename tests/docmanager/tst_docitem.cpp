@@ -104,22 +104,25 @@ void tst_DocItem::itemsByType_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("itemType");
     QTest::addColumn<QString>("adapter");
+    // The kind the web courseware player starts with, from its slide type;
+    // the page tells its own kind once loaded.
+    QTest::addColumn<int>("adapterKind");
 
-    QTest::newRow("presentation") << 1 << "PPTDocItem" << 1 << "PPTAdapter";
-    QTest::newRow("pdf") << 2 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("picture") << 3 << "ImageDocItem" << 3 << "ImageAdapter";
-    QTest::newRow("whiteboard") << 4 << "WhiteBoardDocItem" << 4 << "WhiteBoardAdapter";
-    QTest::newRow("web courseware") << 5 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("web picture") << 6 << "" << 0 << "";
-    QTest::newRow("video") << 7 << "VideoDocItem" << 7 << "VideoDocAdapter";
-    QTest::newRow("audio") << 8 << "AudioDocItem" << 8 << "AudioDocAdapter";
-    QTest::newRow("new document") << 9 << "" << 0 << "";
-    QTest::newRow("10") << 10 << "" << 0 << "";
-    QTest::newRow("icourse") << 11 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("word") << 12 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("13") << 13 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("questions") << 14 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync";
-    QTest::newRow("none") << 0 << "" << 0 << "";
+    QTest::newRow("presentation") << 1 << "PPTDocItem" << 1 << "PPTAdapter" << 0;
+    QTest::newRow("pdf") << 2 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 2;
+    QTest::newRow("picture") << 3 << "ImageDocItem" << 3 << "ImageAdapter" << 0;
+    QTest::newRow("whiteboard") << 4 << "WhiteBoardDocItem" << 4 << "WhiteBoardAdapter" << 0;
+    QTest::newRow("web courseware") << 5 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 5;
+    QTest::newRow("web picture") << 6 << "" << 0 << "" << 0;
+    QTest::newRow("video") << 7 << "VideoDocItem" << 7 << "VideoDocAdapter" << 0;
+    QTest::newRow("audio") << 8 << "AudioDocItem" << 8 << "AudioDocAdapter" << 0;
+    QTest::newRow("new document") << 9 << "" << 0 << "" << 0;
+    QTest::newRow("10") << 10 << "" << 0 << "" << 0;
+    QTest::newRow("icourse") << 11 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 11;
+    QTest::newRow("word") << 12 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 12;
+    QTest::newRow("13") << 13 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 11;
+    QTest::newRow("questions") << 14 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 5;
+    QTest::newRow("none") << 0 << "" << 0 << "" << 0;
 }
 
 void tst_DocItem::itemsByType()
@@ -128,6 +131,7 @@ void tst_DocItem::itemsByType()
     QFETCH(QString, item);
     QFETCH(int, itemType);
     QFETCH(QString, adapter);
+    QFETCH(int, adapterKind);
     const std::unique_ptr<DocItem> doc = make(DocType::Type(type), QStringLiteral("x"));
     QCOMPARE(doc ? QString::fromLatin1(doc->metaObject()->className()) : QString(), item);
     if (!doc)
@@ -137,7 +141,7 @@ void tst_DocItem::itemsByType()
     QCOMPARE(doc->getSlideAdapter()->getDocID(), QStringLiteral("doc1"));
     // Web courseware players know the kind of page they show.
     if (itemType == DocType::WebPPT)
-        QCOMPARE(doc->getSlideAdapter()->getDocType(), type);
+        QCOMPARE(doc->getSlideAdapter()->getDocType(), adapterKind);
     QCOMPARE(doc->isIsolatedWindow(), DocType::isMedia(type));
 }
 
@@ -227,7 +231,9 @@ void tst_DocItem::controlSync_data()
     QTest::newRow("pdf") << 2 << 1 << true << true;
     QTest::newRow("icourse") << 11 << 1 << false << true;
     QTest::newRow("word") << 12 << 1 << true << true;
-    QTest::newRow("questions") << 14 << 1 << true << true;
+    // Question pages scroll once the page said it is one; until then the
+    // player starts as plain web courseware.
+    QTest::newRow("questions") << 14 << 1 << false << true;
     QTest::newRow("whiteboard") << 4 << 0 << false << false;
     QTest::newRow("picture") << 3 << 0 << false << false;
 }
