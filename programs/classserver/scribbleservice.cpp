@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcScribbleService, "classserver.scribble")
 
 namespace {
@@ -328,11 +330,15 @@ bool ScribbleService::start(quint16 port)
     m_relay->moveToThread(&m_thread);
     m_thread.setObjectName(QStringLiteral("scribble-service"));
     m_thread.start();
+    // The port comes back through an atomic: the blocking call's own return
+    // value is written by Qt's internals, whose hand-off the thread checks
+    // cannot see.
+    std::atomic<quint16> listening{0};
     QMetaObject::invokeMethod(
             m_relay,
-            [this, port] { return m_relay->listen(port); },
-            Qt::BlockingQueuedConnection,
-            &m_port);
+            [this, port, &listening] { listening.store(m_relay->listen(port)); },
+            Qt::BlockingQueuedConnection);
+    m_port = listening.load();
     return m_port != 0;
 }
 
