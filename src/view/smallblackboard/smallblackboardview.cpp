@@ -125,6 +125,10 @@ void smallblackBoardView::closeEvent(QCloseEvent *event)
 {
     qCDebug(lcSmallBlackBoardView) << "smallblackBoardOnlineView::closeEvent";
     Q_EMIT signal_deleteThis(this);
+    // The view reports its own close when it completes; the window is gone
+    // by then.
+    disconnect(
+            m_adapter, &CefWebAdapter::signal_closeWindow, this, &smallblackBoardView::CloseWindow);
     m_webView->close();
     event->accept();
     qCDebug(lcSmallBlackBoardView) << "smallblackBoardOnlineView::closeEvent end";
