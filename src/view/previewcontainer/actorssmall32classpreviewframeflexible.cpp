@@ -736,16 +736,10 @@ void ActorsSmall32ClassPreviewFrameFlexible::setFrameSize(int seatHeight)
 void ActorsSmall32ClassPreviewFrameFlexible::updateAllSeatsSize()
 {
     const bool five = is5SeatsLayout();
-    if (m_pTeacherFrame) {
-        m_pTeacherFrame->setFixedSize(five ? m_fiveSeatSize : m_teacherSeatSize16);
-        m_pTeacherFrame->updateSeatSize();
-    }
-    for (const QList<StudentFrame *> *seats : {&m_listFillerFrames, &m_listStudentFrames}) {
-        for (StudentFrame *seat : *seats) {
-            seat->frame->setFixedSize(five ? m_fiveSeatSize : m_studentSeatSize16);
-            seat->frame->updateSeatSize();
-        }
-    }
+    resizeSeats(m_pTeacherFrame,
+                five ? m_fiveSeatSize : m_teacherSeatSize16,
+                {&m_listFillerFrames, &m_listStudentFrames},
+                five ? m_fiveSeatSize : m_studentSeatSize16);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::slot_changeLayoutClick()

@@ -660,16 +660,10 @@ void ActorsSmallClassPreviewFrameFlexible::setFrameSize(int seatHeight)
 void ActorsSmallClassPreviewFrameFlexible::updateAllSeatsSize()
 {
     const bool five = is5SeatsLayout();
-    if (m_pTeacherFrame) {
-        m_pTeacherFrame->setFixedSize(five ? m_fiveSeatSize : m_teacherSeatSize16);
-        m_pTeacherFrame->updateSeatSize();
-    }
-    for (const QList<StudentFrame *> *seats : {&m_listFillerFrames, &m_listStudentFrames}) {
-        for (StudentFrame *seat : *seats) {
-            seat->frame->setFixedSize(five ? m_fiveSeatSize : m_studentSeatSize16);
-            seat->frame->updateSeatSize();
-        }
-    }
+    resizeSeats(m_pTeacherFrame,
+                five ? m_fiveSeatSize : m_teacherSeatSize16,
+                {&m_listFillerFrames, &m_listStudentFrames},
+                five ? m_fiveSeatSize : m_studentSeatSize16);
 }
 
 // Pages.

@@ -656,16 +656,8 @@ void ActorsSmallClassPreviewFrameStudentFlexible::setFrameSize(int seatHeight)
 {
     m_nSeatHeight = seatHeight;
     m_nSeatWidth = seatHeight * 16 / 9;
-    if (m_pTeacherFrame) {
-        m_pTeacherFrame->setFixedSize(m_nSeatWidth, m_nSeatHeight);
-        m_pTeacherFrame->updateSeatSize();
-    }
-    for (const QList<StudentFrame *> *seats : {&m_listStudentFrames, &m_listFillerFrames}) {
-        for (StudentFrame *seat : *seats) {
-            seat->frame->setFixedSize(m_nSeatWidth, m_nSeatHeight);
-            seat->frame->updateSeatSize();
-        }
-    }
+    const QSize size(m_nSeatWidth, m_nSeatHeight);
+    resizeSeats(m_pTeacherFrame, size, {&m_listStudentFrames, &m_listFillerFrames}, size);
 }
 
 void ActorsSmallClassPreviewFrameStudentFlexible::slot_showRandomRollCallStudent(QString userId,

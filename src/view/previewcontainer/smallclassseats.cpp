@@ -274,6 +274,23 @@ PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder,
     return holder;
 }
 
+void resizeSeats(PreviewFrame *teacher,
+                 QSize teacherSize,
+                 std::initializer_list<const Seats *> lists,
+                 QSize seatSize)
+{
+    if (teacher) {
+        teacher->setFixedSize(teacherSize);
+        teacher->updateSeatSize();
+    }
+    for (const Seats *seats : lists) {
+        for (StudentFrame *seat : *seats) {
+            seat->frame->setFixedSize(seatSize);
+            seat->frame->updateSeatSize();
+        }
+    }
+}
+
 void hideSeatsForAMoment(QWidget *strip,
                          PreviewFrame *teacher,
                          std::initializer_list<const Seats *> lists)

@@ -112,6 +112,12 @@ PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder,
                                 QObject *stream,
                                 StreamType type,
                                 PreviewFrame *seat);
+// The teacher's seat takes teacherSize, every seat of the lists seatSize,
+// each laying its layers out again.
+void resizeSeats(PreviewFrame *teacher,
+                 QSize teacherSize,
+                 std::initializer_list<const Seats *> lists,
+                 QSize seatSize);
 // Every seat of the teacher and of the lists vanishes for a moment with the
 // strip, and comes back.
 void hideSeatsForAMoment(QWidget *strip,
