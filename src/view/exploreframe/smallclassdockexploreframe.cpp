@@ -152,8 +152,12 @@ QHBoxLayout *SmallClassDockExploreFrameButton::makeMarkLayout() const
 
 void SmallClassDockExploreFrameButton::showImage(const QString &path)
 {
-    m_iconLabel->setPixmap(
-            QPixmap(path).scaled(m_iconLabel->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    const QPixmap image(path);
+    // A missing image leaves the icon empty.
+    m_iconLabel->setPixmap(image.isNull() ? image
+                                          : image.scaled(m_iconLabel->size(),
+                                                         Qt::KeepAspectRatio,
+                                                         Qt::FastTransformation));
 }
 
 void SmallClassDockExploreFrameButton::setTextHighlighted(bool highlighted)
