@@ -86,9 +86,12 @@ void SmallClassDockExploreFrameButton::setMarkLabelPosition(MarkLabelPosition po
         return;
     // A layout stays on the widget it was installed on: the mark moves into
     // a new one on its new holder. Until the first call the mark has none.
+    // Moving to a new parent hides a widget: the mark keeps its state.
+    const bool shown = isMarkLabelVisible();
     delete m_markLayout;
     m_markLayout = makeMarkLayout();
     holder->setLayout(m_markLayout);
+    m_markLabel->setVisible(shown);
 }
 
 void SmallClassDockExploreFrameButton::setMarkLabelVisible(bool visible)
