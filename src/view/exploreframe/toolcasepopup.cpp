@@ -87,6 +87,20 @@ void metricpost(const QString &event)
 
 } // namespace
 
+QFrame *addToolMenuPanel(QFrame *centerFrame)
+{
+    auto *outer = new QVBoxLayout(centerFrame);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new QFrame(centerFrame);
+    panel->setObjectName(QStringLiteral("smallclasstoolpopview"));
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    panel->setStyleSheet(QStringLiteral(
+            "#smallclasstoolpopview {background-color: rgb(69,73,97);border-radius:10px;}"));
+    outer->addWidget(panel);
+    return panel;
+}
+
 ToolCasePopUp::ToolCasePopUp(QWidget *parent)
     : BasePopupView(parent)
 {}
@@ -105,15 +119,7 @@ void ToolCasePopUp::setSelfDefineLayout(QFrame *centerFrame)
     if (!centerFrame)
         return;
     setToolButtonShow();
-    auto *outer = new QVBoxLayout;
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QFrame(centerFrame);
-    frame->setObjectName(QStringLiteral("smallclasstoolpopview"));
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    frame->setStyleSheet(QStringLiteral(
-            "#smallclasstoolpopview {background-color: rgb(69,73,97);border-radius:10px;}"));
-    outer->addWidget(frame);
+    QFrame *frame = addToolMenuPanel(centerFrame);
 
     auto *items = new QVBoxLayout(frame);
     items->setSpacing(0);
@@ -121,8 +127,7 @@ void ToolCasePopUp::setSelfDefineLayout(QFrame *centerFrame)
     for (const QString &name : qAsConst(m_toolList))
         addToolButton(items, name);
 
-    centerFrame->setLayout(outer);
-    setFixedSize(outer->sizeHint());
+    setFixedSize(centerFrame->layout()->sizeHint());
 }
 
 SmallClassDockExploreFrameButton *ToolCasePopUp::createControlButton(const QString &name,

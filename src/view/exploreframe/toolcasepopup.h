@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFrame;
 class QVBoxLayout;
 class SmallClassDockExploreFrameButton;
 
@@ -22,6 +23,10 @@ inline const QString randomRollCall = QStringLiteral("toolset_randomrollcall");
 inline const QString exercises = QStringLiteral("toolset_exercises");
 inline const QString localMedia = QStringLiteral("toolset_localmedia");
 } // namespace ToolName
+
+// Fills a tool menu's centre frame with the rounded panel that holds its
+// items, and returns the panel.
+QFrame *addToolMenuPanel(QFrame *centerFrame);
 
 /*
  * The teacher's tool-case menu of in-class tools beside a tool bar's

@@ -6,6 +6,7 @@
 #include "notificationcenter.h"
 #include "profile.h"
 #include "view/common/uisettings.h"
+#include "view/exploreframe/toolcasepopup.h"
 
 #include <QLoggingCategory>
 #include <QToolButton>
@@ -55,15 +56,7 @@ void UserToolCasePopup::setSelfDefineLayout(QFrame *centerFrame)
 {
     if (!centerFrame || !m_teacherController)
         return;
-    auto *outer = new QVBoxLayout;
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QFrame(centerFrame);
-    frame->setObjectName(QStringLiteral("smallclasstoolpopview"));
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    frame->setStyleSheet(QStringLiteral(
-            "#smallclasstoolpopview {background-color: rgb(69,73,97);border-radius:10px;}"));
-    outer->addWidget(frame);
+    QFrame *frame = addToolMenuPanel(centerFrame);
 
     auto *rows = new QVBoxLayout(frame);
     rows->setSpacing(0);
@@ -95,7 +88,6 @@ void UserToolCasePopup::setSelfDefineLayout(QFrame *centerFrame)
     }
     rows->addStretch(1);
     rows->addSpacing(kEdgeSpacing);
-    centerFrame->setLayout(outer);
 }
 
 QToolButton *UserToolCasePopup::createControlButton(const QString &name,
