@@ -18,6 +18,7 @@
 #include "view/chatviews/noticeboardframe.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/imframe.h"
+#include "view/exploreframe/largeclasspanelparts.h"
 #include "view/mainwindow.h"
 #include "view/memberlist/memberlistwebview.h"
 #include "view/memberlist/onlinelistcommunicator.h"
@@ -117,23 +118,10 @@ void LargeClassExploreFrame::setup()
     setFixedWidth(getFixExploreFrameInitWidth());
 
     QFrame *titleBar = createImTitleBar();
-    auto *line = new QLabel(this);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:rgba(59,63,82,255);"));
-
+    QLabel *line = largeclasspanel::newTitleLine(this);
     m_imFrame = createImFrame();
     noticeBoard = createNoticeBoardFrame();
-
-    messageFrame = new QFrame(this);
-    messageFrame->setObjectName(QStringLiteral("messageFrame"));
-    messageFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    messageFrame->setStyleSheet(
-            QStringLiteral("#messageFrame {background-color: rgba(59,63,82,255);}"));
-    QVBoxLayout *messageLayout = newColumn();
-    messageFrame->setLayout(messageLayout);
-    messageLayout->addWidget(noticeBoard);
-    messageLayout->addWidget(m_imFrame);
+    messageFrame = largeclasspanel::newMessageFrame(this, noticeBoard, m_imFrame);
 
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
@@ -699,13 +687,11 @@ void LargeClassExploreFrame::unshareScreen()
         messageFrame->show();
         messageFrame->hide();
     } else if (!memberTab->isTabSelect() && unreadLabel) {
-        CefChatWebAdapter *adapter = chatAdapter();
-        if (adapter)
+        if (CefChatWebAdapter *adapter = chatAdapter()) {
             adapter->resetUnreadMsgNum();
-        if (adapter)
             adapter->onSendUnreadMessage(adapter->getUnreadMsgNum(), true);
-        unreadLabel->clear();
-        unreadLabel->hide();
+        }
+        clearUnreadBadge();
     }
 }
 

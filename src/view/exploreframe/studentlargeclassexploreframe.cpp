@@ -11,6 +11,7 @@
 #include "view/chatviews/noticeboardframe.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/imframe.h"
+#include "view/exploreframe/largeclasspanelparts.h"
 #include "view/popup/commonbubbletips.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
@@ -110,22 +111,10 @@ void StudentLargeClassExploreFrame::setup()
     if (m_setupDone)
         return;
     QFrame *titleBar = createImTitleBar();
-    auto *line = new QLabel(this);
-    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:rgba(59,63,82,255);"));
-
+    QLabel *line = largeclasspanel::newTitleLine(this);
     m_imFrame = createImFrame();
     noticeBoard = createNoticeBoardFrame();
-
-    messageFrame = new QFrame(this);
-    messageFrame->setObjectName(QStringLiteral("messageFrame"));
-    messageFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    messageFrame->setStyleSheet(
-            QStringLiteral("#messageFrame {background-color: rgba(59,63,82,255);}"));
-    QBoxLayout *messageLayout = withoutMargins(new QVBoxLayout(messageFrame));
-    messageLayout->addWidget(noticeBoard);
-    messageLayout->addWidget(m_imFrame);
+    messageFrame = largeclasspanel::newMessageFrame(this, noticeBoard, m_imFrame);
 
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
