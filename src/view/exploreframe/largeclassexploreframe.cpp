@@ -341,7 +341,7 @@ QFrame *LargeClassExploreFrame::createContainerFrame()
     podiumIconLabel->setAttribute(Qt::WA_TranslucentBackground);
     podiumIconLabel->setStyleSheet(
             QStringLiteral("QLabel{background:transparent;border:none;"
-                           "image:url(':/bkg/images/preview/seatUpPlatformIcon.png');}"));
+                           "image:url(':/bkg/images/preview/seatUpPlatformIcon');}"));
     podiumIconLabel->setAlignment(Qt::AlignCenter);
     podiumIconLabel->setFixedSize(30, 24);
     podiumIconLabel->hide();
