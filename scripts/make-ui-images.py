@@ -1395,6 +1395,23 @@ def main():
     teacher_bar_glyphs()
     page_bar_glyphs()
     scribble_tool_pictures()
+    large_class_panel_pictures()
+
+
+def large_class_panel_pictures():
+    """The large-class side panels: the members tab's red dot, the student's
+    hands-up button (plain and raised) and the seat picture shown while a
+    link-mic class has no seat in the strip."""
+    save_png('icon/images/red_dot.png', 12, 12,
+             [(lambda px, py: sd_circle(px, py, 6, 6, 5.5), hex_colour('#FF4D44'))])
+    hand = scaled_shape(hand_glyph, 0.3)
+    for name, face in (('large_class_handup', hex_colour('#4F546D')),
+                       ('large_class_handup_hover', hex_colour('#5280FB'))):
+        save_png('icon/images/%s.png' % name, 30, 30,
+                 [(lambda px, py: sd_circle(px, py, 15, 15, 14), face), (hand, WHITE)])
+    seat = scaled_shape(lambda px, py: min(sd_circle(px, py, 50, 34, 14),
+                                           max(sd_circle(px, py, 50, 86, 30), 58 - py)), 0.5)
+    save_png('bkg/images/bg_large_class_seat.png', 50, 50, [(seat, hex_colour('#3B3F52'))])
 
 
 if __name__ == '__main__':

@@ -25,8 +25,19 @@ public:
         Q_UNUSED(targetid)
         Q_UNUSED(unspeak)
     }
+    // The chat's unread message count, as the chat page last told it.
+    int getUnreadMsgNum() const { return m_unreadMsgNum; }
+    void resetUnreadMsgNum() { m_unreadMsgNum = 0; }
+    // Asks the chat page to publish a class notice.
+    void sendNoticeMsg(const QString &notice) { Q_UNUSED(notice) }
 
 public Q_SLOTS:
+    // Tells the chat page the unread count and whether the chat is in view.
+    void onSendUnreadMessage(int number, bool bVisible)
+    {
+        Q_UNUSED(number)
+        Q_UNUSED(bVisible)
+    }
     // A message of the chat editor; stateok false while the chat is offline.
     void onSendMessage(const QString &message, bool stateok)
     {
@@ -63,4 +74,10 @@ Q_SIGNALS:
     // The chat page logged in to the chat server, or lost it.
     void chatLogInSuccess();
     void chatDisconnect();
+    void recivedNotice(QString message);
+    void sigImUnreadMsgNumChanged(int totalNum);
+    void signal_PublishNoticeResult(QString msg, bool result);
+
+private:
+    int m_unreadMsgNum = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 
 // One member of the online member list, as the channel reports it.
 struct OnlineMemberItem
@@ -56,6 +57,11 @@ Q_SIGNALS:
     void sigUnspeakList(QString unspeaklist);
     void sigUnspeakOpResult(QString targetid, QString unspeak, int result);
     void sigSelfUnspeakStateNotify(bool prohibit);
+    // The member list answers and a mute notice, for the member list page.
+    void recvOnlineMembers(QVector<OnlineMemberItem> members);
+    void signal_recvOnlineMembersList(QVector<OnlineMemberItem> members, QString unspeakList);
+    void signal_recvSearchResult(QString result);
+    void sigUnspeakNotify(QString targetid, QString unspeak);
 
 private:
     void dealTeacherStateChange(const QString &online);

@@ -74,6 +74,8 @@ public:
     // A user's seat showing one of the user's streams (camera first, then
     // screen, then microphone); null when the user has none in the strip.
     virtual PreviewFrame *getPreviewFrameByID(const QString &userId) const;
+    // The seats of the strip's seat list.
+    int previewCount() const { return previews.size(); }
     // Passes a user's state to every seat of that user, docked or floating.
     void updateUserState(const UserState *state);
 

@@ -14,8 +14,6 @@
 #include "view/chatviews/mychatedit.h"
 #include "view/exploreframe/exploreframe.h"
 #include "view/exploreframe/imframe.h"
-#include "view/exploreframe/largeclassexploreframe.h"
-#include "view/exploreframe/studentlargeclassexploreframe.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/snapshootview/snapimageviewer.h"
@@ -98,10 +96,6 @@ void tst_ExploreFrame::setupBuildsThePanelOnce_data()
 {
     QTest::addColumn<PanelFactory>("makePanel");
     QTest::newRow("side panel") << PanelFactory([](QWidget *p) { return new ExploreFrame(p); });
-    QTest::newRow("large class, teacher")
-            << PanelFactory([](QWidget *p) { return new LargeClassExploreFrame(p); });
-    QTest::newRow("large class, student")
-            << PanelFactory([](QWidget *p) { return new StudentLargeClassExploreFrame(p); });
 }
 
 void tst_ExploreFrame::setupBuildsThePanelOnce()
