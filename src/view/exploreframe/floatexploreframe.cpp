@@ -17,8 +17,10 @@
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/exploreframe/usertoolcasepopup.h"
 #include "view/mainwindow.h"
+#include "view/moveablewindow/moveableframe.h"
 #include "view/popup/saveblackboradpopview.h"
 #include "view/previewcontainer/smallclasschangelayoutbtn.h"
+#include "view/smallclasschatview/smallclasschatview.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -104,6 +106,11 @@ FloatExploreFrame::~FloatExploreFrame()
 {
     if (m_sweepTimer)
         m_sweepTimer->stop();
+    if (m_smallClassChatView) {
+        m_smallClassChatView->close();
+        m_smallClassChatView->deleteLater();
+        m_smallClassChatView = nullptr;
+    }
 }
 
 void FloatExploreFrame::setup()
@@ -140,6 +147,9 @@ void FloatExploreFrame::setup()
     auto *sideLayout = new QVBoxLayout(m_sideArea);
     sideLayout->setSpacing(0);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+        createSmallClassChatView();
+    createFloatCloudBoxFrame();
     if (studentRankShown()) {
         m_rankHolder = new QFrame;
         m_rankHolder->hide();
@@ -149,11 +159,14 @@ void FloatExploreFrame::setup()
         sideLayout->addWidget(m_rankHolder);
         auto *rankLayout = new QVBoxLayout(m_rankHolder);
         rankLayout->setContentsMargins(20, 20, 20, 20);
+        createStudentRankFrame();
     }
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
+    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+        connectUnreadCount();
     // The bar stands over the board's right edge, full height: it shows, and
-    // takes clicks on, its column alone.
-    WindowShape::follow(this, {m_controlBar});
+    // takes clicks on, its column and the slid-out side area alone.
+    WindowShape::follow(this, {m_controlBar, m_sideArea});
 
     m_sweepTimer = new QTimer(this);
     m_sweepTimer->setInterval(kSweepIntervalMs);
@@ -542,6 +555,12 @@ void FloatExploreFrame::updateControlbarVisible()
 
 void FloatExploreFrame::reset()
 {
+    if (m_cloudBoxWindow)
+        m_cloudBoxWindow->removeEventFilter(this);
+    if (m_smallClassChatView) {
+        m_smallClassChatView->reset();
+        m_smallClassChatView->hide();
+    }
     if (m_controlBar)
         m_controlBar->show();
     m_bStreamOpened = false;
@@ -564,14 +583,6 @@ void FloatExploreFrame::hideTools()
     hideMenus();
     if (m_rewardPop)
         m_rewardPop->hide();
-}
-
-void FloatExploreFrame::shrinkFrame()
-{
-    if (!m_saveBoardPop || !m_saveBoardPop->isVisible())
-        return;
-    if (auto *button = findChild<QToolButton *>(QStringLiteral("saveblackboard")))
-        m_saveBoardPop->show(true, button);
 }
 
 bool FloatExploreFrame::event(QEvent *event)

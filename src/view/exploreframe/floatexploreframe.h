@@ -10,13 +10,17 @@
 class CefChatWebView;
 class BasePopupView;
 class ClassEntry;
+class CloudBoxFrame;
+class MoveableFrame;
 class QLabel;
 class QLayout;
 class QTimer;
 class QToolButton;
 class RewardPopViewRight;
 class SaveBlackboradPopView;
+class SmallClassChatView;
 class SmallclassChangeLayoutBtn;
+class StudentRankFrame;
 class ToolCasePopUp;
 class UserToolCasePopup;
 
@@ -33,8 +37,10 @@ class UserToolCasePopup;
  * hidden side area beside it, and the connections to the signal hub that
  * show and hide the buttons by class status and carry the pop-ups' requests.
  *
- * The windows the bar opens (chat, cloud box, student rank) come with their
- * own classes; until then their slots only close the bar's pop-ups.
+ * Besides its pop-ups the bar owns three windows: the small-class chat
+ * panel with its unread count, the teacher's cloud box (a movable window
+ * over the main window) and the student rank page, which slides out beside
+ * the control column.
  */
 class FloatExploreFrame : public FrameBase
 {
@@ -47,12 +53,14 @@ public:
 
     virtual void setup();
     // A later build of the class room: the bar watches its cloud-box window
-    // again (the bar has none yet).
-    virtual void setupWithoutCreate() {}
+    // again.
+    virtual void setupWithoutCreate();
     // Back to the idle look when the class room is left.
     virtual void reset();
-    virtual void tempHideIsolateSubWindows() {}
-    virtual void recoverDisplayIsolateSubWindows() {}
+    // Another activity isolates the screen: the bar's windows turn
+    // invisible (and back) without closing.
+    virtual void tempHideIsolateSubWindows();
+    virtual void recoverDisplayIsolateSubWindows();
     // The bar's current width; the teacher board sizes its note area by it.
     virtual int getDefaultWidth() { return width(); }
 
@@ -62,6 +70,18 @@ public:
 
     // The bar's chat view; null while the bar has none.
     CefChatWebView *chatWebView() const { return m_chatWebView; }
+    // The bar's windows; null where the mode or role has none.
+    SmallClassChatView *smallClassChatView() const;
+    MoveableFrame *cloudBoxWindow() const { return m_cloudBoxWindow; }
+    CloudBoxFrame *cloudBoxFrame() const { return m_cloudBoxFrame; }
+    StudentRankFrame *studentRankFrame() const { return m_studentRankFrame; }
+    // 0 while the rank page is in, 2 while it is out.
+    int expandState() const { return m_expandState; }
+
+    // The screen share keeps the chat panel above other windows, or not.
+    void setSmallChatFrameTop(bool onTop);
+    // Moves the chat panel under another parent, keeping its window flags.
+    void changeChatFrameParent(QWidget *parent);
 
     // A control button: a 40 x 32 tool button showing the resource image
     // ":/icon/images/<iconName>.png", with the text of tipKey as its tip.
@@ -95,39 +115,40 @@ public:
     QLabel *unreadCountLabel() const { return m_unreadChatMsgLabel; }
 
 public Q_SLOTS:
-    virtual void slot_UnfinishedClassJoin(const ClassEntry *entry) { Q_UNUSED(entry) }
-    virtual void slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reason)
-    {
-        Q_UNUSED(entry)
-        Q_UNUSED(reason)
-    }
-    virtual void slot_ClassboardReady() {}
-    virtual void showMessageFrame() {}
+    // Loads the teacher's cloud-box page.
+    virtual void slot_UnfinishedClassJoin(const ClassEntry *entry);
+    // Unloads the pages and closes the windows.
+    virtual void slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reason);
+    // Loads the rank page and lets the chat panel lay itself out.
+    virtual void slot_ClassboardReady();
+    virtual void showMessageFrame();
     virtual void onRevokeAuthorizeAllUsers();
     // Shows and hides the buttons by the class's status.
     virtual void classStatusUpdated(const ClassEntry *entry);
     virtual void classStarted(const ClassEntry *entry);
     virtual void classEnd(const ClassEntry *entry);
-    virtual void onResetUnReadMsg() {}
-    void slotImUnreadMsgChanged(int count) { Q_UNUSED(count) }
-    // Puts the save-board menu back beside its button, which may have moved;
-    // the student-rank slide-out collapses here too once it is built.
+    // The chat panel was closed: the page's unread count starts again.
+    virtual void onResetUnReadMsg();
+    // The chat page's unread count, shown on the bar's badge or handed to
+    // the hub.
+    void slotImUnreadMsgChanged(int count);
+    // Collapses the rank slide-out and puts the save-board menu back beside
+    // its button, which may have moved.
     void shrinkFrame();
     // The whole bar takes clicks or not (documents are being restored).
     void enableUserOperate(bool enable) { setEnabled(enable); }
-    // The chat, cloud-box and student-rank windows are not built yet: their
-    // openers close the pop-ups, as every opener does, and open nothing.
-    void toggleCloudbox() { hideTools(); }
-    void toggleStudentRank() { hideTools(); }
+    void toggleCloudbox();
+    void toggleStudentRank();
     void toggleMuteAllAudio();
     void toggleAuthorizeAll(bool authorize);
-    void singleStepMove() {}
+    // One step of the rank page's slide.
+    void singleStepMove();
     void onDocNavListHidden();
-    void onHideCloudbox() {}
+    void onHideCloudbox();
     void onShareScreen();
     void onSignIn();
     void onUnShareScreen() { shareScreen(false); }
-    void onChat() { hideTools(); }
+    void onChat();
     void slot_saveSingleBlackBoard();
     void onOpenLocalMedia();
     void onRewardPopClosed() { m_keepOpen = false; }
@@ -145,7 +166,7 @@ public Q_SLOTS:
     void slot_onClickUserToolCaseBtn(bool checked);
     void slot_onHideUserToolCaseBtn();
     void onChangeLayoutClicked();
-    void slot_ChatBtnClicked() { onChat(); }
+    void slot_ChatBtnClicked();
     void slot_largeClassSignInViewVisible(bool visible);
     // Hides the tool-case, user-management, save-board and reward pop-ups.
     void hideTools();
@@ -190,6 +211,28 @@ protected:
     bool m_bStreamOpened = false;
 
 private:
+    void createSmallClassChatView();
+    void createFloatCloudBoxFrame();
+    void createStudentRankFrame();
+    // The chat page's unread count reaches slotImUnreadMsgChanged().
+    void connectUnreadCount();
+    // Puts the chat panel beside the parent's bottom-right corner.
+    void placeChatView();
+    // Puts the cloud box left of its button, centred on the class room.
+    void placeCloudBox();
+    // True when the window lies inside the bar's parent on screen.
+    bool insideParentArea(const QWidget *window) const;
+    // The rank page back in.
+    void collapse();
+    // Slides the container by distance pixels over duration milliseconds;
+    // short or widening slides are immediate.
+    void moveContainer(int distance, int duration);
+    // The slide ended: the bar takes the container's width and docks again.
+    void endSweep();
+    // The current class's page at base for the current user, with the
+    // language of the page when language is not empty.
+    static QString pageAddress(QString base, const QString &language);
+
     // The words of "ui.controlBar.buttons" for the current class mode.
     static QStringList listedButtons();
     // The student-rank button and page exist in partial small classes that
@@ -232,4 +275,15 @@ private:
     QPointer<RewardPopViewRight> m_rewardPop;
     bool m_signInPending = false;
     SmallclassChangeLayoutBtn *m_changeLayoutBtn = nullptr;
+
+    QPointer<SmallClassChatView> m_smallClassChatView;
+    bool m_chatPlaced = false;
+    MoveableFrame *m_cloudBoxWindow = nullptr;
+    CloudBoxFrame *m_cloudBoxFrame = nullptr;
+    // The cloud box is placed on its first opening.
+    bool m_cloudBoxNeedsPlacing = true;
+    StudentRankFrame *m_studentRankFrame = nullptr;
+    int m_expandState = 0;
+    int m_sweepRemaining = 0;
+    int m_sweepStep = 0;
 };

@@ -307,7 +307,6 @@ void tst_ClassRoomPage::boardReadyEnablesThePage()
     m_context->currentClass->status = status;
     ClassRoomPage *page = makePage();
     QSignalSpy ready(page, &ClassRoomPage::signal_classRoomReady);
-    QTest::ignoreMessage(QtCriticalMsg, "floatexploreFrame-is-not-null-but-imController-is-null");
 
     Q_EMIT page->getClassBoard()->signal_ready();
 
