@@ -12,6 +12,7 @@
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
+#include "view/exploreframe/imframe.h"
 #include "view/mainwindow.h"
 #include "view/popup/saveblackboradpopview.h"
 #include "view/previewcontainer/smallclasschangelayoutbtn.h"
@@ -137,6 +138,9 @@ void FloatExploreFrame::setup()
         auto *rankLayout = new QVBoxLayout(m_rankHolder);
         rankLayout->setContentsMargins(20, 20, 20, 20);
     }
+    // Modes with a side panel have their chat there.
+    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+        sideLayout->addWidget(createFloatImFrame());
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
     // The bar stands over the board's right edge, full height: it shows, and
     // takes clicks on, its column alone.
@@ -148,6 +152,19 @@ void FloatExploreFrame::setup()
     connectHub();
     enableForTeacherUntilRestored();
     m_setupDone = true;
+}
+
+ImFrame *FloatExploreFrame::createFloatImFrame()
+{
+    // The chat lives in the side area from the start, so that the class
+    // room enters the class's chat as soon as the board is ready.
+    auto *frame = new ImFrame(m_sideArea);
+    frame->setup();
+    frame->hide();
+    m_chatWebView = frame->chatContent();
+    if (ClientContext *context = ClientContext::clientContext)
+        context->chatWebView = m_chatWebView;
+    return frame;
 }
 
 void FloatExploreFrame::connectHub()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CefChatWebView;
+class ImFrame;
 class ClassEntry;
 class QLabel;
 class QLayout;
@@ -194,6 +195,9 @@ private:
     static bool studentRankShown();
     void addLayoutChangeButton(QLayout *column);
     void connectHub();
+    // The bar's chat panel, made once by setup; its view is the context's
+    // chat view.
+    ImFrame *createFloatImFrame();
     // A teacher's bar waits for the class's documents to be restored.
     void enableForTeacherUntilRestored();
     // The same-city main stream is in the core video: the tool refuses, and
