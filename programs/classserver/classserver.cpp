@@ -719,7 +719,8 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
     if (text.size() > kChatMessageChars)
         return refusedWith(413, QStringLiteral("the message is too long"), true);
     qint64 id = 0;
-    if (!m_store.keepChatMessage(classId, user.value("id").toString(), text, kChatMessagesKept, &id))
+    if (!m_store.keepChatMessage(
+                classId, user.value("id").toString(), text, kChatMessagesKept, &id))
         return notKept(request, true);
     return recordOk(QJsonObject{{"id", id}});
 }

@@ -268,10 +268,8 @@ void CefChatWebAdapter::onDoubleClickPic(QString url, QString filename, int widt
 {
     later(
             [url, filename, width, heigh] {
-                emit NotificationCenter::instance()->signal_imImageViewerClick(url,
-                                                                               filename,
-                                                                               width,
-                                                                               heigh);
+                emit NotificationCenter::instance()->signal_imImageViewerClick(
+                        url, filename, width, heigh);
             },
             0);
 }
@@ -280,11 +278,10 @@ void CefChatWebAdapter::onReSendPic(QString filename, int width, int heigh)
 {
     // Sending a cached picture again needs the picture cache of the
     // snapshot tools, which this client does not have yet.
-    qCWarning(lcChatAdapter).noquote()
-            << QStringLiteral("chat:onReSendPic not available:%1,%2x%3")
-                       .arg(filename)
-                       .arg(width)
-                       .arg(heigh);
+    qCWarning(lcChatAdapter).noquote() << QStringLiteral("chat:onReSendPic not available:%1,%2x%3")
+                                                  .arg(filename)
+                                                  .arg(width)
+                                                  .arg(heigh);
 }
 
 void CefChatWebAdapter::slot_insertImageToWhiteBoard(QString url)
@@ -304,7 +301,8 @@ void CefChatWebAdapter::uploadpicStart(const QString &sendertag,
 {
     if (sendertag != kImTag || !m_logIn || !m_pWebView)
         return;
-    const QString data = QString::fromLatin1(picture.constData(), qstrnlen(picture.constData(), picture.size()));
+    const QString data = QString::fromLatin1(picture.constData(),
+                                             qstrnlen(picture.constData(), picture.size()));
     eval(QStringLiteral("CHAT.sendpicstart('%1',%2,%3,'%4')")
                  .arg(jsStringContent(filename))
                  .arg(width)
@@ -316,7 +314,9 @@ void CefChatWebAdapter::uploadpicProcess(QString sendertag, QString filename, in
 {
     if (sendertag != kImTag || !m_logIn || !m_pWebView)
         return;
-    eval(QStringLiteral("CHAT.updateuploadprocess('%1',%2)").arg(jsStringContent(filename)).arg(percent));
+    eval(QStringLiteral("CHAT.updateuploadprocess('%1',%2)")
+                 .arg(jsStringContent(filename))
+                 .arg(percent));
 }
 
 void CefChatWebAdapter::uploadpicFinished(const QString &sendertag,
@@ -327,11 +327,11 @@ void CefChatWebAdapter::uploadpicFinished(const QString &sendertag,
 {
     if (sendertag != kImTag || !m_pWebView)
         return;
-    QString script = QStringLiteral("CHAT.sendpicfinished('%1','%2',%3,%4)")
-                             .arg(jsStringContent(filename),
-                                  jsStringContent(m_logIn ? url : QString()))
-                             .arg(width)
-                             .arg(height);
+    QString script
+            = QStringLiteral("CHAT.sendpicfinished('%1','%2',%3,%4)")
+                      .arg(jsStringContent(filename), jsStringContent(m_logIn ? url : QString()))
+                      .arg(width)
+                      .arg(height);
     const ClientContext *context = ClientContext::clientContext;
     if (isExperienceLesson() && context->currentUser)
         script = QStringLiteral("window.ENTRY.configInfoObj=\"%1\";%2")
@@ -344,7 +344,8 @@ void CefChatWebAdapter::onRecordJsLog(QString level, QString msg)
     qCDebug(lcChatAdapter).noquote() << "chat:JsLog:" + level + ":" + msg;
     later([level, msg] {
         if (level == QLatin1String("e"))
-            qCCritical(lcChatAdapter).noquote() << "chat-error-happen:" + msg.left(kJsLogErrorChars);
+            qCCritical(lcChatAdapter).noquote()
+                    << "chat-error-happen:" + msg.left(kJsLogErrorChars);
     });
 }
 
@@ -404,43 +405,49 @@ void CefChatWebAdapter::registerMemberHandler(const char *name,
                                               int argumentCount,
                                               std::function<void(const QList<QVariant> &)> forward)
 {
-    Register(kMemberObject,
-             name,
-             [this, argumentCount, forward](const QList<QVariant> &args, std::string &) {
-                 if (!m_onlineListCommunicator)
-                     return true;
-                 if (args.size() != argumentCount)
-                     return false;
-                 forward(args);
-                 return true;
-             },
-             true);
+    Register(
+            kMemberObject,
+            name,
+            [this, argumentCount, forward](const QList<QVariant> &args, std::string &) {
+                if (!m_onlineListCommunicator)
+                    return true;
+                if (args.size() != argumentCount)
+                    return false;
+                forward(args);
+                return true;
+            },
+            true);
 }
 
 void CefChatWebAdapter::registerOnlineListCommunicatorJsApi()
 {
-    OnlineListCommunicator *communicator = MsgChannelManager::instance()->getOnlineListCommunicator();
-    qCDebug(lcChatAdapter) << "CefChatWebAdapter::registerOnlineListCommunicatorJsApi" << communicator
-                           << m_onlineListCommunicator.data();
+    OnlineListCommunicator *communicator
+            = MsgChannelManager::instance()->getOnlineListCommunicator();
+    qCDebug(lcChatAdapter) << "CefChatWebAdapter::registerOnlineListCommunicatorJsApi"
+                           << communicator << m_onlineListCommunicator.data();
     if (communicator == m_onlineListCommunicator.data())
         return; // the same one still alive, or neither exists
     m_onlineListCommunicator = communicator;
     if (!communicator)
         return;
 
-    const auto text = [](const QList<QVariant> &args, int at) { return args.at(at).toString(); };
+    const auto text = [](const QList<QVariant> &args, int at) {
+        return args.at(at).toString();
+    };
     registerMemberHandler("slot_onRecvOnlineMemberData", 1, [this, text](const QList<QVariant> &a) {
         qCDebug(lcChatAdapter).noquote()
                 << "CefChatWebAdapter::slot_onRecvOnlineMemberDataApi:" + text(a, 0);
         m_onlineListCommunicator->slot_onRecvOnlineMemberData(text(a, 0));
     });
-    registerMemberHandler("slot_onRecvMemberStateChange", 1, [this, text](const QList<QVariant> &a) {
-        qCDebug(lcChatAdapter).noquote()
-                << "CefChatWebAdapter::slot_onRecvMemberStateChangeApi:" + text(a, 0);
-        m_onlineListCommunicator->slot_onRecvMemberStateChange(text(a, 0));
-    });
+    registerMemberHandler(
+            "slot_onRecvMemberStateChange", 1, [this, text](const QList<QVariant> &a) {
+                qCDebug(lcChatAdapter).noquote()
+                        << "CefChatWebAdapter::slot_onRecvMemberStateChangeApi:" + text(a, 0);
+                m_onlineListCommunicator->slot_onRecvMemberStateChange(text(a, 0));
+            });
     registerMemberHandler("onUnspeakList", 1, [this, text](const QList<QVariant> &a) {
-        qCDebug(lcChatAdapter).noquote() << "unspeak:CefChatWebAdapter::onUnspeakListApi:" + text(a, 0);
+        qCDebug(lcChatAdapter).noquote()
+                << "unspeak:CefChatWebAdapter::onUnspeakListApi:" + text(a, 0);
         m_onlineListCommunicator->onUnspeakList(text(a, 0));
     });
     registerMemberHandler("onUnspeakResult", 3, [this, text](const QList<QVariant> &a) {
@@ -454,7 +461,8 @@ void CefChatWebAdapter::registerOnlineListCommunicatorJsApi()
         m_onlineListCommunicator->onUnspeakNotify(text(a, 0), text(a, 1));
     });
     registerMemberHandler("onSelfUnspeakNotify", 1, [this, text](const QList<QVariant> &a) {
-        qCDebug(lcChatAdapter).noquote() << "CefChatWebAdapter::onSelfUnspeakNotifyApi:" + text(a, 0);
+        qCDebug(lcChatAdapter).noquote()
+                << "CefChatWebAdapter::onSelfUnspeakNotifyApi:" + text(a, 0);
         m_onlineListCommunicator->onSelfUnspeakNotify(text(a, 0));
     });
     registerMemberHandler("onChatLogInSuccess", 1, [this](const QList<QVariant> &a) {

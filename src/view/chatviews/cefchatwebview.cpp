@@ -102,8 +102,9 @@ CefChatWebAdapter *CefChatWebView::getChatChannel() const
 
 QString CefChatWebView::wrapJsTrycatch(const QString &script, const QString &tag)
 {
-    return QStringLiteral("try{") + script + QStringLiteral("}catch(e){w.ENTRY.recordLogToFile('e','")
-           + jsStringContent(tag) + QStringLiteral("');}");
+    return QStringLiteral("try{") + script
+           + QStringLiteral("}catch(e){w.ENTRY.recordLogToFile('e','") + jsStringContent(tag)
+           + QStringLiteral("');}");
 }
 
 void CefChatWebView::enterRoom(const QString &pageUrl)
@@ -252,7 +253,8 @@ void CefChatWebView::timeOutCheckPageLoadResult()
     stopTimeOutCheckTimer();
     if (m_httpsCount == 0) {
         reportKeyInfo(QStringLiteral("6"),
-                      QStringLiteral("chat-page-load-failed,now try https:") + encodeUrl(m_pageUrl));
+                      QStringLiteral("chat-page-load-failed,now try https:")
+                              + encodeUrl(m_pageUrl));
         reTryHttpsConnect();
         m_httpsCount = 1;
         return;
@@ -280,7 +282,8 @@ void CefChatWebView::pageLoadFinished(bool ok)
         return;
     if (!ok) {
         // The bridge shows its error page; the watch reloads at its time-out.
-        reportKeyInfo(QStringLiteral("6"), QStringLiteral("chat-page-load-failed,webview ret not ok"));
+        reportKeyInfo(QStringLiteral("6"),
+                      QStringLiteral("chat-page-load-failed,webview ret not ok"));
         return;
     }
     qCDebug(lcChatView) << "chat:pageLoadFinished ok";
@@ -310,7 +313,8 @@ void CefChatWebView::experienceLessonStatusChanged(const ClassEntry *classEntry)
         return;
     if (classEntry->status == kStatusOngoing)
         executeJavaScript(
-                QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('start', %1+'000');")
+                QStringLiteral(
+                        "CHATDIS.initDisplay();CHATDIS.disClassStatusHint('start', %1+'000');")
                         .arg(classEntry->startTime.toSecsSinceEpoch()));
     else if (classEntry->status == kStatusFinished)
         executeJavaScript(
@@ -322,11 +326,10 @@ void CefChatWebView::appendText(QString msg)
 {
     const ClientContext *context = ClientContext::clientContext;
     const User *user = context ? context->currentUser.data() : nullptr;
-    const QString script
-            = QStringLiteral("CHAT.username=\"%1\";CHAT.avatar=\"%2\";"
-                             "CHATDIS.addSendMsgDisplayItemWhenSend(\"%3\");")
-                      .arg(jsStringContent(user ? user->name : QString()),
-                           jsStringContent(user ? user->avatar : QString()),
-                           jsStringContent(msg));
+    const QString script = QStringLiteral("CHAT.username=\"%1\";CHAT.avatar=\"%2\";"
+                                          "CHATDIS.addSendMsgDisplayItemWhenSend(\"%3\");")
+                                   .arg(jsStringContent(user ? user->name : QString()),
+                                        jsStringContent(user ? user->avatar : QString()),
+                                        jsStringContent(msg));
     executeJavaScript(wrapJsTrycatch(script, QStringLiteral("appendText failed")));
 }

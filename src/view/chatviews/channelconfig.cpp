@@ -47,8 +47,8 @@ QString ChannelConfig::getConfigStr(const QString &channelType, const QString &s
     const User *user = context->currentUser;
     const ClassEntry *entry = context->currentClass;
 
-    const bool base64 = judgeNeedUserBase64Encode(user->name)
-                        || judgeNeedUserBase64Encode(user->avatar);
+    const bool base64
+            = judgeNeedUserBase64Encode(user->name) || judgeNeedUserBase64Encode(user->avatar);
     QString name = user->name;
     removeSpecialCharForChat(name);
 
@@ -64,8 +64,8 @@ QString ChannelConfig::getConfigStr(const QString &channelType, const QString &s
     userNode.insert(QStringLiteral("role"), user->type);
     userNode.insert(QStringLiteral("avatar"), encodedUserText(user->avatar, base64));
 
-    const QString address = serverAddress.isEmpty() ? UrlGenerator::getRemoteHttpServerAdress()
-                                                    : serverAddress;
+    const QString address
+            = serverAddress.isEmpty() ? UrlGenerator::getRemoteHttpServerAdress() : serverAddress;
     if (address.isEmpty())
         return {};
 

@@ -277,7 +277,8 @@ void tst_CefChatWebAdapter::hostileTextsStayLiterals_data()
     QTest::newRow("quote and call") << "');alert(1);//";
     QTest::newRow("double quote") << "\");x(\"";
     QTest::newRow("backslash before quote") << "\\');x('";
-    QTest::newRow("line ends") << "a\nb\r\xe2\x80\xa8" "c";
+    QTest::newRow("line ends") << "a\nb\r\xe2\x80\xa8"
+                                  "c";
     QTest::newRow("script end") << "</script><b>";
 }
 

@@ -102,17 +102,17 @@ void tst_ChannelConfig::configText_data()
                                                {"address", kServer},
                                                {"groupId", absent},
                                                {"groupName", absent}};
-    QTest::newRow("comma in the name") << "Lovelace, Ada" << avatar << plainClass << QVariantMap()
-                                       << QVariantMap{{"user.username",
-                                                       QString::fromLatin1(
-                                                               QByteArray("Lovelace, Ada").toBase64())},
-                                                      {"user.avatar",
-                                                       QString::fromLatin1(avatar.toUtf8().toBase64())},
-                                                      {"encodetype", "base64"}};
+    QTest::newRow("comma in the name")
+            << "Lovelace, Ada" << avatar << plainClass << QVariantMap()
+            << QVariantMap{{"user.username",
+                            QString::fromLatin1(QByteArray("Lovelace, Ada").toBase64())},
+                           {"user.avatar", QString::fromLatin1(avatar.toUtf8().toBase64())},
+                           {"encodetype", "base64"}};
     QTest::newRow("quote in the name") << "O'Neil" << avatar << plainClass << QVariantMap()
                                        << QVariantMap{{"encodetype", "base64"}};
     QTest::newRow("parenthesis in the avatar")
-            << "Ada" << "https://pics.test/(1).png" << plainClass << QVariantMap()
+            << "Ada"
+            << "https://pics.test/(1).png" << plainClass << QVariantMap()
             << QVariantMap{{"user.username", QString::fromLatin1(QByteArray("Ada").toBase64())},
                            {"encodetype", "base64"}};
     QTest::newRow("line feed, tab and backslash cleaned")
@@ -122,16 +122,16 @@ void tst_ChannelConfig::configText_data()
             << "Ada" << avatar << QJsonObject{{"id", "c1"}, {"institutionId", 5}} << QVariantMap()
             << QVariantMap{{"user.token", "tok-1"}};
     QTest::newRow("lesson type 4: the class's code, no token")
-            << "Ada" << avatar
-            << QJsonObject{{"id", "c1"}, {"lessonType", 4}, {"command", "cmd-9"}} << QVariantMap()
-            << QVariantMap{{"user.code", "cmd-9"}, {"user.token", absent}};
+            << "Ada" << avatar << QJsonObject{{"id", "c1"}, {"lessonType", 4}, {"command", "cmd-9"}}
+            << QVariantMap() << QVariantMap{{"user.code", "cmd-9"}, {"user.token", absent}};
     QTest::newRow("English, log mode 2, group")
             << "Ada" << avatar << plainClass
             << QVariantMap{{"language", "en"}, {"imtestmode", "2"}, {"group", "g1"}}
-            << QVariantMap{{"language", 1}, {"logmode", 2}, {"groupId", "g1"}, {"groupName", "G g1"}};
-    QTest::newRow("log mode no number") << "Ada" << avatar << plainClass
-                                        << QVariantMap{{"imtestmode", "two"}}
-                                        << QVariantMap{{"logmode", 0}};
+            << QVariantMap{
+                       {"language", 1}, {"logmode", 2}, {"groupId", "g1"}, {"groupName", "G g1"}};
+    QTest::newRow("log mode no number")
+            << "Ada" << avatar << plainClass << QVariantMap{{"imtestmode", "two"}}
+            << QVariantMap{{"logmode", 0}};
 }
 
 void tst_ChannelConfig::configText()
@@ -170,13 +170,18 @@ void tst_ChannelConfig::roomText_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<QVariantMap>("expected");
 
-    QTest::newRow("ongoing, no group")
-            << QJsonObject{{"id", "c1"}, {"status", 1}} << QString()
-            << QVariantMap{{"roomid", "c1"}, {"groupId", ""}, {"groupName", ""},
-                           {"playmode", 1}, {"classmode", 4}, {"institutionid", "0"}};
+    QTest::newRow("ongoing, no group") << QJsonObject{{"id", "c1"}, {"status", 1}} << QString()
+                                       << QVariantMap{{"roomid", "c1"},
+                                                      {"groupId", ""},
+                                                      {"groupName", ""},
+                                                      {"playmode", 1},
+                                                      {"classmode", 4},
+                                                      {"institutionid", "0"}};
     QTest::newRow("finished, institution 5, group")
             << QJsonObject{{"id", "c1"}, {"status", 3}, {"institutionId", 5}} << "g2"
-            << QVariantMap{{"roomid", "c1_5"}, {"groupId", "g2"}, {"playmode", 2},
+            << QVariantMap{{"roomid", "c1_5"},
+                           {"groupId", "g2"},
+                           {"playmode", 2},
                            {"institutionid", "5"}};
 }
 
