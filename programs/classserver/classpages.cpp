@@ -180,9 +180,11 @@ body { margin: 0.5em; }
     return token.indexOf('Bearer ') === 0 ? token : 'Bearer ' + token;
   }
   function request(method, path, body) {
+    var headers = { Authorization: authorization() };
+    if (body) headers['Content-Type'] = 'application/json';
     return fetch(config.address + path, {
       method: method,
-      headers: { 'Content-Type': 'application/json', Authorization: authorization() },
+      headers: headers,
       body: body ? JSON.stringify(body) : undefined
     }).then(function (reply) { return reply.json(); }).then(function (answer) {
       if (answer.status !== 'ok') throw new Error(answer.message);
