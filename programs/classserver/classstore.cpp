@@ -374,7 +374,8 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
               && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ?"), {id})
-              && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id});
+              && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ?"), {id});
     QStringList members{cls.value("teacher").toString()};
     for (const QJsonValue &student : cls.value("students").toArray())
         members.append(student.toString());
