@@ -10,9 +10,9 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/chatviews/cefchatwebview.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
-#include "view/exploreframe/imframe.h"
 #include "view/mainwindow.h"
 #include "view/popup/saveblackboradpopview.h"
 #include "view/previewcontainer/smallclasschangelayoutbtn.h"
@@ -154,17 +154,18 @@ void FloatExploreFrame::setup()
     m_setupDone = true;
 }
 
-ImFrame *FloatExploreFrame::createFloatImFrame()
+CefChatWebView *FloatExploreFrame::createFloatImFrame()
 {
-    // The chat lives in the side area from the start, so that the class
-    // room enters the class's chat as soon as the board is ready.
-    auto *frame = new ImFrame(m_sideArea);
-    frame->setup();
-    frame->hide();
-    m_chatWebView = frame->chatContent();
+    // The chat page lives in the side area from the start, so that the
+    // class room enters the class's chat as soon as the board is ready. The
+    // bar's chat window (with its input) is not built yet; the class's
+    // session is the class room's, not restarted for the chat.
+    m_chatWebView = new CefChatWebView(m_sideArea);
+    m_chatWebView->setObjectName(QStringLiteral("imContent"));
+    m_chatWebView->hide();
     if (ClientContext *context = ClientContext::clientContext)
         context->chatWebView = m_chatWebView;
-    return frame;
+    return m_chatWebView;
 }
 
 void FloatExploreFrame::connectHub()

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class CefChatWebView;
-class ImFrame;
 class ClassEntry;
 class QLabel;
 class QLayout;
@@ -195,9 +194,8 @@ private:
     static bool studentRankShown();
     void addLayoutChangeButton(QLayout *column);
     void connectHub();
-    // The bar's chat panel, made once by setup; its view is the context's
-    // chat view.
-    ImFrame *createFloatImFrame();
+    // The bar's chat page, made once by setup; it is the context's chat view.
+    CefChatWebView *createFloatImFrame();
     // A teacher's bar waits for the class's documents to be restored.
     void enableForTeacherUntilRestored();
     // The same-city main stream is in the core video: the tool refuses, and
