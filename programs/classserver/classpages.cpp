@@ -133,9 +133,9 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 </body></html>
 )HTML";
 
-// The class's chat. The client hands it the user and the chat server
-// (ENTRY.setConfigInfo) and the room (ENTRY.enterRoom); the page then reads
-// the room's messages from the server, history first, asks again every
+// The class's chat. The client hands it the user (ENTRY.setConfigInfo) and
+// the room (ENTRY.enterRoom); the page then reads the room's messages from
+// the server that serves it, history first, asks again every
 // second, and answers the client through its page object ("chatobj"). The
 // token the client hands over is only ever sent to the chat server; every
 // text of a member is set as text, never as markup.
@@ -245,7 +245,9 @@ body { margin: 0.5em; }
   window.ENTRY = {
     setConfigInfo: function (text) {
       config = JSON.parse(text);
-      config.address = config.address || (window.location.origin + '/');
+      // The configuration's address is the in-class channel's; the chat is
+      // kept by the server that serves this page.
+      config.address = window.location.origin + '/';
     },
     enterRoom: function (text) {
       stop();

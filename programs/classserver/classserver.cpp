@@ -524,9 +524,8 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
                               {"scribbleServerUrl", "127.0.0.1"},
                               {"scribbleport", QString::number(m_scribblePort)},
-                              // The chat page and the chat it speaks to.
+                              // The chat page (its chat is the page's own server).
                               {"imPageUrl", baseUrl() + "/pages/chat"},
-                              {"imserverUrl", baseUrl() + "/"},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 

@@ -162,7 +162,8 @@ void tst_ClassServerChat::teacherAndStudentChatThroughThePage()
     const QJsonObject data = configuration.body.value("data").toObject();
     ClientContext context;
     ClientContext::clientContext = &context;
-    context.setParameter("imserverUrl", data.value("imserverUrl").toString());
+    // The in-class channel's address, which the chat page does not use.
+    context.setParameter("imserverUrl", m_server.brokerAddress());
     User teacher(ClassServerRun::kDemoTeacher,
                  "Ms Lin",
                  QString(),
