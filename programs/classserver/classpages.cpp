@@ -133,6 +133,189 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 </body></html>
 )HTML";
 
+// The class's chat. The client hands it the user (ENTRY.setConfigInfo) and
+// the room (ENTRY.enterRoom); the page then reads the room's messages from
+// the server that serves it, history first, asks again every
+// second, and answers the client through its page object ("chatobj"). The
+// token the client hands over is only ever sent to the chat server; every
+// text of a member is set as text, never as markup.
+const char kChatPage[] = R"HTML(<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Chat</title><style>%STYLE%
+body { margin: 0.5em; }
+#messages { list-style: none; padding: 0; }
+.sender { font-weight: bold; margin-right: 0.5em; }
+.hint { color: #666; font-style: italic; }
+</style></head>
+<body>
+<ul id="messages" aria-live="polite"></ul>
+<p id="message" role="status"></p>
+<form id="input">
+  <input id="text" maxlength="1000" autocomplete="off" aria-label="Message">
+  <button type="submit">Send</button>
+</form>
+<script>
+(function () {
+  'use strict';
+  // The client's scripts name the window "w" in their error handlers.
+  window.w = window;
+  var list = document.getElementById('messages');
+  var status = document.getElementById('message');
+  var config = null;
+  var room = null;
+  var lastId = 0;
+  var timer = 0;
+  var loggedIn = false;
+  var historyRead = false;
+  var visible = true;
+  var polling = false;
+  var pollAgain = false;
+  var pageSize = 200;
+  function client(name) {
+    var bridge = window.chatobj;
+    if (bridge && typeof bridge[name] === 'function')
+      bridge[name].apply(bridge, Array.prototype.slice.call(arguments, 1));
+  }
+  function authorization() {
+    var token = (config && config.user && config.user.token) || '';
+    return token.indexOf('Bearer ') === 0 ? token : 'Bearer ' + token;
+  }
+  function request(method, path, body) {
+    var headers = { Authorization: authorization() };
+    if (body) headers['Content-Type'] = 'application/json';
+    return fetch(config.address + path, {
+      method: method,
+      headers: headers,
+      body: body ? JSON.stringify(body) : undefined
+    }).then(function (reply) { return reply.json(); }).then(function (answer) {
+      if (answer.status !== 'ok') throw new Error(answer.message);
+      return answer.data;
+    });
+  }
+  function line(className) {
+    var item = document.createElement('li');
+    if (className) item.className = className;
+    list.appendChild(item);
+    return item;
+  }
+  function span(parent, className, text) {
+    var made = document.createElement('span');
+    made.className = className;
+    made.textContent = text;
+    parent.appendChild(made);
+  }
+  function showMessage(sender, text, id) {
+    var item = line('chat');
+    if (id) item.setAttribute('data-id', String(id));
+    span(item, 'sender', sender);
+    span(item, 'text', text);
+    item.scrollIntoView(false);
+  }
+  function hint(text) { span(line('hint'), 'hint', text); }
+  function readMessages() {
+    if (polling) { pollAgain = true; return Promise.resolve(); }
+    polling = true;
+    var roomId = room.roomid;
+    return request('GET', 'chat/messages?room_id=' + encodeURIComponent(roomId) + '&after=' + lastId)
+      .then(function (data) {
+        if (!room || room.roomid !== roomId) return;
+        var fromOthers = 0;
+        data.messages.forEach(function (message) {
+          if (message.id <= lastId) return;
+          lastId = message.id;
+          showMessage(message.username, message.text, message.id);
+          if (historyRead && message.userid !== config.user.userid) fromOthers += 1;
+        });
+        if (fromOthers && !visible) client('onRecvUnreadMsg', fromOthers);
+        if (data.messages.length >= pageSize) pollAgain = true;
+        else historyRead = true;
+        if (!loggedIn) { loggedIn = true; client('chatloginResponse', 1); }
+      }, function (error) {
+        if (loggedIn) { loggedIn = false; client('chatloginResponse', 0); }
+        throw error;
+      })
+      .finally(function () {
+        polling = false;
+        if (pollAgain) { pollAgain = false; readMessages(); }
+      });
+  }
+  function stop() {
+    if (timer) clearInterval(timer);
+    timer = 0;
+  }
+  window.ENTRY = {
+    setConfigInfo: function (text) {
+      config = JSON.parse(text);
+      // The configuration's address is the in-class channel's; the chat is
+      // kept by the server that serves this page.
+      config.address = window.location.origin + '/';
+    },
+    enterRoom: function (text) {
+      stop();
+      room = JSON.parse(text);
+      lastId = 0;
+      historyRead = false;
+      loggedIn = false;
+      list.textContent = '';
+      status.textContent = '';
+      readMessages().then(function () {
+        timer = setInterval(function () { readMessages().catch(function () {}); }, 1000);
+      }, function (error) {
+        status.textContent = String(error && error.message || error);
+        client('loginFailed');
+      });
+    },
+    leaveRoom: function () {
+      stop();
+      room = null;
+      loggedIn = false;
+      list.textContent = '';
+    },
+    recordLogToFile: function (level, text) { client('onRecordJsLog', String(level), String(text)); }
+  };
+  window.CHAT = {
+    sendChatMsg: function (text) {
+      if (!loggedIn || !room) { window.CHAT.displayCannotSend(); return; }
+      request('POST', 'chat/send', { room_id: room.roomid, text: String(text) })
+        .then(readMessages)
+        .catch(function (error) { status.textContent = String(error && error.message || error); });
+    },
+    displayCannotSend: function () { status.textContent = 'The chat is offline: the message was not sent.'; },
+    sendChatView: function (shown, number) { visible = String(shown) === '1'; },
+    isDisplayImage: function () {},
+    displayClassOperateFromClient: function (type) {
+      hint(type === 'start' ? 'The class has started.' : type === 'end' ? 'The class has ended.' : String(type));
+    },
+    sendNoticeMsg: function () {},
+    unspeakOperate: function () {},
+    requestUnspeakListFromClient: function () {},
+    sendpicstart: function () {},
+    updateuploadprocess: function () {},
+    sendpicfinished: function () {},
+    sendGiveMicBroadcast: function (name, given) {
+      hint(String(name) + (String(given) === '1' ? ' may speak.' : ' no longer speaks.'));
+    }
+  };
+  window.CHATDIS = {
+    initDisplay: function () {},
+    disClassStatusHint: function (type) {
+      hint(type === 'start' ? 'The class has started.' : 'The class has ended.');
+    },
+    addSendMsgDisplayItemWhenSend: function (text) { showMessage(String(window.CHAT.username || ''), String(text)); }
+  };
+  document.getElementById('input').addEventListener('submit', function (event) {
+    event.preventDefault();
+    var field = document.getElementById('text');
+    var text = field.value.trim();
+    if (!text) return;
+    field.value = '';
+    window.CHAT.sendChatMsg(text);
+  });
+  client('onStartConnect');
+})();
+</script>
+</body></html>
+)HTML";
+
 // What every in-class page shares: the address's query, the page objects
 // the client injects (absent in a plain browser), the caller's token (the
 // one in the address, else the client's), the class's data from the server,
@@ -464,6 +647,8 @@ QByteArray page(const QString &path)
     if (path == QLatin1String("/") || path == QLatin1String("/pages/start")
         || path == QLatin1String("/pages/bridge"))
         return filled(kStartPage, "");
+    if (path == QLatin1String("/pages/chat"))
+        return filled(kChatPage, "");
     const bool english = path.startsWith(QLatin1String("/en/"));
     const QString unlocalised = english ? path.mid(3) : path;
     for (const InClassPage &inClass : kInClassPages) {

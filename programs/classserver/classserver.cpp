@@ -29,6 +29,11 @@ const qint64 kBodyBytes = 1024 * 1024;
 const qint64 kPictureBytes = 32 * 1024 * 1024;
 const int kRequestTimeoutMs = 15000;
 const int kIdleTimeoutMs = 60000;
+// The chat: a message's length, the messages one answer carries (a page
+// asks again from the last it got) and the newest a class keeps.
+const int kChatMessageChars = 1000;
+const int kChatMessagesPerAnswer = 200;
+const int kChatMessagesKept = 5000;
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
@@ -282,6 +287,8 @@ void ClassServer::routeAll()
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
     on("/page/class", &ClassServer::pageClass);
+    on("/chat/messages", &ClassServer::chatMessages);
+    on("/chat/send", &ClassServer::sendChatMessage);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -517,6 +524,8 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
                               {"scribbleServerUrl", "127.0.0.1"},
                               {"scribbleport", QString::number(m_scribblePort)},
+                              // The chat page (its chat is the page's own server).
+                              {"imPageUrl", baseUrl() + "/pages/chat"},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 
@@ -671,6 +680,50 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
 
 // What the in-class pages show of a class: its record, students with their
 // stars, groups ranked by their members' stars, and its documents.
+ClassServer::Response ClassServer::chatMessages(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    bool isNumber = false;
+    const qint64 after = field(request, "after").toLongLong(&isNumber);
+    if (!isNumber && !field(request, "after").isEmpty())
+        return refusedWith(400, QStringLiteral("after is no message id"), true);
+    QJsonArray messages;
+    for (const ClassStore::ChatMessage &message :
+         m_store.chatMessagesOf(classId, qMax<qint64>(0, after), kChatMessagesPerAnswer))
+        messages.append(QJsonObject{{"id", message.id},
+                                    {"userid", message.userId},
+                                    {"username", message.userName},
+                                    {"role", message.role},
+                                    {"time", message.at},
+                                    {"text", message.text}});
+    return recordOk(QJsonObject{{"messages", messages}});
+}
+
+ClassServer::Response ClassServer::sendChatMessage(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a message is sent with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    const QString text = field(request, "text").trimmed();
+    if (text.isEmpty())
+        return refusedWith(400, QStringLiteral("the message is empty"), true);
+    if (text.size() > kChatMessageChars)
+        return refusedWith(413, QStringLiteral("the message is too long"), true);
+    qint64 id = 0;
+    if (!m_store.keepChatMessage(
+                classId, user.value("id").toString(), text, kChatMessagesKept, &id))
+        return notKept(request, true);
+    return recordOk(QJsonObject{{"id", id}});
+}
+
 ClassServer::Response ClassServer::pageClass(const Request &request)
 {
     QJsonObject user;

@@ -50,6 +50,9 @@ const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS strokes(seq INTEGER PRIMARY KEY AUTOINCREMENT, class_id TEXT "
         "NOT NULL, doc_id TEXT NOT NULL, page INTEGER NOT NULL, stroke_id TEXT NOT NULL, body TEXT "
         "NOT NULL, UNIQUE(class_id, doc_id, page, stroke_id))",
+        "CREATE TABLE IF NOT EXISTS chat_messages(id INTEGER PRIMARY KEY AUTOINCREMENT, class_id "
+        "TEXT NOT NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, text TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS chat_messages_of_class ON chat_messages(class_id, id)",
 };
 // Kept beside the records from the first run that knows them on.
 const char kTotalsSchema[]
@@ -371,7 +374,8 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
               && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ?"), {id})
-              && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id});
+              && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ?"), {id});
     QStringList members{cls.value("teacher").toString()};
     for (const QJsonValue &student : cls.value("students").toArray())
         members.append(student.toString());
@@ -551,6 +555,44 @@ int ClassStore::strokeCount(const QString &classId)
     QSqlQuery query
             = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
     return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool ClassStore::keepChatMessage(const QString &classId,
+                                 const QString &userId,
+                                 const QString &text,
+                                 int keptPerClass,
+                                 qint64 *id)
+{
+    return inTransaction([&] {
+        QSqlQuery insert = run(QStringLiteral("INSERT INTO chat_messages(class_id, user_id, at, "
+                                              "text) VALUES(?, ?, ?, ?)"),
+                               {classId, userId, timeText(QDateTime::currentDateTime()), text});
+        if (!insert.isActive())
+            return false;
+        *id = insert.lastInsertId().toLongLong();
+        // The oldest go once the class holds more than it keeps.
+        return exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ? AND id <= ?"),
+                    {classId, *id - keptPerClass});
+    });
+}
+
+QList<ClassStore::ChatMessage>
+ClassStore::chatMessagesOf(const QString &classId, qint64 afterId, int limit)
+{
+    QList<ChatMessage> messages;
+    QSqlQuery query = run(QStringLiteral("SELECT m.id, m.user_id, COALESCE(u.name, ''), "
+                                         "COALESCE(u.role, ''), m.at, m.text FROM chat_messages m "
+                                         "LEFT JOIN users u ON u.id = m.user_id WHERE m.class_id "
+                                         "= ? AND m.id > ? ORDER BY m.id LIMIT ?"),
+                          {classId, afterId, limit});
+    while (query.next())
+        messages.append({query.value(0).toLongLong(),
+                         query.value(1).toString(),
+                         query.value(2).toString(),
+                         query.value(3).toString(),
+                         query.value(4).toString(),
+                         query.value(5).toString()});
+    return messages;
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)

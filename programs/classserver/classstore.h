@@ -150,6 +150,25 @@ public:
     QList<StoredStroke> strokesOf(const QString &classId);
     int strokeCount(const QString &classId);
 
+    // The class's chat: each message under a rising id with its sender and
+    // time; a class keeps its newest keptPerClass messages.
+    struct ChatMessage
+    {
+        qint64 id = 0;
+        QString userId;
+        QString userName;
+        QString role;
+        QString at;
+        QString text;
+    };
+    bool keepChatMessage(const QString &classId,
+                         const QString &userId,
+                         const QString &text,
+                         int keptPerClass,
+                         qint64 *id);
+    // The messages after afterId, oldest first, at most limit of them.
+    QList<ChatMessage> chatMessagesOf(const QString &classId, qint64 afterId, int limit);
+
     // Records the call, and adds it to the totals of its path when it counts.
     bool record(const Call &call);
     // What the recorded calls of a path gave each target.

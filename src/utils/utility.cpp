@@ -111,6 +111,37 @@ QString addSlash(const QString &text)
     return result;
 }
 
+QString jsStringContent(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+        case '\'':
+        case '"':
+            result.append(QLatin1Char('\\')).append(c);
+            break;
+        case '\n':
+            result.append(QLatin1String("\\n"));
+            break;
+        case '\r':
+            result.append(QLatin1String("\\r"));
+            break;
+        default:
+            // Other control characters, the two line separators scripts
+            // also end lines at, and "<" (no "</script>" when the script is
+            // written into a document).
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029
+                || c == QLatin1Char('<'))
+                result.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                result.append(c);
+        }
+    }
+    return result;
+}
+
 QString replaceSpecialCharForJson(const QString &text)
 {
     return ns_json::escapedText(text);

@@ -29,6 +29,11 @@ QString fromUtf8Str(const char *bytes, int length);
 // Backslash before CR, LF, quotes and backslash: for a quoted string inside a
 // message text built from a template.
 QString addSlash(const QString &text);
+// The inside of a script string literal (in single or double quotes) that
+// gives back the text unchanged: quotes, backslashes, line ends and every
+// control character escaped, so a text from a member or user placed in a page
+// script cannot end the literal or change the script.
+QString jsStringContent(const QString &text);
 // A value inside a quoted header parameter (a form part's name or file name):
 // control characters dropped, a quote and a backslash percent-encoded, so the
 // value can neither end the parameter early nor start a header of its own.

@@ -11,6 +11,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/chatviews/cefchatwebview.h"
 #include "view/common/uisettings.h"
 #include "view/common/windowshape.h"
 #include "view/exploreframe/rewardpopviewright.h"

@@ -45,6 +45,13 @@ public Q_SLOTS:
     // A notice of a student's or the teacher's login, logout or drop-out.
     void slot_onRecvMemberStateChange(QString userdata);
     void slot_onRecvSearchResultData(QString) {}
+    // The chat page's mute lists and results and its log-in code; skeleton
+    // until the member list reads them.
+    void onUnspeakList(QString) {}
+    void onUnspeakResult(QString, QString, int) {}
+    void onUnspeakNotify(QString, QString) {}
+    void onSelfUnspeakNotify(QString) {}
+    void onChatLogInSuccess(int) {}
 
 Q_SIGNALS:
     // A student (not a teacher or assistant) logged in to the room.

@@ -307,6 +307,9 @@ void tst_ClassRoomPage::boardReadyEnablesThePage()
     m_context->currentClass->status = status;
     ClassRoomPage *page = makePage();
     QSignalSpy ready(page, &ClassRoomPage::signal_classRoomReady);
+    // The tool bar's chat is the one the class room enters.
+    QVERIFY(page->getFloatExploreFrame()->chatWebView());
+    QCOMPARE(m_context->chatWebView, page->getFloatExploreFrame()->chatWebView());
 
     Q_EMIT page->getClassBoard()->signal_ready();
 

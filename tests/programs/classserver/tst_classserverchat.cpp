@@ -1,0 +1,226 @@
+#include "classserverrun.h"
+#include "webpagesupport.h"
+
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "view/chatviews/cefchatwebadapter.h"
+#include "view/chatviews/cefchatwebview.h"
+
+#include <cefmanager.h>
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
+
+namespace {
+
+constexpr int kPageWaitMs = 60000;
+const char kStranger[] = "4001";
+// A student's message that would run if it were taken as markup.
+const QString kMarkup = QStringLiteral("<b>bold</b> & <img src=x onerror=\"window.hacked=1\">");
+
+QJsonObject seed()
+{
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    QJsonArray users = seed.value("users").toArray();
+    users.append(ClassServerRun::seedUser(kStranger, "stranger", "student"));
+    seed.insert("users", users);
+    return seed;
+}
+
+QStringList texts(const ClassServerRun::Reply &reply)
+{
+    QStringList texts;
+    for (const QJsonValue &message :
+         reply.body.value("data").toObject().value("messages").toArray())
+        texts.append(message.toObject().value("text").toString());
+    return texts;
+}
+
+} // namespace
+
+/*
+ * The class's chat on the local class server: its endpoints, and the chat
+ * page in the real browser of a teacher's chat view, with the student
+ * speaking through the server.
+ */
+class tst_ClassServerChat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void endpointsRefuse_data();
+    void endpointsRefuse();
+    void messagesComeInOrderFromAnId();
+    void teacherAndStudentChatThroughThePage();
+
+private:
+    QString send(const QString &token, const QString &text) const;
+    ClassServerRun::Reply messages(const QString &token, qint64 after = 0) const;
+
+    ClassServerRun m_server;
+    QString m_teacherToken;
+    QString m_studentToken;
+};
+
+void tst_ClassServerChat::initTestCase()
+{
+    QCOMPARE(browserRegistered, 0);
+    QVERIFY(m_server.start(seed()));
+    m_teacherToken = m_server.logIn("teacher", "pw-t");
+    m_studentToken = m_server.logIn("student", "pw-s");
+    QVERIFY(!m_teacherToken.isEmpty() && !m_studentToken.isEmpty());
+}
+
+void tst_ClassServerChat::cleanupTestCase()
+{
+    QCOMPARE(m_server.stop(), 0);
+}
+
+// The id of the message sent, empty when refused.
+QString tst_ClassServerChat::send(const QString &token, const QString &text) const
+{
+    const ClassServerRun::Reply reply = m_server.post(
+            "/chat/send", {{"room_id", ClassServerRun::kDemoClass}, {"text", text}}, token);
+    return reply.ok() ? QString::number(
+                   reply.body.value("data").toObject().value("id").toVariant().toLongLong())
+                      : QString();
+}
+
+ClassServerRun::Reply tst_ClassServerChat::messages(const QString &token, qint64 after) const
+{
+    return m_server.get(QStringLiteral("/chat/messages?room_id=%1&after=%2")
+                                .arg(QLatin1String(ClassServerRun::kDemoClass))
+                                .arg(after),
+                        token);
+}
+
+void tst_ClassServerChat::endpointsRefuse_data()
+{
+    QTest::addColumn<QString>("who"); // "", "stranger", "student"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("httpStatus");
+
+    QTest::newRow("no token") << ""
+                              << "hi" << 401;
+    QTest::newRow("not in the class") << "stranger"
+                                      << "hi" << 403;
+    QTest::newRow("empty") << "student"
+                           << "   " << 400;
+    QTest::newRow("too long") << "student" << QString(1001, QLatin1Char('x')) << 413;
+}
+
+void tst_ClassServerChat::endpointsRefuse()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, text);
+    QFETCH(int, httpStatus);
+
+    const QString token = who == "student"    ? m_studentToken
+                          : who == "stranger" ? m_server.logIn("stranger")
+                                              : QString();
+    const ClassServerRun::Reply sent = m_server.post(
+            "/chat/send", {{"room_id", ClassServerRun::kDemoClass}, {"text", text}}, token);
+    QCOMPARE(sent.httpStatus, httpStatus);
+    if (who != "student")
+        QCOMPARE(messages(token).httpStatus, httpStatus);
+    QVERIFY(!texts(messages(m_studentToken)).contains(text));
+}
+
+void tst_ClassServerChat::messagesComeInOrderFromAnId()
+{
+    const QString first = send(m_studentToken, "one");
+    QVERIFY(!first.isEmpty());
+    QVERIFY(!send(m_teacherToken, "two").isEmpty());
+    QVERIFY(!send(m_studentToken, " three ").isEmpty());
+
+    const ClassServerRun::Reply after = messages(m_teacherToken, first.toLongLong());
+    QVERIFY(after.ok());
+    QCOMPARE(texts(after), (QStringList{"two", "three"}));
+    const QJsonArray list = after.body.value("data").toObject().value("messages").toArray();
+    QCOMPARE(list.at(0).toObject().value("username").toString(), QString("Ms Lin"));
+    QCOMPARE(list.at(1).toObject().value("userid").toString(),
+             QString(ClassServerRun::kDemoStudent));
+    const QStringList all = texts(messages(m_studentToken));
+    QCOMPARE(all.mid(all.size() - 2), texts(after));
+}
+
+void tst_ClassServerChat::teacherAndStudentChatThroughThePage()
+{
+    // The teacher's client, as the class configuration sets it up.
+    const ClassServerRun::Reply configuration = m_server.post(
+            "/service/ini/class", {{"room_id", ClassServerRun::kDemoClass}}, m_teacherToken);
+    QVERIFY(configuration.ok());
+    const QJsonObject data = configuration.body.value("data").toObject();
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    // The in-class channel's address, which the chat page does not use.
+    context.setParameter("imserverUrl", m_server.brokerAddress());
+    User teacher(ClassServerRun::kDemoTeacher,
+                 "Ms Lin",
+                 QString(),
+                 "teacher",
+                 m_teacherToken,
+                 QString(),
+                 QString());
+    context.currentUser = &teacher;
+    context.currentClass = new ClassEntry(
+            QStringLiteral(R"({"id":"%1","status":1})").arg(ClassServerRun::kDemoClass));
+
+    // Said before the teacher came: history.
+    QVERIFY(!send(m_studentToken, kMarkup).isEmpty());
+
+    CefChatWebView view;
+    CefChatWebAdapter *chat = view.getChatChannel();
+    QSignalSpy loggedIn(chat, &CefChatWebAdapter::chatLogInSuccess);
+    QSignalSpy unread(chat, &CefChatWebAdapter::sigImUnreadMsgNumChanged);
+    const QString pageUrl = data.value("imPageUrl").toString() + "?pcnewarch=1";
+    view.enterRoom(pageUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(loggedIn.count(), 1, kPageWaitMs);
+
+    const QString shown = QStringLiteral(
+            "Array.prototype.map.call(document.querySelectorAll('#messages li.chat'),"
+            " function (li) { return li.querySelector('.text').textContent; })");
+    QTRY_VERIFY_WITH_TIMEOUT(evalInPage(chat, shown).toStringList().contains(kMarkup), kPageWaitMs);
+    QCOMPARE(evalInPage(chat, "String(window.hacked)").toString(), QString("undefined"));
+    QCOMPARE(evalInPage(chat, "document.querySelectorAll('#messages b, #messages img').length")
+                     .toInt(),
+             0);
+
+    // The student speaks now: it reaches the teacher's page, after what came
+    // before, and counts as unread while the chat is not shown.
+    QVERIFY(!send(m_studentToken, "question from Tom").isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(evalInPage(chat, shown).toStringList().endsWith("question from Tom"),
+                             kPageWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(unread.count(), 1, kPageWaitMs);
+    QCOMPARE(unread.first().first().toInt(), 1);
+
+    // The teacher answers through the bridge: the student reads it.
+    chat->onSendMessage("answer from Ms Lin", true);
+    QTRY_VERIFY_WITH_TIMEOUT(texts(messages(m_studentToken)).endsWith("answer from Ms Lin"),
+                             kPageWaitMs);
+    const QStringList before = texts(messages(m_teacherToken));
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, shown).toStringList(), before, kPageWaitMs);
+
+    // Leaving and entering again: the page is kept, logs in directly and
+    // shows the whole history again, in order.
+    view.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, shown).toStringList(), QStringList(), kPageWaitMs);
+    view.initPage(pageUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(loggedIn.count(), 2, kPageWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, shown).toStringList(), before, kPageWaitMs);
+
+    ClientContext::clientContext = nullptr;
+    context.currentUser = nullptr;
+}
+
+QTEST_MAIN(tst_ClassServerChat)
+#include "tst_classserverchat.moc"
