@@ -300,6 +300,24 @@ void ReportKeyInfoWithParas(const QString &module,
     ReportCommonLog::keyInfoWithParas(module, code, subOperation, params, status, extra, sdkType);
 }
 
+void ReportStudentHandsUp(bool up)
+{
+    if (up)
+        ReportUserOptWithParas(QStringLiteral("common"),
+                               QStringLiteral("55"),
+                               QStringLiteral("handup"),
+                               {},
+                               QStringLiteral("student_handup"),
+                               0);
+    else
+        ReportUserOptWithParas(QStringLiteral("common"),
+                               QStringLiteral("63"),
+                               QStringLiteral("cancel_hand_up"),
+                               {},
+                               QStringLiteral("cancel_hand_up"),
+                               0);
+}
+
 void ReportUserOptWithParas(const QString &module,
                             const QString &code,
                             const QString &subOperation,

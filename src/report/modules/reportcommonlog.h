@@ -111,6 +111,8 @@ void ReportUserOptWithParas(const QString &module,
                             QMap<QString, QString> params,
                             const QString &extra,
                             int status);
+// A student's hand went up ("handup") or came down ("cancel_hand_up").
+void ReportStudentHandsUp(bool up);
 void keyInfoWithResult(const QString &module,
                        const QString &subOperation,
                        const QString &code,

@@ -683,19 +683,9 @@ void StudentClassBoard::onHandsUpUpdated(bool up)
     if (UserManager::soleInstance)
         updateUserState(UserManager::soleInstance->getSelfState());
     if (up) {
-        ReportUserOptWithParas(QStringLiteral("common"),
-                               QStringLiteral("55"),
-                               QStringLiteral("handup"),
-                               {},
-                               QStringLiteral("student_handup"),
-                               0);
+        ReportStudentHandsUp(true);
         return;
     }
     handsUpBtnRelease();
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("63"),
-                           QStringLiteral("cancel_hand_up"),
-                           {},
-                           QStringLiteral("cancel_hand_up"),
-                           0);
+    ReportStudentHandsUp(false);
 }

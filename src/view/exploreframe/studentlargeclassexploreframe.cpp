@@ -387,21 +387,11 @@ void StudentLargeClassExploreFrame::onHandsUpUpdated(bool handsUp)
     if (!handsUpButton || handsUpButton->isHidden())
         return;
     if (handsUp) {
-        ReportUserOptWithParas(QStringLiteral("common"),
-                               QStringLiteral("55"),
-                               QStringLiteral("handup"),
-                               {},
-                               QStringLiteral("student_handup"),
-                               0);
+        ReportStudentHandsUp(true);
         return;
     }
     handsUpBtnRelease();
-    ReportUserOptWithParas(QStringLiteral("common"),
-                           QStringLiteral("63"),
-                           QStringLiteral("cancel_hand_up"),
-                           {},
-                           QStringLiteral("cancel_hand_up"),
-                           0);
+    ReportStudentHandsUp(false);
 }
 
 void StudentLargeClassExploreFrame::cancelLargeClassHandsUp()
