@@ -435,23 +435,36 @@ void tst_LogBridge::deletingTheBridgeWhileThreadsLog()
     startBridge();
     std::atomic<bool> stop{false};
     std::atomic<int> logged{0};
-    std::vector<std::thread> workers;
+    // The workers stop and are joined on every way out of this function, a
+    // failed check's early return included.
+    struct Workers
+    {
+        std::atomic<bool> &stop;
+        std::vector<std::thread> threads;
+        ~Workers() { finish(); }
+        void finish()
+        {
+            stop = true;
+            for (std::thread &thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    } workers{stop, {}};
     for (int worker = 0; worker < 3; ++worker) {
-        workers.emplace_back([&] {
+        workers.threads.emplace_back([&] {
             while (!stop) {
                 qWarning("busy line");
                 ++logged;
             }
         });
     }
-    QTRY_VERIFY(logged > 1000);
+    // A loaded machine gives the workers little time: the bounds are wide.
+    QTRY_VERIFY_WITH_TIMEOUT(logged > 1000, 60000);
     LogBridge::instance()->uninit();
     LogBridge::destroyInstance();
     const int loggedAtDeletion = logged;
-    QTRY_VERIFY(logged > loggedAtDeletion + 1000);
-    stop = true;
-    for (std::thread &worker : workers)
-        worker.join();
+    QTRY_VERIFY_WITH_TIMEOUT(logged > loggedAtDeletion + 1000, 60000);
+    workers.finish();
 
     QString text;
     QVERIFY(decryptLogRecords(TestEnvironment::readFile(g_logPath), *Encryptor::instance(), &text));
