@@ -203,7 +203,7 @@ void tst_WebPPTCacheTask::cachesCourseware()
     QStringList paths;
     for (const HttpServer::Request &request : m_http->requests())
         paths << request.path;
-    QCOMPARE(paths, requested);
+    QVERIFY2(paths == requested, qPrintable(QStringLiteral("requested: ") + paths.join(", ")));
     QVERIFY(!QFile::exists(m_cacheFolder + "/all.zip") || result == eCacheDownloadError
             || result == eCacheMD5CheckError);
     // Nothing lands beside the courseware's folder.
