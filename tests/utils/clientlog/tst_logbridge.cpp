@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -452,9 +453,13 @@ void tst_LogBridge::deletingTheBridgeWhileThreadsLog()
     } workers{stop, {}};
     for (int worker = 0; worker < 3; ++worker) {
         workers.threads.emplace_back([&] {
+            // Paced: at full speed three threads queue lines faster than
+            // a loaded machine's log thread writes them, and the queue
+            // alone fills the memory.
             while (!stop) {
                 qWarning("busy line");
                 ++logged;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
     }
