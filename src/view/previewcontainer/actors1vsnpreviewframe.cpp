@@ -16,6 +16,7 @@
 #include "view/previewframe/previewframe.h"
 #include "view/videocanvas/videocanvas.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -287,6 +288,19 @@ void Actors1vsNPreviewFrame::changeCoreVideoToPreview(PreviewVideoHolder *holder
         return;
     if (const User *user = holder->getUser())
         seat->updateUserState(stateOf(user->id));
+}
+
+const PreviewVideoHolder *Actors1vsNPreviewFrame::detachBarFromMovedSeat(QObject *watched,
+                                                                         const QEvent *event)
+{
+    if (event->type() != QEvent::Move || !previewControlBar)
+        return nullptr;
+    auto *seat = qobject_cast<PreviewFrame *>(watched);
+    PreviewVideoHolder *holder = seat ? getActorPreview(seat) : nullptr;
+    if (!holder || !holder->getStream() || previewControlBar->getPreview() != holder)
+        return nullptr;
+    previewControlBar->detach(holder);
+    return holder;
 }
 
 void Actors1vsNPreviewFrame::attachBarTo(PreviewControlBar *bar, PreviewVideoHolder *holder)

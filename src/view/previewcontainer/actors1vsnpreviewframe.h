@@ -111,6 +111,11 @@ protected:
     FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent,
                                                QList<QWidget *> dropTargets) override;
 
+    // A seat of the strip moved (event is its move): the hover bar attached
+    // to its stream lets go of it, since it would stay where the seat was.
+    // Answers the holder it let go of, else null.
+    const PreviewVideoHolder *detachBarFromMovedSeat(QObject *watched, const QEvent *event);
+
     PreviewControlBar *gatherControlBar = nullptr;
     FloatPreviewControlBar *floatControlBar = nullptr;
 

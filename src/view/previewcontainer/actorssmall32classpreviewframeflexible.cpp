@@ -650,17 +650,13 @@ bool ActorsSmall32ClassPreviewFrameFlexible::isFrameShow(const QString &userId) 
 
 bool ActorsSmall32ClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
 {
-    // A hover bar never stays over a seat that moved.
-    if (is5SeatsLayout() && event->type() == QEvent::Move && previewControlBar) {
-        auto *seat = qobject_cast<PreviewFrame *>(watched);
-        PreviewVideoHolder *holder = seat ? getActorPreview(seat) : nullptr;
-        if (holder && holder->getStream() && previewControlBar->getPreview() == holder) {
-            qCDebug(lcSmallClassStrip)
-                    << "ActorsSmall32ClassPreviewFrameFlexible::eventFilter: seat_position changed:"
-                    << (holder->getUser() ? holder->getUser()->id : QString());
-            previewControlBar->detach(holder);
-        }
-    }
+    // A hover bar never stays over a seat of the row that moved.
+    const PreviewVideoHolder *moved
+            = is5SeatsLayout() ? detachBarFromMovedSeat(watched, event) : nullptr;
+    if (moved)
+        qCDebug(lcSmallClassStrip)
+                << "ActorsSmall32ClassPreviewFrameFlexible::eventFilter: seat_position changed:"
+                << (moved->getUser() ? moved->getUser()->id : QString());
     return Actors1vsNPreviewFrame::eventFilter(watched, event);
 }
 
