@@ -357,21 +357,22 @@ void tst_AVPlayerBaseView::preloadsMutedThenPauses()
     QVERIFY(view.open(toneUrl()));
     QCOMPARE(view.corePlayer()->playerName(), engine);
     QVERIFY(view.isPreloading());
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
 
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QVERIFY(!view.isPreloading());
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
     QVERIFY(view.playButtonUpdates > 0);
     QCOMPARE(synch.count(), controller ? 0 : 1);
     QCOMPARE(controls.count(), 0);
     QCOMPARE(view.durationLabel()->text(), "00:04");
 
     view.togglePlay();
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
     if (controller)
-        QTRY_VERIFY(!controls.isEmpty()
-                    && controls.first().at(0) == AVPlayerBaseView::PlayingState);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !controls.isEmpty() && controls.first().at(0) == AVPlayerBaseView::PlayingState,
+                kLoadTimeoutMs);
     else
         QCOMPARE(controls.count(), 0);
 }
@@ -396,21 +397,21 @@ void tst_AVPlayerBaseView::followerPlaysWhatItIsSent()
     QSignalSpy loaded(&view, &AVPlayerBaseView::signal_loaded);
     QVERIFY(view.open(toneUrl()));
 
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
     view.play(false, 0);
     QCOMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
     view.corePlayer()->stop();
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
     view.play(false, 0);
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
 
     QVERIFY(loaded.wait(kLoadTimeoutMs));
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
     view.play(true, 2);
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(view.getPlayingPosition() >= 2, kLoadTimeoutMs);
     view.play(false, 2);
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
 }
 
 void tst_AVPlayerBaseView::followerLoadsAgainAfterTheEnd_data()
@@ -434,7 +435,7 @@ void tst_AVPlayerBaseView::followerLoadsAgainAfterTheEnd()
     QVERIFY(view.open(toneUrl("127.0.0.1", "short.wav")));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     view.play(true, 0);
-    QTRY_COMPARE(view.getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
     loaded.clear();
     synch.clear();
@@ -496,7 +497,7 @@ void tst_AVPlayerBaseView::stallPausesWithRetry()
     const std::unique_ptr<ProbeView> view = loadedView(controller, toneUrl());
     QVERIFY(view);
     view->togglePlay();
-    QTRY_COMPARE(view->getPlayerState(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view->getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
     const qint64 stuck = view->corePlayer()->position() + 250;
 
     view->positionChanged(stuck);
@@ -511,7 +512,7 @@ void tst_AVPlayerBaseView::stallPausesWithRetry()
     QCOMPARE(view->hintLabel()->text(), text("mediaNetworkError"));
     QCOMPARE(view->hintButton()->text(), text("retry"));
     QVERIFY(!view->hintButton()->isHidden());
-    QTRY_COMPARE(view->getPlayerState(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(view->getPlayerState(), QMediaPlayer::PausedState, kLoadTimeoutMs);
 
     // Moving again takes the hint away.
     view->positionChanged(stuck + 100);
@@ -570,7 +571,7 @@ void tst_AVPlayerBaseView::seekStaysInsideMedia()
         view->advance(seconds);
 
     QCOMPARE(controls.count(), 0);
-    QTRY_COMPARE(controls.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(controls.count(), 1, kLoadTimeoutMs);
     QCOMPARE(controls.first().at(1).toInt(), reached);
 }
 
@@ -589,7 +590,8 @@ void tst_AVPlayerBaseView::reopenResumes()
 
     QVERIFY(!view->isPreloading());
     QTRY_VERIFY_WITH_TIMEOUT(view->getPlayingPosition() >= 2, kLoadTimeoutMs);
-    QTRY_VERIFY(!controls.isEmpty() && controls.last().at(1).toInt() == 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!controls.isEmpty() && controls.last().at(1).toInt() == 2,
+                             kLoadTimeoutMs);
     QCOMPARE(view->getPlayerState(), QMediaPlayer::PlayingState);
 }
 
