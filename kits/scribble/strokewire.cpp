@@ -98,10 +98,11 @@ QJsonObject strokeObject(const Stroke &stroke)
     for (int value : stroke.points)
         points.append(value);
     object.insert("points", points);
-    if (!stroke.text.isEmpty()) {
+    if (!stroke.text.isEmpty())
         object.insert("text", stroke.text);
+    // Written whenever set: a stroke read with a size and no text keeps it.
+    if (stroke.fontSize != 0)
         object.insert("fontSize", stroke.fontSize);
-    }
     if (!stroke.imageUrl.isEmpty())
         object.insert("image", stroke.imageUrl);
     if (!stroke.dashes.isEmpty()) {
