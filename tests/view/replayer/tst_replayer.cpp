@@ -113,6 +113,7 @@ private Q_SLOTS:
     void timesAndSlider();
     void controlBarHidesWhenIdle();
     void controlMarginsAndMaskFrame();
+    void picturesResolve();
 
 private:
     QString toneUrl() const { return m_files.url(QStringLiteral("/media/tone.wav")).toString(); }
@@ -543,6 +544,26 @@ void tst_Replayer::controlMarginsAndMaskFrame()
     QCOMPARE(mask->geometry().topLeft(), replayer->mapToGlobal(QPoint(0, 0)));
     replayer->hide();
     QVERIFY(mask->isHidden());
+}
+
+void tst_Replayer::picturesResolve()
+{
+    ProbeReplayer replayer(nullptr);
+    // The toggle button shows "pause" while playing.
+    replayer.setState(QMediaPlayer::PlayingState, QMediaPlayer::StoppedState);
+    const QRegularExpression picture(QStringLiteral(R"(url\('([^']+)'\))"));
+    QStringList sheets{replayer.styleSheet()};
+    for (const QWidget *widget : replayer.findChildren<QWidget *>())
+        sheets << widget->styleSheet();
+    QStringList pictures;
+    for (const QString &sheet : sheets) {
+        for (auto match = picture.globalMatch(sheet); match.hasNext();)
+            pictures << match.next().captured(1);
+    }
+
+    QCOMPARE(pictures.size(), 9);
+    for (const QString &path : pictures)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
 }
 
 QTEST_MAIN(tst_Replayer)
