@@ -5,10 +5,15 @@
 #include "clientcontext.h"
 #include "httpserver.h"
 #include "logcapture.h"
+#include "model/classtypes.h"
+#include "model/user.h"
 #include "reportrecorder.h"
 #include "testenvironment.h"
 #include "testmedia.h"
 #include "view/common/uisettings.h"
+#include "view/watermask/watermarkframe.h"
+
+#include <cefmanager.h>
 
 #include <QDir>
 #include <QFrame>
@@ -19,6 +24,10 @@
 #include <QtTest>
 
 #include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application: the
+// watermark is a page.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
@@ -97,6 +106,7 @@ private Q_SLOTS:
     void emptyListHidesTheReplayer();
     void replaysAndResumes_data();
     void replaysAndResumes();
+    void keysAndSliderSeek();
     void loadCompletesPastOneSecond_data();
     void loadCompletesPastOneSecond();
     void repeatedPositionsFail_data();
@@ -114,6 +124,8 @@ private Q_SLOTS:
     void controlBarHidesWhenIdle();
     void controlMarginsAndMaskFrame();
     void picturesResolve();
+    void watermarkForStudentsOnly_data();
+    void watermarkForStudentsOnly();
 
 private:
     QString toneUrl() const { return m_files.url(QStringLiteral("/media/tone.wav")).toString(); }
@@ -136,6 +148,7 @@ private:
 
 void tst_Replayer::initTestCase()
 {
+    QCOMPARE(browserRegistered, 0);
     qputenv("CLASSDESK_VLC_ARGS", "--aout=dummy --vout=dummy");
     QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME"));
     CipherFixture::install();
@@ -284,6 +297,35 @@ void tst_Replayer::replaysAndResumes()
     QCOMPARE(stored.lessonId, lesson);
     QCOMPARE(stored.playlist, QStringList{toneUrl()});
     QCOMPARE(stored.position, 0);
+}
+
+// Seeks in whole seconds, inside the media for the keys, and anywhere along
+// the slider's line for the mouse.
+void tst_Replayer::keysAndSliderSeek()
+{
+    ProbeReplayer replayer(nullptr);
+    replayer.resize(640, 360);
+    replayer.show();
+    QSignalSpy loaded(&replayer, &ReplayerSpace::Replayer::signal_loaded);
+    replayer.replay(QStringLiteral("keys"), {toneUrl()});
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    replayer.togglePlay();
+    QTRY_COMPARE(replayer.m_player->playerState(), QMediaPlayer::PausedState);
+    QCOMPARE(replayer.m_videoSlider->maximum(), kToneMs / 1000);
+    QSlider *slider = replayer.m_videoSlider;
+    slider->resize(300, 20);
+
+    QTest::keyRelease(slider, Qt::Key_Right);
+    QCOMPARE(replayer.m_player->position(), qint64(kToneMs));
+    QTest::keyRelease(slider, Qt::Key_Left);
+    QCOMPARE(replayer.m_player->position(), 0);
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(150, 10));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(200, 10));
+    QCOMPARE(replayer.m_player->position(), 2000);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(150, 10));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(-40, 10));
+    QCOMPARE(replayer.m_player->position(), 0);
 }
 
 void tst_Replayer::loadCompletesPastOneSecond_data()
@@ -564,6 +606,38 @@ void tst_Replayer::picturesResolve()
     QCOMPARE(pictures.size(), 9);
     for (const QString &path : pictures)
         QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+void tst_Replayer::watermarkForStudentsOnly_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("student") << "student" << int(AppMode1vsN) << true;
+    QTest::newRow("teacher") << "teacher" << int(AppMode1vsN) << false;
+    QTest::newRow("student-large-class") << "student" << int(AppModeLargeClass) << false;
+}
+
+void tst_Replayer::watermarkForStudentsOnly()
+{
+    QFETCH(QString, role);
+    QFETCH(int, appMode);
+    QFETCH(bool, shown);
+    m_context->appMode = appMode;
+    m_context->setParameter(QStringLiteral("watermark_status"), QStringLiteral("1"));
+    m_context->setParameter(QStringLiteral("watermark_type"), QStringLiteral("1"));
+    m_context->setParameter(QStringLiteral("watermark_text"), QStringLiteral("Ann 1234"));
+    User user(QStringLiteral("u1"), QStringLiteral("Ann"), {}, role, {}, {}, {});
+    m_context->currentUser = &user;
+    const std::unique_ptr<ProbeReplayer> replayer = hangingReplay({silentUrl("http", "a.mp4")});
+
+    replayer->positionChanged(1500);
+
+    auto *watermark = replayer->maskFrame()->findChild<WatermarkFrame *>();
+    QCOMPARE(watermark != nullptr, shown);
+    if (watermark)
+        QCOMPARE(watermark->size(), replayer->maskFrame()->size());
+    m_context->currentUser = nullptr;
 }
 
 QTEST_MAIN(tst_Replayer)
