@@ -16,4 +16,6 @@ void ChangeMediaPlayerPopupView::show(const QWidget *controlWidget, bool resetTi
 {
     Q_UNUSED(controlWidget)
     Q_UNUSED(resetTimer)
+    // No bubble to show yet: an empty window would only catch clicks.
+    hide();
 }

@@ -5,9 +5,9 @@
 
 /*
  * The bubble next to a player's change-player button that offers to switch
- * the media-file player. For now it is an empty, transparent window that
- * never offers the switch; the bubble's label, link and timer come with the
- * pop-ups. Deletes itself when closed.
+ * the media-file player. For now it shows nothing and never offers the
+ * switch; the bubble's label, link and timer come with the pop-ups. Deletes
+ * itself when closed.
  */
 class ChangeMediaPlayerPopupView : public QDialog
 {

@@ -360,6 +360,10 @@ void Replayer::savePlayPosition()
 
 void Replayer::setVisible(bool visible)
 {
+    // The overlay is a window of its own: it follows the replayer when the
+    // window holding the replayer moves too.
+    if (visible && window() != this)
+        window()->installEventFilter(this);
     QWidget::setVisible(visible);
     m_canvas->setVisible(visible);
     m_maskFrame->setVisible(visible);
@@ -684,6 +688,9 @@ bool Replayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_videoSlider) {
         filterSliderEvent(event);
+    } else if (watched == window() && watched != this) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            updateMaskFrameRect();
     } else if (watched == this || watched == m_maskFrame) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

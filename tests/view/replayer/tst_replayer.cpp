@@ -573,6 +573,7 @@ void tst_Replayer::controlMarginsAndMaskFrame()
     host.resize(800, 500);
     auto *replayer = new ProbeReplayer(&host);
     replayer->setGeometry(20, 30, 600, 400);
+    replayer->show();
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
 
@@ -584,6 +585,9 @@ void tst_Replayer::controlMarginsAndMaskFrame()
     QCOMPARE(mask->geometry(), QRect(replayer->mapToGlobal(QPoint(0, 0)), QSize(600, 400)));
     replayer->move(40, 50);
     QCOMPARE(mask->geometry().topLeft(), replayer->mapToGlobal(QPoint(0, 0)));
+    // The window holding the replayer moves: the overlay goes with it.
+    host.move(host.pos() + QPoint(30, 20));
+    QTRY_COMPARE(mask->geometry().topLeft(), replayer->mapToGlobal(QPoint(0, 0)));
     replayer->hide();
     QVERIFY(mask->isHidden());
 }
