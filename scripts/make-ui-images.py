@@ -1396,6 +1396,7 @@ def main():
     page_bar_glyphs()
     scribble_tool_pictures()
     large_class_panel_pictures()
+    replayer_pictures()
 
 
 def large_class_panel_pictures():
@@ -1412,6 +1413,39 @@ def large_class_panel_pictures():
     seat = scaled_shape(lambda px, py: min(sd_circle(px, py, 50, 34, 14),
                                            max(sd_circle(px, py, 50, 86, 30), 58 - py)), 0.5)
     save_png('bkg/images/bg_large_class_seat.png', 50, 50, [(seat, hex_colour('#3B3F52'))])
+
+
+def replayer_pictures():
+    """The lesson replayer's controls on its dark bar: play and pause,
+    the large play button over the video, the slider's handle and the
+    change-player button, each plain and hovered."""
+    def play(px, py):
+        return sd_polygon(px, py, [(34, 26), (34, 74), (76, 50)])
+
+    def pause(px, py):
+        return min(sd_box(px, py, 30, 26, 44, 74, 3), sd_box(px, py, 56, 26, 70, 74, 3))
+
+    def swap(px, py):
+        upper = min(sd_capsule(px, py, 24, 38, 70, 38, 4),
+                    sd_polygon(px, py, [(64, 24), (80, 38), (64, 52)]))
+        lower = min(sd_capsule(px, py, 30, 62, 76, 62, 4),
+                    sd_polygon(px, py, [(36, 48), (20, 62), (36, 76)]))
+        return min(upper, lower)
+
+    plain, lit = hex_colour('#E0E1EC'), hex_colour('#5FA2EE')
+    for suffix, colour in (('', plain), ('_hover', lit)):
+        save_png('icon/images/icon_replay%s.png' % suffix, 20, 20,
+                 [(scaled_shape(play, 0.2), colour)])
+        save_png('icon/images/icon_replay_pause%s.png' % suffix, 20, 20,
+                 [(scaled_shape(pause, 0.2), colour)])
+        face = scaled_shape(lambda px, py: sd_circle(px, py, 50, 50, 48), 0.82)
+        save_png('icon/images/large_icon_play%s.png' % suffix, 82, 82,
+                 [(face, hex_colour('#000000', 0.45)), (scaled_shape(play, 0.82), colour)])
+        save_png('icon/lu_images/icon_change_replay_engine%s.png' % suffix, 24, 24,
+                 [(scaled_shape(swap, 0.24), colour)])
+    save_png('icon/images/icon_video_slider_handle.png', 22, 22,
+             [(lambda px, py: sd_circle(px, py, 11, 11, 10), WHITE),
+              (lambda px, py: sd_circle(px, py, 11, 11, 4), lit)])
 
 
 if __name__ == '__main__':

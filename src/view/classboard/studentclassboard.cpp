@@ -811,10 +811,12 @@ void StudentClassBoard::placeSidePanelOverReplay()
 {
     const double replayWidth = m_replayer->width();
     const int panelWidth = int(replayWidth - 0.75 * replayWidth);
-    m_exploreFrame->setParent(m_replayer);
+    // The replayer's overlay lies over the replay: the panel goes into it.
+    m_exploreFrame->setParent(m_replayer->maskFrame() ? m_replayer->maskFrame() : m_replayer);
     m_exploreFrame->setGeometry(int(0.75 * replayWidth), 0, panelWidth, m_replayer->height());
     m_exploreFrame->setFixedWidth(panelWidth);
     m_exploreFrame->show();
+    m_replayer->setControlContentMargins(0, 0, panelWidth, 0);
 }
 
 void StudentClassBoard::resizeWhiteboard()

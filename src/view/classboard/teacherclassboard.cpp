@@ -928,14 +928,16 @@ void TeacherClassBoard::resizeReplayFrame()
 
 void TeacherClassBoard::dockSidePanelInReplayer()
 {
-    QWidget *host = m_replayer;
+    // The replayer's overlay lies over the replay: the panel goes into it.
+    QWidget *host = m_replayer->maskFrame() ? m_replayer->maskFrame() : m_replayer;
     m_exploreFrame->setParent(host);
-    const int playerWidth = host->width();
+    const int playerWidth = m_replayer->width();
     const int panelLeft = int(0.75f * playerWidth);
     const int panelWidth = int(playerWidth - 0.75f * playerWidth);
-    m_exploreFrame->setGeometry(panelLeft, 0, panelWidth, host->height());
+    m_exploreFrame->setGeometry(panelLeft, 0, panelWidth, m_replayer->height());
     m_exploreFrame->setFixedWidth(panelWidth);
     m_exploreFrame->show();
+    m_replayer->setControlContentMargins(0, 0, panelWidth, 0);
 
     const QString labelName = QStringLiteral("largeClassTeacherNameLabel");
     auto *nameLabel = host->findChild<QLabel *>(labelName);

@@ -765,25 +765,26 @@ void tst_ClassBoardStreams::finishedClassReplaysTheChosenLine()
     setUp(QStringLiteral("student"), AppMode1vsN);
     m_context->setParameter(
             QStringLiteral("vodUrls"),
-            QStringLiteral("https://a.example/v.m3u8?token=s3cret;;https://b.example/v.m3u8"));
+            QStringLiteral(
+                    "https://127.0.0.1:1/a/v.m3u8?token=s3cret;;https://127.0.0.1:1/b/v.m3u8"));
     m_context->localData.insert(QStringLiteral("lastPlaybackChannelUrl"),
-                                QStringLiteral("https://b.example/v.m3u8"));
+                                QStringLiteral("https://127.0.0.1:1/b/v.m3u8"));
     m_context->currentClass->status = 3;
     LogCapture logs;
     makeBoard();
     m_board->classStatusUpdated(m_context->currentClass);
     auto *replayer = m_board->findChild<ReplayerSpace::Replayer *>();
     QVERIFY(replayer);
-    QCOMPARE(replayer->urls(), QStringList{"https://b.example/v.m3u8"});
+    QCOMPARE(replayer->urls(), QStringList{"https://127.0.0.1:1/b/v.m3u8"});
 
     // Another line: the replay switches and the choice is kept.
     QSignalSpy switched(m_board, &ClassBoard::signal_playbackChannelChanged);
     Q_EMIT NotificationCenter::instance()->signal_vodUrlChanged(
-            QStringLiteral("https://a.example/v.m3u8?token=s3cret"));
+            QStringLiteral("https://127.0.0.1:1/a/v.m3u8?token=s3cret"));
     QCOMPARE(switched.count(), 1);
-    QCOMPARE(replayer->urls(), QStringList{"https://a.example/v.m3u8?token=s3cret"});
+    QCOMPARE(replayer->urls(), QStringList{"https://127.0.0.1:1/a/v.m3u8?token=s3cret"});
     QCOMPARE(m_context->getLocalData(QStringLiteral("lastPlaybackChannelUrl")),
-             QStringLiteral("https://a.example/v.m3u8?token=s3cret"));
+             QStringLiteral("https://127.0.0.1:1/a/v.m3u8?token=s3cret"));
     QVERIFY(!logs.contains(QStringLiteral("s3cret")));
 }
 

@@ -442,7 +442,7 @@ void tst_StudentClassBoard::replayFollowsTheRecordMode()
     QCOMPARE(m_board->m_replayer->geometry(), replay);
     QVERIFY(m_board->m_coreVideoFrame->isHidden());
     if (panelOverReplay) {
-        QCOMPARE(panel->parentWidget(), m_board->m_replayer);
+        QCOMPARE(panel->parentWidget(), m_board->m_replayer->maskFrame());
         QCOMPARE(panel->geometry(), QRect(744, 0, 248, 558));
         QCOMPARE(m_board->m_largeClassActorNameLabel->text(), QStringLiteral("Ms <b>Li</b>"));
     } else {

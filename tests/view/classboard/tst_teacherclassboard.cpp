@@ -552,7 +552,7 @@ void tst_TeacherClassBoard::largeClassReplayDocksTheSidePanel()
     QCOMPARE(board->m_replayer->geometry(), QRect(3, 1, 1360, 765));
     // Three quarters of the player's width for the video, the rest for the
     // panel.
-    QCOMPARE(sidePanel->parentWidget(), board->m_replayer);
+    QCOMPARE(sidePanel->parentWidget(), board->m_replayer->maskFrame());
     QCOMPARE(sidePanel->geometry(), QRect(1020, 0, 340, 765));
     QVERIFY(!sidePanel->isHidden());
     const QList<QLabel *> names = board->m_replayer->findChildren<QLabel *>(
