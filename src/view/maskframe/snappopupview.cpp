@@ -1,6 +1,7 @@
 #include "view/maskframe/snappopupview.h"
 
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,8 @@ void SnapPopupView::setup()
                      Qt::AlignBottom);
     outer->addLayout(texts);
     frame->show();
+    // Without a compositing manager the card's clear corners would show black.
+    WindowShape::follow(this)->roundCorners(4, WindowShape::Corners::All);
 }
 
 void SnapPopupView::show(const QPoint &p)
