@@ -22,6 +22,20 @@ private:
 
 const QRect kArea(0, 0, 400, 300);
 
+// The area the layout has to place in, without margins.
+struct Host
+{
+    Host()
+    {
+        widget.resize(kArea.size());
+        layout = new OverlayStackLayout(&widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    QWidget widget;
+    OverlayStackLayout *layout = nullptr;
+};
+
 } // namespace
 
 // A bar that asks the layout for another place.
@@ -91,11 +105,9 @@ void tst_OverlayStackLayout::placement()
     QFETCH(bool, expanding);
     QFETCH(QRect, expected);
 
-    QWidget host;
-    host.resize(kArea.size());
-    auto *layout = new OverlayStackLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *widget = new Sized(QSize(60, 20), &host);
+    Host host;
+    OverlayStackLayout *layout = host.layout;
+    auto *widget = new Sized(QSize(60, 20), &host.widget);
     if (expanding)
         widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QCOMPARE(layout->insertWidget(0, widget, alignment, offset), 0);
@@ -130,11 +142,9 @@ void tst_OverlayStackLayout::allStayVisible()
 
 void tst_OverlayStackLayout::sameOffsetKeepsThePlace()
 {
-    QWidget host;
-    host.resize(kArea.size());
-    auto *layout = new OverlayStackLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *widget = new Sized(QSize(60, 20), &host);
+    Host host;
+    OverlayStackLayout *layout = host.layout;
+    auto *widget = new Sized(QSize(60, 20), &host.widget);
     layout->insertWidget(0, widget, Qt::AlignRight | Qt::AlignTop, QPoint(-8, 8));
     layout->setGeometry(kArea);
 
@@ -151,14 +161,12 @@ void tst_OverlayStackLayout::sameOffsetKeepsThePlace()
 
 void tst_OverlayStackLayout::senderSlots()
 {
-    QWidget host;
-    host.resize(kArea.size());
-    auto *layout = new OverlayStackLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new Asking(&host);
+    Host host;
+    OverlayStackLayout *layout = host.layout;
+    auto *bar = new Asking(&host.widget);
     layout->insertWidget(0, bar, Qt::AlignLeft | Qt::AlignTop);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.widget));
     QTRY_COMPARE(bar->geometry(), QRect(0, 0, 60, 20));
     connect(bar, &Asking::offsetWanted, layout, &OverlayStackLayout::setSenderOffset);
     connect(bar, &Asking::alignmentWanted, layout, &OverlayStackLayout::setSenderAlignment);
