@@ -1397,6 +1397,24 @@ def main():
     scribble_tool_pictures()
     large_class_panel_pictures()
     replayer_pictures()
+    snapshot_pictures()
+
+
+def snapshot_pictures():
+    """The region screenshot's action buttons (save, cancel, send), white on
+    the dark bar and blue while hovered or pressed, and the card of the hint
+    that follows the cursor."""
+    glyphs = {
+        'snap_btn_down': Glyph(2.0).line((10, 3), (10, 12)).line((6, 8), (10, 12), (14, 8))
+                                   .line((4, 16), (16, 16)),
+        'snap_btn_cancel': Glyph(2.0).line((5, 5), (15, 15)).line((15, 5), (5, 15)),
+        'snap_btn_select': Glyph(2.0).line((4, 10), (8, 14), (16, 6)),
+    }
+    for name, glyph in glyphs.items():
+        save_glyph('icon/images/%s.png' % name, glyph, 16, hex_colour('#FFFFFF'))
+        save_glyph('icon/images/%s_press.png' % name, glyph, 16, hex_colour('#5280FB'))
+    save_nine_patch('bkg/images/snap_popup.9.png',
+                    card(20, 0, 4, hex_colour('#FFFFFF'), hex_colour('#DCDFE6')), 6, 14)
 
 
 def large_class_panel_pictures():

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void dataFolderAndTrailingSlashes();
+    void pictureFolderIsPrivate_data();
+    void pictureFolderIsPrivate();
     void subFolderIsCreatedOnceWithItsParents();
     void dataFolderNeedsItsParent();
     void desktopIsNeverCreated();
@@ -48,10 +50,63 @@ void tst_StandardPath::dataFolderAndTrailingSlashes()
 
     QVERIFY(StandardPath::getOurTempPath(path));
     QCOMPARE(path, data + "/");
+}
 
-    QVERIFY(StandardPath::getCachedPicturePath(path));
-    QCOMPARE(path, data + "/picture/");
-    QVERIFY(QFileInfo(path).isDir());
+void tst_StandardPath::pictureFolderIsPrivate_data()
+{
+    QTest::addColumn<QString>("before"); // what stands at the folder's place
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("missing") << "" << true;
+    // Made earlier with the default mode: closed to others now.
+    QTest::newRow("open to others") << "folder 0755" << true;
+    // Planted: it would lead our pictures, or a removal, elsewhere.
+    QTest::newRow("link") << "link" << false;
+    QTest::newRow("file") << "file" << false;
+}
+
+void tst_StandardPath::pictureFolderIsPrivate()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, usable);
+
+    const QString folder = m_home + "/.cache/classdesk/picture";
+    const QString elsewhere = m_home + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(m_home + "/.cache/classdesk"));
+    if (before == "folder 0755") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther));
+    } else if (before == "link") {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (before == "file") {
+        TestEnvironment::writeFile(folder, "x");
+    }
+
+    LogCapture log;
+    QString path = "untouched";
+    QCOMPARE(StandardPath::getCachedPicturePath(path), usable);
+    if (!usable) {
+        QCOMPARE(path, QString());
+        QVERIFY(log.contains("create folder failed " + folder + "/"));
+        // Nothing of what stood there was removed.
+        QVERIFY(QFileInfo::exists(folder));
+        QVERIFY(QFileInfo(elsewhere).isDir());
+        return;
+    }
+    QCOMPARE(path, folder + "/");
+    QVERIFY(QFileInfo(folder).isDir());
+    const QFileDevice::Permissions owner
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions mode = QFileInfo(folder).permissions();
+    QCOMPARE(mode & (owner | others), owner);
 }
 
 void tst_StandardPath::subFolderIsCreatedOnceWithItsParents()

@@ -1,9 +1,17 @@
 #include "standardpath.h"
 
+#include "utils/localserver/socketfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStandardPath, "classdesk.standardpath")
 
@@ -24,6 +32,24 @@ bool existsOrMakeDir(const QString &path)
 bool existsOrMakePath(const QString &path)
 {
     return QDir(path).exists() || QDir().mkpath(path);
+}
+
+// A folder of this user that nobody else may enter: made so, or one of ours
+// made earlier with the default mode tightened. A link, or a folder of
+// another user, is refused.
+bool makePrivateFolder(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(QDir::cleanPath(path));
+    QDir().mkpath(QFileInfo(QDir::cleanPath(path)).path());
+    if (::mkdir(encoded.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    struct stat info = {};
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(encoded.constData(), S_IRWXU) != 0)
+        return false;
+    return ns_localsocket::isPrivateFolder(QDir::cleanPath(path));
 }
 
 } // namespace
@@ -63,15 +89,12 @@ bool StandardPath::getOurTempPath(QString &path)
 
 bool StandardPath::getCachedPicturePath(QString &path)
 {
-    QString temp;
-    if (!getOurTempPath(temp))
-        return false;
-    path = temp + QLatin1String("picture/");
-    if (existsOrMakeDir(path))
+    path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+           + QLatin1String("/picture/");
+    if (makePrivateFolder(path))
         return true;
+    // Never removed and made again: whatever stands there may be another's.
     qCWarning(lcStandardPath).noquote() << "create folder failed " + path;
-    if (existsOrMakeDir(path))
-        return true;
     path.clear();
     return false;
 }

@@ -21,7 +21,8 @@ public:
     static bool getAppDataSubDir(const QString &name, QString &path);
     // The data folder + "/"; empty when it cannot be created.
     static bool getOurTempPath(QString &path);
-    // The temporary folder + "picture/"; empty when it cannot be created.
+    // The user's picture folder in the cache + "/picture/", private to the
+    // user (0700); empty when no such folder can be had.
     static bool getCachedPicturePath(QString &path);
     // The desktop + "/"; true when it exists. Creates nothing.
     static bool getDesktopPath(QString &path);
