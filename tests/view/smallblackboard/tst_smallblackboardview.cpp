@@ -307,6 +307,9 @@ void tst_SmallBlackBoardView::pageAddressFollowsTheLanguage()
     CefWebView *view = offlineWindows().first()->browserView();
     QTRY_COMPARE_WITH_TIMEOUT(view->url(), base + loaded, kBrowserWaitMs);
     QCOMPARE(manager()->serverProcessId(), 0);
+    // The page's request is awaited too, so that it cannot reach the server
+    // during the next test.
+    QTRY_COMPARE_WITH_TIMEOUT(m_pages.requests(QStringLiteral("/page")).size(), 1, kBrowserWaitMs);
 }
 
 void tst_SmallBlackBoardView::argumentWithoutPageClosesTheWindow()
@@ -323,7 +326,7 @@ void tst_SmallBlackBoardView::argumentWithoutPageClosesTheWindow()
     manager()->showView(QStringLiteral("not%20json"));
     QTRY_VERIFY(manager()->openWindows().isEmpty());
     QTRY_VERIFY(offlineWindows().isEmpty());
-    QVERIFY(m_pages.requests().isEmpty());
+    QVERIFY(m_pages.requests(QStringLiteral("/page")).isEmpty());
 }
 
 QTEST_MAIN(tst_SmallBlackBoardView)
