@@ -812,11 +812,14 @@ void VideoPlayerView::changeEdge(QMouseEvent *event)
     int maxX = kUnboundedEdge;
     int maxY = kUnboundedEdge;
     if (m_containerFrame) {
+        // The container's last column and row, as inclusive as the window's
+        // right and bottom: a cut edge ends on the container's edge instead
+        // of one past it.
         const QRect container = AVPlayerControls::globalGeometry(m_containerFrame);
         minX = container.left();
         minY = container.top();
-        maxX = minX + container.width();
-        maxY = minY + container.height();
+        maxX = container.right();
+        maxY = container.bottom();
     }
     const QRect old = frameGeometry();
     qCDebug(lcVideoPlayer) << "setGeometry begin= " << old;
