@@ -5,7 +5,6 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/utility.h"
 #include "view/avplayer/avplayercontrols.h"
-#include "view/common/uisettings.h"
 #include "view/popup/changemediaplayerpopupview.h"
 
 #include <QFrame>
@@ -32,7 +31,6 @@ const QSize kButtonSize(20, 20);
 const QSize kTipSize(40, 20);
 constexpr int kHintInset = 5;
 constexpr int kAdvanceSeconds = 5;
-constexpr int kBubbleDisplayMs = 5000;
 const QString kTransparentLabel = QStringLiteral("background-color:transparent;");
 
 QLabel *timeLabel(const QString &text, QWidget *parent)
@@ -175,12 +173,10 @@ QFrame *AudioPlayerView::createHeaderBar()
                 QString());
         layout->addWidget(m_changePlayerButton);
         layout->addSpacing(20);
-        m_changePlayerPopup = new ChangeMediaPlayerPopupView(this);
-        const UISettings *texts = UISettings::soleInstance();
-        m_changePlayerPopup->setLabelText(texts->getString(QStringLiteral("audioPlayerLabelText")));
-        m_changePlayerPopup->setLinkText(texts->getString(QStringLiteral("audioPlayerLinkText")));
-        m_changePlayerPopup->setShowInterval(kBubbleDisplayMs);
-        m_changePlayerPopup->setup();
+        m_changePlayerPopup
+                = AVPlayerControls::createChangePlayerPopup(this,
+                                                            QStringLiteral("audioPlayerLabelText"),
+                                                            QStringLiteral("audioPlayerLinkText"));
     }
 
     if (m_controller) {

@@ -3,6 +3,7 @@
 #include "adapter/mediaplayer/mediaplayer.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/common/uisettings.h"
+#include "view/popup/changemediaplayerpopupview.h"
 
 #include <QAbstractSlider>
 #include <QFrame>
@@ -11,6 +12,8 @@
 namespace AVPlayerControls {
 
 namespace {
+
+constexpr int kChangePlayerPopupMs = 5000;
 
 QString buttonStyle(const QSize &size, const QString &image, const QString &hoverImage)
 {
@@ -69,6 +72,18 @@ void updatePlayButton(QPushButton *button, const QString &prefix, bool controlle
                             image + QLatin1String("_disabled"),
                             image + QLatin1String("_disabled"),
                             QString());
+}
+
+ChangeMediaPlayerPopupView *
+createChangePlayerPopup(QWidget *view, const QString &labelKey, const QString &linkKey)
+{
+    auto *popup = new ChangeMediaPlayerPopupView(view);
+    const UISettings *texts = UISettings::soleInstance();
+    popup->setLabelText(texts->getString(labelKey));
+    popup->setLinkText(texts->getString(linkKey));
+    popup->setShowInterval(kChangePlayerPopupMs);
+    popup->setup();
+    return popup;
 }
 
 void moveInside(QWidget *view, const QFrame *container, const QPoint &globalPos)

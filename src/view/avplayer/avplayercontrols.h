@@ -6,6 +6,7 @@
 #include <QString>
 
 class AVPlayerBaseView;
+class ChangeMediaPlayerPopupView;
 class MediaPlayer;
 class QAbstractSlider;
 class QFrame;
@@ -36,6 +37,11 @@ void updateControlButton(QPushButton *button,
 // The play/pause button of a view: prefix "icon_lu_audio_" or
 // "icon_lu_video_"; a follower's icons are the disabled ones.
 void updatePlayButton(QPushButton *button, const QString &prefix, bool controller, bool playing);
+
+// The bubble beside the change-player button, set up with the texts of the
+// two keys and shown for 5 s at a time.
+ChangeMediaPlayerPopupView *
+createChangePlayerPopup(QWidget *view, const QString &labelKey, const QString &linkKey);
 
 // Moves view to the screen point, pulled back inside container (when there is
 // one) so that the whole window stays within it.

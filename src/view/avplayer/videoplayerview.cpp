@@ -10,7 +10,6 @@
 #include "utils/viewutility/uihelper.h"
 #include "view/avplayer/avplayercontrols.h"
 #include "view/common/ninepatch.h"
-#include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 #include "view/popup/changemediaplayerpopupview.h"
 
@@ -39,7 +38,6 @@ constexpr int kBarTickMs = 1000;
 constexpr int kIdleTicks = 3;
 constexpr int kContainerSettleMs = 100;
 constexpr int kAdvanceSeconds = 5;
-constexpr int kBubbleDisplayMs = 5000;
 // Edge resizing without a container frame.
 constexpr int kUnboundedEdge = 65536;
 // A window level above that of the other floating frames.
@@ -179,12 +177,10 @@ QFrame *VideoPlayerView::createHeaderBar()
     if (!isEnginePlayerMode()) {
         m_changePlayerButton = addButton(QStringLiteral("changeCorePlayerButton"),
                                          QStringLiteral("icon_video_change_engine"));
-        m_changePlayerPopup = new ChangeMediaPlayerPopupView(this);
-        const UISettings *texts = UISettings::soleInstance();
-        m_changePlayerPopup->setLabelText(texts->getString(QStringLiteral("videoPlayerLabelText")));
-        m_changePlayerPopup->setLinkText(texts->getString(QStringLiteral("videoPlayerLinkText")));
-        m_changePlayerPopup->setShowInterval(kBubbleDisplayMs);
-        m_changePlayerPopup->setup();
+        m_changePlayerPopup
+                = AVPlayerControls::createChangePlayerPopup(this,
+                                                            QStringLiteral("videoPlayerLabelText"),
+                                                            QStringLiteral("videoPlayerLinkText"));
     }
     if (m_controller) {
         m_fullScreenButton = addButton(QStringLiteral("fullScreenButton"),

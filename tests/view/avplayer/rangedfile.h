@@ -39,7 +39,7 @@ inline HttpServer::Response serveRange(const QByteArray &bytes,
     return response;
 }
 
-// Serves the file at path under urlPath with ranges.
+// Serves bytes under urlPath, answering byte ranges.
 inline void serveRangedFile(HttpServer &server,
                             const QString &urlPath,
                             const QByteArray &bytes,
