@@ -1487,6 +1487,7 @@ def document_player_pictures():
         save_png(base + '_pressed.png', size, size, [(shape, dim)])
         if name in ('play', 'pause'):
             save_png(base + '_disabled.png', size, size, [(shape, dim)])
+            save_png(base + '_disabled_pressed.png', size, size, [(shape, dim)])
     for kind in ('audio', 'video'):
         base = 'icon/lu_images/icon_%s_change_engine' % kind
         shape = scaled_shape(swap, 0.2)
