@@ -259,7 +259,8 @@ void tst_AudioPlayerView::choosingRateWhilePlaying()
                      {{QStringLiteral("info"), QStringLiteral("mp3-change-play-rate-1.5")}}));
     QVERIFY(!control.isEmpty());
     QCOMPARE(control.first().at(0).toInt(), int(AVPlayerBaseView::PlayingState));
-    QCOMPARE(control.first().at(1).toInt(), view->getPlayingPosition());
+    // Whole seconds of where it plays, which may have moved on since.
+    QVERIFY(qAbs(control.first().at(1).toInt() - view->getPlayingPosition()) <= 1);
 }
 
 void tst_AudioPlayerView::switchingPlayerResetsRate_data()
@@ -310,20 +311,23 @@ void tst_AudioPlayerView::sliderInput_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("from");
-    QTest::addColumn<int>("seekedTo");
+    // Seconds from where playback paused; for the release, where it lands.
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("seeks");
 
-    QTest::newRow("release-at-three-quarters") << "release" << 0 << 15;
-    QTest::newRow("right-arrow") << "right" << 2 << 7;
-    QTest::newRow("left-arrow") << "left" << 12 << 7;
-    QTest::newRow("left-arrow-at-start") << "left" << 2 << 0;
-    QTest::newRow("wheel") << "wheel" << 4 << -1;
+    QTest::newRow("release-at-three-quarters") << "release" << 0 << 15 << true;
+    QTest::newRow("right-arrow") << "right" << 2 << 5 << true;
+    QTest::newRow("left-arrow") << "left" << 12 << -5 << true;
+    QTest::newRow("left-arrow-near-start") << "left" << 2 << -5 << true;
+    QTest::newRow("wheel") << "wheel" << 4 << 0 << false;
 }
 
 void tst_AudioPlayerView::sliderInput()
 {
     QFETCH(QString, input);
     QFETCH(int, from);
-    QFETCH(int, seekedTo);
+    QFETCH(int, step);
+    QFETCH(bool, seeks);
     const std::unique_ptr<AudioProbe> view = loadedView();
     QVERIFY(view);
     auto *slider = child<QSlider>(view.get(), "audioPlayerSlider");
@@ -333,10 +337,12 @@ void tst_AudioPlayerView::sliderInput()
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     if (from > 0) {
         view->play(true, from);
-        QTRY_COMPARE_WITH_TIMEOUT(view->getPlayingPosition(), from, kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->getPlayingPosition() >= from, kLoadTimeoutMs);
         view->togglePlay();
         QTRY_COMPARE(view->getPlayerState(), QMediaPlayer::PausedState);
     }
+    const int seekedTo
+            = from > 0 ? qBound(0, view->getPlayingPosition() + step, kToneMs / 1000) : step;
     const int value = slider->value();
     QSignalSpy control(view.get(), &AVPlayerBaseView::signal_controlUpdated);
 
@@ -356,7 +362,7 @@ void tst_AudioPlayerView::sliderInput()
         QTest::keyRelease(slider, input == "right" ? Qt::Key_Right : Qt::Key_Left);
     }
 
-    if (seekedTo < 0) {
+    if (!seeks) {
         QCOMPARE(slider->value(), value);
         return;
     }
