@@ -78,6 +78,11 @@ VideoPlayerView::~VideoPlayerView()
 {
     if (m_barTimer)
         m_barTimer->stop();
+    // Frames come on the engine's thread: none may reach a view going away.
+    if (m_corePlayer) {
+        m_corePlayer->enableOutputVideoData(false, MediaPlayer::PixelFormat_BGRA32);
+        disconnect(m_corePlayer, &MediaPlayer::signal_outputVideoData, this, nullptr);
+    }
     qCDebug(lcVideoPlayer) << "life-cycle:VideoPlayerView::~VideoPlayerView";
 }
 
