@@ -1398,6 +1398,7 @@ def main():
     large_class_panel_pictures()
     replayer_pictures()
     snapshot_pictures()
+    document_player_pictures()
 
 
 def snapshot_pictures():
@@ -1464,6 +1465,111 @@ def replayer_pictures():
     save_png('icon/images/icon_video_slider_handle.png', 22, 22,
              [(lambda px, py: sd_circle(px, py, 11, 11, 10), WHITE),
               (lambda px, py: sd_circle(px, py, 11, 11, 4), lit)])
+
+
+def save_marked_nine_patch(name, width, height, layers, columns, rows):
+    """A nine-patch of its own width and height: columns and rows (start, end)
+    are the stretching middle, marked on the top and left edges."""
+    picture = render(width, height, layers)
+    clear, black = (0, 0, 0, 0), (0, 0, 0, 255)
+    top = [black if columns[0] <= x < columns[1] else clear for x in range(width)]
+    out = [[clear] + top + [clear]]
+    for y, row in enumerate(picture):
+        out.append([black if rows[0] <= y < rows[1] else clear] + row + [clear])
+    out.append([clear] * (width + 2))
+    write_png(os.path.join(OUT, name), width + 2, height + 2, out)
+
+
+def document_player_pictures():
+    """The audio bar's and the video window's buttons (named without an
+    extension, as the players' style sheets ask), their backgrounds, the
+    slider handle and the change-player bubble."""
+    def play(px, py):
+        return sd_polygon(px, py, [(34, 24), (34, 76), (78, 50)])
+
+    def pause(px, py):
+        return min(sd_box(px, py, 30, 26, 42, 74, 3), sd_box(px, py, 58, 26, 70, 74, 3))
+
+    def cross(px, py):
+        return min(sd_capsule(px, py, 30, 30, 70, 70, 4), sd_capsule(px, py, 70, 30, 30, 70, 4))
+
+    def refresh(px, py):
+        ring = abs(sd_circle(px, py, 50, 50, 22)) - 4
+        gap = sd_polygon(px, py, [(50, 50), (80, 10), (95, 40)])
+        head = sd_polygon(px, py, [(60, 18), (84, 26), (70, 44)])
+        return min(max(ring, -gap), head)
+
+    def volume(px, py):
+        body = sd_polygon(px, py, [(22, 40), (38, 40), (58, 22), (58, 78), (38, 60), (22, 60)])
+        wave = max(abs(sd_circle(px, py, 58, 50, 22)) - 3.5, 64 - px)
+        return min(body, wave)
+
+    def corners(inward):
+        def shape(px, py):
+            parts = []
+            for cx, cy in ((26, 26), (74, 26), (26, 74), (74, 74)):
+                dx = 16 if cx < 50 else -16
+                dy = 16 if cy < 50 else -16
+                if inward:
+                    cx, cy, dx, dy = cx + dx, cy + dy, -dx, -dy
+                parts.append(sd_capsule(px, py, cx, cy, cx + dx, cy, 3.5))
+                parts.append(sd_capsule(px, py, cx, cy, cx, cy + dy, 3.5))
+            return min(parts)
+        return shape
+
+    def swap(px, py):
+        upper = min(sd_capsule(px, py, 24, 38, 70, 38, 3.5),
+                    sd_polygon(px, py, [(66, 26), (82, 38), (66, 50)]))
+        lower = min(sd_capsule(px, py, 30, 62, 76, 62, 3.5),
+                    sd_polygon(px, py, [(34, 50), (18, 62), (34, 74)]))
+        return min(upper, lower)
+
+    ink, hover, dim = hex_colour('#E6E8F0'), WHITE, hex_colour('#8C8FA3')
+    icons = (('audio', 'play', play, 25), ('audio', 'pause', pause, 25),
+             ('audio', 'close', cross, 20), ('audio', 'refresh', refresh, 20),
+             ('audio', 'volume', volume, 20), ('video', 'play', play, 22),
+             ('video', 'pause', pause, 22), ('video', 'fullscreen', corners(False), 20),
+             ('video', 'restore', corners(True), 20), ('video', 'close', cross, 20),
+             ('video', 'refresh', refresh, 20))
+    for kind, name, glyph, size in icons:
+        base = 'icon/lu_images/icon_lu_%s_%s' % (kind, name)
+        shape = scaled_shape(glyph, size / 100)
+        save_png(base + '.png', size, size, [(shape, ink)])
+        save_png(base + '_hover.png', size, size, [(shape, hover)])
+        save_png(base + '_pressed.png', size, size, [(shape, dim)])
+        if name in ('play', 'pause'):
+            save_png(base + '_disabled.png', size, size, [(shape, dim)])
+            save_png(base + '_disabled_pressed.png', size, size, [(shape, dim)])
+    for kind in ('audio', 'video'):
+        base = 'icon/lu_images/icon_%s_change_engine' % kind
+        shape = scaled_shape(swap, 0.2)
+        save_png(base + '.png', 20, 20, [(shape, ink)])
+        save_png(base + '_hover.png', 20, 20, [(shape, hover)])
+        save_png(base + '_pressed.png', 20, 20, [(shape, dim)])
+
+    save_nine_patch('bkg/lu_images/bg_lu_video_background.png',
+                    card(16, 0, 6, hex_colour('#3B3F52', 0.98), hex_colour('#585D75')), 6, 10)
+    save_png('bkg/lu_images/bg_lu_hint_frame.png', 120, 60,
+             [(lambda px, py: sd_box(px, py, 0, 0, 120, 60, 8), WHITE)])
+    for kind, face, face_hover in (('audio', '#25AC94', '#E7F4F2'),
+                                   ('video', '#47E2C7', '#29A690')):
+        for suffix, colour in (('', face), ('_hover', face_hover)):
+            save_png('bkg/lu_images/bg_%s_action%s.png' % (kind, suffix), 50, 25,
+                     [(lambda px, py: abs(sd_box(px, py, 1, 1, 49, 24, 4)) - 0.75,
+                       hex_colour(colour))])
+    for name, top, bottom in (('header', 0.55, 0.0), ('footer', 0.0, 0.55)):
+        vertical_gradient('bkg/lu_images/bg_lu_video_%s_bar.png' % name, 4, 68,
+                          (0, 0, 0, top), (0, 0, 0, bottom))
+
+    bubble_fill = hex_colour('#FFFFFF', 0.98)
+    for side, tip in (('r', 37), ('l', 23)):
+        body = lambda px, py: sd_box(px, py, 0, 0, 60, 42, 6)
+        arrow = lambda px, py, tip=tip: sd_polygon(px, py, [(tip - 7, 41), (tip + 7, 41), (tip, 49)])
+        columns = (10, 20) if side == 'r' else (40, 50)
+        save_marked_nine_patch('bkg/images/mic_mute_popup_%s.9.png' % side, 60, 50,
+                               [(body, bubble_fill), (arrow, bubble_fill)], columns, (10, 20))
+    save_png('bkg/images/mic_mute_popup_btn_close.png', 10, 10,
+             [(scaled_shape(cross, 0.1), hex_colour('#8C8C8C'))])
 
 
 if __name__ == '__main__':

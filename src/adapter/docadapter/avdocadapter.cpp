@@ -6,6 +6,8 @@
 #include "view/avplayer/audioplayerview.h"
 #include "view/avplayer/videoplayerview.h"
 
+#include <QFrame>
+
 AVPlayerBaseView *AVDocAdapter::player()
 {
     ensureView();
@@ -30,13 +32,15 @@ int AVDocAdapter::playPositionSeconds() const
 
 QWidget *AVDocAdapter::createView(QWidget *host)
 {
-    Q_UNUSED(host)
-    // A window of its own: the boards place it over the host frame.
+    // A window of its own: the boards place it over the host frame, and it
+    // stays inside that frame.
     AVPlayerBaseView *window = nullptr;
     if (getTypeId() == DocType::Video)
         window = new VideoPlayerView(nullptr, m_playerController);
     else
         window = new AudioPlayerView(nullptr, m_playerController);
+    window->setupView();
+    window->setContainerFrame(qobject_cast<QFrame *>(host));
     window->setWindowFlag(Qt::Tool);
     window->setObjectName(QStringLiteral("avDocWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,21 +1,161 @@
-#include "changemediaplayerpopupview.h"
+#include "view/popup/changemediaplayerpopupview.h"
+
+#include "view/common/ninepatch.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimerEvent>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPlayerBubble, "classdesk.popup")
+
+const QString kArrowRightImage = QStringLiteral(":/bkg/images/mic_mute_popup_r.9.png");
+const QString kArrowLeftImage = QStringLiteral(":/bkg/images/mic_mute_popup_l.9.png");
+constexpr int kHeight = 50;
+constexpr int kCloseSize = 10;
+// Width beyond the label, the link and the close button: margins and gaps.
+constexpr int kExtraWidth = 50;
+// The arrow's offset from the bubble's right end, and the overlap with the
+// control below.
+constexpr int kArrowOffset = 23;
+constexpr int kOverlap = 5;
+
+} // namespace
 
 ChangeMediaPlayerPopupView::ChangeMediaPlayerPopupView(QWidget *parent)
     : QDialog(parent)
-{}
+{
+    setBackground(kArrowRightImage);
+}
+
+ChangeMediaPlayerPopupView::~ChangeMediaPlayerPopupView() = default;
+
+void ChangeMediaPlayerPopupView::setBackground(const QString &path)
+{
+    m_backgroundImage = QImage(path);
+    m_background = std::make_unique<TNinePatch>(m_backgroundImage);
+}
 
 void ChangeMediaPlayerPopupView::setup()
 {
+    qCInfo(lcPlayerBubble) << "ChangeMediaPlayerPopupView::setup";
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    hide();
+    setVisible(false);
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("snappopupframe"));
+    frame->setStyleSheet(QStringLiteral("#snappopupframe {background-color:transparent;}"));
+
+    auto *label = new QLabel(m_labelText, frame);
+    label->setStyleSheet(QStringLiteral("QLabel{font-family:Microsoft YaHei;font-size:12px;"
+                                        "color:#343434;background-color:transparent;}"));
+    label->adjustSize();
+    label->setFixedWidth(label->width());
+
+    auto *link = new QPushButton(m_linkText, frame);
+    link->setObjectName(QStringLiteral("changeMediaPlayerLink"));
+    link->setFlat(true);
+    link->setFocusPolicy(Qt::NoFocus);
+    link->setStyleSheet(QStringLiteral("QPushButton{font-family:Microsoft YaHei;font-size:12px;"
+                                       "color:#5fa2ee;background-color:transparent;}"));
+    link->setFixedWidth(link->fontMetrics().horizontalAdvance(m_linkText));
+    connect(link,
+            &QPushButton::clicked,
+            this,
+            &ChangeMediaPlayerPopupView::onChangeMediaPlayerBtnClicked);
+
+    auto *close = new QPushButton(this);
+    close->setObjectName(QStringLiteral("changeMediaPlayerClose"));
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setFixedSize(kCloseSize, kCloseSize);
+    close->setStyleSheet(QStringLiteral(
+            "QPushButton{background-image:url(:/bkg/images/mic_mute_popup_btn_close.png);"
+            "background-repeat: none;background-position: center;}"));
+    connect(close, &QPushButton::clicked, this, &ChangeMediaPlayerPopupView::onCloseBtnClicked);
+
+    const QSize size(label->width() + link->width() + close->width() + kExtraWidth, kHeight);
+    setFixedSize(size);
+    frame->setFixedSize(size);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(20, 5, 15, 10);
+    layout->setSpacing(0);
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    layout->addSpacing(5);
+    layout->addWidget(link, 0, Qt::AlignCenter);
+    layout->addSpacing(10);
+    layout->addWidget(close, 0, Qt::AlignCenter);
 }
 
 void ChangeMediaPlayerPopupView::show(const QWidget *controlWidget, bool resetTimer)
 {
-    Q_UNUSED(controlWidget)
-    Q_UNUSED(resetTimer)
-    // No bubble to show yet: an empty window would only catch clicks.
+    if (!controlWidget)
+        return;
+    const QPoint control = controlWidget->mapToGlobal(QPoint(0, 0));
+    int x = control.x() + controlWidget->width() / 2 - width();
+    // No room on the left: the bubble turns to start at the control.
+    if (x <= -kArrowOffset - 1) {
+        if (!m_arrowOnLeft) {
+            m_arrowOnLeft = true;
+            setBackground(kArrowLeftImage);
+        }
+        x = control.x();
+    }
+    move(x + kArrowOffset, control.y() - height() + kOverlap);
+    QDialog::show();
+    raise();
+    if (resetTimer) {
+        if (m_timerId)
+            killTimer(m_timerId);
+        m_timerId = startTimer(m_showInterval);
+    }
+}
+
+void ChangeMediaPlayerPopupView::show(QPoint pos)
+{
+    move(pos + QPoint(7, 7));
+    QDialog::show();
+    raise();
+}
+
+void ChangeMediaPlayerPopupView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    killTimer(m_timerId);
+    m_timerId = 0;
     hide();
+}
+
+void ChangeMediaPlayerPopupView::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    try {
+        m_background->SetImageSize(width(), height());
+        m_background->Draw(painter, 0, 0);
+    } catch (NinePatchException *error) {
+        qCWarning(lcPlayerBubble) << "ChangeMediaPlayerPopupView::paintEvent:" << error->what();
+        delete error;
+    }
+}
+
+void ChangeMediaPlayerPopupView::onCloseBtnClicked()
+{
+    hide();
+}
+
+void ChangeMediaPlayerPopupView::onChangeMediaPlayerBtnClicked()
+{
+    hide();
+    Q_EMIT signal_changeMediaPlayer();
 }

@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
+#include <QPoint>
 #include <QString>
 
+#include <memory>
+
+class TNinePatch;
+
 /*
- * The bubble next to a player's change-player button that offers to switch
- * the media-file player. For now it shows nothing and never offers the
- * switch; the bubble's label, link and timer come with the pop-ups. Deletes
- * itself when closed.
+ * The speech bubble beside a player's change-player button: a short message
+ * and a link that asks the host to switch to the other media player. The host
+ * fills the texts, calls setup() once, and shows the bubble anchored at its
+ * button; the bubble hides itself after its display time, on its close button
+ * or on the link. It lives with its host. GUI thread.
  */
 class ChangeMediaPlayerPopupView : public QDialog
 {
@@ -15,24 +22,43 @@ class ChangeMediaPlayerPopupView : public QDialog
 
 public:
     explicit ChangeMediaPlayerPopupView(QWidget *parent = nullptr);
+    ~ChangeMediaPlayerPopupView() override;
 
 public Q_SLOTS:
-    // Call after setting the texts.
+    // Builds the bubble from the label and link texts: set them first.
     void setup();
-    // Places the bubble at the control; resetTimer restarts its display time.
+    // Above the control, its arrow at the control's centre; resetTimer
+    // (re)starts the display time. Nothing for a null control.
     virtual void show(const QWidget *controlWidget, bool resetTimer);
+    void show(const QWidget *controlWidget) { show(controlWidget, true); }
+    virtual void show(QPoint pos);
+
     int showInterval() const { return m_showInterval; }
-    void setShowInterval(int ms) { m_showInterval = ms; }
+    void setShowInterval(int milliseconds) { m_showInterval = milliseconds; }
     QString labelText() const { return m_labelText; }
     void setLabelText(const QString &text) { m_labelText = text; }
     QString linkText() const { return m_linkText; }
     void setLinkText(const QString &text) { m_linkText = text; }
 
 Q_SIGNALS:
-    // The user asked for the other player.
+    // The user took the link; the bubble has hidden itself already.
     void signal_changeMediaPlayer();
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private Q_SLOTS:
+    void onCloseBtnClicked();
+    void onChangeMediaPlayerBtnClicked();
+
 private:
+    void setBackground(const QString &path);
+
+    QImage m_backgroundImage;
+    std::unique_ptr<TNinePatch> m_background;
+    bool m_arrowOnLeft = false;
+    int m_timerId = 0;
     int m_showInterval = 5000;
     QString m_labelText;
     QString m_linkText;

@@ -6,6 +6,7 @@
 #include "httpserver.h"
 #include "logcapture.h"
 #include "model/classtypes.h"
+#include "rangedfile.h"
 #include "testenvironment.h"
 #include "testmedia.h"
 #include "view/common/uisettings.h"
@@ -75,35 +76,6 @@ protected:
     QString mediaType() const override { return QStringLiteral("mp3"); }
 };
 
-// A file host as media engines expect one: it answers byte ranges, so that a
-// seek reads on from where it lands rather than reloading the media.
-HttpServer::Response serveWithRanges(const QByteArray &bytes, const HttpServer::Request &request)
-{
-    HttpServer::Response response;
-    response.headers << qMakePair(QByteArray("Content-Type"), QByteArray("audio/x-wav"))
-                     << qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes"));
-    const QByteArray range = request.headers.value("range");
-    if (!range.startsWith("bytes=")) {
-        response.body = bytes;
-        return response;
-    }
-    const QList<QByteArray> bounds = range.mid(6).split('-');
-    const qint64 size = bytes.size();
-    const qint64 first = bounds.value(0).toLongLong();
-    const qint64 last
-            = bounds.value(1).isEmpty() ? size - 1 : qMin(bounds.value(1).toLongLong(), size - 1);
-    if (first >= size || first > last) {
-        response.status = 416;
-        return response;
-    }
-    response.status = 206;
-    response.body = bytes.mid(first, last - first + 1);
-    response.headers << qMakePair(
-            QByteArray("Content-Range"),
-            QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(size).toLatin1());
-    return response;
-}
-
 QString text(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
@@ -169,10 +141,7 @@ void tst_AVPlayerBaseView::initTestCase()
     QVERIFY(!shortTone.isEmpty());
     for (const QString &file : {tone, shortTone}) {
         const QByteArray bytes = TestEnvironment::readFile(file);
-        m_server.route("/media/" + QFileInfo(file).fileName(),
-                       [bytes](const HttpServer::Request &request) {
-                           return serveWithRanges(bytes, request);
-                       });
+        serveRangedFile(m_server, "/media/" + QFileInfo(file).fileName(), bytes, "audio/x-wav");
     }
     QVERIFY(m_server.listen());
 }
