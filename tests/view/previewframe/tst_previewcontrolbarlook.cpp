@@ -121,7 +121,8 @@ void tst_PreviewControlBarLook::menuClosesWhenTheClassRoomLosesFocus()
     QTest::mouseClick(bar->findChild<QPushButton *>("previewControlbarMoreButton"), Qt::LeftButton);
     PreviewControlBarDropdownMenu *menu = bar->dropdownMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QVERIFY(window->isActiveWindow());
+    // The window manager settles the focus in its own time on a loaded machine.
+    QTRY_VERIFY(window->isActiveWindow());
 
     QWidget other;
     other.setGeometry(1200, 100, 300, 200);
