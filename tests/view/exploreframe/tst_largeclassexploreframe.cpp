@@ -215,7 +215,7 @@ void tst_LargeClassExploreFrame::memberListAddress()
 
     panel->classBoardReady();
 
-    QCOMPARE(panel->memberList()->pageUrl(), "http://127.0.0.1/list" + address);
+    QCOMPARE(panel->memberList()->pageUrl(), "http://127.0.0.1/list" + address + "&pcnewarch=1");
     QCOMPARE(panel->noticeBoardFrame()->canEdit(), true);
 }
 
