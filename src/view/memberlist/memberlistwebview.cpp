@@ -102,7 +102,11 @@ void MemberListMaskView::setup()
     m_textLabel = new QLabel(UISettings::soleInstance()->getString(m_textKey), this);
     column->addWidget(m_textLabel, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    movie->start();
+    // A movie that cannot be read ends at once, and would be restarted forever.
+    if (movie->isValid())
+        movie->start();
+    else
+        qCWarning(lcMemberList) << "MemberListMaskView: no animation" << movie->fileName();
 }
 
 void MemberListMaskView::display(bool show, const QString &textKey)
@@ -137,7 +141,7 @@ bool MemberListWebView::initialize()
     if (m_initialized)
         return true;
     qCInfo(lcMemberList) << "MemberListWebView::initialize";
-    m_webView = new CefWebViewOsr(this);
+    m_webView = createWebView();
     m_webView->setObjectName(QString());
     m_webView->setAcceptDrops(false);
     connect(m_webView, &CefWebView::loadFinished, this, &MemberListWebView::loadFinished);
@@ -161,6 +165,11 @@ bool MemberListWebView::initialize()
     setup();
     m_initialized = true;
     return true;
+}
+
+CefWebView *MemberListWebView::createWebView()
+{
+    return new CefWebViewOsr(this);
 }
 
 void MemberListWebView::setup()

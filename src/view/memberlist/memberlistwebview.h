@@ -8,7 +8,7 @@
 #include <QVector>
 
 class CefMemberListWebAdapter;
-class CefWebViewOsr;
+class CefWebView;
 class ClassEntry;
 class QLabel;
 class UserState;
@@ -91,7 +91,7 @@ public:
 
     QString pageUrl() const { return m_pageUrl; }
     CefMemberListWebAdapter *webAdapter() const { return m_webAdapter; }
-    CefWebViewOsr *webView() const { return m_webView; }
+    CefWebView *webView() const { return m_webView; }
     MemberListMaskView *maskView() const { return m_maskView; }
     bool isAllMuted() const { return m_allMuted; }
     QString talkingUserId() const { return m_talkingUserId; }
@@ -118,6 +118,8 @@ public Q_SLOTS:
 
 protected:
     void enterEvent(QEvent *event) override { Q_UNUSED(event) }
+    // The off-screen browser view the page is shown in, a child of this view.
+    virtual CefWebView *createWebView();
 
 private:
     void setup();
@@ -135,7 +137,7 @@ private:
     bool m_badGateway = false;
     QString m_pageUrl;
     MemberListMaskView *m_maskView = nullptr;
-    CefWebViewOsr *m_webView = nullptr;
+    CefWebView *m_webView = nullptr;
     CefMemberListWebAdapter *m_webAdapter = nullptr;
     int m_memberDataFlags = 0;
     QString m_talkingUserId;

@@ -32,8 +32,8 @@ const QString kStudent = QStringLiteral("S2");
 
 QString memberText(const QString &uid)
 {
-    return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"uid", uid}, {"username", "n" + uid}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"uid", uid}, {"username", "n" + uid}})
+                                     .toJson(QJsonDocument::Compact));
 }
 
 // A member-list reply with the members given as their JSON texts.
@@ -143,8 +143,7 @@ void tst_OnlineListCommunicator::rangeIsCollectedAndHandedOutOnTheNextTurn()
     QCoreApplication::processEvents();
     QCOMPARE(lists.count(), 0);
 
-    m_list->slot_onRecvOnlineMemberData(
-            reply({{"from", 0}, {"unspeakList", R"(["u3"])"}}, 20, 30));
+    m_list->slot_onRecvOnlineMemberData(reply({{"from", 0}, {"unspeakList", R"(["u3"])"}}, 20, 30));
     QCOMPARE(lists.count(), 0); // not inside the reply's slot
     QVERIFY(lists.wait(kWaitMs));
     QCOMPARE(lists.count(), 1);
@@ -155,7 +154,8 @@ void tst_OnlineListCommunicator::rangeIsCollectedAndHandedOutOnTheNextTurn()
     QCOMPARE(lists.first().at(1).toString(), QString(R"(["u3"])"));
 
     // An empty range hands out an empty list with its mute list.
-    m_list->slot_onRecvOnlineMemberData(reply({{"from", 0}, {"to", 0}, {"unspeakList", "[]"}}, 0, 0));
+    m_list->slot_onRecvOnlineMemberData(
+            reply({{"from", 0}, {"to", 0}, {"unspeakList", "[]"}}, 0, 0));
     QVERIFY(lists.wait(kWaitMs));
     QVERIFY(membersOf(lists.at(1)).isEmpty());
     QCOMPARE(lists.at(1).at(1).toString(), QString("[]"));
@@ -184,16 +184,16 @@ void tst_OnlineListCommunicator::membersAreRead_data()
     QTest::addColumn<bool>("canTalk");
     QTest::addColumn<bool>("handup");
 
-    QTest::newRow("JSON true is no 1") << R"("{\"uid\":\"a\",\"canTalk\":true,\"handup\":true}")" << 1
-                                       << 0 << false << false;
+    QTest::newRow("JSON true is no 1")
+            << R"("{\"uid\":\"a\",\"canTalk\":true,\"handup\":true}")" << 1 << 0 << false << false;
     QTest::newRow("text 1") << R"("{\"uid\":\"a\",\"canTalk\":\"1\",\"handup\":\"1\"}")" << 1 << 0
                             << true << true;
     QTest::newRow("number 1") << R"("{\"uid\":\"a\",\"canTalk\":1,\"handup\":2}")" << 1 << 0 << true
                               << false;
-    QTest::newRow("device as text") << R"("{\"uid\":\"a\",\"device\":\"7\"}")" << 1 << 7 << false
-                                    << false;
-    QTest::newRow("fraction is no number") << R"("{\"uid\":\"a\",\"device\":1.5}")" << 1 << 0
-                                           << false << false;
+    QTest::newRow("device as text")
+            << R"("{\"uid\":\"a\",\"device\":\"7\"}")" << 1 << 7 << false << false;
+    QTest::newRow("fraction is no number")
+            << R"("{\"uid\":\"a\",\"device\":1.5}")" << 1 << 0 << false << false;
     QTest::newRow("object, not its text") << R"({"uid":"a"})" << 0 << 0 << false << false;
     QTest::newRow("text of no object") << R"("[1,2]")" << 0 << 0 << false << false;
     QTest::newRow("not JSON") << R"("{uid")" << 0 << 0 << false << false;
@@ -208,7 +208,8 @@ void tst_OnlineListCommunicator::membersAreRead()
     QFETCH(bool, handup);
 
     QSignalSpy lists(m_list.get(), &OnlineListCommunicator::signal_recvOnlineMembersList);
-    m_list->slot_onRecvOnlineMemberData(QStringLiteral(R"({"from":0,"to":0,"data":[%1]})").arg(element));
+    m_list->slot_onRecvOnlineMemberData(
+            QStringLiteral(R"({"from":0,"to":0,"data":[%1]})").arg(element));
     QVERIFY(lists.wait(kWaitMs));
     const QVector<OnlineMemberItem> members = membersOf(lists.first());
     QCOMPARE(members.size(), count);
@@ -285,14 +286,23 @@ void tst_OnlineListCommunicator::muteResultsAreReported_data()
     QTest::addColumn<QVariantList>("report"); // empty: none
 
     QTest::newRow("whole class") << "0" << 1
-                                 << QVariantList{"common", "20", "mute_all",
-                                                 QVariant::fromValue(QMap<QString, QString>{{"Mute", "enable"}}),
-                                                 0, "mute_all", ""};
+                                 << QVariantList{"common",
+                                                 "20",
+                                                 "mute_all",
+                                                 QVariant::fromValue(QMap<QString, QString>{
+                                                         {"Mute", "enable"}}),
+                                                 0,
+                                                 "mute_all",
+                                                 ""};
     QTest::newRow("one student") << "S9" << 1
-                                 << QVariantList{"common", "19", "",
+                                 << QVariantList{"common",
+                                                 "19",
+                                                 "",
                                                  QVariant::fromValue(QMap<QString, QString>{
                                                          {"Mute", "enable"}, {"studentid", "S9"}}),
-                                                 0, "mute_single", ""};
+                                                 0,
+                                                 "mute_single",
+                                                 ""};
     QTest::newRow("failed") << "0" << 0 << QVariantList();
 }
 
@@ -356,8 +366,8 @@ void tst_OnlineListCommunicator::loggedOutRequestIsSentFromTheFirstMemberAtLogin
 {
     ChannelPeer student;
     QVERIFY(student.start());
-    student.enterRoom(MosquittoBroker::enterText(
-            m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
+    student.enterRoom(
+            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
     QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 1, kWaitMs);
 
     OnlineListCommunicator *list = MsgChannelManager::instance()->getOnlineListCommunicator();
@@ -396,8 +406,8 @@ void tst_OnlineListCommunicator::searchGoesThroughTheChannel()
 {
     ChannelPeer student;
     QVERIFY(student.start());
-    student.enterRoom(MosquittoBroker::enterText(
-            m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
+    student.enterRoom(
+            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
     QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 1, kWaitMs);
     OnlineListCommunicator *list = MsgChannelManager::instance()->getOnlineListCommunicator();
     QSignalSpy found(list, &OnlineListCommunicator::signal_recvSearchResult);
@@ -413,7 +423,8 @@ void tst_OnlineListCommunicator::searchGoesThroughTheChannel()
                 return found.wait(kWaitMs) && found.last().first().toString().contains(kStudent);
             }(),
             kWaitMs);
-    const QJsonObject answer = QJsonDocument::fromJson(found.last().first().toString().toUtf8()).object();
+    const QJsonObject answer
+            = QJsonDocument::fromJson(found.last().first().toString().toUtf8()).object();
     QCOMPARE(answer.value("keyword").toString(), QString("s2"));
 }
 
