@@ -55,6 +55,21 @@ CefMemberListWebAdapter::~CefMemberListWebAdapter()
     m_refreshTimer.stop();
 }
 
+bool CefMemberListWebAdapter::callerMayControl(const char *operation) const
+{
+    // Outside a page call the caller is the client itself.
+    if (callerOrigin().isEmpty() || callerIsServiceHost())
+        return true;
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && callerIsFrom(context->getParameter(QStringLiteral("userListPageUrl"))))
+        return true;
+    qCWarning(lcMemberListAdapter).noquote()
+            << QStringLiteral("CefMemberListWebAdapter::%1 refused from ")
+                               .arg(QLatin1String(operation))
+                       + callerOrigin().toString();
+    return false;
+}
+
 void CefMemberListWebAdapter::onRefreshStudentList()
 {
     if (OnlineListCommunicator *members = onlineList())
@@ -71,6 +86,8 @@ void CefMemberListWebAdapter::getUserList()
 void CefMemberListWebAdapter::setMsgAuth(QString cmd)
 {
     qCInfo(lcMemberListAdapter).noquote() << "CefMemberListWebAdapter::setMsgAuth cmd - " + cmd;
+    if (!callerMayControl("setMsgAuth"))
+        return;
     Json command(cmd);
     const QString toAll = command.getString(QStringLiteral("toAll"));
     const QString uid = command.getString(QStringLiteral("uid"));
@@ -96,7 +113,7 @@ void CefMemberListWebAdapter::setMsgAuth(QString cmd)
 
 void CefMemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
 {
-    if (cmd.isEmpty())
+    if (cmd.isEmpty() || !callerMayControl("setAudioAndVideoAuth"))
         return;
     metricpost(QStringLiteral("PC_Lianmai_Click"));
     qCInfo(lcMemberListAdapter).noquote() << "CefMemberListWebAdapter::setAudioAndVideoAuth:" + cmd;
@@ -158,6 +175,8 @@ void CefMemberListWebAdapter::enableStreamTalk(bool enabled)
 {
     qCInfo(lcMemberListAdapter).noquote()
             << "CefMemberListWebAdapter::enableStreamTalk:enabled=" + boolText(enabled);
+    if (!callerMayControl("enableStreamTalk"))
+        return;
     Q_EMIT NotificationCenter::instance()->signal_enableStreamTalk(enabled);
     const QString state = enabled ? QStringLiteral("on") : QStringLiteral("off");
     ReportUserOptWithParas(kMedia,

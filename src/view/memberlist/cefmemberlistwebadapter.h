@@ -50,6 +50,9 @@ Q_SIGNALS:
     void signal_readyToRefresh();
 
 private:
+    // Muting and stream control are for the configured member-list page (or
+    // a service host's), and for the client's own calls.
+    bool callerMayControl(const char *operation) const;
     void reportLianmaiEnd(const QString &uid, int type);
 
     QTimer m_refreshTimer;

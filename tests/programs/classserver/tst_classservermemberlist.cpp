@@ -141,6 +141,14 @@ void tst_ClassServerMemberList::teacherSeesAndActsOnTheMembers()
     // One leaves, the class is muted from the page, the mute comes back.
     list.slotMemberOffline(kQuotedId, false);
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage(bridge, shown).toStringList().size(), 1, kPageWaitMs);
+    // Muting is for the configured page only.
+    LogCapture refusals;
+    context.setParameter("userListPageUrl", "http://127.0.0.2:1/pages/memberlist");
+    evalInPage(bridge, "document.getElementById('muteAll').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(
+            refusals.count("CefMemberListWebAdapter::setMsgAuth refused from"), 1, kPageWaitMs);
+    QVERIFY(chat.scripts.filter("CHAT.unspeakOperate").isEmpty());
+    context.setParameter("userListPageUrl", pageUrl);
     evalInPage(bridge, "document.getElementById('muteAll').click()");
     QTRY_COMPARE_WITH_TIMEOUT(chat.scripts.filter("CHAT.unspeakOperate"),
                               QStringList{"CHAT.unspeakOperate('0','enable')"},
