@@ -39,12 +39,6 @@ ClientContext *context()
     return ClientContext::clientContext;
 }
 
-bool webDebug()
-{
-    return context()
-           && context()->getParameter(QStringLiteral("enableWebDebug")) == QLatin1String("true");
-}
-
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -308,7 +302,7 @@ void MemberListWebView::sendMemberData2JS()
                                    .arg(model()->formatMemberData());
     evalScript(script);
     m_memberDataFlags = 0;
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCInfo(lcMemberList).noquote() << "MemberListWebView::sendMemberData2JS -- " + script;
 }
 
@@ -395,11 +389,11 @@ void MemberListWebView::parseUnspeakList(QString list)
 void MemberListWebView::onRecvOnlineMembersList(QVector<OnlineMemberItem> jsList,
                                                 QString unspeakList)
 {
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCInfo(lcMemberList) << "MemberListWebView::onRecvOnlineMembersList";
     Q_EMIT NotificationCenter::instance()->signal_memberCountChanged(0);
     if (!isStudentListModified(jsList) && unspeakList == m_lastUnspeakList) {
-        if (webDebug())
+        if (isWebDebugEnabled())
             qCInfo(lcMemberList) << "-- members list not changed";
         return;
     }

@@ -8,6 +8,7 @@
 #include "model/usermanager.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
+#include "utils/utility.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
 
@@ -22,13 +23,6 @@
 Q_LOGGING_CATEGORY(lcOnlineList, "classdesk.view.onlinelist")
 
 namespace {
-
-bool webDebug()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context
-           && context->getParameter(QStringLiteral("enableWebDebug")) == QLatin1String("true");
-}
 
 // A member's number: a decimal text, or a whole JSON number; 0 otherwise.
 int memberNumber(const QJsonValue &value)
@@ -112,7 +106,7 @@ void OnlineListCommunicator::sendOnlineMemberListReq(int from, int to)
     startReqMemberList();
     m_reqAfterLogIn = false;
     channelManager()->sendOnlineMembeListReq(from, to);
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCDebug(lcOnlineList) << "OnlineListCommunicator:sendOnlineMemberListReq";
 }
 
@@ -132,7 +126,7 @@ void OnlineListCommunicator::finishReqMemberList()
 
 void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
 {
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCDebug(lcOnlineList).noquote()
                 << "OnlineListCommunicator:onRecvOnlinMemberData" + dataArray;
     if (UserManager::soleInstance)
@@ -159,7 +153,7 @@ void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
         finishReqOnlineMemberList(unspeakList);
         return;
     }
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCDebug(lcOnlineList) << "OnlineListCommunicator::onRecvOnlineMemberData:list empty";
 }
 
@@ -227,7 +221,7 @@ void OnlineListCommunicator::sendSearchMembersReq(const QString &keyword)
 
 void OnlineListCommunicator::slot_onRecvSearchResultData(QString dataArray)
 {
-    if (webDebug())
+    if (isWebDebugEnabled())
         qCDebug(lcOnlineList).noquote()
                 << "OnlineListCommunicator:slot_onRecvSearchResultData" + dataArray;
     if (!isLogIn()) {

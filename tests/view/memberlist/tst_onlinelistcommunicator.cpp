@@ -84,6 +84,8 @@ private Q_SLOTS:
 
 private:
     bool enterRoom();
+    // The student enters the room in a process of its own.
+    bool enterAsStudent(ChannelPeer &peer) const;
 
     MosquittoBroker m_broker;
     ClientContext m_context;
@@ -349,6 +351,15 @@ void tst_OnlineListCommunicator::ownMuteAndChatLogin()
     QVERIFY(!m_list->isChatLoggedIn());
 }
 
+bool tst_OnlineListCommunicator::enterAsStudent(ChannelPeer &peer) const
+{
+    if (!peer.start())
+        return false;
+    peer.enterRoom(
+            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
+    return QTest::qWaitFor([&peer] { return peer.count("loginResponse") == 1; }, kWaitMs);
+}
+
 bool tst_OnlineListCommunicator::enterRoom()
 {
     MsgChannelManager *manager = MsgChannelManager::instance();
@@ -365,10 +376,7 @@ bool tst_OnlineListCommunicator::enterRoom()
 void tst_OnlineListCommunicator::loggedOutRequestIsSentFromTheFirstMemberAtLogin()
 {
     ChannelPeer student;
-    QVERIFY(student.start());
-    student.enterRoom(
-            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
-    QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 1, kWaitMs);
+    QVERIFY(enterAsStudent(student));
 
     OnlineListCommunicator *list = MsgChannelManager::instance()->getOnlineListCommunicator();
     QVERIFY(list && !list->isLogIn());
@@ -405,10 +413,7 @@ void tst_OnlineListCommunicator::loggedOutRequestIsSentFromTheFirstMemberAtLogin
 void tst_OnlineListCommunicator::searchGoesThroughTheChannel()
 {
     ChannelPeer student;
-    QVERIFY(student.start());
-    student.enterRoom(
-            MosquittoBroker::enterText(m_broker.httpAddress(), kStudent, "token-s2", kRoom, "2"));
-    QTRY_COMPARE_WITH_TIMEOUT(student.count("loginResponse"), 1, kWaitMs);
+    QVERIFY(enterAsStudent(student));
     OnlineListCommunicator *list = MsgChannelManager::instance()->getOnlineListCommunicator();
     QSignalSpy found(list, &OnlineListCommunicator::signal_recvSearchResult);
     LogCapture log;
