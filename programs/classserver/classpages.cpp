@@ -527,6 +527,150 @@ const char kGroupListScript[] = R"JS(
   if (groupAdapter()) groupAdapter().getStudentList();
 )JS";
 
+// The large-class member list: the client pushes the online students, their
+// hands, mutes and co-host state in (window.stuList); the teacher mutes,
+// co-hosts, switches stream talk and searches through the client's page
+// object. Names arrive in Base64 of their UTF-8 text.
+const char kMemberListBody[]
+        = R"HTML(<p><span id="count">0</span> online · class status <span id="status"></span>
+ <span id="talk"></span> <span id="limits"></span></p>
+<p><button id="muteAll" type="button">Mute everyone</button>
+<button id="unmuteAll" type="button">Unmute everyone</button>
+<button id="streamTalk" type="button">Stream talk on</button></p>
+<form id="search"><input id="keyword" autocomplete="off"> <button type="submit">Search</button></form>
+<ul id="found"></ul>
+<ul id="members"></ul>)HTML";
+const char kMemberListScript[] = R"JS(
+  var members = [];
+  var allMuted = false;
+  var streamTalk = false;
+  function parsed(value) { return typeof value === 'string' ? JSON.parse(value) : (value || {}); }
+  function nameOf(encoded) {
+    try { return decodeURIComponent(escape(window.atob(encoded || ''))); } catch (e) { return ''; }
+  }
+  function find(uid) {
+    for (var i = 0; i < members.length; ++i) if (members[i].uid === uid) return members[i];
+    return null;
+  }
+  function call(name) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    if (adapter() && adapter()[name]) adapter()[name].apply(adapter(), args);
+  }
+  function mute(uid, toAll, on) {
+    call('setMsgAuth', JSON.stringify({ uid: uid, toAll: toAll ? 'true' : 'false', mute: on ? 'true' : 'false' }));
+  }
+  function row(member) {
+    var item = element('li');
+    item.setAttribute('data-uid', member.uid);
+    item.appendChild(element('span', member.name, 'title'));
+    var state = [];
+    if (member.handup) state.push('hand up');
+    if (member.talking) state.push('talking');
+    if (member.muted === 'true' || member.muted === true) state.push('muted');
+    state.push('device ' + member.device);
+    item.appendChild(element('span', ' (' + state.join(', ') + ') ', 'state'));
+    var muted = member.muted === 'true' || member.muted === true;
+    item.appendChild(button(muted ? 'Unmute' : 'Mute', function () { mute(member.uid, false, !muted); }));
+    item.appendChild(button(member.talking ? 'End co-host' : 'Co-host', function () {
+      call('setAudioAndVideoAuth', JSON.stringify({ uid: member.uid, type: member.talking ? 0 : 3 }));
+    }));
+    return item;
+  }
+  function render() {
+    var list = document.getElementById('members');
+    list.textContent = '';
+    members.forEach(function (member) { list.appendChild(row(member)); });
+    document.getElementById('count').textContent = String(members.length);
+    document.getElementById('talk').textContent = streamTalk ? 'stream talk on' : '';
+  }
+  function member(data) {
+    return { uid: String(data.uid), name: nameOf(data.uname), avatar: data.avatar || '',
+             muted: data.muted, device: data.device, talkNum: data.talkNum,
+             handup: Number(data.handup) === 1 || data.handup === 'true',
+             canTalk: Number(data.canTalk) === 1, talking: Number(data.talking) === 1 };
+  }
+  window.stuList = {
+    setStudentInfoEx: function (text) {
+      members = (parsed(text).data || []).map(member);
+      render();
+    },
+    setStudentStatusEx: function (text) {
+      var change = parsed(text);
+      var data = member(change.data || {});
+      var known = find(data.uid);
+      if (change.type === 'out') {
+        members = members.filter(function (m) { return m.uid !== data.uid; });
+      } else if (known) {
+        data.talking = known.talking;
+        members[members.indexOf(known)] = data;
+      } else {
+        members.push(data);
+      }
+      render();
+    },
+    setMsgAuthResult: function (text) {
+      var result = parsed(text);
+      if (result.error === 'true') { message.textContent = 'The mute did not succeed.'; return; }
+      if (result.toAll === 'true') {
+        allMuted = result.mute === 'true';
+        members.forEach(function (m) { m.muted = result.mute; });
+      } else if (find(String(result.uid))) {
+        find(String(result.uid)).muted = result.mute;
+      }
+      render();
+    },
+    setAudioAndVedioInfo: function (text) {
+      var info = parsed(text);
+      members.forEach(function (m) { if (m.uid === String(info.uid)) m.talking = Number(info.type) !== 0; });
+      render();
+    },
+    setStudentHandupStatus: function (text) {
+      var info = parsed(text);
+      var known = find(String(info.uid));
+      if (known) known.handup = info.handup === 'true';
+      render();
+    },
+    setStudentTalkNum: function (text) {
+      var info = parsed(text);
+      var known = find(String(info.uid));
+      if (known) known.talkNum = info.talkNum;
+    },
+    notifyStreamTalk: function (on) { streamTalk = !!on; render(); },
+    updateClassStatus: function (status) {
+      document.getElementById('status').textContent = String(status);
+    },
+    setIsAllowTalk: function (text) {
+      document.getElementById('limits').textContent = parsed(text).status === 'true' ? '' : 'talking closed';
+    },
+    switchMic: function () {},
+    setIsAllowChat: function (text) {
+      document.getElementById('limits').textContent = parsed(text).status === 'true' ? '' : 'chat closed';
+    },
+    setSearchReslt: function (encoded) {
+      var list = document.getElementById('found');
+      list.textContent = '';
+      var reply = {};
+      try { reply = JSON.parse(decodeURIComponent(encoded)); } catch (e) { return; }
+      (reply.data || []).forEach(function (text) {
+        var found = {};
+        try { found = typeof text === 'string' ? JSON.parse(text) : text; } catch (e) { return; }
+        list.appendChild(element('li', String(found.username || found.uid || '')));
+      });
+    },
+    setWebConfirm: function () {}
+  };
+  document.getElementById('muteAll').addEventListener('click', function () { mute('0', true, true); });
+  document.getElementById('unmuteAll').addEventListener('click', function () { mute('0', true, false); });
+  document.getElementById('streamTalk').addEventListener('click', function () {
+    call('enableStreamTalk', !streamTalk);
+  });
+  document.getElementById('search').addEventListener('submit', function (event) {
+    event.preventDefault();
+    call('searchMembers', encodeURIComponent(document.getElementById('keyword').value));
+  });
+  call('getUserList');
+)JS";
+
 // The invitation to a running class: its title and command, copied for
 // the students through the client.
 const char kShareBody[] = R"HTML(<p>Command <span id="command" class="title"></span></p>
@@ -614,6 +758,7 @@ const InClassPage kInClassPages[] = {
         {"/embedded/group", false, "Group manager", kGroupManagerBody, kGroupManagerScript},
         {"/embedded/handupArea", false, "Hands up", kHandsUpBody, kHandsUpScript},
         {"/group/list", true, "Student groups", kGroupListBody, kGroupListScript},
+        {"/pages/memberlist", false, "Students", kMemberListBody, kMemberListScript},
         {"/speedClass/share", false, "Invite students", kShareBody, kShareScript},
         {"/speedClass/share-web", false, "Invite students", kShareBody, kShareScript},
         {"/cloudbox", false, "Cloud box", kCloudBoxBody, kCloudBoxScript},

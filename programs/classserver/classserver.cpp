@@ -533,7 +533,9 @@ ClassServer::Response ClassServer::largeClassLines(const Request &request)
 {
     if (!isMemberOfNamedClass(request))
         return jsonRefused(QStringLiteral("not a member of this class"));
-    return jsonOk(QJsonObject{{"lines", QJsonArray()}});
+    // The member list of the class's teacher.
+    return jsonOk(QJsonObject{{"lines", QJsonArray()},
+                              {"userListPageUrl", baseUrl() + "/pages/memberlist"}});
 }
 
 ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)

@@ -48,6 +48,8 @@ public:
     bool getStudentInfoById(const QString &id, MemberNode &member) const;
     bool isStudentExist(const QString &id) const { return m_members.contains(id); }
     int getOnlineMemberCount() const;
+    // Every member's uid, in the order they arrived.
+    const QStringList &memberOrder() const { return m_arrivalOrder; }
 
     void setOnlineStudentCount(int count) { m_onlineStudentCount = count; }
     int getOnlineStudentCount() const { return m_onlineStudentCount; }

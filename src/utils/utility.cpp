@@ -655,6 +655,13 @@ bool isExperienceLesson()
            && context->currentClass->getLessonType() == QLatin1String("2");
 }
 
+bool isWebDebugEnabled()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context
+           && context->getParameter(QStringLiteral("enableWebDebug")) == QLatin1String("true");
+}
+
 QString getMyVersion()
 {
     return machelper::GetMyClinetVersin();

@@ -163,6 +163,9 @@ bool isDirectStartFromWeb();
 bool isMeTeacher();
 bool isMeStudent();
 bool isExperienceLesson();
+// The client parameter "enableWebDebug" is exactly "true": pages and their
+// bridges log more.
+bool isWebDebugEnabled();
 
 QString getMyVersion();
 

@@ -381,6 +381,13 @@ bool CefWebAdapter::callerIsServiceHost() const
     return isServiceOrigin(callerOrigin());
 }
 
+bool CefWebAdapter::callerIsFrom(const QString &address) const
+{
+    const QUrl origin(address);
+    return !callerOrigin().isEmpty() && origin.isValid() && !origin.host().isEmpty()
+           && sameOrigin(callerOrigin(), origin);
+}
+
 bool CefWebAdapter::pageIsServiceHost() const
 {
     // Until the browser shows the page, the one it was asked to load.

@@ -126,6 +126,9 @@ protected:
     // Whether the running page call comes from a frame served by one of the
     // configured service hosts (start page, bridge page, business server).
     bool callerIsServiceHost() const;
+    // Whether the running page call comes from a frame of the origin of
+    // address (a page address the configuration names).
+    bool callerIsFrom(const QString &address) const;
     // Whether the page the view shows (or, before it shows one, is loading)
     // is served by one of those hosts.
     bool pageIsServiceHost() const;

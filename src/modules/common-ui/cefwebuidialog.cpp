@@ -537,7 +537,7 @@ bool CefWebUIDialog::getMembers(std::string &answer)
     const QString members
             = UserManager::soleInstance ? UserManager::soleInstance->getMember() : QString();
     if (OnlineListCommunicator *online = MsgChannelManager::instance()->getOnlineListCommunicator())
-        online->sendOnlineMemberListReq(0, 0);
+        online->sendOnlineMemberListReq(0, Constants::memberListReqCount);
     qCInfo(lcWebUiDialog).noquote() << "emMemberList,test=" + members;
     answer = members.toStdString();
     return true;

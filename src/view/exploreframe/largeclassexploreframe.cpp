@@ -1,5 +1,6 @@
 #include "view/exploreframe/largeclassexploreframe.h"
 
+#include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
@@ -22,6 +23,7 @@
 #include "view/mainwindow.h"
 #include "view/memberlist/memberlistwebview.h"
 #include "view/memberlist/onlinelistcommunicator.h"
+#include "view/memberlist/reconnecttipbar.h"
 #include "view/memberlist/tabbtnmemberlistview.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
@@ -60,6 +62,7 @@ constexpr int kClassRunning = 2;
 constexpr int kClassFinished = 3;
 constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
+constexpr int kReconnectBarHeight = 24;
 
 QString uiText(const char *key)
 {
@@ -157,6 +160,8 @@ void LargeClassExploreFrame::setup()
     imArea->setLayout(areaLayout);
     areaLayout->addWidget(titleBar);
     areaLayout->addWidget(line);
+    reconnectBar = createReconnectTipBar();
+    areaLayout->addWidget(reconnectBar);
     areaLayout->addWidget(messageFrame);
 
     if (entry && (entry->status == kClassWaiting || entry->status == kClassRunning)) {
@@ -213,6 +218,18 @@ void LargeClassExploreFrame::setup()
             this,
             &LargeClassExploreFrame::slot_chatBtnClicked);
     m_setupDone = true;
+}
+
+ReconnectTipBar *LargeClassExploreFrame::createReconnectTipBar()
+{
+    auto *bar = new ReconnectTipBar(this);
+    bar->setFixedHeight(kReconnectBarHeight);
+    bar->showBar(false);
+    // Shown from the channel's disconnection until it has logged in again.
+    ChannelSignals *channel = MsgChannelManager::instance()->getSignalNotifier();
+    connect(channel, &ChannelSignals::streamDisconnect, bar, [bar] { bar->showBar(true); });
+    connect(channel, &ChannelSignals::streamLogInSuccess, bar, [bar] { bar->showBar(false); });
+    return bar;
 }
 
 void LargeClassExploreFrame::connectMemberList()
@@ -770,6 +787,8 @@ void LargeClassExploreFrame::reset()
     if (containerFrame)
         containerFrame->setStyleSheet(kDarkContainer);
     memberCount.stop(this);
+    if (reconnectBar)
+        reconnectBar->showBar(false);
     if (memberListView) {
         memberListView->reset();
         showImFrame();

@@ -9,6 +9,7 @@ class MemberListWebView;
 class NoticeBoardFrame;
 class QLabel;
 class QSpacerItem;
+class ReconnectTipBar;
 class UserState;
 
 /*
@@ -36,6 +37,7 @@ public:
     MemberListWebView *memberList() const { return memberListView; }
     NoticeBoardFrame *noticeBoardFrame() const { return noticeBoard; }
     ChatView *chatPopup() const { return chatView; }
+    ReconnectTipBar *reconnectTipBar() const { return reconnectBar; }
 
 public Q_SLOTS:
     void classEnd(const ClassEntry *entry) override;
@@ -62,6 +64,7 @@ protected:
 private:
     NoticeBoardFrame *createNoticeBoardFrame();
     QFrame *createContainerFrame();
+    ReconnectTipBar *createReconnectTipBar();
     void showImFrame();
     void setShowMemberCount(int count);
     void largeClassLoadUserlistPage();
@@ -86,4 +89,5 @@ private:
     MemberCountThrottle memberCount;
     QLabel *unreadLabel = nullptr;
     ChatView *chatView = nullptr;
+    ReconnectTipBar *reconnectBar = nullptr;
 };

@@ -404,6 +404,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("workbench") << "server"
                                << "/pages/workbench"
                                << "Workbench";
+    QTest::newRow("member-list") << "server"
+                                 << "/pages/memberlist?classtype=common&language=en&pcnewarch=1"
+                                 << "Students";
     QTest::newRow("web-view-en") << "server"
                                  << "/pages/webview?lessonId=3001?lang=en&"
                                  << "Class";

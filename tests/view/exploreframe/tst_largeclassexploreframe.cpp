@@ -1,3 +1,4 @@
+#include "adapter/channelmanager/channelsignals.h"
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
@@ -15,6 +16,7 @@
 #include "view/exploreframe/largeclassexploreframe.h"
 #include "view/mainwindow.h"
 #include "view/memberlist/memberlistwebview.h"
+#include "view/memberlist/reconnecttipbar.h"
 #include "view/memberlist/tabbtnmemberlistview.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void tabsAndRedDot();
     void screenShareMovesTheChat();
     void podiumHintAfterTheLastSeat();
+    void reconnectBarFollowsTheChannel();
 
 private:
     void setUser(const QString &type);
@@ -215,7 +218,7 @@ void tst_LargeClassExploreFrame::memberListAddress()
 
     panel->classBoardReady();
 
-    QCOMPARE(panel->memberList()->pageUrl(), "http://127.0.0.1/list" + address);
+    QCOMPARE(panel->memberList()->pageUrl(), "http://127.0.0.1/list" + address + "&pcnewarch=1");
     QCOMPARE(panel->noticeBoardFrame()->canEdit(), true);
 }
 
@@ -390,6 +393,26 @@ void tst_LargeClassExploreFrame::podiumHintAfterTheLastSeat()
     QTRY_COMPARE(container->height(), 225);
     panel->classEnd(m_class);
     QVERIFY(!name->isVisible());
+}
+
+void tst_LargeClassExploreFrame::reconnectBarFollowsTheChannel()
+{
+    LargeClassExploreFrame *panel = makePanel();
+    m_page->show();
+    ReconnectTipBar *bar = panel->reconnectTipBar();
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("Network error, reconnecting..."));
+
+    ChannelSignals *channel = MsgChannelManager::instance()->getSignalNotifier();
+    Q_EMIT channel->streamDisconnect();
+    QVERIFY(bar->isVisible());
+    Q_EMIT channel->streamLogInSuccess();
+    QVERIFY(!bar->isVisible());
+    // Left while down: the next class starts without it.
+    Q_EMIT channel->streamDisconnect();
+    panel->reset();
+    QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(tst_LargeClassExploreFrame)
