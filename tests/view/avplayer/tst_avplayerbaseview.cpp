@@ -229,6 +229,7 @@ private Q_SLOTS:
     void hidePausesAndVolumePopup();
     void frameFeed();
     void controlButtons();
+    void downloadingPlayer();
 
 private:
     QString toneUrl(const QString &host = QStringLiteral("127.0.0.1"),
@@ -259,6 +260,7 @@ void tst_AVPlayerBaseView::initTestCase()
                            return serveWithRanges(bytes, request);
                        });
     }
+    m_server.route("/media/missing.mp3", 404, "no", "text/plain");
     QVERIFY(m_server.listen());
 }
 
@@ -1268,6 +1270,36 @@ void tst_AVPlayerBaseView::controlButtons()
     QVERIFY(button->styleSheet().contains("url(':/icon/lu_images/pause_pressed')"));
     QVERIFY(button->styleSheet().contains("width: 24px; height: 20px;"));
     view.updateControlButton(nullptr, "pause", "pause_hover", "retry");
+}
+
+// A player that downloads first: the view tells of the download, plays when
+// it is done, and a retry after a failed download keeps the player, which
+// fetches again.
+void tst_AVPlayerBaseView::downloadingPlayer()
+{
+    ProbeView view(nullptr, true);
+    view.engine = "QxOverlay";
+    view.setupView();
+
+    QVERIFY(view.open(toneUrl()));
+    QCOMPARE(view.hintKey(), "downloadingMedia");
+    QCOMPARE(view.hintButton()->text(), text("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(view.corePlayer()->isMediaReady(), kLoadTimeoutMs);
+    QCOMPARE(view.hintKey(), QString());
+    QVERIFY(view.hintFrame()->isHidden());
+
+    ProbeView failing(nullptr, true);
+    failing.engine = "QxOverlay";
+    failing.setupView();
+    QVERIFY(failing.open(toneUrl("127.0.0.1", "missing.mp3")));
+    QTRY_COMPARE_WITH_TIMEOUT(failing.hintKey(), "failedToDownloadMedia", kLoadTimeoutMs);
+    QCOMPARE(failing.hintButton()->text(), text("retry"));
+    MediaPlayer *player = failing.corePlayer();
+    QSignalSpy downloading(player, &MediaPlayer::signal_downloadingMedia);
+    failing.hintButton()->click();
+    QCOMPARE(failing.corePlayer(), player);
+    QCOMPARE(downloading.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failing.hintKey(), "failedToDownloadMedia", kLoadTimeoutMs);
 }
 
 QTEST_MAIN(tst_AVPlayerBaseView)
