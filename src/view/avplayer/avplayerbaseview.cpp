@@ -846,7 +846,8 @@ void AVPlayerBaseView::onRetry()
         return;
     if (m_controller)
         reopenFile();
-    else if (m_preloading && getPlayerState() == QMediaPlayer::StoppedState)
+    else if (m_preloading && m_corePlayer
+             && m_corePlayer->playerState() == QMediaPlayer::StoppedState)
         m_corePlayer->play();
     else
         Q_EMIT signal_requestSynch();

@@ -215,6 +215,7 @@ private Q_SLOTS:
     void backupUrlsAfterSwitch();
     void retry_data();
     void retry();
+    void followerRetryRestartsPreload();
     void errorResumed_data();
     void errorResumed();
     void switchReports_data();
@@ -919,6 +920,25 @@ void tst_AVPlayerBaseView::retry()
         QVERIFY(loaded.wait(kLoadTimeoutMs));
         QTRY_VERIFY(!before);
     }
+}
+
+// A follower whose muted preload stopped starts it again rather than ask.
+void tst_AVPlayerBaseView::followerRetryRestartsPreload()
+{
+    ProbeView view(nullptr, false);
+    view.setupView();
+    QVERIFY(view.open(toneUrl()));
+    view.corePlayer()->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::StoppedState, kLoadTimeoutMs);
+    QVERIFY(view.isPreloading());
+    view.showHint("mediaNetworkError", true);
+    QSignalSpy synch(&view, &AVPlayerBaseView::signal_requestSynch);
+
+    view.hintButton()->click();
+
+    // Only a finished load asks later.
+    QCOMPARE(synch.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(view.getPlayerState(), QMediaPlayer::PlayingState, kLoadTimeoutMs);
 }
 
 void tst_AVPlayerBaseView::errorResumed_data()
