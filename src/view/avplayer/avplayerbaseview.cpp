@@ -3,10 +3,14 @@
 #include "adapter/mediaplayer/mediaplayer.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "model/classentry.h"
 #include "model/classtypes.h"
+#include "model/runtimestate.h"
 #include "notificationcenter.h"
+#include "report/modules/reportavkeyevent.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
+#include "view/popup/volumepopupview.h"
 
 #include <QAbstractSlider>
 #include <QEvent>
@@ -17,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <QtMath>
 
 #include <utility>
 
@@ -38,6 +43,12 @@ constexpr int kSeekReportDelayMs = 500;
 constexpr int kSecondsPerHour = 3600;
 
 const QString kUrlSeparator = QStringLiteral(";");
+const QString kRetryKey = QStringLiteral("retry");
+const QString kNetworkErrorKey = QStringLiteral("mediaNetworkError");
+const QString kFileErrorKey = QStringLiteral("mediaFileError");
+const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
+// The class status of a lesson under way.
+constexpr int kClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
 
 QString parameter(const QString &key)
@@ -50,6 +61,28 @@ bool isLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
+}
+
+QString uiText(const QString &key)
+{
+    return UISettings::soleInstance()->getString(key);
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+bool msgChannelConnected()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->runTimeState && context->runTimeState->isMsgChannelConnect();
+}
+
+bool inOngoingClass()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
 }
 
 const char *stateName(QMediaPlayer::State state)
@@ -71,6 +104,8 @@ AVPlayerBaseView::AVPlayerBaseView(QWidget *parent, bool controller)
             &NotificationCenter::signal_networkReconnected,
             this,
             &AVPlayerBaseView::onNetworkReconnected);
+    // The view watches its own activation, moves and resizes.
+    installEventFilter(this);
 }
 
 AVPlayerBaseView::~AVPlayerBaseView()
@@ -155,14 +190,7 @@ void AVPlayerBaseView::createCorePlayer(const QString &name)
 {
     if (m_corePlayer && m_corePlayer->isName(name))
         return;
-    if (m_corePlayer) {
-        // The old player may be the one whose report led here: it goes once
-        // its signal has returned.
-        MediaPlayer *old = std::exchange(m_corePlayer, nullptr);
-        old->disconnect(this);
-        old->stop();
-        old->deleteLater();
-    }
+    releaseCorePlayer();
     m_corePlayer = MediaPlayer::createPlayer(isEnginePlayerMode() ? QStringLiteral("Zego") : name);
 
     MediaPlayer *player = m_corePlayer;
@@ -198,6 +226,18 @@ void AVPlayerBaseView::createCorePlayer(const QString &name)
     if (qAbs(m_playbackRate - 1.0F) > 0.1F)
         player->setPlaybackRate(m_playbackRate);
     player->setVolume(m_volume);
+}
+
+// The old player may be the one whose report led here: it goes once its
+// signal has returned.
+void AVPlayerBaseView::releaseCorePlayer()
+{
+    if (!m_corePlayer)
+        return;
+    MediaPlayer *old = std::exchange(m_corePlayer, nullptr);
+    old->disconnect(this);
+    old->stop();
+    old->deleteLater();
 }
 
 int AVPlayerBaseView::findFirstVodUrlIndex() const
@@ -636,11 +676,6 @@ void AVPlayerBaseView::onMediaDownloadFailed(int error, QString errorString)
     showHint(QStringLiteral("failedToDownloadMedia"), true);
 }
 
-void AVPlayerBaseView::onError(int errorCode, QString errorMessage)
-{
-    qCWarning(lcAVPlayer).noquote() << "AVPlayerBaseView::onError:" << errorCode << errorMessage;
-}
-
 // --- Volume, rate and frames ---------------------------------------------------------
 
 void AVPlayerBaseView::slot_setVolume(int value)
@@ -718,11 +753,7 @@ void AVPlayerBaseView::resizeEvent(QResizeEvent *event)
 void AVPlayerBaseView::changeEvent(QEvent *event)
 {
     FrameBase::changeEvent(event);
-    if (!m_controller)
-        return;
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Q_EMIT signal_activated();
-    else if (event->type() == QEvent::WindowStateChange)
+    if (m_controller && event->type() == QEvent::WindowStateChange)
         announceGeometry();
 }
 
@@ -731,4 +762,420 @@ void AVPlayerBaseView::announceGeometry()
 {
     if (m_controller && isVisible())
         Q_EMIT signal_geometryUpdated(isFullScreen(), geometry());
+}
+
+// --- Status, errors and recovery -----------------------------------------------------
+
+void AVPlayerBaseView::setStatusInfo(const QString &text)
+{
+    qCInfo(lcAVPlayer).noquote() << "player status : " << text;
+    m_statusText = text;
+    if (text == QLatin1String("loading"))
+        showHint(QStringLiteral("loading"), false);
+    else if (text == QLatin1String("loaded"))
+        showHint(QString(), false);
+}
+
+void AVPlayerBaseView::bufferingProgress(int progress)
+{
+    setStatusInfo(tr("Buffering %4%").arg(progress));
+}
+
+void AVPlayerBaseView::onError(int errorCode, QString errorMessage)
+{
+    setStatusInfo(errorMessage);
+    switch (errorCode) {
+    case QMediaPlayer::NoError:
+        return;
+    case QMediaPlayer::ResourceError:
+    case QMediaPlayer::FormatError:
+        autoHandleError(QMediaPlayer::Error(errorCode));
+        break;
+    case QMediaPlayer::NetworkError:
+        showHint(kNetworkErrorKey, true);
+        break;
+    case QMediaPlayer::AccessDeniedError:
+    case QMediaPlayer::ServiceMissingError:
+        showHint(kFileErrorKey, false);
+        break;
+    case -1:
+        // An engine that could not play the downloaded file.
+        if (m_corePlayer && m_corePlayer->needDownload())
+            showHint(kFileErrorKey, false);
+        else
+            autoHandleError(QMediaPlayer::ResourceError);
+        break;
+    default:
+        break;
+    }
+    Q_EMIT signal_status_error(errorCode, errorMessage);
+}
+
+void AVPlayerBaseView::autoHandleError(QMediaPlayer::Error error)
+{
+    static const QMetaEnum errors = QMediaPlayer::staticMetaObject.enumerator(
+            QMediaPlayer::staticMetaObject.indexOfEnumerator("Error"));
+    qCWarning(lcAVPlayer) << "AVPlayerBaseView::autoHandleError:" << errors.valueToKey(error);
+    // After a change of player the media's other hosts get their turn.
+    const bool playerChanged = m_corePlayer && m_corePlayer->playerName() != m_defaultPlayerName;
+    if (error == QMediaPlayer::ResourceError && playerChanged && m_urlList.size() > 1) {
+        tryBackupVodUrl();
+        return;
+    }
+    showHint(kNetworkErrorKey, true);
+}
+
+bool AVPlayerBaseView::tryBackupVodUrl()
+{
+    if (m_urlList.size() <= 1)
+        return false;
+    ++m_urlIndex;
+    if (m_urlIndex < m_urlList.size()) {
+        reopenFile();
+        return true;
+    }
+    m_urlIndex = 0;
+    showHint(kNetworkErrorKey, true);
+    return false;
+}
+
+void AVPlayerBaseView::onRetry()
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onRetry:";
+    if (!m_hintButton || m_hintButton->text() != uiText(kRetryKey))
+        return;
+    if (m_controller)
+        reopenFile();
+    else if (m_preloading && m_corePlayer
+             && m_corePlayer->playerState() == QMediaPlayer::StoppedState)
+        m_corePlayer->play();
+    else
+        Q_EMIT signal_requestSynch();
+}
+
+void AVPlayerBaseView::reopenFile()
+{
+    if (m_urlIndex < 0 || m_urlIndex >= m_urlList.size())
+        return;
+    const QString url = m_urlList.at(m_urlIndex);
+    m_loading = false;
+    qCCritical(lcAVPlayer).noquote() << "AVPlayerBase::reopenFile:" << url;
+    // A failed download is fetched again by the same player.
+    if (m_hintKey != kDownloadFailedKey) {
+        const QString name = m_corePlayer ? m_corePlayer->playerName() : QString();
+        // A Qt player that failed is not trusted to play again.
+        if (name == QLatin1String("Qt"))
+            releaseCorePlayer();
+        if (!m_corePlayer)
+            createCorePlayer(name);
+        attatchVideoCanvas();
+        updatePlayButton();
+    }
+    innerOpen(url);
+}
+
+void AVPlayerBaseView::onErrorResumed(int errorCode)
+{
+    setStatusInfo(QStringLiteral("error %1 resumed").arg(errorCode));
+    if (!m_loaded)
+        return;
+    if (m_controller) {
+        qCInfo(lcAVPlayer) << "-- control updated";
+        // One report waits for the message channel, not a queue of them.
+        if (msgChannelConnected())
+            emitControlState();
+        else
+            m_controlUpdatePending = true;
+    } else {
+        qCInfo(lcAVPlayer) << "-- request synch";
+        Q_EMIT signal_requestSynch();
+    }
+}
+
+void AVPlayerBaseView::onNetworkReconnected()
+{
+    if (!m_corePlayer)
+        return;
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onNetworkReconnected";
+    if (m_controlUpdatePending && m_loaded && m_controller) {
+        m_controlUpdatePending = false;
+        emitControlState();
+    }
+}
+
+void AVPlayerBaseView::emitControlState()
+{
+    Q_EMIT signal_controlUpdated(getPlayerState(),
+                                 m_corePlayer ? int(m_corePlayer->position() / 1000) : 0);
+}
+
+// --- Switching the core player -------------------------------------------------------
+
+void AVPlayerBaseView::onChangeCorePlayer()
+{
+    changeCorePlayerWrapper(true);
+}
+
+void AVPlayerBaseView::onChangeCorePlayerByUser()
+{
+    changeCorePlayerWrapper(false);
+}
+
+void AVPlayerBaseView::changeCorePlayerWrapper(bool autoChange)
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:" << boolText(m_switching);
+    // Signals of the players made and dropped on the way may ask again.
+    if (m_switching)
+        return;
+    m_switching = true;
+    changeCorePlayer(autoChange);
+    m_switching = false;
+}
+
+bool AVPlayerBaseView::changeCorePlayer(bool autoChange)
+{
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::changeCorePlayer";
+    if (m_urlIndex < 0 || m_urlIndex >= m_urlList.size())
+        return false;
+    const QString url = m_urlList.at(m_urlIndex);
+    m_loading = false;
+    QString from;
+    QString to;
+    if (m_corePlayer && m_corePlayer->isName(QStringLiteral("Qt"))) {
+        createCorePlayer(QStringLiteral("VLC"));
+        from = QStringLiteral("QT");
+        to = QStringLiteral("VLC");
+    } else {
+        // "QT" is no player's name: it gives the Qt player and stays the
+        // remembered choice, as stored local data have it.
+        createCorePlayer(QStringLiteral("QT"));
+        from = QStringLiteral("VLC");
+        to = QStringLiteral("QT");
+    }
+    changeCorePlayerNotify(to);
+    reportChangePlayer(autoChange, from, to);
+    attatchVideoCanvas();
+    updatePlayButton();
+    innerOpen(url);
+    return true;
+}
+
+void AVPlayerBaseView::reportChangePlayer(bool autoChange,
+                                          const QString &fromPlayer,
+                                          const QString &toPlayer)
+{
+    const QMap<QString, QString> parameters{
+            {QStringLiteral("from_player"), fromPlayer},
+            {QStringLiteral("to_player"), toPlayer},
+            {QStringLiteral("in_classroom"), QLatin1String(boolText(inOngoingClass()))},
+    };
+    ReportAvEventWithParas(autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
+                           autoChange ? QStringLiteral("auto_change_player")
+                                      : QStringLiteral("manual_change_player"),
+                           parameters,
+                           QString(),
+                           QString());
+}
+
+bool AVPlayerBaseView::doChangeCorePlayerInnerWin(QString &fromPlayer, QString &toPlayer)
+{
+    if (isLargeClass() || !m_corePlayer)
+        return false;
+    const bool onVlc = m_corePlayer->isName(QStringLiteral("VLC"));
+    const bool audio = mediaType() == QLatin1String("mp3");
+    const QString other = audio ? QStringLiteral("Qt") : QStringLiteral("Zego");
+    fromPlayer = onVlc ? QStringLiteral("VLC") : other;
+    toPlayer = onVlc ? other : QStringLiteral("VLC");
+    qCInfo(lcAVPlayer).noquote() << QStringLiteral(
+                                            "AVPlayerBaseView: %1 mode:changeCorePlayer,from:")
+                                            .arg(audio ? "mp3" : "mp4")
+                                 << fromPlayer << " to " << toPlayer;
+    createCorePlayer(toPlayer);
+    return true;
+}
+
+void AVPlayerBaseView::placeChangePlayerBubble(bool restartTimer)
+{
+    if (!m_changePlayerBubble)
+        return;
+    const QWidget *anchor = m_changePlayerButton;
+    if (!QMetaObject::invokeMethod(m_changePlayerBubble,
+                                   "show",
+                                   Q_ARG(const QWidget *, anchor),
+                                   Q_ARG(bool, restartTimer)))
+        qCWarning(lcAVPlayer) << "AVPlayerBaseView: the change-player bubble cannot be placed";
+}
+
+void AVPlayerBaseView::adjustChangeCorePlayerPopupView()
+{
+    placeChangePlayerBubble(false);
+}
+
+// --- Window --------------------------------------------------------------------------
+
+void AVPlayerBaseView::setVisible(bool visible)
+{
+    FrameBase::setVisible(visible);
+    if (m_contentWindow)
+        m_contentWindow->setVisible(visible);
+}
+
+void AVPlayerBaseView::show()
+{
+    setVisible(true);
+}
+
+void AVPlayerBaseView::hide()
+{
+    pauseCorePlayer();
+    setVisible(false);
+    Q_EMIT signal_hidden();
+}
+
+void AVPlayerBaseView::minimize()
+{
+    hide();
+}
+
+void AVPlayerBaseView::slot_closeButtonClicked()
+{
+    hide();
+}
+
+bool AVPlayerBaseView::eventFilter(QObject *object, QEvent *event)
+{
+    if (object != this)
+        return FrameBase::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (m_controller && !isFullScreen()) {
+            qCInfo(lcAVPlayer) << "AVPlayerBase::eventFilter: signal_activated";
+            Q_EMIT signal_activated();
+        }
+        if (!m_bubbleShown) {
+            if (m_changePlayerBubble) {
+                m_changePlayerBubble->setVisible(true);
+                m_changePlayerBubble->raise();
+                placeChangePlayerBubble(true);
+            }
+            m_bubbleShown = true;
+        }
+        if (m_normalGeometry.isNull())
+            m_normalGeometry = geometry();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_changePlayerBubble && m_changePlayerBubble->isVisible())
+            QTimer::singleShot(0, this, &AVPlayerBaseView::adjustChangeCorePlayerPopupView);
+        break;
+    default:
+        break;
+    }
+    return FrameBase::eventFilter(object, event);
+}
+
+void AVPlayerBaseView::adjustNormalSize()
+{
+    if (!m_containerFrame)
+        return;
+    const QRect frame(m_containerFrame->mapToGlobal(QPoint(0, 0)), m_containerFrame->size());
+    const QRect view(mapToGlobal(QPoint(0, 0)), size());
+    if (frame.contains(view))
+        return;
+    setGeometry(m_normalGeometry);
+    Q_EMIT signal_geometryUpdated(false, geometry());
+}
+
+void AVPlayerBaseView::moveTo(const QPoint &point)
+{
+    if (!m_containerFrame) {
+        move(point);
+        return;
+    }
+    const QRect frame(m_containerFrame->mapToGlobal(QPoint(0, 0)), m_containerFrame->size());
+    int x = qMax(point.x(), frame.left());
+    if (frame.left() + frame.width() < x + width())
+        x = frame.left() + frame.width() - width();
+    int y = qMax(point.y(), frame.top());
+    if (frame.top() + frame.height() < y + height())
+        y = frame.top() + frame.height() - height();
+    const QPoint target(x, y);
+    move(isWindow() || !parentWidget() ? target : parentWidget()->mapFromGlobal(target));
+}
+
+QRect AVPlayerBaseView::getContentWindowGlobalGeometry() const
+{
+    if (!m_contentWindow)
+        return QRect();
+    if (m_contentWindow->isWindow())
+        return m_contentWindow->geometry();
+    return QRect(m_contentWindow->mapToGlobal(QPoint(0, 0)), m_contentWindow->size());
+}
+
+void AVPlayerBaseView::slot_volumeButtonClicked()
+{
+    auto *popup = new LuVolumePopupView(this);
+    popup->setup();
+    popup->setInitValue(m_volume);
+    connect(popup, &VolumePopupView::signal_volumeChanged, this, &AVPlayerBaseView::slot_setVolume);
+    if (m_volumeButton) {
+        const QPoint anchor = m_volumeButton->mapToGlobal(QPoint(0, 0));
+        // Centred under the button, an odd pixel to the right.
+        const int half = qFloor((popup->width() - m_volumeButton->width()) / 2.0);
+        popup->move(anchor.x() - half, anchor.y() + m_volumeButton->height());
+    }
+    // Its own show(anchor) places it elsewhere: the place is the one above.
+    static_cast<QWidget *>(popup)->show();
+}
+
+// --- Image buttons -------------------------------------------------------------------
+
+namespace {
+
+QString controlButtonStyle(const QSize &size, const QString &image, const QString &hoverImage)
+{
+    return QStringLiteral(
+                   "QPushButton {border: none; width: %1px; height: %2px;  image: "
+                   "url(':/icon/lu_images/%3');}QPushButton:hover {image: "
+                   "url(':/icon/lu_images/%4')} QPushButton:pressed {image: "
+                   "url(':/icon/lu_images/%5_pressed')}QToolTip{background-color:white;color:"
+                   "black;}")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(image, hoverImage, image);
+}
+
+QString toolTipText(const QString &key)
+{
+    return key.isEmpty() ? QString() : uiText(key);
+}
+
+} // namespace
+
+QPushButton *AVPlayerBaseView::createControlButton(const QString &objectName,
+                                                   const QSize &size,
+                                                   const QString &image,
+                                                   const QString &hoverImage,
+                                                   const QString &toolTipKey)
+{
+    auto *button = new QPushButton;
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setObjectName(objectName);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(size);
+    button->setStyleSheet(controlButtonStyle(size, image, hoverImage));
+    if (!toolTipKey.isEmpty())
+        button->setToolTip(toolTipText(toolTipKey));
+    return button;
+}
+
+void AVPlayerBaseView::updateControlButton(QPushButton *button,
+                                           const QString &image,
+                                           const QString &hoverImage,
+                                           const QString &toolTipKey)
+{
+    if (!button)
+        return;
+    button->setStyleSheet(controlButtonStyle(button->size(), image, hoverImage));
+    button->setToolTip(toolTipText(toolTipKey));
 }

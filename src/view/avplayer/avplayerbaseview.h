@@ -2,6 +2,7 @@
 
 #include "view/common/framebase.h"
 
+#include <QDialog>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QRect>
@@ -56,6 +57,11 @@ public:
     virtual bool open(const QString &urls);
     // Hides the view and forgets the media; the resume position stays.
     virtual void close();
+    // The view and its content window together.
+    void setVisible(bool visible) override;
+    virtual void show();
+    // Pauses the media, hides and announces it (signal_hidden).
+    virtual void hide();
     virtual void setMediaName(const QString &name);
     // Applies a received control state: plays from position (seconds), or
     // pauses.
@@ -69,6 +75,10 @@ public:
     virtual void notifyGeometryChanged() {}
 
     void setContainerFrame(QFrame *frame);
+    // A screen point; the view stays inside the container frame.
+    void moveTo(const QPoint &point);
+    // In screen coordinates; the null rectangle without a content window.
+    QRect getContentWindowGlobalGeometry() const;
     // Seconds; 0 without a core player.
     int getPlayingPosition() const;
     bool isPlaying() const;
@@ -90,6 +100,10 @@ public:
     QString getFormatTimeText(int seconds) const;
     void updatePositionInfo(int seconds);
     void updateSliderValue(int seconds);
+
+    // Window activation, moves and resizes of the view itself; every event
+    // goes on.
+    bool eventFilter(QObject *object, QEvent *event) override;
 
     // Tests only: every delay of the view (the synchronisation requests, the
     // report after a seek) is multiplied by scale.
@@ -127,17 +141,33 @@ protected Q_SLOTS:
     virtual void onMediaDownloaded();
     virtual void onMediaDownloading();
     virtual void onMediaDownloadFailed(int error, QString errorString);
+    void bufferingProgress(int progress);
+    // The empty key hides the panel.
     virtual void showHint(QString hintKey, bool canRetry = false);
-    virtual void onRetry() {}
+    // The hint button: with the Retry caption a controller reopens the
+    // media, a follower restarts its preload or asks for the state again.
+    virtual void onRetry();
     virtual void onError(int errorCode, QString errorMessage);
-    virtual void onErrorResumed(int errorCode) { Q_UNUSED(errorCode) }
+    virtual void onErrorResumed(int errorCode);
+    // Switches to the other core player automatically, or for the user.
+    virtual void onChangeCorePlayer();
+    virtual void onChangeCorePlayerByUser();
     virtual void togglePlay();
     virtual void loaded();
     virtual void play();
     virtual void playFinished();
+    virtual void minimize();
+    virtual void slot_closeButtonClicked();
     virtual void refresh();
-    virtual void onNetworkReconnected() {}
+    // Between the Qt and the VLC player, on the URL in use; false when no
+    // URL is in use.
+    virtual bool changeCorePlayer(bool autoChange);
+    void adjustChangeCorePlayerPopupView();
+    virtual void onNetworkReconnected();
+    // Back to the normal geometry when the view left its container frame.
+    virtual void adjustNormalSize();
     virtual void slot_setVolume(int value);
+    virtual void slot_volumeButtonClicked();
 
 protected:
     virtual void reset();
@@ -155,6 +185,33 @@ protected:
     virtual QWidget *createHintFrame(QWidget *parent);
     // "mp3" or "mp4".
     virtual QString mediaType() const = 0;
+    // Opens the URL in use again; a Qt core player is made afresh.
+    virtual void reopenFile();
+
+    // "loading" and "loaded" drive the hint panel.
+    void setStatusInfo(const QString &text);
+    void autoHandleError(QMediaPlayer::Error error);
+    // The next of the document's URLs; past the last one back to the first,
+    // with the hint and no reopening (false).
+    bool tryBackupVodUrl();
+    // A switch asked for during a switch is ignored.
+    void changeCorePlayerWrapper(bool autoChange);
+    void reportChangePlayer(bool autoChange, const QString &fromPlayer, const QString &toPlayer);
+    // The switch by media type: VLC against Qt for audio, against the
+    // engine's player for video. Needs a core player.
+    bool doChangeCorePlayerInnerWin(QString &fromPlayer, QString &toPlayer);
+
+    // An image button from ":/icon/lu_images/": image, hover image, and
+    // image + "_pressed" while pressed; the tool tip is the key's text.
+    QPushButton *createControlButton(const QString &objectName,
+                                     const QSize &size,
+                                     const QString &image,
+                                     const QString &hoverImage,
+                                     const QString &toolTipKey);
+    void updateControlButton(QPushButton *button,
+                             const QString &image,
+                             const QString &hoverImage,
+                             const QString &toolTipKey);
 
     // Every core player is the stream engine's: the views then offer no
     // change of player and no rate controls. Asked afresh at each use.
@@ -194,7 +251,7 @@ protected:
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressY = 0;
-    QWidget *m_contentWindow = nullptr;
+    QPointer<QWidget> m_contentWindow;
     QPointer<QFrame> m_containerFrame;
     QAbstractSlider *m_slider = nullptr;
     QLabel *m_nameLabel = nullptr;
@@ -206,6 +263,11 @@ protected:
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_changePlayerButton = nullptr;
+    // A ChangeMediaPlayerPopupView made by the subclass: placed through its
+    // slot show(const QWidget *anchor, bool restartTimer). It deletes
+    // itself when closed.
+    QPointer<QDialog> m_changePlayerBubble;
+    bool m_bubbleShown = false;
     bool m_switching = false;
     QPointer<WindowSnapShotProvider> m_screenProvider;
     QLabel *m_hintLabel = nullptr;
@@ -223,6 +285,10 @@ private:
     int scaledMs(int milliseconds) const;
     // A follower's request for the controlling state, a second from now.
     void requestSynchLater();
+    // Disconnected and deleted once its current signal has returned.
+    void releaseCorePlayer();
+    void emitControlState();
+    void placeChangePlayerBubble(bool restartTimer);
 
     double m_timeScale = 1.0;
 };
