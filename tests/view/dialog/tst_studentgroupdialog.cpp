@@ -1,3 +1,4 @@
+#include "classserverrun.h"
 #include "logcapture.h"
 #include "loopbackcontext.h"
 #include "loopbackimsession.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void refusedCalls_data();
     void refusedCalls();
     void refreshClosesAndSilences();
+    void savedGroupingOnTheClassServer();
 
 private:
     StudentGroupDialog *openDialog(const QString &url = QString());
@@ -441,6 +443,77 @@ void tst_StudentGroupDialog::refreshClosesAndSilences()
     QVERIFY(!log.contains(QStringLiteral("students json :")));
     delete m_dialog.data();
     QVERIFY(log.contains(QStringLiteral("life-cycle:StudentGroupDialog::~StudentGroupDialog")));
+}
+
+void tst_StudentGroupDialog::savedGroupingOnTheClassServer()
+{
+    ClassServerRun server;
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    QJsonArray seedUsers = seed.value("users").toArray();
+    seedUsers.append(ClassServerRun::seedUser("2002", "ann", "student"));
+    seed.insert("users", seedUsers);
+    seed.insert(
+            "classes",
+            QJsonArray{QJsonObject{
+                    {"id", "3001"},
+                    {"title", "Groups"},
+                    {"teacher", ClassServerRun::kDemoTeacher},
+                    {"students", QJsonArray{"2001", "2002"}},
+                    {"groups",
+                     QJsonArray{QJsonObject{
+                             {"id", "1"}, {"name", "Reds"}, {"students", QJsonArray{"2001"}}}}}}});
+    QVERIFY(server.start(seed));
+    const QString token = server.logIn("teacher", "pw-t");
+    QVERIFY(!token.isEmpty());
+    ClientContext *context = ClientContext::clientContext;
+    context->setParameter(QStringLiteral("startPageUrl"), server.baseUrl());
+    UserManager::soleInstance->setStudents({{{"id", "2001"}, {"name", "Tom"}, {"order_id", 1}},
+                                            {{"id", "2002"}, {"name", "Ann"}, {"order_id", 2}}},
+                                           UserManager::OrderAsGiven);
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    // The class's groups as the client fetches them.
+    const auto groupList = [&server, &token] {
+        return server.get("/lesson/smallgroup/list/3001", token).body;
+    };
+    groups->parseGroupJsonFromApi(QString::fromUtf8(QJsonDocument(groupList()).toJson()));
+    QCOMPARE(groups->getGroupIds(), QStringList{"1"});
+    const int sentBefore = m_session->groupInfoSent.size();
+
+    // The page asks for the list as it loads; Ann goes into a new group.
+    openDialog(server.baseUrl() + "/group/list?lessonId=3001&token=" + token);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evalInPage(adapter(), "document.querySelectorAll('select').length").toInt(),
+            2,
+            kBrowserWaitMs);
+    evalInPage(adapter(),
+               "var ann = document.querySelector('select[aria-label=\"Group of Ann\"]');"
+               "ann.value = 'new'; ann.dispatchEvent(new Event('change'));"
+               "document.getElementById('save').click(), 1");
+
+    // Kept by the server, taken by the class's group registry and sent to the room.
+    QTRY_COMPARE_WITH_TIMEOUT(groups->getGroupIds(), (QStringList{"1", "2"}), kBrowserWaitMs);
+    QCOMPARE(groups->getGroupByGroupId("2")->memberIds, QStringList{"2002"});
+    QCOMPARE(groups->getGroupByGroupId("2")->groupName, QStringLiteral("Group 2"));
+    QCOMPARE(m_session->groupInfoSent.size(), sentBefore + 1);
+    const QJsonArray kept = groupList().value("data").toArray();
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(1).toObject().value("group_users").toArray(), QJsonArray{"2002"});
+
+    // Only the teacher saves a grouping, and only of the class's students.
+    const QString grouping = QStringLiteral(
+            R"({"groups":[{"group_id":"9","group_name":"X","group_users":[{"user_id":"%1"}]}]})");
+    QCOMPARE(server.post("/page/groups",
+                         {{"lessonId", "3001"}, {"grouping", grouping.arg("2001")}},
+                         server.logIn("student", "pw-s"))
+                     .httpStatus,
+             403);
+    QCOMPARE(server.post("/page/groups",
+                         {{"lessonId", "3001"}, {"grouping", grouping.arg("1001")}},
+                         token)
+                     .httpStatus,
+             400);
+    QCOMPARE(groupList().value("data").toArray(), kept);
+    context->setParameter(QStringLiteral("startPageUrl"), m_loopback.server().url().toString());
 }
 
 QTEST_MAIN(tst_StudentGroupDialog)
