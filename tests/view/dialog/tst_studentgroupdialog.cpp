@@ -102,6 +102,11 @@ private:
     int pushCount() const { return evalInPage(adapter(), "window.pushes.length").toInt(); }
     // The data of the last push of that function.
     QJsonObject lastPush(const QString &function) const;
+    // The objects of the last update of that kind, "students" or "group".
+    QJsonArray lastUpdate(const QString &kind) const
+    {
+        return lastPush(kind).value("data").toObject().value(kind).toArray();
+    }
     QList<HttpServer::Request> awards() { return m_loopback.server().requests(kAward); }
     UserState *state(const char *id) { return UserManager::soleInstance->getUserState(id); }
     DeviceController *devices() const
@@ -265,46 +270,26 @@ void tst_StudentGroupDialog::updatesFollowTheRoom()
     // A state of the teacher names no student: the update is empty.
     Q_EMIT UserManager::soleInstance->signal_userStateUpdated(state("me"));
     QTRY_COMPARE_WITH_TIMEOUT(pushCount(), 1, kBrowserWaitMs);
-    QCOMPARE(lastPush("students").value("data").toObject().value("students").toArray().size(), 0);
+    QCOMPARE(lastUpdate("students").size(), 0);
 
     // A student who left: the student, then the group.
     state("101")->setOnline(false);
     Q_EMIT m_session->signal_userLeft(QStringLiteral(R"({"actorId":"101"})"));
     QTRY_COMPARE_WITH_TIMEOUT(pushCount(), 3, kBrowserWaitMs);
-    const QJsonArray last = pushes();
-    QCOMPARE(last.at(1).toArray().at(0).toString(), QStringLiteral("students"));
-    QCOMPARE(last.at(1)
-                     .toArray()
-                     .at(1)
-                     .toObject()
-                     .value("data")
-                     .toObject()
-                     .value("students")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("online")
-                     .toInt(),
-             0);
-    QCOMPARE(lastPush("group")
-                     .value("data")
-                     .toObject()
-                     .value("group")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("online")
-                     .toInt(),
-             1);
+    // In this order.
+    QCOMPARE(pushes().at(1).toArray().at(0).toString(), QStringLiteral("students"));
+    QCOMPARE(pushes().at(2).toArray().at(0).toString(), QStringLiteral("group"));
+    QCOMPARE(lastUpdate("students").at(0)["online"].toInt(), 0);
+    QCOMPARE(lastUpdate("group").at(0)["online"].toInt(), 1);
 
     // The page's own refreshes; the hub's list of ids.
     callPage("groupWebAdapter.updateGroupInfo(), groupWebAdapter.updateStudentsinfo()");
     QTRY_COMPARE_WITH_TIMEOUT(pushCount(), 5, kBrowserWaitMs);
-    QCOMPARE(lastPush("group").value("data").toObject().value("group").toArray().size(), 2);
-    QCOMPARE(lastPush("students").value("data").toObject().value("students").toArray().size(), 3);
+    QCOMPARE(lastUpdate("group").size(), 2);
+    QCOMPARE(lastUpdate("students").size(), 3);
     Q_EMIT NotificationCenter::instance()->signal_updateStudentsInfo({"102", "nobody"});
     QTRY_COMPARE_WITH_TIMEOUT(pushCount(), 6, kBrowserWaitMs);
-    QCOMPARE(lastPush("students").value("data").toObject().value("students").toArray().size(), 1);
+    QCOMPARE(lastUpdate("students").size(), 1);
 }
 
 void tst_StudentGroupDialog::microphones()
@@ -321,16 +306,7 @@ void tst_StudentGroupDialog::microphones()
 
     QVERIFY(!log.contains(QStringLiteral("from webpage,userId=")));
     QVERIFY(SmallClassGroupManager::instance()->getGroupByGroupId("10")->micMuted);
-    QCOMPARE(lastPush("group")
-                     .value("data")
-                     .toObject()
-                     .value("group")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("mic")
-                     .toInt(),
-             0);
+    QCOMPARE(lastUpdate("group").at(0)["mic"].toInt(), 0);
     QVERIFY(shownToastTexts().contains(QStringLiteral("Foxes group microphone is off")));
 
     // A student whose microphone is on: on changes nothing, off switches it.
