@@ -529,6 +529,28 @@ def tool_bar_glyphs():
                         ('icon_lu_all_audio_muted_new', muted), ('icon_lu_user_mgr', user_management),
                         ('icon_lu_student_group', student_list), ('icon_lu_student_rank', rank)):
         save_glyph('icon/images/%s.png' % name, glyph, 24, light)
+    # The docked tool bar's buttons: the same glyphs, white under the mouse.
+    note_board = Glyph().line((4, 16), (5, 12.5), (13.5, 4), (16, 6.5), (7.5, 15), (4, 16)) \
+        .line((11.5, 6), (14, 8.5))
+    save_glyph('icon/images/icon_lu_noteBoard.png', note_board, 24, light)
+    for name, glyph in (('icon_lu_cloudbox', cloud), ('icon_lu_noteBoard', note_board),
+                        ('share_screen_ico', share), ('save_blackboard', board),
+                        ('icon_lu_student_group', student_list),
+                        ('toolsetsubbtn/toolset_btn', tools)):
+        save_glyph('icon/images/%s_hover.png' % name, glyph, 24, WHITE)
+
+
+def docked_bar_handles():
+    """The docked tool bar's handle, 28 x 138 (shown at 12 x 59): a tab with a
+    chevron pointing where a click slides the bar, left to open and right to
+    close, in its plain, hover and pressed colours."""
+    tab = lambda px, py: sd_box(px, py, 0, 0, 40, 138, 10)
+    for name, tip, back in (('expend', 9, 19), ('collapse', 19, 9)):
+        chevron = strokes([(back, 55, tip, 69), (tip, 69, back, 83)], 4.0)
+        for suffix, face, ink in (('', '#454961', '#DEE4FF'), ('_hover', '#50557A', '#FFFFFF'),
+                                  ('_pressed', '#3B3F52', '#5280FB')):
+            save_png('icon/images/toolbar/%s%s.png' % (name, suffix), 28, 138,
+                     [(tab, hex_colour(face, 0.9)), (chevron, hex_colour(ink))])
 
 
 
@@ -1399,6 +1421,7 @@ def main():
     replayer_pictures()
     snapshot_pictures()
     document_player_pictures()
+    docked_bar_handles()
 
 
 def snapshot_pictures():

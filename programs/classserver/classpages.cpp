@@ -468,11 +468,16 @@ const char kHandsUpScript[] = R"JS(
 )JS";
 
 // The student grouping: the client pushes students and groups in, the page
-// sends the teacher's actions on a student or a group back.
-const char kGroupListBody[] = R"HTML(<div id="groups"></div>)HTML";
+// sends the teacher's actions on a student or a group back. The teacher moves
+// students between groups (or into a new one) and saves the grouping: first
+// with this server, then through the client to the class.
+const char kGroupListBody[] = R"HTML(<div id="groups"></div>
+<button id="save" type="button">Save the grouping</button>)HTML";
 const char kGroupListScript[] = R"JS(
   var students = {};
   var groups = {};
+  // The teacher's moves not saved yet: user id to group id ('0' for none).
+  var moved = {};
   function parsed(value) { return typeof value === 'string' ? JSON.parse(value) : (value || {}); }
   function merge(update) {
     var data = parsed(update).data || {};
@@ -485,11 +490,44 @@ const char kGroupListScript[] = R"JS(
     var args = Array.prototype.slice.call(arguments, 1);
     return function () { if (bridge) bridge[name].apply(bridge, args); };
   }
+  function groupOf(s) {
+    var id = String(s.user_id);
+    return id in moved ? moved[id] : String(s.group_id || 0);
+  }
+  function newGroupId() {
+    var top = 0;
+    Object.keys(groups).forEach(function (id) { top = Math.max(top, Number(id) || 0); });
+    return String(top + 1);
+  }
+  function groupChoice(s) {
+    var choice = element('select');
+    choice.setAttribute('aria-label', 'Group of ' + s.name);
+    [['0', 'No group']].concat(Object.keys(groups).sort().map(function (id) {
+      return [id, groups[id].group_name];
+    })).concat([['new', 'A new group']]).forEach(function (option) {
+      var item = element('option', option[1]);
+      item.value = option[0];
+      choice.appendChild(item);
+    });
+    choice.value = groupOf(s);
+    choice.addEventListener('change', function () {
+      var target = choice.value;
+      if (target === 'new') {
+        target = newGroupId();
+        groups[target] = { group_id: Number(target), group_name: 'Group ' + target, mic: 1,
+                           seat_up: 0, total_num: 0, online: 0 };
+      }
+      moved[String(s.user_id)] = target;
+      render();
+    });
+    return choice;
+  }
   function studentRow(s) {
     var id = String(s.user_id);
     var item = element('li');
     item.appendChild(element('span', s.name, 'title'));
     item.appendChild(element('span', ' ' + s.reward + ' stars' + (s.online ? '' : ' (away)')));
+    item.appendChild(groupChoice(s));
     item.appendChild(button(s.mic ? 'Mute' : 'Unmute', call('changeMic', id, !s.mic)));
     item.appendChild(button(s.camera ? 'Camera off' : 'Camera on', call('changeCamera', id, !s.camera)));
     item.appendChild(button(s.seat_up ? 'Off stage' : 'On stage', call('seatUp', id, !s.seat_up)));
@@ -503,7 +541,7 @@ const char kGroupListScript[] = R"JS(
     ids.concat(['0']).forEach(function (groupId) {
       var group = groups[groupId];
       var members = Object.keys(students).map(function (k) { return students[k]; })
-        .filter(function (s) { return String(s.group_id || 0) === groupId; })
+        .filter(function (s) { return groupOf(s) === groupId; })
         .sort(function (a, b) { return a.order - b.order; });
       if (!group && !members.length) return;
       var section = element('section');
@@ -519,8 +557,36 @@ const char kGroupListScript[] = R"JS(
       box.appendChild(section);
     });
   }
+  // The groups that keep a member, in the form the client's group registry reads.
+  function grouping() {
+    var kept = {};
+    Object.keys(students).forEach(function (k) {
+      var s = students[k];
+      var groupId = groupOf(s);
+      if (groupId === '0' || !groups[groupId]) return;
+      if (!kept[groupId])
+        kept[groupId] = { group_id: groupId, group_name: groups[groupId].group_name,
+                          total_num: String(groups[groupId].total_num || 0), group_users: [] };
+      kept[groupId].group_users.push({ user_id: String(s.user_id) });
+    });
+    return { groups: Object.keys(kept).sort().map(function (id) { return kept[id]; }) };
+  }
+  document.getElementById('save').addEventListener('click', function () {
+    var text = JSON.stringify(grouping());
+    fetch('/page/groups', {
+      method: 'POST',
+      headers: { Authorization: 'Bearer ' + token(),
+                 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ lessonId: query.get('lessonId') || '', grouping: text })
+    }).then(function (reply) { return reply.json(); }).then(function (answer) {
+      if (answer.status !== 'ok') throw new Error(answer.message);
+      moved = {};
+      if (groupAdapter()) { groupAdapter().saveGroup(text); groupAdapter().getStudentList(); }
+      message.textContent = 'The grouping is saved.';
+    }).catch(showError);
+  });
   window.groupList = {
-    setStudentList: function (list) { students = {}; groups = {}; merge(list); },
+    setStudentList: function (list) { students = {}; groups = {}; moved = {}; merge(list); },
     updateStudentInfo: merge,
     updateGroupInfo: merge
   };

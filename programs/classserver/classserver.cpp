@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -34,6 +35,10 @@ const int kIdleTimeoutMs = 60000;
 const int kChatMessageChars = 1000;
 const int kChatMessagesPerAnswer = 200;
 const int kChatMessagesKept = 5000;
+// Bounds of a grouping the teacher saves.
+const int kGroupsPerClass = 100;
+const int kGroupIdChars = 64;
+const int kGroupNameChars = 100;
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
@@ -287,6 +292,7 @@ void ClassServer::routeAll()
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
     on("/page/class", &ClassServer::pageClass);
+    on("/page/groups", &ClassServer::saveGroups);
     on("/chat/messages", &ClassServer::chatMessages);
     on("/chat/send", &ClassServer::sendChatMessage);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
@@ -846,6 +852,79 @@ ClassServer::Response ClassServer::joinGroup(const Request &request, const QStri
     return recordOk(QJsonObject{{"group", group}});
 }
 
+// A small class's groups in the form the client's group registry reads, each
+// group's total the stars of its members.
+ClassServer::Response ClassServer::smallGroupList(const Request &request, const QString &classId)
+{
+    QJsonObject user;
+    Response refusal;
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    const QHash<QString, int> stars = starsOf(classId);
+    QJsonArray groups;
+    for (const ClassStore::Group &group : m_store.groupsOf(classId)) {
+        int total = 0;
+        for (const QString &memberId : group.memberIds)
+            total += stars.value(memberId);
+        groups.append(QJsonObject{{"group_id", group.id},
+                                  {"group_name", group.name},
+                                  {"total_num", QString::number(total)},
+                                  {"group_users", QJsonArray::fromStringList(group.memberIds)}});
+    }
+    return recordOk(groups);
+}
+
+// The teacher's grouping from the grouping page ("lessonId" and "grouping",
+// the page's grouping JSON: "groups" with "group_id", "group_name" and
+// "group_users" of "user_id"), kept in place of the class's groups. Only the
+// class's students can be grouped.
+ClassServer::Response ClassServer::saveGroups(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a grouping is saved with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lessonId");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    ClassStore::ClassRecord record;
+    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+        return refusedWith(
+                403, QStringLiteral("only the class's teacher groups its students"), true);
+    const QJsonDocument grouping = QJsonDocument::fromJson(field(request, "grouping").toUtf8());
+    const QJsonArray entries = grouping.object().value("groups").toArray();
+    if (!grouping.isObject() || entries.size() > kGroupsPerClass)
+        return refusedWith(400, QStringLiteral("the grouping is unreadable or too large"), true);
+    QSet<QString> students;
+    for (const ClassStore::User &student : m_store.studentsOf(classId))
+        students.insert(student.id);
+    // Ids come as texts or numbers.
+    const auto text = [](const QJsonValue &value) {
+        return value.isDouble() ? QString::number(value.toVariant().toLongLong())
+                                : value.toString();
+    };
+    QList<ClassStore::Group> groups;
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject group = entry.toObject();
+        ClassStore::Group kept{
+                text(group.value("group_id")), group.value("group_name").toString(), {}};
+        if (kept.id.isEmpty() || kept.id.size() > kGroupIdChars
+            || kept.name.size() > kGroupNameChars)
+            return refusedWith(400, QStringLiteral("a group has no id, or one too long"), true);
+        for (const QJsonValue &member : group.value("group_users").toArray()) {
+            const QString memberId = text(member.toObject().value("user_id"));
+            if (!students.contains(memberId))
+                return refusedWith(
+                        400, QStringLiteral("only the class's students are grouped"), true);
+            kept.memberIds.append(memberId);
+        }
+        groups.append(kept);
+    }
+    if (!m_store.replaceGroups(classId, groups))
+        return notKept(request, true);
+    return recordOk(QJsonObject{{"groups", groups.size()}});
+}
+
 ClassServer::Response ClassServer::otherPath(const Request &request)
 {
     const QByteArray html = ClassPages::page(request.path);
@@ -858,6 +937,9 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
     if (parts.size() == 4 && parts.at(0) == "lesson" && parts.at(1) == "group"
         && parts.at(2) == "join")
         return joinGroup(request, parts.at(3));
+    if (parts.size() == 4 && parts.at(0) == "lesson" && parts.at(1) == "smallgroup"
+        && parts.at(2) == "list")
+        return smallGroupList(request, parts.at(3));
     if (parts.size() == 4 && parts.at(0) == "lesson")
         return plainRecord(request, parts.at(3), true);
     // The client's report beacons and analytics: taken and dropped.

@@ -119,6 +119,8 @@ private:
     Response chatMessages(const Request &request);
     Response sendChatMessage(const Request &request);
     Response joinGroup(const Request &request, const QString &classId);
+    Response smallGroupList(const Request &request, const QString &classId);
+    Response saveGroups(const Request &request);
     Response page(const QByteArray &html);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);

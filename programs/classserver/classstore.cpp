@@ -650,6 +650,25 @@ QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
     return groups;
 }
 
+bool ClassStore::replaceGroups(const QString &classId, const QList<Group> &groups)
+{
+    return inTransaction([this, &classId, &groups] {
+        bool ok = exec(QStringLiteral("DELETE FROM class_groups WHERE class_id = ?"), {classId})
+                  && exec(QStringLiteral("DELETE FROM group_members WHERE class_id = ?"),
+                          {classId});
+        for (const Group &group : groups) {
+            ok = ok
+                 && exec(QStringLiteral("INSERT INTO class_groups VALUES(?, ?, ?)"),
+                         {classId, group.id, group.name});
+            for (const QString &memberId : group.memberIds)
+                ok = ok
+                     && exec(QStringLiteral("INSERT OR REPLACE INTO group_members VALUES(?, ?, ?)"),
+                             {classId, group.id, memberId});
+        }
+        return ok;
+    });
+}
+
 QList<ClassStore::Document> ClassStore::documentsOf(const QString &classId)
 {
     QSqlQuery query

@@ -112,6 +112,9 @@ public:
         QStringList memberIds;
     };
     QList<Group> groupsOf(const QString &classId);
+    // The class's groups become these, all or nothing. A user is in one
+    // group at most: a later group that lists a user again takes it.
+    bool replaceGroups(const QString &classId, const QList<Group> &groups);
     // The class's documents in the cloud box, in the seed's order.
     struct Document
     {

@@ -133,6 +133,17 @@ bool styledWithPicture(const QAbstractButton *button)
     return qApp->styleSheet().contains(rule);
 }
 
+// Whether a label of the button's own shows a picture (an icon-and-text
+// button draws its icon so).
+bool pictureInLabel(const QAbstractButton *button)
+{
+    for (const QLabel *label : button->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(button) && label->pixmap() && !label->pixmap()->isNull())
+            return true;
+    }
+    return false;
+}
+
 // Buttons shown under the roots that name no picture and no text: they draw
 // nothing a user can tell apart.
 QStringList blankButtons(const QList<QWidget *> &roots)
@@ -142,7 +153,7 @@ QStringList blankButtons(const QList<QWidget *> &roots)
         const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
         for (const QAbstractButton *button : buttons) {
             if (button->isVisible() && button->text().isEmpty() && button->icon().isNull()
-                && !styledWithPicture(button))
+                && !styledWithPicture(button) && !pictureInLabel(button))
                 blank.append(QStringLiteral("a button without picture (%1)").arg(placeOf(button)));
         }
     }

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcWebAdapter, "classdesk.webadapter")
@@ -88,15 +89,10 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 // service hosts (start page, bridge page, business server).
 bool isServiceOrigin(const QUrl &url)
 {
-    if (url.isEmpty() || url.host().isEmpty() || !ClientContext::clientContext)
-        return false;
-    for (const char *key : {"startPageUrl", "bridgePageUrl", "businessServerUrl"}) {
-        for (const QUrl &origin : serviceOrigins(QLatin1String(key))) {
-            if (sameOrigin(url, origin))
-                return true;
-        }
-    }
-    return false;
+    const auto servedBy = [&url](const char *key) {
+        return CefWebAdapter::isOriginOfService(url, QLatin1String(key));
+    };
+    return servedBy("startPageUrl") || servedBy("bridgePageUrl") || servedBy("businessServerUrl");
 }
 
 User *currentUser()
@@ -374,6 +370,16 @@ bool CefWebAdapter::ignoreRedundantClick()
     m_bCanRetry = false;
     QTimer::singleShot(m_retryGateMs, Qt::CoarseTimer, this, [this] { m_bCanRetry = true; });
     return false;
+}
+
+bool CefWebAdapter::isOriginOfService(const QUrl &url, const QString &serviceKey)
+{
+    if (url.isEmpty() || url.host().isEmpty() || !ClientContext::clientContext)
+        return false;
+    const QList<QUrl> origins = serviceOrigins(serviceKey);
+    return std::any_of(origins.cbegin(), origins.cend(), [&url](const QUrl &origin) {
+        return sameOrigin(url, origin);
+    });
 }
 
 bool CefWebAdapter::callerIsServiceHost() const

@@ -36,6 +36,10 @@ public:
 
     CefWebView *view() const { return m_pWebView; }
 
+    // Whether url (a page or a calling frame) has the origin of the main or
+    // backup address of the service serviceKey ("startPageUrl", ...).
+    static bool isOriginOfService(const QUrl &url, const QString &serviceKey);
+
     virtual void load(const QString &url);
     void loadFromQurl(QUrl url);
     void setUrl(const QUrl &url);

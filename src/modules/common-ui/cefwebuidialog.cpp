@@ -430,32 +430,14 @@ void CefWebUIDialog::closeEvent(QCloseEvent *event)
     DialogBase::closeEvent(event);
 }
 
-void CefWebUIDialog::toggleDevice(Device device, const QString &userId, bool open)
-{
-    const StreamDeviceStatus status = deviceStatus(device == Device::Microphone, userId);
-    const bool on = status == StreamDeviceStatus_Normal;
-    if (open == on)
-        return;
-    const bool mic = device == Device::Microphone;
-    qCInfo(lcWebUiDialog).noquote() << QStringLiteral("toggle %1 %2 from webpage,userId=")
-                                                       .arg(QLatin1String(open ? "open" : "close"),
-                                                            QLatin1String(mic ? "mic" : "Camera"))
-                                               + userId;
-    ControlDevice control;
-    if (mic)
-        control.toggleMic(userId);
-    else
-        control.toggleCamera(userId);
-}
-
 void CefWebUIDialog::mic(const QString &userId, bool flag)
 {
-    toggleDevice(Device::Microphone, userId, flag);
+    ControlDevice().setMicOn(userId, flag);
 }
 
 void CefWebUIDialog::camera(const QString &userId, bool flag)
 {
-    toggleDevice(Device::Camera, userId, flag);
+    ControlDevice().setCameraOn(userId, flag);
 }
 
 void CefWebUIDialog::reward(const QString &userId, int point, bool rewardAll)

@@ -109,7 +109,6 @@ private:
     void closeAndDeletethis();
     void addCloseButton();
     void connectAdapter();
-    void toggleDevice(Device device, const QString &userId, bool open);
     // "1" when the current user's device is not on.
     bool deviceMuted(Device device, std::string &answer) const;
     // The class's id, "_" and the group id.

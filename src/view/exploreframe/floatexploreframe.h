@@ -204,7 +204,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+    // A menu button's click hides the pop-ups; false when it only ends the
+    // open menu, otherwise it checks the button.
+    bool menuClickOpens(const QString &buttonName);
+
     CefChatWebView *m_chatWebView = nullptr;
+    QPointer<SaveBlackboradPopView> m_saveBoardPop;
+    QPointer<ToolCasePopUp> m_toolCasePop;
+    // Shared by the tool-case and user-management menus: set while one is
+    // open.
+    bool m_menuOpen = false;
     QFrame *m_container = nullptr;
     QFrame *m_controlBar = nullptr;
     QLabel *m_unreadChatMsgLabel = nullptr;
@@ -247,9 +256,6 @@ private:
     void refuseWhileStreamOpened(const QString &buttonName);
     // The menus and the save board; the reward pop-up stays.
     void hideMenus();
-    // A menu button's click hides the pop-ups; false when it only ends the
-    // open menu, otherwise it checks the button.
-    bool menuClickOpens(const QString &buttonName);
     // Shows the menu left of its button; the menu closes into its own
     // deletion and tells the bar through closed, queued.
     void showMenu(BasePopupView *menu,
@@ -267,11 +273,7 @@ private:
     // A window of the bar's own or a file dialog is about to take the
     // activation: the next deactivation keeps the bar open.
     bool m_keepOpen = false;
-    QPointer<SaveBlackboradPopView> m_saveBoardPop;
-    QPointer<ToolCasePopUp> m_toolCasePop;
     QPointer<UserToolCasePopup> m_userToolCasePop;
-    // Shared by the tool-case and user-management menus.
-    bool m_menuOpen = false;
     QPointer<RewardPopViewRight> m_rewardPop;
     bool m_signInPending = false;
     SmallclassChangeLayoutBtn *m_changeLayoutBtn = nullptr;

@@ -62,6 +62,23 @@ void toggleDevice(SeatControl::Device device, const QString &userId)
     SeatControl::reportDeviceToggle(device, userId, false, !muted);
 }
 
+void setDeviceOn(SeatControl::Device device, const QString &userId, bool on)
+{
+    const bool microphone = device == SeatControl::Device::Microphone;
+    DeviceController *devices = deviceController();
+    const StreamDeviceStatus status = !devices ? StreamDeviceStatus_Normal
+                                               : (microphone ? devices->getMicrophoneStatus(userId)
+                                                             : devices->getCameraStatus(userId));
+    if (on == (status == StreamDeviceStatus_Normal))
+        return;
+    qCInfo(lcControlDevice).noquote()
+            << QStringLiteral("toggle %1 %2 from webpage,userId=")
+                               .arg(QLatin1String(on ? "open" : "close"),
+                                    QLatin1String(microphone ? "mic" : "Camera"))
+                       + userId;
+    toggleDevice(device, userId);
+}
+
 } // namespace
 
 void ControlDevice::toggleMic(const QString &userId)
@@ -72,6 +89,16 @@ void ControlDevice::toggleMic(const QString &userId)
 void ControlDevice::toggleCamera(const QString &userId)
 {
     toggleDevice(SeatControl::Device::Camera, userId);
+}
+
+void ControlDevice::setMicOn(const QString &userId, bool on)
+{
+    setDeviceOn(SeatControl::Device::Microphone, userId, on);
+}
+
+void ControlDevice::setCameraOn(const QString &userId, bool on)
+{
+    setDeviceOn(SeatControl::Device::Camera, userId, on);
 }
 
 void ControlDevice::reward(const QString &userIds, int amount, bool flag)

@@ -21,6 +21,11 @@ public:
     // sound: a page cannot give a participant the word over that sound.
     void toggleMic(const QString &userId);
     void toggleCamera(const QString &userId);
+    // For pages that ask for a state rather than a switch: toggles only when
+    // the device is in the other state now. A user the device controller
+    // does not know counts as switched on.
+    void setMicOn(const QString &userId, bool on);
+    void setCameraOn(const QString &userId, bool on);
     // Empty parts of userIds stay in the list; flag goes to the reward
     // service unchanged. Reported whatever the reward's result.
     void reward(const QString &userIds, int amount, bool flag);

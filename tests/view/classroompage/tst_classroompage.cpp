@@ -323,15 +323,18 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel_data()
 {
     QTest::addColumn<int>("appMode");
     QTest::addColumn<int>("toolBarX");
-    // The tool bar keeps the width of its control column, 54.
-    QTest::newRow("with a side panel") << 7 << 745;
-    QTest::newRow("without a side panel") << 2 << 946;
+    QTest::addColumn<int>("toolBarWidth");
+    // The floating tool bar keeps the width of its control column, 54; the
+    // docked one of a one-to-N class its expanded width, 121.
+    QTest::newRow("with a side panel") << 7 << 745 << Constants::floatExploerFrameCtrlBarWidth;
+    QTest::newRow("without a side panel") << 2 << 879 << 121;
 }
 
 void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
 {
     QFETCH(int, appMode);
     QFETCH(int, toolBarX);
+    QFETCH(int, toolBarWidth);
     setClassType(appMode);
     ClassRoomPage *page = makePage();
     QWidget *content = page->getClassBoard()->getContentFrame();
@@ -345,7 +348,7 @@ void tst_ClassRoomPage::dockPutsTheToolBarLeftOfTheSidePanel()
     page->dockFloatExploreFrame();
 
     QCOMPARE(content->mapFromGlobal(toolBar->geometry().topLeft()), QPoint(toolBarX, 0));
-    QCOMPARE(toolBar->size(), QSize(Constants::floatExploerFrameCtrlBarWidth, 560));
+    QCOMPARE(toolBar->size(), QSize(toolBarWidth, 560));
 
     // The full-screen window's moves dock it again.
     content->resize(1100, 600);
