@@ -772,5 +772,8 @@ LoopMovie::LoopMovie(QWidget *parent)
 
 void LoopMovie::palyend()
 {
-    start();
+    // A movie that cannot be read ends as soon as it starts: restarting it
+    // would recurse until the stack runs out.
+    if (isValid())
+        start();
 }

@@ -218,6 +218,16 @@ void tst_Environment::loopMovieRestarts()
     QCOMPARE(movie->state(), QMovie::Running);
     movie->stop();
     QCOMPARE(movie->state(), QMovie::NotRunning);
+
+    // One that cannot be read ends once and stays ended.
+    QByteArray broken("GIF89a");
+    QBuffer brokenBuffer(&broken);
+    auto *unreadable = new LoopMovie(&owner);
+    unreadable->setDevice(&brokenBuffer);
+    QSignalSpy unreadableFinished(unreadable, &QMovie::finished);
+    unreadable->start();
+    QCOMPARE(unreadable->state(), QMovie::NotRunning);
+    QVERIFY(unreadableFinished.count() <= 1);
 }
 
 QTEST_MAIN(tst_Environment)
