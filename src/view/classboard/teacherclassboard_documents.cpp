@@ -321,13 +321,21 @@ void TeacherClassBoard::closeIsolatedDocs()
     if (!m_DocManager)
         return;
     const QList<DocContainer *> containers = m_DocManager->getDocContainers();
-    for (const DocContainer *container : containers) {
-        DocItem *item = container->doc();
-        if (!item->isIsolatedWindow())
+    QList<QPointer<DocItem>> media;
+    for (const DocContainer *container : containers)
+        if (container->doc() && container->doc()->isIsolatedWindow())
+            media.append(container->doc());
+    for (const QPointer<DocItem> &item : qAsConst(media)) {
+        if (!item)
             continue;
+        const QString docId = item->getDocID();
+        // A media window that hides closes its document, which the manager
+        // announces itself; one still open is announced here.
         item->hide();
+        if (!item)
+            continue;
         if (OnlineDocSession *session = OnlineDocSession::instance())
-            session->removeDoc(item->getDocID(), QString());
+            session->removeDoc(docId, QString());
     }
 }
 

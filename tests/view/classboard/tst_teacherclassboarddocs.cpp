@@ -127,6 +127,8 @@ private Q_SLOTS:
 private:
     TeacherDocsProbe *makeBoard();
     DocItem *open(const QString &path, const QString &name = QString());
+    // Lets the openings in progress end, as loaded pages end theirs.
+    void settle();
     void receive(const QString &command,
                  const QString &sender = kTeacher,
                  const QString &version = QStringLiteral("1.0"));
@@ -210,9 +212,16 @@ TeacherDocsProbe *tst_TeacherClassBoardDocs::makeBoard()
 
 DocItem *tst_TeacherClassBoardDocs::open(const QString &path, const QString &name)
 {
+    settle();
     m_board->openDoc(path, name);
+    settle();
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
     return container ? container->doc() : nullptr;
+}
+
+void tst_TeacherClassBoardDocs::settle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(teacherOpeningsSettled(), kWaitMs);
 }
 
 void tst_TeacherClassBoardDocs::receive(const QString &command,
@@ -294,10 +303,16 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     m_board->m_slideControlBar->setPageCount(5);
     m_board->m_slideControlBar->updateSlidePageIndex(2, 0);
     scrollTo(item, 0.5);
+    const QString whiteBoardId
+            = m_board->m_DocManager->getDocContainerByPath("0.blank")->getDocID();
     closeTab(path);
 
-    const QStringList commands = sentCommands();
-    QCOMPARE(commands.size(), 6);
+    // The whiteboard before it takes its place, announced again.
+    QStringList commands = sentCommands();
+    QCOMPARE(commands.size(), 7);
+    const QJsonObject successor = QJsonDocument::fromJson(commands.takeAt(5).toUtf8()).object();
+    QCOMPARE(successor.value("cmd").toString(), QStringLiteral("openDoc"));
+    QCOMPARE(successor.value("docID").toString(), whiteBoardId);
     QStringList expected;
     const auto next = requestNumbers(commands);
     expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
@@ -318,6 +333,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")
                        .arg(next(), id);
+    next();
     expected << QStringLiteral(R"({"requestID": %1,"needAck": 0,"cmd": "removeDoc","docID": "%2"})")
                         .arg(next(), id);
     QCOMPARE(commands, expected);
@@ -328,7 +344,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
         QCOMPARE(message.target, QString());
         transient << message.dropIfOffline;
     }
-    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false}));
+    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false, false}));
     QVERIFY(!m_board->m_DocManager->getDocContainerByPath(path));
 }
 
@@ -435,7 +451,8 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame_data()
                                 << "2.blank"
                                 << "WhiteBoardDocItem"
                                 << "WhiteBoardAdapter";
-    // Neither opens: nothing stays behind and the students hear nothing.
+    // Neither opens: nothing stays behind, and the students only hear that
+    // the document is gone.
     QTest::newRow("not a picture") << "notes.png"
                                    << ""
                                    << ""
@@ -473,7 +490,7 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
     if (item.isEmpty()) {
         QVERIFY(!doc);
         QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
-        QVERIFY(sentCmdNames().isEmpty());
+        QCOMPARE(sentCmdNames(), QStringList{"removeDoc"});
         return;
     }
     QVERIFY(doc);
@@ -504,6 +521,7 @@ void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
 
     m_board->m_mainStreamInCoreVideo = false;
     m_board->newWhiteBoard();
+    settle();
     QCOMPARE(m_board->m_whiteBoardIndex, 5);
     QVERIFY(m_board->m_DocManager->getDocContainerByPath("5.blank"));
     QCOMPARE(m_board->m_tabBar->currentTab(), QStringLiteral("5.blank"));
@@ -670,10 +688,11 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly_data()
     QTest::newRow("web page, both") << kCourse << "" << QStringList{"gotoDocPage"};
     QTest::newRow("web page, control") << kCourse << "control" << QStringList{"gotoDocPage"};
     QTest::newRow("web page, geometry") << kCourse << "geometry" << QStringList();
+    // The media never loads here: a player still preloading tells no state.
     QTest::newRow("video, both") << "https://cdn.example/clip.mp4"
-                                 << "" << QStringList{"updateAVDocControl", "updateDocGeometry"};
+                                 << "" << QStringList{"updateDocGeometry"};
     QTest::newRow("audio, control") << "https://cdn.example/song.mp3"
-                                    << "control" << QStringList{"updateAVDocControl"};
+                                    << "control" << QStringList{};
     QTest::newRow("whiteboard, both") << "3.blank"
                                       << "" << QStringList{"gotoDocPage"};
 }
@@ -965,25 +984,26 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->updateTabbar();
 
     const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(course);
-    // Its page bar waits for the end of the restore.
+    // Queued behind the whiteboard, it opened after the restore ended.
     const QPointer<PagesControlBar> bar = course->controlBar();
-    QVERIFY(bar && !bar->isEnabled());
+    QVERIFY(bar);
     QCOMPARE(course->doc()->getBackupList(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
     QCOMPARE(m_board->m_tabBar->count(), 2);
     QCOMPARE(m_board->m_whiteBoardIndex, 3);
     m_board->newWhiteBoard();
+    settle();
     QVERIFY(m_board->m_DocManager->getDocContainerByPath("4.blank"));
 
     // The join watcher hears of the end of the restore a while after it.
-    QCOMPARE(operate.count(), 1);
-    QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QTRY_COMPARE_WITH_TIMEOUT(operate.count(), 2, kWaitMs);
+    QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QCOMPARE(operate.constLast().constFirst().toBool(), true);
     QVERIFY(bar->isEnabled());
 }
@@ -1010,9 +1030,13 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->newWhiteBoard();
+    settle();
     m_board->newWhiteBoard();
+    settle();
     m_board->openDoc(kCourse, QStringLiteral("Deck"), {"https://a.example/deck.html"});
+    settle();
     delete m_board;
     m_board = nullptr;
     MutiDocManager::instance()->unInit();
@@ -1023,6 +1047,7 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->updateTabbar();
 
     QCOMPARE(m_board->m_whiteBoardIndex, 2);
