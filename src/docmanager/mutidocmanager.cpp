@@ -374,11 +374,10 @@ void MutiDocManager::replaceActivateIsolatedWindowDocContainer(DocContainer *con
 {
     const int type = container->doc()->getType();
     const bool oneMediaWindow = DocType::isMedia(type) && isLargeClass();
-    for (DocContainer *active : qAsConst(m_isolatedWindows)) {
-        const int shown = active->doc()->getType();
+    for (auto it = m_isolatedWindows.cbegin(); it != m_isolatedWindows.cend(); ++it) {
+        const int shown = it.value()->doc()->getType();
         if (oneMediaWindow ? DocType::isMedia(shown) : replacesIsolated(shown, type)) {
-            // Hiding a media window closes its document.
-            active->doc()->hide();
+            hideIsolatedWindow(it.key());
             break;
         }
     }
@@ -387,12 +386,23 @@ void MutiDocManager::replaceActivateIsolatedWindowDocContainer(DocContainer *con
 
 void MutiDocManager::hideFullScreenIsolatedWindowDoc()
 {
-    for (DocContainer *active : qAsConst(m_isolatedWindows)) {
-        if (active->doc()->isFullScreen()) {
-            active->doc()->hide();
+    for (auto it = m_isolatedWindows.cbegin(); it != m_isolatedWindows.cend(); ++it) {
+        if (it.value()->doc()->isFullScreen()) {
+            hideIsolatedWindow(it.key());
             return;
         }
     }
+}
+
+// Hiding a media window closes its document, which may destroy the
+// container before hide() returns; a window that only hid is no longer
+// active either.
+void MutiDocManager::hideIsolatedWindow(int type)
+{
+    const QPointer<DocContainer> active = m_isolatedWindows.value(type);
+    active->doc()->hide();
+    if (active && m_isolatedWindows.value(type) == active)
+        m_isolatedWindows.remove(type);
 }
 
 // --- Removal ---------------------------------------------------------------------------

@@ -132,6 +132,7 @@ private:
     void removeDocContainer(const QString &path);
     void replaceActivateIsolatedWindowDocContainer(DocContainer *container);
     void hideFullScreenIsolatedWindowDoc();
+    void hideIsolatedWindow(int type);
     void recoverDocList();
     void saveDocList();
     bool documentsOnline() const;
