@@ -78,6 +78,7 @@ private Q_SLOTS:
     void oneMediaWindowPerKind_data();
     void oneMediaWindowPerKind();
     void openingActiveMediaAgainOnlyRaisesIt();
+    void hidingTheMediaWindowRemovesItsDocument_data();
     void hidingTheMediaWindowRemovesItsDocument();
     void videoReopensWhereItWasClosed();
     void audioWindowSitsOverTheMixedPictureOrNot_data();
@@ -475,8 +476,16 @@ void tst_MutiDocManager::openingActiveMediaAgainOnlyRaisesIt()
 
 // The window's close and minimise buttons hide it, and a hidden media
 // window closes its document here and on the students' boards.
+void tst_MutiDocManager::hidingTheMediaWindowRemovesItsDocument_data()
+{
+    QTest::addColumn<bool>("byItem");
+    QTest::newRow("window button") << false;
+    QTest::newRow("item hidden") << true;
+}
+
 void tst_MutiDocManager::hidingTheMediaWindowRemovesItsDocument()
 {
+    QFETCH(bool, byItem);
     makeBoard();
     const DocContainer *video = open(kVideo);
     QVERIFY(video);
@@ -484,7 +493,10 @@ void tst_MutiDocManager::hidingTheMediaWindowRemovesItsDocument()
     auto *player = qobject_cast<AVPlayerBaseView *>(video->doc()->getIsolatedWindow());
     QVERIFY(player);
 
-    Q_EMIT player->signal_hidden();
+    if (byItem)
+        video->doc()->hide();
+    else
+        Q_EMIT player->signal_hidden();
 
     QVERIFY(!m_manager->getDocContainerByPath(kVideo));
     QVERIFY(m_manager->getActivateDocContainers().isEmpty());

@@ -105,10 +105,17 @@ void AVDocItem::setFileName(const QString &name)
         m_view->setMediaName(name);
 }
 
+// The view's hide() announces itself (signal_hidden), which closes the
+// document and destroys this item; a view that hid without a word closes it
+// here, so that hiding always closes the document.
 void AVDocItem::hide()
 {
-    if (m_view)
-        m_view->hide();
+    if (!m_view)
+        return;
+    const QPointer<AVDocItem> self(this);
+    m_view->hide();
+    if (self)
+        onPlayerHidden();
 }
 
 void AVDocItem::close()

@@ -33,6 +33,8 @@ public:
     bool opened() const override { return m_opened; }
     // Stores the name; the player shows it.
     void setFileName(const QString &name) override;
+    // Pauses and hides the window, and the manager removes the document,
+    // which destroys this item before hide() returns.
     void hide() override;
     void close() override;
     bool canSyncControl(const QString &to) const override;

@@ -320,22 +320,21 @@ void TeacherClassBoard::closeIsolatedDocs()
 {
     if (!m_DocManager)
         return;
-    const QList<DocContainer *> containers = m_DocManager->getDocContainers();
-    QList<QPointer<DocItem>> media;
-    for (const DocContainer *container : containers)
+    QList<QPointer<DocContainer>> media;
+    for (DocContainer *container : m_DocManager->getDocContainers())
         if (container->doc() && container->doc()->isIsolatedWindow())
-            media.append(container->doc());
-    for (const QPointer<DocItem> &item : qAsConst(media)) {
-        if (!item)
+            media.append(container);
+    for (const QPointer<DocContainer> &container : qAsConst(media)) {
+        if (!container)
             continue;
-        const QString docId = item->getDocID();
-        // A media window that hides closes its document, which the manager
-        // announces itself; one still open is announced here.
-        item->hide();
-        if (!item)
-            continue;
-        if (OnlineDocSession *session = OnlineDocSession::instance())
-            session->removeDoc(docId, QString());
+        const QString docId = container->getDocID();
+        const bool announcedByManager = container->isOnline();
+        // A hidden media window closes its document; the manager announces
+        // the removals of the documents the students follow.
+        container->doc()->hide();
+        if (container || !announcedByManager)
+            if (OnlineDocSession *session = OnlineDocSession::instance())
+                session->removeDoc(docId, QString());
     }
 }
 

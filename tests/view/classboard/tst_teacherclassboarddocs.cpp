@@ -103,7 +103,7 @@ private Q_SLOTS:
     void documentsOpenInTheSlideFrame();
     void newWhiteBoardWhileTheStreamFillsTheVideo();
     void tabsShowAndCloseDocuments();
-    void closingIsolatedDocumentsKeepsThemOpen();
+    void closingIsolatedDocumentsClosesThem();
     void receivedPageTurnIsNotEchoed();
     void pageTurnsOnlyFromTeacherOrAssistant_data();
     void pageTurnsOnlyFromTeacherOrAssistant();
@@ -551,7 +551,7 @@ void tst_TeacherClassBoardDocs::tabsShowAndCloseDocuments()
     QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "openDoc", "removeDoc"}));
 }
 
-void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
+void tst_TeacherClassBoardDocs::closingIsolatedDocumentsClosesThem()
 {
     makeBoard();
     DocItem *course = open(kCourse);
@@ -559,17 +559,22 @@ void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
     DocItem *audio = open(QStringLiteral("https://cdn.example/song.mp3"));
     QVERIFY(course && video && audio);
     QVERIFY(video->getIsolatedWindow()->isVisible());
+    const QPointer<QWidget> videoWindow = video->getIsolatedWindow();
+    const QPointer<QWidget> audioWindow = audio->getIsolatedWindow();
+    const QStringList ids{video->getDocID(), audio->getDocID()};
     m_room->im.messages.clear();
 
     m_board->closeIsolatedDocs();
 
-    QVERIFY(!video->getIsolatedWindow()->isVisible());
-    QVERIFY(!audio->getIsolatedWindow()->isVisible());
+    // Hidden media windows close their documents, each announced once.
+    QVERIFY(!videoWindow || !videoWindow->isVisible());
+    QVERIFY(!audioWindow || !audioWindow->isVisible());
     QStringList removed;
     for (const QString &command : sentCommands())
         removed << QJsonDocument::fromJson(command.toUtf8()).object().value("docID").toString();
-    QCOMPARE(removed, QStringList({video->getDocID(), audio->getDocID()}));
-    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 3);
+    QCOMPARE(removed, ids);
+    QCOMPARE(m_board->m_DocManager->getDocContainers(),
+             QList<DocContainer *>{m_board->m_DocManager->getDocContainerByPath(kCourse)});
 }
 
 void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
@@ -898,13 +903,16 @@ void tst_TeacherClassBoardDocs::contentFlipsCarryTheDocuments()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(video->getIsolatedWindow()->isVisible());
+    const QPointer<QWidget> videoWindow = video->getIsolatedWindow();
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(container->thumbnail().isNull());
 
     m_board->flipContentToVideo();
 
     QVERIFY(!m_board->m_slideFrame->isVisible());
-    QVERIFY(!video->getIsolatedWindow()->isVisible());
+    // The hidden video window closed its document.
+    QVERIFY(!videoWindow || !videoWindow->isVisible());
+    QVERIFY(!m_board->m_DocManager->getDocContainerByPath("https://cdn.example/clip.mp4"));
     // The document left the content area with its picture taken.
     QCOMPARE(container->thumbnail().size(), QSize(160, 90));
     const QString pointer = QStringLiteral(
