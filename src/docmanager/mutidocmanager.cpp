@@ -291,10 +291,15 @@ bool MutiDocManager::openSequence(const QString &path,
     m_board->onDocOpened(item);
     saveDocList();
 
-    if (container->getType() == DocType::WhiteBoard)
-        QTimer::singleShot(1, this, &MutiDocManager::pendingOpenProcessNext);
-    else if (container->getType() != DocType::WebPPT || wasOpened)
+    if (container->getType() == DocType::WhiteBoard) {
+        const int generation = m_queueGeneration;
+        QTimer::singleShot(1, this, [this, generation] {
+            if (generation == m_queueGeneration)
+                pendingOpenProcessNext();
+        });
+    } else if (container->getType() != DocType::WebPPT || wasOpened) {
         pendingOpenProcessNext();
+    }
     // A web courseware that loads ends its turn through its player.
     return true;
 }
