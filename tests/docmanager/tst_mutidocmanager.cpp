@@ -40,18 +40,7 @@ const QString kAudio = QStringLiteral("https://cdn.example/song.mp3");
 
 } // namespace
 
-class ManagerBoard : public TeacherBoardProbe<>
-{
-public:
-    using TeacherBoardProbe::TeacherBoardProbe;
-
-    // The board as the join sequence hands it to the manager.
-    void enterDocuments()
-    {
-        m_mainContent = 2;
-        m_DocManager = MutiDocManager::instance()->init(this);
-    }
-};
+using ManagerBoard = TeacherDocsBoard;
 
 class tst_MutiDocManager : public QObject
 {

@@ -30,6 +30,20 @@
 
 #include <memory>
 
+// A teacher board whose document manager is handed over as the join
+// sequence does, after the slide showed in the content area.
+class TeacherDocsBoard : public TeacherBoardProbe<>
+{
+public:
+    using TeacherBoardProbe::TeacherBoardProbe;
+
+    void enterDocuments()
+    {
+        m_mainContent = 2;
+        m_DocManager = MutiDocManager::instance()->init(this);
+    }
+};
+
 // The teacher's openings in progress end as loaded pages end theirs: the
 // courseware on show, whose page never loads here, makes its first jump.
 // True once no opening is left.

@@ -64,19 +64,7 @@ QString text(const char *key)
 
 } // namespace
 
-class TeacherDocsProbe : public TeacherBoardProbe<>
-{
-public:
-    using TeacherBoardProbe::TeacherBoardProbe;
-
-    // The document manager as the join sequence hands it to the board,
-    // after it showed the slide in the content area.
-    void enterDocuments()
-    {
-        m_mainContent = 2;
-        m_DocManager = MutiDocManager::instance()->init(this);
-    }
-};
+using TeacherDocsProbe = TeacherDocsBoard;
 
 /*
  * The teacher's documents on the board: what may open, the commands the

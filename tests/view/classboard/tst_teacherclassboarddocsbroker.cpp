@@ -53,19 +53,7 @@ const QString kRoom = QStringLiteral("901");
 
 } // namespace
 
-class BrokerTeacherBoard : public TeacherBoardProbe<>
-{
-public:
-    using TeacherBoardProbe::TeacherBoardProbe;
-
-    // The document manager as the join sequence hands it to the board,
-    // after it showed the slide in the content area.
-    void enterDocuments()
-    {
-        m_mainContent = 2;
-        m_DocManager = MutiDocManager::instance()->init(this);
-    }
-};
+using BrokerTeacherBoard = TeacherDocsBoard;
 
 /*
  * The teacher's documents over the real channel: this process is the
