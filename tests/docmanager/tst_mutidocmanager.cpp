@@ -18,6 +18,7 @@
 #include "model/docrecords.h"
 #include "model/serializationcenter.h"
 #include "model/usermanager.h"
+#include "report/reportmanager/reportmanager.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/transparentlayer.h"
@@ -27,6 +28,7 @@
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void hidingTheMediaWindowRemovesItsDocument_data();
     void hidingTheMediaWindowRemovesItsDocument();
     void videoReopensWhereItWasClosed();
+    void mediaOpeningIsReportedOnce();
     void audioWindowSitsOverTheMixedPictureOrNot_data();
     void audioWindowSitsOverTheMixedPictureOrNot();
     void thumbnailsAreStoredSmall_data();
@@ -521,6 +524,32 @@ void tst_MutiDocManager::videoReopensWhereItWasClosed()
     QVERIFY(second->isVisible());
     QCOMPARE(second->size(), QSize(640, 360));
     QCOMPARE(second->getPlayingPosition(), 42);
+}
+
+// The first load result of an opening is reported; the window shown again
+// is no new opening.
+void tst_MutiDocManager::mediaOpeningIsReportedOnce()
+{
+    QStringList reports;
+    ReportManager::instance()->setBeaconSink([&reports](const QString &url) {
+        const QUrlQuery beacon(QUrl(url).query(QUrl::FullyEncoded));
+        const QString opt = beacon.queryItemValue("opt", QUrl::FullyDecoded);
+        if (opt == QLatin1String("open_doc"))
+            reports << opt;
+        else if (opt == QLatin1String("open_doc_ret"))
+            reports << opt + QLatin1Char(' ') + beacon.queryItemValue("extra", QUrl::FullyDecoded);
+    });
+    const auto noSink = qScopeGuard([] { ReportManager::instance()->setBeaconSink({}); });
+    makeBoard();
+    DocContainer *audio = open(kAudio);
+    QVERIFY(audio);
+    auto *player = qobject_cast<AVPlayerBaseView *>(audio->doc()->getIsolatedWindow());
+
+    Q_EMIT player->signal_status_error(3, QStringLiteral("gone"));
+    Q_EMIT player->signal_loaded();
+    QVERIFY(open(kAudio));
+
+    QCOMPARE(reports, QStringList({"open_doc", "open_doc_ret failed,code:3,msg:gone"}));
 }
 
 void tst_MutiDocManager::audioWindowSitsOverTheMixedPictureOrNot_data()
