@@ -7,20 +7,23 @@
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
 #include "model/classentry.h"
+#include "model/docrecords.h"
 #include "model/serializationcenter.h"
 #include "notificationcenter.h"
+#include "scribble/windows/scribbleroom.h"
 #include "utils/utility.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/framebase.h"
-#include "view/pagecontrol/lupagecontrolbar.h"
+#include "view/pagecontrol/pagescontrolbar.h"
 #include "view/pagecontrol/pagesscrollbar.h"
-#include "view/pagecontrol/scrollbarframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
 
 #include <utility>
 
@@ -28,17 +31,23 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDocManager, "classdesk.docs.manager")
 
-bool isPaged(DocType::Type type)
+// The type pairs of which one active window is kept outside large classes.
+bool replacesIsolated(int shownType, int newType)
 {
-    return type == DocType::PPT || type == DocType::WebPPT;
+    if (shownType == newType)
+        return true;
+    return (newType == DocType::Video && shownType == DocType::NewDoc)
+           || (newType == DocType::NewDoc && shownType == DocType::Video);
 }
 
-// The number of a whiteboard named "N.blank"; -1 for other paths.
+// The number of a whiteboard page "N.blank"; 0 for other paths.
 int whiteBoardNumber(const QString &path)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.blank$"));
-    const QRegularExpressionMatch match = pattern.match(path);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
+    QString number = path;
+    number.remove(QStringLiteral(".blank"));
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    return ok ? value : 0;
 }
 
 } // namespace
@@ -47,26 +56,40 @@ MutiDocManager::MutiDocManager()
     : SafeSingleton(true)
 {}
 
+// Containers go while the lists and the queue still exist: a web player
+// ends its turn in the queue as it goes.
 MutiDocManager::~MutiDocManager()
 {
-    qDeleteAll(std::exchange(m_containers, {}));
+    m_isolatedWindows.clear();
+    m_allContainers.clear();
+    m_boardContainers.clear();
+    const auto containers = std::exchange(m_containers, {});
+    Q_UNUSED(containers)
 }
-
-void MutiDocManager::pendingOpenProcessNext() {}
 
 MutiDocManager *MutiDocManager::init(TeacherClassBoard *board)
 {
     m_board = board;
+    recoverDocList();
     return this;
 }
 
 void MutiDocManager::unInit()
 {
     if (m_current)
-        detachFromClassBoard(m_current);
+        detachToClassBoard(m_current);
     m_current = nullptr;
-    qDeleteAll(std::exchange(m_containers, {}));
+    m_isolatedWindows.clear();
+    m_allContainers.clear();
+    m_boardContainers.clear();
+    std::exchange(m_containers, {}).clear();
+    if (m_board) {
+        m_board->m_slideAdapter = nullptr;
+        m_board->m_slideControlBar = nullptr;
+    }
     m_board = nullptr;
+    m_pendingOpens.clear();
+    ++m_queueGeneration;
 }
 
 QString MutiDocManager::makeDocID(DocType::Type type, const QString &path)
@@ -83,124 +106,247 @@ QString MutiDocManager::makeDocID(DocType::Type type, const QString &path)
             QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-DocType::Type MutiDocManager::docTypeOf(const QString &path)
+QString MutiDocManager::_combineBackupUrl(const QStringList &urls)
 {
-    const DocType::Type kind = getFileType(path);
-    switch (kind) {
-    case DocType::DocQS:
-    case DocType::WebPPTVariant:
-        return DocType::WebPPT;
-    case DocType::WebImage:
-        return DocType::None;
-    default:
-        return kind;
-    }
+    QString combined;
+    for (const QString &url : urls)
+        combined += url + QStringLiteral(";;");
+    return combined;
 }
 
-bool MutiDocManager::openDoc(const QString &url, const QString &name, const QStringList &backups)
+bool MutiDocManager::isLargeClass()
 {
-    Q_EMIT signal_notifyOpenDocType(int(getFileType(url)));
+    const ClientContext *context = ClientContext::clientContext;
+    return context && context->appMode == AppModeLargeClass;
+}
+
+bool MutiDocManager::backupMixStreamOn()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context
+           && context->getParameter(QStringLiteral("backupMixStream")) == QLatin1String("true");
+}
+
+// --- Opening: the queue ----------------------------------------------------------------
+
+bool MutiDocManager::openDoc(const QString &path,
+                             const QString &name,
+                             const QStringList &backupUrls)
+{
+    Q_EMIT signal_notifyOpenDocType(int(getFileType(path)));
     Q_EMIT NotificationCenter::instance()->signal_docManagerOpenNewDoc();
-    return innerOpenDoc(url, name, backups, QString());
+    const bool idle = m_pendingOpens.isEmpty();
+    pendingOpenPush(path, name, backupUrls);
+    return idle ? innerOpenDoc(path, name, backupUrls) : true;
 }
 
-bool MutiDocManager::openDoc(const QString &url, const QString &name)
+bool MutiDocManager::openDoc(const QString &path, const QString &name)
 {
-    return openDoc(url, name, QStringList());
+    return openDoc(path, name, QStringList());
 }
 
-bool MutiDocManager::openDoc(const QString &url)
+bool MutiDocManager::openDoc(const QString &path)
 {
-    return openDoc(url, QString(), QStringList());
+    return openDoc(path, QString(), QStringList());
 }
 
-bool MutiDocManager::openNewDoc(const QString &url, const QString &name, const QString &data)
+bool MutiDocManager::openNewDoc(const QString &path, const QString &name, const QString &extra)
 {
-    Q_EMIT signal_notifyOpenDocType(int(getFileType(url)));
     Q_EMIT NotificationCenter::instance()->signal_docManagerOpenNewDoc();
-    return innerOpenDoc(url, name, QStringList(), data);
+    const bool idle = m_pendingOpens.isEmpty();
+    pendingOpenPush(path, name, QStringList());
+    return idle ? innerOpenNewDoc(path, name, extra) : true;
 }
 
-bool MutiDocManager::innerOpenDoc(const QString &url,
-                                  const QString &name,
-                                  const QStringList &backups,
-                                  const QString &data)
+void MutiDocManager::pendingOpenPush(const QString &path,
+                                     const QString &name,
+                                     const QStringList &backupUrls)
 {
-    if (!m_board || url.isEmpty())
-        return false;
-    DocContainer *container = getDocContainerByPath(url);
-    if (container && container->doc()->isIsolatedWindow()) {
-        container->doc()->open();
-        if (QWidget *window = container->doc()->getIsolatedWindow())
-            window->activateWindow();
-        return true;
-    }
-    // The document left behind keeps its last look.
-    if (m_current && m_current != container)
-        m_current->capture();
-    if (!container)
-        container = createDocContainer(url, name, backups, data);
-    if (!container)
-        return false;
+    qCInfo(lcDocManager).noquote() << "DocPT:MutiDocManager::pendingOpenPush:" << path;
+    m_pendingOpens.append({path, name, backupUrls});
+}
 
-    DocItem *item = container->doc();
-    if (container->isOnline())
-        item->remoteOpen(QString());
-    if (item->isIsolatedWindow()) {
-        container->capture();
-    } else {
-        attachToClassBoard(container);
-    }
-    m_board->onDocOpened(item);
-    saveOpenDocs(item->isIsolatedWindow() ? nullptr : item);
+void MutiDocManager::pendingOpenPop()
+{
+    qCInfo(lcDocManager) << "DocPT:MutiDocManager::pendingOpenPop";
+    if (m_pendingOpens.isEmpty())
+        return;
+    m_pendingOpens.removeFirst();
+    qCInfo(lcDocManager).nospace()
+            << "DocPT:MutiDocManager::pendingOpenPop excute,left:" << m_pendingOpens.size();
+}
+
+bool MutiDocManager::pendingOpenGetter(QString &path, QString &name, QStringList &backupUrls) const
+{
+    if (m_pendingOpens.isEmpty())
+        return false;
+    const PendingOpenEntry &head = m_pendingOpens.constFirst();
+    path = head.path;
+    name = head.name;
+    backupUrls = head.backupUrls;
     return true;
 }
 
-DocContainer *MutiDocManager::createDocContainer(const QString &url,
-                                                 const QString &name,
-                                                 const QStringList &backups,
-                                                 const QString &data)
+void MutiDocManager::pendingOpenProcessNext()
 {
-    const DocType::Type type = docTypeOf(url);
-    if (type == DocType::None) {
-        qCWarning(lcDocManager).noquote() << "no document kind for" << url;
-        return nullptr;
-    }
+    pendingOpenPop();
+    QString path;
+    QString name;
+    QStringList backupUrls;
+    if (!pendingOpenGetter(path, name, backupUrls))
+        return;
+    qCInfo(lcDocManager).noquote() << "DocPT:MutiDocManager::pendingOpenProcessNext:" << path;
+    const int generation = m_queueGeneration;
+    QTimer::singleShot(1, this, [this, generation, path, name, backupUrls] {
+        if (generation == m_queueGeneration)
+            innerOpenDoc(path, name, backupUrls);
+    });
+}
 
-    DocItem *item
-            = DocContainer::createDocItem(type, makeDocID(type, url), m_board->m_slideFrame, url);
+// --- Opening: the sequence -------------------------------------------------------------
+
+bool MutiDocManager::innerOpenDoc(const QString &path,
+                                  const QString &name,
+                                  const QStringList &backupUrls)
+{
+    return openSequence(path, name, backupUrls, DocType::None, QString());
+}
+
+bool MutiDocManager::innerOpenNewDoc(const QString &path, const QString &name, const QString &extra)
+{
+    return openSequence(path, name, QStringList(), DocType::NewDoc, extra);
+}
+
+bool MutiDocManager::openSequence(const QString &path,
+                                  const QString &name,
+                                  const QStringList &backupUrls,
+                                  DocType::Type type,
+                                  const QString &extra)
+{
+    // An opening that cannot start still ends its turn, or every later
+    // opening would wait behind it for good.
+    if (!m_board || path.isEmpty()) {
+        pendingOpenProcessNext();
+        return false;
+    }
+    serializationCenter *store = getSerializationCenter();
+    Q_EMIT NotificationCenter::instance()->signal_saveSerializedScribbleData(
+            store->getDocId(), store->getDocUrl(), store->getDocPageId());
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentClass) {
+        pendingOpenProcessNext();
+        return false;
+    }
+    DocContainer *container = getOrCreateDocContainer(path, type, extra);
+    DocItem *item = container ? container->doc() : nullptr;
     if (!item) {
-        qCWarning(lcDocManager).noquote() << "no document item for" << url;
-        return nullptr;
+        pendingOpenProcessNext();
+        return false;
+    }
+    if (container->getType() == DocType::WhiteBoard || container->getType() == DocType::WebPPT)
+        store->setCurrentDocInfo(path,
+                                 name,
+                                 container->getDocID(),
+                                 type == DocType::NewDoc ? QString()
+                                                         : _combineBackupUrl(backupUrls));
+    if (auto *web = qobject_cast<WebPPTDocItem *>(item))
+        connect(web,
+                &DocItem::signal_openedFinished,
+                this,
+                &MutiDocManager::slot_serializeDocList,
+                Qt::UniqueConnection);
+    if (!backupUrls.isEmpty())
+        item->setBackupList(backupUrls);
+    const bool isolated = item->isIsolatedWindow();
+    if (m_current)
+        m_current->capture();
+    if (isActiveIsolated(container)) {
+        if (QWidget *window = item->getIsolatedWindow())
+            window->activateWindow();
+        pendingOpenProcessNext();
+        return true;
+    }
+    const bool wasOpened = item->opened();
+    if (isolated)
+        replaceActivateIsolatedWindowDocContainer(container);
+    if (!item->open()) {
+        qCWarning(lcDocManager).noquote() << "DocPT:the document could not be opened:" << path;
+        removeDocContainer(path);
+        pendingOpenProcessNext();
+        return false;
     }
     if (!name.isEmpty())
         item->setFileName(name);
-    item->setBackupList(backups);
-    item->setExtraData(data);
-    PagesControlBar *bar = nullptr;
-    if (isPaged(type)) {
-        bar = new LuPageControlBar(item->getDocID(), m_board->m_slideControlBarContainer);
-        bar->hide();
-        bar->setup();
-        bar->setCoursewarePreview(m_board->m_coursewarePreviewFrame);
-        bar->setCoursewareNotes(m_board->m_coursewareNotesFrame);
+    if (isolated)
+        container->capture();
+    if (container->isOnline())
+        item->remoteOpen(QString());
+    if (!isolated) {
+        if (m_current && m_current != container)
+            detachToClassBoard(m_current);
+        attachToClassBoard(container);
+        m_current = container;
+        hideFullScreenIsolatedWindowDoc();
     }
-    auto *container = new DocContainer(item, bar, documentsOnline(), this);
-    if (!item->open()) {
-        qCWarning(lcDocManager).noquote() << "DocPT:the document could not be opened:" << url;
-        delete container;
+    m_board->onDocOpened(item);
+    saveDocList();
+
+    if (container->getType() == DocType::WhiteBoard) {
+        const int generation = m_queueGeneration;
+        QTimer::singleShot(1, this, [this, generation] {
+            if (generation == m_queueGeneration)
+                pendingOpenProcessNext();
+        });
+    } else if (container->getType() != DocType::WebPPT || wasOpened) {
+        pendingOpenProcessNext();
+    }
+    // A web courseware that loads ends its turn through its player.
+    return true;
+}
+
+DocContainer *MutiDocManager::getOrCreateDocContainer(const QString &path,
+                                                      DocType::Type type,
+                                                      const QString &name)
+{
+    if (type == DocType::None)
+        type = getFileType(path);
+    if (type == DocType::None || int(type) >= 16) {
+        qCDebug(lcDocManager).noquote()
+                << "MutiDocManager::getOrCreateDocContainer: docType is none. file_name=" << path;
         return nullptr;
     }
-    if (type == DocType::WebPage && m_board->m_scrollBarFrame) {
-        auto *scroll = new PagesScrollBar(item->getDocID(), m_board->m_scrollBarFrame);
-        scroll->hide();
-        scroll->setup();
-        scroll->setScrollBarFrame(m_board->m_scrollBarFrame);
-        scroll->setSlideAdapter(item->getSlideAdapter());
-        container->setScrollBar(SlideScrollBar::share(scroll));
+    if (const QSharedPointer<DocContainer> existing = m_containers.value(path))
+        return existing.data();
+    TeacherClassBoard *board = m_board;
+    QSharedPointer<DocContainer> container(
+            new DocContainer(makeDocID(type, path),
+                             board ? board->m_slideFrame : nullptr,
+                             board ? board->m_slideControlBarContainer : nullptr,
+                             board ? board->m_scrollBarFrame : nullptr,
+                             path,
+                             type,
+                             name,
+                             board ? board->m_coursewarePreviewFrame : nullptr,
+                             board ? board->m_coursewareNotesFrame : nullptr));
+    if (!container->doc()) {
+        qCWarning(lcDocManager).noquote() << "no document item for" << path;
+        return nullptr;
     }
-    m_containers.append(container);
-    return container;
+    container->setSlideRefreshFrame(board ? board->m_refreshFrame : nullptr);
+    container->setOnline(documentsOnline());
+    m_containers.insert(path, container);
+    m_allContainers.append(container.data());
+    if (!container->doc()->isIsolatedWindow())
+        m_boardContainers.append(container.data());
+
+    // The class's whiteboard numbering continues above every page opened.
+    serializationCenter *store = getSerializationCenter();
+    if (type == DocType::WhiteBoard && store) {
+        const int number = whiteBoardNumber(path);
+        if (number > store->getWhiteBoardStartIndex())
+            store->setWhiteBoardStartIndex(number);
+    }
+    return container.data();
 }
 
 bool MutiDocManager::openCurrentDoc()
@@ -219,35 +365,130 @@ WhiteBoardPanel *MutiDocManager::getWhiteBoardPanel() const
     return m_board ? m_board->m_whiteBoardPanel : nullptr;
 }
 
-void MutiDocManager::removeDoc(const QString &filePath)
+// --- Isolated windows ------------------------------------------------------------------
+
+bool MutiDocManager::isActiveIsolated(const DocContainer *container) const
 {
-    DocContainer *container = getDocContainerByPath(filePath);
-    if (!container)
-        return;
-    if (container->isOnline())
-        if (OnlineDocSession *session = OnlineDocSession::instance())
-            session->removeDoc(container->getDocID(), QString());
-    const bool wasCurrent = container == m_current;
-    if (wasCurrent)
-        detachFromClassBoard(container);
-    m_containers.removeOne(container);
-    delete container;
-    if (wasCurrent) {
-        m_current = nullptr;
-        // The last document that has a place in the slide frame takes over.
-        for (auto it = m_containers.crbegin(); it != m_containers.crend(); ++it) {
-            if (!(*it)->doc()->isIsolatedWindow()) {
-                attachToClassBoard(*it);
-                break;
-            }
-        }
-    }
-    saveOpenDocs(m_current ? m_current->doc() : nullptr);
+    for (const DocContainer *active : m_isolatedWindows)
+        if (active == container)
+            return true;
+    return false;
 }
 
-QList<DocContainer *> MutiDocManager::getDocContainers() const
+void MutiDocManager::replaceActivateIsolatedWindowDocContainer(DocContainer *container)
 {
-    return m_containers;
+    const int type = container->doc()->getType();
+    const bool oneMediaWindow = DocType::isMedia(type) && isLargeClass();
+    for (auto it = m_isolatedWindows.cbegin(); it != m_isolatedWindows.cend(); ++it) {
+        const int shown = it.value()->doc()->getType();
+        if (oneMediaWindow ? DocType::isMedia(shown) : replacesIsolated(shown, type)) {
+            hideIsolatedWindow(it.key());
+            break;
+        }
+    }
+    m_isolatedWindows.insert(type, container);
+}
+
+void MutiDocManager::hideFullScreenIsolatedWindowDoc()
+{
+    for (auto it = m_isolatedWindows.cbegin(); it != m_isolatedWindows.cend(); ++it) {
+        if (it.value()->doc()->isFullScreen()) {
+            hideIsolatedWindow(it.key());
+            return;
+        }
+    }
+}
+
+// Hiding a media window closes its document, which may destroy the
+// container before hide() returns; a window that only hid is no longer
+// active either.
+void MutiDocManager::hideIsolatedWindow(int type)
+{
+    const QPointer<DocContainer> active = m_isolatedWindows.value(type);
+    active->doc()->hide();
+    if (active && m_isolatedWindows.value(type) == active)
+        m_isolatedWindows.remove(type);
+}
+
+// --- Removal ---------------------------------------------------------------------------
+
+void MutiDocManager::removeDoc(const QString &path)
+{
+    if (DocContainer *container = m_containers.value(path).data()) {
+        const DocItem *item = container->doc();
+        const QString name
+                = item->getType() == DocType::WhiteBoard ? QString() : item->getFileName();
+        const QString filePath = item->getFilePath();
+        if (container == m_current) {
+            if (m_board && m_board->m_scribbleRoom)
+                m_board->m_scribbleRoom->closeContextByDocId(container->getDocID());
+            const int index = m_boardContainers.indexOf(container);
+            DocContainer *neighbour = nullptr;
+            if (index < 0)
+                neighbour = m_boardContainers.value(0);
+            else if (index + 1 < m_boardContainers.size())
+                neighbour = m_boardContainers.at(index + 1);
+            else
+                neighbour = m_boardContainers.value(index - 1);
+            if (neighbour && neighbour->getType() == DocType::WebPPT) {
+                openDoc(neighbour->doc()->getFilePath(), neighbour->doc()->getFileName());
+            } else if (neighbour) {
+                openDoc(neighbour->doc()->getFilePath());
+            } else {
+                detachToClassBoard(container);
+                m_current = nullptr;
+            }
+        }
+        removeDocContainer(path);
+        if (serializationCenter *store = getSerializationCenter())
+            store->removeDocRecord(name, filePath, store->getClassId(), store->getInstitutionId());
+    }
+    saveDocList();
+}
+
+void MutiDocManager::removeDocContainer(const QString &path)
+{
+    const auto hasPath = [&path](const DocContainer *container) {
+        return container->doc() && container->doc()->getFilePath() == path;
+    };
+    const auto all = std::find_if(m_allContainers.begin(), m_allContainers.end(), hasPath);
+    if (all != m_allContainers.end()) {
+        DocContainer *container = *all;
+        if (container->isOnline())
+            if (OnlineDocSession *session = OnlineDocSession::instance())
+                session->removeDoc(container->getDocID(), QString());
+        if (WhiteBoardPanel *panel = getWhiteBoardPanel())
+            panel->removeScribbleWithDocId(container->getDocID());
+        m_allContainers.erase(all);
+    }
+    const auto onBoard = std::find_if(m_boardContainers.begin(), m_boardContainers.end(), hasPath);
+    if (onBoard != m_boardContainers.end()) {
+        if (*onBoard == m_current) {
+            detachToClassBoard(m_current);
+            m_current = nullptr;
+        }
+        m_boardContainers.erase(onBoard);
+    }
+    for (auto it = m_isolatedWindows.begin(); it != m_isolatedWindows.end(); ++it) {
+        if (hasPath(it.value())) {
+            m_isolatedWindows.erase(it);
+            break;
+        }
+    }
+    // The container goes last, with its item: nothing refers to it now.
+    const QSharedPointer<DocContainer> removed = m_containers.take(path);
+    Q_UNUSED(removed)
+}
+
+// --- Lookups ---------------------------------------------------------------------------
+
+QList<DocContainer *> MutiDocManager::getActivateDocContainers() const
+{
+    QList<DocContainer *> containers;
+    if (m_current)
+        containers.append(m_current.data());
+    containers.append(m_isolatedWindows.values());
+    return containers;
 }
 
 DocContainer *MutiDocManager::getCurrentDocContainer() const
@@ -257,18 +498,15 @@ DocContainer *MutiDocManager::getCurrentDocContainer() const
 
 DocContainer *MutiDocManager::getDocContainerById(const QString &docId) const
 {
-    for (DocContainer *container : m_containers)
+    for (DocContainer *container : m_allContainers)
         if (container->getDocID() == docId)
             return container;
     return nullptr;
 }
 
-DocContainer *MutiDocManager::getDocContainerByPath(const QString &filePath) const
+DocContainer *MutiDocManager::getDocContainerByPath(const QString &path) const
 {
-    for (DocContainer *container : m_containers)
-        if (container->doc()->getFilePath() == filePath)
-            return container;
-    return nullptr;
+    return m_containers.value(path).data();
 }
 
 bool MutiDocManager::documentsOnline() const
@@ -277,104 +515,130 @@ bool MutiDocManager::documentsOnline() const
     return controller && controller->useOnlineDocument() && !controller->publicDocumentByVideo();
 }
 
+// --- The board -------------------------------------------------------------------------
+
 void MutiDocManager::attachToClassBoard(DocContainer *container)
 {
-    if (!m_board || !container || container->doc()->isIsolatedWindow())
+    if (!container || !container->doc())
         return;
-    if (m_current && m_current != container)
-        detachFromClassBoard(m_current);
-    m_current = container;
-
+    container->attachToContainer();
     TeacherClassBoard *board = m_board;
+    if (!board)
+        return;
     DocItem *item = container->doc();
     SlideAdapter *adapter = item->getSlideAdapter();
+    if (!adapter)
+        return;
     if (board->m_whiteBoardPanel)
-        board->m_whiteBoardPanel->setCurrentDoc(item->getDocID(), item->getCurrentPageId());
-    adapter->show();
-    adapter->resize(nullptr);
+        board->m_whiteBoardPanel->setCurrentDoc(container->getDocID(), item->getCurrentPageId());
     board->m_slideAdapter = adapter;
     board->m_slideControlBar = container->controlBar();
 
-    if (PagesControlBar *bar = container->controlBar()) {
-        bar->attach();
-        QObject::connect(bar,
-                         &PagesControlBar::signal_slidePageFlipped,
-                         board,
-                         &TeacherClassBoard::slidePageFlipped,
-                         Qt::UniqueConnection);
-    }
-    const QSharedPointer<SlideScrollBar> scroll = container->scrollBar();
-    if (ScrollBarFrame *frame = board->m_scrollBarFrame; frame && scroll) {
-        frame->setScrollBar(scroll);
-        scroll->attach();
-        frame->adjustSingleStepLen();
-        if (auto *pages = qobject_cast<PagesScrollBar *>(scroll.data()))
-            QObject::connect(pages,
-                             &PagesScrollBar::signal_slidePageScrolled,
-                             board,
-                             &TeacherClassBoard::slidePageScrolled,
-                             Qt::UniqueConnection);
-    }
+    if (PagesControlBar *bar = container->controlBar())
+        connect(bar,
+                &PagesControlBar::signal_slidePageFlipped,
+                board,
+                &TeacherClassBoard::slidePageFlipped,
+                Qt::UniqueConnection);
+    if (auto *pages = qobject_cast<PagesScrollBar *>(container->scrollBar().data()))
+        connect(pages,
+                &PagesScrollBar::signal_slidePageScrolled,
+                board,
+                &TeacherClassBoard::slidePageScrolled,
+                Qt::UniqueConnection);
     if (container->isOnline()) {
-        QObject::connect(adapter,
-                         &SlideAdapter::signal_mouseClickedEvent,
-                         board,
-                         &TeacherClassBoard::onSlideMouseMove,
-                         Qt::UniqueConnection);
-        QObject::connect(adapter,
-                         &SlideAdapter::signal_jsPenetrateCmd,
-                         board,
-                         &TeacherClassBoard::slot_jspenetratecmd,
-                         Qt::UniqueConnection);
+        connect(adapter,
+                &SlideAdapter::signal_mouseClickedEvent,
+                board,
+                &TeacherClassBoard::onSlideMouseMove,
+                Qt::UniqueConnection);
+        connect(adapter,
+                &SlideAdapter::signal_jsPenetrateCmd,
+                board,
+                &TeacherClassBoard::slot_jspenetratecmd,
+                Qt::UniqueConnection);
     }
 }
 
-void MutiDocManager::detachFromClassBoard(DocContainer *container)
+void MutiDocManager::detachToClassBoard(DocContainer *container)
 {
-    SlideAdapter *adapter = container->doc()->getSlideAdapter();
-    adapter->hide();
-    if (PagesControlBar *bar = container->controlBar())
-        bar->detach();
-    const QSharedPointer<SlideScrollBar> scroll = container->scrollBar();
-    if (scroll)
-        scroll->detach();
-    if (!m_board)
+    if (!container || !container->doc())
         return;
-    adapter->disconnect(m_board);
+    container->detachToContainer();
+    TeacherClassBoard *board = m_board;
+    SlideAdapter *adapter = container->doc()->getSlideAdapter();
+    if (!board || !adapter)
+        return;
+    adapter->disconnect(board);
     if (PagesControlBar *bar = container->controlBar())
-        bar->disconnect(m_board);
-    if (scroll) {
-        scroll->disconnect(m_board);
-        if (m_board->m_scrollBarFrame && m_board->m_scrollBarFrame->scrollBar() == scroll.data())
-            m_board->m_scrollBarFrame->resetScrollBar();
-    }
-    if (m_board->m_slideAdapter == adapter) {
-        m_board->m_slideAdapter = nullptr;
-        m_board->m_slideControlBar = nullptr;
+        bar->disconnect(board);
+    if (const QSharedPointer<SlideScrollBar> scroll = container->scrollBar())
+        scroll->disconnect(board);
+    if (board->m_slideAdapter == adapter) {
+        board->m_slideAdapter = nullptr;
+        board->m_slideControlBar = nullptr;
     }
 }
 
-void MutiDocManager::saveOpenDocs(const DocItem *shown)
+// --- The stored list -------------------------------------------------------------------
+
+void MutiDocManager::getDocList(QVector<DocNodeInfo> &docs) const
+{
+    docs.clear();
+    for (const DocContainer *container : m_allContainers) {
+        const DocItem *item = container->doc();
+        const bool whiteBoard = item->getType() == DocType::WhiteBoard;
+        int type = item->getType();
+        // Web courseware is stored with the kind its page told.
+        if (type == DocType::WebPPT && item->getSlideAdapter())
+            type = item->getSlideAdapter()->getDocType();
+        docs.append(DocNodeInfo(
+                item->getFilePath(), whiteBoard ? QString() : item->getFileName(), type));
+    }
+}
+
+void MutiDocManager::saveDocList()
 {
     serializationCenter *store = getSerializationCenter();
     if (!store)
         return;
-    QVector<DocNodeInfo> nodes;
-    int highestWhiteBoard = -1;
-    for (const DocContainer *container : qAsConst(m_containers)) {
-        const DocItem *item = container->doc();
-        const bool whiteBoard = item->getType() == DocType::WhiteBoard;
-        nodes.append(DocNodeInfo(item->getFilePath(),
-                                 whiteBoard ? QString() : item->getFileName(),
-                                 item->getType()));
-        highestWhiteBoard = qMax(highestWhiteBoard, whiteBoardNumber(item->getFilePath()));
+    QVector<DocNodeInfo> docs;
+    getDocList(docs);
+    store->setDocsList(docs);
+}
+
+void MutiDocManager::slot_serializeDocList(bool opened)
+{
+    Q_UNUSED(opened)
+    saveDocList();
+}
+
+// The stored documents come back closed, with their thumbnails and names;
+// the board decides what to open.
+void MutiDocManager::recoverDocList()
+{
+    serializationCenter *store = getSerializationCenter();
+    if (!store)
+        return;
+    QVector<DocNodeInfo> docs;
+    store->getDocsList(docs);
+    // The backup mixed stream of a large class carries only media the
+    // students can fetch themselves.
+    const bool onlyWebMedia = isLargeClass() && backupMixStreamOn();
+    for (const DocNodeInfo &doc : qAsConst(docs)) {
+        if (onlyWebMedia && DocType::isMedia(doc.docType)
+            && !doc.docUrl.startsWith(QLatin1String("http")))
+            continue;
+        DocContainer *container
+                = getOrCreateDocContainer(doc.docUrl, DocType::Type(doc.docType), QString());
+        const QByteArray bytes = store->getDocSnapShot(
+                doc.docName, doc.docUrl, store->getClassId(), store->getInstitutionId());
+        QPixmap thumbnail;
+        QDataStream stream(bytes);
+        stream >> thumbnail;
+        if (!container)
+            continue;
+        container->setThumbnail(thumbnail);
+        container->doc()->setFileName(doc.docName);
     }
-    store->setDocsList(nodes);
-    if (highestWhiteBoard > store->getWhiteBoardStartIndex())
-        store->setWhiteBoardStartIndex(highestWhiteBoard);
-    if (shown)
-        store->setCurrentDocInfo(shown->getFilePath(),
-                                 shown->getFileName(),
-                                 shown->getDocID(),
-                                 shown->getBackupList().join(QStringLiteral(";;")));
 }

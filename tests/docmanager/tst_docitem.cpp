@@ -114,8 +114,9 @@ void tst_DocItem::itemsByType_data()
     QTest::newRow("whiteboard") << 4 << "WhiteBoardDocItem" << 4 << "WhiteBoardAdapter" << 0;
     QTest::newRow("web courseware") << 5 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 5;
     QTest::newRow("web picture") << 6 << "" << 0 << "" << 0;
-    QTest::newRow("video") << 7 << "VideoDocItem" << 7 << "VideoDocAdapter" << 0;
-    QTest::newRow("audio") << 8 << "AudioDocItem" << 8 << "AudioDocAdapter" << 0;
+    // Audio and video play in a player window of their own, with no adapter.
+    QTest::newRow("video") << 7 << "VideoDocItem" << 7 << "" << 0;
+    QTest::newRow("audio") << 8 << "AudioDocItem" << 8 << "" << 0;
     QTest::newRow("new document") << 9 << "" << 0 << "" << 0;
     QTest::newRow("10") << 10 << "" << 0 << "" << 0;
     QTest::newRow("icourse") << 11 << "WebPPTDocItem" << 5 << "CefWebPPTAdapterAsync" << 11;
@@ -137,12 +138,16 @@ void tst_DocItem::itemsByType()
     if (!doc)
         return;
     QCOMPARE(int(doc->getType()), itemType);
+    QCOMPARE(doc->isIsolatedWindow(), DocType::isMedia(type));
+    if (adapter.isEmpty()) {
+        QVERIFY(!doc->getSlideAdapter());
+        return;
+    }
     QCOMPARE(QString::fromLatin1(doc->getSlideAdapter()->metaObject()->className()), adapter);
     QCOMPARE(doc->getSlideAdapter()->getDocID(), QStringLiteral("doc1"));
     // Web courseware players know the kind of page they show.
     if (itemType == DocType::WebPPT)
         QCOMPARE(doc->getSlideAdapter()->getDocType(), adapterKind);
-    QCOMPARE(doc->isIsolatedWindow(), DocType::isMedia(type));
 }
 
 void tst_DocItem::names()
@@ -275,9 +280,8 @@ void tst_DocItem::aspects_data()
     QTest::newRow("control, whiteboard") << "control" << 4 << QStringList{"gotoDocPage"};
     QTest::newRow("cased") << "Control|Geometry" << 4 << QStringList{};
     QTest::newRow("geometry, video") << "geometry" << 7 << QStringList{"updateDocGeometry"};
-    // Page control does not apply to media, whose player tells its state
-    // only once its media is loading no more.
-    QTest::newRow("control, video") << "control" << 7 << QStringList{};
+    // Page control does not apply to media: its player tells its state.
+    QTest::newRow("control, video") << "control" << 7 << QStringList{"updateAVDocControl"};
 }
 
 void tst_DocItem::aspects()

@@ -320,14 +320,21 @@ void TeacherClassBoard::closeIsolatedDocs()
 {
     if (!m_DocManager)
         return;
-    const QList<DocContainer *> containers = m_DocManager->getDocContainers();
-    for (const DocContainer *container : containers) {
-        DocItem *item = container->doc();
-        if (!item->isIsolatedWindow())
+    QList<QPointer<DocContainer>> media;
+    for (DocContainer *container : m_DocManager->getDocContainers())
+        if (container->doc() && container->doc()->isIsolatedWindow())
+            media.append(container);
+    for (const QPointer<DocContainer> &container : qAsConst(media)) {
+        if (!container)
             continue;
-        item->hide();
-        if (OnlineDocSession *session = OnlineDocSession::instance())
-            session->removeDoc(item->getDocID(), QString());
+        const QString docId = container->getDocID();
+        const bool announcedByManager = container->isOnline();
+        // A hidden media window closes its document; the manager announces
+        // the removals of the documents the students follow.
+        container->doc()->hide();
+        if (container || !announcedByManager)
+            if (OnlineDocSession *session = OnlineDocSession::instance())
+                session->removeDoc(docId, QString());
     }
 }
 

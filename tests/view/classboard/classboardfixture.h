@@ -1,10 +1,14 @@
 #pragma once
 
+#include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "boardprobe.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
+#include "docmanager/mutidocmanager.h"
+#include "docmanager/view/doccontainer.h"
+#include "docmanager/view/docitem.h"
 #include "loopbackcontext.h"
 #include "loopbackimsession.h"
 #include "loopbackstreamroom.h"
@@ -25,6 +29,32 @@
 #include <QWidget>
 
 #include <memory>
+
+// A teacher board whose document manager is handed over as the join
+// sequence does, after the slide showed in the content area.
+class TeacherDocsBoard : public TeacherBoardProbe<>
+{
+public:
+    using TeacherBoardProbe::TeacherBoardProbe;
+
+    void enterDocuments()
+    {
+        m_mainContent = 2;
+        m_DocManager = MutiDocManager::instance()->init(this);
+    }
+};
+
+// The teacher's openings in progress end as loaded pages end theirs: the
+// courseware on show, whose page never loads here, makes its first jump.
+// True once no opening is left.
+inline bool teacherOpeningsSettled()
+{
+    MutiDocManager *manager = MutiDocManager::instance();
+    const DocContainer *current = manager->getCurrentDocContainer();
+    if (manager->isOpening() && current && current->getType() == DocType::WebPPT)
+        QMetaObject::invokeMethod(current->doc()->getSlideAdapter(), "delayJump");
+    return !manager->isOpening();
+}
 
 // A class board whose protected members the tests read, and which records
 // the leave steps the role boards hook into.

@@ -64,19 +64,7 @@ QString text(const char *key)
 
 } // namespace
 
-class TeacherDocsProbe : public TeacherBoardProbe<>
-{
-public:
-    using TeacherBoardProbe::TeacherBoardProbe;
-
-    // The document manager as the join sequence hands it to the board,
-    // after it showed the slide in the content area.
-    void enterDocuments()
-    {
-        m_mainContent = 2;
-        m_DocManager = MutiDocManager::instance()->init(this);
-    }
-};
+using TeacherDocsProbe = TeacherDocsBoard;
 
 /*
  * The teacher's documents on the board: what may open, the commands the
@@ -103,7 +91,7 @@ private Q_SLOTS:
     void documentsOpenInTheSlideFrame();
     void newWhiteBoardWhileTheStreamFillsTheVideo();
     void tabsShowAndCloseDocuments();
-    void closingIsolatedDocumentsKeepsThemOpen();
+    void closingIsolatedDocumentsClosesThem();
     void receivedPageTurnIsNotEchoed();
     void pageTurnsOnlyFromTeacherOrAssistant_data();
     void pageTurnsOnlyFromTeacherOrAssistant();
@@ -127,6 +115,8 @@ private Q_SLOTS:
 private:
     TeacherDocsProbe *makeBoard();
     DocItem *open(const QString &path, const QString &name = QString());
+    // Lets the openings in progress end, as loaded pages end theirs.
+    void settle();
     void receive(const QString &command,
                  const QString &sender = kTeacher,
                  const QString &version = QStringLiteral("1.0"));
@@ -210,9 +200,16 @@ TeacherDocsProbe *tst_TeacherClassBoardDocs::makeBoard()
 
 DocItem *tst_TeacherClassBoardDocs::open(const QString &path, const QString &name)
 {
+    settle();
     m_board->openDoc(path, name);
+    settle();
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
     return container ? container->doc() : nullptr;
+}
+
+void tst_TeacherClassBoardDocs::settle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(teacherOpeningsSettled(), kWaitMs);
 }
 
 void tst_TeacherClassBoardDocs::receive(const QString &command,
@@ -294,10 +291,16 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
     m_board->m_slideControlBar->setPageCount(5);
     m_board->m_slideControlBar->updateSlidePageIndex(2, 0);
     scrollTo(item, 0.5);
+    const QString whiteBoardId
+            = m_board->m_DocManager->getDocContainerByPath("0.blank")->getDocID();
     closeTab(path);
 
-    const QStringList commands = sentCommands();
-    QCOMPARE(commands.size(), 6);
+    // The whiteboard before it takes its place, announced again.
+    QStringList commands = sentCommands();
+    QCOMPARE(commands.size(), 7);
+    const QJsonObject successor = QJsonDocument::fromJson(commands.takeAt(5).toUtf8()).object();
+    QCOMPARE(successor.value("cmd").toString(), QStringLiteral("openDoc"));
+    QCOMPARE(successor.value("docID").toString(), whiteBoardId);
     QStringList expected;
     const auto next = requestNumbers(commands);
     expected << QStringLiteral("{\"requestID\": %1,\"needAck\": 0,\"cmd\": \"openDoc\",\"docID\": "
@@ -318,6 +321,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")
                        .arg(next(), id);
+    next();
     expected << QStringLiteral(R"({"requestID": %1,"needAck": 0,"cmd": "removeDoc","docID": "%2"})")
                         .arg(next(), id);
     QCOMPARE(commands, expected);
@@ -328,7 +332,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
         QCOMPARE(message.target, QString());
         transient << message.dropIfOffline;
     }
-    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false}));
+    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false, false}));
     QVERIFY(!m_board->m_DocManager->getDocContainerByPath(path));
 }
 
@@ -435,7 +439,8 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame_data()
                                 << "2.blank"
                                 << "WhiteBoardDocItem"
                                 << "WhiteBoardAdapter";
-    // Neither opens: nothing stays behind and the students hear nothing.
+    // Neither opens: nothing stays behind, and the students only hear that
+    // the document is gone.
     QTest::newRow("not a picture") << "notes.png"
                                    << ""
                                    << ""
@@ -473,7 +478,7 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
     if (item.isEmpty()) {
         QVERIFY(!doc);
         QVERIFY(m_board->m_DocManager->getDocContainers().isEmpty());
-        QVERIFY(sentCmdNames().isEmpty());
+        QCOMPARE(sentCmdNames(), QStringList{"removeDoc"});
         return;
     }
     QVERIFY(doc);
@@ -504,6 +509,7 @@ void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
 
     m_board->m_mainStreamInCoreVideo = false;
     m_board->newWhiteBoard();
+    settle();
     QCOMPARE(m_board->m_whiteBoardIndex, 5);
     QVERIFY(m_board->m_DocManager->getDocContainerByPath("5.blank"));
     QCOMPARE(m_board->m_tabBar->currentTab(), QStringLiteral("5.blank"));
@@ -533,7 +539,7 @@ void tst_TeacherClassBoardDocs::tabsShowAndCloseDocuments()
     QCOMPARE(sentCmdNames(), QStringList({"openDoc", "openDoc", "openDoc", "removeDoc"}));
 }
 
-void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
+void tst_TeacherClassBoardDocs::closingIsolatedDocumentsClosesThem()
 {
     makeBoard();
     DocItem *course = open(kCourse);
@@ -541,17 +547,22 @@ void tst_TeacherClassBoardDocs::closingIsolatedDocumentsKeepsThemOpen()
     DocItem *audio = open(QStringLiteral("https://cdn.example/song.mp3"));
     QVERIFY(course && video && audio);
     QVERIFY(video->getIsolatedWindow()->isVisible());
+    const QPointer<QWidget> videoWindow = video->getIsolatedWindow();
+    const QPointer<QWidget> audioWindow = audio->getIsolatedWindow();
+    const QStringList ids{video->getDocID(), audio->getDocID()};
     m_room->im.messages.clear();
 
     m_board->closeIsolatedDocs();
 
-    QVERIFY(!video->getIsolatedWindow()->isVisible());
-    QVERIFY(!audio->getIsolatedWindow()->isVisible());
+    // Hidden media windows close their documents, each announced once.
+    QVERIFY(!videoWindow || !videoWindow->isVisible());
+    QVERIFY(!audioWindow || !audioWindow->isVisible());
     QStringList removed;
     for (const QString &command : sentCommands())
         removed << QJsonDocument::fromJson(command.toUtf8()).object().value("docID").toString();
-    QCOMPARE(removed, QStringList({video->getDocID(), audio->getDocID()}));
-    QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 3);
+    QCOMPARE(removed, ids);
+    QCOMPARE(m_board->m_DocManager->getDocContainers(),
+             QList<DocContainer *>{m_board->m_DocManager->getDocContainerByPath(kCourse)});
 }
 
 void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
@@ -670,10 +681,11 @@ void tst_TeacherClassBoardDocs::docSyncGoesToTheAskingStudentOnly_data()
     QTest::newRow("web page, both") << kCourse << "" << QStringList{"gotoDocPage"};
     QTest::newRow("web page, control") << kCourse << "control" << QStringList{"gotoDocPage"};
     QTest::newRow("web page, geometry") << kCourse << "geometry" << QStringList();
+    // The media never loads here: a player still preloading tells no state.
     QTest::newRow("video, both") << "https://cdn.example/clip.mp4"
-                                 << "" << QStringList{"updateAVDocControl", "updateDocGeometry"};
+                                 << "" << QStringList{"updateDocGeometry"};
     QTest::newRow("audio, control") << "https://cdn.example/song.mp3"
-                                    << "control" << QStringList{"updateAVDocControl"};
+                                    << "control" << QStringList{};
     QTest::newRow("whiteboard, both") << "3.blank"
                                       << "" << QStringList{"gotoDocPage"};
 }
@@ -879,13 +891,16 @@ void tst_TeacherClassBoardDocs::contentFlipsCarryTheDocuments()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(video->getIsolatedWindow()->isVisible());
+    const QPointer<QWidget> videoWindow = video->getIsolatedWindow();
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(container->thumbnail().isNull());
 
     m_board->flipContentToVideo();
 
     QVERIFY(!m_board->m_slideFrame->isVisible());
-    QVERIFY(!video->getIsolatedWindow()->isVisible());
+    // The hidden video window closed its document.
+    QVERIFY(!videoWindow || !videoWindow->isVisible());
+    QVERIFY(!m_board->m_DocManager->getDocContainerByPath("https://cdn.example/clip.mp4"));
     // The document left the content area with its picture taken.
     QCOMPARE(container->thumbnail().size(), QSize(160, 90));
     const QString pointer = QStringLiteral(
@@ -965,25 +980,26 @@ void tst_TeacherClassBoardDocs::restoreReopensTheLastDocument()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->updateTabbar();
 
     const DocContainer *course = m_board->m_DocManager->getDocContainerByPath(kCourse);
     QVERIFY(course);
-    // Its page bar waits for the end of the restore.
+    // Queued behind the whiteboard, it opened after the restore ended.
     const QPointer<PagesControlBar> bar = course->controlBar();
-    QVERIFY(bar && !bar->isEnabled());
+    QVERIFY(bar);
     QCOMPARE(course->doc()->getBackupList(),
              QStringList({"https://a.example/deck.html", "https://b.example/deck.html"}));
     QCOMPARE(m_board->m_DocManager->getCurrentDocContainer(), course);
     QCOMPARE(m_board->m_tabBar->count(), 2);
     QCOMPARE(m_board->m_whiteBoardIndex, 3);
     m_board->newWhiteBoard();
+    settle();
     QVERIFY(m_board->m_DocManager->getDocContainerByPath("4.blank"));
 
     // The join watcher hears of the end of the restore a while after it.
-    QCOMPARE(operate.count(), 1);
-    QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QTRY_COMPARE_WITH_TIMEOUT(operate.count(), 2, kWaitMs);
+    QCOMPARE(operate.constFirst().constFirst().toBool(), false);
     QCOMPARE(operate.constLast().constFirst().toBool(), true);
     QVERIFY(bar->isEnabled());
 }
@@ -1010,9 +1026,13 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->newWhiteBoard();
+    settle();
     m_board->newWhiteBoard();
+    settle();
     m_board->openDoc(kCourse, QStringLiteral("Deck"), {"https://a.example/deck.html"});
+    settle();
     delete m_board;
     m_board = nullptr;
     MutiDocManager::instance()->unInit();
@@ -1023,6 +1043,7 @@ void tst_TeacherClassBoardDocs::reenteringContinuesWhereTheClassWas()
     m_board->initRecoverDoc();
     m_board->newDefaultWhiteBoard();
     m_board->recoverOpenDefaultDoc();
+    settle();
     m_board->updateTabbar();
 
     QCOMPARE(m_board->m_whiteBoardIndex, 2);

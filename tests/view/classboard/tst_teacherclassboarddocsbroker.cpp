@@ -53,19 +53,7 @@ const QString kRoom = QStringLiteral("901");
 
 } // namespace
 
-class BrokerTeacherBoard : public TeacherBoardProbe<>
-{
-public:
-    using TeacherBoardProbe::TeacherBoardProbe;
-
-    // The document manager as the join sequence hands it to the board,
-    // after it showed the slide in the content area.
-    void enterDocuments()
-    {
-        m_mainContent = 2;
-        m_DocManager = MutiDocManager::instance()->init(this);
-    }
-};
+using BrokerTeacherBoard = TeacherDocsBoard;
 
 /*
  * The teacher's documents over the real channel: this process is the
@@ -277,10 +265,12 @@ void tst_TeacherClassBoardDocsBroker::coursewareScriptsCrossTheRelay()
 }
 
 // The teacher's video player leads the student's copy: its pause reaches
-// the room, and the student's sync request brings the state to it.
+// the room, and the student's sync request is answered once it can be.
 void tst_TeacherClassBoardDocsBroker::studentFollowsThePlayer()
 {
     const QString path = QStringLiteral("https://cdn.example/clip.mp4");
+    // The courseware before never loads: its turn ends as a page's does.
+    QTRY_VERIFY_WITH_TIMEOUT(teacherOpeningsSettled(), kWaitMs);
     m_board->openDoc(path);
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
     QVERIFY(container);
@@ -304,13 +294,17 @@ void tst_TeacherClassBoardDocsBroker::studentFollowsThePlayer()
     QCOMPARE(controls().constFirst().value("position").toInt(), 30);
     QCOMPARE(controls().constFirst().value("playbackRate").toDouble(), 1.0);
 
-    sendFromStudent(
-            QStringLiteral(
-                    R"({"requestID": 3,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "control","from": "S1"})")
-                    .arg(id),
-            kTeacher);
-    QTRY_COMPARE_WITH_TIMEOUT(controls().size(), 2, kWaitMs);
-    QCOMPARE(controls().constLast().value("playState").toInt(), player->getPlayerState());
+    // The media never loads here: a player still preloading tells no state
+    // to the asking student; its window's place it does.
+    QVERIFY(player->isPreloading());
+    for (const char *aspects : {"control", "geometry"})
+        sendFromStudent(
+                QStringLiteral(
+                        R"({"requestID": 3,"needAck": 0,"cmd": "requestDocSync","docID": "%1","aspects": "%2","from": "S1"})")
+                        .arg(id, QLatin1String(aspects)),
+                kTeacher);
+    QTRY_VERIFY_WITH_TIMEOUT(heardCommands().constLast().contains("updateDocGeometry"), kWaitMs);
+    QCOMPARE(controls().size(), 1);
 }
 
 // The teacher's courseware page, in the real browser, sends its messages and
@@ -321,6 +315,8 @@ void tst_TeacherClassBoardDocsBroker::coursewarePageTalksWithTheStudents()
     QVERIFY(pages.listen());
     serveCoursewarePage(pages, QStringLiteral("/course"));
     const QString path = pages.url(QStringLiteral("/course")).toString();
+    // The courseware before never loads: its turn ends as a page's does.
+    QTRY_VERIFY_WITH_TIMEOUT(teacherOpeningsSettled(), kWaitMs);
     m_board->openDoc(path, QStringLiteral("Course"));
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(path);
     QVERIFY(container);
