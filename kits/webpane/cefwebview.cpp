@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -13,6 +15,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcWebView, "classdesk.webpane.view")
 
@@ -143,7 +147,7 @@ void CefWebView::createBrowser()
     connect(m_page, &QWebEnginePage::loadFinished, this, &CefWebView::loadFinished);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &CefWebView::close);
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, &CefWebView::applyAutoResize);
-    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this, &CefWebView::pdfPrinted);
+    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this, &CefWebView::onPdfPrinted);
     connect(m_page,
             &QWebEnginePage::renderProcessTerminated,
             this,
@@ -257,10 +261,55 @@ void CefWebView::printToPDF(const QString &filePath)
 {
     if (!m_page) {
         qCWarning(lcWebView) << "CefWebView::printToPDF: no page to print";
-        QTimer::singleShot(0, this, [this, filePath] { emit pdfPrinted(filePath, false); });
+        QTimer::singleShot(0, this, [this, filePath] { onPdfPrinted(filePath, false); });
         return;
     }
     m_page->printToPdf(filePath);
+}
+
+void CefWebView::printToPDF(const QString &filePath,
+                            int width,
+                            int height,
+                            PdfPrintCallback callback,
+                            QPointer<QObject> receiver)
+{
+    if (!m_page) {
+        m_pdfPrintJobs.append({filePath, QImage(), std::move(callback), receiver});
+        printToPDF(filePath);
+        return;
+    }
+    // The picture is the page as it stands now; the file comes later.
+    m_pdfPrintJobs.append({filePath, grab().toImage(), std::move(callback), receiver});
+    if (width <= 0 || height <= 0) {
+        m_page->printToPdf(filePath);
+        return;
+    }
+    // One page the size of the content, in points at the screen's 96 pixels
+    // an inch; a page size is given upright, the orientation turns it.
+    constexpr qreal kPointsPerPixel = 72.0 / 96.0;
+    const bool wide = width > height;
+    const QSizeF upright(qMin(width, height) * kPointsPerPixel,
+                         qMax(width, height) * kPointsPerPixel);
+    const QPageLayout layout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                             wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF());
+    m_page->printToPdf(filePath, layout);
+}
+
+void CefWebView::onPdfPrinted(const QString &filePath, bool ok)
+{
+    emit pdfPrinted(filePath, ok);
+    const auto job = std::find_if(
+            m_pdfPrintJobs.begin(), m_pdfPrintJobs.end(), [&filePath](const PdfPrintJob &waiting) {
+                return waiting.filePath == filePath;
+            });
+    if (job != m_pdfPrintJobs.end()) {
+        const PdfPrintJob done = *job;
+        m_pdfPrintJobs.erase(job);
+        if (done.callback)
+            done.callback(done.image, ok && !done.image.isNull(), done.receiver);
+    }
+    emit pdfPrintFinished();
 }
 
 void CefWebView::clickPos(int x, int y)
