@@ -16,8 +16,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include <algorithm>
-
 Q_LOGGING_CATEGORY(lcWebView, "classdesk.webpane.view")
 
 namespace {
@@ -259,12 +257,7 @@ void CefWebView::applyAutoResize()
 
 void CefWebView::printToPDF(const QString &filePath)
 {
-    if (!m_page) {
-        qCWarning(lcWebView) << "CefWebView::printToPDF: no page to print";
-        QTimer::singleShot(0, this, [this, filePath] { onPdfPrinted(filePath, false); });
-        return;
-    }
-    m_page->printToPdf(filePath);
+    printToPDF(filePath, 0, 0, PdfPrintCallback(), nullptr);
 }
 
 void CefWebView::printToPDF(const QString &filePath,
@@ -273,43 +266,49 @@ void CefWebView::printToPDF(const QString &filePath,
                             PdfPrintCallback callback,
                             QPointer<QObject> receiver)
 {
+    // The picture is the page as it stands now; the file comes in its turn.
+    const QImage image = m_page && callback ? grab().toImage() : QImage();
+    m_pdfPrintJobs.append({filePath, width, height, image, std::move(callback), receiver});
+    if (m_pdfPrintJobs.size() == 1)
+        startPdfPrint();
+}
+
+void CefWebView::startPdfPrint()
+{
+    const PdfPrintJob &job = m_pdfPrintJobs.constFirst();
     if (!m_page) {
-        m_pdfPrintJobs.append({filePath, QImage(), std::move(callback), receiver});
-        printToPDF(filePath);
+        qCWarning(lcWebView) << "CefWebView::printToPDF: no page to print";
+        QTimer::singleShot(0, this, [this, path = job.filePath] { onPdfPrinted(path, false); });
         return;
     }
-    // The picture is the page as it stands now; the file comes later.
-    m_pdfPrintJobs.append({filePath, grab().toImage(), std::move(callback), receiver});
-    if (width <= 0 || height <= 0) {
-        m_page->printToPdf(filePath);
+    if (job.width <= 0 || job.height <= 0) {
+        m_page->printToPdf(job.filePath);
         return;
     }
     // One page the size of the content, in points at the screen's 96 pixels
     // an inch; a page size is given upright, the orientation turns it.
     constexpr qreal kPointsPerPixel = 72.0 / 96.0;
-    const bool wide = width > height;
-    const QSizeF upright(qMin(width, height) * kPointsPerPixel,
-                         qMax(width, height) * kPointsPerPixel);
+    const bool wide = job.width > job.height;
+    const QSizeF upright(qMin(job.width, job.height) * kPointsPerPixel,
+                         qMax(job.width, job.height) * kPointsPerPixel);
     const QPageLayout layout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::ExactMatch),
                              wide ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF());
-    m_page->printToPdf(filePath, layout);
+    m_page->printToPdf(job.filePath, layout);
 }
 
 void CefWebView::onPdfPrinted(const QString &filePath, bool ok)
 {
     emit pdfPrinted(filePath, ok);
-    const auto job = std::find_if(
-            m_pdfPrintJobs.begin(), m_pdfPrintJobs.end(), [&filePath](const PdfPrintJob &waiting) {
-                return waiting.filePath == filePath;
-            });
-    if (job != m_pdfPrintJobs.end()) {
-        const PdfPrintJob done = *job;
-        m_pdfPrintJobs.erase(job);
+    // The browser prints one page at a time: the end is the first job's.
+    if (!m_pdfPrintJobs.isEmpty()) {
+        const PdfPrintJob done = m_pdfPrintJobs.takeFirst();
         if (done.callback)
             done.callback(done.image, ok && !done.image.isNull(), done.receiver);
     }
     emit pdfPrintFinished();
+    if (!m_pdfPrintJobs.isEmpty())
+        startPdfPrint();
 }
 
 void CefWebView::clickPos(int x, int y)

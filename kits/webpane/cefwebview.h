@@ -85,8 +85,9 @@ public Q_SLOTS:
     virtual void printToPDF(const QString &filePath);
     // Writes the page as a PDF file of one width x height pixel page at
     // filePath (A4 when either is not positive), then calls callback, on
-    // the GUI thread; a view without a page calls back with false on a
-    // later turn. Prints may overlap: each calls back for its own file.
+    // the GUI thread, with the picture taken now; a view without a page
+    // calls back with false on a later turn. The browser prints one file at
+    // a time: a print asked meanwhile waits for its turn.
     virtual void printToPDF(const QString &filePath,
                             int width,
                             int height,
@@ -126,11 +127,14 @@ private:
     void applyBackground();
     void applyAutoResize();
     void completeClose();
+    void startPdfPrint();
     void onPdfPrinted(const QString &filePath, bool ok);
 
     struct PdfPrintJob
     {
         QString filePath;
+        int width = 0;
+        int height = 0;
         QImage image;
         PdfPrintCallback callback;
         QPointer<QObject> receiver;
