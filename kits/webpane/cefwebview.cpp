@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -143,7 +145,7 @@ void CefWebView::createBrowser()
     connect(m_page, &QWebEnginePage::loadFinished, this, &CefWebView::loadFinished);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &CefWebView::close);
     connect(m_page, &QWebEnginePage::contentsSizeChanged, this, &CefWebView::applyAutoResize);
-    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this, &CefWebView::pdfPrinted);
+    connect(m_page, &QWebEnginePage::pdfPrintingFinished, this, &CefWebView::onPdfPrinted);
     connect(m_page,
             &QWebEnginePage::renderProcessTerminated,
             this,
@@ -255,12 +257,58 @@ void CefWebView::applyAutoResize()
 
 void CefWebView::printToPDF(const QString &filePath)
 {
+    printToPDF(filePath, 0, 0, PdfPrintCallback(), nullptr);
+}
+
+void CefWebView::printToPDF(const QString &filePath,
+                            int width,
+                            int height,
+                            PdfPrintCallback callback,
+                            QPointer<QObject> receiver)
+{
+    // The picture is the page as it stands now; the file comes in its turn.
+    const QImage image = m_page && callback ? grab().toImage() : QImage();
+    m_pdfPrintJobs.append({filePath, width, height, image, std::move(callback), receiver});
+    if (m_pdfPrintJobs.size() == 1)
+        startPdfPrint();
+}
+
+void CefWebView::startPdfPrint()
+{
+    const PdfPrintJob &job = m_pdfPrintJobs.constFirst();
     if (!m_page) {
         qCWarning(lcWebView) << "CefWebView::printToPDF: no page to print";
-        QTimer::singleShot(0, this, [this, filePath] { emit pdfPrinted(filePath, false); });
+        QTimer::singleShot(0, this, [this, path = job.filePath] { onPdfPrinted(path, false); });
         return;
     }
-    m_page->printToPdf(filePath);
+    if (job.width <= 0 || job.height <= 0) {
+        m_page->printToPdf(job.filePath);
+        return;
+    }
+    // One page the size of the content, in points at the screen's 96 pixels
+    // an inch; a page size is given upright, the orientation turns it.
+    constexpr qreal kPointsPerPixel = 72.0 / 96.0;
+    const bool wide = job.width > job.height;
+    const QSizeF upright(qMin(job.width, job.height) * kPointsPerPixel,
+                         qMax(job.width, job.height) * kPointsPerPixel);
+    const QPageLayout layout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                             wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF());
+    m_page->printToPdf(job.filePath, layout);
+}
+
+void CefWebView::onPdfPrinted(const QString &filePath, bool ok)
+{
+    emit pdfPrinted(filePath, ok);
+    // The browser prints one page at a time: the end is the first job's.
+    if (!m_pdfPrintJobs.isEmpty()) {
+        const PdfPrintJob done = m_pdfPrintJobs.takeFirst();
+        if (done.callback)
+            done.callback(done.image, ok && !done.image.isNull(), done.receiver);
+    }
+    emit pdfPrintFinished();
+    if (!m_pdfPrintJobs.isEmpty())
+        startPdfPrint();
 }
 
 void CefWebView::clickPos(int x, int y)

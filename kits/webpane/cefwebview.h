@@ -2,11 +2,14 @@
 
 #include "cefapiadapter.h"
 
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class PageBridge;
@@ -36,6 +39,12 @@ class CefWebView : public QWidget
     Q_OBJECT
 
 public:
+    // The view's picture of the page as it stood when the print was asked,
+    // whether the print and the picture were made, and the receiver given
+    // with the print (null once it is gone).
+    using PdfPrintCallback
+            = std::function<void(const QImage &image, bool ok, QPointer<QObject> receiver)>;
+
     explicit CefWebView(QWidget *parent = nullptr);
     ~CefWebView() override;
 
@@ -74,6 +83,16 @@ public Q_SLOTS:
     virtual void loadString(const QString &html, const QString &url);
     // Writes the page as a PDF file at filePath; pdfPrinted tells the end.
     virtual void printToPDF(const QString &filePath);
+    // Writes the page as a PDF file of one width x height pixel page at
+    // filePath (A4 when either is not positive), then calls callback, on
+    // the GUI thread, with the picture taken now; a view without a page
+    // calls back with false on a later turn. The browser prints one file at
+    // a time: a print asked meanwhile waits for its turn.
+    virtual void printToPDF(const QString &filePath,
+                            int width,
+                            int height,
+                            PdfPrintCallback callback,
+                            QPointer<QObject> receiver);
     // A mouse click at (x, y) of the view: the element there gets it.
     virtual void clickPos(int x, int y);
     // Makes the browser now rather than at the first load.
@@ -92,6 +111,8 @@ Q_SIGNALS:
     // Auto-resize gave the view this size.
     void sizeChanged(const QSize &size);
     void pdfPrinted(const QString &filePath, bool ok);
+    // Follows every print, after its callback.
+    void pdfPrintFinished();
 
 protected:
     CefApiAdapter *boundAdapter() const { return m_adapter; }
@@ -106,6 +127,18 @@ private:
     void applyBackground();
     void applyAutoResize();
     void completeClose();
+    void startPdfPrint();
+    void onPdfPrinted(const QString &filePath, bool ok);
+
+    struct PdfPrintJob
+    {
+        QString filePath;
+        int width = 0;
+        int height = 0;
+        QImage image;
+        PdfPrintCallback callback;
+        QPointer<QObject> receiver;
+    };
 
     QPointer<CefApiAdapter> m_adapter;
     QWebEngineView *m_browser = nullptr;
@@ -118,6 +151,7 @@ private:
     QSize m_autoResizeMinimum;
     QSize m_autoResizeMaximum;
     uint32_t m_lastRequestId = 0;
+    QList<PdfPrintJob> m_pdfPrintJobs;
     bool m_closing = false;
 };
 

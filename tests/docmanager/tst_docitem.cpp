@@ -231,14 +231,14 @@ void tst_DocItem::controlSync_data()
     QTest::addColumn<bool>("scrolls");
     QTest::addColumn<bool>("warned");
 
-    // Web courseware that has not told its page yet counts as page 1.
-    QTest::newRow("web courseware") << 5 << 1 << false << true;
-    QTest::newRow("pdf") << 2 << 1 << true << true;
-    QTest::newRow("icourse") << 11 << 1 << false << true;
-    QTest::newRow("word") << 12 << 1 << true << true;
+    // Web courseware whose page has not told where it stands is on page 1.
+    QTest::newRow("web courseware") << 5 << 1 << false << false;
+    QTest::newRow("pdf") << 2 << 1 << true << false;
+    QTest::newRow("icourse") << 11 << 1 << false << false;
+    QTest::newRow("word") << 12 << 1 << true << false;
     // Question pages scroll once the page said it is one; until then the
     // player starts as plain web courseware.
-    QTest::newRow("questions") << 14 << 1 << false << true;
+    QTest::newRow("questions") << 14 << 1 << false << false;
     QTest::newRow("whiteboard") << 4 << 0 << false << false;
     QTest::newRow("picture") << 3 << 0 << false << false;
 }

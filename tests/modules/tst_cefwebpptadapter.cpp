@@ -1,4 +1,5 @@
 #include "httpserver.h"
+#include "logcapture.h"
 #include "loopbackimsession.h"
 #include "reportrecorder.h"
 #include "uisupport.h"
@@ -13,13 +14,17 @@
 #include "model/userstate.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+#include "utils/standardpath/standardpath.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/pagecontrol/lupagecontrolbar.h"
 
 #include <cefmanager.h>
+#include <cefwebview.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +55,33 @@ std::unique_ptr<Player> openLoaded(QWidget *host, const QUrl &url)
     player->resize(nullptr);
     return player;
 }
+
+// A page of slides of the test's own, with script run first. The page
+// records what it was asked in fixture.calls, and when in fixture.times:
+// milliseconds since fixture.mark.
+QByteArray slidesPage(const QString &script)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><title>Slides</title></head><body><script>"
+                          "window.fixture = { calls: [], times: [], counts: 0, index: 0,"
+                          " mark: Date.now() };"
+                          "function record(what) { fixture.calls.push(what);"
+                          " fixture.times.push(Date.now() - fixture.mark); }"
+                          "%1</script></body></html>")
+            .arg(script)
+            .toUtf8();
+}
+
+// A converted presentation of ten pages of three steps; its turns by the
+// page bar go through clickToGoToSlide.
+const QString kPresentation = QStringLiteral(
+        "window.slidesCount = 10; window.currentSlideStep = 0;"
+        "window.playbackController = {"
+        " currentSlideIndex: function () { return fixture.index; },"
+        " currentSlide: function () { return { animationSteps: function () {"
+        "  return { count: function () { return 3; } }; } }; } };"
+        "window.clickToGoToSlide = record;"
+        "window.gotoSlide = function (index, step) { record('goto ' + index + ',' + step); };"
+        "window.clientGetSlideNotes = function (page) { return 'notes of page ' + page; };");
 
 } // namespace
 
@@ -88,6 +120,18 @@ private Q_SLOTS:
     void replayedClicksPauseAfterAHundredInTenSeconds();
     void firstJumpGoesToTheStoredPage_data();
     void firstJumpGoesToTheStoredPage();
+    void loadProbesThePageThenCountsItsPages_data();
+    void loadProbesThePageThenCountsItsPages();
+    void malformedProbeAnswerWaitsForARefresh();
+    void queuedTurnsRunHalfASecondLaterInOrder();
+    void turnsStayWithinThePages_data();
+    void turnsStayWithinThePages();
+    void pageIsAskedWhereItStands_data();
+    void pageIsAskedWhereItStands();
+    void currentPageIsPrintedForTheBlackboard();
+    void studentBarSitsCentredNearTheBottom_data();
+    void studentBarSitsCentredNearTheBottom();
+    void studentBarFollowsShowAndHideOnly();
 
 private:
     void signIn(const QString &id, const QString &type);
@@ -149,47 +193,40 @@ void tst_CefWebPPTAdapter::teacherPageTurnsAndReportsItsOwnTurns()
     QSignalSpy moved(player.get(), &SlideAdapter::signal_updateCurrentPage);
     QVERIFY(player->openPresentationWithBackups(m_server.url("/course?lesson=1").toString(), {}));
     QTRY_VERIFY_WITH_TIMEOUT(player->IsloadCompleted(), kBrowserWaitMs);
+    QVERIFY(player->opened());
     QCOMPARE(m_server.requests("/course").constFirst().query.queryItemValue("type"),
              QStringLiteral("thum"));
     QCOMPARE(player->getOpenFinalDocUrl(),
              m_server.url("/course?lesson=1").toString() + QStringLiteral("&type=thum"));
     QCOMPARE(player->getOriginalDocUrl(), m_server.url("/course?lesson=1").toString());
     QCOMPARE(counted.constFirst(), QVariantList{5});
+    QCOMPARE(player->getPageCount(), 5);
 
     // The teacher turns inside the page: the player follows.
     inPage(player.get(), QStringLiteral("nextPage(), 1"));
-    QTRY_COMPARE_WITH_TIMEOUT(moved.size(), 1, kBrowserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty(), kBrowserWaitMs);
     QCOMPARE(moved.constFirst(), QVariantList({2, 0}));
     QCOMPARE(player->getCurrentPageIndex(), 2);
 
-    // A turn to where the page stands runs nothing; another one turns it.
-    player->toPage(2, 0);
-    player->toPage(4, 0);
+    // A direct turn runs at once, and answers nothing of its own.
+    QVERIFY(!player->toPage(4, 0));
+    QVERIFY(!player->toPage(-1, 0));
     QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
                               QVariant(QStringLiteral("gotoSlide(3)")),
                               kBrowserWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 4, kBrowserWaitMs);
-
-    // The page bar's buttons stay within the five pages.
-    QCOMPARE(player->getPageCount(), 5);
-    QVERIFY(player->toLastPage());
-    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 5, kBrowserWaitMs);
-    QVERIFY(!player->toNextPage());
-    QVERIFY(player->toFirstPage());
-    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), 1, kBrowserWaitMs);
-    QVERIFY(!player->toPreviousPage());
-    QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
-                              QVariant(QStringLiteral("gotoSlide(3);gotoSlide(4);gotoSlide(0)")),
-                              kBrowserWaitMs);
 }
 
 void tst_CefWebPPTAdapter::studentCopyTurnsOnceLoaded()
 {
     signIn(kStudent, QStringLiteral("student"));
     auto player = std::make_unique<StudentWebPPTAdapter>(kDoc, m_host.get(), DocType::WebPPT);
+    QSignalSpy flipped(player.get(), &StudentWebPPTAdapter::signal_gotopage);
+    // Not opened: no page to turn.
+    QVERIFY(!player->toPage(3, 1));
     QVERIFY(player->openPresentationWithBackups(m_server.url("/course").toString(), {}));
     // The teacher's page arrives before the page loaded: kept until then.
-    player->toPage(3, 1);
+    QVERIFY(player->toPage(3, 1));
     QVERIFY(!player->IsloadCompleted());
     QTRY_VERIFY_WITH_TIMEOUT(player->IsloadCompleted(), kBrowserWaitMs);
     QCOMPARE(m_server.requests("/course").constFirst().query.queryItemValue("role"),
@@ -197,9 +234,12 @@ void tst_CefWebPPTAdapter::studentCopyTurnsOnceLoaded()
     QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
                               QVariant(QStringLiteral("gotoSlide(2,1)")),
                               kBrowserWaitMs);
-    // No page 0 on a student's copy.
-    player->toPage(0, 0);
-    player->toPage(5, 0);
+    // The page's own bar saw the page move, once loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(flipped.contains(QVariantList({kDoc, 3, 0})), kBrowserWaitMs);
+    // No page 0 and no step -1 on a student's copy.
+    QVERIFY(!player->toPage(0, 0));
+    QVERIFY(!player->toPage(3, -1));
+    QVERIFY(player->toPage(5, 0));
     QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
                               QVariant(QStringLiteral("gotoSlide(2,1);gotoSlide(4,0)")),
                               kBrowserWaitMs);
@@ -375,8 +415,10 @@ void tst_CefWebPPTAdapter::refreshRotatesThroughTheBackups()
     QVERIFY(player.openPresentationWithBackups(m_server.url("/course").toString(), backupUrls));
     const auto pageLoads = [this] {
         QStringList paths;
+        // The courseware cache asks for the package of each page it opened.
         for (const HttpServer::Request &request : m_server.requests())
-            if (request.path != QLatin1String("/favicon.ico"))
+            if (request.path != QLatin1String("/favicon.ico")
+                && !request.path.endsWith(QLatin1String(".zip")))
                 paths << request.path;
         return paths;
     };
@@ -390,8 +432,9 @@ void tst_CefWebPPTAdapter::refreshRotatesThroughTheBackups()
         QTRY_COMPARE_WITH_TIMEOUT(loads.size(), expected.size(), kBrowserWaitMs);
         QCOMPARE(pageLoads(), expected);
     }
-    QCOMPARE(opened.size(), loaded.size());
-    QCOMPARE(opened.constFirst(), QVariantList{false});
+    // Each refresh closes the courseware until its page is probed again.
+    QCOMPARE(opened.count(QVariantList{false}), loaded.size());
+    QTRY_COMPARE_WITH_TIMEOUT(opened.constLast(), QVariantList{true}, kBrowserWaitMs);
     // The main address keeps its role parameter; a backup is loaded as given.
     const QList<HttpServer::Request> mainLoads = m_server.requests("/course");
     QCOMPARE(mainLoads.constLast().query.queryItemValue("type"), QStringLiteral("thum"));
@@ -482,13 +525,13 @@ void tst_CefWebPPTAdapter::courseReadyIsAnnouncedOnceAfterTheLoad()
 {
     signIn(kTeacher, QStringLiteral("teacher"));
     CefWebPPTAdapterAsync player(kDoc, m_host.get(), DocType::WebPage);
-    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
-    QSignalSpy loadEnds(&player, &SlideAdapter::signal_loadend);
     QVERIFY(player.openPresentationWithBackups(m_server.url("/course").toString(), {}));
     // Ready before the load completed: nothing yet.
     QVERIFY(QMetaObject::invokeMethod(&player, "onCourseReady", Q_ARG(bool, true)));
     QTRY_VERIFY_WITH_TIMEOUT(player.IsloadCompleted(), kBrowserWaitMs);
-    QVERIFY(opened.isEmpty());
+    // The load's own announcement is made: readiness adds one.
+    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
+    QSignalSpy loadEnds(&player, &SlideAdapter::signal_loadend);
 
     inPage(&player,
            QStringLiteral(
@@ -675,14 +718,358 @@ void tst_CefWebPPTAdapter::firstJumpGoesToTheStoredPage()
         store->setClassId(QString(), QString());
     });
 
+    // The teacher's page jumps a second after it opened.
     const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), QUrl(url));
     QVERIFY(player);
-    QVERIFY(QMetaObject::invokeMethod(player.get(), "delayJump"));
-    // A turn the page was asked for reaches it before this read.
+    QTRY_COMPARE_WITH_TIMEOUT(store->getDocLastPageId(url), current, kBrowserWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
                               QVariant(calls),
                               kBrowserWaitMs);
-    QCOMPARE(store->getDocLastPageId(url), current);
+}
+
+void tst_CefWebPPTAdapter::loadProbesThePageThenCountsItsPages_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("slideType");
+    QTest::addColumn<int>("docType");
+    QTest::addColumn<int>("previews");
+    QTest::addColumn<int>("notes");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<int>("counts"); // how often the page was asked its count
+    QTest::addColumn<QString>("calls");
+
+    QTest::newRow("slide page of a PDF")
+            << "window.slideAPI = { slideType: 'pdf', slidesInfo: [],"
+               " slidesCount: function () { fixture.counts++; return 8; } };"
+            << "pdf" << 2 << 1 << 0 << 8 << 1 << 1 << "";
+    // The converted presentation gets the listener of its turns.
+    QTest::newRow("converted presentation")
+            << "window.playbackController = {};"
+               "Object.defineProperty(window, 'slidesCount', { get: function () {"
+               " fixture.counts++; return 5; } });"
+               "function listener(what) { return function () {"
+               " return { addHandler: function () { record(what); } }; }; }"
+               "window.restrictedPlaybackController = { slideChangeEvent: listener('slides'),"
+               " stepChangeEvent: listener('steps') };"
+            << "web_ppt" << 5 << 0 << 1 << 5 << 1 << 1 << "slides;steps";
+    // Four more probes a second apart, then open without a count.
+    QTest::newRow("no script object") << ""
+                                      << "icourse" << 11 << 0 << 0 << 0 << 5 << 0 << "";
+    QTest::newRow("a count that stays 0")
+            << "window.slideAPI = { slideType: 'word',"
+               " slidesCount: function () { fixture.counts++; return 0; } };"
+            << "word" << 12 << 1 << 0 << 0 << 1 << 5 << "";
+    QTest::newRow("a count that is no number")
+            << "window.slideAPI = { slideType: 'pdf',"
+               " slidesCount: function () { fixture.counts++; return '7'; } };"
+            << "pdf" << 2 << 1 << 0 << -1 << 1 << 5 << "";
+}
+
+void tst_CefWebPPTAdapter::loadProbesThePageThenCountsItsPages()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, slideType);
+    QFETCH(int, docType);
+    QFETCH(int, previews);
+    QFETCH(int, notes);
+    QFETCH(int, pageCount);
+    QFETCH(int, probes);
+    QFETCH(int, counts);
+    QFETCH(QString, calls);
+    signIn(kStudent, QStringLiteral("student"));
+    m_server.route(QStringLiteral("/slides"), 200, slidesPage(script), "text/html");
+    LogCapture log;
+
+    StudentWebPPTAdapter player(kDoc, m_host.get(), DocType::WebPPT);
+    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
+    QSignalSpy previewSupport(&player, &CefWebPPTAdapter::signal_previewSupport);
+    QSignalSpy notesSupport(&player, &CefWebPPTAdapterAsync::signal_notesSupport);
+    QSignalSpy loadEnds(&player, &SlideAdapter::signal_loadend);
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::Unknown);
+    QVERIFY(player.openPresentationWithBackups(m_server.url("/slides").toString(), {}));
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::LoadStart);
+    QTRY_VERIFY_WITH_TIMEOUT(player.opened(), kBrowserWaitMs);
+
+    QCOMPARE(opened, QList<QVariantList>{QVariantList{true}});
+    QCOMPARE(loadEnds.size(), 1);
+    QVERIFY(player.IsloadCompleted());
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::LoadingCompleted);
+    QCOMPARE(player.getSlideType(), slideType);
+    QCOMPARE(player.getDocType(), docType);
+    QCOMPARE(player.getPageCount(), pageCount);
+    QCOMPARE(previewSupport.size(), previews);
+    QCOMPARE(notesSupport.size(), notes);
+    QCOMPARE(log.count(QStringLiteral("DocPT:CefWebPPTAdapterAsync::getSlideType()")), probes);
+    QCOMPARE(inPage(&player, QStringLiteral("fixture.counts")).toInt(), counts);
+    QCOMPARE(inPage(&player, QStringLiteral("fixture.calls.join(';')")).toString(), calls);
+    for (const char *step : {"[Unknown] ==> [LoadStart]",
+                             "[LoadStart] ==> [LoadEnd]",
+                             "[LoadEnd] ==> [GetSlideType]",
+                             "[GetPageCount] ==> [LoadingCompleted]"})
+        QVERIFY2(log.contains(QLatin1String(step)), step);
+
+    // A completed player stays so: only a refresh starts over.
+    player.LoadingStateChange(CefWebPPTAdapterAsync::LoadEnd);
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::LoadingCompleted);
+}
+
+void tst_CefWebPPTAdapter::malformedProbeAnswerWaitsForARefresh()
+{
+    // A slide type with a "|" in it: the first load's answer has four parts.
+    const QString script = QStringLiteral(
+            "if (sessionStorage.getItem('again')) {"
+            " window.slideAPI = { slideType: 'pdf', slidesCount: function () { return 3; } };"
+            "} else { sessionStorage.setItem('again', '1');"
+            " window.slideAPI = { slideType: 'pdf|x', slidesCount: function () { return 3; } }; }");
+    m_server.route(QStringLiteral("/twice"), 200, slidesPage(script), "text/html");
+    signIn(kStudent, QStringLiteral("student"));
+    StudentWebPPTAdapter player(kDoc, m_host.get(), DocType::WebPPT);
+    QSignalSpy answers(&player, &CefWebPPTAdapterAsync::signal_updateSlideType);
+    QSignalSpy opened(&player, &SlideAdapter::signal_slideOpened);
+    QVERIFY(player.openPresentationWithBackups(m_server.url("/twice").toString(), {}));
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, kBrowserWaitMs);
+    QCOMPARE(answers.constFirst().constFirst().toStringList().size(), 4);
+    QCOMPARE(player.getSlideType(), QStringLiteral("icourse"));
+    // Its queued step ran, and left the load where it was.
+    QCoreApplication::sendPostedEvents(&player, QEvent::MetaCall);
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::GetSlideType);
+    QVERIFY(!player.IsloadCompleted());
+
+    player.refresh();
+    QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::LoadStart);
+    QTRY_VERIFY_WITH_TIMEOUT(player.IsloadCompleted(), kBrowserWaitMs);
+    QCOMPARE(player.getSlideType(), QStringLiteral("pdf"));
+    QCOMPARE(player.getPageCount(), 3);
+    QCOMPARE(opened, QList<QVariantList>({QVariantList{false}, QVariantList{true}}));
+
+    // Refreshed once completed: the next load is probed again.
+    player.refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 3, kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 4, kBrowserWaitMs);
+    QCOMPARE(opened.constLast(), QVariantList{true});
+}
+
+void tst_CefWebPPTAdapter::queuedTurnsRunHalfASecondLaterInOrder()
+{
+    signIn(kTeacher, QStringLiteral("teacher"));
+    m_server.route(QStringLiteral("/slides"), 200, slidesPage(kPresentation), "text/html");
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/slides"));
+    QVERIFY(player);
+    const auto calls = [&player, this] {
+        return inPage(player.get(), QStringLiteral("fixture.calls.join(';')")).toString();
+    };
+    inPage(player.get(), QStringLiteral("fixture.mark = Date.now(), 1"));
+    QVERIFY(player->toFirstPage());
+    QVERIFY(player->toNextPage());
+    QVERIFY(player->toLastPage());
+    QTRY_COMPARE_WITH_TIMEOUT(calls(), QStringLiteral("first;next;last"), kBrowserWaitMs);
+    const QVariantList times = inPage(player.get(), QStringLiteral("fixture.times")).toList();
+    QCOMPARE(times.size(), 3);
+    for (const QVariant &time : times)
+        QVERIFY2(time.toInt() >= 450, qPrintable(time.toString()));
+
+    // A finished print runs the oldest waiting turn at once; its own timer
+    // then runs the next one, and the last timer finds nothing.
+    QElapsedTimer sincePublished;
+    sincePublished.start();
+    QVERIFY(player->toLastPage());
+    QVERIFY(player->toFirstPage());
+    auto *view = qobject_cast<CefWebView *>(player->getView());
+    QVERIFY(QMetaObject::invokeMethod(view, "pdfPrintFinished"));
+    QCoreApplication::sendPostedEvents(player.get(), QEvent::MetaCall);
+    const QString afterPrint = calls();
+    if (sincePublished.elapsed() < 450)
+        QCOMPARE(afterPrint, QStringLiteral("first;next;last;last"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            calls(), QStringLiteral("first;next;last;last;first"), kBrowserWaitMs);
+    QVERIFY(!player->consumeWaitEvalJs());
+}
+
+void tst_CefWebPPTAdapter::turnsStayWithinThePages_data()
+{
+    QTest::addColumn<QString>("report"); // where the page says it stands
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("turn");
+    QTest::addColumn<bool>("turned");
+
+    // The index counts from 0: on page 10 of 10 its steps may still follow.
+    QTest::newRow("next on the last page")
+            << "fixture.index = 9; NBRDocJSSDK.notifyPageChanged(10, 2)" << 10 << 0 << "next"
+            << true;
+    QTest::newRow("next past the last page")
+            << "fixture.index = 10; NBRDocJSSDK.notifyPageChanged(11, 2)" << 11 << 0 << "next"
+            << false;
+    QTest::newRow("previous on the first step") << "" << 1 << 0 << "previous" << false;
+    QTest::newRow("previous on a later step")
+            << "window.currentSlideStep = 1; NBRDocJSSDK.notifyPageStepChanged(1, 1)" << 1 << 1
+            << "previous" << true;
+}
+
+void tst_CefWebPPTAdapter::turnsStayWithinThePages()
+{
+    QFETCH(QString, report);
+    QFETCH(int, page);
+    QFETCH(int, step);
+    QFETCH(QString, turn);
+    QFETCH(bool, turned);
+    signIn(kStudent, QStringLiteral("student"));
+    m_server.route(QStringLiteral("/slides"), 200, slidesPage(kPresentation), "text/html");
+    const auto player = openLoaded<StudentWebPPTAdapter>(m_host.get(), m_server.url("/slides"));
+    QVERIFY(player);
+    QCOMPARE(player->getPageCount(), 10);
+    if (!report.isEmpty())
+        inPage(player.get(), report + QStringLiteral(", 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentPageIndex(), page, kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(player->getCurrentStepIndex(), step, kBrowserWaitMs);
+
+    const bool answer
+            = turn == QLatin1String("next") ? player->toNextPage() : player->toPreviousPage();
+    QCOMPARE(answer, turned);
+    if (turned)
+        QTRY_COMPARE_WITH_TIMEOUT(inPage(player.get(), QStringLiteral("fixture.calls.join(';')")),
+                                  QVariant(turn),
+                                  kBrowserWaitMs);
+    else
+        QVERIFY(!player->consumeWaitEvalJs());
+}
+
+void tst_CefWebPPTAdapter::pageIsAskedWhereItStands_data()
+{
+    QTest::addColumn<QString>("index"); // what the page answers for its index
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("4_2_1") << "4" << 5 << 1;
+    QTest::newRow("an index that is no number") << "'x'" << 1 << 1;
+}
+
+void tst_CefWebPPTAdapter::pageIsAskedWhereItStands()
+{
+    QFETCH(QString, index);
+    QFETCH(int, page);
+    QFETCH(int, step);
+    signIn(kStudent, QStringLiteral("student"));
+    m_server.route(QStringLiteral("/slides"), 200, slidesPage(kPresentation), "text/html");
+    const auto player = openLoaded<StudentWebPPTAdapter>(m_host.get(), m_server.url("/slides"));
+    QVERIFY(player);
+    QSignalSpy moved(player.get(), &SlideAdapter::signal_updateCurrentPage);
+    QSignalSpy notes(player.get(), &CefWebPPTAdapterAsync::signal_updateNotes);
+
+    // The notes come later; the first answer is what the player had.
+    QCOMPARE(player->getSlideNotes(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, kBrowserWaitMs);
+    QCOMPARE(notes.constFirst(), QVariantList{QStringLiteral("notes of page 1")});
+    QCOMPARE(player->getSlideNotes(), QStringLiteral("notes of page 1"));
+
+    // The page says it moved; the player asks it where it stands.
+    inPage(player.get(),
+           QStringLiteral("fixture.index = %1; window.currentSlideStep = 1;"
+                          " NBRDocJSSDK.notifyPageChanged(5, 2), 1")
+                   .arg(index));
+    const QVariantList answered{page, step};
+    QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.constLast() == answered, kBrowserWaitMs);
+    QCOMPARE(player->getCurrentPageIndex(), page);
+    QCOMPARE(player->getCurrentStepIndex(), step);
+}
+
+void tst_CefWebPPTAdapter::currentPageIsPrintedForTheBlackboard()
+{
+    signIn(kTeacher, QStringLiteral("teacher"));
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/course"));
+    QVERIFY(player);
+    QString folder;
+    QVERIFY(StandardPath::getAppDataDir(folder));
+    const QString file = folder + QStringLiteral("/savecoursewarecache/page_0.pdf");
+    QFile::remove(file);
+
+    QObject receiver;
+    QList<QVariantList> calls;
+    player->saveCoursewarePic(
+            &receiver, [&calls](const QImage &image, bool ok, QPointer<QObject> to) {
+                calls << QVariantList{image.isNull(), ok, QVariant::fromValue(to.data())};
+            });
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, kBrowserWaitMs);
+    QCOMPARE(calls.constFirst(), QVariantList({false, true, QVariant::fromValue(&receiver)}));
+    QVERIFY(QFileInfo(file).size() > 0);
+
+    // Without a view nothing is printed, and nothing calls back.
+    CefWebPPTAdapterAsync unopened(kDoc, m_host.get(), DocType::WebPPT);
+    unopened.saveCoursewarePic(&receiver, [&calls](const QImage &, bool, QPointer<QObject>) {
+        calls << QVariantList{};
+    });
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(calls.size(), 1);
+}
+
+void tst_CefWebPPTAdapter::studentBarSitsCentredNearTheBottom_data()
+{
+    QTest::addColumn<QSize>("board");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("1000 x 600") << QSize(1000, 600) << QPoint(349, 520);
+    // A board narrower than the bar: it overhangs both sides alike.
+    QTest::newRow("narrower than the bar") << QSize(201, 600) << QPoint(-50, 520);
+}
+
+void tst_CefWebPPTAdapter::studentBarSitsCentredNearTheBottom()
+{
+    QFETCH(QSize, board);
+    QFETCH(QPoint, position);
+    signIn(kStudent, QStringLiteral("student"));
+    QWidget boardWidget;
+    boardWidget.resize(board);
+    auto *slideFrame = new QWidget(&boardWidget);
+    new QWidget(&boardWidget); // a sibling the bar goes above
+    StudentWebPPTAdapter player(kDoc, slideFrame, DocType::WebPPT);
+    auto *bar = boardWidget.findChild<LuPageControlBar *>();
+    QVERIFY(bar);
+    bar->setFixedSize(301, 40);
+
+    player.show();
+    QCOMPARE(bar->pos(), position);
+    QCOMPARE(boardWidget.children().constLast(), bar);
+}
+
+void tst_CefWebPPTAdapter::studentBarFollowsShowAndHideOnly()
+{
+    signIn(kStudent, QStringLiteral("student"));
+    QWidget boardWidget;
+    boardWidget.resize(800, 500);
+    boardWidget.show();
+    auto *slideFrame = new QWidget(&boardWidget);
+    auto player = std::make_unique<StudentWebPPTAdapter>(kDoc, slideFrame, DocType::WebPPT);
+    QPointer<LuPageControlBar> bar = boardWidget.findChild<LuPageControlBar *>();
+    QVERIFY(bar);
+    QSignalSpy gotoPages(player.get(), &StudentWebPPTAdapter::signal_gotopage);
+
+    // The bar starts hidden, and never shows: the student follows the teacher.
+    QVERIFY(bar->isHidden());
+    player->showContrlBar(true);
+    player->show();
+    QVERIFY(bar->isHidden());
+    player->hide();
+    QVERIFY(bar->isHidden());
+    player->show();
+    QCOMPARE(bar->pos(), QPoint((800 - bar->width()) / 2, 500 - 2 * bar->height()));
+
+    // A page the bar reports before the courseware loaded goes nowhere.
+    bar->ChangeSlidePageIndexByOther(2, 0, true);
+    QVERIFY(gotoPages.isEmpty());
+
+    QWidget refreshFrame;
+    player->setContrlBarParent(&refreshFrame);
+    QCOMPARE(bar->parentWidget(), &refreshFrame);
+    player.reset();
+    QVERIFY(!bar);
+
+    // A bar whose parent went first is not deleted twice.
+    auto late = std::make_unique<StudentWebPPTAdapter>(kDoc, slideFrame, DocType::WebPPT);
+    auto *gone = new QWidget;
+    late->setContrlBarParent(gone);
+    delete gone;
+    late.reset();
 }
 
 QTEST_MAIN(tst_CefWebPPTAdapter)

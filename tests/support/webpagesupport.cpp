@@ -38,8 +38,16 @@ void serveCoursewarePage(HttpServer &server, const QString &path)
     window.NBRDocJSSDK.notifyPageChanged(page, 2);
   }
   window.slidesCount = 5;
+  // The page bar's turns step through the controller, which is never in a
+  // transition here.
+  function step(name, page) { fixture.calls.push(name); show(Math.min(Math.max(page, 1), window.slidesCount)); }
   window.playbackController = {
-    gotoSlide: function (index) { fixture.calls.push('gotoSlide(' + index + ')'); show(index + 1); }
+    gotoSlide: function (index) { fixture.calls.push('gotoSlide(' + index + ')'); show(index + 1); },
+    playbackState: function () { return 'paused'; },
+    gotoFirstSlide: function () { step('first', 1); },
+    gotoPreviousStep: function () { step('previous', fixture.current - 1); },
+    gotoNextStep: function () { step('next', fixture.current + 1); },
+    gotoLastSlide: function () { step('last', window.slidesCount); }
   };
   window.gotoSlide = function (index, step) {
     fixture.calls.push('gotoSlide(' + index + ',' + step + ')');

@@ -160,6 +160,13 @@ protected Q_SLOTS:
     void updateScrollOffset4Student(int offset);
 
 protected:
+    // A scroll by rate waits for the page to be able to scroll.
+    bool hasPendingScroll() const { return m_pendingScroll; }
+    // The drawable area is asked again after a turn.
+    void forgetCanvasArea() { m_canvasAreaKnown = false; }
+    // Null before the first open.
+    ReportOnlineDocInfo *openReporter() const { return m_openReporter.data(); }
+
     QPointer<CefNBRDocJSSDK> m_bridge;
     QSharedPointer<WebSlideJsApi> m_slideJsApi;
     QString m_slideType;

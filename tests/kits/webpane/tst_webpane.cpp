@@ -413,12 +413,35 @@ void tst_Webpane::printToPdfWritesAFile()
     QCOMPARE(pdfinfo.exitCode(), 0);
     QVERIFY(pdfinfo.readAllStandardOutput().contains("Pages:"));
 
+    // A page of the content's size, in points; the view's picture and the
+    // receiver come back, then the end of the print.
+    const QString sized = path + ".sized.pdf";
+    QObject receiver;
+    QList<QVariantList> calls;
+    QSignalSpy finished(m_view.get(), &CefWebView::pdfPrintFinished);
+    const auto record = [&calls](const QImage &image, bool ok, QPointer<QObject> to) {
+        calls << QVariantList{!image.isNull(), ok, QVariant::fromValue(to.data())};
+    };
+    m_view->printToPDF(sized, 800, 400, record, &receiver);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kLoadTimeoutMs);
+    const QVariantList printedCall{true, true, QVariant::fromValue(&receiver)};
+    QCOMPARE(calls, QList<QVariantList>{printedCall});
+    pdfinfo.start(QStringLiteral("pdfinfo"), {sized});
+    QVERIFY(pdfinfo.waitForFinished(30000));
+    QVERIFY(pdfinfo.readAllStandardOutput().simplified().contains("Page size: 600 x 300 pts"));
+
     RecordingBridge *bridge = nullptr;
     std::unique_ptr<CefWebViewOsr> empty = makeView(&bridge);
     QSignalSpy notPrinted(empty.get(), &CefWebView::pdfPrinted);
+    QSignalSpy emptyFinished(empty.get(), &CefWebView::pdfPrintFinished);
     empty->printToPDF(path + ".none");
     QVERIFY(notPrinted.wait(kLoadTimeoutMs));
     QCOMPARE(notPrinted.first(), QVariantList({path + ".none", false}));
+    calls.clear();
+    empty->printToPDF(sized + ".none", 800, 400, record, &receiver);
+    QTRY_COMPARE_WITH_TIMEOUT(emptyFinished.size(), 2, kLoadTimeoutMs);
+    const QVariantList refusedCall{false, false, QVariant::fromValue(&receiver)};
+    QCOMPARE(calls, QList<QVariantList>{refusedCall});
 }
 
 void tst_Webpane::autoResizeFollowsTheContent()

@@ -408,8 +408,11 @@ void tst_StudentClassBoardDocuments::followsPagesScrollingAndRemoval()
     m_board->m_whiteBoardPanel->setCurrentDoc("d1", 1);
 
     deliver({{"cmd", "gotoDocPage"}, {"docID", "d1"}, {"pageIndex", "3"}, {"stepIndex", 2}});
-    QCOMPARE(adapter->getCurrentPageIndex(), 3);
-    QCOMPARE(adapter->getCurrentStepIndex(), 2);
+    // The courseware keeps the turn until its page loaded; the board follows
+    // at once.
+    QCOMPARE(m_board->m_currentPageIndex, 3);
+    QCOMPARE(m_board->m_currentStepIndex, 2);
+    QCOMPARE(adapter->getCurrentPageIndex(), 1);
     // The room is not entered: the drawing of that page waits.
     QCOMPARE(m_board->m_whiteBoardPanel->pendingDocId(), QStringLiteral("d1"));
     QCOMPARE(m_board->m_whiteBoardPanel->pendingPage(), 3);
@@ -421,7 +424,7 @@ void tst_StudentClassBoardDocuments::followsPagesScrollingAndRemoval()
 
     // Commands for documents the student does not have change nothing.
     deliver({{"cmd", "gotoDocPage"}, {"docID", "other"}, {"pageIndex", 9}, {"stepIndex", 0}});
-    QCOMPARE(adapter->getCurrentPageIndex(), 3);
+    QCOMPARE(m_board->m_currentPageIndex, 3);
 
     deliver({{"cmd", "removeDoc"}, {"docID", "d1"}});
     QVERIFY(!m_board->m_slideAdapters.contains("d1"));

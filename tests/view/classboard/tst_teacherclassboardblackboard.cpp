@@ -1,8 +1,10 @@
 #include "boardprobe.h"
 #include "classboardfixture.h"
+#include "httpserver.h"
 #include "loopbackcontext.h"
 #include "uisupport.h"
 #include "userstatestore.h"
+#include "webpagesupport.h"
 
 #include "adapter/docadapter/slideadapter.h"
 #include "clientcontext.h"
@@ -24,6 +26,8 @@
 #include "view/mainwindow.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
+#include <cefmanager.h>
+
 #include <QDataStream>
 #include <QDir>
 #include <QJsonDocument>
@@ -37,16 +41,21 @@
 
 #include <memory>
 
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
+
 namespace {
 
 constexpr int kWaitMs = 20000;
-// Web courseware; the second lies in the courseware cache with a picture of
-// page 2 only.
-const QString kDeck = QStringLiteral("https://cdn.example/course/deck/index.html");
-const QString kCachedDeck = QStringLiteral("https://cdn.example/course/cached/index.html");
+constexpr int kBrowserWaitMs = 60000;
+// Web courseware pages served from the loopback (set once the server
+// listens); the second lies in the courseware cache with a picture of page 2
+// only.
+QString kDeck;
+QString kCachedDeck;
 const QSize kCachedPictureSize(300, 200);
 // In the courseware cache too, with a page picture that is no picture.
-const QString kBrokenDeck = QStringLiteral("https://cdn.example/course/broken/index.html");
+QString kBrokenDeck;
 const QRect kStroke(0, 0, 24, 24);
 
 QString text(const char *key)
@@ -299,6 +308,7 @@ private:
     void saveAll();
 
     LoopbackContext m_loopback;
+    HttpServer m_pages;
     ClientContext *m_context = nullptr;
     std::unique_ptr<MainWindow> m_window;
     BlackboardProbe *m_board = nullptr;
@@ -310,9 +320,16 @@ private:
 
 void tst_TeacherClassBoardBlackboard::initTestCase()
 {
+    QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
     QVERIFY(UserStateStore::start());
+    QVERIFY(m_pages.listen());
+    kDeck = m_pages.url(QStringLiteral("/course/deck/index.html")).toString();
+    kCachedDeck = m_pages.url(QStringLiteral("/course/cached/index.html")).toString();
+    kBrokenDeck = m_pages.url(QStringLiteral("/course/broken/index.html")).toString();
+    for (const QString &deck : {kDeck, kCachedDeck, kBrokenDeck})
+        serveCoursewarePage(m_pages, QUrl(deck).path());
 
     // The courseware caches of kCachedDeck and kBrokenDeck, as earlier
     // downloads left them.
@@ -385,8 +402,11 @@ DocItem *tst_TeacherClassBoardBlackboard::openDeck(const QString &url, const QSt
     const DocContainer *container = m_board->m_DocManager->getDocContainerByPath(url);
     DocItem *doc = container ? container->doc() : nullptr;
     if (doc) {
-        // The decks are not served: the courseware view shows its page in
-        // the page's own colour, with the browser's drawing out of the way.
+        // The courseware view shows its page in the page's own colour, with
+        // the browser's drawing out of the way, once the page loaded.
+        const CefWebPPTAdapterAsync *web = webAdapter(doc);
+        if (web && !QTest::qWaitFor([web] { return web->IsloadCompleted(); }, kBrowserWaitMs))
+            return nullptr;
         QWidget *view = doc->getSlideAdapter()->getView();
         view->setAutoFillBackground(true);
         for (QWidget *browser :
@@ -404,14 +424,21 @@ CefWebPPTAdapterAsync *tst_TeacherClassBoardBlackboard::webAdapter(DocItem *doc)
 
 void tst_TeacherClassBoardBlackboard::turnTo(DocItem *doc, int page)
 {
-    Q_EMIT NotificationCenter::instance()->signal_beforeChangeDocPage();
+    // A courseware player says so itself when it turns.
+    if (!webAdapter(doc))
+        Q_EMIT NotificationCenter::instance()->signal_beforeChangeDocPage();
     showPage(doc, page);
 }
 
 void tst_TeacherClassBoardBlackboard::showPage(DocItem *doc, int page)
 {
     SlideAdapter *adapter = doc->getSlideAdapter();
-    adapter->toPage(page, 0);
+    if (adapter->getCurrentPageIndex() != page)
+        adapter->toPage(page, 0);
+    // The page says where it went.
+    if (!QTest::qWaitFor([adapter, page] { return adapter->getCurrentPageIndex() == page; },
+                         kBrowserWaitMs))
+        qWarning("showPage: the page did not turn to %d", page);
     QWidget *view = adapter->getView();
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, pageColour(page));

@@ -577,9 +577,9 @@ void tst_TeacherClassBoardDocs::receivedPageTurnIsNotEchoed()
                     R"({"requestID": 3,"needAck": 0,"cmd": "gotoDocPage","docID": "%1","pageIndex": 3,"stepIndex": 1,"actorId": "T1","roles": "teacher"})")
                     .arg(course->getDocID()));
 
-    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), 3);
-    QCOMPARE(course->getSlideAdapter()->getCurrentStepIndex(), 1);
+    // The courseware's own position comes from its page, once loaded.
     QCOMPARE(m_board->m_slideControlBar->currentPage(), 3);
+    QCOMPARE(m_board->m_slideControlBar->currentStep(), 1);
     QVERIFY(sentCmdNames().isEmpty());
 
     // The teacher's own next flip goes out.
@@ -595,8 +595,8 @@ void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant_data()
     QTest::addColumn<int>("page");
     QTest::newRow("teacher client") << "T1" << 6;
     QTest::newRow("assistant") << "A1" << 6;
-    QTest::newRow("student") << "S1" << 0;
-    QTest::newRow("unknown") << "" << 0;
+    QTest::newRow("student") << "S1" << 1;
+    QTest::newRow("unknown") << "" << 1;
 }
 
 void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant()
@@ -605,12 +605,13 @@ void tst_TeacherClassBoardDocs::pageTurnsOnlyFromTeacherOrAssistant()
     QFETCH(int, page);
     makeBoard();
     DocItem *course = open(kCourse);
+    m_board->m_slideControlBar->setPageCount(9);
 
     receive(QStringLiteral(R"({"cmd":"gotoDocPage","docID":"%1","pageIndex":"6","stepIndex":0})")
                     .arg(course->getDocID()),
             sender);
 
-    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), page);
+    QCOMPARE(m_board->m_slideControlBar->currentPage(), page);
 }
 
 void tst_TeacherClassBoardDocs::mouseReplaysOnlyFromWhomMayOperate_data()
@@ -651,6 +652,7 @@ void tst_TeacherClassBoardDocs::otherVersionsAndUnknownCommandsAreDropped()
 {
     makeBoard();
     DocItem *course = open(kCourse);
+    m_board->m_slideControlBar->setPageCount(9);
     const QString turn = QStringLiteral(R"({"cmd":"gotoDocPage","docID":"%1","pageIndex":2})")
                                  .arg(course->getDocID());
     const QString sync = QStringLiteral(R"({"cmd":"requestDocSync","docID":"%1","from":"S1"})")
@@ -667,7 +669,7 @@ void tst_TeacherClassBoardDocs::otherVersionsAndUnknownCommandsAreDropped()
     receive(QStringLiteral(R"({"cmd":"syncNoteState"})"));
     receive(QStringLiteral("not json at all"));
 
-    QCOMPARE(course->getSlideAdapter()->getCurrentPageIndex(), 0);
+    QCOMPARE(m_board->m_slideControlBar->currentPage(), 1);
     QVERIFY(sentCmdNames().isEmpty());
     QCOMPARE(m_board->m_DocManager->getDocContainers().size(), 1);
 }
