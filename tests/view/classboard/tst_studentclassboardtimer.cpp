@@ -198,6 +198,12 @@ void tst_StudentClassBoardTimer::pauseContinueAndCloseNeedAWindow()
     sendTimer(timerCommand("close", 0));
     QTRY_VERIFY(!m_board->m_timerDialog);
 
+    // The class end closes it too.
+    sendTimer(timerCommand("start", 8, 30));
+    QVERIFY(m_board->m_timerDialog);
+    m_board->classEndReset();
+    QVERIFY(!m_board->m_timerDialog);
+
     // Closed by the student, the teacher's next sync brings a new window.
     sendTimer(timerCommand("start", 9, 30));
     timer()->closeFrame();

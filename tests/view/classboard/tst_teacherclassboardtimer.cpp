@@ -90,6 +90,7 @@ private Q_SLOTS:
     void timerOpensOnce();
     void timerButtonsTellTheRoomAndKeepTheRecord();
     void startAtZeroSendsNothing();
+    void classEndClosesTheTimerWithoutAWord();
     void syncTellsTheTimerState_data();
     void syncTellsTheTimerState();
     void largeClassTimerSyncsWhileRunning();
@@ -350,6 +351,27 @@ void tst_TeacherClassBoardTimer::startAtZeroSendsNothing()
     QCOMPARE(board->timer()->getTimerState(), int(TimerDialog::State_Stopped));
     QVERIFY(timerCommands().isEmpty());
     QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
+}
+
+void tst_TeacherClassBoardTimer::classEndClosesTheTimerWithoutAWord()
+{
+    ToolBoard *board = setUpBoard();
+    board->setTimeScale(1000);
+    clickTimer();
+    QTRY_VERIFY(board->m_timerDialog);
+    board->timerButton("timerStartButton")->click();
+    const int sent = timerCommands().size();
+    const QString record = m_boardWindow.context->getLocalData(kRecordKey);
+    QVERIFY(!record.isEmpty());
+
+    const QPointer<TimerDialog> timer = board->m_timerDialog.data();
+    board->classEndReset();
+    QVERIFY(!board->m_timerDialog);
+    QTRY_VERIFY(!timer);
+    // The students close theirs at the class end; the record stays for a
+    // restart of the client.
+    QCOMPARE(timerCommands().size(), sent);
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), record);
 }
 
 void tst_TeacherClassBoardTimer::syncTellsTheTimerState_data()
