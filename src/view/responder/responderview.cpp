@@ -65,11 +65,9 @@ void ResponderView::setSelfDefineLayout(QFrame *content)
         header->setStyleSheet(QString::fromLatin1(kHeaderStyle));
         header->setFixedHeight(50);
     }
-    if (QPushButton *close = closeButton()) {
-        close->setStyleSheet(close->styleSheet()
-                             + QStringLiteral("background-color:rgba(0, 0, 0, 0)"));
+    // The frame's close button is drawn on a clear background already.
+    if (QPushButton *close = closeButton())
         close->setFixedSize(20, 20);
-    }
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -25,7 +25,6 @@ namespace {
 
 const char kSeparatorStyle[] = "QLabel{font-family:FZLTZHJW--GB1-0;font-size:46px;color:%1;"
                                "background-color:transparent;align:center;border:none;}";
-const char kCloseButtonFrameStyle[] = "background-color:rgba(0, 0, 0, 0)";
 const int kCloseButtonSize = 18;
 const int kCloseButtonRightSpace = 14;
 
@@ -137,10 +136,9 @@ void TimerDialog::styleHeader(const QString &style, int height)
         header->setStyleSheet(style);
         header->setFixedHeight(height);
     }
-    if (QPushButton *close = closeButton()) {
-        close->setStyleSheet(close->styleSheet() + QLatin1String(kCloseButtonFrameStyle));
+    // The frame's close button is drawn on a clear background already.
+    if (QPushButton *close = closeButton())
         close->setFixedSize(kCloseButtonSize, kCloseButtonSize);
-    }
 }
 
 void TimerDialog::placeHeader(int closeY, const QPoint &captionPos)
