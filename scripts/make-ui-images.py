@@ -1371,6 +1371,35 @@ def scribble_tool_pictures():
                      [(line, colour)])
 
 
+def class_tool_pictures():
+    """The student's quick-answer button, 260 px: the countdown's "3", "2"
+    and "1", the live button (a raised hand), hovered, and spent; and the
+    class timer's digit card, drawn at twice its 34 x 50 size."""
+    segments = {'a': (38, 28, 62, 28), 'b': (62, 28, 62, 50), 'c': (62, 50, 62, 72),
+                'd': (38, 72, 62, 72), 'e': (38, 50, 38, 72), 'g': (38, 50, 62, 50)}
+
+    def digit(names, shift=0):
+        def glyph(px, py):
+            return min(sd_capsule(px, py, ax + shift, ay, bx + shift, by, 5.2)
+                       for ax, ay, bx, by in (segments[n] for n in names))
+        return glyph
+
+    size = 260
+    blue, lit, spent = hex_colour('#5FA2EE'), hex_colour('#84BEFF'), hex_colour('#BFC4CE')
+    for name, glyph, face in (('responder_3', digit('abgcd'), blue),
+                              ('responder_2', digit('abged'), blue),
+                              ('responder_1', digit('bc', -12), blue),
+                              ('responder_answer', hand_glyph, blue),
+                              ('responder_answer_hover', hand_glyph, lit),
+                              ('responder_anwser_disable', hand_glyph, spent)):
+        round_button('icon/images/responder/%s.png' % name, size, glyph, face, WHITE,
+                     border=hex_colour('#FFFFFF', 0.9))
+    card_shape = lambda px, py: sd_box(px, py, 1, 1, 67, 99, 10)
+    save_png('bkg/images/timer_background_2x.png', 68, 100,
+             [(card_shape, hex_colour('#DCDFE6')),
+              (lambda px, py: sd_box(px, py, 3, 3, 65, 97, 8), hex_colour('#F5F6FA'))])
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1411,6 +1440,7 @@ def main():
     seat_bar_icons()
     seat_control_icons()
     floating_seat_pictures()
+    class_tool_pictures()
 
 
     page_arrows()

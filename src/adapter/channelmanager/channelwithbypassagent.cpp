@@ -1,5 +1,6 @@
 #include "channelwithbypassagent.h"
 
+#include "adapter/channelmanager/senderbinding.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
@@ -120,7 +121,20 @@ void ChannelWithBypassAgent::receive(const QString &text, const QString *origin)
     if (self.isEmpty())
         return;
     if (!carriesHeader(text)) {
-        emit signal_receiveStreamMsg(text);
+        if (!origin) {
+            emit signal_receiveStreamMsg(text);
+            return;
+        }
+        // An engine copy without the header is bound to its publisher as the
+        // channel binds its own texts, so that it names no sender of its
+        // choice either.
+        QString bound = text;
+        if (origin->isEmpty() || !SenderBinding::bind(QStringLiteral("stream"), *origin, &bound)) {
+            qCWarning(lcBypass).noquote() << "zego-channel:recvStream:sender is not the publisher "
+                                          << *origin << ":" << text;
+            return;
+        }
+        emit signal_receiveStreamMsg(bound);
         return;
     }
     ByPassMsgBase header;

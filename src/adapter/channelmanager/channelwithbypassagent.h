@@ -19,8 +19,9 @@ class ByPassMsgBase;
  * ids of outgoing headers (ByPassMsgBase::fillByPassInfo).
  *
  * An engine copy keeps its origin: one whose "msg_sender" is not the user who
- * published the stream it came on is dropped, so nobody in the engine room can
- * speak, or reset indexes, in another's name.
+ * published the stream it came on is dropped, and one that names no sender
+ * gets the publisher's, so nobody in the engine room can speak, or reset
+ * indexes, in another's name.
  *
  * Lives on the GUI thread: both paths reach it through queued connections.
  */
@@ -50,7 +51,8 @@ public:
     static constexpr int kGenerationSize = 3000;
 
 Q_SIGNALS:
-    // Each accepted text, exactly as received.
+    // Each accepted text, exactly as received; an engine copy without the
+    // ordering header gets its publisher as "msg_sender".
     void signal_receiveStreamMsg(const QString &text);
 
 public Q_SLOTS:

@@ -55,16 +55,15 @@ bool isFrequent(const QString &api)
            || api == QLatin1String("updateStreamDeviceStatus");
 }
 
-// Who sent the message: its own sender field, else the envelope's actor, else
-// the "userid" its command names (a timer's envelope names no sender, its
-// command does). Reads a copy, so the caller's reader keeps the keys.
-QString senderOf(Json message, const QString &commandText = QString())
+// Who sent the message: its own sender field (which the channel binds to the
+// member who published it), else the envelope's actor. Never a command's own
+// "userid": that is whatever the sender chose to write. Reads a copy, so the
+// caller's reader keeps the keys.
+QString senderOf(Json message)
 {
     QString sender = message.getString(QStringLiteral("msg_sender"));
     if (sender.isEmpty())
         sender = message.getString(QStringLiteral("actorId"));
-    if (sender.isEmpty() && !commandText.isEmpty())
-        sender = Json(commandText).getString(QStringLiteral("userid"));
     return sender;
 }
 
@@ -134,7 +133,7 @@ void DefaultImSession::processReceivedMessage(const QString &message)
         Q_EMIT signal_onSetSlideVisible(json.getInt(QStringLiteral("visible"), 0) != 0);
     } else if (const CommandSignal signal = commandSignals().value(api)) {
         const QString commandText = command();
-        Q_EMIT(this->*signal)(commandText, version(), senderOf(json, commandText));
+        Q_EMIT(this->*signal)(commandText, version(), senderOf(json));
         if (api == QLatin1String("onlineTest"))
             ReportChannelInfo::reportKeyMsg(QStringLiteral("question_interaction"),
                                             QStringLiteral("msg_recv"),

@@ -327,6 +327,8 @@ protected:
     virtual void prevExitClassRoom();
     virtual void postExitClassRoom();
     virtual void classEndReset();
+    // Closes the class timer's window, if one is open, and forgets it at once.
+    void closeTimerWindow();
 
 private:
     bool isOwnClass(const ClassEntry *entry) const;

@@ -40,6 +40,7 @@
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
+#include "view/timer/timerdialog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -449,6 +450,17 @@ void ClassBoard::classEnd(const ClassEntry *entry)
 void ClassBoard::classEndReset()
 {
     m_classAlreadyReset = true;
+    closeTimerWindow();
+}
+
+// Forgotten at once: a command right after the close makes a new window
+// rather than reuse the closing one.
+void ClassBoard::closeTimerWindow()
+{
+    if (TimerDialog *dialog = m_timerDialog) {
+        m_timerDialog = nullptr;
+        dialog->closeFrame();
+    }
 }
 
 void ClassBoard::leaveStreamRoom()
@@ -583,6 +595,7 @@ void ClassBoard::enableCommands(bool enabled)
 
 void ClassBoard::reset()
 {
+    closeTimerWindow();
     SetupManager::instance()->unInitdata();
     enableCommands(false);
     leaveClassSessions();

@@ -511,7 +511,6 @@ private:
     void handleTimerContinueCommand(const QString &msg);
     void handleTimerCloseCommand(const QString &msg);
     void handleTimerSyncCommand(const QString &msg);
-    void closeTimerWindow();
 
     // --- Red packets and online tests (studentclassboard_redpacket.cpp) ---
 public:

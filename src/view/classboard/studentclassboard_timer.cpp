@@ -149,16 +149,6 @@ void StudentClassBoard::handleTimerCloseCommand(const QString &msg)
     closeTimerWindow();
 }
 
-// Forgotten at once: a command right after the close makes a new window
-// rather than reuse the closing one.
-void StudentClassBoard::closeTimerWindow()
-{
-    if (TimerDialog *dialog = m_timerDialog) {
-        m_timerDialog = nullptr;
-        dialog->closeFrame();
-    }
-}
-
 void StudentClassBoard::handleTimerSyncCommand(const QString &msg)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::handleTimerSyncCommand:" << msg;
@@ -196,8 +186,10 @@ void StudentClassBoard::onRecievedResponderCmd(const QString &msg,
     }
     if (!isTeacherToolCommand(senderId, "responder"))
         return;
-    if (!m_responderController)
+    if (!m_responderController) {
         m_responderController = new StudentResponderController(this);
+        m_responderController->setSecondMs(scaledMs(1000));
+    }
     m_responderController->setParentWidget(getToolParentWidget());
     m_responderController->setCenterWidget(m_contentFrame);
     m_responderController->processResponderCmd(msg);

@@ -75,9 +75,9 @@ void TeacherClassBoard::slot_onClickResponder()
         return;
     if (!m_responderController)
         m_responderController = new ResponderController(this);
-    m_responderController->setParentWidget(getToolParentWidget());
-    m_responderController->setCenterWidget(toolReferenceWidget());
-    m_responderController->setRaiseWindow(m_isScreenSharing);
+    m_responderController->m_parentWidget = getToolParentWidget();
+    m_responderController->m_centerWidget = toolReferenceWidget();
+    m_responderController->m_raiseWindow = m_isScreenSharing;
     m_responderController->startResponderView();
 }
 
@@ -203,8 +203,18 @@ void TeacherClassBoard::onRecievedResponderCmd(const QString &msg,
         qCWarning(lcClassBoard) << "--responder command protocal version not match";
         return;
     }
-    if (m_responderController)
-        m_responderController->processMessage(msg, senderId);
+    if (!m_responderController)
+        return;
+    // An answer counts for the student the channel names as its sender.
+    const QString answering = classboard::peerMessage(msg, "onRecievedResponderCmd")
+                                      .value(QLatin1String("userid"))
+                                      .toString();
+    if (!senderId.isEmpty() && answering != senderId) {
+        qCWarning(lcClassBoard).noquote() << "TeacherClassBoard::onRecievedResponderCmd: answer for"
+                                          << answering << "sent by" << senderId << "dropped";
+        return;
+    }
+    m_responderController->processMessage(msg);
 }
 
 // --- Re-opening the timer after the teacher enters again ---
@@ -229,7 +239,7 @@ void TeacherClassBoard::restoreTimer()
     TimerSession *session = timerSession();
     if (!context || !session)
         return;
-    const QString key = TeacherTimerDialog::recordKey();
+    const QString key = TimerDialog::recordKey();
     const QString value = context->getLocalData(key);
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::restoreTimer: key = " + key << value;
     if (value.isEmpty()) {

@@ -44,6 +44,7 @@ public:
 
     QFrame *contentFrame() const { return m_content; }
     QFrame *headerBar() const { return m_header; }
+    QPushButton *closeButton() const { return m_closeButton; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,137 +1,140 @@
 #include "respondercontroller.h"
 
-#include "responderpanel.h"
+#include "responderview.h"
 
 #include "adapter/imsession/respondersession.h"
+#include "model/classentry.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "report/modules/reportcommonlog.h"
+#include "utils/json.h"
 #include "utils/mac/machelper.h"
-#include "view/common/uisettings.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDateTime>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcResponder, "classdesk.responder")
+Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
 namespace {
 
-QString uiText(const char *key)
+// Whole seconds from the race's start to its winner; "0" without a start.
+QString useTimeSince(qint64 startTime)
 {
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
+    if (startTime <= 0)
+        return QStringLiteral("0");
+    const qint64 tenths = (QDateTime::currentMSecsSinceEpoch() - startTime) / 100;
+    return QString::number(qMax<qint64>(0, tenths / 10));
 }
 
 } // namespace
 
-ResponderController::ResponderController(QObject *parent)
-    : QObject(parent)
+ResponderView *ResponderController::view() const
 {
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, [this] { finishRound(QString(), QString()); });
+    return m_view;
 }
 
-ResponderController::~ResponderController()
-{
-    closePanel();
-}
+ResponderController::ResponderController(QObject *parent)
+    : QObject(parent)
+{}
 
 void ResponderController::startResponderView()
 {
-    reset();
-    auto *panel = new ResponderPanel(m_parentWidget, true);
-    m_panel = panel;
-    panel->setCenterWidget(m_centerWidget);
-    panel->setupView();
-    if (m_raiseWindow)
-        panel->SetWindowLevel(machelper::PopUpMenuLevel);
-    connect(panel->actionButton(),
-            &QAbstractButton::clicked,
+    if (m_view) {
+        ResponderView *old = m_view;
+        m_view = nullptr;
+        old->disconnect(this);
+        old->reset();
+    }
+    auto *view = new ResponderView(m_parentWidget);
+    m_view = view;
+    connect(view,
+            &ResponderView::signal_startResponder,
             this,
-            &ResponderController::startRound);
-    // The teacher closing the panel ends its round.
-    connect(panel, &QObject::destroyed, this, &ResponderController::abortRound);
-    showReady();
-    panel->showFrame();
+            &ResponderController::slot_onStartResponder);
+    connect(view,
+            &ResponderView::signal_responderTimeOut,
+            this,
+            &ResponderController::slot_onResponerTimeout);
+    if (m_raiseWindow)
+        view->SetWindowLevel(machelper::PopUpMenuLevel);
+    view->setCenterWidget(m_centerWidget);
+    view->setHasCloseButton(true);
+    view->setFrameSize(300, 200);
+    view->setupView();
+    view->showFrame();
 }
 
-void ResponderController::showReady()
-{
-    m_panel->setText(uiText("responderinithint").arg(timeoutSeconds));
-    m_panel->setActionText(uiText("responder"));
-}
-
-void ResponderController::startRound()
+void ResponderController::slot_onStartResponder()
 {
     ResponderSession *session = ResponderSession::instance();
-    if (!m_panel || m_roundRunning || !session)
+    if (!session)
         return;
-    m_roundId = session->getNextResponderId();
-    m_roundRunning = true;
-    m_roundClock.start();
-    m_timeout.start(m_timeoutMs);
-    session->startResponder(m_roundId, timeoutSeconds, QString());
-    m_panel->setText(uiText("responderprocesshint"));
-    m_panel->setActionText(QString());
+    m_answered = false;
+    m_currentResponderId = session->getNextResponderId();
+    session->startResponder(m_currentResponderId, Constants::responderTimeOut, QString());
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("75"),
+                           QStringLiteral("quick_question"),
+                           {},
+                           QStringLiteral("quick_question"),
+                           0);
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Quickquestion_Start_Click);
 }
 
-void ResponderController::processMessage(const QString &msg, const QString &senderId)
+void ResponderController::processMessage(const QString &command)
 {
-    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    if (command.value(QLatin1String("cmd")).toString() != QLatin1String("answer"))
+    if (command.isEmpty())
+        qCInfo(lcResponderView) << "ResponderController::processMessage:cmd is empty";
+    Json json(command);
+    if (json.getString(QStringLiteral("cmd")) != QLatin1String("answer") || m_answered)
         return;
-    const QString userId = command.value(QLatin1String("userid")).toString();
-    if (!senderId.isEmpty() && userId != senderId) {
-        qCWarning(lcResponder).noquote() << "ResponderController: answer for" << userId << "sent by"
-                                         << senderId << "dropped";
+    // A string or a number.
+    const int id = json.getString(QStringLiteral("id")).toInt();
+    if (id != m_currentResponderId) {
+        qCInfo(lcResponderView).noquote()
+                << "ResponderController::processMessage:id is not right,current id is:"
+                << m_currentResponderId;
         return;
     }
-    if (!m_roundRunning || command.value(QLatin1String("id")).toString().toInt() != m_roundId
-        || userId.isEmpty())
-        return;
-    finishRound(userId, command.value(QLatin1String("username")).toString());
+    m_answered = true;
+    const QString userId = json.getString(QStringLiteral("userid"));
+    const QString userName = json.getString(QStringLiteral("username"));
+    // Read before the panel shows the winner, which ends its clock.
+    const QString useTime = useTimeSince(m_view ? m_view->startTime() : 0);
+    if (m_view)
+        m_view->firstStudentAck(userName);
+    if (ResponderSession *session = ResponderSession::instance())
+        session->sendResponderResult(m_currentResponderId, userId, userName, useTime, QString());
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("76"),
+                           QStringLiteral("quick_answer"),
+                           {{QStringLiteral("guestid"), userId},
+                            {QStringLiteral("responderId"), QString::number(m_currentResponderId)}},
+                           QStringLiteral("quick_answer"),
+                           0);
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Quickquestion_Submit_Click);
 }
 
-void ResponderController::finishRound(const QString &winnerId, const QString &winnerName)
+void ResponderController::slot_onResponerTimeout()
 {
-    if (!m_roundRunning)
-        return;
-    m_roundRunning = false;
-    m_timeout.stop();
-    const QString useTime = QString::number(m_roundClock.elapsed() / 1000.0, 'f', 1);
     if (ResponderSession *session = ResponderSession::instance())
-        session->sendResponderResult(m_roundId, winnerId, winnerName, useTime, QString());
-    if (!m_panel)
-        return;
-    m_panel->setText(winnerId.isEmpty() ? uiText("respondernoackhint")
-                                        : uiText("responderresulthint").arg(winnerName));
-    m_panel->setActionText(uiText("responderrestarthint"));
-}
-
-void ResponderController::abortRound()
-{
-    if (!m_roundRunning)
-        return;
-    m_roundRunning = false;
-    m_timeout.stop();
-    if (ResponderSession *session = ResponderSession::instance())
-        session->closeResponder(m_roundId, QString());
+        session->sendResponderResult(
+                m_currentResponderId, QString(), QString(), QStringLiteral("0"), QString());
+    m_currentResponderId = 0;
 }
 
 void ResponderController::reset()
 {
-    abortRound();
-    closePanel();
-}
-
-void ResponderController::closePanel()
-{
-    if (!m_panel)
-        return;
-    ResponderPanel *panel = m_panel;
-    m_panel = nullptr;
-    panel->disconnect(this);
-    panel->closeFrame();
-}
-
-ResponderPanel *ResponderController::panel() const
-{
-    return m_panel;
+    if (m_view) {
+        ResponderView *view = m_view;
+        m_view = nullptr;
+        view->disconnect(this);
+        view->reset();
+    }
+    m_answered = false;
+    if (m_currentResponderId > 0) {
+        if (ResponderSession *session = ResponderSession::instance())
+            session->closeResponder(m_currentResponderId, QString());
+        m_currentResponderId = 0;
+    }
 }

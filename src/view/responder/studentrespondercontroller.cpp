@@ -1,16 +1,20 @@
 #include "studentrespondercontroller.h"
 
-#include "responderpanel.h"
+#include "studentresponderview.h"
 
 #include "adapter/imsession/respondersession.h"
 #include "clientcontext.h"
+#include "model/classentry.h"
 #include "model/user.h"
+#include "report/modules/reportcommonlog.h"
+#include "utils/json.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
+#include "view/mainwindow.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTimerEvent>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
 namespace {
 
@@ -25,126 +29,115 @@ const User *currentUser()
     return context ? context->currentUser.data() : nullptr;
 }
 
-// "id" travels as text; older senders write a number.
-int roundIdOf(const QJsonObject &command)
+bool mainWindowMinimized()
 {
-    const QJsonValue id = command.value(QLatin1String("id"));
-    return id.isString() ? id.toString().toInt() : id.toInt();
+    const MainWindow *window = MainWindow::mainWindow;
+    return window && window->isMinimized();
 }
 
 } // namespace
+
+StudentResponderView *StudentResponderController::view() const
+{
+    return m_view;
+}
 
 StudentResponderController::StudentResponderController(QObject *parent)
     : QObject(parent)
 {}
 
-StudentResponderController::~StudentResponderController()
+void StudentResponderController::processResponderCmd(const QString &command)
 {
-    closePanel();
-}
-
-void StudentResponderController::processResponderCmd(const QString &msg)
-{
-    if (!currentUser())
+    const User *user = currentUser();
+    if (!user || user->isAssistant()) {
+        qCInfo(lcResponderView)
+                << "StudentResponderController::processResponderCmd:user is null,just return";
         return;
-    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    const QString cmd = command.value(QLatin1String("cmd")).toString();
-    if (cmd == QLatin1String("start"))
-        startRound(roundIdOf(command),
-                   command.value(QLatin1String("timeout")).toInt(),
-                   command.value(QLatin1String("userid")).toString());
-    else if (cmd == QLatin1String("result"))
-        showResult(roundIdOf(command),
-                   command.value(QLatin1String("winuserid")).toString(),
-                   command.value(QLatin1String("winusername")).toString());
-    else if (cmd == QLatin1String("close") || cmd == QLatin1String("timeout"))
-        reset();
+    }
+    if (!m_view) {
+        m_view = new StudentResponderView(m_parentWidget);
+        m_view->setSecondMs(m_secondMs);
+        m_view->setupView();
+        connect(m_view,
+                &StudentResponderView::signal_clickAnswer,
+                this,
+                &StudentResponderController::slot_onAnswer,
+                Qt::QueuedConnection);
+    }
+    Json json(command);
+    const QString cmd = json.getString(QStringLiteral("cmd"));
+    // A string or a number.
+    const int id = json.getString(QStringLiteral("id")).toInt();
+    if (cmd == QLatin1String("start")) {
+        m_currentResponderId = id;
+        m_answerTimeOut = json.getString(QStringLiteral("timeout")).toInt();
+        // A minimised student keeps the race but sees nothing of it.
+        if (!mainWindowMinimized()) {
+            m_view->showView();
+            m_view->setCloseTimeOut(m_answerTimeOut);
+        }
+    } else if (cmd == QLatin1String("result")) {
+        showResult(id,
+                   json.getString(QStringLiteral("winuserid")),
+                   json.getString(QStringLiteral("winusername")));
+        closeView();
+    } else if (cmd == QLatin1String("close")) {
+        closeView();
+    }
 }
 
-void StudentResponderController::startRound(int id, int timeout, const QString &teacherId)
+// Forgotten at once: a command right after the close makes a fresh view
+// rather than reuse the closing one.
+void StudentResponderController::closeView()
 {
-    closePanel();
-    m_roundId = id;
-    m_teacherId = teacherId;
-    m_answered = false;
-    m_secondsLeft = qMax(0, timeout);
-    auto *panel = new ResponderPanel(m_parentWidget, false);
-    m_panel = panel;
-    panel->setCenterWidget(m_centerWidget);
-    panel->setupView();
-    panel->setActionText(uiText("responder"));
-    connect(panel->actionButton(),
-            &QAbstractButton::clicked,
-            this,
-            &StudentResponderController::answer);
-    showCountdown();
-    panel->showFrame();
-    m_tick.start(m_tickMs, this);
-}
-
-void StudentResponderController::answer()
-{
-    ResponderSession *session = ResponderSession::instance();
-    if (!m_panel || m_answered || m_secondsLeft <= 0 || !session)
-        return;
-    m_answered = true;
-    m_panel->setActionEnabled(false);
-    session->answerResponder(m_roundId, m_teacherId);
+    if (StudentResponderView *view = m_view) {
+        m_view = nullptr;
+        view->closeView();
+    }
 }
 
 void StudentResponderController::showResult(int id,
-                                            const QString &winnerId,
-                                            const QString &winnerName)
+                                            const QString &winUserId,
+                                            const QString &winUserName)
 {
-    if (id != m_roundId)
+    if (id != m_currentResponderId)
         return;
-    reset();
-    const User *self = currentUser();
+    const User *user = currentUser();
     QString text;
-    if (winnerId.isEmpty())
+    if (winUserId.isEmpty())
         text = uiText("respondernoackhint");
-    else if (self && winnerId == self->id)
+    else if (user && winUserId == user->id)
         text = uiText("responderselfsuccess");
     else
-        text = uiText("responderothersuccess").arg(winnerName);
+        text = uiText("responderothersuccess").arg(winUserName);
     ToastTipManager::instance()->makeToast(ToastTip_Auto, text, resultToastMs, nullptr);
 }
 
-void StudentResponderController::showCountdown()
+void StudentResponderController::slot_onAnswer()
 {
-    if (m_panel)
-        m_panel->setText(QString::number(m_secondsLeft));
-}
-
-void StudentResponderController::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_tick.timerId()) {
-        QObject::timerEvent(event);
+    qCInfo(lcResponderView) << "StudentResponderController::slot_onAnswer";
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentClass) {
+        qCInfo(lcResponderView)
+                << "StudentResponderController::slot_onAnswer:class is empty,just return";
         return;
     }
-    m_secondsLeft = qMax(0, m_secondsLeft - 1);
-    showCountdown();
-    if (m_secondsLeft == 0)
-        reset();
+    ResponderSession *session = ResponderSession::instance();
+    if (m_currentResponderId <= 0 || !session)
+        return;
+    session->answerResponder(m_currentResponderId, context->currentClass->teacherId);
+    ReportUserOptWithParas(QStringLiteral("common"),
+                           QStringLiteral("76"),
+                           QStringLiteral("quick_answer"),
+                           {},
+                           QStringLiteral("quick_answer"),
+                           0);
 }
 
 void StudentResponderController::reset()
 {
-    m_tick.stop();
-    m_secondsLeft = 0;
-    closePanel();
-}
-
-void StudentResponderController::closePanel()
-{
-    if (!m_panel)
+    if (!m_view)
         return;
-    ResponderPanel *panel = m_panel;
-    m_panel = nullptr;
-    panel->closeFrame();
-}
-
-ResponderPanel *StudentResponderController::panel() const
-{
-    return m_panel;
+    closeView();
+    m_currentResponderId = 0;
 }

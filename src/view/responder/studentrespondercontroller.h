@@ -1,59 +1,51 @@
 #pragma once
 
-#include <QBasicTimer>
 #include <QObject>
 #include <QPointer>
 
-class ResponderPanel;
+class StudentResponderView;
 class QWidget;
 
 /*
- * The student's side of the responder: the teacher's "start" shows the
- * answer button with a countdown, pressing it answers the teacher, the
- * "result" tells who won (a toast) and ends the round, as do "close" and
- * "timeout". The board sets the parent widget and the widget the panel is
- * centred on, and hands in the teacher's commands. GUI thread.
+ * The student's side of the quick-answer race: "start" shows the answer
+ * button (unless the main window is minimised), a click answers the class's
+ * teacher once, "result" tells who won by a toast when it is this race's and
+ * closes the button, as "close" does. An assistant, or a client without a
+ * user, takes no part. The board sets the parent and centre widgets before
+ * each command. GUI thread.
  */
 class StudentResponderController : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int resultToastMs = 3000;
+    static constexpr int resultToastMs = 5000;
 
     explicit StudentResponderController(QObject *parent = nullptr);
-    ~StudentResponderController() override;
 
     void setParentWidget(QWidget *widget) { m_parentWidget = widget; }
     void setCenterWidget(QWidget *widget) { m_centerWidget = widget; }
-    // A "responder" command from the teacher; ignored without a current user.
-    void processResponderCmd(const QString &msg);
-    // The answer button.
-    void answer();
-    // Ends the round on this side.
+    // One race command object (JSON text) from the teacher.
+    void processResponderCmd(const QString &command);
+    // Closes the view and forgets the race.
     void reset();
 
-    ResponderPanel *panel() const;
-    int secondsLeft() const { return m_secondsLeft; }
-    // The countdown's tick; tests shorten it.
-    void setTickMs(int ms) { m_tickMs = ms; }
+    StudentResponderView *view() const;
+    int currentResponderId() const { return m_currentResponderId; }
+    // The countdown's second in ms; tests scale it.
+    void setSecondMs(int ms) { m_secondMs = ms; }
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
+private Q_SLOTS:
+    void slot_onAnswer();
 
 private:
-    void startRound(int id, int timeout, const QString &teacherId);
-    void showResult(int id, const QString &winnerId, const QString &winnerName);
-    void showCountdown();
-    void closePanel();
+    void closeView();
+    void showResult(int id, const QString &winUserId, const QString &winUserName);
 
-    QPointer<QWidget> m_parentWidget;
-    QPointer<QWidget> m_centerWidget;
-    QPointer<ResponderPanel> m_panel;
-    int m_roundId = 0;
-    QString m_teacherId;
-    int m_secondsLeft = 0;
-    bool m_answered = false;
-    int m_tickMs = 1000;
-    QBasicTimer m_tick;
+    QPointer<StudentResponderView> m_view;
+    QWidget *m_parentWidget = nullptr;
+    QWidget *m_centerWidget = nullptr;
+    int m_currentResponderId = 0;
+    int m_answerTimeOut = 0;
+    int m_secondMs = 1000;
 };

@@ -3,9 +3,10 @@
 #include "timerdialog.h"
 
 /*
- * The student's countdown window: it shows the teacher's timer and has no
- * controls but its close button; the teacher's commands drive it through the
- * board.
+ * The student's read-only copy of the teacher's timer, pinned to the lower
+ * right corner of the widget the board names (the frame's centre widget).
+ * The teacher's commands drive it through the board; its close button shows
+ * only once the countdown has ended and closes the window without a word.
  */
 class StudentTimerDialog : public TimerDialog
 {
@@ -13,6 +14,12 @@ class StudentTimerDialog : public TimerDialog
 
 public:
     explicit StudentTimerDialog(QWidget *parent);
+    ~StudentTimerDialog() override;
 
     void setupView() override;
+    void showFrame() override;
+    void setSelfDefineLayout(QFrame *content) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 };

@@ -1,32 +1,49 @@
 #include "teachertimerdialog.h"
 
+#include "timerspinbox.h"
+
 #include "adapter/imsession/timersession.h"
 #include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
-#include "utils/templatefill.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
 #include "view/common/uisettings.h"
 
-#include <QCloseEvent>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
+Q_DECLARE_LOGGING_CATEGORY(lcTimerDialog)
+
 namespace {
 
-QPushButton *makeButton(const char *textKey, QWidget *parent)
+const char kBlueButtonStyle[]
+        = "QPushButton{border-radius: 6px;background:#5fa2ee;font-family:Microsoft YaHei;"
+          "font-size:14px;color:#ffffff;} QPushButton:hover {background:#84beff;} "
+          "QPushButton:pressd {background:#5088c8;}";
+const char kResetButtonStyle[]
+        = "QPushButton{border:1px solid;border-radius: 6px;border-color:#d9d9d9;"
+          "background:#ffffff;font-family:Microsoft YaHei;font-size:14px;color:#262626;} "
+          "QPushButton:hover {border-color:#84beff;color:#84beff;} "
+          "QPushButton:pressd {border-color:#5088c8;color:#5088c8;}";
+const char kHeaderStyle[]
+        = "QFrame{background-color:rgba(0, 0, 0, 0);margin-left:10px;margin-right:10px;"
+          "border-bottom:1px solid;border-color:rgb(237,237,237);}";
+const char kCaptionStyle[] = "QLabel{font-family:Microsoft YaHei;font-size:12px;color:#262626;"
+                             "background-color:transparent;align:center;border:none;}";
+const int kHeaderHeight = 36;
+
+QString uiText(const char *key)
 {
-    auto *button = new QPushButton(
-            UISettings::soleInstance()->getString(QString::fromLatin1(textKey)), parent);
-    button->setObjectName(QString::fromLatin1(textKey));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
+    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
+}
+
+// Commands go to the whole class.
+TimerSession *session()
+{
+    return TimerSession::instance();
 }
 
 bool largeClass()
@@ -35,234 +52,228 @@ bool largeClass()
     return context && context->appMode == AppModeLargeClass;
 }
 
-// Commands go to the whole room.
-TimerSession *session()
+QHBoxLayout *centredRow(std::initializer_list<QWidget *> widgets, int spacing = 0)
 {
-    return TimerSession::instance();
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    bool first = true;
+    for (QWidget *widget : widgets) {
+        if (!first)
+            row->addSpacing(spacing);
+        row->addWidget(widget);
+        first = false;
+    }
+    row->addStretch();
+    return row;
 }
 
 } // namespace
 
 TeacherTimerDialog::TeacherTimerDialog(QWidget *parent)
     : TimerDialog(parent)
-    , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {}
 
-QString TeacherTimerDialog::recordKey()
+TeacherTimerDialog::~TeacherTimerDialog()
 {
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context || !context->currentClass || !context->currentUser)
-        return QString();
-    return QStringLiteral("timer_%1_%2_%3")
-            .arg(context->currentClass->getClassId(),
-                 QString::number(context->currentClass->institutionId),
-                 context->currentUser->id);
+    stopSyncTick();
+    qCInfo(lcTimerDialog) << "life-cycle:TeacherTimerDialog::~TeacherTimerDialog";
 }
 
 void TeacherTimerDialog::setupView()
 {
-    setFrameSize(320, 210);
+    setFrameSize(206, 180);
     setHasCloseButton(true);
     TimerDialog::setupView();
-    timerChanged();
+
+    QFrame *content = contentFrame();
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    styleHeader(QString::fromLatin1(kHeaderStyle), kHeaderHeight);
+    buildCaption(66, 18, QString::fromLatin1(kCaptionStyle))->setText(uiText("timerCaption"));
+    QHBoxLayout *digits = buildDigitsRow(content);
+
+    m_startButton = makeButton("timerStartButton", 170, kBlueButtonStyle);
+    m_pauseContinueButton = makeButton("timerPauseButton", 82, kBlueButtonStyle);
+    m_resetButton = makeButton("timerResetButton", 82, kResetButtonStyle);
+    m_restartButton = makeButton("timerRestartButton", 170, kBlueButtonStyle);
+    m_pauseContinueButton->hide();
+    m_resetButton->hide();
+    m_restartButton->hide();
+    connect(m_startButton, &QPushButton::clicked, this, &TeacherTimerDialog::onStartButtonClicked);
+    connect(m_pauseContinueButton,
+            &QPushButton::clicked,
+            this,
+            &TeacherTimerDialog::onPauseContinueButtonClicked);
+    connect(m_resetButton, &QPushButton::clicked, this, &TeacherTimerDialog::onResetButtonClicked);
+    connect(m_restartButton,
+            &QPushButton::clicked,
+            this,
+            &TeacherTimerDialog::onRestartButtonClicked);
+
+    layout->addSpacing(40);
+    layout->addLayout(digits);
+    layout->addSpacing(10);
+    layout->addLayout(centredRow({m_startButton}));
+    layout->addLayout(centredRow({m_resetButton, m_pauseContinueButton}, 6));
+    layout->addLayout(centredRow({m_restartButton}));
+    layout->addStretch();
+    setDigitsEditable(true);
 }
 
 void TeacherTimerDialog::setSelfDefineLayout(QFrame *content)
 {
-    TimerDialog::setSelfDefineLayout(content);
-    auto *layout = static_cast<QVBoxLayout *>(content->layout());
-
-    auto *duration = new QHBoxLayout;
-    m_minutes = new QSpinBox(content);
-    m_minutes->setObjectName(QStringLiteral("timerMinutes"));
-    m_minutes->setRange(0, 59);
-    m_secondsBox = new QSpinBox(content);
-    m_secondsBox->setObjectName(QStringLiteral("timerSeconds"));
-    m_secondsBox->setRange(0, 59);
-    duration->addStretch();
-    duration->addWidget(m_minutes);
-    duration->addWidget(new QLabel(QStringLiteral(":"), content));
-    duration->addWidget(m_secondsBox);
-    duration->addStretch();
-    layout->addLayout(duration);
-    const auto chosen = [this] {
-        if (getTimerState() == State_Stopped)
-            setTimerSeconds(chosenSeconds());
-    };
-    connect(m_minutes, qOverload<int>(&QSpinBox::valueChanged), this, chosen);
-    connect(m_secondsBox, qOverload<int>(&QSpinBox::valueChanged), this, chosen);
-
-    auto *buttons = new QHBoxLayout;
-    m_startButton = makeButton("timerStartButton", content);
-    m_pauseButton = makeButton("timerPauseButton", content);
-    m_continueButton = makeButton("timerContinueButton", content);
-    m_resetButton = makeButton("timerResetButton", content);
-    m_restartButton = makeButton("timerRestartButton", content);
-    for (QPushButton *button :
-         {m_startButton, m_pauseButton, m_continueButton, m_resetButton, m_restartButton})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
-    connect(m_startButton, &QPushButton::clicked, this, &TeacherTimerDialog::start);
-    connect(m_pauseButton, &QPushButton::clicked, this, &TeacherTimerDialog::pause);
-    connect(m_continueButton, &QPushButton::clicked, this, &TeacherTimerDialog::resume);
-    connect(m_resetButton, &QPushButton::clicked, this, &TeacherTimerDialog::reset);
-    connect(m_restartButton, &QPushButton::clicked, this, &TeacherTimerDialog::restart);
-
-    m_minutes->setValue(getTimerSeconds() / 60);
-    m_secondsBox->setValue(getTimerSeconds() % 60);
+    Q_UNUSED(content)
 }
 
-int TeacherTimerDialog::chosenSeconds() const
+QPushButton *TeacherTimerDialog::makeButton(const char *textKey, int width, const char *style)
 {
-    return m_minutes->value() * 60 + m_secondsBox->value();
+    auto *button = new QPushButton(uiText(textKey), contentFrame());
+    button->setObjectName(QString::fromLatin1(textKey));
+    button->setFixedSize(width, 32);
+    button->setStyleSheet(QString::fromLatin1(style));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
 }
 
-// --- The buttons: each changes the window, then tells the room ---
-
-void TeacherTimerDialog::start()
+void TeacherTimerDialog::resizeEvent(QResizeEvent *event)
 {
-    if (getTimerState() != State_Stopped)
+    TimerDialog::resizeEvent(event);
+    const QFrame *header = headerBar();
+    const QPushButton *close = closeButton();
+    if (!header || !close || !m_captionLabel)
         return;
-    m_chosenSeconds = getTimerSeconds();
-    if (!runTimer())
-        return;
-    if (session())
-        session()->startTimer(getTimerIndex(), getTimerSeconds(), QString());
+    placeHeader((header->height() - close->height()) / 2 + 4,
+                QPoint((header->width() - m_captionLabel->width()) / 2,
+                       (header->height() - m_captionLabel->height()) / 2 + 4));
 }
 
-void TeacherTimerDialog::pause()
-{
-    if (getTimerState() != State_Running)
-        return;
-    pauseTimer();
-    if (session())
-        session()->pauseTimer(getTimerIndex(), QString());
-}
-
-void TeacherTimerDialog::resume()
-{
-    if (getTimerState() != State_Paused || !runTimer())
-        return;
-    if (session())
-        session()->continueTimer(getTimerIndex(), QString());
-}
-
-void TeacherTimerDialog::reset()
-{
-    resetTimer();
-    if (session())
-        session()->resetTimer(getTimerIndex(), QString());
-}
-
-void TeacherTimerDialog::restart()
-{
-    stopTimer();
-    setTimerSeconds(m_chosenSeconds);
-    if (session())
-        session()->restartTimer(getTimerIndex(), QString());
-}
-
-// --- The window's own steps: record and buttons ---
+// --- The window's own steps: the record and the buttons shown ---
 
 bool TeacherTimerDialog::runTimer()
 {
     if (!TimerDialog::runTimer())
         return false;
-    if (largeClass())
-        m_periodicSync.start(m_periodicSyncMs, this);
-    saveRecord();
+    saveTimerData();
+    showRunningButtons("timerPauseButton");
     return true;
 }
 
 void TeacherTimerDialog::pauseTimer()
 {
     TimerDialog::pauseTimer();
-    m_periodicSync.stop();
-    saveRecord();
+    saveTimerData();
+    showRunningButtons("timerContinueButton");
+}
+
+void TeacherTimerDialog::showRunningButtons(const char *pauseContinueKey)
+{
+    setDigitsEditable(false);
+    if (!m_startButton)
+        return;
+    m_startButton->hide();
+    m_restartButton->hide();
+    m_pauseContinueButton->setText(uiText(pauseContinueKey));
+    m_pauseContinueButton->show();
+    m_resetButton->show();
 }
 
 void TeacherTimerDialog::stopTimer()
 {
     TimerDialog::stopTimer();
-    m_periodicSync.stop();
-    clearRecord();
+    clearTimerData();
 }
 
 void TeacherTimerDialog::resetTimer()
 {
     TimerDialog::resetTimer();
-    m_periodicSync.stop();
-    clearRecord();
-    if (m_minutes) {
-        const QSignalBlocker minutes(m_minutes);
-        const QSignalBlocker seconds(m_secondsBox);
-        m_minutes->setValue(getTimerSeconds() / 60);
-        m_secondsBox->setValue(getTimerSeconds() % 60);
+    setDigitsEditable(true);
+    if (!m_startButton)
+        return;
+    m_startButton->show();
+    m_pauseContinueButton->hide();
+    m_resetButton->hide();
+    m_restartButton->hide();
+}
+
+// --- The teacher's buttons: each changes the window, then tells the class ---
+
+void TeacherTimerDialog::onStartButtonClicked(bool checked)
+{
+    Q_UNUSED(checked)
+    MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Timer_Start_Click);
+    if (!runTimer())
+        return;
+    if (session())
+        session()->startTimer(getTimerIndex(), getTimerSeconds(), QString());
+    if (largeClass() && m_syncTimerId == 0)
+        m_syncTimerId = startTimer(m_periodicSyncMs);
+}
+
+void TeacherTimerDialog::onPauseContinueButtonClicked(bool checked)
+{
+    Q_UNUSED(checked)
+    const QString text = m_pauseContinueButton->text();
+    if (text == uiText("timerPauseButton")) {
+        pauseTimer();
+        if (session())
+            session()->pauseTimer(getTimerIndex(), QString());
+    } else if (text == uiText("timerContinueButton")) {
+        runTimer();
+        if (session())
+            session()->continueTimer(getTimerIndex(), QString());
     }
 }
 
-void TeacherTimerDialog::timeUp()
+void TeacherTimerDialog::onResetButtonClicked(bool checked)
 {
-    timerChanged();
+    Q_UNUSED(checked)
+    resetTimer();
+    if (session())
+        session()->resetTimer(getTimerIndex(), QString());
+    stopSyncTick();
 }
 
-void TeacherTimerDialog::timerChanged()
+void TeacherTimerDialog::onRestartButtonClicked(bool checked)
 {
-    if (!m_startButton)
-        return;
-    const int state = getTimerState();
-    const bool stopped = state == State_Stopped;
-    m_minutes->setEnabled(stopped);
-    m_secondsBox->setEnabled(stopped);
-    m_startButton->setVisible(stopped && !isTimeUp());
-    m_pauseButton->setVisible(state == State_Running);
-    m_continueButton->setVisible(state == State_Paused);
-    m_resetButton->setVisible(!stopped);
-    m_restartButton->setVisible(stopped && isTimeUp());
+    Q_UNUSED(checked)
+    resetTimer();
+    if (session())
+        session()->restartTimer(getTimerIndex(), QString());
+    stopSyncTick();
 }
+
+void TeacherTimerDialog::doAfterCloseBtnClicked()
+{
+    stopTimer();
+    if (session())
+        session()->closeTimer(getTimerIndex(), QString());
+}
+
+void TeacherTimerDialog::close()
+{
+    doAfterCloseBtnClicked();
+    closeFrame();
+}
+
+// --- The synchronisation tick ---
 
 void TeacherTimerDialog::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_periodicSync.timerId()) {
+    if (m_syncTimerId != 0 && event->timerId() == m_syncTimerId) {
         emit signal_peridNotify();
         return;
     }
     TimerDialog::timerEvent(event);
 }
 
-void TeacherTimerDialog::closeEvent(QCloseEvent *event)
+void TeacherTimerDialog::stopSyncTick()
 {
-    TimerDialog::closeEvent(event);
-    if (!event->isAccepted() || m_closeSent)
+    if (m_syncTimerId == 0)
         return;
-    m_closeSent = true;
-    stopTimer();
-    if (session())
-        session()->closeTimer(getTimerIndex(), QString());
-}
-
-// --- The saved record ---
-
-void TeacherTimerDialog::saveRecord()
-{
-    writeRecord(ns_utils::fillTemplate(uR"({"index":"%1","seconds":%2,"starttime":%3,"state":%4})",
-                                       {QString::number(getTimerIndex()),
-                                        QString::number(getTimerSeconds()),
-                                        QString::number(m_clock()),
-                                        QString::number(getTimerState())}));
-}
-
-void TeacherTimerDialog::clearRecord()
-{
-    writeRecord(QString());
-}
-
-void TeacherTimerDialog::writeRecord(const QString &value)
-{
-    ClientContext *context = ClientContext::clientContext;
-    const QString key = recordKey();
-    if (!context || key.isEmpty() || context->localData.value(key) == value)
-        return;
-    context->localData.insert(key, value);
-    context->saveLocalData();
+    killTimer(m_syncTimerId);
+    m_syncTimerId = 0;
 }

@@ -2,21 +2,14 @@
 
 #include "timerdialog.h"
 
-#include <QBasicTimer>
-
-#include <functional>
-
-class QPushButton;
-class QSpinBox;
-
 /*
- * The teacher's countdown window. While stopped the teacher sets minutes and
- * seconds; start, pause, continue, reset and restart drive the students'
- * windows through the timer session, and closing the window closes theirs.
- * Running and paused states are kept in the local data under
- * "timer_<class>_<institution>_<user>" so that a teacher who enters the class
- * again finds the timer; a stop empties the record. In a large class a
- * running countdown asks for a sync every 15 s (signal_peridNotify).
+ * The teacher's countdown window. While stopped the teacher sets the time
+ * with the digit arrows; start, pause/continue, reset, restart and close
+ * tell the class through the timer session. Running and paused states are
+ * written to the saved record so that the timer comes back after a restart
+ * of the client; stopping clears it. In a large class the first start also
+ * starts a synchronisation tick (signal_peridNotify every 15 s) that runs
+ * until reset, restart or the window's end, pauses included.
  */
 class TeacherTimerDialog : public TimerDialog
 {
@@ -26,53 +19,37 @@ public:
     static constexpr int periodicSyncMs = 15000;
 
     explicit TeacherTimerDialog(QWidget *parent);
+    ~TeacherTimerDialog() override;
 
-    // The saved record's key for the current class and user; empty without them.
-    static QString recordKey();
+    void setupView() override;
+    void setSelfDefineLayout(QFrame *content) override;
+    void doAfterCloseBtnClicked() override;
 
-    // The wall clock in ms since the epoch; tests inject their own.
-    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-    void setPeriodicSyncMs(int ms) { m_periodicSyncMs = ms; }
-
-    // Also save the record and switch the buttons; none of them sends.
     bool runTimer() override;
     void pauseTimer() override;
     void stopTimer() override;
     void resetTimer() override;
+    // Stops, tells the class and closes the window.
+    void close() override;
 
-    // The teacher's buttons.
-    void start();
-    void pause();
-    void resume();
-    void reset();
-    void restart();
-
-    void setupView() override;
+    void setPeriodicSyncMs(int ms) { m_periodicSyncMs = ms; }
+    bool isSyncTickRunning() const { return m_syncTimerId != 0; }
 
 protected:
-    void setSelfDefineLayout(QFrame *content) override;
-    void timerChanged() override;
-    void timeUp() override;
+    void resizeEvent(QResizeEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void onStartButtonClicked(bool checked);
+    void onPauseContinueButtonClicked(bool checked);
+    void onResetButtonClicked(bool checked);
+    void onRestartButtonClicked(bool checked);
 
 private:
-    void saveRecord();
-    void clearRecord();
-    void writeRecord(const QString &value);
-    int chosenSeconds() const;
+    QPushButton *makeButton(const char *textKey, int width, const char *style);
+    void showRunningButtons(const char *pauseContinueKey);
+    void stopSyncTick();
 
-    std::function<qint64()> m_clock;
     int m_periodicSyncMs = periodicSyncMs;
-    QBasicTimer m_periodicSync;
-    // The duration the teacher chose last, which restart brings back.
-    int m_chosenSeconds = resetSeconds;
-    bool m_closeSent = false;
-    QSpinBox *m_minutes = nullptr;
-    QSpinBox *m_secondsBox = nullptr;
-    QPushButton *m_startButton = nullptr;
-    QPushButton *m_pauseButton = nullptr;
-    QPushButton *m_continueButton = nullptr;
-    QPushButton *m_resetButton = nullptr;
-    QPushButton *m_restartButton = nullptr;
+    int m_syncTimerId = 0;
 };

@@ -185,13 +185,18 @@ void tst_ChannelWithBypassAgent::engineCopyMustNameItsPublisher()
     agent()->slot_recvStreamFromChannel(headed("u2", "g", 4, "a"));
     agent()->slot_recvStreamFromEngine("u3", headed("u2", "g", 0, "forged"));
     agent()->slot_recvStreamFromEngine("", headed("u2", "g", 9, "unknown-publisher"));
+    // Without the header a copy gets its publisher as its sender, and one
+    // naming another sender, or coming from nobody known, is dropped.
     agent()->slot_recvStreamFromEngine("u3", R"({"api":"plain"})");
+    agent()->slot_recvStreamFromEngine("u3", R"({"api":"timer","msg_sender":"u2"})");
+    agent()->slot_recvStreamFromEngine("", R"({"api":"timer","msg_sender":"u2"})");
     agent()->slot_recvStreamFromEngine("u2", headed("u2", "g", 5, "b"));
     agent()->slot_recvStreamFromChannel(headed("u2", "g", 1, "c"));
     QCOMPARE(accepted.count(), 3);
-    QCOMPARE(accepted.at(1).at(0).toString(), QStringLiteral(R"({"api":"plain"})"));
+    QCOMPARE(accepted.at(1).at(0).toString(),
+             QStringLiteral(R"({"msg_sender":"u3","api":"plain"})"));
     QCOMPARE(accepted.at(2).at(0).toString(), headed("u2", "g", 5, "b"));
-    QCOMPARE(log.count("is not the publisher"), 2);
+    QCOMPARE(log.count("is not the publisher"), 4);
     QCOMPARE(log.count("disorder msg"), 1);
 }
 

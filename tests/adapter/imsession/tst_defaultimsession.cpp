@@ -712,9 +712,10 @@ void tst_DefaultImSession::dispatch_data()
             << QStringList{R"(timer({"cmd":"start","index":1}|1.0|t1))"};
     QTest::newRow("timer-without-version")
             << R"({"api":"timer","command":{"a":1}})" << QStringList{R"(timer({"a":1}||))"};
-    QTest::newRow("timer-sender-from-command")
+    // The command's own "userid" names nobody: the sender wrote it.
+    QTest::newRow("timer-command-userid-is-no-sender")
             << R"({"api":"timer","command":{"cmd":"pause","index":"1","userid":"t1"},"version":"1.0"})"
-            << QStringList{R"(timer({"cmd":"pause","index":"1","userid":"t1"}|1.0|t1))"};
+            << QStringList{R"(timer({"cmd":"pause","index":"1","userid":"t1"}|1.0|))"};
     QTest::newRow("sender-from-header")
             << R"({"api":"dice","actorId":"s9","msg_sender":"t1","command":{"n":3},"version":"1.0"})"
             << QStringList{R"(dice({"n":3}|1.0|t1))"};

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -123,7 +124,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY_WITH_TIMEOUT(board->m_timerDialog, kWaitMs);
     board->timer()->setTimerSeconds(90);
-    board->timer()->start();
+    board->timer()->findChild<QPushButton *>("timerStartButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 1, kWaitMs);
     const QJsonObject start = heard(m_early).constFirst();
     QCOMPARE(start.value("cmd").toString(), QStringLiteral("start"));
@@ -141,7 +142,7 @@ void tst_ClassToolsBroker::studentsFollowTheTeachersTimer()
 
     // The teacher pauses, then leaves without closing the timer and enters
     // again: the re-opened timer tells everybody it is paused.
-    board->timer()->pause();
+    board->timer()->findChild<QPushButton *>("timerPauseButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_late).size(), 2, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(heard(m_early).size(), 2, kWaitMs);
     // Gone with the program, as the client quits: nothing is sent.

@@ -17,7 +17,7 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/mainwindow.h"
 #include "view/responder/respondercontroller.h"
-#include "view/responder/responderpanel.h"
+#include "view/responder/responderview.h"
 #include "view/timer/timerdialog.h"
 #include "windowmanager.h"
 
@@ -102,7 +102,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(m_board->m_timerDialog);
-    ResponderPanel *panel = m_board->m_responderController->panel();
+    ResponderView *panel = m_board->m_responderController->view();
     DiceDialog *dice = m_board->m_diceDialogManager->dialog();
     for (QWidget *window : {static_cast<QWidget *>(panel),
                             static_cast<QWidget *>(dice),

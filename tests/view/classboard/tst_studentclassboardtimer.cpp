@@ -3,9 +3,11 @@
 #include "channelheard.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "logcapture.h"
 #include "loopbackcontext.h"
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
+#include "model/usermanager.h"
 #include "uisupport.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
@@ -14,8 +16,8 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
-#include "view/responder/responderpanel.h"
 #include "view/responder/studentrespondercontroller.h"
+#include "view/responder/studentresponderview.h"
 #include "view/timer/studenttimerdialog.h"
 
 #include <QJsonDocument>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void onlyTheTeacherAndTheAddresseeAreObeyed();
     void windowMadeWhileMinimisedWaitsForTheWindow();
     void responderRoundOnTheStudent();
+    void responderWhileMinimisedOrAssistant();
     void diceFollowsTheTeacher();
 
 private:
@@ -195,6 +198,12 @@ void tst_StudentClassBoardTimer::pauseContinueAndCloseNeedAWindow()
     sendTimer(timerCommand("close", 0));
     QTRY_VERIFY(!m_board->m_timerDialog);
 
+    // The class end closes it too.
+    sendTimer(timerCommand("start", 8, 30));
+    QVERIFY(m_board->m_timerDialog);
+    m_board->classEndReset();
+    QVERIFY(!m_board->m_timerDialog);
+
     // Closed by the student, the teacher's next sync brings a new window.
     sendTimer(timerCommand("start", 9, 30));
     timer()->closeFrame();
@@ -258,17 +267,26 @@ void tst_StudentClassBoardTimer::startCentresOnWhatIsShown()
     sendTimer(timerCommand("close", 1));
     QTRY_VERIFY(!m_board->m_timerDialog);
 
+    // Pinned 20 px inside the pin widget's lower right corner, and 90 px
+    // further left in a large class.
+    const auto gapToCorner = [this] {
+        const QWidget *pin = timer()->centerWidget();
+        const QPoint corner = pin->mapToGlobal(QPoint(pin->width(), pin->height()));
+        return corner - timer()->mapToGlobal(QPoint(timer()->width(), timer()->height()));
+    };
     m_board->m_slideFrame->show();
     sendTimer(timerCommand("start", 1, 10));
     QCOMPARE(timer()->centerWidget(), m_board->m_slideFrame);
+    QCOMPARE(gapToCorner(), QPoint(20, 20));
     sendTimer(timerCommand("close", 1));
     QTRY_VERIFY(!m_board->m_timerDialog);
 
-    // A large class always centres on the courseware.
+    // A large class always pins to the courseware.
     m_context->appMode = AppModeLargeClass;
     m_board->m_slideFrame->hide();
     sendTimer(timerCommand("start", 1, 10));
     QCOMPARE(timer()->centerWidget(), m_board->m_slideFrame);
+    QCOMPARE(gapToCorner(), QPoint(110, 20));
 }
 
 void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed_data()
@@ -317,7 +335,7 @@ void tst_StudentClassBoardTimer::onlyTheTeacherAndTheAddresseeAreObeyed()
             compact({{"cmd", "start"}, {"id", "1"}, {"timeout", 15}, {"userid", "t1"}}),
             version,
             sender);
-    QCOMPARE(bool(m_board->m_responderController && m_board->m_responderController->panel()),
+    QCOMPARE(bool(m_board->m_responderController && m_board->m_responderController->view()),
              obeyed);
     emit m_room->im.signal_onRecievedDiceCmd(
             compact({{"cmd", "open"}, {"userid", "t1"}, {"roomid", "c1"}}), version, sender);
@@ -340,58 +358,107 @@ void tst_StudentClassBoardTimer::windowMadeWhileMinimisedWaitsForTheWindow()
 
 void tst_StudentClassBoardTimer::responderRoundOnTheStudent()
 {
+    // A countdown second of 50 ms.
+    m_board->setTimeScale(0.05);
     const auto responder = [this](const QJsonObject &command) {
         emit m_room->im.signal_onRecievedResponderCmd(compact(command), "1.0", kTeacher);
     };
+    const auto toastShown = [](const QString &text) {
+        return ToastTipManager::instance()->isToastHasDisplay(text);
+    };
     responder({{"cmd", "start"}, {"id", "4"}, {"timeout", 15}, {"userid", "t1"}, {"roomid", "c1"}});
     StudentResponderController *controller = m_board->m_responderController;
-    QVERIFY(controller && controller->panel());
-    ResponderPanel *panel = controller->panel();
-    QCOMPARE(panel->centerWidget(), m_board->getContentFrame());
-    QCOMPARE(panel->text(), QStringLiteral("15"));
+    QVERIFY(controller && controller->view());
+    StudentResponderView *view = controller->view();
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->size(), m_board->getToolParentWidget()->size());
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Three));
+    QTRY_COMPARE(view->stage(), int(StudentResponderView::Stage_Live));
 
-    // The answer goes to the teacher who started the round, once.
-    panel->actionButton()->click();
-    panel->actionButton()->click();
-    QList<QJsonObject> answers;
-    for (const LoopbackImSession::Message &message : m_room->im.messages) {
-        const QString text = LoopbackImSession::commandTextOf(message.message, "responder");
-        if (!text.isEmpty()) {
-            answers << QJsonDocument::fromJson(text.toUtf8()).object();
-            QCOMPARE(message.target, kTeacher);
+    // The answer goes to the class's teacher, once.
+    view->answerButton()->click();
+    view->answerButton()->click();
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Answered));
+    const auto answers = [this] {
+        QList<LoopbackImSession::Message> found;
+        for (const LoopbackImSession::Message &message : m_room->im.messages) {
+            if (!LoopbackImSession::commandTextOf(message.message, "responder").isEmpty())
+                found << message;
         }
-    }
-    QCOMPARE(answers,
-             QList<QJsonObject>({QJsonObject{{"cmd", "answer"},
-                                             {"id", "4"},
-                                             {"userid", "me"},
-                                             {"username", "Me"},
-                                             {"roomid", "c1"}}}));
-    QVERIFY(!panel->actionButton()->isEnabled());
+        return found;
+    };
+    QTRY_COMPARE(answers().size(), 1);
+    QCOMPARE(answers().constFirst().target, kTeacher);
+    QCOMPARE(QJsonDocument::fromJson(
+                     LoopbackImSession::commandTextOf(answers().constFirst().message, "responder")
+                             .toUtf8())
+                     .object(),
+             QJsonObject({{"cmd", "answer"},
+                          {"id", "4"},
+                          {"userid", "me"},
+                          {"username", "Me"},
+                          {"roomid", "c1"}}));
 
-    // The result of another round is not this one's.
+    // The result of another race only closes the view.
     responder({{"cmd", "result"}, {"id", "3"}, {"winuserid", "me"}, {"winusername", "Me"}});
-    QVERIFY(controller->panel());
-    responder({{"cmd", "result"}, {"id", "4"}, {"winuserid", "s2"}, {"winusername", "Sue"}});
-    QTRY_VERIFY(!controller->panel());
-    const QString other = UISettings::soleInstance()->getString("responderothersuccess").arg("Sue");
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(other));
+    QVERIFY(!controller->view());
+    QVERIFY(!toastShown("Congratulations on your success"));
 
-    responder({{"cmd", "start"}, {"id", "5"}, {"timeout", 15}, {"userid", "t1"}});
-    responder({{"cmd", "result"}, {"id", "5"}, {"winuserid", "me"}, {"winusername", "Me"}});
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            UISettings::soleInstance()->getString("responderselfsuccess")));
-    responder({{"cmd", "start"}, {"id", "6"}, {"timeout", 15}, {"userid", "t1"}});
-    responder({{"cmd", "result"}, {"id", "6"}, {"winuserid", ""}, {"winusername", ""}});
-    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
-            UISettings::soleInstance()->getString("respondernoackhint")));
+    // This race's result: a toast naming the winner.
+    const auto resultToast = [&](const QJsonObject &result, const QString &toast) {
+        responder({{"cmd", "start"}, {"id", "5"}, {"timeout", 15}, {"userid", "t1"}});
+        QVERIFY(controller->view());
+        responder(result);
+        QVERIFY(!controller->view());
+        QVERIFY2(toastShown(toast), qPrintable(toast));
+    };
+    resultToast({{"cmd", "result"}, {"id", "5"}, {"winuserid", "s2"}, {"winusername", "Sue"}},
+                QStringLiteral("Sue answered successfully!"));
+    resultToast({{"cmd", "result"}, {"id", 5}, {"winuserid", "me"}, {"winusername", "Me"}},
+                QStringLiteral("Congratulations on your success"));
+    resultToast({{"cmd", "result"}, {"id", "5"}, {"winuserid", ""}, {"winusername", ""}},
+                QStringLiteral("Nobody answers."));
 
-    for (const char *end : {"close", "timeout"}) {
-        responder({{"cmd", "start"}, {"id", "7"}, {"timeout", 15}, {"userid", "t1"}});
-        QVERIFY(controller->panel());
-        responder({{"cmd", end}, {"id", "7"}, {"roomid", "c1"}});
-        QTRY_VERIFY(!controller->panel());
-    }
+    // "close" closes; the race id stays for a late result.
+    responder({{"cmd", "start"}, {"id", "7"}, {"timeout", 15}, {"userid", "t1"}});
+    responder({{"cmd", "close"}, {"id", "7"}, {"roomid", "c1"}});
+    QVERIFY(!controller->view());
+    QCOMPARE(controller->currentResponderId(), 7);
+
+    // Nobody answering: the view closes itself at the end of the window.
+    responder({{"cmd", "start"}, {"id", "8"}, {"timeout", 2}, {"userid", "t1"}});
+    QVERIFY(controller->view());
+    QTRY_VERIFY(!controller->view());
+}
+
+void tst_StudentClassBoardTimer::responderWhileMinimisedOrAssistant()
+{
+    const auto start = [this](const QString &id) {
+        emit m_room->im.signal_onRecievedResponderCmd(
+                compact({{"cmd", "start"}, {"id", id}, {"timeout", 15}, {"userid", "t1"}}),
+                "1.0",
+                kTeacher);
+    };
+    // Minimised: the race is kept, nothing shows.
+    m_mainWindow->showMinimized();
+    QTRY_VERIFY(m_mainWindow->isMinimized());
+    start("3");
+    StudentResponderController *controller = m_board->m_responderController;
+    QVERIFY(controller);
+    QCOMPARE(controller->currentResponderId(), 3);
+    QVERIFY(!controller->view() || !controller->view()->isVisible());
+    m_mainWindow->showNormal();
+
+    // An assistant takes no part.
+    controller->reset();
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"as1","name":"As","type":"assistant"})"));
+    LogCapture log;
+    start("4");
+    QCOMPARE(controller->currentResponderId(), 0);
+    QVERIFY(!controller->view());
+    QVERIFY(log.contains(
+            "StudentResponderController::processResponderCmd:user is null,just return"));
 }
 
 void tst_StudentClassBoardTimer::diceFollowsTheTeacher()

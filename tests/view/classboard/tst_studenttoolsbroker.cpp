@@ -11,8 +11,8 @@
 #include "view/common/toasttipmanager.h"
 #include "view/diceview/dicedialogmanager.h"
 #include "view/mainwindow.h"
-#include "view/responder/responderpanel.h"
 #include "view/responder/studentrespondercontroller.h"
+#include "view/responder/studentresponderview.h"
 #include "view/timer/timerdialog.h"
 
 #include <QJsonDocument>
@@ -160,11 +160,15 @@ void tst_StudentToolsBroker::followsTheTeachersTools()
             m_board->m_timerDialog->getTimerState(), int(TimerDialog::State_Paused), kWaitMs);
     QCOMPARE(m_board->m_timerDialog->shownTime(), QStringLiteral("00:25"));
 
-    // The responder: the student answers the teacher first.
+    // The responder: the student answers the teacher first, once the
+    // countdown (of 10 ms seconds) has made the button live.
+    m_board->setTimeScale(0.01);
     sendAs(m_teacher, kTeacher, "responder", {{"cmd", "start"}, {"id", "3"}, {"timeout", 15}});
     QTRY_VERIFY_WITH_TIMEOUT(
-            m_board->m_responderController && m_board->m_responderController->panel(), kWaitMs);
-    m_board->m_responderController->panel()->actionButton()->click();
+            m_board->m_responderController && m_board->m_responderController->view(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_responderController->view()->answerButton()->isEnabled(),
+                             kWaitMs);
+    m_board->m_responderController->view()->answerButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(heardByTeacher("responder").size(), 1, kWaitMs);
     const QJsonObject answer = heardByTeacher("responder").constFirst();
     QCOMPARE(answer.value("cmd").toString(), QStringLiteral("answer"));

@@ -4,6 +4,7 @@
 #include "channelheard.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "logcapture.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
@@ -19,14 +20,15 @@
 #include "view/diceview/dicedialogmanager.h"
 #include "view/mainwindow.h"
 #include "view/responder/respondercontroller.h"
-#include "view/responder/responderpanel.h"
+#include "view/responder/responderview.h"
 #include "view/timer/teachertimerdialog.h"
+#include "view/timer/timerspinbox.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMediaPlayer>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +43,17 @@ public:
     TeacherTimerDialog *timer() const
     {
         return static_cast<TeacherTimerDialog *>(m_timerDialog.data());
+    }
+    QPushButton *timerButton(const char *name) const
+    {
+        return timer()->findChild<QPushButton *>(name);
+    }
+    void clickDigit(const char *box, const char *arrow, int times) const
+    {
+        QToolButton *button
+                = timer()->findChild<TimerSpinBox *>(box)->findChild<QToolButton *>(arrow);
+        for (int i = 0; i < times; ++i)
+            button->click();
     }
 };
 
@@ -76,6 +89,8 @@ private Q_SLOTS:
     void toolsNeedTheChannel();
     void timerOpensOnce();
     void timerButtonsTellTheRoomAndKeepTheRecord();
+    void startAtZeroSendsNothing();
+    void classEndClosesTheTimerWithoutAWord();
     void syncTellsTheTimerState_data();
     void syncTellsTheTimerState();
     void largeClassTimerSyncsWhileRunning();
@@ -94,6 +109,12 @@ private:
     QList<Command> sent(const char *path, const QString &api) const;
     QList<Command> timerCommands() const { return sent("sendTimerCmd", "timer"); }
     void setRecord(int state, int seconds, qint64 startTime);
+    QList<Command> responderCommands() const;
+    void answer(const QString &id,
+                const QString &userId,
+                const QString &name,
+                const QString &sender,
+                const QString &version = QStringLiteral("1.0"));
 
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<DefaultTimerSession> m_timer;
@@ -225,6 +246,7 @@ void tst_TeacherClassBoardTimer::timerOpensOnce()
 void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
 {
     ToolBoard *board = setUpBoard();
+    board->setTimeScale(1000); // the countdown stands still
     clickTimer();
     QTRY_VERIFY(board->m_timerDialog);
     TeacherTimerDialog *timer = board->timer();
@@ -232,59 +254,124 @@ void tst_TeacherClassBoardTimer::timerButtonsTellTheRoomAndKeepTheRecord()
         return QJsonDocument::fromJson(m_boardWindow.context->getLocalData(kRecordKey).toUtf8())
                 .object();
     };
-    timer->findChild<QSpinBox *>("timerMinutes")->setValue(2);
-    timer->findChild<QSpinBox *>("timerSeconds")->setValue(5);
-    QCOMPARE(timer->shownTime(), QStringLiteral("02:05"));
+    const auto lastCommand = [this] {
+        return timerCommands().constLast().command;
+    };
+    const auto shownButtons = [board] {
+        QStringList shown;
+        for (const char *name :
+             {"timerStartButton", "timerResetButton", "timerPauseButton", "timerRestartButton"}) {
+            if (board->timerButton(name)->isVisibleTo(board->timer()))
+                shown << board->timerButton(name)->text();
+        }
+        return shown.join('/');
+    };
+    // Opened at 05:00 with the arrows; 01:30 set by them.
+    QCOMPARE(timer->shownTime(), QStringLiteral("05:00"));
+    QCOMPARE(shownButtons(), QStringLiteral("Start"));
+    board->clickDigit("timerMinutes", "timerDigitDown", 4);
+    board->clickDigit("timerTenSeconds", "timerDigitUp", 3);
+    QCOMPARE(timer->shownTime(), QStringLiteral("01:30"));
 
-    timer->findChild<QPushButton *>("timerStartButton")->click();
+    board->timerButton("timerStartButton")->click();
     QCOMPARE(timer->getTimerState(), int(TimerDialog::State_Running));
-    QCOMPARE(timerCommands().constLast().command,
+    QCOMPARE(lastCommand(),
              QJsonObject({{"cmd", "start"},
                           {"index", "1"},
-                          {"seconds", 125},
+                          {"seconds", 90},
                           {"userid", "me"},
                           {"roomid", "c1"}}));
     QCOMPARE(timerCommands().constLast().target, QString());
     QCOMPARE(record(),
-             QJsonObject({{"index", "1"}, {"seconds", 125}, {"starttime", kNow}, {"state", 1}}));
+             QJsonObject({{"index", "1"}, {"seconds", 90}, {"starttime", kNow}, {"state", 1}}));
+    QCOMPARE(shownButtons(), QStringLiteral("Reset/Pause"));
+    QVERIFY(!timer->findChild<TimerSpinBox *>("timerMinutes")->isEditable());
+    // No synchronisation tick outside a large class.
+    QVERIFY(!timer->isSyncTickRunning());
 
-    timer->findChild<QPushButton *>("timerPauseButton")->click();
-    QCOMPARE(timerCommands().constLast().command.value("cmd").toString(), QStringLiteral("pause"));
+    timer->setTimerSeconds(45);
+    board->timerButton("timerPauseButton")->click();
+    QCOMPARE(lastCommand().value("cmd").toString(), QStringLiteral("pause"));
     QCOMPARE(record().value("state").toInt(), 2);
+    QCOMPARE(record().value("seconds").toInt(), 45);
+    QCOMPARE(shownButtons(), QStringLiteral("Reset/Continue"));
 
-    timer->findChild<QPushButton *>("timerContinueButton")->click();
-    QCOMPARE(timerCommands().constLast().command.value("cmd").toString(),
-             QStringLiteral("continue"));
+    board->timerButton("timerPauseButton")->click();
+    QCOMPARE(lastCommand().value("cmd").toString(), QStringLiteral("continue"));
     QCOMPARE(record().value("state").toInt(), 1);
+    QCOMPARE(shownButtons(), QStringLiteral("Reset/Pause"));
 
-    timer->findChild<QPushButton *>("timerResetButton")->click();
-    QCOMPARE(timerCommands().constLast().command.value("cause").toString(),
-             QStringLiteral("reset"));
+    board->timerButton("timerResetButton")->click();
+    QCOMPARE(lastCommand().value("cause").toString(), QStringLiteral("reset"));
     QCOMPARE(timer->shownTime(), QStringLiteral("05:00"));
     QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
+    QCOMPARE(shownButtons(), QStringLiteral("Start"));
+    QVERIFY(timer->findChild<TimerSpinBox *>("timerMinutes")->isEditable());
 
-    // A countdown that ends turns red, asks for the end sound and offers a
-    // restart of the same duration.
+    // A countdown that ends turns red, asks for the end sound, offers close
+    // and restart, clears the record and tells nobody.
     timer->setTickIntervalMs(5);
-    timer->setTimerSeconds(2);
-    timer->start();
+    timer->setTimerSeconds(1);
+    board->timerButton("timerStartButton")->click();
+    const int sentBeforeEnd = timerCommands().size();
     QTRY_VERIFY(timer->isTimeUp());
     QCOMPARE(timer->getTimerState(), int(TimerDialog::State_Stopped));
     QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
-    QVERIFY(timer->endSound());
-    QVERIFY(timer->endSound()->media().request().url().path().endsWith("/timer_end.mp3"));
-    timer->findChild<QPushButton *>("timerRestartButton")->click();
-    QCOMPARE(timerCommands().constLast().command.value("cause").toString(),
-             QStringLiteral("restart"));
-    QCOMPARE(timer->shownTime(), QStringLiteral("00:02"));
-    QVERIFY(!timer->isTimeUp());
+    QCOMPARE(timer->endSoundRequests(), 1);
+    QCOMPARE(shownButtons(), QStringLiteral("Restart"));
+    QVERIFY(timer->closeButton()->isVisibleTo(timer));
+    QCOMPARE(timerCommands().size(), sentBeforeEnd);
 
-    // Closing the window closes the students' timers.
-    timer->closeFrame();
+    // Restart is back at 05:00 in the normal colours, ready to start.
+    board->timerButton("timerRestartButton")->click();
+    QCOMPARE(lastCommand().value("cause").toString(), QStringLiteral("restart"));
+    QCOMPARE(timer->shownTime(), QStringLiteral("05:00"));
+    QVERIFY(!timer->isTimeUp());
+    QCOMPARE(shownButtons(), QStringLiteral("Start"));
+
+    // The close button closes the students' timers and clears the record.
+    timer->setTimerSeconds(20);
+    board->timerButton("timerStartButton")->click();
+    QVERIFY(!record().isEmpty());
+    timer->closeButton()->click();
     QTRY_VERIFY(!board->m_timerDialog);
-    QCOMPARE(timerCommands().constLast().command.value("cause").toString(),
-             QStringLiteral("close"));
-    QCOMPARE(timerCommands().constLast().command.value("index").toString(), QStringLiteral("1"));
+    QCOMPARE(lastCommand().value("cause").toString(), QStringLiteral("close"));
+    QCOMPARE(lastCommand().value("index").toString(), QStringLiteral("1"));
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
+}
+
+void tst_TeacherClassBoardTimer::startAtZeroSendsNothing()
+{
+    ToolBoard *board = setUpBoard();
+    clickTimer();
+    QTRY_VERIFY(board->m_timerDialog);
+    board->clickDigit("timerMinutes", "timerDigitDown", 5);
+    QCOMPARE(board->timer()->shownTime(), QStringLiteral("00:00"));
+    board->timerButton("timerStartButton")->click();
+    QCOMPARE(board->timer()->getTimerState(), int(TimerDialog::State_Stopped));
+    QVERIFY(timerCommands().isEmpty());
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), QString());
+}
+
+void tst_TeacherClassBoardTimer::classEndClosesTheTimerWithoutAWord()
+{
+    ToolBoard *board = setUpBoard();
+    board->setTimeScale(1000);
+    clickTimer();
+    QTRY_VERIFY(board->m_timerDialog);
+    board->timerButton("timerStartButton")->click();
+    const int sent = timerCommands().size();
+    const QString record = m_boardWindow.context->getLocalData(kRecordKey);
+    QVERIFY(!record.isEmpty());
+
+    const QPointer<TimerDialog> timer = board->m_timerDialog.data();
+    board->classEndReset();
+    QVERIFY(!board->m_timerDialog);
+    QTRY_VERIFY(!timer);
+    // The students close theirs at the class end; the record stays for a
+    // restart of the client.
+    QCOMPARE(timerCommands().size(), sent);
+    QCOMPARE(m_boardWindow.context->getLocalData(kRecordKey), record);
 }
 
 void tst_TeacherClassBoardTimer::syncTellsTheTimerState_data()
@@ -316,9 +403,9 @@ void tst_TeacherClassBoardTimer::syncTellsTheTimerState()
         board->timer()->setTickIntervalMs(3600000);
         board->timer()->setTimerSeconds(42);
         if (state >= 1)
-            board->timer()->start();
+            board->timer()->runTimer();
         if (state == 2)
-            board->timer()->pause();
+            board->timer()->pauseTimer();
     }
     m_session->messages.clear();
 
@@ -350,24 +437,24 @@ void tst_TeacherClassBoardTimer::largeClassTimerSyncsWhileRunning()
     clickTimer();
     QTRY_VERIFY(board->m_timerDialog);
     board->timer()->setTimerSeconds(3000);
-    board->timer()->start();
-    const auto syncs = [this] {
+    board->timerButton("timerStartButton")->click();
+    const auto syncs = [this](const char *state) {
         int count = 0;
         for (const Command &command : timerCommands())
             count += command.command.value("cmd") == QLatin1String("sync")
-                     && command.command.value("state") == QLatin1String("start")
+                     && command.command.value("state") == QLatin1String(state)
                      && command.target.isEmpty();
         return count;
     };
-    QTRY_VERIFY(syncs() >= 2);
+    QTRY_VERIFY(syncs("start") >= 2);
 
-    // Paused, the periodic sync stops.
-    board->timer()->pause();
-    QCoreApplication::processEvents();
-    const int afterPause = syncs();
-    // Syncs that must not come: two periods and more.
-    QTest::qWait(400);
-    QCOMPARE(syncs(), afterPause);
+    // Paused, the tick goes on and tells the pause.
+    board->timerButton("timerPauseButton")->click();
+    QTRY_VERIFY(syncs("pause") >= 1);
+
+    // Reset stops it.
+    board->timerButton("timerResetButton")->click();
+    QVERIFY(!board->timer()->isSyncTickRunning());
 }
 
 void tst_TeacherClassBoardTimer::syncRequestIsAnswered_data()
@@ -523,81 +610,129 @@ void tst_TeacherClassBoardTimer::restoreAfterReEntry()
     }
 }
 
+QList<Command> tst_TeacherClassBoardTimer::responderCommands() const
+{
+    return sent("sendResponderCmd", "responder");
+}
+
+void tst_TeacherClassBoardTimer::answer(const QString &id,
+                                        const QString &userId,
+                                        const QString &name,
+                                        const QString &sender,
+                                        const QString &version)
+{
+    emit m_session->signal_onRecievedResponderCmd(compact({{"cmd", "answer"},
+                                                           {"id", id},
+                                                           {"userid", userId},
+                                                           {"username", name},
+                                                           {"roomid", "c1"}}),
+                                                  version,
+                                                  sender);
+}
+
 void tst_TeacherClassBoardTimer::responderRound()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->panel());
+    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
     ResponderController *responder = board->m_responderController;
-    ResponderPanel *panel = responder->panel();
-    QVERIFY(panel->isVisible());
-    QCOMPARE(panel->centerWidget(), board->m_slideFrame);
+    ResponderView *view = responder->view();
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->centerWidget(), board->m_slideFrame);
+    QCOMPARE(view->titleText(), QStringLiteral("Responder"));
+    QCOMPARE(view->hintText(), QStringLiteral("Students need to answer in 10 seconds."));
+    QCOMPARE(view->button()->text(), QStringLiteral("Start"));
 
-    panel->actionButton()->click();
-    const QList<Command> starts = sent("sendResponderCmd", "responder");
-    QCOMPARE(starts.size(), 1);
-    QCOMPARE(starts.constFirst().command.value("cmd").toString(), QStringLiteral("start"));
-    const QString id = starts.constFirst().command.value("id").toString();
-    QCOMPARE(starts.constFirst().command.value("timeout").toInt(),
-             ResponderController::timeoutSeconds + 5);
+    view->button()->click();
+    QCOMPARE(responderCommands().size(), 1);
+    QCOMPARE(responderCommands().constFirst().command,
+             QJsonObject({{"cmd", "start"},
+                          {"id", "1"},
+                          {"timeout", 15},
+                          {"userid", "me"},
+                          {"roomid", "c1"}}));
+    QCOMPARE(view->titleText(), QStringLiteral("Answering"));
+    QVERIFY(!view->button()->isVisibleTo(view));
+    QVERIFY(!view->closeButton()->isVisibleTo(view));
 
-    const auto answer = [this](const QString &userId, const QString &name, const QString &sender) {
-        emit m_session->signal_onRecievedResponderCmd(compact({{"cmd", "answer"},
-                                                               {"id", "1"},
-                                                               {"userid", userId},
-                                                               {"username", name},
-                                                               {"roomid", "c1"}}),
-                                                      QStringLiteral("1.0"),
-                                                      sender);
-    };
-    QCOMPARE(id, QStringLiteral("1"));
-    // An answer in another's name, and one of the wrong version, win nothing.
-    answer(QStringLiteral("S1"), QStringLiteral("Sam"), QStringLiteral("S2"));
-    emit m_session->signal_onRecievedResponderCmd(
-            compact({{"cmd", "answer"}, {"id", "1"}, {"userid", "S2"}, {"username", "Sue"}}),
-            QStringLiteral("2.0"),
-            QStringLiteral("S2"));
-    QVERIFY(responder->isRoundRunning());
+    LogCapture log;
+    // An answer in another's name, one of the wrong version and one for
+    // another race win nothing.
+    answer("1", "S1", "Sam", "S2");
+    answer("1", "S2", "Sue", "S2", "2.0");
+    answer("7", "S2", "Sue", "S2");
+    QCOMPARE(log.count("id is not right,current id is: 1"), 1);
+    QVERIFY(!responder->isAnswered());
 
-    answer(QStringLiteral("S2"), QStringLiteral("Sue \"2\""), QStringLiteral("S2"));
-    answer(QStringLiteral("S1"), QStringLiteral("Sam"), QStringLiteral("S1"));
-    const QList<Command> results = sent("sendResponderCmd", "responder").mid(1);
+    const QString longName = QStringLiteral("Sue \"2\" ") + QString(60, QLatin1Char('W'));
+    answer("1", "S2", longName, "S2");
+    answer("1", "S1", "Sam", "S1");
+    // The second answer is dropped without a word.
+    QCOMPARE(log.count("id is not right"), 1);
+    const QList<Command> results = responderCommands().mid(1);
     QCOMPARE(results.size(), 1);
-    QCOMPARE(results.constFirst().command.value("cmd").toString(), QStringLiteral("result"));
-    QCOMPARE(results.constFirst().command.value("winuserid").toString(), QStringLiteral("S2"));
-    QCOMPARE(results.constFirst().command.value("winusername").toString(),
-             QStringLiteral("Sue \"2\""));
-    QVERIFY(panel->text().contains(QStringLiteral("Sue \"2\"")));
+    const QJsonObject result = results.constFirst().command;
+    QCOMPARE(result.value("cmd").toString(), QStringLiteral("result"));
+    QCOMPARE(result.value("id").toString(), QStringLiteral("1"));
+    QCOMPARE(result.value("winuserid").toString(), QStringLiteral("S2"));
+    QCOMPARE(result.value("winusername").toString(), longName);
+    QVERIFY(result.contains("usetime"));
+    // The hint names the winner, cut to its width.
+    QCOMPARE(view->titleText(), QStringLiteral("Data Analysis"));
+    QVERIFY(view->hintText().startsWith(QStringLiteral("Sue \"2\"")));
+    QVERIFY(view->hintText().contains(QChar(0x2026)));
+    QCOMPARE(view->button()->text(), QStringLiteral("Start New"));
+    QVERIFY(view->closeButton()->isVisibleTo(view));
+
+    // A reset after a win closes that race for everybody.
+    responder->reset();
+    QCOMPARE(responderCommands().constLast().command,
+             QJsonObject({{"cmd", "close"}, {"id", "1"}, {"roomid", "c1"}}));
+    QCOMPARE(responder->currentResponderId(), 0);
 }
 
 void tst_TeacherClassBoardTimer::responderTimesOutAndResets()
 {
     ToolBoard *board = setUpBoard();
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->panel());
+    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
     ResponderController *responder = board->m_responderController;
-    responder->setTimeoutMs(20);
-    responder->panel()->actionButton()->click();
-    QTRY_VERIFY(!responder->isRoundRunning());
-    const Command result = sent("sendResponderCmd", "responder").constLast();
-    QCOMPARE(result.command.value("cmd").toString(), QStringLiteral("result"));
-    QCOMPARE(result.command.value("winuserid").toString(), QString());
-    QCOMPARE(responder->panel()->text(),
-             UISettings::soleInstance()->getString("respondernoackhint"));
+    responder->view()->setTimeoutMs(20);
+    responder->view()->button()->click();
+    QTRY_COMPARE(responderCommands().size(), 2);
+    QCOMPARE(responderCommands().constLast().command,
+             QJsonObject({{"cmd", "result"},
+                          {"id", "1"},
+                          {"winuserid", ""},
+                          {"winusername", ""},
+                          {"roomid", "c1"},
+                          {"usetime", "0"}}));
+    QCOMPARE(responder->view()->hintText(), QStringLiteral("Nobody answers."));
+    QCOMPARE(responder->currentResponderId(), 0);
 
-    // A second click replaces the panel; a round reset while it runs is
-    // closed for the students.
-    responder->setTimeoutMs(3600000);
-    const QPointer<ResponderPanel> first = responder->panel();
+    // A late answer is not this race's; a reset sends nothing more.
+    LogCapture log;
+    answer("1", "S1", "Sam", "S1");
+    QCOMPARE(log.count("id is not right,current id is: 0"), 1);
+    responder->reset();
+    QCOMPARE(responderCommands().size(), 2);
+    QTRY_VERIFY(!responder->view());
+
+    // A fresh panel replaces an open one; the second race carries id 2.
+    emit NotificationCenter::instance()->signal_responderClicked();
+    QTRY_VERIFY(responder->view());
+    const QPointer<ResponderView> first = responder->view();
     emit NotificationCenter::instance()->signal_responderClicked();
     QTRY_VERIFY(!first);
     QCOMPARE(board->m_responderController.data(), responder);
-    responder->panel()->actionButton()->click();
-    QVERIFY(responder->isRoundRunning());
-    responder->panel()->closeFrame();
-    QTRY_VERIFY(!responder->isRoundRunning());
-    QCOMPARE(sent("sendResponderCmd", "responder").constLast().command,
-             QJsonObject({{"cmd", "close"}, {"id", "2"}, {"roomid", "c1"}}));
+    responder->view()->button()->click();
+    QCOMPARE(responderCommands().constLast().command.value("id").toString(), QStringLiteral("2"));
+    // A panel replaced during a race still takes the answer; the race goes on.
+    emit NotificationCenter::instance()->signal_responderClicked();
+    QTRY_VERIFY(responder->view() && responder->view()->state() == ResponderView::Responser_Idle);
+    answer("2", "S1", "Sam", "S1");
+    QCOMPARE(responderCommands().constLast().command.value("winuserid").toString(),
+             QStringLiteral("S1"));
 }
 
 void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
@@ -636,15 +771,15 @@ void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
     ToolBoard *board = setUpBoard();
     // Not sharing: the tool windows keep the frames' own level.
     emit NotificationCenter::instance()->signal_responderClicked();
-    QTRY_VERIFY(board->m_responderController && board->m_responderController->panel());
-    QCOMPARE(board->m_responderController->panel()->windowLevel(), 3);
+    QTRY_VERIFY(board->m_responderController && board->m_responderController->view());
+    QCOMPARE(board->m_responderController->view()->windowLevel(), 3);
 
     board->m_isScreenSharing = true;
     emit NotificationCenter::instance()->signal_responderClicked();
     emit NotificationCenter::instance()->signal_diceClicked();
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(board->m_timerDialog);
-    QCOMPARE(board->m_responderController->panel()->windowLevel(), int(machelper::PopUpMenuLevel));
+    QCOMPARE(board->m_responderController->view()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->m_diceDialogManager->dialog()->windowLevel(), int(machelper::PopUpMenuLevel));
     QCOMPARE(board->m_timerDialog->windowLevel(), int(machelper::PopUpMenuLevel));
 

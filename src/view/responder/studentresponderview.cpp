@@ -1,0 +1,133 @@
+#include "studentresponderview.h"
+
+#include "utils/viewutility/uihelper.h"
+#include "view/mainwindow.h"
+
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kButtonStyle[]
+        = "QPushButton { image: url('%1'); border: none; "
+          "background-color: transparent;} QPushButton:hover {image: url('%2');} ";
+const int kWindowLevel = 6;
+const int kCountdownTicks = 2;
+
+} // namespace
+
+StudentResponderView::StudentResponderView(QWidget *parent)
+    : FrameBase(parent)
+    , m_parentWidget(parent)
+{
+    const QString folder = QStringLiteral(":/icon/images/responder/");
+    for (const char *name : {"responder_3",
+                             "responder_2",
+                             "responder_1",
+                             "responder_answer",
+                             "responder_anwser_disable"})
+        m_normalImages << folder + QString::fromLatin1(name) + QStringLiteral(".png");
+    m_hoverImages = m_normalImages;
+    m_hoverImages[Stage_Live] = folder + QStringLiteral("responder_answer_hover.png");
+}
+
+void StudentResponderView::setupView()
+{
+    if (!m_parentWidget)
+        m_parentWidget = MainWindow::mainWindow;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    SetTrackVisible(true, false);
+    SetWindowLevel(kWindowLevel);
+    if (m_parentWidget)
+        setFixedSize(m_parentWidget->width(), m_parentWidget->height());
+    setObjectName(QStringLiteral("StudentResponderView"));
+    setStyleSheet(QStringLiteral("background-color:transparent"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_answerButton = new QPushButton(this);
+    m_answerButton->setObjectName(QStringLiteral("responderAnswerButton"));
+    m_answerButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_answerButton->setFixedSize(300, 260);
+    m_answerButton->setFocusPolicy(Qt::NoFocus);
+    m_answerButton->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_answerButton, 0, Qt::AlignCenter);
+    changeBtnImage(Stage_Three);
+    connect(m_answerButton, &QPushButton::clicked, this, &StudentResponderView::slot_onClickAnswer);
+}
+
+void StudentResponderView::changeBtnImage(int stage)
+{
+    if (stage < Stage_Three || stage > Stage_Answered || !m_answerButton)
+        return;
+    m_stage = stage;
+    m_answerButton->setEnabled(stage == Stage_Live);
+    m_answerButton->setStyleSheet(
+            QString::fromLatin1(kButtonStyle).arg(m_normalImages[stage], m_hoverImages[stage]));
+}
+
+void StudentResponderView::showView()
+{
+    m_tickCount = 0;
+    changeBtnImage(Stage_Three);
+    if (m_tickTimerId != 0)
+        killTimer(m_tickTimerId);
+    m_tickTimerId = startTimer(m_secondMs);
+    show();
+    // Over the whole parent, wherever it is on the screen.
+    UiHelper::moveToGlobal(
+            this, m_parentWidget ? m_parentWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
+}
+
+void StudentResponderView::setCloseTimeOut(int seconds)
+{
+    m_closeTimeOut = seconds;
+    if (m_closeTimerId == 0)
+        m_closeTimerId = startTimer(qMax(0, seconds) * m_secondMs);
+}
+
+void StudentResponderView::timerEvent(QTimerEvent *event)
+{
+    const int id = event->timerId();
+    if (id != 0 && id == m_tickTimerId) {
+        // Ticks 1 and 2 show "2" and "1", tick 3 the live button.
+        const int previous = m_tickCount++;
+        if (previous <= kCountdownTicks)
+            changeBtnImage(m_tickCount);
+        if (m_tickCount > kCountdownTicks) {
+            killTimer(m_tickTimerId);
+            m_tickTimerId = 0;
+        }
+        return;
+    }
+    if (id != 0 && id == m_closeTimerId) {
+        closeView();
+        return;
+    }
+    FrameBase::timerEvent(event);
+}
+
+void StudentResponderView::stopTimers()
+{
+    for (int *timerId : {&m_closeTimerId, &m_tickTimerId}) {
+        if (*timerId != 0)
+            killTimer(*timerId);
+        *timerId = 0;
+    }
+}
+
+void StudentResponderView::closeView()
+{
+    stopTimers();
+    close();
+}
+
+void StudentResponderView::slot_onClickAnswer()
+{
+    changeBtnImage(Stage_Answered);
+    emit signal_clickAnswer();
+}

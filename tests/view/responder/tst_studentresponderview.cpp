@@ -1,0 +1,116 @@
+#include "uisupport.h"
+#include "view/responder/studentresponderview.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// One countdown second; long enough that no stage is missed under load.
+constexpr int kSecondMs = 400;
+
+} // namespace
+
+/*
+ * The student's answer button: the 3-2-1 countdown at one-second steps, the
+ * live button after three, one click and it is spent, and the window's own
+ * end when the answer window runs out.
+ */
+class tst_StudentResponderView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void countsDownThenGoesLive();
+    void clickSpendsTheButton();
+    void answerWindowClosesTheView();
+    void stageOutsideTheListIsIgnored();
+
+private:
+    StudentResponderView *makeView(QWidget *parent);
+};
+
+StudentResponderView *tst_StudentResponderView::makeView(QWidget *parent)
+{
+    auto *view = new StudentResponderView(parent);
+    view->setSecondMs(kSecondMs);
+    view->setupView();
+    return view;
+}
+
+void tst_StudentResponderView::countsDownThenGoesLive()
+{
+    QWidget room;
+    room.resize(640, 400);
+    room.show();
+    QPointer<StudentResponderView> view = makeView(&room);
+    QCOMPARE(view->size(), room.size());
+    QElapsedTimer clock;
+    clock.start();
+    view->showView();
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Three));
+    QVERIFY(!view->answerButton()->isEnabled());
+    QVERIFY(view->answerButton()->styleSheet().contains("responder_3.png"));
+    for (int stage = StudentResponderView::Stage_Two; stage <= StudentResponderView::Stage_Live;
+         ++stage) {
+        QTRY_COMPARE_WITH_TIMEOUT(view->stage(), stage, 10 * kSecondMs);
+        // Coarse timers may fire a little early.
+        QVERIFY(clock.elapsed() >= stage * kSecondMs * 9 / 10);
+        QCOMPARE(view->answerButton()->isEnabled(), stage == StudentResponderView::Stage_Live);
+    }
+    QVERIFY(view->answerButton()->styleSheet().contains("responder_answer_hover.png"));
+
+    // A second start counts from "3" again.
+    view->showView();
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Three));
+    QTRY_COMPARE_WITH_TIMEOUT(view->stage(), int(StudentResponderView::Stage_Live), 10 * kSecondMs);
+    view->closeView();
+    QTRY_VERIFY(!view);
+}
+
+void tst_StudentResponderView::clickSpendsTheButton()
+{
+    QPointer<StudentResponderView> view = makeView(nullptr);
+    QSignalSpy clicked(view.data(), &StudentResponderView::signal_clickAnswer);
+    view->showView();
+    // Not live yet: a click does nothing.
+    view->answerButton()->click();
+    QCOMPARE(clicked.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view->answerButton()->isEnabled(), 10 * kSecondMs);
+    view->answerButton()->click();
+    view->answerButton()->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(view->stage(), int(StudentResponderView::Stage_Answered));
+    QVERIFY(view->answerButton()->styleSheet().contains("responder_anwser_disable.png"));
+    view->closeView();
+    QTRY_VERIFY(!view);
+}
+
+void tst_StudentResponderView::answerWindowClosesTheView()
+{
+    QPointer<StudentResponderView> view = makeView(nullptr);
+    view->setSecondMs(20);
+    view->showView();
+    QElapsedTimer clock;
+    clock.start();
+    view->setCloseTimeOut(15);
+    QTRY_VERIFY(!view);
+    QVERIFY(clock.elapsed() >= 15 * 20 * 9 / 10);
+}
+
+void tst_StudentResponderView::stageOutsideTheListIsIgnored()
+{
+    StudentResponderView view(nullptr);
+    // No button yet.
+    view.changeBtnImage(StudentResponderView::Stage_Live);
+    QCOMPARE(view.stage(), -1);
+    view.setupView();
+    view.changeBtnImage(StudentResponderView::Stage_Live);
+    for (int stage : {-1, 5})
+        view.changeBtnImage(stage);
+    QCOMPARE(view.stage(), int(StudentResponderView::Stage_Live));
+    QVERIFY(view.answerButton()->isEnabled());
+}
+
+QTEST_MAIN(tst_StudentResponderView)
+#include "tst_studentresponderview.moc"
