@@ -563,6 +563,37 @@ const char kCloudBoxScript[] = R"JS(
   }).catch(showError);
 )JS";
 
+// The student ranking beside the floating tool bar: the client keeps the
+// rewards and hands them over; the page asks again whenever the client says
+// they changed.
+const char kStudentRankBody[] = R"HTML(<ol id="students"></ol>)HTML";
+const char kStudentRankScript[] = R"JS(
+  function ranking() {
+    var bridge = adapter();
+    if (!bridge || !bridge.getStudentRankDetails) return [];
+    try {
+      return JSON.parse(bridge.getStudentRankDetails() || '{}').list || [];
+    } catch (error) {
+      return [];
+    }
+  }
+  function render() {
+    var list = document.getElementById('students');
+    var students = ranking().sort(function (a, b) { return b.reward - a.reward; });
+    list.textContent = '';
+    students.forEach(function (student) {
+      var item = element('li');
+      item.appendChild(element('span', student.uname || student.uid, 'title'));
+      item.appendChild(element('span', ' ' + student.reward + ' stars', 'stars'));
+      list.appendChild(item);
+    });
+    message.textContent = students.length ? '' : 'No rewards yet.';
+  }
+  window.clientAdapter = { rewardChanged: render };
+  render();
+  classData(query.get('lesson')).catch(showError);
+)JS";
+
 // The workbench: the user's classes at a glance.
 const char kWorkbenchBody[] = R"HTML(<ul id="classes"></ul>
 <button id="close" type="button">Close</button>)HTML";
@@ -617,6 +648,7 @@ const InClassPage kInClassPages[] = {
         {"/speedClass/share", false, "Invite students", kShareBody, kShareScript},
         {"/speedClass/share-web", false, "Invite students", kShareBody, kShareScript},
         {"/cloudbox", false, "Cloud box", kCloudBoxBody, kCloudBoxScript},
+        {"/embedded/studentrank", false, "Student ranking", kStudentRankBody, kStudentRankScript},
         {"/pages/workbench", false, "Workbench", kWorkbenchBody, kWorkbenchScript},
         {"/pages/webview", false, "Class", kWebViewBody, kWebViewScript},
 };

@@ -515,6 +515,7 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
     // so that a waiting class already sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
                               {"cloudboxUrl", baseUrl() + "/cloudbox"},
+                              {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
                               {"groupUrl", baseUrl() + "/"},
                               {"streamSdkAppId", "1"},
                               {"streamSdkSignKey", m_mediaSignKey},
