@@ -93,11 +93,14 @@ void tst_StudentRankDatas::updates_data()
     QTest::addColumn<int>("reward");
 
     QTest::newRow("a lower score keeps the higher one")
-            << QList<Update>{score("s1", 5), score("s1", 3)} << "" << "" << 5;
+            << QList<Update>{score("s1", 5), score("s1", 3)} << ""
+            << "" << 5;
     QTest::newRow("a higher score replaces it")
-            << QList<Update>{score("s1", 3), score("s1", 5)} << "" << "" << 5;
+            << QList<Update>{score("s1", 3), score("s1", 5)} << ""
+            << "" << 5;
     QTest::newRow("a score alone makes a record without name")
-            << QList<Update>{score("s1", 2)} << "" << "" << 2;
+            << QList<Update>{score("s1", 2)} << ""
+            << "" << 2;
     QTest::newRow("empty name and avatar keep the stored ones")
             << QList<Update>{full("s1", "Ann", "http://127.0.0.1/a.png", 4), full("s1", "", "", 1)}
             << "Ann"
@@ -107,7 +110,8 @@ void tst_StudentRankDatas::updates_data()
             << "Anna"
             << "b.png" << 2;
     QTest::newRow("a full record names a score-only one")
-            << QList<Update>{score("s1", 6), full("s1", "Ann", "", 0)} << "Ann" << "" << 6;
+            << QList<Update>{score("s1", 6), full("s1", "Ann", "", 0)} << "Ann"
+            << "" << 6;
 }
 
 void tst_StudentRankDatas::updates()
@@ -131,7 +135,8 @@ void tst_StudentRankDatas::updates()
     QCOMPARE(changed.size(), sent.size());
     const QJsonArray list = rankedList();
     QCOMPARE(list.size(), 1);
-    const QJsonObject expected{{"uid", "s1"}, {"uname", name}, {"avatar", avatar}, {"reward", reward}};
+    const QJsonObject expected{
+            {"uid", "s1"}, {"uname", name}, {"avatar", avatar}, {"reward", reward}};
     QCOMPARE(list.first().toObject(), expected);
 }
 

@@ -183,12 +183,14 @@ void tst_StudentRankFrame::laterLoadsTellThePageAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(kPath).size(), 2, kBrowserWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(timesTold(frame), 1, kBrowserWaitMs);
     QVERIFY(sinceLoad.isValid());
-    QVERIFY2(sinceLoad.elapsed() >= laterDelayMs - 100, qPrintable(QString::number(sinceLoad.elapsed())));
+    QVERIFY2(sinceLoad.elapsed() >= laterDelayMs - 100,
+             qPrintable(QString::number(sinceLoad.elapsed())));
     QCOMPARE(rewardSeen(frame, QStringLiteral("s1")), 2);
 
     // Blanking keeps the address: a reload goes back to it.
     frame.closeCurrentUrl();
-    QTRY_COMPARE_WITH_TIMEOUT(frame.webView()->url(), QStringLiteral("about:blank"), kBrowserWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            frame.webView()->url(), QStringLiteral("about:blank"), kBrowserWaitMs);
     QCOMPARE(frame.url(), address());
     frame.reload();
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requests(kPath).size(), 3, kBrowserWaitMs);
