@@ -170,6 +170,7 @@ body { margin: 0.5em; }
   var polling = false;
   var pollAgain = false;
   var pageSize = 200;
+  var noticeSerial = 0;
   function client(name) {
     var bridge = window.chatobj;
     if (bridge && typeof bridge[name] === 'function')
@@ -226,6 +227,11 @@ body { margin: 0.5em; }
           if (historyRead && message.userid !== config.user.userid) fromOthers += 1;
         });
         if (fromOthers && !visible) client('onRecvUnreadMsg', fromOthers);
+        var notice = data.notice || { serial: 0 };
+        if (notice.serial > noticeSerial) {
+          noticeSerial = notice.serial;
+          client('onReciveNotice', String(notice.text));
+        }
         if (data.messages.length >= pageSize) pollAgain = true;
         else historyRead = true;
         if (!loggedIn) { loggedIn = true; client('chatloginResponse', 1); }
@@ -253,6 +259,7 @@ body { margin: 0.5em; }
       stop();
       room = JSON.parse(text);
       lastId = 0;
+      noticeSerial = 0;
       historyRead = false;
       loggedIn = false;
       list.textContent = '';
@@ -285,7 +292,16 @@ body { margin: 0.5em; }
     displayClassOperateFromClient: function (type) {
       hint(type === 'start' ? 'The class has started.' : type === 'end' ? 'The class has ended.' : String(type));
     },
-    sendNoticeMsg: function () {},
+    sendNoticeMsg: function (text) {
+      var notice = String(text);
+      var answer = function (ok) { client('onPublishNoticeResult', notice, ok ? 'true' : 'false'); };
+      if (!loggedIn || !room) { answer(false); return; }
+      request('POST', 'chat/notice', { room_id: room.roomid, notice: notice }).then(function (data) {
+        // The teacher's own page does not hear its notice again.
+        noticeSerial = Math.max(noticeSerial, data.serial);
+        answer(true);
+      }, function () { answer(false); });
+    },
     unspeakOperate: function () {},
     requestUnspeakListFromClient: function () {},
     sendpicstart: function () {},

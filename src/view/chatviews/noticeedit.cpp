@@ -17,7 +17,6 @@ void NoticeEdit::enableInputMode(bool on)
             = loadStyleSheet(on ? QStringLiteral(":/qss/scripts/notice_input_box.qss")
                                 : QStringLiteral(":/qss/scripts/notice_input_box_hint.qss"));
     setCustomStyleSheet(style, style);
-    setStyleSheet(style);
     simDisableEdit(!on);
     if (on)
         setCursorToEnd();

@@ -18,6 +18,11 @@ StudentRankFrame::StudentRankFrame(QWidget *parent)
     setWindowFlag(Qt::FramelessWindowHint);
 }
 
+CefWebAdapter *StudentRankFrame::webAdapter() const
+{
+    return m_webAdapter;
+}
+
 void StudentRankFrame::initView()
 {
     auto *layout = new QVBoxLayout(this);

@@ -30,7 +30,7 @@ public:
     // The address opened last; empty before the first openUrl().
     QString url() const { return m_url; }
     CefWebView *webView() const { return m_webView; }
-    CefWebAdapter *webAdapter() const { return m_webAdapter; }
+    CefWebAdapter *webAdapter() const;
     // How long after a finished load the bridge starts (3000 ms).
     void setBridgeStartDelayMs(int milliseconds) { m_bridgeStartDelayMs = milliseconds; }
 
