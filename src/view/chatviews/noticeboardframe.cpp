@@ -41,11 +41,6 @@ const ClientContext *context()
     return ClientContext::clientContext;
 }
 
-bool currentUserIsTeacher()
-{
-    return context() && context()->currentUser && context()->currentUser->isTeacher();
-}
-
 // The class and user an experience lesson keeps its notice under; null
 // outside an experience lesson.
 const ClassEntry *experienceLessonClass()
@@ -90,7 +85,7 @@ void NoticeBoardFrame::setup()
                                            "transparent;border-bottom:1px solid #0fffffff;}")
                           : QStringLiteral("NoticeBoardFrame#notice{background-color: rgba(255, "
                                            "255, 255, 255);border-bottom:1px solid #0fffffff;}"));
-    const bool teacher = currentUserIsTeacher();
+    const bool teacher = isMeTeacher();
     m_emptyHeight = teacher ? kTeacherEmptyHeight : kOtherEmptyHeight;
 
     m_noNoticeLabel
