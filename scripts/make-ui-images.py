@@ -1452,6 +1452,17 @@ def main():
     snapshot_pictures()
     document_player_pictures()
     docked_bar_handles()
+    notice_board_pictures()
+
+
+def notice_board_pictures():
+    """The notice board's edit button: a pencil, bright while the notice can
+    be published and dim while the chat is offline."""
+    pencil = (Glyph(1.8).line((4, 16), (5, 12), (14, 3), (17, 6), (8, 15), (4, 16))
+              .line((12, 5), (15, 8)))
+    save_glyph('icon/images/icon_edit_notice.png', pencil, 32, hex_colour('#FFFFFF', 0.8))
+    save_glyph('icon/images/icon_edit_notice_disable.png', pencil, 32,
+               hex_colour('#FFFFFF', 0.3))
 
 
 def snapshot_pictures():

@@ -170,6 +170,7 @@ body { margin: 0.5em; }
   var polling = false;
   var pollAgain = false;
   var pageSize = 200;
+  var noticeSerial = 0;
   function client(name) {
     var bridge = window.chatobj;
     if (bridge && typeof bridge[name] === 'function')
@@ -226,6 +227,11 @@ body { margin: 0.5em; }
           if (historyRead && message.userid !== config.user.userid) fromOthers += 1;
         });
         if (fromOthers && !visible) client('onRecvUnreadMsg', fromOthers);
+        var notice = data.notice || { serial: 0 };
+        if (notice.serial > noticeSerial) {
+          noticeSerial = notice.serial;
+          client('onReciveNotice', String(notice.text));
+        }
         if (data.messages.length >= pageSize) pollAgain = true;
         else historyRead = true;
         if (!loggedIn) { loggedIn = true; client('chatloginResponse', 1); }
@@ -253,6 +259,7 @@ body { margin: 0.5em; }
       stop();
       room = JSON.parse(text);
       lastId = 0;
+      noticeSerial = 0;
       historyRead = false;
       loggedIn = false;
       list.textContent = '';
@@ -285,7 +292,16 @@ body { margin: 0.5em; }
     displayClassOperateFromClient: function (type) {
       hint(type === 'start' ? 'The class has started.' : type === 'end' ? 'The class has ended.' : String(type));
     },
-    sendNoticeMsg: function () {},
+    sendNoticeMsg: function (text) {
+      var notice = String(text);
+      var answer = function (ok) { client('onPublishNoticeResult', notice, ok ? 'true' : 'false'); };
+      if (!loggedIn || !room) { answer(false); return; }
+      request('POST', 'chat/notice', { room_id: room.roomid, notice: notice }).then(function (data) {
+        // The teacher's own page does not hear its notice again.
+        noticeSerial = Math.max(noticeSerial, data.serial);
+        answer(true);
+      }, function () { answer(false); });
+    },
     unspeakOperate: function () {},
     requestUnspeakListFromClient: function () {},
     sendpicstart: function () {},
@@ -773,6 +789,37 @@ const char kCloudBoxScript[] = R"JS(
   }).catch(showError);
 )JS";
 
+// The student ranking beside the floating tool bar: the client keeps the
+// rewards and hands them over; the page asks again whenever the client says
+// they changed.
+const char kStudentRankBody[] = R"HTML(<ol id="students"></ol>)HTML";
+const char kStudentRankScript[] = R"JS(
+  function ranking() {
+    var bridge = adapter();
+    if (!bridge || !bridge.getStudentRankDetails) return [];
+    try {
+      return JSON.parse(bridge.getStudentRankDetails() || '{}').list || [];
+    } catch (error) {
+      return [];
+    }
+  }
+  function render() {
+    var list = document.getElementById('students');
+    var students = ranking().sort(function (a, b) { return b.reward - a.reward; });
+    list.textContent = '';
+    students.forEach(function (student) {
+      var item = element('li');
+      item.appendChild(element('span', student.uname || student.uid, 'title'));
+      item.appendChild(element('span', ' ' + student.reward + ' stars', 'stars'));
+      list.appendChild(item);
+    });
+    message.textContent = students.length ? '' : 'No rewards yet.';
+  }
+  window.clientAdapter = { rewardChanged: render };
+  render();
+  classData(query.get('lesson')).catch(showError);
+)JS";
+
 // The workbench: the user's classes at a glance.
 const char kWorkbenchBody[] = R"HTML(<ul id="classes"></ul>
 <button id="close" type="button">Close</button>)HTML";
@@ -828,6 +875,7 @@ const InClassPage kInClassPages[] = {
         {"/speedClass/share", false, "Invite students", kShareBody, kShareScript},
         {"/speedClass/share-web", false, "Invite students", kShareBody, kShareScript},
         {"/cloudbox", false, "Cloud box", kCloudBoxBody, kCloudBoxScript},
+        {"/embedded/studentrank", false, "Student ranking", kStudentRankBody, kStudentRankScript},
         {"/pages/workbench", false, "Workbench", kWorkbenchBody, kWorkbenchScript},
         {"/pages/webview", false, "Class", kWebViewBody, kWebViewScript},
 };

@@ -39,6 +39,8 @@ const int kChatMessagesKept = 5000;
 const int kGroupsPerClass = 100;
 const int kGroupIdChars = 64;
 const int kGroupNameChars = 100;
+// A notice arrives percent-encoded: 150 characters take up to 1350.
+const int kNoticeChars = 2000;
 // Fields that carry a credential: never stored in a record.
 const QStringList kSecretFields = {"access_token", "third_token", "token", "password", "sign"};
 
@@ -295,6 +297,7 @@ void ClassServer::routeAll()
     on("/page/groups", &ClassServer::saveGroups);
     on("/chat/messages", &ClassServer::chatMessages);
     on("/chat/send", &ClassServer::sendChatMessage);
+    on("/chat/notice", &ClassServer::publishNotice);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -521,6 +524,7 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
     // so that a waiting class already sees who is there.
     return jsonOk(QJsonObject{{"streamService", "zego"},
                               {"cloudboxUrl", baseUrl() + "/cloudbox"},
+                              {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
                               {"groupUrl", baseUrl() + "/"},
                               {"streamSdkAppId", "1"},
                               {"streamSdkSignKey", m_mediaSignKey},
@@ -708,7 +712,10 @@ ClassServer::Response ClassServer::chatMessages(const Request &request)
                                     {"role", message.role},
                                     {"time", message.at},
                                     {"text", message.text}});
-    return recordOk(QJsonObject{{"messages", messages}});
+    const ClassStore::ClassNotice notice = m_store.noticeOf(classId);
+    return recordOk(
+            QJsonObject{{"messages", messages},
+                        {"notice", QJsonObject{{"serial", notice.serial}, {"text", notice.text}}}});
 }
 
 ClassServer::Response ClassServer::sendChatMessage(const Request &request)
@@ -730,6 +737,28 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
                 classId, user.value("id").toString(), text, kChatMessagesKept, &id))
         return notKept(request, true);
     return recordOk(QJsonObject{{"id", id}});
+}
+
+ClassServer::Response ClassServer::publishNotice(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("a notice is published with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "room_id");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    ClassStore::ClassRecord record;
+    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+        return refusedWith(
+                403, QStringLiteral("only the class's teacher publishes its notice"), true);
+    const QString notice = field(request, "notice");
+    if (notice.size() > kNoticeChars)
+        return refusedWith(413, QStringLiteral("the notice is too long"), true);
+    qint64 serial = 0;
+    if (!m_store.keepNotice(classId, notice, &serial))
+        return notKept(request, true);
+    return recordOk(QJsonObject{{"serial", serial}});
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)

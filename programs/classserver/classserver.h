@@ -118,6 +118,8 @@ private:
     // The class's chat: its messages after a given id, and a message sent.
     Response chatMessages(const Request &request);
     Response sendChatMessage(const Request &request);
+    // The class's notice, published by its teacher through the chat page.
+    Response publishNotice(const Request &request);
     Response joinGroup(const Request &request, const QString &classId);
     Response smallGroupList(const Request &request, const QString &classId);
     Response saveGroups(const Request &request);

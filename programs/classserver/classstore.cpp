@@ -53,6 +53,8 @@ const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS chat_messages(id INTEGER PRIMARY KEY AUTOINCREMENT, class_id "
         "TEXT NOT NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, text TEXT NOT NULL)",
         "CREATE INDEX IF NOT EXISTS chat_messages_of_class ON chat_messages(class_id, id)",
+        "CREATE TABLE IF NOT EXISTS class_notices(class_id TEXT PRIMARY KEY, serial INTEGER NOT "
+        "NULL, text TEXT NOT NULL)",
 };
 // Kept beside the records from the first run that knows them on.
 const char kTotalsSchema[]
@@ -593,6 +595,28 @@ ClassStore::chatMessagesOf(const QString &classId, qint64 afterId, int limit)
                          query.value(4).toString(),
                          query.value(5).toString()});
     return messages;
+}
+
+bool ClassStore::keepNotice(const QString &classId, const QString &text, qint64 *serial)
+{
+    return inTransaction([&] {
+        if (!exec(QStringLiteral("INSERT INTO class_notices(class_id, serial, text) VALUES(?, 1, "
+                                 "?) ON CONFLICT(class_id) DO UPDATE SET serial = serial + 1, "
+                                 "text = excluded.text"),
+                  {classId, text}))
+            return false;
+        *serial = noticeOf(classId).serial;
+        return *serial > 0;
+    });
+}
+
+ClassStore::ClassNotice ClassStore::noticeOf(const QString &classId)
+{
+    QSqlQuery query = run(
+            QStringLiteral("SELECT serial, text FROM class_notices WHERE class_id = ?"), {classId});
+    if (!query.next())
+        return {};
+    return {query.value(0).toLongLong(), query.value(1).toString()};
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)

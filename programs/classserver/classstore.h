@@ -172,6 +172,16 @@ public:
     // The messages after afterId, oldest first, at most limit of them.
     QList<ChatMessage> chatMessagesOf(const QString &classId, qint64 afterId, int limit);
 
+    // The class's notice, as its teacher published it last; serial counts
+    // the publications (0: none yet), so that pages see each one once.
+    struct ClassNotice
+    {
+        qint64 serial = 0;
+        QString text;
+    };
+    bool keepNotice(const QString &classId, const QString &text, qint64 *serial);
+    ClassNotice noticeOf(const QString &classId);
+
     // Records the call, and adds it to the totals of its path when it counts.
     bool record(const Call &call);
     // What the recorded calls of a path gave each target.

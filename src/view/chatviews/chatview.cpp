@@ -1,36 +1,64 @@
 #include "view/chatviews/chatview.h"
 
-#include <QVBoxLayout>
+#include "notificationcenter.h"
+#include "view/chatviews/chatwindowpanel.h"
+#include "view/mainwindow.h"
+
+#include <QLayout>
+#include <QPushButton>
 
 namespace {
 constexpr int kWidth = 340;
-constexpr int kHeight = 520;
+constexpr int kHeight = 590;
 } // namespace
 
 ChatView::ChatView(QWidget *parent)
-    : FrameBase(parent)
+    : MoveableFrame(parent)
 {
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
-    resize(kWidth, kHeight);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    setAttribute(Qt::WA_TranslucentBackground);
+    SetTrackVisible(true, true);
+    setObjectName(QStringLiteral("chatDialog"));
+    const ChatWindowPanel panel = buildChatWindowPanel(this, kWidth);
+    m_contentFrame = panel.content;
+    connect(panel.closeButton, &QPushButton::clicked, this, &ChatView::slot_close);
+    hide();
+    setFixedSize(kWidth, kHeight);
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_showSmallClassChatView,
+            this,
+            &ChatView::slot_showChatView);
 }
 
-void ChatView::attachImFrame(QFrame *imArea)
+void ChatView::attachImFrame(QFrame *frame)
 {
-    if (!imArea || imArea == m_imArea)
+    QLayout *layout = m_contentFrame->layout();
+    if (!layout || !frame)
         return;
-    m_imArea = imArea;
-    layout()->addWidget(imArea);
-    imArea->show();
+    m_attachedFrame = frame;
+    layout->addWidget(frame);
+    frame->show();
 }
 
-QFrame *ChatView::detachImFrame()
+void ChatView::detachImFrame()
 {
-    QFrame *area = m_imArea;
-    m_imArea = nullptr;
-    if (area)
-        layout()->removeWidget(area);
-    return area;
+    QLayout *layout = m_contentFrame->layout();
+    if (!layout)
+        return;
+    if (m_attachedFrame)
+        layout->removeWidget(m_attachedFrame);
+    m_attachedFrame = nullptr;
+}
+
+void ChatView::slot_showChatView(bool visible)
+{
+    const MainWindow *mainWindow = MainWindow::mainWindow;
+    if (visible && mainWindow && mainWindow->isScreenShared())
+        FrameBase::show();
+    else
+        FrameBase::hide();
+}
+
+void ChatView::slot_close()
+{
+    close();
 }

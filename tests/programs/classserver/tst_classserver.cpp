@@ -401,6 +401,9 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("cloud-box") << "cloudbox"
                                << "?lesson=3001&token=%T&userid=2001&pcnewarch=1"
                                << "Cloud box";
+    QTest::newRow("student-rank") << "rank"
+                                  << "?lesson=3001&token=%T&userid=2001&lang=zh&pcnewarch=1"
+                                  << "Student ranking";
     QTest::newRow("workbench") << "server"
                                << "/pages/workbench"
                                << "Workbench";
@@ -426,15 +429,14 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
     QFETCH(QString, suffix);
     QFETCH(QString, title);
     const QJsonObject appIni = m_server.clientAppIni({});
-    const QString cloudbox
+    const QJsonObject classConfig
             = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
                       .body.value("data")
-                      .toObject()
-                      .value("cloudboxUrl")
-                      .toString();
+                      .toObject();
     const QMap<QString, QString> bases{{"start", appIni.value("startPageUrl").toString()},
                                        {"bridge", appIni.value("bridgePageUrl").toString()},
-                                       {"cloudbox", cloudbox},
+                                       {"cloudbox", classConfig.value("cloudboxUrl").toString()},
+                                       {"rank", classConfig.value("studentRankUrl").toString()},
                                        {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));

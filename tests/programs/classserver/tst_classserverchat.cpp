@@ -6,10 +6,14 @@
 #include "model/user.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
+#include "view/chatviews/noticeboardframe.h"
+#include "view/chatviews/noticeedit.h"
 
 #include <cefmanager.h>
 
 #include <QJsonArray>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -61,6 +65,9 @@ private Q_SLOTS:
     void endpointsRefuse();
     void messagesComeInOrderFromAnId();
     void teacherAndStudentChatThroughThePage();
+    void noticeEndpointRefuses_data();
+    void noticeEndpointRefuses();
+    void teachersNoticeReachesTheStudent();
 
 private:
     QString send(const QString &token, const QString &text) const;
@@ -217,6 +224,115 @@ void tst_ClassServerChat::teacherAndStudentChatThroughThePage()
     view.initPage(pageUrl);
     QTRY_COMPARE_WITH_TIMEOUT(loggedIn.count(), 2, kPageWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(evalInPage(chat, shown).toStringList(), before, kPageWaitMs);
+
+    ClientContext::clientContext = nullptr;
+    context.currentUser = nullptr;
+}
+
+void tst_ClassServerChat::noticeEndpointRefuses_data()
+{
+    QTest::addColumn<QString>("who"); // "", "stranger", "student", "teacher"
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<int>("httpStatus");
+
+    QTest::newRow("no token") << ""
+                              << "n1" << 401;
+    QTest::newRow("not in the class") << "stranger"
+                                      << "n2" << 403;
+    QTest::newRow("a student") << "student"
+                               << "n3" << 403;
+    QTest::newRow("too long") << "teacher" << QString(2001, QLatin1Char('x')) << 413;
+}
+
+void tst_ClassServerChat::noticeEndpointRefuses()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, notice);
+    QFETCH(int, httpStatus);
+    const QString token = who == "student"    ? m_studentToken
+                          : who == "teacher"  ? m_teacherToken
+                          : who == "stranger" ? m_server.logIn("stranger")
+                                              : QString();
+
+    const ClassServerRun::Reply sent = m_server.post(
+            "/chat/notice", {{"room_id", ClassServerRun::kDemoClass}, {"notice", notice}}, token);
+
+    QCOMPARE(sent.httpStatus, httpStatus);
+    const QJsonObject kept
+            = messages(m_studentToken).body.value("data").toObject().value("notice").toObject();
+    QVERIFY(kept.value("text").toString() != notice);
+}
+
+void tst_ClassServerChat::teachersNoticeReachesTheStudent()
+{
+    const ClassServerRun::Reply configuration = m_server.post(
+            "/service/ini/class", {{"room_id", ClassServerRun::kDemoClass}}, m_teacherToken);
+    QVERIFY(configuration.ok());
+    const QString pageUrl
+            = configuration.body.value("data").toObject().value("imPageUrl").toString()
+              + "?pcnewarch=1";
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    context.setParameter("imserverUrl", m_server.brokerAddress());
+    context.currentClass = new ClassEntry(
+            QStringLiteral(R"({"id":"%1","status":2})").arg(ClassServerRun::kDemoClass));
+    context.currentClass->setParent(&context);
+    User teacher(
+            ClassServerRun::kDemoTeacher, "Ms Lin", QString(), "teacher", m_teacherToken, {}, {});
+    User student(ClassServerRun::kDemoStudent, "Tom", QString(), "student", m_studentToken, {}, {});
+
+    // The teacher's page and board, wired as the teacher's side panel does.
+    context.currentUser = &teacher;
+    CefChatWebView teacherView;
+    CefChatWebAdapter *teacherChat = teacherView.getChatChannel();
+    NoticeBoardFrame board;
+    board.setup();
+    board.setCanEdit(true);
+    connect(&board,
+            &NoticeBoardFrame::publishNotice,
+            teacherChat,
+            &CefChatWebAdapter::sendNoticeMsg);
+    connect(teacherChat,
+            &CefChatWebAdapter::chatLogInSuccess,
+            &board,
+            &NoticeBoardFrame::onEnablePublish);
+    connect(teacherChat,
+            &CefChatWebAdapter::signal_PublishNoticeResult,
+            &board,
+            &NoticeBoardFrame::slot_onPublishNoticeResult);
+    QSignalSpy teacherIn(teacherChat, &CefChatWebAdapter::chatLogInSuccess);
+    teacherView.enterRoom(pageUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(teacherIn.count(), 1, kPageWaitMs);
+
+    // The student's page logs in with the student's own configuration.
+    context.currentUser = &student;
+    CefChatWebView studentView;
+    CefChatWebAdapter *studentChat = studentView.getChatChannel();
+    NoticeBoardFrame studentBoard;
+    studentBoard.setup();
+    connect(studentChat,
+            &CefChatWebAdapter::recivedNotice,
+            &studentBoard,
+            &NoticeBoardFrame::onRecvNotice);
+    QSignalSpy studentIn(studentChat, &CefChatWebAdapter::chatLogInSuccess);
+    studentView.enterRoom(pageUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(studentIn.count(), 1, kPageWaitMs);
+
+    // The teacher writes and saves: the page confirms, the student reads it.
+    const QString notice = QStringLiteral("明天 9:00 考试, 100% \"必到\" ');x('");
+    board.findChild<QPushButton *>(QStringLiteral("notice_editbtn"))->click();
+    board.findChild<NoticeEdit *>()->setPlainText(notice);
+    board.findChild<QPushButton *>(QStringLiteral("noticesavebtn"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(board.confirmedNotice(), notice, kPageWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(studentBoard.notice(), notice, kPageWaitMs);
+    QCOMPARE(studentBoard.findChild<NoticeEdit *>()->toPlainText(), notice);
+
+    // Saving only blanks takes the notice away for everyone.
+    board.findChild<QPushButton *>(QStringLiteral("notice_editbtn"))->click();
+    board.findChild<NoticeEdit *>()->setPlainText(QStringLiteral("  "));
+    board.findChild<QPushButton *>(QStringLiteral("noticesavebtn"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(studentBoard.notice(), QString(), kPageWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(board.confirmedNotice(), QString(), kPageWaitMs);
 
     ClientContext::clientContext = nullptr;
     context.currentUser = nullptr;

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void openStreamKeepsTheCloudBox();
     void rankSlideOut_data();
     void rankSlideOut();
+    void rankAddressOfALightWeightClass();
     void isolationHidesTheWindows();
 
 private:
@@ -382,6 +383,23 @@ void tst_FloatExploreFrameWindows::rankSlideOut()
     button->click();
     bar->toggleCloudbox();
     QCOMPARE(bar->expandState(), 0);
+}
+
+void tst_FloatExploreFrameWindows::rankAddressOfALightWeightClass()
+{
+    FloatExploreFrame *bar = makeBar(QStringLiteral("teacher"), QStringLiteral("partial"));
+    m_context->setParameter(QStringLiteral("language"), QStringLiteral("ch"));
+    m_context->currentClass->institutionId = 12;
+    m_context->currentUser->token = QStringLiteral("t&lang=en");
+    LogCapture log;
+
+    bar->slot_ClassboardReady();
+
+    const QString url = bar->studentRankFrame()->url();
+    QVERIFY2(url.endsWith(
+                     QLatin1String("&token=t%26lang%3Den&userid=me&lang=zh&pcnewarch=1&orgid=12")),
+             qPrintable(url));
+    QVERIFY(!log.contains(QStringLiteral("t%26lang%3Den")));
 }
 
 void tst_FloatExploreFrameWindows::isolationHidesTheWindows()

@@ -347,7 +347,7 @@ void tst_LargeClassExploreFrame::screenShareMovesTheChat()
 
     panel->shareScreen();
     QCOMPARE(popup->imFrame(), chatArea);
-    QCOMPARE(chatArea->parentWidget(), popup);
+    QVERIFY(popup->isAncestorOf(chatArea));
     QCOMPARE(panel->layout()->indexOf(chatArea), -1);
     Q_EMIT NotificationCenter::instance()->signal_ChatBtnClicked();
     QVERIFY(popup->isVisible());
@@ -361,7 +361,7 @@ void tst_LargeClassExploreFrame::screenShareMovesTheChat()
     panel->reset();
     QCOMPARE(panel->chatPopup(), popup);
     panel->shareScreen();
-    QCOMPARE(chatArea->parentWidget(), popup);
+    QVERIFY(popup->isAncestorOf(chatArea));
     panel->unshareScreen();
 }
 
