@@ -270,14 +270,7 @@ QFrame *AudioPlayerView::createFooterBar()
     }
 
     layout->addSpacing(16);
-    QPushButton *volume = createControlButton(QStringLiteral("volumeButton"),
-                                              kButtonSize,
-                                              QStringLiteral("icon_lu_audio_volume"),
-                                              QStringLiteral("icon_lu_audio_volume_hover"),
-                                              QString());
-    connect(volume, &QPushButton::clicked, this, &AudioPlayerView::slot_volumeButtonClicked);
-    m_volumeButton = volume;
-    layout->addWidget(volume);
+    layout->addWidget(createVolumeButton());
     return bar;
 }
 

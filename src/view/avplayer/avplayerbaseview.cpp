@@ -1182,6 +1182,18 @@ void AVPlayerBaseView::updateControlButton(QPushButton *button,
     button->setToolTip(toolTipText(toolTipKey));
 }
 
+QPushButton *AVPlayerBaseView::createVolumeButton()
+{
+    QPushButton *button = createControlButton(QStringLiteral("volumeButton"),
+                                              QSize(20, 20),
+                                              QStringLiteral("icon_lu_audio_volume"),
+                                              QStringLiteral("icon_lu_audio_volume_hover"),
+                                              QString());
+    connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::slot_volumeButtonClicked);
+    m_volumeButton = button;
+    return button;
+}
+
 void AVPlayerBaseView::updatePlayButtonIcons(const QString &iconPrefix)
 {
     const bool playing = getPlayerState() == QMediaPlayer::PlayingState;

@@ -215,6 +215,8 @@ protected:
                              const QString &hoverImage,
                              const QString &toolTipKey);
 
+    // The bar's volume button, under which the volume pop-up opens.
+    QPushButton *createVolumeButton();
     // The play button's icons for the play state: iconPrefix + "play" or
     // "pause", a follower's the disabled ones.
     void updatePlayButtonIcons(const QString &iconPrefix);

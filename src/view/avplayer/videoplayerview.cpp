@@ -249,14 +249,7 @@ QFrame *VideoPlayerView::createFooterBar()
 
     m_durationLabel = timeLabel(m_footerBar);
     add(m_durationLabel);
-    QPushButton *volume = createControlButton(QStringLiteral("volumeButton"),
-                                              kButtonSize,
-                                              QStringLiteral("icon_lu_audio_volume"),
-                                              QStringLiteral("icon_lu_audio_volume_hover"),
-                                              QString());
-    connect(volume, &QPushButton::clicked, this, &VideoPlayerView::slot_volumeButtonClicked);
-    m_volumeButton = volume;
-    add(volume);
+    add(createVolumeButton());
     m_footerBar->hide();
     return m_footerBar;
 }
