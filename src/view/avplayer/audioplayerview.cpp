@@ -5,7 +5,6 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/utility.h"
 #include "view/avplayer/avplayercontrols.h"
-#include "view/popup/changemediaplayerpopupview.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@ const QSize kTipSize(40, 20);
 constexpr int kHintInset = 5;
 constexpr int kAdvanceSeconds = 5;
 const QString kTransparentLabel = QStringLiteral("background-color:transparent;");
+const QString kPlayIconPrefix = QStringLiteral("icon_lu_audio_");
 
 QLabel *timeLabel(const QString &text, QWidget *parent)
 {
@@ -111,6 +111,7 @@ AudioPlayerView::AudioPlayerView(QWidget *parent, bool controller)
 {
     setAttribute(Qt::WA_NativeWindow);
     m_volume = StateLocalSaver::getMp3Volume();
+    m_hintButtonOnlyForRetry = true;
 }
 
 AudioPlayerView::~AudioPlayerView()
@@ -123,7 +124,6 @@ void AudioPlayerView::setupView()
     setAttribute(Qt::WA_TranslucentBackground);
     if (!isEnginePlayerMode())
         SetTrackVisible(true, false);
-    installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,38 +165,36 @@ QFrame *AudioPlayerView::createHeaderBar()
     layout->addSpacing(10);
 
     if (!isEnginePlayerMode()) {
-        m_changePlayerButton = AVPlayerControls::createControlButton(
-                QStringLiteral("changeCorePlayerButton"),
-                kButtonSize,
-                QStringLiteral("icon_audio_change_engine"),
-                QStringLiteral("icon_audio_change_engine_hover"),
-                QString());
-        layout->addWidget(m_changePlayerButton);
+        QPushButton *changePlayer
+                = createControlButton(QStringLiteral("changeCorePlayerButton"),
+                                      kButtonSize,
+                                      QStringLiteral("icon_audio_change_engine"),
+                                      QStringLiteral("icon_audio_change_engine_hover"),
+                                      QString());
+        createChangePlayerBubble(changePlayer,
+                                 QStringLiteral("audioPlayerLabelText"),
+                                 QStringLiteral("audioPlayerLinkText"));
+        layout->addWidget(changePlayer);
         layout->addSpacing(20);
-        m_changePlayerPopup
-                = AVPlayerControls::createChangePlayerPopup(this,
-                                                            QStringLiteral("audioPlayerLabelText"),
-                                                            QStringLiteral("audioPlayerLinkText"));
     }
 
     if (m_controller) {
-        m_closeButton
-                = AVPlayerControls::createControlButton(QStringLiteral("closeVideoButton"),
-                                                        kButtonSize,
-                                                        QStringLiteral("icon_lu_audio_close"),
-                                                        QStringLiteral("icon_lu_audio_close_hover"),
-                                                        QString());
-        connect(m_closeButton, &QPushButton::clicked, this, [this] {
-            AVPlayerControls::hideByUser(this, m_corePlayer);
-        });
+        m_closeButton = createControlButton(QStringLiteral("closeVideoButton"),
+                                            kButtonSize,
+                                            QStringLiteral("icon_lu_audio_close"),
+                                            QStringLiteral("icon_lu_audio_close_hover"),
+                                            QString());
+        connect(m_closeButton,
+                &QPushButton::clicked,
+                this,
+                &AudioPlayerView::slot_closeButtonClicked);
         layout->addWidget(m_closeButton);
     } else {
-        m_refreshButton = AVPlayerControls::createControlButton(
-                QStringLiteral("refreshAudioButton"),
-                kButtonSize,
-                QStringLiteral("icon_lu_audio_refresh"),
-                QStringLiteral("icon_lu_audio_refresh_hover"),
-                QString());
+        m_refreshButton = createControlButton(QStringLiteral("refreshAudioButton"),
+                                              kButtonSize,
+                                              QStringLiteral("icon_lu_audio_refresh"),
+                                              QStringLiteral("icon_lu_audio_refresh_hover"),
+                                              QString());
         connect(m_refreshButton, &QPushButton::clicked, this, &AudioPlayerView::refresh);
         layout->addWidget(m_refreshButton);
     }
@@ -212,16 +210,15 @@ QFrame *AudioPlayerView::createFooterBar()
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    m_playButton = AVPlayerControls::createControlButton(QStringLiteral("luTogglePlayButton"),
-                                                         QSize(25, 25),
-                                                         QStringLiteral("icon_lu_audio_play"),
-                                                         QStringLiteral("icon_lu_audio_play_hover"),
-                                                         QString());
+    m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
+                                       QSize(25, 25),
+                                       QStringLiteral("icon_lu_audio_play"),
+                                       QStringLiteral("icon_lu_audio_play_hover"),
+                                       QString());
     if (m_controller) {
         connect(m_playButton, &QPushButton::clicked, this, &AudioPlayerView::togglePlay);
     } else {
-        AVPlayerControls::updatePlayButton(
-                m_playButton, QStringLiteral("icon_lu_audio_"), false, false);
+        updatePlayButtonIcons(kPlayIconPrefix);
         m_playButton->setEnabled(false);
     }
     layout->addWidget(m_playButton);
@@ -273,14 +270,7 @@ QFrame *AudioPlayerView::createFooterBar()
     }
 
     layout->addSpacing(16);
-    auto *volume
-            = AVPlayerControls::createControlButton(QStringLiteral("volumeButton"),
-                                                    kButtonSize,
-                                                    QStringLiteral("icon_lu_audio_volume"),
-                                                    QStringLiteral("icon_lu_audio_volume_hover"),
-                                                    QString());
-    m_volumeButton = volume;
-    layout->addWidget(volume);
+    layout->addWidget(createVolumeButton());
     return bar;
 }
 
@@ -320,27 +310,9 @@ void AudioPlayerView::loaded()
     updateSliderValue(m_startPosition);
 }
 
-void AudioPlayerView::showHint(QString hintKey, bool canRetry)
-{
-    AVPlayerBaseView::showHint(hintKey, canRetry);
-    if (!canRetry && m_hintButton)
-        m_hintButton->hide();
-}
-
-void AudioPlayerView::onRetry()
-{
-    AVPlayerBaseView::onRetry();
-    if (m_hintFrame)
-        m_hintFrame->hide();
-}
-
 void AudioPlayerView::updatePlayButton()
 {
-    AVPlayerControls::updatePlayButton(
-            m_playButton,
-            QStringLiteral("icon_lu_audio_"),
-            m_controller,
-            m_corePlayer && m_corePlayer->playerState() == QMediaPlayer::PlayingState);
+    updatePlayButtonIcons(kPlayIconPrefix);
 }
 
 void AudioPlayerView::slot_setVolume(int value)
@@ -354,12 +326,6 @@ void AudioPlayerView::slot_setVolume(int value)
 void AudioPlayerView::notifyGeometryChanged()
 {
     Q_EMIT signal_geometryUpdated(false, geometry());
-}
-
-void AudioPlayerView::adjustNormalSize()
-{
-    if (AVPlayerControls::restoreNormalGeometry(this, m_containerFrame, m_normalGeometry))
-        Q_EMIT signal_geometryUpdated(false, geometry());
 }
 
 void AudioPlayerView::resizeEvent(QResizeEvent *event)
@@ -416,8 +382,7 @@ bool AudioPlayerView::filterContentEvent(QEvent *event)
     case QEvent::MouseMove:
         if (m_dragging) {
             const QPoint global = static_cast<QMouseEvent *>(event)->globalPos();
-            AVPlayerControls::moveInside(
-                    this, m_containerFrame, global - QPoint(m_pressX, m_pressY));
+            moveTo(global - QPoint(m_pressX, m_pressY));
             m_moved = true;
             update();
         }

@@ -2,10 +2,8 @@
 
 #include "view/avplayer/avplayerbaseview.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class ChangeMediaPlayerPopupView;
 class QPushButton;
 
 // The pop-up list of playback rates under the audio bar's rate button.
@@ -57,7 +55,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showHint(QString hintKey, bool canRetry = false) override;
     void updatePlayButton() override;
     void changeCorePlayerNotify(const QString &playerName) override;
     QWidget *createHintFrame(QWidget *parent) override;
@@ -65,8 +62,6 @@ protected:
 
 protected Q_SLOTS:
     void loaded() override;
-    void onRetry() override;
-    virtual void adjustNormalSize();
     void slot_showPlaybackRateMenu();
     void slot_changePlaybackRate();
     void slot_setVolume(int value) override;
@@ -83,5 +78,4 @@ private:
     QPushButton *m_rateButton = nullptr;
     PlaybackRateMenu *m_rateMenu = nullptr;
     bool m_rateReset = false;
-    QPointer<ChangeMediaPlayerPopupView> m_changePlayerPopup;
 };

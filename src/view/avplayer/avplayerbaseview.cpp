@@ -10,6 +10,7 @@
 #include "report/modules/reportavkeyevent.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
+#include "view/popup/changemediaplayerpopupview.h"
 #include "view/popup/volumepopupview.h"
 
 #include <QAbstractSlider>
@@ -50,6 +51,7 @@ const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
 // The class status of a lesson under way.
 constexpr int kClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
+constexpr int kChangePlayerBubbleMs = 5000;
 
 QString parameter(const QString &key)
 {
@@ -643,7 +645,8 @@ void AVPlayerBaseView::showHint(QString hintKey, bool canRetry)
             m_hintFrame->hide();
     } else {
         if (m_hintButton) {
-            m_hintButton->setVisible(hintKey != QLatin1String("loading"));
+            m_hintButton->setVisible(hintKey != QLatin1String("loading")
+                                     && (canRetry || !m_hintButtonOnlyForRetry));
             m_hintButton->setText(
                     texts->getString(canRetry ? QStringLiteral("retry") : QStringLiteral("ok")));
         }
@@ -736,34 +739,6 @@ void AVPlayerBaseView::onVideoDataOutput(const char *data, int width, int height
     Q_UNUSED(format)
 }
 
-// --- Window announcements ------------------------------------------------------------
-
-void AVPlayerBaseView::moveEvent(QMoveEvent *event)
-{
-    FrameBase::moveEvent(event);
-    announceGeometry();
-}
-
-void AVPlayerBaseView::resizeEvent(QResizeEvent *event)
-{
-    FrameBase::resizeEvent(event);
-    announceGeometry();
-}
-
-void AVPlayerBaseView::changeEvent(QEvent *event)
-{
-    FrameBase::changeEvent(event);
-    if (m_controller && event->type() == QEvent::WindowStateChange)
-        announceGeometry();
-}
-
-// Only a shown controller speaks: placing a hidden window tells nobody.
-void AVPlayerBaseView::announceGeometry()
-{
-    if (m_controller && isVisible())
-        Q_EMIT signal_geometryUpdated(isFullScreen(), geometry());
-}
-
 // --- Status, errors and recovery -----------------------------------------------------
 
 void AVPlayerBaseView::setStatusInfo(const QString &text)
@@ -842,15 +817,17 @@ bool AVPlayerBaseView::tryBackupVodUrl()
 void AVPlayerBaseView::onRetry()
 {
     qCInfo(lcAVPlayer) << "AVPlayerBaseView::onRetry:";
-    if (!m_hintButton || m_hintButton->text() != uiText(kRetryKey))
-        return;
-    if (m_controller)
-        reopenFile();
-    else if (m_preloading && m_corePlayer
-             && m_corePlayer->playerState() == QMediaPlayer::StoppedState)
-        m_corePlayer->play();
-    else
-        Q_EMIT signal_requestSynch();
+    if (m_hintButton && m_hintButton->text() == uiText(kRetryKey)) {
+        if (m_controller)
+            reopenFile();
+        else if (m_preloading && m_corePlayer
+                 && m_corePlayer->playerState() == QMediaPlayer::StoppedState)
+            m_corePlayer->play();
+        else
+            Q_EMIT signal_requestSynch();
+    }
+    if (m_hintButtonOnlyForRetry && m_hintFrame)
+        m_hintFrame->hide();
 }
 
 void AVPlayerBaseView::reopenFile()
@@ -1011,6 +988,24 @@ void AVPlayerBaseView::adjustChangeCorePlayerPopupView()
     placeChangePlayerBubble(false);
 }
 
+void AVPlayerBaseView::createChangePlayerBubble(QPushButton *button,
+                                                const QString &labelKey,
+                                                const QString &linkKey)
+{
+    m_changePlayerButton = button;
+    connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::onChangeCorePlayerByUser);
+    auto *bubble = new ChangeMediaPlayerPopupView(this);
+    bubble->setLabelText(uiText(labelKey));
+    bubble->setLinkText(uiText(linkKey));
+    bubble->setShowInterval(kChangePlayerBubbleMs);
+    bubble->setup();
+    connect(bubble,
+            &ChangeMediaPlayerPopupView::signal_changeMediaPlayer,
+            this,
+            &AVPlayerBaseView::onChangeCorePlayerByUser);
+    m_changePlayerBubble = bubble;
+}
+
 // --- Window --------------------------------------------------------------------------
 
 void AVPlayerBaseView::setVisible(bool visible)
@@ -1074,13 +1069,13 @@ bool AVPlayerBaseView::eventFilter(QObject *object, QEvent *event)
     return FrameBase::eventFilter(object, event);
 }
 
+// Before its first activation the view has no normal geometry to go back to.
 void AVPlayerBaseView::adjustNormalSize()
 {
-    if (!m_containerFrame)
+    if (!m_containerFrame || m_normalGeometry.isNull())
         return;
-    const QRect frame(m_containerFrame->mapToGlobal(QPoint(0, 0)), m_containerFrame->size());
     const QRect view(mapToGlobal(QPoint(0, 0)), size());
-    if (frame.contains(view))
+    if (containerGlobalGeometry().contains(view))
         return;
     setGeometry(m_normalGeometry);
     Q_EMIT signal_geometryUpdated(false, geometry());
@@ -1092,7 +1087,7 @@ void AVPlayerBaseView::moveTo(const QPoint &point)
         move(point);
         return;
     }
-    const QRect frame(m_containerFrame->mapToGlobal(QPoint(0, 0)), m_containerFrame->size());
+    const QRect frame = containerGlobalGeometry();
     int x = qMax(point.x(), frame.left());
     if (frame.left() + frame.width() < x + width())
         x = frame.left() + frame.width() - width();
@@ -1101,6 +1096,13 @@ void AVPlayerBaseView::moveTo(const QPoint &point)
         y = frame.top() + frame.height() - height();
     const QPoint target(x, y);
     move(isWindow() || !parentWidget() ? target : parentWidget()->mapFromGlobal(target));
+}
+
+QRect AVPlayerBaseView::containerGlobalGeometry() const
+{
+    if (!m_containerFrame)
+        return QRect();
+    return QRect(m_containerFrame->mapToGlobal(QPoint(0, 0)), m_containerFrame->size());
 }
 
 QRect AVPlayerBaseView::getContentWindowGlobalGeometry() const
@@ -1178,4 +1180,29 @@ void AVPlayerBaseView::updateControlButton(QPushButton *button,
         return;
     button->setStyleSheet(controlButtonStyle(button->size(), image, hoverImage));
     button->setToolTip(toolTipText(toolTipKey));
+}
+
+QPushButton *AVPlayerBaseView::createVolumeButton()
+{
+    QPushButton *button = createControlButton(QStringLiteral("volumeButton"),
+                                              QSize(20, 20),
+                                              QStringLiteral("icon_lu_audio_volume"),
+                                              QStringLiteral("icon_lu_audio_volume_hover"),
+                                              QString());
+    connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::slot_volumeButtonClicked);
+    m_volumeButton = button;
+    return button;
+}
+
+void AVPlayerBaseView::updatePlayButtonIcons(const QString &iconPrefix)
+{
+    const bool playing = getPlayerState() == QMediaPlayer::PlayingState;
+    const QString image = iconPrefix + (playing ? QLatin1String("pause") : QLatin1String("play"));
+    if (m_controller)
+        updateControlButton(m_playButton, image, image + QLatin1String("_hover"), QString());
+    else
+        updateControlButton(m_playButton,
+                            image + QLatin1String("_disabled"),
+                            image + QLatin1String("_disabled"),
+                            QString());
 }

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QStringList>
 
+class ChangeMediaPlayerPopupView;
 class MediaPlayer;
 class QAbstractSlider;
 class QFrame;
@@ -23,8 +24,9 @@ class WindowSnapShotProvider;
  * follow it.
  *
  * A controller view (the document's owner) drives the shared playback and
- * announces every change of play state and position (signal_controlUpdated),
- * its activation, moves and resizes; a follower view is driven by
+ * announces every change of play state and position (signal_controlUpdated)
+ * and its activation; the subclasses announce where the user put the window
+ * (signal_geometryUpdated). A follower view is driven by
  * play(bool, int) and changePlaybackRate() from the controller's messages and
  * asks for the controlling state (signal_requestSynch) whenever it has lost
  * step: after loading, after a stall, after a seek that landed elsewhere.
@@ -213,6 +215,20 @@ protected:
                              const QString &hoverImage,
                              const QString &toolTipKey);
 
+    // The bar's volume button, under which the volume pop-up opens.
+    QPushButton *createVolumeButton();
+    // The play button's icons for the play state: iconPrefix + "play" or
+    // "pause", a follower's the disabled ones.
+    void updatePlayButtonIcons(const QString &iconPrefix);
+    // The change-player button and, beside it, the bubble with the texts of
+    // the two keys: the button and the bubble's link both switch the player
+    // for the user.
+    void
+    createChangePlayerBubble(QPushButton *button, const QString &labelKey, const QString &linkKey);
+    // The container frame in screen coordinates; the null rectangle without
+    // one.
+    QRect containerGlobalGeometry() const;
+
     // Every core player is the stream engine's: the views then offer no
     // change of player and no rate controls. Asked afresh at each use.
     static bool isEnginePlayerMode();
@@ -222,10 +238,6 @@ protected:
     void createDefaultPlayer();
     int findFirstVodUrlIndex() const;
     void recordCurrentVodUrlHost();
-
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
     MediaPlayer *m_corePlayer = nullptr;
     const bool m_controller;
@@ -263,9 +275,9 @@ protected:
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QWidget *m_changePlayerButton = nullptr;
-    // A ChangeMediaPlayerPopupView made by the subclass: placed through its
-    // slot show(const QWidget *anchor, bool restartTimer). It deletes
-    // itself when closed.
+    // A ChangeMediaPlayerPopupView, made by createChangePlayerBubble: placed
+    // through its slot show(const QWidget *anchor, bool restartTimer). It
+    // deletes itself when closed.
     QPointer<QDialog> m_changePlayerBubble;
     bool m_bubbleShown = false;
     bool m_switching = false;
@@ -274,13 +286,15 @@ protected:
     QPushButton *m_hintButton = nullptr;
     QWidget *m_hintFrame = nullptr;
     QString m_hintKey;
+    // The hint button is offered only for a retry, and pressing it closes
+    // the panel: the document views' panel.
+    bool m_hintButtonOnlyForRetry = false;
     QRect m_normalGeometry;
     float m_playbackRate = 1.0F;
     int m_volume = 70;
     QWidget *m_volumeButton = nullptr;
 
 private:
-    void announceGeometry();
     void pauseCorePlayer();
     int scaledMs(int milliseconds) const;
     // A follower's request for the controlling state, a second from now.

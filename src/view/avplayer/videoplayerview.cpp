@@ -11,7 +11,6 @@
 #include "view/avplayer/avplayercontrols.h"
 #include "view/common/ninepatch.h"
 #include "view/mainwindow.h"
-#include "view/popup/changemediaplayerpopupview.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -72,6 +71,7 @@ VideoPlayerView::VideoPlayerView(QWidget *parent, bool controller)
 {
     setMinimumSize(kMinimumSize);
     m_volume = StateLocalSaver::getMp4Volume();
+    m_hintButtonOnlyForRetry = true;
 }
 
 VideoPlayerView::~VideoPlayerView()
@@ -92,7 +92,6 @@ void VideoPlayerView::setupView()
 {
     SetTrackVisible(true, false);
     setAttribute(Qt::WA_TranslucentBackground);
-    installEventFilter(this);
     m_edgeMargin = 5;
     m_edgeFlags = 0;
     m_edgePressed = false;
@@ -173,20 +172,17 @@ QFrame *VideoPlayerView::createHeaderBar()
     layout->addStretch(1);
 
     const auto addButton = [this, layout](const QString &name, const QString &icon) {
-        QPushButton *button = AVPlayerControls::createControlButton(
+        QPushButton *button = createControlButton(
                 name, kButtonSize, icon, icon + QLatin1String("_hover"), QString());
         layout->addWidget(button, 0, Qt::AlignVCenter);
         layout->addSpacing(20);
         return button;
     };
-    if (!isEnginePlayerMode()) {
-        m_changePlayerButton = addButton(QStringLiteral("changeCorePlayerButton"),
-                                         QStringLiteral("icon_video_change_engine"));
-        m_changePlayerPopup
-                = AVPlayerControls::createChangePlayerPopup(this,
-                                                            QStringLiteral("videoPlayerLabelText"),
-                                                            QStringLiteral("videoPlayerLinkText"));
-    }
+    if (!isEnginePlayerMode())
+        createChangePlayerBubble(addButton(QStringLiteral("changeCorePlayerButton"),
+                                           QStringLiteral("icon_video_change_engine")),
+                                 QStringLiteral("videoPlayerLabelText"),
+                                 QStringLiteral("videoPlayerLinkText"));
     if (m_controller) {
         m_fullScreenButton = addButton(QStringLiteral("fullScreenButton"),
                                        QStringLiteral("icon_lu_video_fullscreen"));
@@ -196,9 +192,7 @@ QFrame *VideoPlayerView::createHeaderBar()
                 &VideoPlayerView::toggleFullScreen);
         m_minimizeButton = addButton(QStringLiteral("minimizeVideoButton"),
                                      QStringLiteral("icon_lu_video_close"));
-        connect(m_minimizeButton, &QPushButton::clicked, this, [this] {
-            AVPlayerControls::hideByUser(this, m_corePlayer);
-        });
+        connect(m_minimizeButton, &QPushButton::clicked, this, &VideoPlayerView::minimize);
     } else {
         m_refreshButton = addButton(QStringLiteral("refreshVideoButton"),
                                     QStringLiteral("icon_lu_video_refresh"));
@@ -226,15 +220,15 @@ QFrame *VideoPlayerView::createFooterBar()
         layout->addSpacing(20);
     };
 
-    m_playButton = AVPlayerControls::createControlButton(QStringLiteral("luTogglePlayButton"),
-                                                         QSize(22, 22),
-                                                         QStringLiteral("icon_lu_video_play"),
-                                                         QStringLiteral("icon_lu_video_play_hover"),
-                                                         QString());
+    m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
+                                       QSize(22, 22),
+                                       QStringLiteral("icon_lu_video_play"),
+                                       QStringLiteral("icon_lu_video_play_hover"),
+                                       QString());
     if (m_controller) {
         connect(m_playButton, &QPushButton::clicked, this, &VideoPlayerView::togglePlay);
     } else {
-        AVPlayerControls::updatePlayButton(m_playButton, kPlayIconPrefix, false, false);
+        updatePlayButtonIcons(kPlayIconPrefix);
         m_playButton->setEnabled(false);
     }
     add(m_playButton);
@@ -255,13 +249,7 @@ QFrame *VideoPlayerView::createFooterBar()
 
     m_durationLabel = timeLabel(m_footerBar);
     add(m_durationLabel);
-    m_volumeButton
-            = AVPlayerControls::createControlButton(QStringLiteral("volumeButton"),
-                                                    kButtonSize,
-                                                    QStringLiteral("icon_lu_audio_volume"),
-                                                    QStringLiteral("icon_lu_audio_volume_hover"),
-                                                    QString());
-    add(m_volumeButton);
+    add(createVolumeButton());
     m_footerBar->hide();
     return m_footerBar;
 }
@@ -342,8 +330,7 @@ void VideoPlayerView::loaded()
     updatePositionInfo(m_startPosition);
     updateSliderValue(m_startPosition);
     if (WindowSnapShotProvider *provider = externalScreenProvider())
-        provider->overlayVideoCanvasGeometryChanged(
-                AVPlayerControls::globalGeometry(m_contentWindow));
+        provider->overlayVideoCanvasGeometryChanged(getContentWindowGlobalGeometry());
 }
 
 void VideoPlayerView::reset()
@@ -354,20 +341,6 @@ void VideoPlayerView::reset()
     if (m_footerBar)
         m_footerBar->hide();
     showHint(QString(), false);
-}
-
-void VideoPlayerView::showHint(QString hintKey, bool canRetry)
-{
-    AVPlayerBaseView::showHint(hintKey, canRetry);
-    if (!canRetry && m_hintButton)
-        m_hintButton->hide();
-}
-
-void VideoPlayerView::onRetry()
-{
-    AVPlayerBaseView::onRetry();
-    if (m_hintFrame)
-        m_hintFrame->hide();
 }
 
 void VideoPlayerView::togglePlay()
@@ -413,8 +386,7 @@ void VideoPlayerView::notifyGeometryChanged()
 {
     Q_EMIT signal_geometryUpdated(m_fullScreen, geometry());
     if (WindowSnapShotProvider *provider = externalScreenProvider())
-        provider->overlayVideoCanvasGeometryChanged(
-                AVPlayerControls::globalGeometry(m_contentWindow));
+        provider->overlayVideoCanvasGeometryChanged(getContentWindowGlobalGeometry());
 }
 
 void VideoPlayerView::slot_setVolume(int value)
@@ -425,10 +397,8 @@ void VideoPlayerView::slot_setVolume(int value)
 
 void VideoPlayerView::adjustNormalSize()
 {
-    if (m_fullScreen)
-        return;
-    if (AVPlayerControls::restoreNormalGeometry(this, m_containerFrame, m_normalGeometry))
-        Q_EMIT signal_geometryUpdated(false, geometry());
+    if (!m_fullScreen)
+        AVPlayerBaseView::adjustNormalSize();
 }
 
 void VideoPlayerView::showFullScreen(bool on)
@@ -439,11 +409,7 @@ void VideoPlayerView::showFullScreen(bool on)
 
 void VideoPlayerView::updatePlayButton()
 {
-    AVPlayerControls::updatePlayButton(
-            m_playButton,
-            kPlayIconPrefix,
-            m_controller,
-            m_corePlayer && m_corePlayer->playerState() == QMediaPlayer::PlayingState);
+    updatePlayButtonIcons(kPlayIconPrefix);
 }
 
 void VideoPlayerView::enterEvent(QEvent *event)
@@ -517,8 +483,7 @@ void VideoPlayerView::moveEvent(QMoveEvent *event)
     AVPlayerBaseView::moveEvent(event);
     placeLayers(false);
     // A window that left its container is pulled back inside.
-    AVPlayerControls::moveInside(
-            this, m_containerFrame, isWindow() ? pos() : mapToGlobal(QPoint(0, 0)));
+    moveTo(isWindow() ? pos() : mapToGlobal(QPoint(0, 0)));
 }
 
 void VideoPlayerView::paintEvent(QPaintEvent *event)
@@ -591,8 +556,7 @@ void VideoPlayerView::filterControllerEvent(QObject *watched, QEvent *event)
         } else if (type == QEvent::MouseMove) {
             if (m_dragging && !m_fullScreen) {
                 const QPoint global = static_cast<QMouseEvent *>(event)->globalPos();
-                AVPlayerControls::moveInside(
-                        this, m_containerFrame, global - QPoint(m_pressX, m_pressY));
+                moveTo(global - QPoint(m_pressX, m_pressY));
                 m_moved = true;
             }
         } else if (type == QEvent::KeyPress) {
@@ -638,7 +602,7 @@ void VideoPlayerView::timeout()
         m_idleCount = 0;
         return;
     }
-    if (m_playButton && AVPlayerControls::globalGeometry(m_playButton).contains(QCursor::pos()))
+    if (m_playButton && m_playButton->rect().contains(m_playButton->mapFromGlobal(QCursor::pos())))
         return;
     if (m_idleCount < kIdleTicks) {
         ++m_idleCount;
@@ -662,24 +626,24 @@ void VideoPlayerView::toggleFullScreen()
         m_normalSize = size();
         setFullScreenGeometry();
         m_fullScreen = true;
-        AVPlayerControls::updateControlButton(m_fullScreenButton,
-                                              QStringLiteral("icon_lu_video_restore"),
-                                              QStringLiteral("icon_lu_video_restore_hover"),
-                                              QString());
+        updateControlButton(m_fullScreenButton,
+                            QStringLiteral("icon_lu_video_restore"),
+                            QStringLiteral("icon_lu_video_restore_hover"),
+                            QString());
         if (m_barTimer && !m_barTimer->isActive())
             m_barTimer->start(kBarTickMs);
     } else {
-        const int containerTop = AVPlayerControls::globalGeometry(m_containerFrame).top();
+        const int containerTop = containerGlobalGeometry().top();
         m_normalPos.setY(qMax(m_normalPos.y(), containerTop));
         setMinimumSize(kMinimumSize.width(),
                        int(kMinimumSize.width() / m_aspectWidth * m_aspectHeight));
         resize(m_normalSize);
         move(m_normalPos);
         m_fullScreen = false;
-        AVPlayerControls::updateControlButton(m_fullScreenButton,
-                                              QStringLiteral("icon_lu_video_fullscreen"),
-                                              QStringLiteral("icon_lu_video_fullscreen_hover"),
-                                              QString());
+        updateControlButton(m_fullScreenButton,
+                            QStringLiteral("icon_lu_video_fullscreen"),
+                            QStringLiteral("icon_lu_video_fullscreen_hover"),
+                            QString());
         if (m_footerBar)
             m_footerBar->show();
         if (m_headerBar)
@@ -694,7 +658,7 @@ void VideoPlayerView::toggleFullScreen()
 void VideoPlayerView::setFullScreenGeometry()
 {
     qCDebug(lcVideoPlayer) << "VideoPlayerView::setFullScreenGeometry: ";
-    const QRect container = AVPlayerControls::globalGeometry(m_containerFrame);
+    const QRect container = containerGlobalGeometry();
     const int cw = container.width();
     const int ch = container.height();
     const int wantedWidth = int(float(ch) * m_aspectWidth / m_aspectHeight);
@@ -816,7 +780,7 @@ void VideoPlayerView::changeEdge(QMouseEvent *event)
         // The container's last column and row, as inclusive as the window's
         // right and bottom: a cut edge ends on the container's edge instead
         // of one past it.
-        const QRect container = AVPlayerControls::globalGeometry(m_containerFrame);
+        const QRect container = containerGlobalGeometry();
         minX = container.left();
         minY = container.top();
         maxX = container.right();

@@ -3,12 +3,10 @@
 #include "view/avplayer/avplayerbaseview.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QSize>
 
 #include <memory>
 
-class ChangeMediaPlayerPopupView;
 class QImage;
 class QTimer;
 class TNinePatch;
@@ -53,7 +51,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showHint(QString hintKey, bool canRetry = false) override;
     void reset() override;
     void createCorePlayer(const QString &name) override;
     void attatchVideoCanvas() override;
@@ -67,11 +64,10 @@ protected Q_SLOTS:
     void loaded() override;
     void play() override;
     void playFinished() override;
-    void onRetry() override;
     void onVideoDataOutput(const char *data, int width, int height, int format) override;
     void toggleFullScreen();
     void adjustFullScreen();
-    virtual void adjustNormalSize();
+    void adjustNormalSize() override;
     void timeout();
     void mouseMoved();
     void togglePlay() override;
@@ -105,5 +101,4 @@ private:
     int m_edgeMargin = 5;
     bool m_edgePressed = false;
     int m_edgeFlags = 0;
-    QPointer<ChangeMediaPlayerPopupView> m_changePlayerPopup;
 };

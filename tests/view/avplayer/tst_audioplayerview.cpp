@@ -427,11 +427,14 @@ void tst_AudioPlayerView::dragStaysInContainer()
                      Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(content, &move);
+    QApplication::sendEvent(content, &move);
+    // The window is told once, when it is let go.
+    QVERIFY(geometry.isEmpty());
     sendMouse(content, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
 
     // Pulled back to the container's top right corner.
     QCOMPARE(view->pos(), QPoint(900 - 400, 100));
-    QVERIFY(!geometry.isEmpty());
+    QCOMPARE(geometry.count(), 1);
     QCOMPARE(geometry.last().at(0).toBool(), false);
     QCOMPARE(geometry.last().at(1).toRect(), view->geometry());
 }

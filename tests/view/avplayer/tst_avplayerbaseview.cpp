@@ -1165,10 +1165,16 @@ void tst_AVPlayerBaseView::backInsideFrame()
     ProbeView view(nullptr, true);
     view.setupView();
     view.setContainerFrame(&frame);
+    QSignalSpy geometries(&view, &AVPlayerBaseView::signal_geometryUpdated);
+    // Before its first activation there is no normal geometry to go back to.
+    view.setGeometry(450, 200, 150, 80);
+    view.adjustNormalSize();
+    QCOMPARE(view.geometry(), QRect(450, 200, 150, 80));
+    QCOMPARE(geometries.count(), 0);
+
     view.setGeometry(150, 150, 100, 50);
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&view, &activate);
-    QSignalSpy geometries(&view, &AVPlayerBaseView::signal_geometryUpdated);
 
     view.setGeometry(200, 200, 150, 80);
     view.adjustNormalSize();

@@ -757,10 +757,27 @@ void tst_TeacherClassBoardDocs::mediaPlayerDrivesTheStudentsCopies()
     for (const LoopbackImSession::Message &message : m_room->im.messages)
         QCOMPARE(message.target, QString());
 
-    // Moving the window moves the students' copies.
+    // Dragging the window moves the students' copies, once it is let go.
     m_room->im.messages.clear();
-    player->move(player->pos() + QPoint(30, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(sentCmdNames().contains("updateDocGeometry"), kWaitMs);
+    auto *grip = player->findChild<QWidget *>(QStringLiteral("videoInnerFrame"));
+    QVERIFY(grip);
+    const QPoint from = grip->mapToGlobal(QPoint(20, 20));
+    const auto drag = [grip](QEvent::Type type, const QPoint &global) {
+        const Qt::MouseButtons held
+                = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type,
+                          grip->mapFromGlobal(global),
+                          global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(grip, &event);
+    };
+    drag(QEvent::MouseButtonPress, from);
+    drag(QEvent::MouseMove, from + QPoint(30, 20));
+    QVERIFY(!sentCmdNames().contains("updateDocGeometry"));
+    drag(QEvent::MouseButtonRelease, from + QPoint(30, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(sentCmdNames().count("updateDocGeometry"), 1, kWaitMs);
 }
 
 void tst_TeacherClassBoardDocs::videoJoinsTheBackupMixedStream()
