@@ -1,7 +1,7 @@
 #include "trtcstreamcontext.h"
 
 #include "adapter/captureadapter.h"
-#include "adapter/imsession/streamsession.h"
+#include "adapter/engineshutdown.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "trtcengineeventhandler.h"
@@ -258,17 +258,7 @@ void TRtcStreamContext::_uninitialize()
         TRTC_ENGINE_LOG("TRTC set removeCallback");
     }
     release();
-    initialized = false;
-    uninitializing = false;
-    if (streamContext == this)
-        streamContext = nullptr;
-    deleteLater();
-    if (streamSession) {
-        streamSession->close();
-        streamSession->deleteLater();
-        streamSession = nullptr;
-    }
-    emit signalObject()->signal_uninitialized();
+    finishEngineShutdown(this);
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::_uninitialize finish");
 }
 
