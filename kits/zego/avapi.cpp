@@ -3,7 +3,7 @@
 
 #include "kitcore.h"
 #include "roomlink.h"
-#include "videosurface.h"
+#include <videosurface.h>
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -118,58 +118,9 @@ void KitThread::stop()
     delete context;
 }
 
-QString journalArgument(int value)
-{
-    return QString::number(value);
-}
-
-QString journalArgument(unsigned value)
-{
-    return QString::number(value);
-}
-
-QString journalArgument(long long value)
-{
-    return QString::number(value);
-}
-
-QString journalArgument(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-QString journalArgument(double value)
-{
-    return QString::number(value);
-}
-
-QString journalArgument(const char *text)
-{
-    if (!text)
-        return QStringLiteral("null");
-    return QLatin1Char('"') + QString::fromUtf8(text) + QLatin1Char('"');
-}
-
-QString journalArgument(const Role &role)
-{
-    return role.pointer ? QString::fromLatin1(role.role) : QStringLiteral("null");
-}
-
-QString journalArgument(const Bytes &bytes)
-{
-    return QStringLiteral("<%1 bytes>").arg(bytes.length);
-}
-
-QString journalArgument(const Raw &raw)
-{
-    return raw.text;
-}
-
 void appendJournal(const QString &entry)
 {
-    Kit &kit = Kit::instance();
-    std::lock_guard<std::mutex> lock(kit.mutex);
-    kit.journal.append(entry);
+    Kit::instance().journal.append(entry);
 }
 
 namespace {

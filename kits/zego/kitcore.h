@@ -4,7 +4,9 @@
 #include "zegokittest.h"
 #include "zegomediaplayer.h"
 
+#include <calljournal.h>
 #include <mediacore.h>
+#include <videosurface.h>
 
 #include <QHash>
 #include <QMap>
@@ -22,7 +24,6 @@ class QObject;
 class QThread;
 class QWidget;
 class RoomLink;
-class VideoSurface;
 
 namespace ZegoKit {
 
@@ -56,39 +57,17 @@ private:
     QObject *m_context = nullptr;
 };
 
-// One journal argument written by its role instead of its value.
-struct Role
-{
-    const char *role;
-    const void *pointer;
-};
-struct Bytes
-{
-    int length;
-};
-struct Raw
-{
-    QString text;
-};
-
-QString journalArgument(int value);
-QString journalArgument(unsigned value);
-QString journalArgument(long long value);
-QString journalArgument(bool value);
-QString journalArgument(double value);
-QString journalArgument(const char *text);
-QString journalArgument(const Role &role);
-QString journalArgument(const Bytes &bytes);
-QString journalArgument(const Raw &raw);
+using KitBase::Bytes;
+using KitBase::journalArgument;
+using KitBase::Raw;
+using KitBase::Role;
 
 void appendJournal(const QString &entry);
 
 template<typename... Args>
 void record(const char *function, const Args &...args)
 {
-    const QStringList parts{journalArgument(args)...};
-    appendJournal(QString::fromLatin1(function) + QLatin1Char('(') + parts.join(QLatin1String(", "))
-                  + QLatin1Char(')'));
+    appendJournal(KitBase::journalEntry(function, args...));
 }
 
 // A stream this client publishes.
@@ -136,8 +115,8 @@ struct Kit
     std::atomic<ZEGO::MIXSTREAM::IZegoMixStreamExCallback *> mixStream{nullptr};
     std::atomic<ZEGO::MEDIASIDEINFO::IZegoMediaSideCallback *> mediaSide{nullptr};
 
+    KitBase::CallJournal journal;
     std::mutex mutex;
-    QStringList journal;
     QHash<QString, QVariant> returns;
     QHash<QString, int> answerCodes;
     bool running = false;
@@ -209,12 +188,10 @@ void copyText(char *target, const QString &value);
 ZegoKitTest::DeviceList defaultDevices(int kind);
 
 // The kit draws into a view: a preview ("preview <channel>") or a played
-// stream ("stream <id>"); a null view stops drawing on that role's old view.
-void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
-void setSurfaceRunning(const QPointer<QWidget> &view, bool running);
-
-// A picture of a stream for the view, drawn in place of the generated one.
-void showFrame(const QPointer<QWidget> &view, const QImage &frame);
+// stream ("stream <id>").
+using KitBase::attachSurface;
+using KitBase::setSurfaceRunning;
+using KitBase::showFrame;
 
 // The media core behind the main channel and the play channels. Kit
 // thread, except where said; each answer is raised on the kit's thread.

@@ -2,8 +2,8 @@
 
 #include "kitcore.h"
 #include "roomlink.h"
-#include "videosurface.h"
 #include "zegokitroom.h"
+#include <videosurface.h>
 
 #include <QtEndian>
 
@@ -37,24 +37,17 @@ namespace ZegoKitTest {
 
 QStringList journal()
 {
-    Lock lock(Kit::instance().mutex);
-    return Kit::instance().journal;
+    return Kit::instance().journal.entries();
 }
 
 QStringList takeJournal()
 {
-    Lock lock(Kit::instance().mutex);
-    return std::exchange(Kit::instance().journal, {});
+    return Kit::instance().journal.take();
 }
 
 QStringList journalOf(const QStringList &functions)
 {
-    QStringList found;
-    for (const QString &entry : journal()) {
-        if (functions.contains(entry.left(entry.indexOf(QLatin1Char('(')))))
-            found.append(entry);
-    }
-    return found;
+    return Kit::instance().journal.of(functions);
 }
 
 void reset()

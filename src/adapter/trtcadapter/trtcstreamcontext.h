@@ -2,18 +2,165 @@
 
 #include "adapter/streamcontext.h"
 
+#include <trtccloud.h>
+
+#include <QHash>
+#include <QString>
+
+class TRtcEngineEventHandler;
+class QImage;
+
 /*
- * The engine on Tencent's TRTC kit. Only its start exists in this build: the
- * kit is not part of it yet, so every start fails.
+ * The engine on Tencent's TRTC kit. It owns the kit's process-wide cloud
+ * object while it runs, the kit's callback object, its capture adapters and
+ * the players still registered; its stream session drives the kit's room.
+ * Everything runs on the GUI thread, the kit's callbacks included.
+ *
+ * Room, players, devices and capture are not built yet: the operations that
+ * stand for them answer "nothing" (empty lists, no adapters, false).
  */
 class TRtcStreamContext : public StreamContext
 {
     Q_OBJECT
 
 public:
-    // Starts the engine from its configuration JSON ("appId", "userId",
-    // "userSig", "fps", "bitrate", "width", "height"); the outcome arrives as
-    // signal_initializeSuccessed() or signal_initializeFailed(). The text
-    // carries a credential: never log it.
+    ~TRtcStreamContext() override;
+
+    // Creates and starts the engine from its configuration JSON ("appId",
+    // "userSig", "fps", "bitrate", "width", "height"); the outcome arrives
+    // as signal_initializeSuccessed() or signal_initializeFailed(). Does
+    // nothing while an engine is up. The text carries a credential: never
+    // log it.
     static void initialize(const QString &config);
+
+    // The local user's id, under which the engine enters the kit's room.
+    QString getIdentifier() const;
+
+    // The stored configuration, as the room and the camera read it.
+    int appId() const { return mAppId; }
+    QString userSig() const { return mUserSig; }
+    int fps() const { return mFps; }
+    int bitrate() const { return mBitrate; }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    const trtc::TRTCRenderParams &localRenderParams() const { return mLocalRenderParams; }
+
+protected:
+    void _uninitialize() override;
+    // Stores the new configuration for the next join; never asks for a
+    // restart.
+    bool _updateConfig(const QString &config) override;
+    QHash<QString, QString> _getCameraDevices() override;
+    QHash<QString, QString> _getMicDevices() override;
+    QHash<QString, QString> _getAudioPlayerDevices() override;
+    QString _getStreamPublishUrl(const QString &userId, StreamType type) override;
+    QString _getPublishUrlByPlayMode(const QString &url, StreamPlayMode mode) override;
+    std::unique_ptr<PlayerAdapter> _createPlayerAdapter() override;
+    CaptureAdapter *_createCameraCaptureAdapter() override;
+    CaptureAdapter *_createScreenCaptureAdapter() override;
+    void _setAudioVolume(int volume) override;
+    bool _supportScreenCapture() override { return true; }
+    bool _supportCaptureParametersDynamicAdjust(CaptureParameter parameter) override;
+    bool _supportAdaptiveCaptureResolution() override { return true; }
+    void _refreshDevices() override;
+    bool _supportAudioVolumeIndication() override { return true; }
+    void _enableAudioVolumeIndication(bool enable) override;
+    bool _startServerRecording() override;
+    bool _stopServerRecording() override;
+    bool _useSystemVolume() override { return true; }
+    void _setSystemVolume(int volume) override { _setAudioVolume(volume); }
+    bool _reportsCameraReady() override { return true; }
+    void _testInputDevices(const QString &microphoneId,
+                           const QString &cameraId,
+                           QFrame *preview) override;
+    void _testSpeaker(const QString &speakerId, const QString &audioFile) override;
+    bool _supportSpeakerPlayTest() override { return true; }
+    int _getCaptureVolume() override;
+    QString _getCurrentSpeaker() override;
+    bool _setCurrentSpeaker(const QString &id) override;
+    bool _keepsCameraOnDeviceChange() override { return false; }
+    bool _syncSpeakerVolumeWithSystem() override { return true; }
+    int _getStreamRefUpFps(const QString &) override { return 0; }
+    QString _getCurrentMicrophone() override;
+    int _getMaxPlayerCount() override { return requiredPlayerCount; }
+
+private slots:
+    // The stream session's room requests.
+    void onEnterRoom(const QString &channelId);
+    void onLeftRoom(const QString &channelId);
+    void enableStreamSend(bool enable);
+
+    // The kit's events, as the event handler passes them on.
+    void onLogInRoom(int result);
+    void onLogOutRoom(int reason);
+    void onError(TXLiteAVError errCode, const char *errMsg, void *extraInfo);
+    void onWarning(int warningCode, const QString &warningMsg);
+    void onRemoteUserEnterRoom(const char *userId);
+    void onRemoteUserLeaveRoom(const char *userId, int reason);
+    void onUserVideoAvailable(const char *userId, bool available);
+    void onUserSubStreamAvailable(const char *userId, bool available);
+    void onConnectionLost();
+    void onUserVoiceVolume(trtc::TRTCVolumeInfo *userVolumes,
+                           unsigned int userVolumesCount,
+                           unsigned int totalVolume);
+    void
+    onDeviceChange(const char *deviceId, trtc::TXMediaDeviceType type, trtc::TRTCDeviceState state);
+    void onTestMicVolume(unsigned int volume);
+    void onTestSpeakerVolume(unsigned int volume);
+    void onCameraDidReady();
+    void onMicDidReady();
+    void onAudioDeviceCaptureVolumeChanged(int volume, bool muted);
+    void onAudioDevicePlayoutVolumeChanged(int volume, bool muted);
+    void slot_reviewSnapshot(QImage *image, int index);
+    void slot_localNetworkQuality(StreamQuality quality, int rttMs, int lossRate);
+
+private:
+    static constexpr int requiredPlayerCount = 50;
+
+    TRtcStreamContext();
+
+    // Starts the kit; false only when the kit gives no cloud object.
+    bool initializeTRtcEngine();
+    void readConfig(const QString &config);
+    void applyClassPictureSettings();
+    void connectSession();
+    void connectEngineEvents();
+    void disconnectEngineEvents();
+    // Gives back what the engine holds of the kit; safe on an engine that
+    // never started.
+    void release();
+    void reset();
+
+    trtc::ITRTCCloud *mTrtcEngine = nullptr;
+    TRtcEngineEventHandler *mEventHandler = nullptr;
+    trtc::ITXDeviceManagerImpl *mDeviceManager = nullptr;
+    trtc::TRTCRenderParams mLocalRenderParams{trtc::TRTCVideoRotation0,
+                                              trtc::TRTCVideoFillMode_Fit,
+                                              trtc::TRTCVideoMirrorType_Disable};
+    bool mInStreamRoom = false;
+    QString pendingJoinChannelId;
+    bool joinedChannel = false;
+    bool joiningChannel = false;
+    bool leavingChannel = false;
+    int retryCallCount = 0;
+    int mAppId = 0;
+    // A credential: handed to the kit only, never logged.
+    QString mUserSig;
+    QString mCurrentChannelId;
+    int mFps = 0;
+    int mBitrate = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    // The remote players by stream id; those still here at release are
+    // deleted with the engine.
+    QHash<QString, PlayerAdapter *> mPlayers;
+    CaptureAdapter *mCameraCaptureAdapter = nullptr;
+    CaptureAdapter *mScreenCaptureAdapter = nullptr;
+    // Remote video availability by "<user id>_<stream index>".
+    QHash<QString, bool> mRemoteVideoStreams;
+    int mCaptureVolume = 0;
+    QString mTestCameraId;
+    QString mTestMicId;
+    QString mTestSpeakerId;
+    QString mTestAudioFile;
 };

@@ -1,5 +1,6 @@
 #include "zegostreamcontext.h"
 
+#include "adapter/engineshutdown.h"
 #include "adapter/qxadapter/qxstreamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -456,15 +457,7 @@ void ZegoStreamContext::_uninitialize()
     unregisterFromKit();
     reset();
 
-    initialized = false;
-    streamContext = nullptr;
-    deleteLater();
-    if (streamSession) {
-        streamSession->close();
-        streamSession->deleteLater();
-        streamSession = nullptr;
-    }
-    emit signalObject()->signal_uninitialized();
+    finishEngineShutdown(this);
     ZEGO_ENGINE_LOG("ZEGO ZegoStreamContext::_uninitialize finish");
 }
 

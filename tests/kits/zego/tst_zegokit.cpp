@@ -589,7 +589,7 @@ void tst_ZegoKit::drawsTheTestPatternIntoItsView()
     const QImage picture = view.grab().toImage();
     QVERIFY(picture.pixelColor(5, 5) != picture.pixelColor(275, 5)); // colour bars
     view.resize(400, 300);
-    QTRY_COMPARE(view.findChild<QWidget *>("zegokit-surface")->size(), QSize(400, 300));
+    QTRY_COMPARE(view.findChild<QWidget *>("kit-surface")->size(), QSize(400, 300));
 
     // A played stream draws into its own view; a null view ends the drawing.
     QVERIFY(ZEGO::AV::LoginChannel("u1", "u1", "r1", 1));

@@ -1,9 +1,8 @@
 #include "videosurface.h"
 
-#include "kitcore.h"
-
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 constexpr int frameIntervalMs = 66; // about 15 frames a second
@@ -104,7 +103,7 @@ void VideoSurface::paintPicture()
     painter.drawImage(target, m_picture);
 }
 
-namespace ZegoKit {
+namespace KitBase {
 
 void showFrame(const QPointer<QWidget> &view, const QImage &frame)
 {
@@ -151,4 +150,4 @@ void setSurfaceRunning(const QPointer<QWidget> &view, bool running)
     });
 }
 
-} // namespace ZegoKit
+} // namespace KitBase

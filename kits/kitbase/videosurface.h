@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 /*
- * What the kit draws into a view, a child widget covering its view and
+ * What a media kit stand-in draws into a view, a child widget covering its view and
  * following its size: the stream's pictures once they arrive, else a
  * generated test pattern (colour bars, a moving bar and the content's
  * name). The pattern animates while running; either holds its last picture
@@ -17,7 +18,7 @@ class VideoSurface : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr const char *surfaceName = "zegokit-surface";
+    static constexpr const char *surfaceName = "kit-surface";
 
     VideoSurface(QWidget *view, const QString &content);
 
@@ -41,3 +42,15 @@ private:
     QTimer m_frameTimer;
     int m_frame = 0;
 };
+
+namespace KitBase {
+
+// The kit draws into a view (content names what: "preview 0", "stream s1");
+// a null view stops drawing on the old view. Any thread: the surfaces are
+// made and changed on the views' own thread.
+void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
+void setSurfaceRunning(const QPointer<QWidget> &view, bool running);
+// A picture of a stream for the view, drawn in place of the generated one.
+void showFrame(const QPointer<QWidget> &view, const QImage &frame);
+
+} // namespace KitBase

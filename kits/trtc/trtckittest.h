@@ -1,0 +1,38 @@
+#pragma once
+
+#include "trtccloud.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/*
+ * Test controls of the TRTC kit stand-in: its journal and scripted
+ * answers. The journal is written as the other kits' journals are (see
+ * calljournal.h), for example
+ *   getTRTCShareInstance()   addCallback(callback)   setLogLevel(2)
+ *   callExperimentalAPI("{\"api\":...}")
+ */
+namespace TRtcKitTest {
+
+QStringList journal();
+// The journal, emptied.
+QStringList takeJournal();
+// Only the entries of these functions, in order.
+QStringList journalOf(const QStringList &functions);
+
+// Gives the cloud object back, forgets the journal, the scripted answers
+// and the log settings.
+void reset();
+
+// Whether getTRTCShareInstance() gives a cloud object from now on (it does
+// after reset).
+void setShareInstanceAvailable(bool available);
+
+// The callbacks registered on the cloud object, in order.
+QList<trtc::ITRTCCloudCallback *> callbacks();
+
+// The kit's own log file, empty while no log folder is set.
+QString logFilePath();
+
+} // namespace TRtcKitTest
