@@ -49,15 +49,9 @@ GatherMusicPlayer::GatherMusicPlayer(QObject *parent, QPointer<GatherImSession> 
             &GatherMusicPlayer::slot_playFinished,
             Qt::QueuedConnection);
     connect(m_player, &MediaPlayer::signal_error, this, &GatherMusicPlayer::slot_onPlayerError);
-    // A track that loads or plays ends a run of errors.
+    // A track that loads ends a run of errors; entering the playing state
+    // does not, as a player enters it before the address fails.
     connect(m_player, &MediaPlayer::signal_loaded, this, [this] { m_reopenAttempts = 0; });
-    connect(m_player,
-            &MediaPlayer::signal_playStateChanged,
-            this,
-            [this](QMediaPlayer::State state) {
-                if (state == QMediaPlayer::PlayingState)
-                    m_reopenAttempts = 0;
-            });
     m_reopenTimer.setSingleShot(true);
     m_reopenTimer.setInterval(reopenDelayMs);
     connect(&m_reopenTimer, &QTimer::timeout, this, [this] { doOpenMp3(m_currentUrl); });
