@@ -1,5 +1,6 @@
+#include "classtoolroom.h"
+
 #include "clientcontext.h"
-#include "model/user.h"
 #include "modules/gathermode/gathercloudparam.h"
 
 #include <QtTest>
@@ -42,29 +43,23 @@ private Q_SLOTS:
 private:
     void setParameters(const Parameters &parameters);
 
-    std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<User> m_user;
+    std::unique_ptr<ClassToolRoom> m_room;
 };
 
 void tst_GatherCloudParam::init()
 {
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"1001","type":"teacher"})"));
-    m_context->currentUser = m_user.get();
+    m_room = std::make_unique<ClassToolRoom>();
 }
 
 void tst_GatherCloudParam::cleanup()
 {
-    m_context.reset();
-    ClientContext::clientContext = nullptr;
-    m_user.reset();
+    m_room.reset();
 }
 
 void tst_GatherCloudParam::setParameters(const Parameters &parameters)
 {
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        m_context->setParameter(it.key(), it.value());
+        m_room->context()->setParameter(it.key(), it.value());
 }
 
 void tst_GatherCloudParam::teacherLoads_data()
@@ -132,8 +127,7 @@ void tst_GatherCloudParam::teacherLoads()
 
 void tst_GatherCloudParam::studentKeepsDefaults()
 {
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"2002","type":"student"})"));
-    m_context->currentUser = m_user.get();
+    m_room->becomeUser(QStringLiteral("2002"), QStringLiteral("student"));
     setParameters({{"origiCloudParamStr", kThreeTracks},
                    {"gatherCaptureBitrate", "120000"},
                    {"gatherCaptureFps", "15"},

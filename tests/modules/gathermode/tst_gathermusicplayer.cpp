@@ -1,26 +1,21 @@
+#include "classtoolroom.h"
+#include "gathercommands.h"
 #include "httpserver.h"
 #include "logcapture.h"
-#include "loopbackimsession.h"
 #include "mediaplayertrail.h"
 #include "testenvironment.h"
 #include "testmedia.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
 #include "modules/gathermode/gatherimsession.h"
 #include "modules/gathermode/gathermusicplayer.h"
 
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-const QString kTeacher = QStringLiteral("1001");
 const QString kStudent = QStringLiteral("2002");
 const int kToneMs = 800;
 const int kPlayTimeoutMs = 30000;
@@ -56,17 +51,13 @@ private Q_SLOTS:
     void errorsReopenWithPausesAndStop();
 
 private:
-    void becomeStudent();
-    // The gather commands sent so far, as "openmp3 <url> <ispause> -> <target>"
-    // or "mp3control <play> -> <target>", taken from the channel.
-    QStringList takeSent();
+    void becomeStudent() { m_room->becomeUser(kStudent, QStringLiteral("student")); }
+    QStringList takeSent() { return takeMusicCommands(m_room->channel()); }
 
     HttpServer m_server;
     QString m_track;
     QString m_otherTrack;
-    std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<User> m_user;
-    std::unique_ptr<LoopbackImSession> m_channel;
+    std::unique_ptr<ClassToolRoom> m_room;
     std::unique_ptr<GatherImSession> m_session;
 };
 
@@ -91,52 +82,14 @@ void tst_GatherMusicPlayer::initTestCase()
 
 void tst_GatherMusicPlayer::init()
 {
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","teacher_id":"1001"})"));
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"1001","type":"teacher"})"));
-    m_context->currentUser = m_user.get();
-    m_channel = std::make_unique<LoopbackImSession>(kTeacher);
-    ImSession::imSession = m_channel.get();
+    m_room = std::make_unique<ClassToolRoom>();
     m_session = std::make_unique<GatherImSession>();
 }
 
 void tst_GatherMusicPlayer::cleanup()
 {
     m_session.reset();
-    ImSession::imSession = nullptr;
-    m_channel.reset();
-    m_context.reset();
-    ClientContext::clientContext = nullptr;
-    m_user.reset();
-}
-
-void tst_GatherMusicPlayer::becomeStudent()
-{
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"2002","type":"student"})"));
-    m_context->currentUser = m_user.get();
-}
-
-QStringList tst_GatherMusicPlayer::takeSent()
-{
-    QStringList sent;
-    for (const LoopbackImSession::Message &message : qAsConst(m_channel->messages)) {
-        const QJsonObject envelope = QJsonDocument::fromJson(message.message.toUtf8()).object();
-        const QJsonObject command = envelope.value("command").toObject();
-        const QString target = message.target.isEmpty() ? QStringLiteral("all") : message.target;
-        if (command.value("cmd") == "openmp3")
-            sent << QStringLiteral("openmp3 %1 %2 -> %3")
-                            .arg(command.value("url").toString())
-                            .arg(command.value("ispause").toInt())
-                            .arg(target);
-        else
-            sent << QStringLiteral("%1 %2 -> %3")
-                            .arg(command.value("cmd").toString())
-                            .arg(command.value("play").toInt())
-                            .arg(target);
-    }
-    m_channel->messages.clear();
-    return sent;
+    m_room.reset();
 }
 
 void tst_GatherMusicPlayer::teacherChoosesAndStartsForEveryone()

@@ -1,9 +1,7 @@
-#include "loopbackimsession.h"
+#include "classtoolroom.h"
+#include "gathercommands.h"
 #include "reportrecorder.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
 #include "modules/gathermode/gatherimsession.h"
 #include "modules/gathermode/gathermusicplayer.h"
 #include "modules/gathermode/gathermusicplayview.h"
@@ -13,8 +11,6 @@
 #include "view/common/giflabel.h"
 #include "view/common/iconpushbutton.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMovie>
 #include <QPushButton>
 #include <QtTest>
@@ -59,26 +55,16 @@ private Q_SLOTS:
     void roundButtonPlaysPausesAndReports();
 
 private:
-    // The gather commands sent so far, "openmp3 <url> <ispause>" or
-    // "mp3control <play>", taken from the channel.
-    QStringList takeSent();
+    QStringList takeSent() { return takeMusicCommands(m_room->channel()); }
 
-    std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<User> m_user;
-    std::unique_ptr<LoopbackImSession> m_channel;
+    std::unique_ptr<ClassToolRoom> m_room;
     std::unique_ptr<GatherImSession> m_session;
     std::unique_ptr<GatherMusicPlayer> m_music;
 };
 
 void tst_GatherMusicPlayView::init()
 {
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","teacher_id":"1001"})"));
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"1001","type":"teacher"})"));
-    m_context->currentUser = m_user.get();
-    m_channel = std::make_unique<LoopbackImSession>(QStringLiteral("1001"));
-    ImSession::imSession = m_channel.get();
+    m_room = std::make_unique<ClassToolRoom>();
     m_session = std::make_unique<GatherImSession>();
     m_music = std::make_unique<GatherMusicPlayer>(nullptr, m_session.get());
 }
@@ -87,30 +73,7 @@ void tst_GatherMusicPlayView::cleanup()
 {
     m_music.reset();
     m_session.reset();
-    ImSession::imSession = nullptr;
-    m_channel.reset();
-    m_context.reset();
-    ClientContext::clientContext = nullptr;
-    m_user.reset();
-}
-
-QStringList tst_GatherMusicPlayView::takeSent()
-{
-    QStringList sent;
-    for (const LoopbackImSession::Message &message : qAsConst(m_channel->messages)) {
-        const QJsonObject command = QJsonDocument::fromJson(message.message.toUtf8())
-                                            .object()
-                                            .value("command")
-                                            .toObject();
-        if (command.value("cmd") == "openmp3")
-            sent << QStringLiteral("openmp3 %1 %2")
-                            .arg(command.value("url").toString())
-                            .arg(command.value("ispause").toInt());
-        else
-            sent << QStringLiteral("mp3control %1").arg(command.value("play").toInt());
-    }
-    m_channel->messages.clear();
-    return sent;
+    m_room.reset();
 }
 
 void tst_GatherMusicPlayView::builtFromTheList_data()
@@ -176,7 +139,7 @@ void tst_GatherMusicPlayView::choosingATrack()
     QVERIFY(!view.isDropDownOpen());
     QCOMPARE(view.height(), 50);
     QCOMPARE(songButton->labelText(), QStringLiteral("Lied über Wiesen"));
-    QCOMPARE(takeSent(), QStringList{"openmp3 http://127.0.0.1:9/lied.mp3 1"});
+    QCOMPARE(takeSent(), QStringList{"openmp3 http://127.0.0.1:9/lied.mp3 1 -> all"});
     const QList<GifLabel *> marks = view.findChildren<GifLabel *>();
     QVERIFY(marks.at(0)->isHidden());
     QVERIFY(!marks.at(1)->isHidden());
@@ -208,7 +171,7 @@ void tst_GatherMusicPlayView::roundButtonPlaysPausesAndReports()
     QCOMPARE(takeSent(), QStringList());
     QTest::mousePress(button, Qt::LeftButton);
 
-    QCOMPARE(takeSent(), QStringList{"mp3control 1"});
+    QCOMPARE(takeSent(), QStringList{"mp3control 1 -> all"});
     QVERIFY(view.isPlaying());
     QVERIFY(ring->isCircling());
     QVERIFY(mark->movie() && mark->movie()->isValid());
@@ -216,7 +179,7 @@ void tst_GatherMusicPlayView::roundButtonPlaysPausesAndReports()
     QCOMPARE(mark->movie()->state(), QMovie::Running);
 
     QTest::mousePress(button, Qt::LeftButton);
-    QCOMPARE(takeSent(), QStringList{"mp3control 0"});
+    QCOMPARE(takeSent(), QStringList{"mp3control 0 -> all"});
     QVERIFY(!view.isPlaying());
     QVERIFY(!ring->isCircling());
     QCOMPARE(mark->movie()->state(), QMovie::NotRunning);
