@@ -29,10 +29,10 @@ public:
     int dx = 0;
 };
 
-class GatherMessage : public ImMessageBase
+class SampleGroupMessage : public ImMessageBase
 {
 public:
-    GatherMessage()
+    SampleGroupMessage()
     {
         api = QStringLiteral("gather");
         version = QStringLiteral("1.0");
@@ -78,7 +78,7 @@ void tst_ImMessageBase::cleanup()
 
 void tst_ImMessageBase::envelopeWithoutHeaderOrCommand()
 {
-    GatherMessage message;
+    SampleGroupMessage message;
     QCOMPARE(message.actorId, QStringLiteral("u1"));
     QCOMPARE(message.toJsonStr(),
              QStringLiteral(R"({"actorId":"u1","api":"gather","version":"1.0"})"));
@@ -86,8 +86,8 @@ void tst_ImMessageBase::envelopeWithoutHeaderOrCommand()
 
 void tst_ImMessageBase::filledHeaderAndCommandInKeyOrder()
 {
-    GatherMessage first;
-    GatherMessage second;
+    SampleGroupMessage first;
+    SampleGroupMessage second;
     ByPassMsgBase::fillByPassInfo(&first, "gather", "");
     ByPassMsgBase::fillByPassInfo(&second, "gather", "");
     QCOMPARE(first.msgIndex, 0);
@@ -112,7 +112,7 @@ void tst_ImMessageBase::filledHeaderAndCommandInKeyOrder()
                     R"("msg_uuid":"%1","version":"1.0"})")
                     .arg(first.msgUuid));
 
-    GatherMessage directed;
+    SampleGroupMessage directed;
     ByPassMsgBase::fillByPassInfo(&directed, "gather", "u7");
     QCOMPARE(directed.msgReceiver, QStringLiteral("u7"));
     QCOMPARE(directed.msgIndex, 2);
@@ -120,7 +120,7 @@ void tst_ImMessageBase::filledHeaderAndCommandInKeyOrder()
 
 void tst_ImMessageBase::incompleteHeaderIsNotWritten()
 {
-    GatherMessage message;
+    SampleGroupMessage message;
     message.msgUuid = QStringLiteral("id");
     message.msgGroupKey = QStringLiteral("gather");
     message.msgSender = QStringLiteral("u1");
@@ -142,13 +142,13 @@ void tst_ImMessageBase::headerWritesAllKeysUnconditionally()
 
 void tst_ImMessageBase::headerLeftAloneWithoutUserOrKey()
 {
-    GatherMessage noKey;
+    SampleGroupMessage noKey;
     ByPassMsgBase::fillByPassInfo(&noKey, "", "u2");
     ByPassMsgBase::fillByPassInfo(nullptr, "gather", "u2");
     m_context.currentUser = nullptr;
-    GatherMessage noUser;
+    SampleGroupMessage noUser;
     ByPassMsgBase::fillByPassInfo(&noUser, "gather", "u2");
-    for (const GatherMessage *message : {&noKey, &noUser}) {
+    for (const SampleGroupMessage *message : {&noKey, &noUser}) {
         QCOMPARE(message->msgIndex, 0);
         QVERIFY(message->msgUuid.isEmpty() && message->msgReceiver.isEmpty());
     }
@@ -206,7 +206,7 @@ void tst_ImMessageBase::parse()
 
 void tst_ImMessageBase::featureRoundTrip()
 {
-    GatherMessage sent;
+    SampleGroupMessage sent;
     ByPassMsgBase::fillByPassInfo(&sent, "gather", "u3");
     auto *command = new PointCommand;
     command->cmd = QStringLiteral("move");
@@ -215,7 +215,7 @@ void tst_ImMessageBase::featureRoundTrip()
     sent.addCommand(command);
     const QString text = sent.toJsonStr();
 
-    GatherMessage received;
+    SampleGroupMessage received;
     QString cmd;
     QString commandText;
     received.parseBaseFromJsonStr(text, cmd, commandText);

@@ -1,8 +1,5 @@
-#include "loopbackimsession.h"
+#include "classtoolroom.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
 #include "modules/randomrollcall/randomrollcallimsession.h"
 #include "utils/democontroller/democontroller.h"
 
@@ -52,30 +49,18 @@ private Q_SLOTS:
     void participantsBecomeSignals();
 
 private:
-    std::unique_ptr<ClientContext> m_context;
-    std::unique_ptr<User> m_user;
-    std::unique_ptr<LoopbackImSession> m_channel;
+    std::unique_ptr<ClassToolRoom> m_room;
 };
 
 void tst_RandomRollCallImSession::init()
 {
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
-    m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","teacher_id":"1001"})"));
-    m_user = std::make_unique<User>(QStringLiteral(R"({"id":"1001","type":"teacher"})"));
-    m_context->currentUser = m_user.get();
-    m_channel = std::make_unique<LoopbackImSession>(kTeacher);
-    ImSession::imSession = m_channel.get();
+    m_room = std::make_unique<ClassToolRoom>();
 }
 
 void tst_RandomRollCallImSession::cleanup()
 {
     g_simulate_student = false;
-    ImSession::imSession = nullptr;
-    m_channel.reset();
-    m_context.reset();
-    ClientContext::clientContext = nullptr;
-    m_user.reset();
+    m_room.reset();
 }
 
 void tst_RandomRollCallImSession::sentMessages_data()
@@ -116,8 +101,8 @@ void tst_RandomRollCallImSession::sentMessages()
     else
         session.RandomRollCallClose();
 
-    QCOMPARE(m_channel->messages.size(), 1);
-    const LoopbackImSession::Message sent = m_channel->messages.constFirst();
+    QCOMPARE(m_room->channel().messages.size(), 1);
+    const LoopbackImSession::Message sent = m_room->channel().messages.constFirst();
     QCOMPARE(sent.path, QStringLiteral("sendMessageAfterJoin"));
     QCOMPARE(sent.target, QString());
     const QJsonObject message = objectOf(sent.message);

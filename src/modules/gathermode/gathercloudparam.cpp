@@ -1,0 +1,68 @@
+#include "modules/gathermode/gathercloudparam.h"
+
+#include "clientcontext.h"
+#include "utils/json.h"
+#include "utils/utility.h"
+
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGatherParam, "classdesk.modules.gathermode")
+
+QString parameter(const char *key)
+{
+    return ClientContext::clientContext->getParameter(QLatin1String(key));
+}
+
+// The parameter's decimal value (0 when it is no number), or value itself
+// when the parameter is empty.
+int numberOr(const char *key, int value)
+{
+    const QString text = parameter(key);
+    return text.isEmpty() ? value : text.toInt();
+}
+
+} // namespace
+
+void GatherCloudParam::initParams()
+{
+    if (m_loaded)
+        return;
+    m_musicList.clear();
+    if (!isMeTeacher())
+        return;
+    const QString configuration = parameter("origiCloudParamStr");
+    if (configuration.isEmpty())
+        return;
+    readMusicList(configuration);
+    m_captureBitrate = numberOr("gatherCaptureBitrate", m_captureBitrate);
+    m_captureFps = numberOr("gatherCaptureFps", m_captureFps);
+    const QString resolution = parameter("gatherEncodedResolution");
+    if (!resolution.isEmpty()) {
+        const QStringList sides = resolution.split(QLatin1Char('*'));
+        if (sides.size() == 2)
+            m_encodedResolution = QSize(sides.at(0).toInt(), sides.at(1).toInt());
+    }
+    m_loaded = true;
+}
+
+void GatherCloudParam::reset()
+{
+    m_loaded = false;
+    m_musicList.clear();
+}
+
+void GatherCloudParam::readMusicList(const QString &configuration)
+{
+    const QList<QVariant> tracks = Json(configuration).getArray(QStringLiteral("gatherMusicList"));
+    for (int i = 0; i < tracks.size(); ++i) {
+        const QVariantMap track = tracks.at(i).toMap();
+        const MusicPlayNode node{i,
+                                 track.value(QStringLiteral("name")).toString(),
+                                 track.value(QStringLiteral("url")).toString()};
+        m_musicList.append(node);
+        qCInfo(lcGatherParam).noquote() << "GatherCloudParam::initParams:add music:" + node.url;
+    }
+}
