@@ -31,6 +31,8 @@ const char kPictureFormat[] = "JPG";
 const int kPictureQuality = 100;
 // The chat comes back once the window has gone.
 const int kShowChatDelayMs = 50;
+// Time for the windows beneath a hidden window to paint again.
+const int kRegrabDelayMs = 150;
 
 void log(const QString &line)
 {
@@ -58,6 +60,9 @@ TakeSnapshootView::TakeSnapshootView(QWidget *parent)
     setWindowTitle(QStringLiteral("ovsnapshoot"));
     setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    m_regrabTimer.setSingleShot(true);
+    m_regrabTimer.setInterval(kRegrabDelayMs);
+    connect(&m_regrabTimer, &QTimer::timeout, this, &TakeSnapshootView::grabScreen);
     setupView();
     machelper::setMacWindowLevel(this, machelper::StatusLevel);
 }
@@ -84,8 +89,18 @@ QLabel *TakeSnapshootView::createContentlabel()
 void TakeSnapshootView::takeSnapImage(const QString &source)
 {
     m_source = source;
-    if (isVisible())
-        closeMask();
+    if (!isVisible()) {
+        grabScreen();
+        return;
+    }
+    // Without a compositor the screen keeps the hidden window's picture
+    // until the windows beneath have painted again.
+    closeMask();
+    m_regrabTimer.start();
+}
+
+void TakeSnapshootView::grabScreen()
+{
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
         qCWarning(lcSnapshot) << "TakeSnapshootView::takeSnapImage: no screen";

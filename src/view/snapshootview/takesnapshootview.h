@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 class QLabel;
 class SnapMaskFrame;
@@ -24,7 +25,9 @@ public:
     explicit TakeSnapshootView(QWidget *parent);
 
     void setupView();
-    // Starts one screenshot for source; one on show starts over.
+    // Starts one screenshot for source. One while the window shows starts
+    // over: the window hides and the screen is grabbed a moment later, once
+    // what lay beneath it is on the screen again.
     void takeSnapImage(const QString &source);
 
     // The selected part, corners topLeft and bottomRight (that one outside),
@@ -49,6 +52,8 @@ protected:
 
 private:
     QLabel *createContentlabel();
+    // Shows the primary screen's picture under the mask.
+    void grabScreen();
     // Resets the mask and hides the window before the grab or the result.
     void closeMask();
     // The selected part of the grabbed picture as a JPEG at path.
@@ -59,4 +64,5 @@ private:
     QString m_source;
     QLabel *m_contentLabel = nullptr;
     SnapMaskFrame *m_mask = nullptr;
+    QTimer m_regrabTimer;
 };
