@@ -1375,6 +1375,7 @@ def main():
     loading_spinner('gif/images/loading.gif')
     # The web view windows' loading mask.
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
+    picture_viewer_pictures()
     workbench_buttons()
     run_time_pictures()
     class_room_buttons()
@@ -1398,7 +1399,6 @@ def main():
     large_class_panel_pictures()
     replayer_pictures()
     snapshot_pictures()
-    picture_viewer_pictures()
 
 
 def snapshot_pictures():

@@ -22,10 +22,14 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// Scheme, host and port, the default port counted as given.
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
     return !a.host().isEmpty() && a.scheme() == b.scheme()
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 } // namespace
@@ -76,8 +80,7 @@ bool CefQRCodeWebadapter::callerMayHaveToken() const
 {
     if (callerIsServiceHost())
         return true;
-    const ClientContext *context = ClientContext::clientContext;
-    const QUrl page(context->getParameter(QStringLiteral("picQRCodeUrl")));
+    const QUrl page(ClientContext::clientContext->getParameter(QStringLiteral("picQRCodeUrl")));
     const bool trusted = sameOrigin(callerOrigin(), page);
     if (!trusted)
         qCWarning(lcQrCodeAdapter) << "CefQRCodeWebadapter::requestCodeInfo: no token for a page of"

@@ -212,10 +212,7 @@ void SnapImageViewer::getpicture(const QString &url, const QString &key)
         return;
     }
     m_loadingFrame->move((m_windowWidth - kLoadingSize) / 2, (m_windowHeight - kLoadingSize) / 2);
-    // A movie that cannot be read ends at once, and the loop would restart it
-    // without end.
-    if (m_loadingMovie->isValid())
-        m_loadingMovie->start();
+    m_loadingMovie->start();
     m_loadingFrame->show();
     startdownload(url, m_localPath);
 }

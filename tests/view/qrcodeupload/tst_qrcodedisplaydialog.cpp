@@ -46,6 +46,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void pageLearnsWhoAsks_data();
     void pageLearnsWhoAsks();
     void pageLanguage_data();
     void pageLanguage();
@@ -131,8 +132,30 @@ QRCodeDisplayDialog *tst_QRCodeDisplayDialog::open(const QString &provider)
     return dialog;
 }
 
+void tst_QRCodeDisplayDialog::pageLearnsWhoAsks_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<QString>("token");
+
+    // The page the configuration names gets the token.
+    QTest::newRow("configured page") << false << kToken;
+    // A page the configured address sends on to another host does not.
+    QTest::newRow("sent elsewhere") << true << "";
+}
+
 void tst_QRCodeDisplayDialog::pageLearnsWhoAsks()
 {
+    QFETCH(bool, elsewhere);
+    QFETCH(QString, token);
+
+    HttpServer other;
+    QVERIFY(other.listen());
+    other.route(QStringLiteral("/qr"), 200, kPage, "text/html");
+    if (elsewhere) {
+        m_server.redirect(QStringLiteral("/away"), other.url(QStringLiteral("/qr")).toString());
+        m_context->setParameter(QStringLiteral("picQRCodeUrl"),
+                                m_server.url(QStringLiteral("/away")).toString());
+    }
     QRCodeDisplayDialog *dialog = open(QStringLiteral("im"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->size(), QSize(230, 298));
@@ -147,8 +170,8 @@ void tst_QRCodeDisplayDialog::pageLearnsWhoAsks()
     QCOMPARE(info.value("provider").toString(), QStringLiteral("im"));
     QCOMPARE(info.value("userid").toString(), QStringLiteral("2001"));
     QCOMPARE(info.value("lessonid").toString(), QStringLiteral("c1"));
-    // The page the configuration names gets the token.
-    QCOMPARE(info.value("token").toString(), QString::fromLatin1(kToken));
+    QCOMPARE(info.value("token").toString(), token);
+    QCOMPARE(other.requests(QStringLiteral("/qr")).size(), elsewhere ? 1 : 0);
 }
 
 void tst_QRCodeDisplayDialog::pageLanguage_data()
