@@ -101,6 +101,7 @@ void TakeSnapshootView::takeSnapImage(const QString &source)
 
 void TakeSnapshootView::grabScreen()
 {
+    m_regrabTimer.stop();
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
         qCWarning(lcSnapshot) << "TakeSnapshootView::takeSnapImage: no screen";
