@@ -1426,6 +1426,7 @@ def main():
     loading_spinner('gif/images/loading.gif')
     # The web view windows' loading mask.
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
+    picture_viewer_pictures()
     workbench_buttons()
     run_time_pictures()
     class_room_buttons()
@@ -1480,6 +1481,41 @@ def snapshot_pictures():
         save_glyph('icon/images/%s_press.png' % name, glyph, 16, hex_colour('#5280FB'))
     save_nine_patch('bkg/images/snap_popup.9.png',
                     card(20, 0, 4, hex_colour('#FFFFFF'), hex_colour('#DCDFE6')), 6, 14)
+
+
+def picture_viewer_pictures():
+    """The picture viewer: its close button, the tool bar's zoom, save,
+    rotate and whiteboard buttons (white, blue while hovered or pressed), the
+    pictures shown while a picture downloads or after it failed, and the
+    loading spinner over it."""
+    glyphs = {
+        'imageviewer_zoomin': Glyph(1.8).ring(9, 9, 5.5).line((13, 13), (17, 17))
+                                        .line((6.5, 9), (11.5, 9)).line((9, 6.5), (9, 11.5)),
+        'imageviewer_zoomout': Glyph(1.8).ring(9, 9, 5.5).line((13, 13), (17, 17))
+                                         .line((6.5, 9), (11.5, 9)),
+        'imageviewer_down': Glyph(1.8).line((10, 3), (10, 12)).line((6, 8), (10, 12), (14, 8))
+                                      .line((4, 16), (16, 16)),
+        'imageviewer_rotate': Glyph(1.8).line(*arc_points(10, 11, 6, 300, 30))
+                                        .fill(*arrow_head(10, 11, 6, 300)),
+        'imageviewer_insertimage': Glyph(1.6).line((3, 4), (17, 4), (17, 16), (3, 16), (3, 4))
+                                             .line((5, 14), (9, 9), (12, 12), (14, 10), (15, 14))
+                                             .dot(13, 7, 1.2),
+    }
+    for name, glyph in glyphs.items():
+        save_glyph('icon/images/%s.png' % name, glyph, 24, hex_colour('#FFFFFF'))
+        save_glyph('icon/images/%s_hover.png' % name, glyph, 24, hex_colour('#5280FB'))
+    close = Glyph(1.8).line((7, 7), (13, 13)).line((13, 7), (7, 13))
+    save_glyph('icon/images/imageviewer_close.png', close, 32, hex_colour('#FFFFFF'),
+               disc(hex_colour('#000000', 0.35)))
+    save_glyph('icon/images/imageviewer_close_hover.png', close, 32, hex_colour('#FFFFFF'),
+               disc(hex_colour('#5280FB')))
+    picture = Glyph(0.8).line((2, 4), (18, 4), (18, 16), (2, 16), (2, 4)) \
+                        .line((4, 14), (8, 9), (11, 12), (13, 10), (16, 14)).dot(13, 7, 1.2)
+    save_glyph('icon/images/large_download_default.png', picture, 96, hex_colour('#8C91A8'))
+    failed = Glyph(0.8).line((2, 4), (18, 4), (18, 16), (2, 16), (2, 4)) \
+                       .line((7, 7), (13, 13)).line((13, 7), (7, 13))
+    save_glyph('icon/images/large_download_failed.png', failed, 96, hex_colour('#8C91A8'))
+    loading_spinner('gif/images/loading_pic_large.gif', size=60, dot_radius=5)
 
 
 def large_class_panel_pictures():
