@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcQrCodeAdapter, "classdesk.webadapter.qrcode")
 
@@ -20,16 +19,6 @@ const char kTokenKey[] = "token";
 QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// Scheme, host and port, the default port counted as given.
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) {
-        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    };
-    return !a.host().isEmpty() && a.scheme() == b.scheme()
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
 } // namespace
@@ -80,8 +69,8 @@ bool CefQRCodeWebadapter::callerMayHaveToken() const
 {
     if (callerIsServiceHost())
         return true;
-    const QUrl page(ClientContext::clientContext->getParameter(QStringLiteral("picQRCodeUrl")));
-    const bool trusted = sameOrigin(callerOrigin(), page);
+    const bool trusted = callerIsFrom(
+            ClientContext::clientContext->getParameter(QStringLiteral("picQRCodeUrl")));
     if (!trusted)
         qCWarning(lcQrCodeAdapter) << "CefQRCodeWebadapter::requestCodeInfo: no token for a page of"
                                    << callerOrigin().toString();
