@@ -11,6 +11,13 @@ namespace {
 
 constexpr int kExposeMs = 30000;
 
+// Each change of a frame's flags makes a new native window: the current one
+// is asked.
+bool exposed(QWidget *window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
 bool keptAbove(QWidget *window)
 {
     if (!window->windowHandle())
@@ -54,7 +61,7 @@ void tst_ScreenshareWindows::borderStaysAbove()
 {
     ScreenshareBorder border(nullptr);
     border.setup(0, QRect(100, 100, 300, 200));
-    QVERIFY(QTest::qWaitForWindowExposed(&border, kExposeMs));
+    QTRY_VERIFY_WITH_TIMEOUT(exposed(&border), kExposeMs);
     QTRY_VERIFY_WITH_TIMEOUT(keptAbove(&border), kExposeMs);
 }
 
@@ -78,6 +85,8 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
         window = std::make_unique<ShareScreenWidget>();
     else
         window = std::make_unique<ScreenshareTool>(nullptr, true);
+    // The test plays the application's activity itself.
+    QObject::disconnect(qApp, &QGuiApplication::applicationStateChanged, window.get(), nullptr);
     window->setGeometry(100, 100, 600, 400);
     window->setVisible(visible);
     const auto cycle = [&](Qt::ApplicationState state) {
@@ -94,7 +103,7 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
     QCOMPARE(window->windowType(), Qt::Tool);
     if (!visible)
         return;
-    QVERIFY(QTest::qWaitForWindowExposed(window.get(), kExposeMs));
+    QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
     QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window.get()), kExposeMs);
 }
 
