@@ -79,7 +79,8 @@ bool AdjustSizeAbleFramelessBaseWidget::isAcceptResize(const QRect &rect)
 bool AdjustSizeAbleFramelessBaseWidget::isAcceptResize(const QRect &rect,
                                                        const QVector<QRect> &screens)
 {
-    const QPoint corners[] = {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()};
+    const QPoint corners[]
+            = {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()};
     int held = 0;
     for (const QRect &screen : screens)
         for (const QPoint &corner : corners)

@@ -4,8 +4,7 @@
 
 DragBaseLabel::DragBaseLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{}
 
 void DragBaseLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -19,14 +19,8 @@ QString text(const char *key)
 
 void setOneImage(ShareScreenButton *button, const QString &image)
 {
-    button->setTextAndImage(image,
-                            kNormalColour,
-                            image,
-                            kActiveColour,
-                            image,
-                            kActiveColour,
-                            image,
-                            kActiveColour);
+    button->setTextAndImage(
+            image, kNormalColour, image, kActiveColour, image, kActiveColour, image, kActiveColour);
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "view/sharescreenview/sharescreenbutton.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -42,7 +42,10 @@ ScreenshareTool::ScreenshareTool(QWidget *parent, bool computerSoundOffered)
             this,
             &ScreenshareTool::onMoveEvent,
             Qt::QueuedConnection);
-    connect(m_toolBar, &DragBaseLabel::signal_move_finished, this, &ScreenshareTool::onMoveFinished);
+    connect(m_toolBar,
+            &DragBaseLabel::signal_move_finished,
+            this,
+            &ScreenshareTool::onMoveFinished);
     connect(this, &ScreenshareTool::signal_resize_finished, this, &ScreenshareTool::onMoveFinished);
     qRegisterMetaType<DragBaseLabel::MousePosition>("DragBaseLabel::MousePosition");
     connect(m_toolBar,

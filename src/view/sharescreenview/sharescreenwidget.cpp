@@ -72,7 +72,10 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
             &DragBaseLabel::signal_move_finished,
             this,
             &ShareScreenWidget::onMoveFinished);
-    connect(this, &ShareScreenWidget::signal_resize_finished, this, &ShareScreenWidget::onMoveFinished);
+    connect(this,
+            &ShareScreenWidget::signal_resize_finished,
+            this,
+            &ShareScreenWidget::onMoveFinished);
     qRegisterMetaType<DragBaseLabel::MousePosition>("DragBaseLabel::MousePosition");
     connect(m_headBar,
             &DragBaseLabel::signal_mouse_position_changed,
@@ -110,7 +113,10 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
     m_endButton = createButton(text("end"));
     m_endButton->setObjectName(QStringLiteral("endShareButton"));
     m_endButton->setFixedSize(85, 20);
-    connect(m_endButton, &ShareScreenButton::signal_Clicked, this, &ShareScreenWidget::onEndClicked);
+    connect(m_endButton,
+            &ShareScreenButton::signal_Clicked,
+            this,
+            &ShareScreenWidget::onEndClicked);
 
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(8, 5, 8, 5);

@@ -12,7 +12,8 @@ inline void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &global)
 {
     QCursor::setPos(global);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     const QPointF local = widget->mapFromGlobal(global);
     QMouseEvent event(type,
                       local,

@@ -132,13 +132,15 @@ void tst_ScreenshareTools::toolControls()
     QSignalSpy ended(&withSound, &ScreenshareTool::signal_onEnd);
 
     // Computer sound starts on: a click switches it off.
-    QTest::mouseClick(withSound.findChild<ShareScreenButton *>("computerSoundButton"), Qt::LeftButton);
+    QTest::mouseClick(withSound.findChild<ShareScreenButton *>("computerSoundButton"),
+                      Qt::LeftButton);
     QCOMPARE(sound.count(), 1);
     QCOMPARE(sound.at(0).at(0).toBool(), false);
     withSound.PCVoice(true);
     QCOMPARE(sound.at(1).at(0).toBool(), true);
     // The new share leaves the click first.
-    QTest::mouseClick(withSound.findChild<ShareScreenButton *>("newScreenshareButton"), Qt::LeftButton);
+    QTest::mouseClick(withSound.findChild<ShareScreenButton *>("newScreenshareButton"),
+                      Qt::LeftButton);
     QCOMPARE(newShare.count(), 0);
     QVERIFY(newShare.wait(5000));
     withSound.findChild<QToolButton *>("endScreenshareButton")->click();

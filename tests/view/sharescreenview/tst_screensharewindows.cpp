@@ -90,9 +90,8 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
     window->setGeometry(100, 100, 600, 400);
     window->setVisible(visible);
     const auto cycle = [&](Qt::ApplicationState state) {
-        QMetaObject::invokeMethod(window.get(),
-                                  "applicationStateChanged",
-                                  Q_ARG(Qt::ApplicationState, state));
+        QMetaObject::invokeMethod(
+                window.get(), "applicationStateChanged", Q_ARG(Qt::ApplicationState, state));
     };
 
     cycle(Qt::ApplicationInactive);

@@ -25,8 +25,7 @@ class Frame : public AdjustSizeAbleFramelessBaseWidget
 public:
     Frame()
         : AdjustSizeAbleFramelessBaseWidget(nullptr)
-    {
-    }
+    {}
     bool isFullScreen() const override { return fullScreen; }
     bool fullScreen = false;
     using AdjustSizeAbleFramelessBaseWidget::leftButtonHeld;
@@ -338,8 +337,7 @@ void tst_ShareScreenFrames::fullScreenAndBackRestoresTheArea()
     frame.onShareFullScreenClicked();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int mainTop = m_mainWindow->mapToGlobal(QPoint(0, 0)).y();
-    QCOMPARE(frame.geometry(),
-             screen->geometry().adjusted(0, 0, 0, -mainTop));
+    QCOMPARE(frame.geometry(), screen->geometry().adjusted(0, 0, 0, -mainTop));
     QCOMPARE(areas.count(), 1);
     QCOMPARE(emitted(areas, 0), frame.getShareArea());
 
