@@ -94,9 +94,15 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
                 window.get(), "applicationStateChanged", Q_ARG(Qt::ApplicationState, state));
     };
 
+    // Each change of activity finds the window the last one left mapped, as
+    // between a user's switches of application.
+    if (visible)
+        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
     cycle(Qt::ApplicationInactive);
     QCOMPARE(window->isVisible(), visible);
     QCOMPARE(window->windowType(), Qt::Window);
+    if (visible)
+        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
     cycle(Qt::ApplicationActive);
     QCOMPARE(window->isVisible(), visible);
     QCOMPARE(window->windowType(), Qt::Tool);
