@@ -459,6 +459,7 @@ void TeacherClassBoard::reset()
         m_scrollBarFrame->hide();
 
     if (ShareScreenWidget *shareFrame = std::exchange(m_shareScreenWidget, nullptr)) {
+        disconnect(shareFrame, nullptr, this, nullptr);
         shareFrame->close();
         delete shareFrame;
     }

@@ -266,7 +266,7 @@ void TeacherClassBoard::startAreaShare()
     }
     m_shareArea = m_shareScreenWidget->getShareArea();
     captureSharedScreen();
-    const bool computerSound = m_shareScreenWidget->shareComputerSound();
+    const bool computerSound = m_shareScreenWidget->computerSoundOn;
     if (auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data())) {
         screen->setAudioSpeakerCapture(computerSound, nullptr);
         if (m_classController)
@@ -532,6 +532,8 @@ void TeacherClassBoard::stopNewPathShare()
 void TeacherClassBoard::closeShareScreenWidget()
 {
     if (ShareScreenWidget *frame = std::exchange(m_shareScreenWidget, nullptr)) {
+        // The share is already ending: the frame's own end is not heard.
+        disconnect(frame, nullptr, this, nullptr);
         frame->close();
         frame->deleteLater();
     }

@@ -1,60 +1,79 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QWidget>
+#include "view/sharescreenview/adjustsizeableframelessbasewidget.h"
+#include "view/sharescreenview/dragbaselabel.h"
+#include "view/sharescreenview/shareareatracker.h"
 
-class QCheckBox;
-class QPushButton;
+#include <QRect>
+
+class ShareScreenButton;
 
 /*
- * The frame around the screen area the teacher shares: a see-through window
- * that stays on top, moved by dragging its border and resized at its corner.
- * The shared area is what lies inside the border; every move or resize
- * reports it. A bar under the frame holds the computer-sound choice and the
- * button that ends the share. Made without a parent by the teacher's board,
+ * The frame with which the teacher marks what is shared: a see-through
+ * window that stays on top, with a head bar of four buttons (share an area,
+ * share the full screen, computer sound, end). In area mode a blue border
+ * shows the region, the head bar drags the frame and the edges resize it;
+ * the shared area is the inside below the head bar. In full-screen mode the
+ * frame covers its screen (above the main window's top), corner marks show
+ * it and the shared area is the window less a 2 px border. The area is sent
+ * at the end of each drag, resize or mode switch and at once for the first
+ * outside move after that. Made without a parent by the teacher's board,
  * which deletes it. GUI thread.
  */
-class ShareScreenWidget : public QWidget
+class ShareScreenWidget : public AdjustSizeAbleFramelessBaseWidget
 {
     Q_OBJECT
 
 public:
-    // The width of the border around the shared area.
-    static constexpr int kBorder = 4;
-
     explicit ShareScreenWidget(QWidget *parent = nullptr);
 
-    // The shared area in screen coordinates.
+    // The shared area in global coordinates for the current mode.
     QRect getShareArea() const;
-    // Whether the share carries the computer's sound; off at first.
-    bool shareComputerSound() const { return m_shareComputerSound; }
+    bool isFullScreen() const override { return m_fullScreen; }
+    ShareScreenButton *createButton(const QString &text);
+
+    // The share carries the computer's sound; the frame starts with it off.
+    bool computerSoundOn = true;
 
 Q_SIGNALS:
-    // The shared area moved or changed size (screen coordinates).
     void signal_ShareAreaChanged(int x, int y, int width, int height);
-    // The teacher ended the share at the frame.
+    // The teacher ended the share at the frame (end button or closing it).
     void signal_ShareAreaCancelled();
-    void signal_SetAudioSpeakerCapture(bool enable);
+    void signal_SetAudioSpeakerCapture(bool mixSpeeker);
+
+public Q_SLOTS:
+    void showFullScreen();
+    void showNormal();
+    void onMoveStart();
+    void onMoveEvent(int x, int y);
+    void onMoveFinished();
+    void onShareRectClicked();
+    void onShareFullScreenClicked();
+    void onComputerSoundClicked();
+    void onEndClicked();
+    void onShowOrHideDragHeadBarWidget(DragBaseLabel::MousePosition position);
+    void applicationStateChanged(Qt::ApplicationState state);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The shared area inside the frame.
-    QRect innerRect() const;
-    void reportArea();
+    void emitShareAreaChangedSignal();
+    void followOutsideChange(const char *what);
+    void updateButtonImages(bool fullScreen);
+    void updateComputerSoundIcon(bool on);
 
-    QWidget *m_bar = nullptr;
-    QCheckBox *m_soundBox = nullptr;
-    QPushButton *m_stopButton = nullptr;
-    QPoint m_dragOffset;
-    bool m_shareComputerSound = false;
-    // The last area reported, so that a move to the same place reports
-    // nothing.
-    QRect m_reportedArea;
+    DragBaseLabel *m_headBar = nullptr;
+    ShareScreenButton *m_areaButton = nullptr;
+    ShareScreenButton *m_fullScreenButton = nullptr;
+    ShareScreenButton *m_computerSoundButton = nullptr;
+    ShareScreenButton *m_endButton = nullptr;
+    ShareAreaTracker m_areaTracker;
+    bool m_ended = false;
+    bool m_fullScreen = false;
+    QRect m_normalGeometry;
 };

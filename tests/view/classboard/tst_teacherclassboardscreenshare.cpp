@@ -17,12 +17,12 @@
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/sharescreenview/sharescreenbutton.h"
 #include "view/sharescreenview/sharescreenwidget.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -470,8 +470,9 @@ void tst_TeacherClassBoardScreenShare::areaShareTakesTheCameraPlace()
     QCOMPARE(m_screen->captureContent().screenPos, area.topLeft());
     QCOMPARE(m_screen->starts, 1);
 
-    // Moving the frame moves the running capture.
+    // Moving the frame moves the running capture at the drop.
     m_board->m_shareScreenWidget->move(m_board->m_shareScreenWidget->pos() + QPoint(-30, 20));
+    m_board->m_shareScreenWidget->onMoveFinished();
     QTRY_COMPARE(m_screen->captureContent().screenPos, area.topLeft() + QPoint(-30, 20));
     QCOMPARE(m_board->m_shareArea.size(), area.size());
     QCOMPARE(m_screen->starts, 1);
@@ -479,9 +480,9 @@ void tst_TeacherClassBoardScreenShare::areaShareTakesTheCameraPlace()
     // The teacher ends the share at the frame: the camera takes its place back.
     m_room->im.messages.clear();
     m_camera->events.clear();
-    auto *stop = m_board->m_shareScreenWidget->findChild<QPushButton *>("stopShareScreenButton");
+    auto *stop = m_board->m_shareScreenWidget->findChild<ShareScreenButton *>("endShareButton");
     QVERIFY(stop);
-    stop->click();
+    QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(timeline(),
              (QStringList{"removeStream " + screenUrl(),
                           "camera start",

@@ -1,0 +1,116 @@
+#include "uisupport.h"
+#include "windowmanager.h"
+
+#include "view/sharescreenview/screensharetool.h"
+#include "view/sharescreenview/sharescreenwidget.h"
+
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+constexpr int kExposeMs = 30000;
+
+// Each change of a frame's flags makes a new native window: the current one
+// is asked.
+bool exposed(QWidget *window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+bool keptAbove(QWidget *window)
+{
+    if (!window->windowHandle())
+        return false;
+    const QByteArray state
+            = WindowManager::xprop(
+                      {"-id", QString::number(window->windowHandle()->winId()), "_NET_WM_STATE"})
+                      .value_or(QByteArray());
+    return state.contains("_NET_WM_STATE_ABOVE");
+}
+
+} // namespace
+
+/*
+ * The share's tool windows on a real display with a window manager: they
+ * stay above other windows, also after the application went inactive and
+ * active again, and keep their visibility through it.
+ */
+class tst_ScreenshareWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void borderStaysAbove();
+    void activityCycleKeepsVisibilityAndLevel_data();
+    void activityCycleKeepsVisibilityAndLevel();
+
+private:
+    WindowManager m_windowManager;
+};
+
+void tst_ScreenshareWindows::initTestCase()
+{
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    loadShippedUiTables(QStringLiteral("en"));
+}
+
+void tst_ScreenshareWindows::borderStaysAbove()
+{
+    ScreenshareBorder border(nullptr);
+    border.setup(0, QRect(100, 100, 300, 200));
+    QTRY_VERIFY_WITH_TIMEOUT(exposed(&border), kExposeMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(&border), kExposeMs);
+}
+
+void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel_data()
+{
+    QTest::addColumn<bool>("areaFrame");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("tool frame shown") << false << true;
+    QTest::newRow("tool frame hidden") << false << false;
+    QTest::newRow("area frame shown") << true << true;
+    QTest::newRow("area frame hidden") << true << false;
+}
+
+void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
+{
+    QFETCH(bool, areaFrame);
+    QFETCH(bool, visible);
+    std::unique_ptr<QWidget> window;
+    if (areaFrame)
+        window = std::make_unique<ShareScreenWidget>();
+    else
+        window = std::make_unique<ScreenshareTool>(nullptr, true);
+    // The test plays the application's activity itself.
+    QObject::disconnect(qApp, &QGuiApplication::applicationStateChanged, window.get(), nullptr);
+    window->setGeometry(100, 100, 600, 400);
+    window->setVisible(visible);
+    const auto cycle = [&](Qt::ApplicationState state) {
+        QMetaObject::invokeMethod(
+                window.get(), "applicationStateChanged", Q_ARG(Qt::ApplicationState, state));
+    };
+
+    // Each change of activity finds the window the last one left mapped, as
+    // between a user's switches of application.
+    if (visible)
+        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+    cycle(Qt::ApplicationInactive);
+    QCOMPARE(window->isVisible(), visible);
+    QCOMPARE(window->windowType(), Qt::Window);
+    if (visible)
+        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+    cycle(Qt::ApplicationActive);
+    QCOMPARE(window->isVisible(), visible);
+    QCOMPARE(window->windowType(), Qt::Tool);
+    if (!visible)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window.get()), kExposeMs);
+}
+
+QTEST_MAIN(tst_ScreenshareWindows)
+#include "tst_screensharewindows.moc"
