@@ -1,0 +1,5 @@
+#include <QObject>
+class Dummy : public QObject { Q_OBJECT };
+#include <QtTest>
+QTEST_MAIN(Dummy)
+#include "tst_exercisesmanager.moc"
