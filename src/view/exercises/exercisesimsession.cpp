@@ -98,8 +98,7 @@ void ExercisesDocumentCmd::fromJsonStr(const QString &text)
 
 ExercisesStartCmd::ExercisesStartCmd()
     : ExercisesDocumentCmd(kStart)
-{
-}
+{}
 
 void ExercisesStartCmd::addToJsonObj(QJsonObject *object) const
 {
@@ -125,18 +124,15 @@ void ExercisesStartCmd::fromJsonStr(const QString &text)
 
 ExercisesTeachingCmd::ExercisesTeachingCmd()
     : ExercisesDocumentCmd(kTeaching)
-{
-}
+{}
 
 ExercisesAnswerEndCmd::ExercisesAnswerEndCmd()
     : ExercisesDocumentCmd(kAnswerEnd)
-{
-}
+{}
 
 ExerciseCorrectAnswer::ExerciseCorrectAnswer()
     : ExercisesDocumentCmd(kCorrect)
-{
-}
+{}
 
 ExercisesCloseCmd::ExercisesCloseCmd()
 {

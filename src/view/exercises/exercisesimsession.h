@@ -107,5 +107,6 @@ protected:
 
 private:
     void send(ImMessageCmdBase *command, const QString &receiver);
-    void sendDocument(ExercisesDocumentCmd *command, const QString &strcmd, const QString &receiver);
+    void
+    sendDocument(ExercisesDocumentCmd *command, const QString &strcmd, const QString &receiver);
 };

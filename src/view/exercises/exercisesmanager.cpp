@@ -46,8 +46,7 @@ QJsonObject objectOf(const QString &text, bool *ok = nullptr)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (ok)
-        *ok = error.error == QJsonParseError::NoError && !document.isNull()
-              && !document.isEmpty();
+        *ok = error.error == QJsonParseError::NoError && !document.isNull() && !document.isEmpty();
     return document.object();
 }
 
@@ -114,19 +113,35 @@ void ExercisesManager::doConnectExternal(QWidget *board)
         return;
     // The photo answer's camera requests reach every board through the
     // connections the board makes itself when it is built.
-    if (auto *student = qobject_cast<StudentClassBoard *>(board); student && isUserOfType("student")) {
+    if (auto *student = qobject_cast<StudentClassBoard *>(board);
+        student && isUserOfType("student")) {
         const auto unique = Qt::UniqueConnection;
         ExercisesImSession *session = imSession.get();
-        connect(session, &ExercisesImSession::signal_exercisesStart, student,
-                &StudentClassBoard::slot_exercisesStart, unique);
-        connect(session, &ExercisesImSession::signal_exercisesTeaching, student,
-                &StudentClassBoard::slot_exercisesTeaching, unique);
-        connect(session, &ExercisesImSession::signal_exercisesAnswerEnd, student,
-                &StudentClassBoard::slot_exercisesAnswerEnd, unique);
-        connect(session, &ExercisesImSession::signal_exerciseCorrectAnswer, student,
-                &StudentClassBoard::slot_exerciseCorrectAnswer, unique);
-        connect(session, &ExercisesImSession::signal_exercisesClose, student,
-                &StudentClassBoard::slot_exercisesClose, unique);
+        connect(session,
+                &ExercisesImSession::signal_exercisesStart,
+                student,
+                &StudentClassBoard::slot_exercisesStart,
+                unique);
+        connect(session,
+                &ExercisesImSession::signal_exercisesTeaching,
+                student,
+                &StudentClassBoard::slot_exercisesTeaching,
+                unique);
+        connect(session,
+                &ExercisesImSession::signal_exercisesAnswerEnd,
+                student,
+                &StudentClassBoard::slot_exercisesAnswerEnd,
+                unique);
+        connect(session,
+                &ExercisesImSession::signal_exerciseCorrectAnswer,
+                student,
+                &StudentClassBoard::slot_exerciseCorrectAnswer,
+                unique);
+        connect(session,
+                &ExercisesImSession::signal_exercisesClose,
+                student,
+                &StudentClassBoard::slot_exercisesClose,
+                unique);
     }
     externalConnected = true;
 }
@@ -145,12 +160,20 @@ void ExercisesManager::doConnectInternal()
 {
     if (internalConnected)
         return;
-    connect(this, &ExercisesManager::signal_showview, this, &ExercisesManager::slot_showView,
+    connect(this,
+            &ExercisesManager::signal_showview,
+            this,
+            &ExercisesManager::slot_showView,
             Qt::QueuedConnection);
-    connect(this, &ExercisesManager::signal_showviewEndApi, this,
-            &ExercisesManager::slot_showViewEndApi, Qt::QueuedConnection);
+    connect(this,
+            &ExercisesManager::signal_showviewEndApi,
+            this,
+            &ExercisesManager::slot_showViewEndApi,
+            Qt::QueuedConnection);
     connect(this, &ExercisesManager::signal_startTimer, this, &ExercisesManager::slot_startTimer);
-    connect(apiCallBack, &APICallBack::signal_getFinished, this,
+    connect(apiCallBack,
+            &APICallBack::signal_getFinished,
+            this,
             &ExercisesManager::slot_getFinished);
     qCDebug(lcExercises) << "ExercisesManager::doConnectInternal";
     internalConnected = true;
@@ -163,11 +186,15 @@ void ExercisesManager::doDisConnectInternal()
         return;
     }
     disconnect(this, &ExercisesManager::signal_showview, this, &ExercisesManager::slot_showView);
-    disconnect(this, &ExercisesManager::signal_showviewEndApi, this,
+    disconnect(this,
+               &ExercisesManager::signal_showviewEndApi,
+               this,
                &ExercisesManager::slot_showViewEndApi);
-    disconnect(this, &ExercisesManager::signal_startTimer, this,
-               &ExercisesManager::slot_startTimer);
-    disconnect(apiCallBack, &APICallBack::signal_getFinished, this,
+    disconnect(
+            this, &ExercisesManager::signal_startTimer, this, &ExercisesManager::slot_startTimer);
+    disconnect(apiCallBack,
+               &APICallBack::signal_getFinished,
+               this,
                &ExercisesManager::slot_getFinished);
     internalConnected = false;
 }
@@ -245,7 +272,9 @@ void ExercisesManager::notifyRemainTime(int seconds)
     qCDebug(lcExercises) << "ExercisesManager::notifyRemainTime" << seconds;
     if (!answerTimer) {
         answerTimer = new QTimer(this);
-        connect(answerTimer, &QTimer::timeout, this,
+        connect(answerTimer,
+                &QTimer::timeout,
+                this,
                 &ExercisesManager::slot_countDownToAnswersTimerOut);
     }
     answerTimer->stop();
@@ -305,8 +334,8 @@ void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, boo
         Q_EMIT signal_showviewEndApi();
         return;
     }
-    client->businessService->asyncGetWidthHost(apiCallBack, QStringLiteral("ExercisesgetStatus"),
-                                               getStatusUrl(strcmd), QString());
+    client->businessService->asyncGetWidthHost(
+            apiCallBack, QStringLiteral("ExercisesgetStatus"), getStatusUrl(strcmd), QString());
 }
 
 void ExercisesManager::slot_showViewEndApi()
@@ -397,7 +426,9 @@ void ExercisesManager::showNorView()
         return;
     window->onDialogShown(norView);
     if (const ClientContext *client = context(); client && client->businessService)
-        connect(client->businessService, &BusinessService::signal_UploadpicFinished, norView.data(),
+        connect(client->businessService,
+                &BusinessService::signal_UploadpicFinished,
+                norView.data(),
                 &ExercisesView::slot_uploadpicFinished);
     else
         qCWarning(lcExercises) << "ExercisesManager::showNorView error business=null";
@@ -428,9 +459,13 @@ void ExercisesManager::showSmallView()
     smallView = viewFactory->createSmallView(parentWidget);
     if (!smallView)
         return;
-    connect(smallView, &ExercisesSmallView::signal_showPhotoUpload, this,
+    connect(smallView,
+            &ExercisesSmallView::signal_showPhotoUpload,
+            this,
             &ExercisesManager::slot_showPhotoUpload);
-    connect(smallView, &ExercisesSmallView::signal_showResult, this,
+    connect(smallView,
+            &ExercisesSmallView::signal_showResult,
+            this,
             &ExercisesManager::slot_showResult);
     QString address = getUrl();
     address += address.indexOf(QLatin1String("?lang=")) > 0 ? QLatin1Char('&') : QLatin1Char('?');
@@ -463,9 +498,15 @@ void ExercisesManager::showMinView()
         minView = viewFactory->createMinView(minViewContainer);
         if (!minView)
             return;
-        connect(minView, &ExercisesMinView::signal_showNorView, this,
-                &ExercisesManager::slot_showNorView, Qt::QueuedConnection);
-        connect(minView, &QObject::destroyed, this, &ExercisesManager::slot_minViewdestroyed,
+        connect(minView,
+                &ExercisesMinView::signal_showNorView,
+                this,
+                &ExercisesManager::slot_showNorView,
+                Qt::QueuedConnection);
+        connect(minView,
+                &QObject::destroyed,
+                this,
+                &ExercisesManager::slot_minViewdestroyed,
                 Qt::QueuedConnection);
     }
     minView->setRemainingTime(minViewRemainTime);
@@ -571,7 +612,8 @@ void ExercisesManager::fromViewClose()
 void ExercisesManager::teacherSnapShotBlackBoard(const QString &name)
 {
     const MainViewsCenter *center = MainViewsCenter::viewsCenter;
-    if (auto *teacher = qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr))
+    if (auto *teacher
+        = qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr))
         teacher->saveBlackBoardForExercises(name);
 }
 
@@ -675,8 +717,9 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
 
     QString host;
     if (client) {
-        host = client->getParameter(isConfigTestEvniornment() ? QStringLiteral("homeworkStatusTestUrl")
-                                                              : QStringLiteral("homeworkStatusUrl"));
+        host = client->getParameter(isConfigTestEvniornment()
+                                            ? QStringLiteral("homeworkStatusTestUrl")
+                                            : QStringLiteral("homeworkStatusUrl"));
         const QString configured = client->getParameter(QStringLiteral("pelorinHostUrl"));
         if (!configured.isEmpty())
             host = configured;
@@ -685,8 +728,13 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
     return QStringLiteral("%1/pc/student/custom_homework/detailWithAnswer?assignment_id=%2"
                           "&lesson_id=%3&org_class_id=%4&org_lesson_id=%5&student_id=%6&token=%7"
                           "&type=6")
-            .arg(host, queryValue(assignmentId), queryValue(lessonId), queryValue(classId),
-                 queryValue(orgLessonId), queryValue(studentId), queryValue(token));
+            .arg(host,
+                 queryValue(assignmentId),
+                 queryValue(lessonId),
+                 queryValue(classId),
+                 queryValue(orgLessonId),
+                 queryValue(studentId),
+                 queryValue(token));
 }
 
 void ExercisesManager::slot_getFinished(const QString &name, const QString &body)
@@ -701,15 +749,20 @@ void ExercisesManager::slot_getFinished(const QString &name, const QString &body
     const QJsonObject data = reply.value(QLatin1String("data")).toObject();
     const QJsonArray history = data.value(QLatin1String("answer_history")).toArray();
     for (const QJsonValue &entry : history) {
-        const QJsonObject student = entry.toObject().value(QLatin1String("student_info")).toObject();
+        const QJsonObject student
+                = entry.toObject().value(QLatin1String("student_info")).toObject();
         if (!student.contains(QLatin1String("id"))
             || integerText(student, QStringLiteral("id")) != studentId)
             continue;
         // Answered already: the window waits for the countdown.
-        if (data.contains(QLatin1String("deadline_timestamp")) && reply.contains(QLatin1String("meta"))) {
-            const qint64 now = qint64(
-                    reply.value(QLatin1String("meta")).toObject().value(QLatin1String("timestamp")).toDouble());
-            const qint64 difference = now - integerText(data, QStringLiteral("deadline_timestamp")).toLongLong();
+        if (data.contains(QLatin1String("deadline_timestamp"))
+            && reply.contains(QLatin1String("meta"))) {
+            const qint64 now = qint64(reply.value(QLatin1String("meta"))
+                                              .toObject()
+                                              .value(QLatin1String("timestamp"))
+                                              .toDouble());
+            const qint64 difference
+                    = now - integerText(data, QStringLiteral("deadline_timestamp")).toLongLong();
             if (difference > 0)
                 Q_EMIT signal_startTimer(int(qMin<qint64>(difference, INT_MAX / 1000)));
         }

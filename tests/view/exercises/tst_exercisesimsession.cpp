@@ -19,7 +19,8 @@ namespace {
 
 const QString kTeacher = QStringLiteral("1001");
 // A teacher page's document, with what a JSON string must escape.
-const QString kDocument = QStringLiteral("{\"remainingTime\":60,\"title\":\"\u00dcnit \\\"3\\\"\\n\"}");
+const QString kDocument
+        = QStringLiteral("{\"remainingTime\":60,\"title\":\"\u00dcnit \\\"3\\\"\\n\"}");
 
 QString envelope(const QString &actor, const QString &command)
 {
@@ -125,17 +126,17 @@ void tst_ExercisesImSession::sentMessages_data()
     QTest::newRow("start names the tool alike in Chinese")
             << "ch" << Send([](ExercisesImSession &s) { s.exercisesStart(kDocument, true, "u7"); })
             << "u7" << start;
-    QTest::newRow("teaching")
-            << "en" << Send([](ExercisesImSession &s) { s.exercisesTeaching(kDocument, ""); })
-            << "" << QJsonObject{{"cmd", "teaching"}, {"needAck", 0}, {"strcmd", kDocument}};
+    QTest::newRow("teaching") << "en" << Send([](ExercisesImSession &s) {
+        s.exercisesTeaching(kDocument, "");
+    }) << "" << QJsonObject{{"cmd", "teaching"}, {"needAck", 0}, {"strcmd", kDocument}};
     QTest::newRow("answer end to one user")
             << "en" << Send([](ExercisesImSession &s) { s.exercisesAnswerEnd(kDocument, "u7"); })
             << "u7" << QJsonObject{{"cmd", "answerend"}, {"needAck", 0}, {"strcmd", kDocument}};
     QTest::newRow("correct answer to its student")
             << "en" << Send([](ExercisesImSession &s) { s.exerciseCorrectAnswer("", "2002"); })
             << "2002" << QJsonObject{{"cmd", "correct"}, {"needAck", 0}, {"strcmd", ""}};
-    QTest::newRow("close") << "en" << Send([](ExercisesImSession &s) { s.exercisesClose(); })
-                           << "" << QJsonObject{{"cmd", "close"}, {"needAck", 0}};
+    QTest::newRow("close") << "en" << Send([](ExercisesImSession &s) { s.exercisesClose(); }) << ""
+                           << QJsonObject{{"cmd", "close"}, {"needAck", 0}};
 }
 
 void tst_ExercisesImSession::sentMessages()
@@ -170,41 +171,43 @@ void tst_ExercisesImSession::receivedMessages_data()
     QTest::addColumn<bool>("bimagehave");
     QTest::addColumn<QString>("warning");
 
-    const QString parseFailed = QStringLiteral("error:ExercisesImSession::dealRecvMessage:parse failed");
+    const QString parseFailed
+            = QStringLiteral("error:ExercisesImSession::dealRecvMessage:parse failed");
     const QString notTeacher = QStringLiteral("not the teacher");
     QTest::newRow("start with a picture answer")
             << envelope(kTeacher, commandWithDocument("start", R"("bimagehave":true)")) << "start"
             << kDocument << true << "";
-    QTest::newRow("start without bimagehave")
-            << envelope(kTeacher, commandWithDocument("start")) << "start" << kDocument << false
-            << "";
+    QTest::newRow("start without bimagehave") << envelope(kTeacher, commandWithDocument("start"))
+                                              << "start" << kDocument << false << "";
     QTest::newRow("start with a bimagehave that is no boolean")
             << envelope(kTeacher, commandWithDocument("start", R"("bimagehave":1)")) << "start"
             << kDocument << false << "";
-    QTest::newRow("teaching") << envelope(kTeacher, commandWithDocument("teaching"))
-                              << "teaching" << kDocument << false << "";
+    QTest::newRow("teaching") << envelope(kTeacher, commandWithDocument("teaching")) << "teaching"
+                              << kDocument << false << "";
     QTest::newRow("answer end") << envelope(kTeacher, commandWithDocument("answerend"))
                                 << "answerend" << kDocument << false << "";
     QTest::newRow("correct") << envelope(kTeacher, commandWithDocument("correct")) << "correct"
                              << kDocument << false << "";
     QTest::newRow("teaching with a document that is no string")
-            << envelope(kTeacher, R"({"cmd":"teaching","strcmd":{"a":1}})") << "teaching" << ""
-            << false << "";
+            << envelope(kTeacher, R"({"cmd":"teaching","strcmd":{"a":1}})") << "teaching"
+            << "" << false << "";
     QTest::newRow("close") << envelope(kTeacher, R"({"cmd":"close","needAck":0})") << "close"
                            << "" << false << "";
     QTest::newRow("command name in another case")
-            << envelope(kTeacher, commandWithDocument("Start")) << "" << "" << false << parseFailed;
-    QTest::newRow("unknown command") << envelope(kTeacher, R"({"cmd":"pause"})") << "" << ""
-                                     << false << parseFailed;
+            << envelope(kTeacher, commandWithDocument("Start")) << ""
+            << "" << false << parseFailed;
+    QTest::newRow("unknown command") << envelope(kTeacher, R"({"cmd":"pause"})") << ""
+                                     << "" << false << parseFailed;
     QTest::newRow("no command") << QStringLiteral(R"({"api":"exercises","actorId":"1001"})") << ""
                                 << "" << false << parseFailed;
-    QTest::newRow("not JSON") << QStringLiteral("{\"api\":") << "" << "" << false << parseFailed;
+    QTest::newRow("not JSON") << QStringLiteral("{\"api\":") << ""
+                              << "" << false << parseFailed;
     QTest::newRow("start from a student dropped")
-            << envelope(QStringLiteral("2002"), commandWithDocument("start")) << "" << "" << false
-            << notTeacher;
+            << envelope(QStringLiteral("2002"), commandWithDocument("start")) << ""
+            << "" << false << notTeacher;
     QTest::newRow("close naming no sender dropped")
-            << QStringLiteral(R"({"api":"exercises","command":{"cmd":"close"}})") << "" << ""
-            << false << notTeacher;
+            << QStringLiteral(R"({"api":"exercises","command":{"cmd":"close"}})") << ""
+            << "" << false << notTeacher;
 }
 
 void tst_ExercisesImSession::receivedMessages()
@@ -216,7 +219,9 @@ void tst_ExercisesImSession::receivedMessages()
     QStringList heard;
     QString document;
     bool imageHave = false;
-    connect(&session, &ExercisesImSession::signal_exercisesStart, this,
+    connect(&session,
+            &ExercisesImSession::signal_exercisesStart,
+            this,
             [&](const QString &strcmd, bool bimagehave) {
                 heard << "start";
                 document = strcmd;
