@@ -2,6 +2,11 @@
 
 #include "imsession.h"
 
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "model/usermanager.h"
+
 #include <QTimer>
 
 namespace {
@@ -91,6 +96,18 @@ QString ImSessionToolBase::senderOf(const QJsonObject &envelope)
 {
     const QString sender = envelope.value(QLatin1String("msg_sender")).toString();
     return sender.isEmpty() ? envelope.value(QLatin1String("actorId")).toString() : sender;
+}
+
+bool ImSessionToolBase::isTeacherOfTheClass(const QString &senderId)
+{
+    if (senderId.isEmpty())
+        return false;
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->currentClass && context->currentClass->teacherId == senderId)
+        return true;
+    const UserManager *users = UserManager::soleInstance;
+    const User *user = users ? users->getUser(senderId) : nullptr;
+    return user && user->isTeacher();
 }
 
 void ImSessionToolBase::dealRecvMessage(const QString &) {}

@@ -1,9 +1,5 @@
 #include "modules/randomrollcall/randomrollcallimsession.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
-#include "model/usermanager.h"
 #include "utils/democontroller/democontroller.h"
 
 #include <QJsonDocument>
@@ -21,20 +17,6 @@ const QString kClose = QStringLiteral("close");
 QJsonObject objectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// The roll call is the teacher's: the class's teacher, or a user the room
-// knows as a teacher.
-bool isTeacherOfTheClass(const QString &senderId)
-{
-    if (senderId.isEmpty())
-        return false;
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentClass && context->currentClass->teacherId == senderId)
-        return true;
-    const UserManager *users = UserManager::soleInstance;
-    const User *user = users ? users->getUser(senderId) : nullptr;
-    return user && user->isTeacher();
 }
 
 } // namespace

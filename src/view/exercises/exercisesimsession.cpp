@@ -1,9 +1,5 @@
 #include "view/exercises/exercisesimsession.h"
 
-#include "clientcontext.h"
-#include "model/classentry.h"
-#include "model/user.h"
-#include "model/usermanager.h"
 #include "utils/democontroller/democontroller.h"
 #include "view/common/uisettings.h"
 
@@ -26,19 +22,6 @@ const QLatin1String kImageHave("bimagehave");
 QJsonObject objectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// The class's teacher, or a user the room knows as a teacher.
-bool isTeacherOfTheClass(const QString &senderId)
-{
-    if (senderId.isEmpty())
-        return false;
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentClass && context->currentClass->teacherId == senderId)
-        return true;
-    const UserManager *users = UserManager::soleInstance;
-    const User *user = users ? users->getUser(senderId) : nullptr;
-    return user && user->isTeacher();
 }
 
 ImMessageCmdBase *commandNamed(const QString &cmd)
