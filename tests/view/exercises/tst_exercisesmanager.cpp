@@ -1,4 +1,5 @@
 #include "httpserver.h"
+#include "logcapture.h"
 #include "loopbackimsession.h"
 #include "testenvironment.h"
 #include "uisupport.h"
@@ -458,6 +459,8 @@ void tst_ExercisesManager::studentStartFollowsTheHomeworkStatus()
         dialog->close();
     });
 
+    LogCapture log;
+
     m_manager->showStartView(m_board.get(), kDocument, bimagehave);
 
     QTRY_COMPARE(m_server.requests(kStatusPath).size(), 1);
@@ -472,6 +475,8 @@ void tst_ExercisesManager::studentStartFollowsTheHomeworkStatus()
     QTest::qWait(0);
     QCOMPARE(g_windows, windows);
     QCOMPARE(m_manager->getCmdMsg(), kDocument);
+    // The token travels in the address, which is never logged.
+    QCOMPARE(log.count(QStringLiteral("t%2Fk%20n")) + log.count(QStringLiteral("t/k n")), 0);
 }
 
 void tst_ExercisesManager::commandsWhileTheSmallWindowRuns()
