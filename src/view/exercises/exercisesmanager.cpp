@@ -68,6 +68,13 @@ ClientContext *context()
     return ClientContext::clientContext;
 }
 
+// The class room's board when it is the teacher's.
+TeacherClassBoard *teacherBoard()
+{
+    const MainViewsCenter *center = MainViewsCenter::viewsCenter;
+    return qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr);
+}
+
 } // namespace
 
 ExercisesManager::ExercisesManager()
@@ -611,10 +618,14 @@ void ExercisesManager::fromViewClose()
 
 void ExercisesManager::teacherSnapShotBlackBoard(const QString &name)
 {
-    const MainViewsCenter *center = MainViewsCenter::viewsCenter;
-    if (auto *teacher
-        = qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr))
+    if (TeacherClassBoard *teacher = teacherBoard())
         teacher->saveBlackBoardForExercises(name);
+}
+
+FrameBase *ExercisesManager::getRefreshFrame() const
+{
+    const TeacherClassBoard *teacher = teacherBoard();
+    return teacher ? teacher->getRefreshFrame() : nullptr;
 }
 
 void ExercisesManager::showToast(const QString &text)

@@ -15,6 +15,7 @@ class ExercisesImSession;
 class ExercisesMinView;
 class ExercisesSmallView;
 class ExercisesView;
+class FrameBase;
 class MainWindow;
 class QTimer;
 class QWidget;
@@ -109,6 +110,8 @@ public:
     MainWindow *getMainWindow() const;
     WhiteBoardPanel *getWhiteBoardPanel() const;
     TransparentLayer *getTransparentLayer() const;
+    // The teacher board's refresh frame; null on any other board.
+    FrameBase *getRefreshFrame() const;
     void saveLastImMsg(const QString &cmd, const QString &strcmd, bool normal);
     QString getLastUrlWithMin() const { return lastUrlWithMin; }
     bool isTeacher() const;
