@@ -1,8 +1,7 @@
 #include "imsessiontoolbase.h"
 
-#include "imsession.h"
-
 #include "clientcontext.h"
+#include "imsession.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -98,7 +97,7 @@ QString ImSessionToolBase::senderOf(const QJsonObject &envelope)
     return sender.isEmpty() ? envelope.value(QLatin1String("actorId")).toString() : sender;
 }
 
-bool ImSessionToolBase::isTeacherOfTheClass(const QString &senderId)
+bool ImSessionToolBase::isClassTeacher(const QString &senderId)
 {
     if (senderId.isEmpty())
         return false;

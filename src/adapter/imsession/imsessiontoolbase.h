@@ -49,9 +49,9 @@ protected:
     // The sender a received message names: its own sender field, else the
     // envelope's actor; empty when it names neither.
     static QString senderOf(const QJsonObject &envelope);
-    // Whether senderId may give the teacher's commands: the class's teacher,
-    // or a user the room knows as a teacher. Never an empty id.
-    static bool isTeacherOfTheClass(const QString &senderId);
+    // Whether senderId is the class's teacher, or a user the room knows as a
+    // teacher: the only sender whose class-tool commands are obeyed.
+    static bool isClassTeacher(const QString &senderId);
 
     // The handlers; the base ones do nothing.
     virtual void dealRecvMessage(const QString &message);

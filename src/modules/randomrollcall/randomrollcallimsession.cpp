@@ -114,7 +114,7 @@ void RandomRollCallImSession::dealRecvMessage(const QString &message)
         return;
     }
     const QString sender = senderOf(objectOf(message));
-    if (!isTeacherOfTheClass(sender)) {
+    if (!isClassTeacher(sender)) {
         qCWarning(lcRollCall).noquote()
                 << "RandomRollCallImSession: roll call from a sender who is not the teacher "
                    "dropped, sender:"

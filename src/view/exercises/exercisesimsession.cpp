@@ -185,7 +185,7 @@ void ExercisesImSession::dealRecvMessage(const QString &message)
         return;
     }
     const QString sender = senderOf(objectOf(message));
-    if (!isTeacherOfTheClass(sender)) {
+    if (!isClassTeacher(sender)) {
         qCWarning(lcExercisesSession).noquote()
                 << "ExercisesImSession: exercise command from a sender who is not the teacher "
                    "dropped, sender:"
