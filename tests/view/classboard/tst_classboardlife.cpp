@@ -648,6 +648,7 @@ void tst_ClassBoardLife::leaveReasonsKeepTheirValues()
 void tst_ClassBoardLife::sessionModulesFollowTheClass()
 {
     const QStringList apis{QStringLiteral("authorizeCoursware"),
+                           QStringLiteral("exercises"),
                            QStringLiteral("jspenetrate"),
                            QStringLiteral("redEnvelope")};
     TestBoard *board = makeBoard();

@@ -1,0 +1,210 @@
+#include "view/exercises/exercisesimsession.h"
+
+#include "utils/democontroller/democontroller.h"
+#include "view/common/uisettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExercisesSession, "classdesk.view.exercises.session")
+
+const QString kStart = QStringLiteral("start");
+const QString kTeaching = QStringLiteral("teaching");
+const QString kAnswerEnd = QStringLiteral("answerend");
+const QString kCorrect = QStringLiteral("correct");
+const QString kClose = QStringLiteral("close");
+const QLatin1String kStrcmd("strcmd");
+const QLatin1String kImageHave("bimagehave");
+
+QJsonObject objectOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+ImMessageCmdBase *commandNamed(const QString &cmd)
+{
+    if (cmd == kStart)
+        return new ExercisesStartCmd;
+    if (cmd == kTeaching)
+        return new ExercisesTeachingCmd;
+    if (cmd == kAnswerEnd)
+        return new ExercisesAnswerEndCmd;
+    if (cmd == kClose)
+        return new ExercisesCloseCmd;
+    if (cmd == kCorrect)
+        return new ExerciseCorrectAnswer;
+    return nullptr;
+}
+
+} // namespace
+
+ExercisesMessage::ExercisesMessage()
+{
+    api = QStringLiteral("exercises");
+    version = QStringLiteral("1.0");
+}
+
+void ExercisesMessage::fromJsonStr(const QString &text)
+{
+    QString cmd;
+    QString commandText;
+    parseBaseFromJsonStr(text, cmd, commandText);
+    ImMessageCmdBase *command = commandNamed(cmd);
+    if (!command)
+        return;
+    command->fromJsonStr(commandText);
+    addCommand(command);
+}
+
+ExercisesDocumentCmd::ExercisesDocumentCmd(const QString &name)
+{
+    cmd = name;
+}
+
+void ExercisesDocumentCmd::addToJsonObj(QJsonObject *object) const
+{
+    ImMessageCmdBase::addToJsonObj(object);
+    if (object)
+        object->insert(kStrcmd, strcmd);
+}
+
+void ExercisesDocumentCmd::fromJsonStr(const QString &text)
+{
+    ImMessageCmdBase::fromJsonStr(text);
+    const QJsonObject command = objectOf(text);
+    if (command.contains(kStrcmd))
+        strcmd = command.value(kStrcmd).toString();
+}
+
+ExercisesStartCmd::ExercisesStartCmd()
+    : ExercisesDocumentCmd(kStart)
+{}
+
+void ExercisesStartCmd::addToJsonObj(QJsonObject *object) const
+{
+    ExercisesDocumentCmd::addToJsonObj(object);
+    if (!object)
+        return;
+    object->insert(kImageHave, bimagehave);
+    // Both names whatever this client's language, for clients in the other.
+    const UISettings *texts = UISettings::soleInstance();
+    object->insert(QLatin1String("ENName"),
+                   texts->getString(QStringLiteral("exercises"), QStringLiteral("en")));
+    object->insert(QLatin1String("CHName"),
+                   texts->getString(QStringLiteral("exercises"), QStringLiteral("ch")));
+}
+
+void ExercisesStartCmd::fromJsonStr(const QString &text)
+{
+    ExercisesDocumentCmd::fromJsonStr(text);
+    const QJsonObject command = objectOf(text);
+    if (command.contains(kImageHave))
+        bimagehave = command.value(kImageHave).toBool();
+}
+
+ExercisesTeachingCmd::ExercisesTeachingCmd()
+    : ExercisesDocumentCmd(kTeaching)
+{}
+
+ExercisesAnswerEndCmd::ExercisesAnswerEndCmd()
+    : ExercisesDocumentCmd(kAnswerEnd)
+{}
+
+ExerciseCorrectAnswer::ExerciseCorrectAnswer()
+    : ExercisesDocumentCmd(kCorrect)
+{}
+
+ExercisesCloseCmd::ExercisesCloseCmd()
+{
+    cmd = kClose;
+}
+
+QString ExercisesImSession::getApiName() const
+{
+    return ExercisesMessage().getApiName();
+}
+
+void ExercisesImSession::exercisesStart(const QString &strcmd,
+                                        bool bimagehave,
+                                        const QString &receiver)
+{
+    auto *command = new ExercisesStartCmd;
+    command->bimagehave = bimagehave;
+    sendDocument(command, strcmd, receiver);
+}
+
+void ExercisesImSession::exercisesTeaching(const QString &strcmd, const QString &receiver)
+{
+    sendDocument(new ExercisesTeachingCmd, strcmd, receiver);
+}
+
+void ExercisesImSession::exercisesAnswerEnd(const QString &strcmd, const QString &receiver)
+{
+    sendDocument(new ExercisesAnswerEndCmd, strcmd, receiver);
+}
+
+void ExercisesImSession::exerciseCorrectAnswer(const QString &strcmd, const QString &receiver)
+{
+    sendDocument(new ExerciseCorrectAnswer, strcmd, receiver);
+}
+
+void ExercisesImSession::exercisesClose()
+{
+    send(new ExercisesCloseCmd, QString());
+}
+
+void ExercisesImSession::sendDocument(ExercisesDocumentCmd *command,
+                                      const QString &strcmd,
+                                      const QString &receiver)
+{
+    command->strcmd = strcmd;
+    send(command, receiver);
+}
+
+void ExercisesImSession::send(ImMessageCmdBase *command, const QString &receiver)
+{
+    ExercisesMessage message;
+    message.addCommand(command);
+    sendMsgAfterJoin(message.toJsonStr(), receiver);
+}
+
+void ExercisesImSession::dealRecvMessage(const QString &message)
+{
+    // A simulated student only watches the demonstration.
+    if (isSimulateStudent())
+        return;
+    ExercisesMessage received;
+    received.fromJsonStr(message);
+    const ImMessageCmdBase *command = received.command();
+    if (!command) {
+        qCWarning(lcExercisesSession).noquote()
+                << "error:ExercisesImSession::dealRecvMessage:parse failed" << message;
+        return;
+    }
+    const QString sender = senderOf(objectOf(message));
+    if (!isClassTeacher(sender)) {
+        qCWarning(lcExercisesSession).noquote()
+                << "ExercisesImSession: exercise command from a sender who is not the teacher "
+                   "dropped, sender:"
+                << sender;
+        return;
+    }
+    if (command->cmd == kClose) {
+        Q_EMIT signal_exercisesClose();
+        return;
+    }
+    // Every other command carries a document.
+    const auto *document = static_cast<const ExercisesDocumentCmd *>(command);
+    if (command->cmd == kStart)
+        Q_EMIT signal_exercisesStart(document->strcmd,
+                                     static_cast<const ExercisesStartCmd *>(command)->bimagehave);
+    else if (command->cmd == kTeaching)
+        Q_EMIT signal_exercisesTeaching(document->strcmd);
+    else if (command->cmd == kAnswerEnd)
+        Q_EMIT signal_exercisesAnswerEnd(document->strcmd);
+    else if (command->cmd == kCorrect)
+        Q_EMIT signal_exerciseCorrectAnswer(document->strcmd);
+}
