@@ -33,8 +33,9 @@ struct Setup
                          &ChannelWithBypassAgent::signal_receiveStreamMsg,
                          agent,
                          [this](const QString &text) {
-                             // The merge passes texts on unchanged, or not at all.
-                             if (text != current)
+                             // The merge passes texts on unchanged, bound to
+                             // their publisher, or not at all.
+                             if (text != current && text != currentBound)
                                  std::abort();
                          });
     }
@@ -46,6 +47,7 @@ struct Setup
     ClientContext context;
     User user{QStringLiteral(R"({"id":"u1","type":"student"})")};
     QString current;
+    QString currentBound;
     quint64 runs = 0;
 };
 
@@ -129,11 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (++setup.runs % 10000 == 0)
         agent->resetState();
     setup.current = text;
+    setup.currentBound = text;
     switch (data[0] % 4) {
     case 0:
         agent->slot_recvStreamFromChannel(text);
         break;
     case 1:
+        SenderBinding::bind(QStringLiteral("stream"), QStringLiteral("u2"), &setup.currentBound);
         agent->slot_recvStreamFromEngine(QStringLiteral("u2"), text);
         break;
     case 2:
