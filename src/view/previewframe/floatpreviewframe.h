@@ -2,6 +2,7 @@
 
 #include "view/common/framebase.h"
 
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -12,7 +13,6 @@
 class PreviewFrame;
 class PreviewVideoHolder;
 class QImage;
-class QLabel;
 class QMouseEvent;
 class TNinePatch;
 
