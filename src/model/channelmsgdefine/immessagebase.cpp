@@ -130,6 +130,20 @@ void ImMessageBase::parseBaseFromJsonStr(const QString &text, QString &cmd, QStr
     cmd = base.cmd;
 }
 
+void ImMessageBase::parseWithCommand(
+        const QString &text,
+        const std::function<ImMessageCmdBase *(const QString &cmd)> &commandFor)
+{
+    QString cmd;
+    QString commandText;
+    parseBaseFromJsonStr(text, cmd, commandText);
+    ImMessageCmdBase *command = commandFor(cmd);
+    if (!command)
+        return;
+    command->fromJsonStr(commandText);
+    addCommand(command);
+}
+
 void ImMessageBase::addCommand(ImMessageCmdBase *command)
 {
     m_command.reset(command);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class JsonStrBuilder;
@@ -73,6 +74,10 @@ public:
     // "command", stores it as JSON text in commandText and its "cmd" in cmd;
     // otherwise leaves both as they were. The header is not read here.
     void parseBaseFromJsonStr(const QString &text, QString &cmd, QString &commandText);
+    // Reads the envelope as above, then attaches the command commandFor makes
+    // for its "cmd", read from the command's text; none when it makes none.
+    void parseWithCommand(const QString &text,
+                          const std::function<ImMessageCmdBase *(const QString &cmd)> &commandFor);
 
     QString getApiName() const { return api; }
     // Takes ownership; a command attached before is deleted.

@@ -32,14 +32,7 @@ GatherMessage::GatherMessage()
 
 void GatherMessage::fromJsonStr(const QString &text)
 {
-    QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
-    ImMessageCmdBase *command = commandNamed(cmd);
-    if (!command)
-        return;
-    command->fromJsonStr(commandText);
-    addCommand(command);
+    parseWithCommand(text, commandNamed);
 }
 
 GatherStartCmd::GatherStartCmd(const QString &name)

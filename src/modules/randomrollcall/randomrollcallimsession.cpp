@@ -29,18 +29,13 @@ RandomRollCallMessage::RandomRollCallMessage()
 
 void RandomRollCallMessage::fromJsonStr(const QString &text)
 {
-    QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
-    ImMessageCmdBase *command = nullptr;
-    if (cmd == kStart)
-        command = new RandomRollCallStartCmd;
-    else if (cmd == kClose)
-        command = new RandomRollCallCloseCmd;
-    if (!command)
-        return;
-    command->fromJsonStr(commandText);
-    addCommand(command);
+    parseWithCommand(text, [](const QString &cmd) -> ImMessageCmdBase * {
+        if (cmd == kStart)
+            return new RandomRollCallStartCmd;
+        if (cmd == kClose)
+            return new RandomRollCallCloseCmd;
+        return nullptr;
+    });
 }
 
 RandomRollCallStartCmd::RandomRollCallStartCmd()

@@ -49,14 +49,7 @@ ExercisesMessage::ExercisesMessage()
 
 void ExercisesMessage::fromJsonStr(const QString &text)
 {
-    QString cmd;
-    QString commandText;
-    parseBaseFromJsonStr(text, cmd, commandText);
-    ImMessageCmdBase *command = commandNamed(cmd);
-    if (!command)
-        return;
-    command->fromJsonStr(commandText);
-    addCommand(command);
+    parseWithCommand(text, commandNamed);
 }
 
 ExercisesDocumentCmd::ExercisesDocumentCmd(const QString &name)
