@@ -227,12 +227,15 @@ UserState *UserManager::getUserState(const QString &id)
     return it == m_states.end() ? createState(id) : it->second.get();
 }
 
+UserState *UserManager::findUserState(const QString &id) const
+{
+    const auto it = m_states.find(id);
+    return it == m_states.end() ? nullptr : it->second.get();
+}
+
 UserState *UserManager::getSelfState() const
 {
-    if (!m_self)
-        return nullptr;
-    const auto it = m_states.find(m_self->id);
-    return it == m_states.end() ? nullptr : it->second.get();
+    return m_self ? findUserState(m_self->id) : nullptr;
 }
 
 void UserManager::resetUserState(const QString &id)

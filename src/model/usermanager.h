@@ -66,6 +66,8 @@ public:
 
     // Creates the state when the id has none.
     UserState *getUserState(const QString &id);
+    // Null when the id has none.
+    UserState *findUserState(const QString &id) const;
     UserState *getSelfState() const;
     void resetUserState(const QString &id);
 

@@ -23,6 +23,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
+#include "modules/authorize/authorizeimsession.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
@@ -906,6 +907,9 @@ void TeacherClassBoard::onNetSessionResumed()
     const int status = getCurrentClassStatus();
     if (type == AppModeLargeClass && status == 2)
         updateMixStreams();
+    // The courseware right does not outlive a lost connection: nobody holds it.
+    if (m_authorizeImSession)
+        m_authorizeImSession->authorizeCourswareChange(QString());
     syncTimerState(QString());
     if (isPlainGroupClass() && status == 2 && m_noteBoardPanel)
         slot_syncNote(QString());

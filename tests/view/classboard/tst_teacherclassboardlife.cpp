@@ -26,6 +26,7 @@
 #include "view/dialog/confirmdialog.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/mainwindow.h"
+#include "view/startclassview/startclasscenterview.h"
 
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void leavingSavesAndClosesTheTalk_data();
     void leavingSavesAndClosesTheTalk();
     void goingOfflineTakesTheCoursewareBack();
+    void reconnectingTakesTheCoursewareBackFromEverybody();
+    void centreStartButtonFliesIntoTheHeaderBar();
 
 private:
     void setClass(int status, int appMode = AppMode1vsN);
@@ -1013,6 +1016,37 @@ void tst_TeacherClassBoardLife::goingOfflineTakesTheCoursewareBack()
     Q_EMIT hub->signal_networkStateChanged(false);
     QVERIFY(state->getAuthorizeCoursware());
     Q_EMIT hub->signal_networkStateChanged(true);
+}
+
+void tst_TeacherClassBoardLife::reconnectingTakesTheCoursewareBackFromEverybody()
+{
+    makeBoard();
+
+    Q_EMIT NotificationCenter::instance()->signal_networkReconnected();
+
+    const QList<QJsonObject> changes = m_room->sent(QStringLiteral("authorizeCoursware"));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.constFirst().value("command").toObject(),
+             (QJsonObject{{"cmd", "change"}, {"needAck", 1}, {"studentidlist", QJsonArray{""}}}));
+}
+
+void tst_TeacherClassBoardLife::centreStartButtonFliesIntoTheHeaderBar()
+{
+    setClass(1, AppMode1vsN);
+    m_window->show();
+    makeBoard();
+    m_board->enteredStreamRoom(QStringLiteral("c1"));
+    const QPointer<StartClassCenterView> view = m_window->findChild<StartClassCenterView *>();
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    DialogAnswerer answerer;
+    answerer.setAnswer(DialogAnswerer::pressButton(QStringLiteral("okButton")));
+
+    Q_EMIT m_headerBar->signal_toggleClass();
+
+    QCOMPARE(lastToggleResult(), 1);
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(!view, kWaitMs);
 }
 
 QTEST_MAIN(tst_TeacherClassBoardLife)
