@@ -6,7 +6,10 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcImSessionTool, "classdesk.imsession.tool")
 
 namespace {
 
@@ -107,6 +110,18 @@ bool ImSessionToolBase::isClassTeacher(const QString &senderId)
     const UserManager *users = UserManager::soleInstance;
     const User *user = users ? users->getUser(senderId) : nullptr;
     return user && user->isTeacher();
+}
+
+bool ImSessionToolBase::isFromClassTeacher(const QJsonObject &envelope, const char *what) const
+{
+    const QString sender = senderOf(envelope);
+    if (isClassTeacher(sender))
+        return true;
+    qCWarning(lcImSessionTool).noquote()
+            << QStringLiteral("%1: %2 from a sender who is not the teacher dropped, sender:")
+                       .arg(QLatin1String(metaObject()->className()), QLatin1String(what))
+            << sender;
+    return false;
 }
 
 void ImSessionToolBase::dealRecvMessage(const QString &) {}

@@ -52,6 +52,9 @@ protected:
     // Whether senderId is the class's teacher, or a user the room knows as a
     // teacher: the only sender whose class-tool commands are obeyed.
     static bool isClassTeacher(const QString &senderId);
+    // Whether the envelope's sender is the class's teacher; when not, logs
+    // that the command (named by what) was dropped.
+    bool isFromClassTeacher(const QJsonObject &envelope, const char *what) const;
 
     // The handlers; the base ones do nothing.
     virtual void dealRecvMessage(const QString &message);

@@ -53,18 +53,14 @@ void AuthorizeImSession::dealRecvMessage(const QString &text)
                 << "error:AuthorizeImSession::dealRecvMessage:parse failed" << text;
         return;
     }
-    const QString sender = senderOf(QJsonDocument::fromJson(text.toUtf8()).object());
+    const QJsonObject envelope = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString sender = senderOf(envelope);
     if (dynamic_cast<AuthorizeCourswareChangeAckCmd *>(command)) {
         dealMsg_changeack(command, sender);
         return;
     }
-    if (!isClassTeacher(sender)) {
-        qCWarning(lcAuthorizeSession).noquote()
-                << "AuthorizeImSession: courseware right change from a sender who is not the "
-                   "teacher dropped, sender:"
-                << sender;
+    if (!isFromClassTeacher(envelope, "courseware right change"))
         return;
-    }
     dealMsg_change(command, sender);
 }
 

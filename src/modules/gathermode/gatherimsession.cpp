@@ -76,14 +76,8 @@ void GatherImSession::dealRecvMessage(const QString &text)
                 << "error:GatherImSession::dealRecvMessage:parse failed" << text;
         return;
     }
-    const QString sender = senderOf(QJsonDocument::fromJson(text.toUtf8()).object());
-    if (!isClassTeacher(sender)) {
-        qCWarning(lcGather).noquote()
-                << "GatherImSession: gather command from a sender who is not the teacher "
-                   "dropped, sender:"
-                << sender;
+    if (!isFromClassTeacher(QJsonDocument::fromJson(text.toUtf8()).object(), "gather command"))
         return;
-    }
     if (const auto *open = dynamic_cast<const GatherOpenMp3Cmd *>(command)) {
         Q_EMIT signal_recvOpenMp3(open->url, open->isPause);
     } else if (const auto *control = dynamic_cast<const GatherMp3ContrlCmd *>(command)) {

@@ -108,14 +108,8 @@ void RandomRollCallImSession::dealRecvMessage(const QString &message)
                 << "error:RandomRollCallImSession::dealRecvMessage:parse failed" << message;
         return;
     }
-    const QString sender = senderOf(objectOf(message));
-    if (!isClassTeacher(sender)) {
-        qCWarning(lcRollCall).noquote()
-                << "RandomRollCallImSession: roll call from a sender who is not the teacher "
-                   "dropped, sender:"
-                << sender;
+    if (!isFromClassTeacher(objectOf(message), "roll call"))
         return;
-    }
     if (const auto *start = dynamic_cast<const RandomRollCallStartCmd *>(command)) {
         Q_EMIT signal_randomRollCallStart(
                 start->rollcallid, QString::fromUtf8(QJsonDocument(start->studentlist).toJson()));

@@ -177,14 +177,8 @@ void ExercisesImSession::dealRecvMessage(const QString &message)
                 << "error:ExercisesImSession::dealRecvMessage:parse failed" << message;
         return;
     }
-    const QString sender = senderOf(objectOf(message));
-    if (!isClassTeacher(sender)) {
-        qCWarning(lcExercisesSession).noquote()
-                << "ExercisesImSession: exercise command from a sender who is not the teacher "
-                   "dropped, sender:"
-                << sender;
+    if (!isFromClassTeacher(objectOf(message), "exercise command"))
         return;
-    }
     if (command->cmd == kClose) {
         Q_EMIT signal_exercisesClose();
         return;
