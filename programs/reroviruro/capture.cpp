@@ -90,7 +90,7 @@ bool Capture::start(const CaptureSettings &settings, QString *error)
                              "vp8enc deadline=1 cpu-used=8 target-bitrate=%5 ! queue ! mux. "
                              "%6 ! audioconvert ! audioresample ! volume name=microphone ! "
                              "audio/x-raw,rate=48000,channels=2 ! opusenc ! queue ! mux. "
-                             "webmmux name=mux ! filesink name=file")
+                             "webmmux name=mux ! filesink name=file buffer-mode=unbuffered")
                       .arg(pictureSource(settings))
                       .arg(even(settings.width / scale))
                       .arg(even(settings.height / scale))

@@ -11,7 +11,21 @@ Q_LOGGING_CATEGORY(lcRecordAdapter, "classdesk.recordadapter")
 RecordAdapter *RecordAdapter::recorderAdapter = nullptr;
 bool RecordAdapter::isBackupRecorder = false;
 
-RecordAdapter::~RecordAdapter() = default;
+namespace {
+// Long enough for the recorder to write out what it holds.
+constexpr int RecorderExitWaitMs = 15000;
+} // namespace
+
+RecordAdapter::~RecordAdapter()
+{
+    // Destroying a running process kills it, and a killed recorder leaves
+    // its file unfinished: ask it to end the file and go first.
+    if (m_recorderProcess && m_recorderProcess->state() != QProcess::NotRunning) {
+        m_recorderProcess->terminate();
+        if (!m_recorderProcess->waitForFinished(RecorderExitWaitMs))
+            qCWarning(lcRecordAdapter) << "the recorder did not end in time";
+    }
+}
 
 void RecordAdapter::setRecordMicrophone(const QString &microphone)
 {
@@ -106,6 +120,9 @@ void RecordAdapter::asyncStartRecorder(const QString &program, const QStringList
     if (!m_recorderProcess) {
         qCInfo(lcRecordAdapter) << "create QProcess";
         m_recorderProcess = new QProcess(this);
+        // Nobody reads the recorder's output: a pipe left unread would fill
+        // up in a long class and stall the recorder on its next log line.
+        m_recorderProcess->setProcessChannelMode(QProcess::ForwardedChannels);
         connect(m_recorderProcess,
                 &QProcess::started,
                 this,

@@ -1,13 +1,18 @@
 #include "adapter/recorderadapter/mac/qxrecordadapter.h"
 #include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
 #include "qxrecordserver/recordlinkframes.h"
 #include "utils/standardpath/standardpath.h"
 
 #include "logcapture.h"
+#include "soundserver.h"
 
 #include <QDir>
+#include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
 
 #include <gst/pbutils/pbutils.h>
@@ -47,11 +52,69 @@ Playable discover(const QString &file)
     return found;
 }
 
+// The first picture of a recorded file.
+QImage firstPicture(const QString &file, const QString &png)
+{
+    gst_init(nullptr, nullptr);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(
+            "filesrc name=file ! matroskademux ! vp8dec ! videoconvert ! pngenc snapshot=true ! "
+            "filesink name=png",
+            &error);
+    if (error) {
+        g_error_free(error);
+        return QImage();
+    }
+    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+    g_object_set(source, "location", QFile::encodeName(file).constData(), nullptr);
+    gst_object_unref(source);
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "png");
+    g_object_set(sink, "location", QFile::encodeName(png).constData(), nullptr);
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    if (GstMessage *end = gst_bus_timed_pop_filtered(
+                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return QImage(png);
+}
+
 QString recordsFolder()
 {
     QString dataPath;
     StandardPath::getAppDataDir(dataPath);
     return dataPath + QStringLiteral("/records");
+}
+
+// Starts a recording on the running recorder and waits until its file
+// holds a second or so; the file's path, empty when none came.
+QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
+{
+    if (!QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000))
+        return QString();
+    adapter->config({{"BaseX", "100"},
+                     {"BaseY", "80"},
+                     {"BaseWidth", "320"},
+                     {"BaseHeight", "240"},
+                     {"RecordFPS", "15"}});
+    adapter->startRecord(streamId, false);
+    if (!adapter->isRecroding())
+        return QString();
+    const QDir records(recordsFolder());
+    QString written;
+    QTest::qWaitFor(
+            [&] {
+                const QFileInfoList files
+                        = records.entryInfoList({streamId + "-*.webm"}, QDir::Files);
+                if (files.size() == 1 && files.first().size() > 6000)
+                    written = files.first().filePath();
+                return !written.isEmpty();
+            },
+            30000);
+    return written;
 }
 
 } // namespace
@@ -75,10 +138,12 @@ private Q_SLOTS:
     void launchLogMasksTheSignKey_data();
     void launchLogMasksTheSignKey();
     void recordsAPlayableFileAndStopsCleanly();
+    void endingTheClassWhileRecordingKeepsTheFile();
 
 private:
     ClientContext m_context;
     QByteArray m_socketFolder;
+    SoundServer m_sound;
 };
 
 void tst_RecordAdapter::initTestCase()
@@ -91,6 +156,12 @@ void tst_RecordAdapter::initTestCase()
     m_socketFolder = folder;
     qputenv("XDG_RUNTIME_DIR", m_socketFolder);
     QDir(recordsFolder()).removeRecursively();
+    // The recorder hears this server's microphone, a steady tone.
+    QVERIFY2(m_sound.start({{"speakers", "Built-in Speakers", 48000}}),
+             qPrintable(m_sound.errorString()));
+    m_sound.useInThisProcess();
+    QVERIFY(m_sound.pactl({"load-module", "module-sine-source", "source_name=microphone"}));
+    QVERIFY(m_sound.pactl({"set-default-source", "microphone"}));
 }
 
 void tst_RecordAdapter::cleanupTestCase()
@@ -107,21 +178,34 @@ void tst_RecordAdapter::cleanup()
 void tst_RecordAdapter::choosesTheRecorder_data()
 {
     QTest::addColumn<QString>("privacy");
+    QTest::addColumn<bool>("trtcRecorderPresent");
     QTest::addColumn<QByteArray>("adapter");
 
-    // No TRTC recorder program ships with the tests: it is never ready.
-    QTest::newRow("private, trtc recorder missing") << "1" << QByteArray();
-    QTest::newRow("true") << "true" << QByteArray("QXRecordAdapter");
-    QTest::newRow("leading space") << " 1" << QByteArray("QXRecordAdapter");
-    QTest::newRow("leading zero") << "01" << QByteArray("QXRecordAdapter");
-    QTest::newRow("unset") << "" << QByteArray("QXRecordAdapter");
+    QTest::newRow("private, trtc recorder present")
+            << "1" << true << QByteArray("TrtcRecordAdapter");
+    QTest::newRow("private, trtc recorder missing") << "1" << false << QByteArray();
+    QTest::newRow("true") << "true" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("leading space") << " 1" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("leading zero") << "01" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("unset") << "" << false << QByteArray("QXRecordAdapter");
 }
 
 void tst_RecordAdapter::choosesTheRecorder()
 {
     QFETCH(QString, privacy);
+    QFETCH(bool, trtcRecorderPresent);
     QFETCH(QByteArray, adapter);
     m_context.setParameter(QStringLiteral("privacyRecordMac"), privacy);
+    // The TRTC recorder program is never started here: a file in its place
+    // is enough.
+    QFile trtcRecorder(TrtcRecordAdapter::getRecorderPath());
+    if (trtcRecorderPresent) {
+        QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+        QVERIFY(trtcRecorder.open(QIODevice::WriteOnly));
+        trtcRecorder.close();
+        QVERIFY(trtcRecorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const auto removeRecorder = qScopeGuard([&] { trtcRecorder.remove(); });
 
     LogCapture log;
     RecordAdapter::initRecordAdapter();
@@ -258,6 +342,16 @@ void tst_RecordAdapter::launchLogMasksTheSignKey()
 
 void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
 {
+    // The class window: a plain red rectangle on the display.
+    QWidget board(nullptr, Qt::FramelessWindowHint);
+    board.setAutoFillBackground(true);
+    QPalette red = board.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    board.setPalette(red);
+    board.setGeometry(100, 80, 320, 240);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+
     m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
     RecordAdapter::initRecordAdapter();
     RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
@@ -270,26 +364,19 @@ void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
     QCOMPARE(log.count("create QProcess"), 1);
     QCOMPARE(log.count("start process begin"), 1);
     QCOMPARE(log.count("current state:"), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(adapter->isRecorderStart(), 30000);
-
-    adapter->config({{"BaseWidth", "320"}, {"BaseHeight", "240"}, {"RecordFPS", "15"}});
     QSignalSpy started(RecordAdapter::getRecordSignal(),
                        &RecordAdapterSignal::signal_recordStarted);
-    adapter->startRecord(QStringLiteral("lesson-1"), false);
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-1"));
+    QVERIFY(!file.isEmpty());
     QCOMPARE(started.size(), 1);
-    QVERIFY(adapter->isRecroding());
+    // The recorder listens to the machine's microphone.
+    QVERIFY(!m_sound.pactl({"list", "short", "source-outputs"}).value_or(QByteArray()).isEmpty());
 
-    QDir records(recordsFolder());
-    const auto recorded = [&] {
-        const QFileInfoList files = records.entryInfoList({"lesson-1-*.webm"}, QDir::Files);
-        return files.size() == 1 && files.first().size() > 20000 ? files.first().filePath()
-                                                                 : QString();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 30000);
-    const QString file = recorded();
-
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
     adapter->stopRecord(true);
     QVERIFY(!adapter->isRecroding());
+    QCOMPARE(stopped.size(), 1);
     // The recorder ends its file and quits of its own accord.
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("onRecorderProcessFinished 0 0"), 30000);
     adapter->uninitialize();
@@ -297,6 +384,28 @@ void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
     const Playable playable = discover(file);
     QVERIFY(playable.video);
     QVERIFY(playable.audio);
+    QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+    const QImage picture = firstPicture(file, QDir(recordsFolder()).filePath("first.png"));
+    QCOMPARE(picture.size(), QSize(320, 240));
+    const QColor centre = picture.pixelColor(160, 120);
+    QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60,
+             qPrintable(centre.name()));
+}
+
+void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
+{
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-2"));
+    QVERIFY(!file.isEmpty());
+
+    // No stop, no quit: the adapter goes with its recorder still recording.
+    RecordAdapter::destroy();
+
+    const Playable playable = discover(file);
+    QVERIFY(playable.video);
     QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
 }
 
