@@ -1,0 +1,42 @@
+#pragma once
+
+#include "capture.h"
+
+#include <QLocalServer>
+#include <QObject>
+#include <QTimer>
+
+class QLocalSocket;
+
+/*
+ * The recorder: listens on the recorder link for the client's commands (one
+ * per connection, ended by the connection's end), records while told to and
+ * reports failures back on the client's reply socket.
+ */
+class Recorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // dataPath: where the recordings go, under "records".
+    explicit Recorder(const QString &dataPath);
+    ~Recorder() override;
+
+    bool listen();
+    void handleFrame(const QString &text);
+
+private:
+    void acceptConnection();
+    void startRecording(int id, const QString &configuration);
+    void stopRecording();
+    void quit();
+    void reply(int value);
+    void checkPipeline();
+
+    QString m_dataPath;
+    QLocalServer m_server;
+    Capture m_capture;
+    QString m_streamId;
+    bool m_microphoneOn = true;
+    QTimer m_watch;
+};

@@ -1,0 +1,413 @@
+#include "adapter/recorderadapter/mac/qxrecordadapter.h"
+#include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/recorderadapter/trtcrecordadapter.h"
+#include "clientcontext.h"
+#include "qxrecordserver/recordlinkframes.h"
+#include "utils/standardpath/standardpath.h"
+
+#include "logcapture.h"
+#include "soundserver.h"
+
+#include <QDir>
+#include <QImage>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+#include <gst/pbutils/pbutils.h>
+
+#include <cstdlib>
+
+using Config = QHash<QString, QString>;
+
+namespace {
+
+// What a player finds in a recorded file.
+struct Playable
+{
+    bool video = false;
+    bool audio = false;
+    GstClockTime duration = 0;
+};
+
+Playable discover(const QString &file)
+{
+    gst_init(nullptr, nullptr);
+    Playable found;
+    GstDiscoverer *discoverer = gst_discoverer_new(20 * GST_SECOND, nullptr);
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(file).constData(), nullptr);
+    if (GstDiscovererInfo *info = gst_discoverer_discover_uri(discoverer, uri, nullptr)) {
+        if (gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
+            GList *videos = gst_discoverer_info_get_video_streams(info);
+            GList *audios = gst_discoverer_info_get_audio_streams(info);
+            found = {videos != nullptr, audios != nullptr, gst_discoverer_info_get_duration(info)};
+            gst_discoverer_stream_info_list_free(videos);
+            gst_discoverer_stream_info_list_free(audios);
+        }
+        gst_discoverer_info_unref(info);
+    }
+    g_free(uri);
+    g_object_unref(discoverer);
+    return found;
+}
+
+// The first picture of a recorded file.
+QImage firstPicture(const QString &file, const QString &png)
+{
+    gst_init(nullptr, nullptr);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(
+            "filesrc name=file ! matroskademux ! vp8dec ! videoconvert ! pngenc snapshot=true ! "
+            "filesink name=png",
+            &error);
+    if (error) {
+        g_error_free(error);
+        return QImage();
+    }
+    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+    g_object_set(source, "location", QFile::encodeName(file).constData(), nullptr);
+    gst_object_unref(source);
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "png");
+    g_object_set(sink, "location", QFile::encodeName(png).constData(), nullptr);
+    gst_object_unref(sink);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    if (GstMessage *end = gst_bus_timed_pop_filtered(
+                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return QImage(png);
+}
+
+QString recordsFolder()
+{
+    QString dataPath;
+    StandardPath::getAppDataDir(dataPath);
+    return dataPath + QStringLiteral("/records");
+}
+
+// Starts a recording on the running recorder and waits until its file
+// holds a second or so; the file's path, empty when none came.
+QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
+{
+    if (!QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000))
+        return QString();
+    adapter->config({{"BaseX", "100"},
+                     {"BaseY", "80"},
+                     {"BaseWidth", "320"},
+                     {"BaseHeight", "240"},
+                     {"RecordFPS", "15"}});
+    adapter->startRecord(streamId, false);
+    if (!adapter->isRecroding())
+        return QString();
+    const QDir records(recordsFolder());
+    QString written;
+    QTest::qWaitFor(
+            [&] {
+                const QFileInfoList files
+                        = records.entryInfoList({streamId + "-*.webm"}, QDir::Files);
+                if (files.size() == 1 && files.first().size() > 6000)
+                    written = files.first().filePath();
+                return !written.isEmpty();
+            },
+            30000);
+    return written;
+}
+
+} // namespace
+
+class tst_RecordAdapter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void choosesTheRecorder_data();
+    void choosesTheRecorder();
+    void framesCarryTheirFieldsLiterally();
+    void configurationObject_data();
+    void configurationObject();
+    void repliesBecomeExceptions_data();
+    void repliesBecomeExceptions();
+    void launchLogMasksTheSignKey_data();
+    void launchLogMasksTheSignKey();
+    void recordsAPlayableFileAndStopsCleanly();
+    void endingTheClassWhileRecordingKeepsTheFile();
+
+private:
+    ClientContext m_context;
+    QByteArray m_socketFolder;
+    SoundServer m_sound;
+};
+
+void tst_RecordAdapter::initTestCase()
+{
+    ClientContext::clientContext = &m_context;
+    // The sockets live in a short private folder: the test's own temporary
+    // folder may lie too deep for a socket path.
+    QByteArray folder("/tmp/rec-XXXXXX");
+    QVERIFY(::mkdtemp(folder.data()));
+    m_socketFolder = folder;
+    qputenv("XDG_RUNTIME_DIR", m_socketFolder);
+    QDir(recordsFolder()).removeRecursively();
+    // The recorder hears this server's microphone, a steady tone.
+    QVERIFY2(m_sound.start({{"speakers", "Built-in Speakers", 48000}}),
+             qPrintable(m_sound.errorString()));
+    m_sound.useInThisProcess();
+    QVERIFY(m_sound.pactl({"load-module", "module-sine-source", "source_name=microphone"}));
+    QVERIFY(m_sound.pactl({"set-default-source", "microphone"}));
+}
+
+void tst_RecordAdapter::cleanupTestCase()
+{
+    QDir(QString::fromLocal8Bit(m_socketFolder)).removeRecursively();
+    ClientContext::clientContext = nullptr;
+}
+
+void tst_RecordAdapter::cleanup()
+{
+    RecordAdapter::destroy();
+}
+
+void tst_RecordAdapter::choosesTheRecorder_data()
+{
+    QTest::addColumn<QString>("privacy");
+    QTest::addColumn<bool>("trtcRecorderPresent");
+    QTest::addColumn<QByteArray>("adapter");
+
+    QTest::newRow("private, trtc recorder present")
+            << "1" << true << QByteArray("TrtcRecordAdapter");
+    QTest::newRow("private, trtc recorder missing") << "1" << false << QByteArray();
+    QTest::newRow("true") << "true" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("leading space") << " 1" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("leading zero") << "01" << true << QByteArray("QXRecordAdapter");
+    QTest::newRow("unset") << "" << false << QByteArray("QXRecordAdapter");
+}
+
+void tst_RecordAdapter::choosesTheRecorder()
+{
+    QFETCH(QString, privacy);
+    QFETCH(bool, trtcRecorderPresent);
+    QFETCH(QByteArray, adapter);
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), privacy);
+    // The TRTC recorder program is never started here: a file in its place
+    // is enough.
+    QFile trtcRecorder(TrtcRecordAdapter::getRecorderPath());
+    if (trtcRecorderPresent) {
+        QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+        QVERIFY(trtcRecorder.open(QIODevice::WriteOnly));
+        trtcRecorder.close();
+        QVERIFY(trtcRecorder.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const auto removeRecorder = qScopeGuard([&] { trtcRecorder.remove(); });
+
+    LogCapture log;
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *made = RecordAdapter::getRecordAdapter();
+    QCOMPARE(made ? QByteArray(made->metaObject()->className()) : QByteArray(), adapter);
+    QCOMPARE(log.contains("RecordAdapter::is not ready to start,start trtc recorder fail"),
+             adapter.isEmpty());
+    QVERIFY(RecordAdapter::isBackup());
+    QVERIFY(!RecordAdapter::changeToBackup());
+
+    RecordAdapter::destroy();
+    QVERIFY(!RecordAdapter::getRecordAdapter());
+    QVERIFY(RecordAdapter::isBackup());
+}
+
+void tst_RecordAdapter::framesCarryTheirFieldsLiterally()
+{
+    QCOMPARE(ns_recordlink::userFrame(ns_recordlink::StopRecord), QStringLiteral("WM_USER&1037&"));
+
+    Config config;
+    config.insert(QStringLiteral("RecordServerUrl"),
+                  QStringLiteral("rtmp://127.0.0.1/live?a=1&name=%20%1&b=2"));
+    const QString data = QXRecordAdapter::startData(QXRecordAdapter::configObject(config),
+                                                    QStringLiteral("s1"));
+    QVERIFY(data.contains(
+            QStringLiteral("\"PublishURL\":\"rtmp://127.0.0.1/live?a=1&name=%20%1&b=2\"")));
+
+    const QString frame = ns_recordlink::copyDataFrame(ns_recordlink::StartRecord, data);
+    QCOMPARE(frame, QStringLiteral("WM_COPYDATA&1036&") + data);
+    ns_recordlink::Frame read;
+    QVERIFY(ns_recordlink::parseFrame(frame, &read));
+    QCOMPARE(read.form, QStringLiteral("WM_COPYDATA"));
+    QCOMPARE(read.id, 1036);
+    QCOMPARE(read.data, data);
+
+    // The window number always ends up in the last field.
+    const QString hosted = ns_recordlink::copyDataFrame(1042, QStringLiteral("%1&%2"), 812);
+    QCOMPARE(hosted, QStringLiteral("WM_COPYDATA&1042&%1&%2&812"));
+}
+
+void tst_RecordAdapter::configurationObject_data()
+{
+    QTest::addColumn<Config>("config");
+    QTest::addColumn<QString>("expected");
+
+    const auto object = [](const QString &base, const QString &region) {
+        return QStringLiteral(
+                       "{%1\"BaseWidth\":\"1080\",%2\"CaptureRegion\":\"%3\",%4"
+                       "\"Downscale\":\"1.0\",\"FPS\":\"15\",\"MicDevice\":\"Default\","
+                       "\"Monitor\":\"0\",\"PlaybackDevice\":\"Default\",\"PublishURL\":\"\","
+                       "\"RecordWindowName\":\"KRFWindow\",\"VideoBitrate\":\"400\","
+                       "\"streamId\":\"s1\"}")
+                .arg(QStringLiteral("\"BaseHeight\":\"650\","),
+                     base,
+                     region.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"),
+                     region);
+    };
+    const QString defaultBase = QStringLiteral("\"BaseX\":\"0\",\"BaseY\":\"0\",");
+
+    QTest::newRow("defaults") << Config() << object(defaultBase, QString());
+    QTest::newRow("BaseX without BaseY")
+            << Config{{"BaseX", "40"}} << object(defaultBase, QString());
+    QTest::newRow("base pair") << Config{{"BaseX", "40"}, {"BaseY", "50"}}
+                               << object(QStringLiteral("\"BaseX\":\"40\",\"BaseY\":\"50\","),
+                                         QString());
+    QTest::newRow("region with only X")
+            << Config{{"CaptureRegion", "1"}, {"CaptureRegionX", "7"}}
+            << object(defaultBase,
+                      QStringLiteral("\"CaptureRegionX\":\"32\",\"CaptureRegionY\":\"32\","));
+    QTest::newRow("region pair")
+            << Config{{"CaptureRegion", "1"}, {"CaptureRegionX", "7"}, {"CaptureRegionY", "8"}}
+            << object(defaultBase,
+                      QStringLiteral("\"CaptureRegionX\":\"7\",\"CaptureRegionY\":\"8\","));
+}
+
+void tst_RecordAdapter::configurationObject()
+{
+    QFETCH(Config, config);
+    QFETCH(QString, expected);
+    QCOMPARE(
+            QXRecordAdapter::startData(QXRecordAdapter::configObject(config), QStringLiteral("s1")),
+            expected);
+}
+
+void tst_RecordAdapter::repliesBecomeExceptions_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("exception"); // 0: none
+
+    QTest::newRow("camera") << "1041@1" << 9;
+    QTest::newRow("microphone") << "1041@2" << 5;
+    QTest::newRow("publish server unreachable") << "1041@3" << 0;
+    QTest::newRow("network back") << "1041@4" << 0;
+    QTest::newRow("sdk") << "1041@100" << 6;
+    QTest::newRow("other") << "1041@0" << 10;
+    QTest::newRow("value no number") << "1041@x" << 10;
+    QTest::newRow("trailing @") << "1041@1@" << 0;
+    QTest::newRow("id alone") << "1041" << 0;
+    QTest::newRow("other id") << "1042@1" << 0;
+    QTest::newRow("two replies in one read") << "1041@11041@1" << 0;
+}
+
+void tst_RecordAdapter::repliesBecomeExceptions()
+{
+    QFETCH(QString, reply);
+    QFETCH(int, exception);
+    QXRecordAdapter adapter;
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    adapter.OnRecvClientData(reply);
+    QCOMPARE(raised.size(), exception ? 1 : 0);
+    if (exception)
+        QCOMPARE(raised.at(0).at(0).toInt(), exception);
+}
+
+void tst_RecordAdapter::launchLogMasksTheSignKey_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("middle") << QStringList{"-userId", "u1", "-signKey", "s3cr3t", "-roomId", "9"}
+                            << "-userId, u1, -signKey, ***, -roomId, 9";
+    QTest::newRow("last option without value")
+            << QStringList{"-krf", "-signKey"} << "-krf, -signKey";
+    QTest::newRow("none") << QStringList{"-krf", "-datapath", "/d"} << "-krf, -datapath, /d";
+}
+
+void tst_RecordAdapter::launchLogMasksTheSignKey()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, logged);
+    QCOMPARE(RecordAdapter::maskedArguments(arguments), logged);
+}
+
+void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
+{
+    // The class window: a plain red rectangle on the display.
+    QWidget board(nullptr, Qt::FramelessWindowHint);
+    board.setAutoFillBackground(true);
+    QPalette red = board.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    board.setPalette(red);
+    board.setGeometry(100, 80, 320, 240);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter);
+
+    LogCapture log;
+    QVERIFY(adapter->initialize());
+    // A second start while the recorder starts or runs starts nothing.
+    QVERIFY(adapter->initialize());
+    QCOMPARE(log.count("create QProcess"), 1);
+    QCOMPARE(log.count("start process begin"), 1);
+    QCOMPARE(log.count("current state:"), 2);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-1"));
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(started.size(), 1);
+    // The recorder listens to the machine's microphone.
+    QVERIFY(!m_sound.pactl({"list", "short", "source-outputs"}).value_or(QByteArray()).isEmpty());
+
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
+    adapter->stopRecord(true);
+    QVERIFY(!adapter->isRecroding());
+    QCOMPARE(stopped.size(), 1);
+    // The recorder ends its file and quits of its own accord.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("onRecorderProcessFinished 0 0"), 30000);
+    adapter->uninitialize();
+
+    const Playable playable = discover(file);
+    QVERIFY(playable.video);
+    QVERIFY(playable.audio);
+    QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+    const QImage picture = firstPicture(file, QDir(recordsFolder()).filePath("first.png"));
+    QCOMPARE(picture.size(), QSize(320, 240));
+    const QColor centre = picture.pixelColor(160, 120);
+    QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60,
+             qPrintable(centre.name()));
+}
+
+void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
+{
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-2"));
+    QVERIFY(!file.isEmpty());
+
+    // No stop, no quit: the adapter goes with its recorder still recording.
+    RecordAdapter::destroy();
+
+    const Playable playable = discover(file);
+    QVERIFY(playable.video);
+    QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+}
+
+QTEST_MAIN(tst_RecordAdapter)
+#include "tst_recordadapter.moc"
