@@ -339,6 +339,9 @@ protected:
     virtual void _enableMirror(bool, int) {}
     // Mirrors as the class settings "videomirrormode" and "mirroring_status" say.
     virtual void _applyMirrorSetting();
+    // The class's mirror setting as analytics events, sent as a join starts:
+    // what the teacher's own picture and what the students' pictures show.
+    static void reportMirrorSetting();
     virtual void _sendMessage(const QString &) {}
     virtual int _getVideoRotation() { return m_videoRotation; }
     virtual void _setVideoRotation(const VideoRotation &) {}
