@@ -50,6 +50,7 @@ struct Kit
     QString room;
     bool holdExit = false;
     int heldExits = 0;
+    bool enterScripted = false;
     int enterResult = 0;
 };
 
@@ -220,13 +221,12 @@ public:
         int result = checkEntry(params, &room);
         {
             Lock lock(kit().mutex);
-            if (kit().enterResult != 0)
+            if (result == 0)
+                result = int(qMax<qint64>(1, took.elapsed()));
+            if (kit().enterScripted)
                 result = kit().enterResult;
-            if (result >= 0)
-                kit().room = room;
+            kit().room = result > 0 ? room : QString();
         }
-        if (result == 0)
-            result = int(qMax<qint64>(1, took.elapsed()));
         raiseLater([result](trtc::ITRTCCloudCallback *receiver) { receiver->onEnterRoom(result); });
     }
 
@@ -333,6 +333,7 @@ void reset()
         k.room.clear();
         k.holdExit = false;
         k.heldExits = 0;
+        k.enterScripted = false;
         k.enterResult = 0;
     }
     k.journal.clear();
@@ -351,9 +352,10 @@ void holdExitRoom(bool hold)
         answerExit();
 }
 
-void setEnterRoomResult(int result)
+void scriptEnterRoomResult(int result)
 {
     Lock lock(kit().mutex);
+    kit().enterScripted = true;
     kit().enterResult = result;
 }
 

@@ -35,9 +35,9 @@ QList<trtc::ITRTCCloudCallback *> callbacks();
 // While held, exitRoom() is not answered (a leave that hangs); releasing
 // answers the exits that waited.
 void holdExitRoom(bool hold);
-// The next room entries are answered with this result instead of their
-// own (0: each entry gets its own answer again).
-void setEnterRoomResult(int result);
+// From now on room entries are answered with this result instead of their
+// own (until reset).
+void scriptEnterRoomResult(int result);
 // The room the last entry asked for ("strGroupId" of its business
 // information); empty when none or after the exit.
 QString currentRoom();

@@ -231,6 +231,8 @@ public:
     // Capture settings.
     static void setFixedCaptureResolution(int width, int height);
     static void notifyOpenCameraFailed();
+    // Whether the engine's camera failed to open since it last started.
+    bool cameraOpenFailed() const { return m_cameraOpenFailed; }
     static void enableMirror(bool enable, int mirrorStatus);
     static void applyMirrorSetting();
     static int getVideoRotation();

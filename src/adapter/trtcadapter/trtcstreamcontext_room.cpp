@@ -112,15 +112,17 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
         return;
     }
     _stopDeviceTest();
-    if (joinedChannel || joiningChannel) {
-        qCDebug(lcTRtc).nospace() << "-- joinedChannel=" << trueFalse(joinedChannel)
-                                  << ", joiningChannel=" << trueFalse(joiningChannel);
-        return;
-    }
+    // A leave keeps the joined flag until the kit confirms the exit: a join
+    // meanwhile waits for it rather than being taken for a repeat.
     if (leavingChannel) {
         qCDebug(lcTRtc) << "--leaving channel, pending call joinChannel later";
         pendingJoinChannelId = channelId;
         QTimer::singleShot(mRetryIntervalMs, this, SLOT(retryCall()));
+        return;
+    }
+    if (joinedChannel || joiningChannel) {
+        qCDebug(lcTRtc).nospace() << "-- joinedChannel=" << trueFalse(joinedChannel)
+                                  << ", joiningChannel=" << trueFalse(joiningChannel);
         return;
     }
     if (!mTrtcEngine) {
