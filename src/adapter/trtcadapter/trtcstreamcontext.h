@@ -8,6 +8,7 @@
 #include <QString>
 
 class TRtcEngineEventHandler;
+class QTimer;
 class QImage;
 
 /*
@@ -141,6 +142,7 @@ private:
     void release();
     void reset();
     void joinChannel(const QString &channelId);
+    void scheduleRetry();
     void leaveChannel();
     void enterKitRoom(const QString &channelId);
 
@@ -157,6 +159,8 @@ private:
     bool leavingChannel = false;
     int retryCallCount = 0;
     int mRetryIntervalMs = 1000;
+    // Single-shot, so that repeated deferrals keep one retry pending.
+    QTimer *mRetryTimer = nullptr;
     int mAppId = 0;
     // A credential: handed to the kit only, never logged.
     QString mUserSig;

@@ -117,7 +117,7 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
     if (leavingChannel) {
         qCDebug(lcTRtc) << "--leaving channel, pending call joinChannel later";
         pendingJoinChannelId = channelId;
-        QTimer::singleShot(mRetryIntervalMs, this, SLOT(retryCall()));
+        scheduleRetry();
         return;
     }
     if (joinedChannel || joiningChannel) {
@@ -246,6 +246,16 @@ void TRtcStreamContext::onLogOutRoom(int reason)
     emit streamSession->signal_leftStreamRoom(QString());
 }
 
+void TRtcStreamContext::scheduleRetry()
+{
+    if (!mRetryTimer) {
+        mRetryTimer = new QTimer(this);
+        mRetryTimer->setSingleShot(true);
+        connect(mRetryTimer, SIGNAL(timeout()), this, SLOT(retryCall()));
+    }
+    mRetryTimer->start(mRetryIntervalMs);
+}
+
 void TRtcStreamContext::retryCall()
 {
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::retryCall, retryCallCount=%d, pendingJoinChannelId=%s",
@@ -257,7 +267,7 @@ void TRtcStreamContext::retryCall()
     }
     if (leavingChannel) {
         if (retryCallCount++ < deferredJoinRetries) {
-            QTimer::singleShot(mRetryIntervalMs, this, SLOT(retryCall()));
+            scheduleRetry();
             return;
         }
         ReportAVKeyEvent::reportKeyEventRet(

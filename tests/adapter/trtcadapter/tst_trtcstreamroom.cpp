@@ -241,6 +241,8 @@ void tst_TRtcStreamRoom::deferredJoinGivesUp()
 
     session()->leaveStreamRoom(QStringLiteral("r1"));
     session()->enterStreamRoom(QStringLiteral("r2"));
+    // A second deferral keeps the one retry.
+    emit session()->signal_joinRoom(QStringLiteral("r3"));
 
     QVERIFY(fatal.wait());
     // No retry follows the give-up.
