@@ -6,13 +6,19 @@
 
 #include <calljournal.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
 
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -40,6 +46,12 @@ struct Kit
     QString logFolder;
     int logLevel = infoLevel;
     bool console = true;
+    // The room.
+    QString room;
+    bool holdExit = false;
+    int heldExits = 0;
+    bool enterScripted = false;
+    int enterResult = 0;
 };
 
 Kit &kit()
@@ -74,6 +86,57 @@ void record(const char *function, const Args &...args)
     QFile file(QDir(folder).filePath(QLatin1String(logFileName)));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(line);
+}
+
+// Raises a callback on every registered receiver, later, on the GUI
+// thread, as the kit's own queue does.
+template<typename Raise>
+void raiseLater(Raise raise)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+            app,
+            [raise] {
+                QList<trtc::ITRTCCloudCallback *> receivers;
+                {
+                    Lock lock(kit().mutex);
+                    receivers = kit().callbacks;
+                }
+                for (trtc::ITRTCCloudCallback *receiver : receivers)
+                    raise(receiver);
+            },
+            Qt::QueuedConnection);
+}
+
+QString text(const char *characters)
+{
+    return characters ? QString::fromUtf8(characters) : QString();
+}
+
+// The room an entry names, or the error that refuses it.
+int checkEntry(const trtc::TRTCParams &params, QString *room)
+{
+    if (params.sdkAppId == 0 || text(params.userId).isEmpty() || text(params.userSig).isEmpty())
+        return TXLiteAVError::ERR_ENTER_ROOM_PARAM_NULL;
+    const QJsonObject business
+            = QJsonDocument::fromJson(text(params.businessInfo).toUtf8()).object();
+    *room = business.value(QLatin1String("strGroupId")).toString();
+    if (room->isEmpty() && params.strRoomId)
+        *room = text(params.strRoomId);
+    if (room->isEmpty() && params.roomId != 0 && params.roomId != UINT32_MAX)
+        *room = QString::number(params.roomId);
+    return room->isEmpty() ? TXLiteAVError::ERR_ROOM_ENTER_FAIL : 0;
+}
+
+void answerExit()
+{
+    {
+        Lock lock(kit().mutex);
+        kit().room.clear();
+    }
+    raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onExitRoom(0); });
 }
 
 class Cloud final : public trtc::ITRTCCloud
@@ -141,10 +204,73 @@ public:
         record("callExperimentalAPI", jsonStr);
     }
 
+    void enterRoom(const trtc::TRTCParams &params, trtc::TRTCAppScene scene) override
+    {
+        // The signature is a credential: it never enters the journal or the log.
+        record("enterRoom",
+               unsigned(params.sdkAppId),
+               params.userId,
+               unsigned(params.roomId),
+               params.strRoomId,
+               int(params.role),
+               params.businessInfo,
+               int(scene));
+        QElapsedTimer took;
+        took.start();
+        QString room;
+        int result = checkEntry(params, &room);
+        {
+            Lock lock(kit().mutex);
+            if (result == 0)
+                result = int(qMax<qint64>(1, took.elapsed()));
+            if (kit().enterScripted)
+                result = kit().enterResult;
+            kit().room = result > 0 ? room : QString();
+        }
+        raiseLater([result](trtc::ITRTCCloudCallback *receiver) { receiver->onEnterRoom(result); });
+    }
+
+    void exitRoom() override
+    {
+        record("exitRoom");
+        {
+            Lock lock(kit().mutex);
+            if (kit().holdExit) {
+                ++kit().heldExits;
+                return;
+            }
+        }
+        answerExit();
+    }
+
+    void setDefaultStreamRecvMode(bool autoRecvAudio, bool autoRecvVideo) override
+    {
+        record("setDefaultStreamRecvMode", autoRecvAudio, autoRecvVideo);
+    }
+
+    void setNetworkQosParam(int preference, int controlMode) override
+    {
+        record("setNetworkQosParam", preference, controlMode);
+    }
+
+    void startLocalAudio(int quality) override { record("startLocalAudio", quality); }
+
+    void muteLocalAudio(bool mute) override { record("muteLocalAudio", mute); }
+
+    void enableAudioVolumeEvaluation(uint32_t interval) override
+    {
+        record("enableAudioVolumeEvaluation", interval);
+    }
+
     trtc::ITXDeviceManagerImpl *getDeviceManager() override
     {
         record("getDeviceManager");
         return &m_deviceManager;
+    }
+
+    void setBeautyStyle(int style, uint32_t beauty, uint32_t white, uint32_t ruddiness) override
+    {
+        record("setBeautyStyle", style, beauty, white, ruddiness);
     }
 
 private:
@@ -204,8 +330,39 @@ void reset()
         k.logFolder.clear();
         k.logLevel = infoLevel;
         k.console = true;
+        k.room.clear();
+        k.holdExit = false;
+        k.heldExits = 0;
+        k.enterScripted = false;
+        k.enterResult = 0;
     }
     k.journal.clear();
+}
+
+void holdExitRoom(bool hold)
+{
+    int waiting = 0;
+    {
+        Lock lock(kit().mutex);
+        kit().holdExit = hold;
+        if (!hold)
+            waiting = std::exchange(kit().heldExits, 0);
+    }
+    for (int i = 0; i < waiting; ++i)
+        answerExit();
+}
+
+void scriptEnterRoomResult(int result)
+{
+    Lock lock(kit().mutex);
+    kit().enterScripted = true;
+    kit().enterResult = result;
+}
+
+QString currentRoom()
+{
+    Lock lock(kit().mutex);
+    return kit().room;
 }
 
 void setShareInstanceAvailable(bool available)

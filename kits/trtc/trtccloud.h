@@ -16,6 +16,9 @@
 // The kit's error and warning codes as its error callbacks carry them.
 enum TXLiteAVError : int {
     ERR_NULL = 0,
+    // A room entry without an application id, a user id or a signature.
+    ERR_ENTER_ROOM_PARAM_NULL = -3316,
+    ERR_ROOM_ENTER_FAIL = -3301,
 };
 enum TXLiteAVWarning : int {
     WARNING_NULL = 0,
@@ -62,6 +65,105 @@ struct TRTCRenderParams
     TRTCVideoMirrorType mirrorType = TRTCVideoMirrorType_Disable;
 };
 
+enum TRTCVideoStreamType : int {
+    TRTCVideoStreamTypeBig = 0,
+    TRTCVideoStreamTypeSmall = 1,
+    TRTCVideoStreamTypeSub = 2,
+};
+
+enum TRTCVideoPixelFormat : int {
+    TRTCVideoPixelFormat_Unknown = 0,
+    TRTCVideoPixelFormat_I420 = 1,
+    TRTCVideoPixelFormat_BGRA32 = 3,
+};
+
+enum TRTCRoleType : int {
+    TRTCRoleAnchor = 20,
+    TRTCRoleAudience = 21,
+};
+
+enum TRTCAppScene : int {
+    TRTCAppSceneVideoCall = 0,
+    TRTCAppSceneLIVE = 1,
+};
+
+enum TRTCQuality : int {
+    TRTCQuality_Unknown = 0,
+    TRTCQuality_Excellent = 1,
+    TRTCQuality_Good = 2,
+    TRTCQuality_Poor = 3,
+    TRTCQuality_Bad = 4,
+    TRTCQuality_Vbad = 5,
+    TRTCQuality_Down = 6,
+};
+
+// What a room entry names: who enters which room. The texts stay the
+// caller's and need to live only until enterRoom() returns.
+struct TRTCParams
+{
+    uint32_t sdkAppId = 0;
+    const char *userId = nullptr;
+    const char *userSig = nullptr;
+    uint32_t roomId = 0;
+    const char *strRoomId = nullptr;
+    TRTCRoleType role = TRTCRoleAnchor;
+    const char *streamId = nullptr;
+    const char *userDefineRecordId = nullptr;
+    const char *privateMapKey = nullptr;
+    // Free JSON; "strGroupId" names the room the class meets in.
+    const char *businessInfo = nullptr;
+};
+
+// One user's network grade; a null user id is the local user.
+struct TRTCQualityInfo
+{
+    const char *userId = nullptr;
+    TRTCQuality quality = TRTCQuality_Unknown;
+};
+
+struct TRTCLocalStatistics
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t frameRate = 0;
+    uint32_t videoBitrate = 0;
+    uint32_t audioSampleRate = 0;
+    uint32_t audioBitrate = 0;
+    TRTCVideoStreamType streamType = TRTCVideoStreamTypeBig;
+};
+
+// The stall totals run from the moment the stream was first received.
+struct TRTCRemoteStatistics
+{
+    const char *userId = nullptr;
+    uint32_t finalLoss = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t frameRate = 0;
+    uint32_t videoBitrate = 0;
+    uint32_t audioSampleRate = 0;
+    uint32_t audioBitrate = 0;
+    uint32_t jitterBufferDelay = 0;
+    uint32_t point2PointDelay = 0;
+    uint32_t audioTotalBlockTime = 0;
+    uint32_t videoTotalBlockTime = 0;
+    TRTCVideoStreamType streamType = TRTCVideoStreamTypeBig;
+};
+
+// Losses in percent, CPU in percent, round trip in ms.
+struct TRTCStatistics
+{
+    uint32_t upLoss = 0;
+    uint32_t downLoss = 0;
+    uint32_t appCpu = 0;
+    uint32_t systemCpu = 0;
+    uint32_t rtt = 0;
+    TRTCLocalStatistics *localStatisticsArray = nullptr;
+    uint32_t localStatisticsArraySize = 0;
+    TRTCRemoteStatistics *remoteStatisticsArray = nullptr;
+    uint32_t remoteStatisticsArraySize = 0;
+};
+
 // One user's voice level (0-100); a null or empty user id is the local user.
 struct TRTCVolumeInfo
 {
@@ -87,6 +189,13 @@ public:
     virtual void onRemoteUserLeaveRoom(const char *, int) {}
     virtual void onUserVideoAvailable(const char *, bool) {}
     virtual void onUserSubStreamAvailable(const char *, bool) {}
+    virtual void onUserAudioAvailable(const char *, bool) {}
+    virtual void onFirstVideoFrame(const char *, TRTCVideoStreamType, int, int) {}
+    virtual void onFirstAudioFrame(const char *) {}
+    virtual void onSendFirstLocalVideoFrame(TRTCVideoStreamType) {}
+    virtual void onSendFirstLocalAudioFrame() {}
+    virtual void onNetworkQuality(TRTCQualityInfo, TRTCQualityInfo *, uint32_t) {}
+    virtual void onStatistics(const TRTCStatistics &) {}
     virtual void onConnectionLost() {}
     virtual void onTryToReconnect() {}
     virtual void onConnectionRecovery() {}
@@ -98,6 +207,20 @@ public:
     virtual void onMicDidReady() {}
     virtual void onAudioDeviceCaptureVolumeChanged(uint32_t, bool) {}
     virtual void onAudioDevicePlayoutVolumeChanged(uint32_t, bool) {}
+    virtual void onScreenCaptureStarted() {}
+    virtual void onScreenCapturePaused(int) {}
+    virtual void onScreenCaptureResumed(int) {}
+    virtual void onScreenCaptureStoped(int) {}
+    virtual void onScreenCaptureCovered() {}
+    // The pixels are the kit's and valid during the call only.
+    virtual void onSnapshotComplete(const char *,
+                                    TRTCVideoStreamType,
+                                    char *,
+                                    uint32_t,
+                                    uint32_t,
+                                    uint32_t,
+                                    TRTCVideoPixelFormat)
+    {}
 };
 
 // The kit's devices: cameras, microphones and speakers.
@@ -123,8 +246,23 @@ public:
     // A JSON command {"api": ..., "params": {...}}.
     virtual void callExperimentalAPI(const char *jsonStr) = 0;
 
-    // Devices.
+    // Room. enterRoom() is answered by exactly one onEnterRoom() (the
+    // milliseconds the entry took, or a negative error code), exitRoom() by
+    // one onExitRoom(); both arrive later, on the GUI thread.
+    virtual void enterRoom(const TRTCParams &params, TRTCAppScene scene) = 0;
+    virtual void exitRoom() = 0;
+    virtual void setDefaultStreamRecvMode(bool autoRecvAudio, bool autoRecvVideo) = 0;
+    virtual void setNetworkQosParam(int preference, int controlMode) = 0;
+
+    // Local media.
+    virtual void startLocalAudio(int quality) = 0;
+    virtual void muteLocalAudio(bool mute) = 0;
+    // Voice levels every interval ms through onUserVoiceVolume(); 0 stops.
+    virtual void enableAudioVolumeEvaluation(uint32_t interval) = 0;
+
+    // Devices and picture.
     virtual ITXDeviceManagerImpl *getDeviceManager() = 0;
+    virtual void setBeautyStyle(int style, uint32_t beauty, uint32_t white, uint32_t ruddiness) = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;

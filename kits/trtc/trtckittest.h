@@ -32,6 +32,16 @@ void setShareInstanceAvailable(bool available);
 // The callbacks registered on the cloud object, in order.
 QList<trtc::ITRTCCloudCallback *> callbacks();
 
+// While held, exitRoom() is not answered (a leave that hangs); releasing
+// answers the exits that waited.
+void holdExitRoom(bool hold);
+// From now on room entries are answered with this result instead of their
+// own (until reset).
+void scriptEnterRoomResult(int result);
+// The room the last entry asked for ("strGroupId" of its business
+// information); empty when none or after the exit.
+QString currentRoom();
+
 // The kit's own log file, empty while no log folder is set.
 QString logFilePath();
 

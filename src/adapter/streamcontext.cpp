@@ -5,6 +5,8 @@
 #include "adapter/mixstreamconfig.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "modules/metricpost/metricpostevents.h"
+#include "modules/metricpost/metricpostmanager.h"
 #include "utils/mac/machelper.h"
 
 #include <QLoggingCategory>
@@ -423,6 +425,26 @@ void StreamContext::_applyMirrorSetting()
     const int mirrorMode = context->getParameter(QStringLiteral("videomirrormode")).toInt();
     const int mirrorStatus = context->getParameter(QStringLiteral("mirroring_status")).toInt();
     _enableMirror(mirrorMode == 1, mirrorStatus);
+}
+
+void StreamContext::reportMirrorSetting()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    const bool mirrorOn
+            = context && context->getParameter(QStringLiteral("videomirrormode")).toInt() != 0;
+    const int status
+            = context ? context->getParameter(QStringLiteral("mirroring_status")).toInt() : 0;
+    const bool teacherMirrored = mirrorOn && (status == 0 || status == 1);
+    const bool studentMirrored = mirrorOn && (status == 1 || status == 2);
+    QMap<QString, QString> teacher{
+            {QStringLiteral("mirror"),
+             teacherMirrored ? QStringLiteral("mirror") : QStringLiteral("unmirror")}};
+    QMap<QString, QString> student{{QStringLiteral("student_mirror"),
+                                    studentMirrored ? QStringLiteral("student_mirror")
+                                                    : QStringLiteral("student_unmirror")}};
+    MetricpostManager *analytics = MetricpostManager::instance();
+    analytics->metricpost(MetricpostEvent::PC_Mirror_Click, teacher);
+    analytics->metricpost(MetricpostEvent::PC_StuMirror_Click, student);
 }
 
 int StreamContext::getVideoRotation()

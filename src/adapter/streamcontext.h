@@ -231,6 +231,8 @@ public:
     // Capture settings.
     static void setFixedCaptureResolution(int width, int height);
     static void notifyOpenCameraFailed();
+    // Whether the engine's camera failed to open since it last started.
+    bool cameraOpenFailed() const { return m_cameraOpenFailed; }
     static void enableMirror(bool enable, int mirrorStatus);
     static void applyMirrorSetting();
     static int getVideoRotation();
@@ -339,6 +341,9 @@ protected:
     virtual void _enableMirror(bool, int) {}
     // Mirrors as the class settings "videomirrormode" and "mirroring_status" say.
     virtual void _applyMirrorSetting();
+    // The class's mirror setting as analytics events, sent as a join starts:
+    // what the teacher's own picture and what the students' pictures show.
+    static void reportMirrorSetting();
     virtual void _sendMessage(const QString &) {}
     virtual int _getVideoRotation() { return m_videoRotation; }
     virtual void _setVideoRotation(const VideoRotation &) {}

@@ -229,6 +229,7 @@ void TRtcStreamContext::release()
         delete mPlayers.value(id);
     mPlayers.clear();
     reset();
+    pendingJoinChannelId.clear();
     if (mTrtcEngine) {
         mDeviceManager = nullptr;
         mTrtcEngine = nullptr;
@@ -243,7 +244,6 @@ void TRtcStreamContext::reset()
     leavingChannel = false;
     joinedChannel = false;
     joiningChannel = false;
-    pendingJoinChannelId.clear();
     mCurrentChannelId.clear();
     mRemoteVideoStreams.clear();
 }
@@ -356,27 +356,6 @@ CaptureAdapter *TRtcStreamContext::_createScreenCaptureAdapter()
 {
     return nullptr;
 }
-
-void TRtcStreamContext::_enableAudioVolumeIndication(bool) {}
-
-// The room: the session's requests and the kit's answers are not acted on
-// yet.
-
-void TRtcStreamContext::onEnterRoom(const QString &) {}
-
-void TRtcStreamContext::onLeftRoom(const QString &) {}
-
-void TRtcStreamContext::enableStreamSend(bool) {}
-
-void TRtcStreamContext::onLogInRoom(int) {}
-
-void TRtcStreamContext::onLogOutRoom(int) {}
-
-void TRtcStreamContext::onError(TXLiteAVError, const char *, void *) {}
-
-void TRtcStreamContext::onWarning(int, const QString &) {}
-
-void TRtcStreamContext::onConnectionLost() {}
 
 void TRtcStreamContext::onRemoteUserEnterRoom(const char *) {}
 

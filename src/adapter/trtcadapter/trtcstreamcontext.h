@@ -8,6 +8,7 @@
 #include <QString>
 
 class TRtcEngineEventHandler;
+class QTimer;
 class QImage;
 
 /*
@@ -16,7 +17,7 @@ class QImage;
  * the players still registered; its stream session drives the kit's room.
  * Everything runs on the GUI thread, the kit's callbacks included.
  *
- * Room, players, devices and capture are not built yet: the operations that
+ * Players, devices and capture are not built yet: the operations that
  * stand for them answer "nothing" (empty lists, no adapters, false).
  */
 class TRtcStreamContext : public StreamContext
@@ -45,6 +46,13 @@ public:
     int height() const { return mHeight; }
     const trtc::TRTCRenderParams &localRenderParams() const { return mLocalRenderParams; }
 
+    // The kit's network grade (0-6) as the interface's quality.
+    static StreamQuality mapQuality(int grade);
+
+    // The step between retries of a join that waits for a leave (1000 ms);
+    // tests shorten it.
+    void setRetryInterval(int milliseconds) { mRetryIntervalMs = milliseconds; }
+
 protected:
     void _uninitialize() override;
     // Stores the new configuration for the next join; never asks for a
@@ -65,6 +73,7 @@ protected:
     void _refreshDevices() override;
     bool _supportAudioVolumeIndication() override { return true; }
     void _enableAudioVolumeIndication(bool enable) override;
+    void _setBeauty(bool on) override;
     bool _startServerRecording() override;
     bool _stopServerRecording() override;
     bool _useSystemVolume() override { return true; }
@@ -113,6 +122,8 @@ private slots:
     void onAudioDevicePlayoutVolumeChanged(int volume, bool muted);
     void slot_reviewSnapshot(QImage *image, int index);
     void slot_localNetworkQuality(StreamQuality quality, int rttMs, int lossRate);
+    // The deferred join's timer.
+    void retryCall();
 
 private:
     static constexpr int requiredPlayerCount = 50;
@@ -130,6 +141,10 @@ private:
     // never started.
     void release();
     void reset();
+    void joinChannel(const QString &channelId);
+    void scheduleRetry();
+    void leaveChannel();
+    void enterKitRoom(const QString &channelId);
 
     trtc::ITRTCCloud *mTrtcEngine = nullptr;
     TRtcEngineEventHandler *mEventHandler = nullptr;
@@ -143,6 +158,9 @@ private:
     bool joiningChannel = false;
     bool leavingChannel = false;
     int retryCallCount = 0;
+    int mRetryIntervalMs = 1000;
+    // Single-shot, so that repeated deferrals keep one retry pending.
+    QTimer *mRetryTimer = nullptr;
     int mAppId = 0;
     // A credential: handed to the kit only, never logged.
     QString mUserSig;

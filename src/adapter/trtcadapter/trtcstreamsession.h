@@ -3,11 +3,13 @@
 #include "adapter/imsession/defaultstreamsession.h"
 
 /*
- * The stream session while the TRTC engine runs. It asks the engine into
- * and out of the kit's room through the session's room signals; for now it
- * is the default session unchanged.
+ * The stream session while the TRTC engine runs. Its room signals ask the
+ * engine into and out of the kit's room, and the engine answers on it.
  */
 class TRtcStreamSession : public DefaultStreamSession
 {
     Q_OBJECT
+
+public:
+    void enterStreamRoom(const QString &roomId) override;
 };

@@ -4,8 +4,6 @@
 #include "adapter/qxadapter/qxstreamcontext.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
-#include "modules/metricpost/metricpostevents.h"
-#include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
@@ -50,12 +48,6 @@ bool isSameCityClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass && context->currentClass->sameCity;
-}
-
-int classParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)).toInt() : 0;
 }
 
 QString kitLogFolder()
@@ -306,25 +298,6 @@ void ZegoStreamContext::configureStartedKit()
         for (const char *item : {"upDelay", "upLostRate", "downDelay", "downLostRate"})
             m_qosItems.removeAll(QLatin1String(item));
     }
-}
-
-// The mirror setting as analytics events: what the teacher's own picture and
-// what the students' pictures show.
-void ZegoStreamContext::reportMirrorSetting()
-{
-    const bool mirrorOn = classParameter("videomirrormode") != 0;
-    const int status = classParameter("mirroring_status");
-    const bool teacherMirrored = mirrorOn && (status == 0 || status == 1);
-    const bool studentMirrored = mirrorOn && (status == 1 || status == 2);
-    QMap<QString, QString> teacher{
-            {QStringLiteral("mirror"),
-             teacherMirrored ? QStringLiteral("mirror") : QStringLiteral("unmirror")}};
-    QMap<QString, QString> student{{QStringLiteral("student_mirror"),
-                                    studentMirrored ? QStringLiteral("student_mirror")
-                                                    : QStringLiteral("student_unmirror")}};
-    MetricpostManager *analytics = MetricpostManager::instance();
-    analytics->metricpost(MetricpostEvent::PC_Mirror_Click, teacher);
-    analytics->metricpost(MetricpostEvent::PC_StuMirror_Click, student);
 }
 
 void ZegoStreamContext::_enableMirror(bool enable, int mirrorStatus)

@@ -163,7 +163,6 @@ private:
     bool startKit();
     void createStreamSession();
     void configureStartedKit();
-    void reportMirrorSetting();
     void stopAndDeletePlayers();
 
     // ---- Parts defined in the other source files. Each area connects the
