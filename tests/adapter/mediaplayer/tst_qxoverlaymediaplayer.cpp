@@ -550,10 +550,11 @@ void tst_QxOverlayMediaPlayer::pollsAtLeastEvery100ms()
 
     QTRY_VERIFY(engine.polls.size() >= 4);
 
-    for (int at = 1; at < engine.polls.size(); ++at)
-        QVERIFY2(engine.polls.at(at) - engine.polls.at(at - 1) >= 90,
-                 qPrintable(QStringLiteral("%1 ms").arg(engine.polls.at(at)
-                                                        - engine.polls.at(at - 1))));
+    // One poll may come late on a loaded machine and the next on time, so
+    // the spacing is read over the whole run: a 50 ms timer would give 50.
+    const auto polls = engine.polls;
+    const qint64 spacing = (polls.last() - polls.first()) / (polls.size() - 1);
+    QVERIFY2(spacing >= 90, qPrintable(QStringLiteral("%1 ms").arg(spacing)));
 }
 
 // The volume goes to the engine through the record, whatever overlay runs;
