@@ -200,9 +200,13 @@ void tst_WebPPTCacheTask::cachesCourseware()
 
     QCOMPARE(runTask(*task), result);
 
+    // The network layer sends a request again, once, when the server closed
+    // the connection it was reusing just then: that repeat is one request.
     QStringList paths;
-    for (const HttpServer::Request &request : m_http->requests())
-        paths << request.path;
+    for (const HttpServer::Request &request : m_http->requests()) {
+        if (paths.isEmpty() || paths.last() != request.path)
+            paths << request.path;
+    }
     QVERIFY2(paths == requested, qPrintable(QStringLiteral("requested: ") + paths.join(", ")));
     QVERIFY(!QFile::exists(m_cacheFolder + "/all.zip") || result == eCacheDownloadError
             || result == eCacheMD5CheckError);
