@@ -210,17 +210,7 @@ QFrame *AudioPlayerView::createFooterBar()
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
 
-    m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
-                                       QSize(25, 25),
-                                       QStringLiteral("icon_lu_audio_play"),
-                                       QStringLiteral("icon_lu_audio_play_hover"),
-                                       QString());
-    if (m_controller) {
-        connect(m_playButton, &QPushButton::clicked, this, &AudioPlayerView::togglePlay);
-    } else {
-        updatePlayButtonIcons(kPlayIconPrefix);
-        m_playButton->setEnabled(false);
-    }
+    createPlayButton(25, kPlayIconPrefix);
     layout->addWidget(m_playButton);
     layout->addSpacing(15);
 

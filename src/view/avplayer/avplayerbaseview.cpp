@@ -1194,6 +1194,22 @@ QPushButton *AVPlayerBaseView::createVolumeButton()
     return button;
 }
 
+QPushButton *AVPlayerBaseView::createPlayButton(int side, const QString &iconPrefix)
+{
+    m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
+                                       QSize(side, side),
+                                       iconPrefix + QLatin1String("play"),
+                                       iconPrefix + QLatin1String("play_hover"),
+                                       QString());
+    if (m_controller) {
+        connect(m_playButton, &QPushButton::clicked, this, &AVPlayerBaseView::togglePlay);
+    } else {
+        updatePlayButtonIcons(iconPrefix);
+        m_playButton->setEnabled(false);
+    }
+    return m_playButton;
+}
+
 void AVPlayerBaseView::updatePlayButtonIcons(const QString &iconPrefix)
 {
     const bool playing = getPlayerState() == QMediaPlayer::PlayingState;

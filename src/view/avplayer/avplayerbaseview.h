@@ -217,6 +217,10 @@ protected:
 
     // The bar's volume button, under which the volume pop-up opens.
     QPushButton *createVolumeButton();
+    // The play button, side px square, with the icons named iconPrefix +
+    // "play"/"play_hover": it plays and pauses for the controller and is
+    // shown disabled to the others.
+    QPushButton *createPlayButton(int side, const QString &iconPrefix);
     // The play button's icons for the play state: iconPrefix + "play" or
     // "pause", a follower's the disabled ones.
     void updatePlayButtonIcons(const QString &iconPrefix);

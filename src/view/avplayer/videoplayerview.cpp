@@ -220,17 +220,7 @@ QFrame *VideoPlayerView::createFooterBar()
         layout->addSpacing(20);
     };
 
-    m_playButton = createControlButton(QStringLiteral("luTogglePlayButton"),
-                                       QSize(22, 22),
-                                       QStringLiteral("icon_lu_video_play"),
-                                       QStringLiteral("icon_lu_video_play_hover"),
-                                       QString());
-    if (m_controller) {
-        connect(m_playButton, &QPushButton::clicked, this, &VideoPlayerView::togglePlay);
-    } else {
-        updatePlayButtonIcons(kPlayIconPrefix);
-        m_playButton->setEnabled(false);
-    }
+    createPlayButton(22, kPlayIconPrefix);
     add(m_playButton);
     m_positionLabel = timeLabel(m_footerBar);
     add(m_positionLabel);
