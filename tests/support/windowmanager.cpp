@@ -2,12 +2,16 @@
 
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
 const int kStartTimeoutMs = 15000;
 const int kToolTimeoutMs = 10000;
+// How long a map request may wait before it is taken as lost.
+const int kMapAnsweredMs = 4000;
 
 std::optional<QByteArray> runTool(const QString &program, const QStringList &arguments)
 {
@@ -64,6 +68,21 @@ bool WindowManager::start()
 void WindowManager::stop()
 {
     TestEnvironment::stopProcess(m_process);
+}
+
+bool WindowManager::waitForExposed(QWidget *window, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!QTest::qWaitForWindowExposed(window,
+                                         qMin<qint64>(kMapAnsweredMs, deadline.remainingTime()))) {
+        if (deadline.hasExpired())
+            return false;
+        qWarning("WindowManager: window %s not mapped, shown again",
+                 qPrintable(window->objectName()));
+        window->hide();
+        window->show();
+    }
+    return true;
 }
 
 std::optional<QByteArray> WindowManager::xdotool(const QStringList &arguments)

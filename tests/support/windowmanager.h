@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QWidget;
+
 /*
  * openbox on the test's X display (classdesk_add_test(... XVFB)), so that
  * windows get frames, stacking, minimising and the window manager's hints.
@@ -21,6 +23,11 @@ public:
     bool start();
     void stop();
     QString errorString() const { return m_error; }
+
+    // Waits until the shown window is on the screen. Now and then openbox
+    // leaves a newly mapped window unmanaged for good (seen under load, on
+    // any kind of window); hidden and shown again, it is taken over.
+    static bool waitForExposed(QWidget *window, int timeoutMs = 30000);
 
     // The tool's standard output; nothing when it fails.
     static std::optional<QByteArray> xdotool(const QStringList &arguments);

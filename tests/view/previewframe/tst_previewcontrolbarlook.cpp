@@ -32,7 +32,9 @@ bool hasColour(const QImage &image, const QColor &colour)
  * The seat control bar and its reward menu on a real display: the icons the
  * style sheets name are drawn, and the menu opens above a button near the
  * bottom of the real screen and below it elsewhere. Pictures are kept in the
- * test's "look" folder for review.
+ * test's "look" folder for review. The window manager runs from the start:
+ * one started under an already mapped class room window can leave it
+ * unmanaged, never to be focused.
  */
 class tst_PreviewControlBarLook : public QObject
 {
@@ -46,11 +48,13 @@ private Q_SLOTS:
     void menuClosesWhenTheClassRoomLosesFocus();
 
 private:
+    WindowManager m_manager;
     SeatControlRoom m_room;
 };
 
 void tst_PreviewControlBarLook::initTestCase()
 {
+    QVERIFY2(m_manager.start(), qPrintable(m_manager.errorString()));
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(UserStateStore::start());
     QVERIFY(m_room.start());
@@ -60,6 +64,7 @@ void tst_PreviewControlBarLook::cleanupTestCase()
 {
     m_room.stop();
     UserStateStore::stop();
+    m_manager.stop();
 }
 
 void tst_PreviewControlBarLook::barAndMenuOnScreen()
@@ -67,7 +72,7 @@ void tst_PreviewControlBarLook::barAndMenuOnScreen()
     const QString folder = TestEnvironment::freshDir(QStringLiteral("look"));
     m_room.enter(QStringLiteral("teacher"), AppMode1vsN);
     QWidget *window = m_room.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(WindowManager::waitForExposed(window));
     auto *bar = new PreviewControlBar(window);
     bar->setup();
     bar->hide();
@@ -107,12 +112,11 @@ void tst_PreviewControlBarLook::barAndMenuOnScreen()
 
 void tst_PreviewControlBarLook::menuClosesWhenTheClassRoomLosesFocus()
 {
-    WindowManager manager;
-    QVERIFY2(manager.start(), qPrintable(manager.errorString()));
     m_room.enter(QStringLiteral("teacher"), AppMode1vsN);
     QWidget *window = m_room.window();
+    QVERIFY(WindowManager::waitForExposed(window));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
     auto *bar = new PreviewControlBar(window);
     bar->setup();
     bar->attach(m_room.seatOf(QStringLiteral("s1")));
@@ -122,16 +126,16 @@ void tst_PreviewControlBarLook::menuClosesWhenTheClassRoomLosesFocus()
     PreviewControlBarDropdownMenu *menu = bar->dropdownMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     // The window manager settles the focus in its own time on a loaded machine.
-    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
 
     QWidget other;
     other.setGeometry(1200, 100, 300, 200);
     other.show();
+    QVERIFY(WindowManager::waitForExposed(&other));
     other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 20000);
     QTRY_VERIFY(!menu->isVisible());
     m_room.leave();
-    manager.stop();
 }
 
 QTEST_MAIN(tst_PreviewControlBarLook)
