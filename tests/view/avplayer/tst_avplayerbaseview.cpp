@@ -15,6 +15,7 @@
 #include "testenvironment.h"
 #include "testmedia.h"
 #include "uisupport.h"
+#include "utils/standardpath/standardpath.h"
 #include "view/common/uisettings.h"
 #include "view/popup/volumepopupview.h"
 
@@ -1275,6 +1276,11 @@ void tst_AVPlayerBaseView::controlButtons()
 // fetches again.
 void tst_AVPlayerBaseView::downloadingPlayer()
 {
+    // A run before this one may have left the tone in the cache, when the
+    // server's port came round again.
+    QString cache;
+    StandardPath::getAppDataSubDir(QStringLiteral("media"), cache);
+    QVERIFY(QDir(cache).removeRecursively());
     ProbeView view(nullptr, true);
     view.engine = "QxOverlay";
     view.setupView();
