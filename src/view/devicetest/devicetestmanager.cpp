@@ -4,6 +4,7 @@
 #include "model/runtimestate.h"
 #include "model/user.h"
 #include "setup/qssloader.h"
+#include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 #include "view/devicetest/devicetestview.h"
@@ -14,8 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QLoggingCategory>
+#include <QSettings>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcDeviceTestManager, "classdesk.view.devicetest.manager")
@@ -79,14 +80,17 @@ void DeviceTestManager::readLimits()
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcDeviceTestManager) << "initData: the limits file is no JSON object"
-                                       << error.errorString();
+        qCWarning(lcDeviceTestManager)
+                << "initData: the limits file is no JSON object" << error.errorString();
         return;
     }
     const QJsonObject limits = document.object();
     // A number, or a text with digits; a fraction is cut off.
-    m_minMemory = limits.value(getMinMemoryKey()).toVariant().toInt();
-    qCInfo(lcDeviceTestManager).noquote() << "initData" << " MinMemory " << m_minMemory << "G";
+    const QJsonValue minMemory = limits.value(getMinMemoryKey());
+    m_minMemory = minMemory.isString() ? minMemory.toString().toInt()
+                                       : ns_json::truncateToInt(minMemory.toDouble());
+    qCInfo(lcDeviceTestManager).noquote() << "initData"
+                                          << " MinMemory " << m_minMemory << "G";
     for (const QJsonValue &cpu : limits.value(getUnSuppotrCPUKey()).toArray())
         m_unSupportCPU.append(cpu.toVariant().toString());
 }
@@ -102,11 +106,12 @@ void DeviceTestManager::initData()
         QFile::copy(seed, statePath);
     m_state.init(statePath);
 
-    const QString startText
-            = m_state.getValue(QLatin1String(kConfigGroup), getStartTimeKey()).toString();
+    const QVariant start = m_state.getValue(QLatin1String(kConfigGroup), getStartTimeKey());
+    const QString startText = start.type() == QVariant::String ? start.toString() : QString();
     m_startTime = QDate::fromString(startText, QLatin1String(kDateFormat));
-    qCInfo(lcDeviceTestManager).noquote() << "initData" << " startTime " << startText
-                                          << m_startTime.toString(QLatin1String(kDateFormat));
+    qCInfo(lcDeviceTestManager).noquote()
+            << "initData"
+            << " startTime " << startText << m_startTime.toString(QLatin1String(kDateFormat));
     // Missing, the value reads as -1, which counts as true.
     m_firstShow = m_state.getValue(QLatin1String(kConfigGroup), getFirstShowKey()).toBool();
     qCInfo(lcDeviceTestManager).noquote() << "initData firstshow" << boolText(m_firstShow);
@@ -220,10 +225,13 @@ void DeviceTestManager::CloseWindow()
 
 void DeviceTestManager::slot_showDeviceTestView(const QString &url)
 {
-    qCInfo(lcDeviceTestManager) << "fun=" << "slot_showDeviceTestView";
+    qCInfo(lcDeviceTestManager) << "fun="
+                                << "slot_showDeviceTestView";
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentUser || context->currentUser->id.isEmpty()) {
-        qCInfo(lcDeviceTestManager) << "fun=" << "slot_showDeviceTestView" << "user unlogin";
+        qCInfo(lcDeviceTestManager) << "fun="
+                                    << "slot_showDeviceTestView"
+                                    << "user unlogin";
         return;
     }
     showView(url, m_schedulePage, ShowPageSchedule);
@@ -231,25 +239,27 @@ void DeviceTestManager::slot_showDeviceTestView(const QString &url)
 
 void DeviceTestManager::slot_showDeviceTestViewLogin()
 {
-    qCInfo(lcDeviceTestManager) << "fun=" << "slot_showDeviceTestViewLogin";
+    qCInfo(lcDeviceTestManager) << "fun="
+                                << "slot_showDeviceTestViewLogin";
     if (!g_is_lightweight)
         return;
     const ClientContext *context = ClientContext::clientContext;
     if (context && context->runTimeState && context->runTimeState->enteredRoom) {
-        qCInfo(lcDeviceTestManager).noquote()
-                << "slot_showDeviceTestViewLogin" << " has be entered class, drop showDeviceTestView";
+        qCInfo(lcDeviceTestManager).noquote() << "slot_showDeviceTestViewLogin"
+                                              << " has be entered class, drop showDeviceTestView";
         return;
     }
     if (m_clickEnterRoom) {
-        qCInfo(lcDeviceTestManager).noquote()
-                << "slot_showDeviceTestViewLogin" << " has clickenterroom, drop showDeviceTestView";
+        qCInfo(lcDeviceTestManager).noquote() << "slot_showDeviceTestViewLogin"
+                                              << " has clickenterroom, drop showDeviceTestView";
         return;
     }
     reloadWhileNeverPassed();
     if (m_firstShow)
         emit signal_showDeviceTestView(QString());
     else
-        qCInfo(lcDeviceTestManager) << "slot_showDeviceTestViewLogin" << "not showDeviceTestView";
+        qCInfo(lcDeviceTestManager) << "slot_showDeviceTestViewLogin"
+                                    << "not showDeviceTestView";
 }
 
 // ---- The drag bar ----

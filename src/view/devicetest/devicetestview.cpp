@@ -8,6 +8,7 @@
  */
 
 #include "adapter/captureadapter.h"
+#include "adapter/channelmanager/urlgenerator.h"
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
@@ -16,7 +17,6 @@
 #include "controller/hosturlcenter.h"
 #include "controller/remotedevicechecksession.h"
 #include "controller/viewlayercontroller.h"
-#include "adapter/channelmanager/urlgenerator.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
@@ -104,9 +104,12 @@ void DeviceTestView::initView(CefWebView *view)
     m_view = view ? view : new CefWebView(this);
     m_view->setParent(this);
     m_adapter = new CefWebAdapter(m_view, QStringLiteral("webAdapter"));
+    // The adapter binds itself to the view.
     registerPageFunctions();
-    m_view->setup(m_adapter);
-    connect(m_adapter, &CefWebAdapter::signal_closeWindow, this, qOverload<>(&DeviceTestView::slot_endloop));
+    connect(m_adapter,
+            &CefWebAdapter::signal_closeWindow,
+            this,
+            qOverload<>(&DeviceTestView::slot_endloop));
     connect(m_adapter,
             &CefWebAdapter::signal_resizeWindow,
             this,
@@ -142,15 +145,18 @@ void DeviceTestView::showView(const QString &url,
     if (!mainWindow || mainWindow->shownDialog())
         return;
     if (isVisible()) {
-        qCInfo(lcDeviceTestView) << "showView" << "unshow";
+        qCInfo(lcDeviceTestView) << "showView"
+                                 << "unshow";
         return;
     }
     if (checkDeviceAuth()) {
-        qCInfo(lcDeviceTestView) << "showView" << "goto checkDeviceAuth";
+        qCInfo(lcDeviceTestView) << "showView"
+                                 << "goto checkDeviceAuth";
         return;
     }
     if (mainWindow->isShowupdatedlg()) {
-        qCInfo(lcDeviceTestView) << "showView" << "isShowupdatedlg true";
+        qCInfo(lcDeviceTestView) << "showView"
+                                 << "isShowupdatedlg true";
         return;
     }
     // The mask goes when this returns; the parent may take it down before.
@@ -229,7 +235,8 @@ bool DeviceTestView::startEngine()
         const QJsonObject config = QJsonDocument::fromJson(data.toUtf8()).object();
         if (config.isEmpty()) {
             qCWarning(lcDeviceTestView).noquote()
-                    << "showView" << " getdata error " << maskCredentialValues(data);
+                    << "showView"
+                    << " getdata error " << maskCredentialValues(data);
             return false;
         }
         for (auto member = config.constBegin(); member != config.constEnd(); ++member)
@@ -237,12 +244,14 @@ bool DeviceTestView::startEngine()
         name = ctx->getParameter(QStringLiteral("streamService"));
         if (!isEngine(name)) {
             qCWarning(lcDeviceTestView).noquote()
-                    << "showView" << " getdata sdk type error, error name =" << name;
+                    << "showView"
+                    << " getdata sdk type error, error name =" << name;
             return false;
         }
     }
     m_engineName = name;
-    qCInfo(lcDeviceTestView).noquote() << "showView" << " use sdk, name =" << name;
+    qCInfo(lcDeviceTestView).noquote() << "showView"
+                                       << " use sdk, name =" << name;
     StreamContextManager::instance()->initializeStreamContext(name);
     DeviceController *devices = deviceController();
     if (devices && !devices->isDevicesRefreshed())
@@ -263,8 +272,8 @@ DeviceController *DeviceTestView::deviceController()
 QString DeviceTestView::AddPara(const QString &url) const
 {
     ClientContext *ctx = context();
-    QString reportUrl = HostUrlCenter::instance()->getCurSelectHostUrl(
-            QStringLiteral("reportServerUrl"));
+    QString reportUrl
+            = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
     if (reportUrl.isEmpty())
         reportUrl = ctx ? ctx->getParameter(QStringLiteral("deviceTestReportUrl")) : QString();
     if (!reportUrl.isEmpty() && !reportUrl.endsWith(QLatin1Char('/'))
@@ -287,10 +296,11 @@ QString DeviceTestView::AddPara(const QString &url) const
         json.addStrNode(QStringLiteral("lid"), entry->getClassId());
     }
     const QString text = json.toString();
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "AddPara" << maskCredentialValues(text);
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "AddPara" << maskCredentialValues(text);
     const bool english = ctx && ctx->getLanguage() == QLatin1String("en");
-    return url + QLatin1Char('?') + (english ? QLatin1String("lang=en&data=") : QLatin1String("data="))
-           + encodeUrl(text);
+    return url + QLatin1Char('?')
+           + (english ? QLatin1String("lang=en&data=") : QLatin1String("data=")) + encodeUrl(text);
 }
 
 QString DeviceTestView::releasePage()
@@ -313,7 +323,8 @@ bool DeviceTestView::checkDeviceAuth()
     const std::optional<machelper::DeviceAuthHint> hint = machelper::deviceAuthHint();
     if (!hint)
         return false;
-    if (!popInquiryDlgWithKey(hint->textKey, QString(), QStringLiteral("toOpen"), QString(), nullptr))
+    if (!popInquiryDlgWithKey(
+                hint->textKey, QString(), QStringLiteral("toOpen"), QString(), nullptr))
         return false;
     machelper::openPrivacySettingPane(hint->pane);
     return true;
@@ -356,8 +367,8 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         return;
     mainWindow->onDialogShown(nullptr);
     const bool startedZego = m_engineName == QLatin1String("zego");
-    const QString userId = context() && context()->currentUser ? context()->currentUser->id
-                                                               : QString();
+    const QString userId
+            = context() && context()->currentUser ? context()->currentUser->id : QString();
     if (startedZego) {
         // The capture belongs to the engine, which takes it down with it.
         if (CaptureAdapter *capture = m_cameraCapture.data()) {
@@ -376,7 +387,8 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         if (context())
             context()->setParameter(QStringLiteral("streamSdkBusinessType"), QString());
     }
-    qCInfo(lcDeviceTestView) << "closeEvent" << " close";
+    qCInfo(lcDeviceTestView) << "closeEvent"
+                             << " close";
     if (m_view) {
         delete m_container.data();
         disconnect(m_adapter,

@@ -40,7 +40,12 @@ class DeviceTestView : public DialogBase
 public:
     // Which device check runs, as the page names them: "video",
     // "microphone", "speaker"; anything else is none.
-    enum Checking { CheckingCamera = 0, CheckingMicrophone = 1, CheckingSpeaker = 2, CheckingNone = 3 };
+    enum Checking {
+        CheckingCamera = 0,
+        CheckingMicrophone = 1,
+        CheckingSpeaker = 2,
+        CheckingNone = 3
+    };
 
     // view: the browser view to show the page in; null makes one (tests hand
     // in a recording one).

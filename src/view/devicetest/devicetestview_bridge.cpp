@@ -97,7 +97,8 @@ void DeviceTestView::registerPageFunctions()
     commandOf("VideoDeviceChanged",
               [this](const QVariant &id) { emit signal_videoDeviceChange(id.toString()); });
     query("SpeakerGetDeviceList", [this] { return speakerGetDeviceList(); });
-    commandOf("SpeakerPlay", [this](const QVariant &on) { emit signal_SpeakerPlay(on.toInt() != 0); });
+    commandOf("SpeakerPlay",
+              [this](const QVariant &on) { emit signal_SpeakerPlay(on.toInt() != 0); });
     commandOf("SpeakerDeviceChanged",
               [this](const QVariant &id) { emit signal_SpeakerDeviceChanged(id.toString()); });
     commandOf("SpeakerVolumeChanged",
@@ -122,23 +123,60 @@ void DeviceTestView::registerPageFunctions()
 void DeviceTestView::connectPageRequests()
 {
     const auto queued = Qt::QueuedConnection;
-    connect(this, &DeviceTestView::signal_videoDeviceChange, this, &DeviceTestView::slot_videoDeviceChange, queued);
-    connect(this, &DeviceTestView::signal_SpeakerPlay, this, &DeviceTestView::slot_SpeakerPlay, queued);
-    connect(this, &DeviceTestView::signal_SpeakerDeviceChanged, this, &DeviceTestView::slot_SpeakerDeviceChanged, queued);
-    connect(this, &DeviceTestView::signal_SpeakerVolumeChanged, this, &DeviceTestView::slot_SpeakerVolumeChanged, queued);
-    connect(this, &DeviceTestView::signal_MicrophoneDeviceChanged, this, &DeviceTestView::slot_MicrophoneDeviceChanged, queued);
-    connect(this, &DeviceTestView::signal_notifyAppLogApi, this, &DeviceTestView::slot_notifyAppLogApi, queued);
-    connect(this, &DeviceTestView::signal_getSystemVersion, this, &DeviceTestView::slot_getSystemVersion, queued);
-    connect(this, &DeviceTestView::signal_getCPUVersion, this, &DeviceTestView::slot_getCPUVersion, queued);
+    connect(this,
+            &DeviceTestView::signal_videoDeviceChange,
+            this,
+            &DeviceTestView::slot_videoDeviceChange,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_SpeakerPlay,
+            this,
+            &DeviceTestView::slot_SpeakerPlay,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_SpeakerDeviceChanged,
+            this,
+            &DeviceTestView::slot_SpeakerDeviceChanged,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_SpeakerVolumeChanged,
+            this,
+            &DeviceTestView::slot_SpeakerVolumeChanged,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_MicrophoneDeviceChanged,
+            this,
+            &DeviceTestView::slot_MicrophoneDeviceChanged,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_notifyAppLogApi,
+            this,
+            &DeviceTestView::slot_notifyAppLogApi,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_getSystemVersion,
+            this,
+            &DeviceTestView::slot_getSystemVersion,
+            queued);
+    connect(this,
+            &DeviceTestView::signal_getCPUVersion,
+            this,
+            &DeviceTestView::slot_getCPUVersion,
+            queued);
     connect(this, &DeviceTestView::signal_getRAM, this, &DeviceTestView::slot_getRAM, queued);
-    connect(this, &DeviceTestView::signal_getAPPVersion, this, &DeviceTestView::slot_getAPPVersion, queued);
+    connect(this,
+            &DeviceTestView::signal_getAPPVersion,
+            this,
+            &DeviceTestView::slot_getAPPVersion,
+            queued);
 }
 
 // ---- Device lists ----
 
 QString DeviceTestView::videoGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun=" << "videoGetDeviceList";
+    qCInfo(lcDeviceTestView) << "fun="
+                             << "videoGetDeviceList";
     clearTestStatus();
     m_currentChecking = CheckingCamera;
     const DeviceController *devices = deviceController();
@@ -146,14 +184,16 @@ QString DeviceTestView::videoGetDeviceList()
     const QString json = deviceListJson(ids,
                                         devices ? devices->getCameraNames(ids) : QStringList(),
                                         devices ? devices->currentCameraId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "videoGetDeviceList" << "jsonBuilder.toString()" << json;
+    qCInfo(lcDeviceTestView).noquote() << "videoGetDeviceList"
+                                       << "jsonBuilder.toString()" << json;
     runVideoTest(true);
     return json;
 }
 
 QString DeviceTestView::speakerGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun=" << "speakerGetDeviceList";
+    qCInfo(lcDeviceTestView) << "fun="
+                             << "speakerGetDeviceList";
     clearTestStatus();
     m_currentChecking = CheckingSpeaker;
     const DeviceController *devices = deviceController();
@@ -161,13 +201,15 @@ QString DeviceTestView::speakerGetDeviceList()
     const QString json = deviceListJson(ids,
                                         devices ? devices->getSpeakerNames(ids) : QStringList(),
                                         devices ? devices->currentSpeakerId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "speakerGetDeviceList" << "jsonBuilder.toString()" << json;
+    qCInfo(lcDeviceTestView).noquote() << "speakerGetDeviceList"
+                                       << "jsonBuilder.toString()" << json;
     return json;
 }
 
 QString DeviceTestView::microphoneGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun=" << "microphoneGetDeviceList";
+    qCInfo(lcDeviceTestView) << "fun="
+                             << "microphoneGetDeviceList";
     clearTestStatus();
     m_currentChecking = CheckingMicrophone;
     const DeviceController *devices = deviceController();
@@ -175,8 +217,8 @@ QString DeviceTestView::microphoneGetDeviceList()
     const QString json = deviceListJson(ids,
                                         devices ? devices->getMicrophoneNames(ids) : QStringList(),
                                         devices ? devices->currentMicrophoneId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "microphoneGetDeviceList" << "jsonBuilder.toString()"
-                                       << json;
+    qCInfo(lcDeviceTestView).noquote() << "microphoneGetDeviceList"
+                                       << "jsonBuilder.toString()" << json;
     return json;
 }
 
@@ -190,41 +232,46 @@ void DeviceTestView::runScript(const QString &script)
 
 void DeviceTestView::notifyJslog(const QString &text)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyJslog" << text;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyJslog" << text;
     runScript(QStringLiteral("window.deviceEM.notifyJslog('%1');").arg(jsStringContent(text)));
 }
 
 void DeviceTestView::notifyVideoDeviceStateChanged(const QString &id, int state)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyVideoDeviceStateChanged" << id << state;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyVideoDeviceStateChanged" << id << state;
     runScript(QStringLiteral("window.deviceEM.VideoDeviceStateChanged('%1', %2);")
                       .arg(jsStringContent(id), QString::number(state)));
 }
 
 void DeviceTestView::notifyVideoDeviceState(bool ok, const QString &message)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyVideoDeviceState" << ok << message;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyVideoDeviceState" << ok << message;
     runScript(QStringLiteral("window.deviceEM.VideoDeviceState(%1, '%2');")
                       .arg(boolText(ok), jsStringContent(message)));
 }
 
 void DeviceTestView::notifySpeakerDeviceStateChanged(const QString &id, int state)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifySpeakerDeviceStateChanged" << id << state;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifySpeakerDeviceStateChanged" << id << state;
     runScript(QStringLiteral("window.deviceEM.SpeakerDeviceStateChanged('%1', %2);")
                       .arg(jsStringContent(id), QString::number(state)));
 }
 
 void DeviceTestView::notifySpeakerVolumeChanged(int volume)
 {
-    qCInfo(lcDeviceTestView) << "fun=" << "notifySpeakerVolumeChanged" << volume;
+    qCInfo(lcDeviceTestView) << "fun="
+                             << "notifySpeakerVolumeChanged" << volume;
     runScript(QStringLiteral("window.deviceEM.SpeakerVolumeChangedNotify(%1);").arg(volume));
 }
 
 void DeviceTestView::notifyMicrophoneDeviceStateChanged(const QString &id, int state)
 {
-    qCInfo(lcDeviceTestView).noquote()
-            << "fun=" << "notifyMicrophoneDeviceStateChanged" << id << state;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyMicrophoneDeviceStateChanged" << id << state;
     runScript(QStringLiteral("window.deviceEM.MicrophoneDeviceStateChanged('%1', %2);")
                       .arg(jsStringContent(id), QString::number(state)));
 }
@@ -237,28 +284,32 @@ void DeviceTestView::notifyMicrophoneVolumeChanged(int volume)
 
 void DeviceTestView::notifySystemVersion(const QString &version, bool ok)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifySystemVersion" << version << ok;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifySystemVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifySystemVersion('%1', %2);")
                       .arg(jsStringContent(version), boolText(ok)));
 }
 
 void DeviceTestView::notifyCPUVersion(const QString &cpu, bool supported)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyCPUVersion" << cpu << supported;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyCPUVersion" << cpu << supported;
     runScript(QStringLiteral("window.deviceEM.NotifyCPUVersion('%1', %2);")
                       .arg(jsStringContent(cpu), boolText(supported)));
 }
 
 void DeviceTestView::notifyRAM(const QString &memory, bool sufficient)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyRAM" << memory << sufficient;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyRAM" << memory << sufficient;
     runScript(QStringLiteral("window.deviceEM.NotifyRAM('%1', %2);")
                       .arg(jsStringContent(memory), boolText(sufficient)));
 }
 
 void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "notifyAPPVersion" << version << ok;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "notifyAPPVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifyAPPVersion('%1', %2);")
                       .arg(jsStringContent(version), boolText(ok)));
 }
@@ -267,7 +318,8 @@ void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
 
 void DeviceTestView::slot_notifyAppLogApi(const QString &text)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "slot_notifyAppLogApi" << text;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "slot_notifyAppLogApi" << text;
 }
 
 QString DeviceTestView::ParserString(const QByteArray &propertyList)
@@ -279,7 +331,8 @@ QString DeviceTestView::ParserString(const QByteArray &propertyList)
     if (root.tagName() != QLatin1String("plist"))
         return QString();
     const QDomElement dict = root.firstChildElement(QStringLiteral("dict"));
-    for (QDomElement key = dict.firstChildElement(); !key.isNull(); key = key.nextSiblingElement()) {
+    for (QDomElement key = dict.firstChildElement(); !key.isNull();
+         key = key.nextSiblingElement()) {
         if (key.tagName() != QLatin1String("key") || key.text() != QLatin1String("ProductVersion"))
             continue;
         const QDomElement value = key.nextSiblingElement();

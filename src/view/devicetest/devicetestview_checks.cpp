@@ -54,7 +54,9 @@ void DeviceTestView::setCheckIntervalMs(int milliseconds)
     g_checkIntervalMs = milliseconds;
 }
 
-void DeviceTestView::testInputs(const QString &microphoneId, const QString &cameraId, QFrame *preview)
+void DeviceTestView::testInputs(const QString &microphoneId,
+                                const QString &cameraId,
+                                QFrame *preview)
 {
     StreamContext::testInputDevices(microphoneId, cameraId, preview);
     setCaptureDevices(cameraId, microphoneId);
@@ -130,7 +132,8 @@ void DeviceTestView::runVideoTest(bool on)
     if (!on) {
         testInputs(QString(), QString(), nullptr);
         m_videoShow->hide();
-        qCInfo(lcDeviceTestView) << "runVideoTest" << "videoShowFrame end hide";
+        qCInfo(lcDeviceTestView) << "runVideoTest"
+                                 << "videoShowFrame end hide";
         return;
     }
     if (capture)
@@ -142,11 +145,13 @@ void DeviceTestView::runVideoTest(bool on)
     testInputs(QString(), cameraId, m_videoShow.data());
     if (cameraId.isEmpty()) {
         m_videoShow->hide();
-        qCInfo(lcDeviceTestView) << "runVideoTest" << "videoShowFrame hide";
+        qCInfo(lcDeviceTestView) << "runVideoTest"
+                                 << "videoShowFrame hide";
         return;
     }
     m_videoShow->show();
-    qCInfo(lcDeviceTestView) << "runVideoTest" << "videoShowFrame show";
+    qCInfo(lcDeviceTestView) << "runVideoTest"
+                             << "videoShowFrame show";
     moveShowVideo();
     if (capture)
         capture->start();
@@ -198,7 +203,8 @@ void DeviceTestView::killCheckTimer()
 
 void DeviceTestView::slot_videoDeviceChange(const QString &id)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "slot_videoDeviceChange" << id;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "slot_videoDeviceChange" << id;
     notifyJslog(QStringLiteral("videoDeviceChange to ") + id);
     DeviceController *devices = deviceController();
     if (devices && id != devices->currentCameraId())
@@ -208,14 +214,16 @@ void DeviceTestView::slot_videoDeviceChange(const QString &id)
 
 void DeviceTestView::slot_SpeakerPlay(bool on)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "slot_SpeakerPlay" << boolText(on);
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "slot_SpeakerPlay" << boolText(on);
     notifyJslog(QStringLiteral("speakerPlay to ") + boolText(on));
     runSpeakerPlay(on);
 }
 
 void DeviceTestView::slot_SpeakerDeviceChanged(const QString &id)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "slot_SpeakerDeviceChanged" << id;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "slot_SpeakerDeviceChanged" << id;
     notifyJslog(QStringLiteral("SpeakerDeviceChanged to ") + id);
     DeviceController *devices = deviceController();
     if (devices && id != devices->currentSpeakerId()) {
@@ -229,7 +237,8 @@ void DeviceTestView::slot_SpeakerDeviceChanged(const QString &id)
 
 void DeviceTestView::slot_SpeakerVolumeChanged(int volume)
 {
-    qCInfo(lcDeviceTestView) << "fun=" << "slot_SpeakerVolumeChanged" << volume;
+    qCInfo(lcDeviceTestView) << "fun="
+                             << "slot_SpeakerVolumeChanged" << volume;
     notifyJslog(QStringLiteral("SpeakerVolumeChanged to ") + QString::number(volume));
     if (m_currentChecking != CheckingSpeaker)
         return;
@@ -240,7 +249,8 @@ void DeviceTestView::slot_SpeakerVolumeChanged(int volume)
 
 void DeviceTestView::slot_MicrophoneDeviceChanged(const QString &id)
 {
-    qCInfo(lcDeviceTestView).noquote() << "fun=" << "slot_MicrophoneDeviceChanged" << id;
+    qCInfo(lcDeviceTestView).noquote() << "fun="
+                                       << "slot_MicrophoneDeviceChanged" << id;
     notifyJslog(QStringLiteral("MicrophoneDeviceChanged to ") + id);
     DeviceController *devices = deviceController();
     if (!devices || id == devices->currentMicrophoneId()) {
@@ -324,7 +334,8 @@ void DeviceTestView::slot_deviceError(int code, const QString &text)
         return;
     if (m_videoShow)
         m_videoShow->hide();
-    notifyVideoDeviceState(false, UISettings::soleInstance()->getString(QStringLiteral("camera_error")));
+    notifyVideoDeviceState(false,
+                           UISettings::soleInstance()->getString(QStringLiteral("camera_error")));
 }
 
 // ---- The preview window ----
