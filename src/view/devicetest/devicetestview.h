@@ -149,6 +149,8 @@ protected:
 private:
     void initView(CefWebView *view);
     void registerPageFunctions();
+    // Stops the running check, makes checking current and lists its devices.
+    QString deviceListOf(Checking checking, const char *function);
     void connectPageRequests();
     // Starts the engine when none runs; false when the test cannot be shown.
     bool startEngine();

@@ -173,53 +173,56 @@ void DeviceTestView::connectPageRequests()
 
 // ---- Device lists ----
 
+QString DeviceTestView::deviceListOf(Checking checking, const char *function)
+{
+    qCInfo(lcDeviceTestView) << "fun=" << function;
+    clearTestStatus();
+    m_currentChecking = checking;
+    const DeviceController *devices = deviceController();
+    QStringList ids;
+    QStringList names;
+    QString current;
+    if (devices) {
+        switch (checking) {
+        case CheckingCamera:
+            ids = devices->getCameraIds();
+            names = devices->getCameraNames(ids);
+            current = devices->currentCameraId();
+            break;
+        case CheckingMicrophone:
+            ids = devices->getMicrophoneIds();
+            names = devices->getMicrophoneNames(ids);
+            current = devices->currentMicrophoneId();
+            break;
+        case CheckingSpeaker:
+            ids = devices->getSpeakerIds();
+            names = devices->getSpeakerNames(ids);
+            current = devices->currentSpeakerId();
+            break;
+        case CheckingNone:
+            break;
+        }
+    }
+    const QString json = deviceListJson(ids, names, current);
+    qCInfo(lcDeviceTestView).noquote() << function << "jsonBuilder.toString()" << json;
+    return json;
+}
+
 QString DeviceTestView::videoGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun="
-                             << "videoGetDeviceList";
-    clearTestStatus();
-    m_currentChecking = CheckingCamera;
-    const DeviceController *devices = deviceController();
-    const QStringList ids = devices ? devices->getCameraIds() : QStringList();
-    const QString json = deviceListJson(ids,
-                                        devices ? devices->getCameraNames(ids) : QStringList(),
-                                        devices ? devices->currentCameraId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "videoGetDeviceList"
-                                       << "jsonBuilder.toString()" << json;
+    const QString json = deviceListOf(CheckingCamera, "videoGetDeviceList");
     runVideoTest(true);
     return json;
 }
 
 QString DeviceTestView::speakerGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun="
-                             << "speakerGetDeviceList";
-    clearTestStatus();
-    m_currentChecking = CheckingSpeaker;
-    const DeviceController *devices = deviceController();
-    const QStringList ids = devices ? devices->getSpeakerIds() : QStringList();
-    const QString json = deviceListJson(ids,
-                                        devices ? devices->getSpeakerNames(ids) : QStringList(),
-                                        devices ? devices->currentSpeakerId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "speakerGetDeviceList"
-                                       << "jsonBuilder.toString()" << json;
-    return json;
+    return deviceListOf(CheckingSpeaker, "speakerGetDeviceList");
 }
 
 QString DeviceTestView::microphoneGetDeviceList()
 {
-    qCInfo(lcDeviceTestView) << "fun="
-                             << "microphoneGetDeviceList";
-    clearTestStatus();
-    m_currentChecking = CheckingMicrophone;
-    const DeviceController *devices = deviceController();
-    const QStringList ids = devices ? devices->getMicrophoneIds() : QStringList();
-    const QString json = deviceListJson(ids,
-                                        devices ? devices->getMicrophoneNames(ids) : QStringList(),
-                                        devices ? devices->currentMicrophoneId() : QString());
-    qCInfo(lcDeviceTestView).noquote() << "microphoneGetDeviceList"
-                                       << "jsonBuilder.toString()" << json;
-    return json;
+    return deviceListOf(CheckingMicrophone, "microphoneGetDeviceList");
 }
 
 // ---- Scripts into the page ----

@@ -1,4 +1,4 @@
-#include "testengine.h"
+#include "devicetestengine.h"
 #include "uisupport.h"
 #include "webpagesupport.h"
 
@@ -29,22 +29,6 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kWaitMs = 60000;
-
-// The test engine, keeping the device-test calls in its journal.
-class DeviceTestEngine : public TestEngine
-{
-protected:
-    void
-    _testInputDevices(const QString &microphone, const QString &camera, QFrame *preview) override
-    {
-        journal << QStringLiteral("input:%1,%2,%3")
-                           .arg(microphone, camera, preview ? "preview" : "-");
-    }
-    void _testSpeaker(const QString &speaker, const QString &file) override
-    {
-        journal << QStringLiteral("speaker:%1,%2").arg(speaker, file.isEmpty() ? "" : "sound");
-    }
-};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "businessreplies.h"
+#include "devicetestengine.h"
 #include "httpserver.h"
 #include "logcapture.h"
-#include "testengine.h"
 #include "testenvironment.h"
 #include "uisupport.h"
 #include "webpagesupport.h"
@@ -34,34 +34,6 @@
 #include <memory>
 
 namespace {
-
-// The test engine, keeping the device-test calls in its journal.
-class DeviceTestEngine : public TestEngine
-{
-public:
-    int captureVolume = 0;
-    bool followsSystemVolume = true;
-
-protected:
-    void
-    _testInputDevices(const QString &microphone, const QString &camera, QFrame *preview) override
-    {
-        journal << QStringLiteral("input:%1,%2,%3")
-                           .arg(microphone, camera, preview ? "preview" : "-");
-    }
-    void _testSpeaker(const QString &speaker, const QString &file) override
-    {
-        journal << QStringLiteral("speaker:%1,%2").arg(speaker, file.isEmpty() ? "" : "sound");
-    }
-    bool _setCurrentSpeaker(const QString &id) override
-    {
-        journal << QStringLiteral("setSpeaker:") + id;
-        return true;
-    }
-    int _getCaptureVolume() override { return captureVolume; }
-    bool _syncSpeakerVolumeWithSystem() override { return followsSystemVolume; }
-    void _stopDeviceTest() override { journal << QStringLiteral("stopDeviceTest"); }
-};
 
 const QString kReport = QStringLiteral("http://127.0.0.1:9/report");
 
