@@ -7,6 +7,7 @@
 #include "controller/studentclasscontroller.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
+#include "view/classboard/studentclassboard.h"
 #include "view/devicetest/devicetestmanager.h"
 #include "view/devicetest/devicetestview.h"
 #include "view/mainwindow.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void pageRunsTheWholeTest();
+    void classBoardOffersTheDailyTest_data();
+    void classBoardOffersTheDailyTest();
 
 private:
     ClientContext m_context;
@@ -162,6 +165,45 @@ void tst_DeviceTestPage::pageRunsTheWholeTest()
                      .value("config/startTime")
                      .toString(),
              QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+void tst_DeviceTestPage::classBoardOffersTheDailyTest_data()
+{
+    QTest::addColumn<QString>("passed"); // the day the test was last passed
+    QTest::addColumn<bool>("rejoin");
+    QTest::addColumn<bool>("shown");
+
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    QTest::newRow("due") << yesterday << false << true;
+    QTest::newRow("passed today") << QDate::currentDate().toString("yyyy-MM-dd") << false << false;
+    QTest::newRow("joined again") << yesterday << true << false;
+}
+
+void tst_DeviceTestPage::classBoardOffersTheDailyTest()
+{
+    QFETCH(QString, passed);
+    QFETCH(bool, rejoin);
+    QFETCH(bool, shown);
+
+    DeviceTestManager *manager = DeviceTestManager::instance();
+    QSettings(DeviceTestManager::stateFilePath(), QSettings::IniFormat)
+            .setValue("config/startTime", passed);
+    manager->initData();
+    manager->setreJoinCurrent(rejoin);
+    QString pageType;
+    DialogAnswerer answerer([&pageType](QDialog *dialog) {
+        if (auto *view = qobject_cast<DeviceTestView *>(dialog)) {
+            pageType = view->pageType();
+            view->CloseWindow();
+        }
+    });
+    StudentClassBoard board(m_mainWindow.get());
+
+    board.testDevices();
+
+    QCOMPARE(pageType, shown ? QStringLiteral("inClass") : QString());
+    QVERIFY(!manager->getreJoinCurrent());
+    QTRY_VERIFY(!manager->IsOpen());
 }
 
 QTEST_MAIN(tst_DeviceTestPage)
