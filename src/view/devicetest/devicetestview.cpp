@@ -217,6 +217,9 @@ void DeviceTestView::showView(const QString &url,
 
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    // A window closed without the main window never finishes: its end
+    // still ends the wait.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     announceModalRun();
     loop.exec(QEventLoop::DialogExec);
 }

@@ -122,6 +122,14 @@ void DeviceTestView::setCurrentChecking(const QString &name)
 void DeviceTestView::runVideoTest(bool on)
 {
     qCInfo(lcDeviceTestView).noquote() << "runVideoTest" << boolText(on);
+    if (!on) {
+        testInputs(QString(), QString(), nullptr);
+        if (m_videoShow)
+            m_videoShow->hide();
+        qCInfo(lcDeviceTestView) << "runVideoTest"
+                                 << "videoShowFrame end hide";
+        return;
+    }
     if (!m_videoShow) {
         auto *show = new DeviceTestVideoShow(this);
         show->setFixedSize(238, 136);
@@ -129,13 +137,6 @@ void DeviceTestView::runVideoTest(bool on)
     }
     CaptureAdapter *capture
             = m_engineName == QLatin1String("zego") ? m_cameraCapture.data() : nullptr;
-    if (!on) {
-        testInputs(QString(), QString(), nullptr);
-        m_videoShow->hide();
-        qCInfo(lcDeviceTestView) << "runVideoTest"
-                                 << "videoShowFrame end hide";
-        return;
-    }
     if (capture)
         capture->stop();
     // A previous test is reset first.
