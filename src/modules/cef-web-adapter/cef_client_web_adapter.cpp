@@ -435,15 +435,8 @@ bool CefClientWebAdapter::checkDeviceAuth()
         && context()->appMode != AppModeLargeClass && !machelper::isScreenRecordingAuthorized())
         toSettings = askToOpen(QStringLiteral("screenRecordAuthHint"), machelper::ScreenRecording);
 
-    const bool camera = machelper::isCameraAuthorized();
-    const bool mic = machelper::isMicAuthorized();
-    if (!camera && !mic)
-        toSettings
-                = askToOpen(QStringLiteral("cameraMicAuthHint"), machelper::Camera) || toSettings;
-    else if (!mic)
-        toSettings = askToOpen(QStringLiteral("micAuthHint"), machelper::Microphone) || toSettings;
-    else if (!camera)
-        toSettings = askToOpen(QStringLiteral("cameraAuthHint"), machelper::Camera) || toSettings;
+    if (const std::optional<machelper::DeviceAuthHint> hint = machelper::deviceAuthHint())
+        toSettings = askToOpen(hint->textKey, hint->pane) || toSettings;
     return toSettings;
 }
 

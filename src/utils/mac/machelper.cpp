@@ -366,6 +366,19 @@ void machelper::openPrivacySettingPane(int pane)
         qCDebug(lcMacHelper) << "openPrivacySettingPane: this system has no privacy pane" << pane;
 }
 
+std::optional<machelper::DeviceAuthHint> machelper::deviceAuthHint()
+{
+    const bool camera = isCameraAuthorized();
+    const bool mic = isMicAuthorized();
+    if (!camera && !mic)
+        return DeviceAuthHint{QStringLiteral("cameraMicAuthHint"), Camera};
+    if (!mic)
+        return DeviceAuthHint{QStringLiteral("micAuthHint"), Microphone};
+    if (!camera)
+        return DeviceAuthHint{QStringLiteral("cameraAuthHint"), Camera};
+    return std::nullopt;
+}
+
 void machelper::overrideAuthorizationStatus(int kind, int status)
 {
     if (kind >= Camera && kind <= ScreenRecording)

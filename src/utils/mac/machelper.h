@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class QPoint;
 class QSize;
 class QWidget;
@@ -81,6 +83,15 @@ public:
     static bool requestAccessibility();
     static void requestDeviceAccess(int kind);
     static void openPrivacySettingPane(int pane);
+    // What to ask when the camera or the microphone may not be used: the
+    // text key of the question and the privacy pane to open; none when both
+    // may.
+    struct DeviceAuthHint
+    {
+        QString textKey;
+        int pane = Camera;
+    };
+    static std::optional<DeviceAuthHint> deviceAuthHint();
     // Pins the answer for the camera, the microphone or screen recording to an
     // AuthorizationStatus (screen recording counts as allowed only when
     // Authorized); -1 lifts the pin. For tests and demonstrations of the

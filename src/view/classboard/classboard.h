@@ -364,6 +364,9 @@ public Q_SLOTS:
     // The call-for-help page, while a class is current.
     virtual void help();
     virtual void checkDevices();
+    // Offers the daily device test when it is due, unless the class is being
+    // joined again.
+    void testDevices();
     virtual void showDeviceTestDialog(bool inClassRoomTest);
     virtual void voiceWatch(bool on);
     // The exercise asks for a photo: the user's own camera seat takes one.

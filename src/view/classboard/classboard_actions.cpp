@@ -65,6 +65,20 @@ void ClassBoard::checkDevices()
     showDeviceTestDialog(true);
 }
 
+void ClassBoard::testDevices()
+{
+    DeviceTestManager *manager = DeviceTestManager::instance();
+    const bool due = manager->isNeedShow();
+    if (manager->getreJoinCurrent()) {
+        qCInfo(lcClassBoard) << "ClassBoard::testDevices: a re-join, no device test";
+        manager->setreJoinCurrent(false);
+        return;
+    }
+    qCInfo(lcClassBoard) << "ClassBoard::testDevices: due" << due;
+    if (due)
+        showDeviceTestDialog(false);
+}
+
 void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
 {
     qCInfo(lcClassBoard) << "ClassBoard::showDeviceTestDialog:" << inClassRoomTest;
