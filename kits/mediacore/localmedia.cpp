@@ -48,8 +48,8 @@ struct BusWatch
                         const QString text
                                 = QString::fromUtf8(failure ? failure->message : "unknown");
                         g_clear_error(&failure);
-                        qCWarning(lcLocal).noquote() << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
-                                                     << "fails:" << text;
+                        qCWarning(lcLocal).noquote()
+                                << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << "fails:" << text;
                         std::lock_guard<std::mutex> lock(self->mutex);
                         if (self->error.isEmpty())
                             self->error = text;
@@ -76,9 +76,10 @@ struct BusWatch
 bool play(GstElement *pipeline, BusWatch &watch, QString *error)
 {
     watch.attach(pipeline);
-    const bool started = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE
-                         && gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND)
-                                    != GST_STATE_CHANGE_FAILURE;
+    const bool started
+            = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE
+              && gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND)
+                         != GST_STATE_CHANGE_FAILURE;
     if (started)
         return true;
     *error = watch.firstError();
@@ -209,7 +210,8 @@ bool SoundFilePlayer::Private::build()
     GstElement *volume = make("volume", "playvolume");
     if (!file || !decoder || !volume)
         return false;
-    g_object_set(file, "location", QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr);
+    g_object_set(
+            file, "location", QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr);
     g_object_set(volume, "volume", qBound(0, settings.volume, 100) / 100.0, nullptr);
     if (!chain(pipeline, {file, decoder})
         || !chain(pipeline,
