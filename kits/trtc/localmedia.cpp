@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 #include <cstdio>
@@ -59,6 +60,10 @@ struct CameraViews
     QImage last;
     int pictures = 0;
     bool ready = false;
+    // How the preview shows the picture (the camera test shows it as
+    // captured).
+    bool previewMirrored = false;
+    int previewQuarterTurns = 0;
 };
 
 struct Media
@@ -160,6 +165,8 @@ void pictureCaptured(const QImage &picture)
     QPointer<QWidget> preview;
     QPointer<QWidget> test;
     bool first = false;
+    bool mirrored = false;
+    int quarterTurns = 0;
     {
         Lock lock(views.mutex);
         views.last = picture;
@@ -167,8 +174,15 @@ void pictureCaptured(const QImage &picture)
         first = !std::exchange(views.ready, true);
         preview = views.preview;
         test = views.test;
+        mirrored = views.previewMirrored;
+        quarterTurns = views.previewQuarterTurns;
     }
-    KitBase::showFrame(preview, picture);
+    if (preview) {
+        QImage shown = mirrored ? picture.mirrored(true, false) : picture;
+        if (quarterTurns != 0)
+            shown = shown.transformed(QTransform().rotate(90.0 * quarterTurns));
+        KitBase::showFrame(preview, shown);
+    }
     KitBase::showFrame(test, picture);
     if (first)
         raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onCameraDidReady(); });
@@ -549,6 +563,13 @@ void stopPreview()
     updateCamera();
 }
 
+void setPreviewRendering(bool mirrored, int quarterTurns)
+{
+    Lock lock(media().views.mutex);
+    media().views.previewMirrored = mirrored;
+    media().views.previewQuarterTurns = ((quarterTurns % 4) + 4) % 4;
+}
+
 void setVideoMuted(bool mute)
 {
     media().videoMuted = mute;
@@ -620,6 +641,8 @@ void resetLocalMedia()
         Lock lock(m.views.mutex);
         m.views.last = QImage();
         m.views.pictures = 0;
+        m.views.previewMirrored = false;
+        m.views.previewQuarterTurns = 0;
     }
     for (int type = 0; type < kindCount; ++type) {
         m.testLists[type].clear();

@@ -297,6 +297,9 @@ public:
                int(params.rotation),
                int(params.fillMode),
                int(params.mirrorType));
+        // The views are always filled; the mirror and turn apply.
+        TRtcKit::setPreviewRendering(params.mirrorType == trtc::TRTCVideoMirrorType_Enable,
+                                     int(params.rotation));
     }
 
     void startLocalAudio(int quality) override

@@ -45,6 +45,8 @@ trtc::ITXDeviceManagerImpl *deviceManager();
 void startPreview(QWidget *view);
 void movePreview(QWidget *view);
 void stopPreview();
+// The preview shows the picture mirrored and turned by quarter turns.
+void setPreviewRendering(bool mirrored, int quarterTurns);
 void setVideoMuted(bool mute);
 // The camera captures at the encoder's size and rate.
 void setCaptureFormat(int width, int height, int fps);
