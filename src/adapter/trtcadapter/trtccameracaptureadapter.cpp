@@ -7,11 +7,6 @@ namespace {
 
 constexpr int audioQuality = 1;
 
-void *logged(trtc::TXView view)
-{
-    return view;
-}
-
 } // namespace
 
 TRtcCameraCaptureAdapter::TRtcCameraCaptureAdapter(TRtcStreamContext *context)
@@ -113,7 +108,7 @@ void TRtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
     if (m_stopped || !engine)
         return;
     engine->updateLocalView(getRenderView());
-    TRTC_ENGINE_LOG("TRTC set updateLocalView, hWnd=%p", logged(getRenderView()));
+    TRTC_ENGINE_LOG("TRTC set updateLocalView, hWnd=%p", getRenderView());
 }
 
 void TRtcCameraCaptureAdapter::restartCamera()
@@ -129,7 +124,7 @@ void TRtcCameraCaptureAdapter::restartCamera()
 void TRtcCameraCaptureAdapter::startLocalPreview(trtc::ITRTCCloud *engine)
 {
     engine->startLocalPreview(getRenderView());
-    TRTC_ENGINE_LOG("TRTC set startLocalPreview, hWnd=%p", logged(getRenderView()));
+    TRTC_ENGINE_LOG("TRTC set startLocalPreview, hWnd=%p", getRenderView());
 }
 
 void TRtcCameraCaptureAdapter::stopLocalPreview(trtc::ITRTCCloud *engine)
@@ -163,7 +158,7 @@ void TRtcCameraCaptureAdapter::enablePreview(bool enable)
                     int(enable),
                     int(m_previewEnabled),
                     int(m_stopped),
-                    logged(getRenderView()));
+                    getRenderView());
     if (enable == m_previewEnabled)
         return;
     m_previewEnabled = enable;

@@ -4,7 +4,6 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "report/reportmanager/reportstateholders.h"
-#include "report/reportmanager/reportstatemanager.h"
 #include "trtcstreamcontext.h"
 
 namespace {
@@ -132,13 +131,5 @@ trtc::TRTCVideoResolution TRtcCaptureAdapter::getTRTCVideoResolution(const QSize
 
 void TRtcCaptureAdapter::reportPublish(bool started) const
 {
-    const QSharedPointer<PublishStateHolder> holder
-            = ReportStateManager::instance()->getPublishStateHolder(QLatin1String(engineName),
-                                                                    getPublishUrl());
-    if (!holder)
-        return;
-    if (started)
-        holder->startPublish();
-    else
-        holder->stopPublish();
+    reportPublishState(started, QLatin1String(engineName), getPublishUrl());
 }

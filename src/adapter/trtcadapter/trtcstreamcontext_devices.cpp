@@ -13,6 +13,8 @@
 #include <QAudioDeviceInfo>
 #include <QFrame>
 
+#include <algorithm>
+
 namespace {
 
 // The virtual sound devices: recorders capture the computer's sound
