@@ -330,6 +330,12 @@ void TRtcStreamContext::onUserSubStreamAvailable(const char *, bool) {}
 
 void TRtcStreamContext::onUserVoiceVolume(trtc::TRTCVolumeInfo *, unsigned int, unsigned int) {}
 
-void TRtcStreamContext::slot_reviewSnapshot(QImage *, int) {}
+void TRtcStreamContext::slot_reviewSnapshot(QImage *image, int index)
+{
+    qCDebug(lcTRtc) << "fun="
+                    << "slot_reviewSnapshot" << index;
+    // The receiver takes the image over.
+    emit signalObject()->signal_snapshot(image, index);
+}
 
 void TRtcStreamContext::slot_localNetworkQuality(StreamQuality, int, int) {}

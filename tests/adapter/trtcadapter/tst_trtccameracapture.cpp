@@ -32,6 +32,7 @@ private slots:
     void sendSwitchMutes();
     void startAndStopRunThePreview();
     void testFrameTakesThePreviewForAWhile();
+    void snapshotIsTheCamerasPicture();
     void videoSwitchOnAStoppedAdapter_data();
     void videoSwitchOnAStoppedAdapter();
     void audioSwitchAndMixSpeaker();
@@ -243,6 +244,34 @@ void tst_TRtcCameraCapture::testFrameTakesThePreviewForAWhile()
     QCOMPARE(camera->previewFrame(), laterSeat.get());
     QCOMPARE(TRtcKitTest::drawnInto(laterSeat.get()), QStringLiteral("preview"));
     QCOMPARE(TRtcKitTest::drawnInto(test.get()), QString());
+}
+
+void tst_TRtcCameraCapture::snapshotIsTheCamerasPicture()
+{
+    TRtcCameraCaptureAdapter *camera = adapter();
+    camera->setEncodedResolution(QSize(640, 360));
+    auto seat = seatFrame();
+    camera->setPreviewFrame(seat.get());
+    camera->start();
+    QTRY_VERIFY(TRtcKitTest::capturedPictures() > 0);
+    std::unique_ptr<QImage> picture;
+    int index = -1;
+    // The receiver takes the image over.
+    connect(StreamContext::signalObject(),
+            &StreamContextSignal::signal_snapshot,
+            this,
+            [&](QImage *image, int streamIndex) {
+                picture.reset(image);
+                index = streamIndex;
+            });
+
+    camera->takeSnapShot();
+
+    QCOMPARE(TRtcKitTest::journalOf({"snapshotVideo"}), QStringList{R"(snapshotVideo("", 0, 0))"});
+    QTRY_VERIFY(picture);
+    QCOMPARE(picture->size(), QSize(640, 360));
+    QCOMPARE(index, 0);
+    disconnect(StreamContext::signalObject(), nullptr, this, nullptr);
 }
 
 void tst_TRtcCameraCapture::videoSwitchOnAStoppedAdapter_data()
