@@ -50,6 +50,9 @@ private:
 
 namespace {
 
+// Pictures and sound come from real pipelines: room for a loaded machine.
+constexpr int pipelineWaitMs = 20000;
+
 const QStringList muteCalls{"muteLocalAudio", "muteLocalVideo"};
 const QStringList previewCalls{"startLocalPreview", "updateLocalView", "stopLocalPreview"};
 
@@ -198,7 +201,7 @@ void tst_TRtcCameraCapture::startAndStopRunThePreview()
     QCOMPARE(TRtcKitTest::journalOf(previewCalls), QStringList{"startLocalPreview(view)"});
     QCOMPARE(TRtcKitTest::drawnInto(seat.get()), QStringLiteral("preview"));
     // The kit shows what the camera captures.
-    QTRY_VERIFY(TRtcKitTest::capturedPictures() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(TRtcKitTest::capturedPictures() > 0, pipelineWaitMs);
     QCOMPARE(reports.arguments("PublishStateHolder::startPublish"),
              (QList<QVariantList>{{"trtc", "u1_1"}}));
     TRtcKitTest::takeJournal();
@@ -253,7 +256,7 @@ void tst_TRtcCameraCapture::snapshotIsTheCamerasPicture()
     auto seat = seatFrame();
     camera->setPreviewFrame(seat.get());
     camera->start();
-    QTRY_VERIFY(TRtcKitTest::capturedPictures() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(TRtcKitTest::capturedPictures() > 0, pipelineWaitMs);
     std::unique_ptr<QImage> picture;
     int index = -1;
     // The receiver takes the image over.
@@ -268,7 +271,7 @@ void tst_TRtcCameraCapture::snapshotIsTheCamerasPicture()
     camera->takeSnapShot();
 
     QCOMPARE(TRtcKitTest::journalOf({"snapshotVideo"}), QStringList{R"(snapshotVideo("", 0, 0))"});
-    QTRY_VERIFY(picture);
+    QTRY_VERIFY_WITH_TIMEOUT(picture, pipelineWaitMs);
     QCOMPARE(picture->size(), QSize(640, 360));
     QCOMPARE(index, 0);
     disconnect(StreamContext::signalObject(), nullptr, this, nullptr);

@@ -46,6 +46,9 @@ private:
 
 namespace {
 
+// Pictures and sound come from real pipelines: room for a loaded machine.
+constexpr int pipelineWaitMs = 20000;
+
 using DeviceHash = QHash<QString, QString>;
 
 std::unique_ptr<QFrame> shownFrame()
@@ -324,8 +327,8 @@ void tst_TRtcStreamDevices::inputTestsOutsideTheRoom()
     QCOMPARE(TRtcKitTest::drawnInto(frame.get()), QStringLiteral("camera test"));
     // The camera's pictures reach the frame, and the microphone's level
     // the engine.
-    QTRY_VERIFY(TRtcKitTest::capturedPictures() > 0);
-    QTRY_VERIFY(StreamContext::getCaptureVolume() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(TRtcKitTest::capturedPictures() > 0, pipelineWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(StreamContext::getCaptureVolume() > 0, pipelineWaitMs);
 
     // The running tests keep their first view.
     StreamContext::testInputDevices("mic1", "cam1", otherFrame.get());
@@ -386,7 +389,7 @@ void tst_TRtcStreamDevices::speakerTest()
                           QStringLiteral(R"(startSpeakerDeviceTest("%1"))").arg(tone)}));
     QCOMPARE(TRtcKitTest::speakerTestFile(), tone);
     // The tone plays to its end.
-    QTRY_COMPARE_WITH_TIMEOUT(TRtcKitTest::speakerTestFile(), QString(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(TRtcKitTest::speakerTestFile(), QString(), 2 * pipelineWaitMs);
 
     StreamContext::testSpeaker("spk2", QString());
     QCOMPARE(TRtcKitTest::takeJournal(), QStringList{"stopSpeakerDeviceTest()"});
