@@ -67,6 +67,8 @@ TSAN_TESTS=(
     tst_zegoscreencaptureadapter
     tst_windowsnapshotprovider
     tst_zegomediaplayer
+    tst_trtccameracapture
+    tst_trtcstreamdevices
     tst_vlcqt
     tst_vlcmediaplayer
     tst_lessoncoursewaredownloader

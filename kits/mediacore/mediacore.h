@@ -109,6 +109,57 @@ struct Events
     std::function<void(const QString &reason)> lost;
 };
 
+/*
+ * The camera and microphone of this machine alone, without a room: for a
+ * preview or a device test. The pictures go to the sink as they are
+ * captured (at the settings' size and rate); the microphone's level can be
+ * read at any time. cameraOn and microphoneOn choose what is captured.
+ */
+class LocalCapture
+{
+public:
+    LocalCapture(const CaptureSettings &settings, FrameSink pictures);
+    // Stops; no picture arrives after it returns.
+    ~LocalCapture();
+    LocalCapture(const LocalCapture &) = delete;
+    LocalCapture &operator=(const LocalCapture &) = delete;
+
+    // False, with the reason, when the devices cannot be opened.
+    bool start(QString *error);
+    // 0-100, over the last tenth of a second.
+    float microphoneLevel() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+/*
+ * A sound file played once on a speaker, as a speaker test plays it. Any
+ * format GStreamer decodes.
+ */
+class SoundFilePlayer
+{
+public:
+    SoundFilePlayer(const QString &path, const PlaySettings &settings);
+    ~SoundFilePlayer();
+    SoundFilePlayer(const SoundFilePlayer &) = delete;
+    SoundFilePlayer &operator=(const SoundFilePlayer &) = delete;
+
+    // False, with the reason, when the file or the speaker cannot be opened.
+    bool start(QString *error);
+    // 0-100, over the last tenth of a second of what was played.
+    float level() const;
+    // The file has been played to its end, or failed on the way.
+    bool finished() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
 class Worker;
 
 /*

@@ -15,18 +15,18 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
-#include <cmath>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcPeer, "mediacore.peer")
 
 namespace MediaCore {
 
+using namespace Parts;
+
 namespace {
 
 const int kVideoPayload = 96;
 const int kAudioPayload = 111;
-const int kSampleRate = 48000;
 // The jitter buffer's wait: loopback has no jitter worth waiting for.
 const unsigned kPlayLatencyMs = 40;
 const int kKeyFrameEveryFrames = 30;
@@ -37,51 +37,6 @@ const int kStampBits = 32;
 const int kStampBlocksPerWidth = 40;
 const guint8 kLumaWhite = 235;
 const guint8 kLumaBlack = 16;
-
-GstElement *make(const char *factory, const char *name = nullptr)
-{
-    GstElement *element = gst_element_factory_make(factory, name);
-    if (!element)
-        qCWarning(lcPeer) << "no GStreamer element" << factory;
-    return element;
-}
-
-GstCaps *rawVideoCaps(const CaptureSettings &settings)
-{
-    return gst_caps_new_simple("video/x-raw",
-                               "format",
-                               G_TYPE_STRING,
-                               "I420",
-                               "width",
-                               G_TYPE_INT,
-                               settings.width,
-                               "height",
-                               G_TYPE_INT,
-                               settings.height,
-                               "framerate",
-                               GST_TYPE_FRACTION,
-                               settings.fps,
-                               1,
-                               nullptr);
-}
-
-GstCaps *rawSoundCaps()
-{
-    return gst_caps_new_simple("audio/x-raw",
-                               "format",
-                               G_TYPE_STRING,
-                               "S16LE",
-                               "channels",
-                               G_TYPE_INT,
-                               1,
-                               "rate",
-                               G_TYPE_INT,
-                               kSampleRate,
-                               "layout",
-                               G_TYPE_STRING,
-                               "interleaved",
-                               nullptr);
-}
 
 GstCaps *rtpCaps(const char *media, const char *encoding, int payload)
 {
@@ -125,43 +80,6 @@ GstPadProbeReturn stampPicture(GstPad *pad, GstPadProbeInfo *info, gpointer)
     }
     gst_buffer_unmap(buffer, &map);
     return GST_PAD_PROBE_OK;
-}
-
-GstElement *capsFilter(GstCaps *caps, const char *name = nullptr)
-{
-    GstElement *filter = make("capsfilter", name);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    return filter;
-}
-
-// Adds the elements to the bin and links them in order; false on a missing
-// element or a failed link.
-bool chain(GstElement *bin, std::initializer_list<GstElement *> elements)
-{
-    GstElement *previous = nullptr;
-    for (GstElement *element : elements) {
-        if (!element)
-            return false;
-        gst_bin_add(GST_BIN(bin), element);
-        if (previous && !gst_element_link(previous, element)) {
-            qCWarning(lcPeer) << "cannot link" << GST_ELEMENT_NAME(previous) << "to"
-                              << GST_ELEMENT_NAME(element);
-            return false;
-        }
-        previous = element;
-    }
-    return true;
-}
-
-GstElement *appSink(const char *name)
-{
-    GstElement *sink = make("appsink", name);
-    g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, nullptr);
-    gst_app_sink_set_caps(
-            GST_APP_SINK(sink),
-            gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
-    return sink;
 }
 
 QString sdpText(GstWebRTCSessionDescription *description)
@@ -235,21 +153,9 @@ struct WebRtcPeer::Private
 
 bool WebRtcPeer::Private::buildPublisher()
 {
-    const bool generatedCamera = capture.cameraId == QLatin1String(GeneratedCameraId);
-    GstElement *camera = make(generatedCamera ? "videotestsrc" : "v4l2src", "camera");
+    GstElement *camera = cameraSource(capture);
     if (!camera)
         return false;
-    if (generatedCamera) {
-        g_object_set(camera, "is-live", TRUE, nullptr);
-        if (capture.generatedColour != 0) {
-            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "solid-color");
-            g_object_set(camera, "foreground-color", guint(capture.generatedColour), nullptr);
-        } else {
-            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "ball");
-        }
-    } else {
-        g_object_set(camera, "device", capture.cameraId.toUtf8().constData(), nullptr);
-    }
     GstElement *encoder = make("vp8enc", "encoder");
     if (encoder) {
         // Real time, the fastest setting, no frames held back: a live
@@ -294,21 +200,9 @@ bool WebRtcPeer::Private::buildPublisher()
         return false;
     attachFrames(preview);
 
-    const bool generatedMicrophone = capture.microphoneId == QLatin1String(GeneratedMicrophoneId);
-    GstElement *microphone = make(generatedMicrophone ? "audiotestsrc" : "pulsesrc", "microphone");
+    GstElement *microphone = microphoneSource(capture);
     if (!microphone)
         return false;
-    if (generatedMicrophone)
-        g_object_set(microphone,
-                     "is-live",
-                     TRUE,
-                     "freq",
-                     double(capture.generatedToneHz),
-                     "volume",
-                     0.5,
-                     nullptr);
-    else
-        g_object_set(microphone, "device", capture.microphoneId.toUtf8().constData(), nullptr);
     GstElement *volume = make("volume", "microphonevolume");
     GstElement *audioRtp = capsFilter(rtpCaps("audio", "OPUS", kAudioPayload));
     if (!chain(pipeline,
@@ -371,14 +265,9 @@ void WebRtcPeer::Private::linkDecoded(GstPad *pad)
             return;
         attachFrames(sink);
     } else if (kind.startsWith(QLatin1String("audio/"))) {
-        const bool silent = play.speakerId == QLatin1String(SilentSpeakerId);
-        GstElement *speaker = make(silent ? "fakesink" : "pulsesink", "speaker");
+        GstElement *speaker = speakerSink(play.speakerId);
         if (!speaker)
             return;
-        if (silent)
-            g_object_set(speaker, "sync", TRUE, nullptr);
-        else
-            g_object_set(speaker, "device", play.speakerId.toUtf8().constData(), nullptr);
         GstElement *volume = make("volume", "playvolume");
         head = make("queue");
         if (!chain(pipeline,
@@ -420,22 +309,11 @@ void WebRtcPeer::Private::attachFrames(GstElement *sink)
         GstSample *sample = gst_app_sink_pull_sample(appSink);
         if (!sample)
             return GST_FLOW_OK;
-        GstCaps *caps = gst_sample_get_caps(sample);
-        const GstStructure *structure = gst_caps_get_structure(caps, 0);
-        int width = 0;
-        int height = 0;
-        gst_structure_get_int(structure, "width", &width);
-        gst_structure_get_int(structure, "height", &height);
-        GstMapInfo map;
-        GstBuffer *buffer = gst_sample_get_buffer(sample);
-        if (width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const int stride = int(map.size) / height;
-            const QImage frame
-                    = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
-            gst_buffer_unmap(buffer, &map);
+        const QImage frame = sampleImage(sample);
+        if (!frame.isNull()) {
             ++self->framesDrawn;
-            self->frameWidth = width;
-            self->frameHeight = height;
+            self->frameWidth = frame.width();
+            self->frameHeight = frame.height();
             if (self->frames && !self->stopping)
                 self->frames(frame);
             if (!self->publishing && !self->sawFrame.exchange(true) && self->hooks.firstFrame)
@@ -449,25 +327,7 @@ void WebRtcPeer::Private::attachFrames(GstElement *sink)
 
 void WebRtcPeer::Private::attachSoundMeter(GstElement *element)
 {
-    GstPad *src = gst_element_get_static_pad(element, "src");
-    gst_pad_add_probe(
-            src,
-            GST_PAD_PROBE_TYPE_BUFFER,
-            +[](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
-                GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-                GstMapInfo map;
-                if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                    static_cast<SoundMeter *>(data)->measure(
-                            reinterpret_cast<const qint16 *>(map.data),
-                            int(map.size / 2),
-                            kSampleRate);
-                    gst_buffer_unmap(buffer, &map);
-                }
-                return GST_PAD_PROBE_OK;
-            },
-            &q->m_sound,
-            nullptr);
-    gst_object_unref(src);
+    meterSound(element, &q->m_sound);
 }
 
 void WebRtcPeer::Private::watchBus()
@@ -824,26 +684,6 @@ bool stampedTime(const QImage &picture, quint32 *milliseconds)
     }
     *milliseconds = value;
     return true;
-}
-
-// --- Sound -----------------------------------------------------------------
-
-void SoundMeter::measure(const qint16 *samples, int count, int rate)
-{
-    if (count <= 1)
-        return;
-    double energy = 0;
-    int crossings = 0;
-    for (int i = 0; i < count; ++i) {
-        energy += double(samples[i]) * samples[i];
-        if (i > 0 && (samples[i - 1] < 0) != (samples[i] < 0))
-            ++crossings;
-    }
-    const double rms = std::sqrt(energy / count) / 32768.0;
-    // 0-100 over the 60 dB above the quietest sound worth showing.
-    const double decibels = rms > 0 ? 20 * std::log10(rms) : -100;
-    m_level = float(qBound(0.0, (decibels + 60) * 100 / 60, 100.0));
-    m_frequency = rms > 0.001 ? crossings * double(rate) / (2.0 * count) : 0.0;
 }
 
 } // namespace MediaCore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediacore.h"
+#include "pipelineparts.h"
 
 #include <QString>
 
@@ -13,19 +14,6 @@ typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 
 namespace MediaCore {
-
-// The level and main frequency of the last buffer of sound that passed.
-class SoundMeter
-{
-public:
-    void measure(const qint16 *samples, int count, int rate);
-    float level() const { return m_level; }
-    double frequency() const { return m_frequency; }
-
-private:
-    std::atomic<float> m_level{0};
-    std::atomic<double> m_frequency{0};
-};
 
 /*
  * One WebRTC session of a GStreamer pipeline around webrtcbin: a publisher

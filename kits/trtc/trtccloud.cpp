@@ -2,6 +2,7 @@
 // kit's own log, then does what it stands for.
 
 #include "trtccloud.h"
+#include "trtckit.h"
 #include "trtckittest.h"
 
 #include <calljournal.h>
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QSize>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -29,10 +32,6 @@ using KitBase::Role;
 constexpr int infoLevel = 2;
 constexpr const char *logFileName = "trtckit.log";
 constexpr const char *kitVersion = "9.3.0.stand-in";
-
-class DeviceManager final : public trtc::ITXDeviceManagerImpl
-{
-};
 
 class Cloud;
 
@@ -60,55 +59,8 @@ Kit &kit()
     return instance;
 }
 
-// One call: its journal entry, and its line in the kit's log when the log
-// level lets info lines through.
-template<typename... Args>
-void record(const char *function, const Args &...args)
-{
-    const QString entry = KitBase::journalEntry(function, args...);
-    Kit &k = kit();
-    k.journal.append(entry);
-    QString folder;
-    bool console = false;
-    {
-        Lock lock(k.mutex);
-        if (k.logLevel > infoLevel)
-            return;
-        folder = k.logFolder;
-        console = k.console;
-    }
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8()
-                            + " I " + entry.toUtf8() + '\n';
-    if (console)
-        std::fputs(line.constData(), stderr);
-    if (folder.isEmpty())
-        return;
-    QFile file(QDir(folder).filePath(QLatin1String(logFileName)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(line);
-}
-
-// Raises a callback on every registered receiver, later, on the GUI
-// thread, as the kit's own queue does.
-template<typename Raise>
-void raiseLater(Raise raise)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(
-            app,
-            [raise] {
-                QList<trtc::ITRTCCloudCallback *> receivers;
-                {
-                    Lock lock(kit().mutex);
-                    receivers = kit().callbacks;
-                }
-                for (trtc::ITRTCCloudCallback *receiver : receivers)
-                    raise(receiver);
-            },
-            Qt::QueuedConnection);
-}
+using TRtcKit::raiseLater;
+using TRtcKit::record;
 
 QString text(const char *characters)
 {
@@ -128,6 +80,46 @@ int checkEntry(const trtc::TRTCParams &params, QString *room)
     if (room->isEmpty() && params.roomId != 0 && params.roomId != UINT32_MAX)
         *room = QString::number(params.roomId);
     return room->isEmpty() ? TXLiteAVError::ERR_ROOM_ENTER_FAIL : 0;
+}
+
+// The picture size of an encoder resolution, landscape.
+QSize resolutionSize(trtc::TRTCVideoResolution resolution)
+{
+    switch (resolution) {
+    case trtc::TRTCVideoResolution_160_120:
+        return {160, 120};
+    case trtc::TRTCVideoResolution_240_180:
+        return {240, 180};
+    case trtc::TRTCVideoResolution_280_210:
+        return {280, 210};
+    case trtc::TRTCVideoResolution_320_240:
+        return {320, 240};
+    case trtc::TRTCVideoResolution_400_300:
+        return {400, 300};
+    case trtc::TRTCVideoResolution_480_360:
+        return {480, 360};
+    case trtc::TRTCVideoResolution_640_480:
+        return {640, 480};
+    case trtc::TRTCVideoResolution_960_720:
+        return {960, 720};
+    case trtc::TRTCVideoResolution_160_90:
+        return {160, 90};
+    case trtc::TRTCVideoResolution_256_144:
+        return {256, 144};
+    case trtc::TRTCVideoResolution_320_180:
+        return {320, 180};
+    case trtc::TRTCVideoResolution_480_270:
+        return {480, 270};
+    case trtc::TRTCVideoResolution_640_360:
+        return {640, 360};
+    case trtc::TRTCVideoResolution_960_540:
+        return {960, 540};
+    case trtc::TRTCVideoResolution_1280_720:
+        return {1280, 720};
+    case trtc::TRTCVideoResolution_1920_1080:
+        return {1920, 1080};
+    }
+    return {};
 }
 
 void answerExit()
@@ -253,9 +245,115 @@ public:
         record("setNetworkQosParam", preference, controlMode);
     }
 
-    void startLocalAudio(int quality) override { record("startLocalAudio", quality); }
+    void startLocalPreview(trtc::TXView view) override
+    {
+        record("startLocalPreview", Role{"view", view});
+        TRtcKit::startPreview(static_cast<QWidget *>(view));
+    }
 
-    void muteLocalAudio(bool mute) override { record("muteLocalAudio", mute); }
+    void updateLocalView(trtc::TXView view) override
+    {
+        record("updateLocalView", Role{"view", view});
+        TRtcKit::movePreview(static_cast<QWidget *>(view));
+    }
+
+    void stopLocalPreview() override
+    {
+        record("stopLocalPreview");
+        TRtcKit::stopPreview();
+    }
+
+    void muteLocalVideo(bool mute) override
+    {
+        record("muteLocalVideo", mute);
+        TRtcKit::setVideoMuted(mute);
+    }
+
+    void setVideoEncoderParam(const trtc::TRTCVideoEncParam &param) override
+    {
+        record("setVideoEncoderParam",
+               int(param.videoResolution),
+               int(param.resMode),
+               unsigned(param.videoFps),
+               unsigned(param.videoBitrate),
+               unsigned(param.minVideoBitrate),
+               param.enableAdjustRes);
+        QSize size = resolutionSize(param.videoResolution);
+        if (param.resMode == trtc::TRTCVideoResolutionModePortrait)
+            size.transpose();
+        TRtcKit::setCaptureFormat(size.width(), size.height(), int(param.videoFps));
+    }
+
+    void setVideoEncoderMirror(bool mirror) override { record("setVideoEncoderMirror", mirror); }
+
+    void setVideoEncoderRotation(trtc::TRTCVideoRotation rotation) override
+    {
+        record("setVideoEncoderRotation", int(rotation));
+    }
+
+    void setLocalRenderParams(const trtc::TRTCRenderParams &params) override
+    {
+        record("setLocalRenderParams",
+               int(params.rotation),
+               int(params.fillMode),
+               int(params.mirrorType));
+        // The views are always filled; the mirror and turn apply.
+        TRtcKit::setPreviewRendering(params.mirrorType == trtc::TRTCVideoMirrorType_Enable,
+                                     int(params.rotation));
+    }
+
+    void startLocalAudio(int quality) override
+    {
+        record("startLocalAudio", quality);
+        TRtcKit::startAudio();
+    }
+
+    void stopLocalAudio() override
+    {
+        record("stopLocalAudio");
+        TRtcKit::stopAudio();
+    }
+
+    void muteLocalAudio(bool mute) override
+    {
+        record("muteLocalAudio", mute);
+        TRtcKit::setAudioMuted(mute);
+    }
+
+    void setAudioCaptureVolume(int volume) override
+    {
+        record("setAudioCaptureVolume", volume);
+        TRtcKit::setCaptureVolume(volume);
+    }
+
+    int getAudioCaptureVolume() override
+    {
+        record("getAudioCaptureVolume");
+        return TRtcKit::captureVolume();
+    }
+
+    void snapshotVideo(const char *userId,
+                       trtc::TRTCVideoStreamType streamType,
+                       trtc::TRTCSnapshotSourceType sourceType) override
+    {
+        record("snapshotVideo", userId, int(streamType), int(sourceType));
+        // Only the local camera is captured here: other users' pictures
+        // come with their streams.
+        if (!text(userId).isEmpty() || streamType != trtc::TRTCVideoStreamTypeBig)
+            return;
+        const QImage picture = TRtcKit::lastPicture().convertToFormat(QImage::Format_ARGB32);
+        raiseLater([picture, streamType](trtc::ITRTCCloudCallback *receiver) {
+            QImage pixels = picture;
+            receiver->onSnapshotComplete("",
+                                         streamType,
+                                         pixels.isNull() ? nullptr
+                                                         : reinterpret_cast<char *>(pixels.bits()),
+                                         uint32_t(pixels.sizeInBytes()),
+                                         uint32_t(pixels.width()),
+                                         uint32_t(pixels.height()),
+                                         trtc::TRTCVideoPixelFormat_BGRA32);
+        });
+    }
 
     void enableAudioVolumeEvaluation(uint32_t interval) override
     {
@@ -265,19 +363,63 @@ public:
     trtc::ITXDeviceManagerImpl *getDeviceManager() override
     {
         record("getDeviceManager");
-        return &m_deviceManager;
+        return TRtcKit::deviceManager();
     }
 
     void setBeautyStyle(int style, uint32_t beauty, uint32_t white, uint32_t ruddiness) override
     {
         record("setBeautyStyle", style, beauty, white, ruddiness);
     }
-
-private:
-    DeviceManager m_deviceManager;
 };
 
 } // namespace
+
+namespace TRtcKit {
+
+void appendCall(const QString &entry)
+{
+    Kit &k = kit();
+    k.journal.append(entry);
+    QString folder;
+    bool console = false;
+    {
+        Lock lock(k.mutex);
+        if (k.logLevel > infoLevel)
+            return;
+        folder = k.logFolder;
+        console = k.console;
+    }
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8()
+                            + " I " + entry.toUtf8() + '\n';
+    if (console)
+        std::fputs(line.constData(), stderr);
+    if (folder.isEmpty())
+        return;
+    QFile file(QDir(folder).filePath(QLatin1String(logFileName)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line);
+}
+
+void raiseLater(std::function<void(trtc::ITRTCCloudCallback *)> raise)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+            app,
+            [raise] {
+                QList<trtc::ITRTCCloudCallback *> receivers;
+                {
+                    Lock lock(kit().mutex);
+                    receivers = kit().callbacks;
+                }
+                for (trtc::ITRTCCloudCallback *receiver : receivers)
+                    raise(receiver);
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace TRtcKit
 
 trtc::ITRTCCloud *getTRTCShareInstance()
 {
@@ -294,6 +436,7 @@ trtc::ITRTCCloud *getTRTCShareInstance()
 void destroyTRTCShareInstance()
 {
     record("destroyTRTCShareInstance");
+    TRtcKit::stopLocalMedia();
     std::unique_ptr<Cloud> cloud;
     Kit &k = kit();
     Lock lock(k.mutex);
@@ -320,6 +463,7 @@ QStringList journalOf(const QStringList &functions)
 
 void reset()
 {
+    TRtcKit::resetLocalMedia();
     Kit &k = kit();
     std::unique_ptr<Cloud> cloud;
     {

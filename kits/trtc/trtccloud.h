@@ -19,6 +19,8 @@ enum TXLiteAVError : int {
     // A room entry without an application id, a user id or a signature.
     ERR_ENTER_ROOM_PARAM_NULL = -3316,
     ERR_ROOM_ENTER_FAIL = -3301,
+    ERR_CAMERA_START_FAIL = -1301,
+    ERR_MIC_START_FAIL = -1302,
 };
 enum TXLiteAVWarning : int {
     WARNING_NULL = 0,
@@ -223,11 +225,105 @@ public:
     {}
 };
 
-// The kit's devices: cameras, microphones and speakers.
+// Where the kit draws a picture: the view widget itself (views stay
+// ordinary widgets), null for none.
+typedef void *TXView;
+
+// One device: its id ("PID") and name, UTF-8, valid until release().
+class TRTCDeviceInfo
+{
+public:
+    virtual const char *getDevicePID() = 0;
+    virtual const char *getDeviceName() = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~TRTCDeviceInfo() = default;
+};
+
+// A list of devices of one kind, the system's default first; its texts are
+// valid until release().
+class TXDeviceCollectionImpl
+{
+public:
+    virtual uint32_t getCount() = 0;
+    // Null outside 0 .. getCount() - 1.
+    virtual const char *getDeviceName(uint32_t index) = 0;
+    virtual const char *getDevicePID(uint32_t index) = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~TXDeviceCollectionImpl() = default;
+};
+
+// The kit's devices: cameras, microphones and speakers, the current one of
+// each kind, its volume and mute, and the device tests. Owned by the cloud.
 class ITXDeviceManagerImpl
 {
 public:
+    virtual TXDeviceCollectionImpl *getDevicesList(TXMediaDeviceType type) = 0;
+    // 0, or -1 for a device the kit does not list.
+    virtual int setCurrentDevice(TXMediaDeviceType type, const char *deviceId) = 0;
+    // Null when the kit has no device of the kind.
+    virtual TRTCDeviceInfo *getCurrentDevice(TXMediaDeviceType type) = 0;
+    // Volumes 0-100.
+    virtual int setCurrentDeviceVolume(TXMediaDeviceType type, uint32_t volume) = 0;
+    virtual uint32_t getCurrentDeviceVolume(TXMediaDeviceType type) = 0;
+    virtual int setCurrentDeviceMute(TXMediaDeviceType type, bool mute) = 0;
+    virtual bool getCurrentDeviceMute(TXMediaDeviceType type) = 0;
+    // The current camera's picture in the view, outside the room.
+    virtual int startCameraDeviceTest(TXView view) = 0;
+    virtual int stopCameraDeviceTest() = 0;
+    // The current microphone's level every interval ms, as onTestMicVolume().
+    virtual int startMicDeviceTest(uint32_t interval) = 0;
+    virtual int stopMicDeviceTest() = 0;
+    // Plays the file once on the current speaker; its level as
+    // onTestSpeakerVolume().
+    virtual int startSpeakerDeviceTest(const char *filePath) = 0;
+    virtual int stopSpeakerDeviceTest() = 0;
+
+protected:
     virtual ~ITXDeviceManagerImpl() = default;
+};
+
+enum TRTCVideoResolution : int {
+    TRTCVideoResolution_160_120 = 50,
+    TRTCVideoResolution_240_180 = 52,
+    TRTCVideoResolution_280_210 = 54,
+    TRTCVideoResolution_320_240 = 56,
+    TRTCVideoResolution_400_300 = 58,
+    TRTCVideoResolution_480_360 = 60,
+    TRTCVideoResolution_640_480 = 62,
+    TRTCVideoResolution_960_720 = 64,
+    TRTCVideoResolution_160_90 = 100,
+    TRTCVideoResolution_256_144 = 102,
+    TRTCVideoResolution_320_180 = 104,
+    TRTCVideoResolution_480_270 = 106,
+    TRTCVideoResolution_640_360 = 108,
+    TRTCVideoResolution_960_540 = 110,
+    TRTCVideoResolution_1280_720 = 112,
+    TRTCVideoResolution_1920_1080 = 114,
+};
+
+enum TRTCVideoResolutionMode : int {
+    TRTCVideoResolutionModeLandscape = 0,
+    TRTCVideoResolutionModePortrait = 1,
+};
+
+// The main stream's encoder; bitrates in kbps.
+struct TRTCVideoEncParam
+{
+    TRTCVideoResolution videoResolution = TRTCVideoResolution_640_360;
+    TRTCVideoResolutionMode resMode = TRTCVideoResolutionModeLandscape;
+    uint32_t videoFps = 15;
+    uint32_t videoBitrate = 550;
+    uint32_t minVideoBitrate = 0;
+    bool enableAdjustRes = false;
+};
+
+enum TRTCSnapshotSourceType : int {
+    TRTCSnapshotSourceTypeStream = 0,
+    TRTCSnapshotSourceTypeView = 1,
 };
 
 class ITRTCCloud
@@ -254,9 +350,29 @@ public:
     virtual void setDefaultStreamRecvMode(bool autoRecvAudio, bool autoRecvVideo) = 0;
     virtual void setNetworkQosParam(int preference, int controlMode) = 0;
 
-    // Local media.
+    // Local media. The camera runs while its preview does; the mutes
+    // switch what is sent without stopping capture.
+    virtual void startLocalPreview(TXView view) = 0;
+    // Moves a running preview to another view (null: drawn nowhere).
+    virtual void updateLocalView(TXView view) = 0;
+    virtual void stopLocalPreview() = 0;
+    virtual void muteLocalVideo(bool mute) = 0;
+    virtual void setVideoEncoderParam(const TRTCVideoEncParam &param) = 0;
+    virtual void setVideoEncoderMirror(bool mirror) = 0;
+    virtual void setVideoEncoderRotation(TRTCVideoRotation rotation) = 0;
+    virtual void setLocalRenderParams(const TRTCRenderParams &params) = 0;
     virtual void startLocalAudio(int quality) = 0;
+    virtual void stopLocalAudio() = 0;
     virtual void muteLocalAudio(bool mute) = 0;
+    // 0-100.
+    virtual void setAudioCaptureVolume(int volume) = 0;
+    virtual int getAudioCaptureVolume() = 0;
+    // The picture of a user's stream (an empty or null user id: the local
+    // one) arrives as onSnapshotComplete().
+    virtual void snapshotVideo(const char *userId,
+                               TRTCVideoStreamType streamType,
+                               TRTCSnapshotSourceType sourceType)
+            = 0;
     // Voice levels every interval ms through onUserVoiceVolume(); 0 stops.
     virtual void enableAudioVolumeEvaluation(uint32_t interval) = 0;
 

@@ -3,8 +3,12 @@
 #include "trtccloud.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+class QWidget;
 
 /*
  * Test controls of the TRTC kit stand-in: its journal and scripted
@@ -44,5 +48,29 @@ QString currentRoom();
 
 // The kit's own log file, empty while no log folder is set.
 QString logFilePath();
+
+// The devices the kit lists of a kind from now on, as (id, name), the
+// first the default; an empty list gives back the machine's own (until
+// reset).
+using DeviceList = QVector<QPair<QString, QString>>;
+void setDevices(trtc::TXMediaDeviceType type, const DeviceList &devices);
+// A device plugged in, pulled out or made the active one, told later on
+// the GUI thread.
+void injectDeviceChange(const QString &deviceId,
+                        trtc::TXMediaDeviceType type,
+                        trtc::TRTCDeviceState state);
+
+// What the kit draws into the view: "preview" or "camera test"; empty when
+// nothing.
+QString drawnInto(QWidget *view);
+// Pictures the camera has captured since the kit was reset.
+int capturedPictures();
+bool cameraRunning();
+bool microphoneRunning();
+// What the room would get of the local media.
+bool localVideoMuted();
+bool localAudioMuted();
+// The file the speaker test plays; empty while none plays.
+QString speakerTestFile();
 
 } // namespace TRtcKitTest

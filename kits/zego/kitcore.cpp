@@ -2,6 +2,8 @@
 
 #include "roomlink.h"
 
+#include <machinedevices.h>
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
@@ -204,18 +206,6 @@ void Kit::resetLocked()
     simpleMutes.clear();
 }
 
-namespace {
-
-ZegoKitTest::DeviceList deviceList(MediaCore::DeviceKind kind)
-{
-    ZegoKitTest::DeviceList list;
-    for (const MediaCore::Device &device : MediaCore::devices(kind))
-        list.append({device.id, device.name});
-    return list;
-}
-
-} // namespace
-
 void copyText(char *target, const QString &value)
 {
     const QByteArray bytes = value.toUtf8().left(ZEGO::AV::ZEGO_MAX_COMMON_LEN - 1);
@@ -225,13 +215,13 @@ void copyText(char *target, const QString &value)
 
 ZegoKitTest::DeviceList defaultDevices(int kind)
 {
-    // The machine's devices, asked for once: listing them takes a while.
-    static const ZegoKitTest::DeviceList lists[] = {
-            deviceList(MediaCore::DeviceKind::Microphone),
-            deviceList(MediaCore::DeviceKind::Speaker),
-            deviceList(MediaCore::DeviceKind::Camera),
-    };
-    return lists[qBound(0, kind, 2)];
+    static const MediaCore::DeviceKind kinds[] = {MediaCore::DeviceKind::Microphone,
+                                                  MediaCore::DeviceKind::Speaker,
+                                                  MediaCore::DeviceKind::Camera};
+    ZegoKitTest::DeviceList list;
+    for (const MediaCore::Device &device : KitBase::machineDevices(kinds[qBound(0, kind, 2)]))
+        list.append({device.id, device.name});
+    return list;
 }
 
 } // namespace ZegoKit

@@ -4,6 +4,7 @@
 #include "adapter/engineshutdown.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "trtccameracaptureadapter.h"
 #include "trtcengineeventhandler.h"
 #include "trtcenginelog.h"
 #include "trtcstreamsession.h"
@@ -25,14 +26,14 @@ constexpr const char *keepAudioDevices
 // Info lines and above.
 constexpr int kitLogLevel = 2;
 
-int classVideoRotation()
+} // namespace
+
+int TRtcStreamContext::classVideoRotation()
 {
     const ClientContext *context = ClientContext::clientContext;
     ClassController *controller = context ? context->classController : nullptr;
     return controller ? controller->getVideorRotation() : StreamContext::VideoRotation_None;
 }
-
-} // namespace
 
 TRtcStreamContext::TRtcStreamContext()
 {
@@ -284,62 +285,14 @@ QString TRtcStreamContext::_getPublishUrlByPlayMode(const QString &, StreamPlayM
     return QString();
 }
 
-// Devices, volumes and device tests: the kit's device manager is not driven
-// yet, so the engine knows no devices and tests nothing.
+// Streams and capture; players are not built yet.
 
-QHash<QString, QString> TRtcStreamContext::_getCameraDevices()
+QString TRtcStreamContext::_getStreamPublishUrl(const QString &, StreamType type)
 {
-    return {};
-}
-
-QHash<QString, QString> TRtcStreamContext::_getMicDevices()
-{
-    return {};
-}
-
-QHash<QString, QString> TRtcStreamContext::_getAudioPlayerDevices()
-{
-    return {};
-}
-
-void TRtcStreamContext::_setAudioVolume(int) {}
-
-bool TRtcStreamContext::_supportCaptureParametersDynamicAdjust(CaptureParameter)
-{
-    return false;
-}
-
-void TRtcStreamContext::_refreshDevices() {}
-
-void TRtcStreamContext::_testInputDevices(const QString &, const QString &, QFrame *) {}
-
-void TRtcStreamContext::_testSpeaker(const QString &, const QString &) {}
-
-int TRtcStreamContext::_getCaptureVolume()
-{
-    return 0;
-}
-
-QString TRtcStreamContext::_getCurrentSpeaker()
-{
-    return QString();
-}
-
-bool TRtcStreamContext::_setCurrentSpeaker(const QString &)
-{
-    return false;
-}
-
-QString TRtcStreamContext::_getCurrentMicrophone()
-{
-    return QString();
-}
-
-// Streams, players and capture: none yet.
-
-QString TRtcStreamContext::_getStreamPublishUrl(const QString &, StreamType)
-{
-    return QString();
+    // The kit publishes under the user's id: 1 names the camera stream, 4
+    // the screen's.
+    const int number = (type & StreamType_Video) ? 1 : (type & StreamType_Screen) ? 4 : int(type);
+    return QStringLiteral("%1_%2").arg(userId).arg(number);
 }
 
 std::unique_ptr<PlayerAdapter> TRtcStreamContext::_createPlayerAdapter()
@@ -349,7 +302,17 @@ std::unique_ptr<PlayerAdapter> TRtcStreamContext::_createPlayerAdapter()
 
 CaptureAdapter *TRtcStreamContext::_createCameraCaptureAdapter()
 {
-    return nullptr;
+    if (!mCameraCaptureAdapter)
+        mCameraCaptureAdapter = new TRtcCameraCaptureAdapter(this);
+    return mCameraCaptureAdapter;
+}
+
+void TRtcStreamContext::releaseCapturer(CaptureAdapter *adapter)
+{
+    if (adapter == mCameraCaptureAdapter)
+        mCameraCaptureAdapter = nullptr;
+    else if (adapter == mScreenCaptureAdapter)
+        mScreenCaptureAdapter = nullptr;
 }
 
 CaptureAdapter *TRtcStreamContext::_createScreenCaptureAdapter()
@@ -367,21 +330,12 @@ void TRtcStreamContext::onUserSubStreamAvailable(const char *, bool) {}
 
 void TRtcStreamContext::onUserVoiceVolume(trtc::TRTCVolumeInfo *, unsigned int, unsigned int) {}
 
-void TRtcStreamContext::slot_reviewSnapshot(QImage *, int) {}
+void TRtcStreamContext::slot_reviewSnapshot(QImage *image, int index)
+{
+    qCDebug(lcTRtc) << "fun="
+                    << "slot_reviewSnapshot" << index;
+    // The receiver takes the image over.
+    emit signalObject()->signal_snapshot(image, index);
+}
 
 void TRtcStreamContext::slot_localNetworkQuality(StreamQuality, int, int) {}
-
-void TRtcStreamContext::onDeviceChange(const char *, trtc::TXMediaDeviceType, trtc::TRTCDeviceState)
-{}
-
-void TRtcStreamContext::onTestMicVolume(unsigned int) {}
-
-void TRtcStreamContext::onTestSpeakerVolume(unsigned int) {}
-
-void TRtcStreamContext::onCameraDidReady() {}
-
-void TRtcStreamContext::onMicDidReady() {}
-
-void TRtcStreamContext::onAudioDeviceCaptureVolumeChanged(int, bool) {}
-
-void TRtcStreamContext::onAudioDevicePlayoutVolumeChanged(int, bool) {}

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+class TRtcCaptureAdapter;
+class TRtcCameraCaptureAdapter;
 class TRtcEngineEventHandler;
 class QTimer;
 class QImage;
@@ -17,8 +19,10 @@ class QImage;
  * the players still registered; its stream session drives the kit's room.
  * Everything runs on the GUI thread, the kit's callbacks included.
  *
- * Players, devices and capture are not built yet: the operations that
- * stand for them answer "nothing" (empty lists, no adapters, false).
+ * The devices and device tests are the kit's own (its device manager);
+ * the camera is published through the camera capture adapter. Players and
+ * the screen share are not built yet: the operations that stand for them
+ * answer "nothing" (no adapters).
  */
 class TRtcStreamContext : public StreamContext
 {
@@ -53,6 +57,21 @@ public:
     // tests shorten it.
     void setRetryInterval(int milliseconds) { mRetryIntervalMs = milliseconds; }
 
+    // The kit's cloud object while the engine holds it, else null.
+    trtc::ITRTCCloud *trtcEngine() const { return mTrtcEngine; }
+    // A capture adapter going away: the engine forgets it.
+    void releaseCapturer(CaptureAdapter *adapter);
+    // Selects the adapter's camera and microphone in the kit; empty ids
+    // leave the kit's choice.
+    void updateCaptureDevices(TRtcCaptureAdapter *adapter);
+    // The id of the kit's current speaker.
+    QString getDefaultSpeakerId();
+    static QString normalizeCameraId(const QString &cameraId);
+    void setLocalViewRenderParams();
+    void setMixSpeaker(bool mix);
+    // The local camera's picture arrives later as signal_snapshot().
+    void takeSnapShot();
+
 protected:
     void _uninitialize() override;
     // Stores the new configuration for the next join; never asks for a
@@ -74,6 +93,16 @@ protected:
     bool _supportAudioVolumeIndication() override { return true; }
     void _enableAudioVolumeIndication(bool enable) override;
     void _setBeauty(bool on) override;
+    void _enableMirror(bool mirror, int mirrorStatus) override;
+    void _setVideoRotation(const VideoRotation &rotation) override;
+    void _setFixedCaptureResolution(int width, int height) override;
+    int _getSystemVolume() override;
+    bool _setCurrentSpeakerByName(const QString &name) override;
+    void _stopDeviceTest() override;
+    bool _isSpeakerMuted() override;
+    void _setSpeakerMute(bool mute) override;
+    bool _isMicrophoneMuted() override;
+    void _setMicrophoneMute(bool mute) override;
     bool _startServerRecording() override;
     bool _stopServerRecording() override;
     bool _useSystemVolume() override { return true; }
@@ -145,6 +174,16 @@ private:
     void scheduleRetry();
     void leaveChannel();
     void enterKitRoom(const QString &channelId);
+    // The kit's devices of a type, without those whose names hold one of the
+    // texts.
+    QHash<QString, QString>
+    listDevices(trtc::TXMediaDeviceType type, const char *operation, const QStringList &leftOut);
+    // The id of the first device of the type with exactly this name.
+    QString findDeviceId(trtc::TXMediaDeviceType type, const QString &name);
+    QString currentDeviceId(trtc::TXMediaDeviceType type, const char *typeName);
+    void testCamera(const QString &cameraId, QFrame *preview);
+    void testMicrophone(const QString &microphoneId);
+    static int classVideoRotation();
 
     trtc::ITRTCCloud *mTrtcEngine = nullptr;
     TRtcEngineEventHandler *mEventHandler = nullptr;
@@ -172,7 +211,7 @@ private:
     // The remote players by stream id; those still here at release are
     // deleted with the engine.
     QHash<QString, PlayerAdapter *> mPlayers;
-    CaptureAdapter *mCameraCaptureAdapter = nullptr;
+    TRtcCameraCaptureAdapter *mCameraCaptureAdapter = nullptr;
     CaptureAdapter *mScreenCaptureAdapter = nullptr;
     // Remote video availability by "<user id>_<stream index>".
     QHash<QString, bool> mRemoteVideoStreams;

@@ -4,7 +4,6 @@
 #include "adapter/zegoadapter/zegokiterrors.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "report/reportmanager/reportstateholders.h"
-#include "report/reportmanager/reportstatemanager.h"
 
 #include <zegoavapi.h>
 
@@ -310,14 +309,7 @@ void ZegoCaptureAdapter::onPublishStateUpdated(const QString &streamId, int stat
 
 void ZegoCaptureAdapter::reportPublish(bool started) const
 {
-    const QSharedPointer<PublishStateHolder> holder
-            = ReportStateManager::instance()->getPublishStateHolder(engineName, m_publishStreamId);
-    if (!holder)
-        return;
-    if (started)
-        holder->startPublish();
-    else
-        holder->stopPublish();
+    reportPublishState(started, engineName, m_publishStreamId);
 }
 
 void ZegoCaptureAdapter::applyCameraSwitch()

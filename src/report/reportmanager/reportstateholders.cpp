@@ -249,3 +249,15 @@ void reportPlayState(const QString &state,
     else if (state == QLatin1String("buffered"))
         holder->stopBuffering(streamId);
 }
+
+void reportPublishState(bool started, const QString &engineType, const QString &streamId)
+{
+    const QSharedPointer<PublishStateHolder> holder
+            = ReportStateManager::instance()->getPublishStateHolder(engineType, streamId);
+    if (!holder)
+        return;
+    if (started)
+        holder->startPublish();
+    else
+        holder->stopPublish();
+}

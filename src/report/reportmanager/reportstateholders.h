@@ -81,3 +81,7 @@ void reportPlayState(const QString &state,
                      const QString &engineType,
                      const QString &streamId,
                      int code);
+
+// Tells the publish holder of (engineType, streamId) of a publish's start or
+// stop.
+void reportPublishState(bool started, const QString &engineType, const QString &streamId);

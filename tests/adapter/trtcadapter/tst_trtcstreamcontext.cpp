@@ -64,6 +64,15 @@ const QString issueConfig = QStringLiteral(
         R"({"appId":"1400000001","userSig":"S3CR3T","fps":"15","bitrate":"600000",)"
         R"("width":"640","height":480})");
 
+// The class's mirror (off) and rotation (none), as the engine applies them.
+QStringList pictureSettingCalls()
+{
+    return {"setLocalRenderParams(0, 0, 2)",
+            "setVideoEncoderMirror(false)",
+            "setLocalRenderParams(0, 0, 2)",
+            "setVideoEncoderRotation(0)"};
+}
+
 QString kitLogFolder()
 {
     QString folder;
@@ -148,7 +157,9 @@ void tst_TRtcStreamContext::startCallsTheKitInOrder()
             R"(callExperimentalAPI("{"api":"enablePopupTips","params" :{"enable":false}}"))",
             R"(callExperimentalAPI("{"api":"setAudioDeviceSwitchStrategy","params":{"autoSwitchStrategy": 0}}"))",
     };
-    QCOMPARE(TRtcKitTest::journal(), expected);
+    QCOMPARE(TRtcKitTest::journal().mid(0, expected.size()), expected);
+    // Then the class's mirror (off) and rotation (none) reach the picture.
+    QCOMPARE(TRtcKitTest::journal().mid(expected.size()), pictureSettingCalls());
     QCOMPARE(TRtcKitTest::callbacks().size(), 1);
     QCOMPARE(engine()->getIdentifier(), QStringLiteral("u1"));
     // The kit keeps its own log in the folder it was given.
@@ -257,7 +268,8 @@ void tst_TRtcStreamContext::newConfigIsStoredWithoutRestart()
     QCOMPARE(StreamContext::streamContext, running);
     QVERIFY(StreamContext::initialized);
     QCOMPARE(engine()->appId(), 1400000002);
-    QCOMPARE(TRtcKitTest::journal(), QStringList());
+    // Only the class's picture settings are applied again: no restart.
+    QCOMPARE(TRtcKitTest::journal(), pictureSettingCalls());
     QCOMPARE(stopped.count(), 0);
 }
 

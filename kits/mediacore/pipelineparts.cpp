@@ -1,0 +1,216 @@
+// The pieces the core's pipelines are made of.
+
+#include "pipelineparts.h"
+
+#include <QLoggingCategory>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcParts, "mediacore.pipeline")
+
+namespace MediaCore {
+
+void SoundMeter::measure(const qint16 *samples, int count, int rate)
+{
+    if (count <= 1)
+        return;
+    double energy = 0;
+    int crossings = 0;
+    for (int i = 0; i < count; ++i) {
+        energy += double(samples[i]) * samples[i];
+        if (i > 0 && (samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    }
+    const double rms = std::sqrt(energy / count) / 32768.0;
+    // 0-100 over the 60 dB above the quietest sound worth showing.
+    const double decibels = rms > 0 ? 20 * std::log10(rms) : -100;
+    m_level = float(qBound(0.0, (decibels + 60) * 100 / 60, 100.0));
+    m_frequency = rms > 0.001 ? crossings * double(rate) / (2.0 * count) : 0.0;
+}
+
+namespace Parts {
+
+GstElement *make(const char *factory, const char *name)
+{
+    GstElement *element = gst_element_factory_make(factory, name);
+    if (!element)
+        qCWarning(lcParts) << "no GStreamer element" << factory;
+    return element;
+}
+
+GstCaps *rawVideoCaps(const CaptureSettings &settings)
+{
+    return gst_caps_new_simple("video/x-raw",
+                               "format",
+                               G_TYPE_STRING,
+                               "I420",
+                               "width",
+                               G_TYPE_INT,
+                               settings.width,
+                               "height",
+                               G_TYPE_INT,
+                               settings.height,
+                               "framerate",
+                               GST_TYPE_FRACTION,
+                               settings.fps,
+                               1,
+                               nullptr);
+}
+
+GstCaps *rawSoundCaps()
+{
+    return gst_caps_new_simple("audio/x-raw",
+                               "format",
+                               G_TYPE_STRING,
+                               "S16LE",
+                               "channels",
+                               G_TYPE_INT,
+                               1,
+                               "rate",
+                               G_TYPE_INT,
+                               SampleRate,
+                               "layout",
+                               G_TYPE_STRING,
+                               "interleaved",
+                               nullptr);
+}
+
+GstElement *capsFilter(GstCaps *caps, const char *name)
+{
+    GstElement *filter = make("capsfilter", name);
+    if (filter)
+        g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    return filter;
+}
+
+bool chain(GstElement *bin, std::initializer_list<GstElement *> elements)
+{
+    GstElement *previous = nullptr;
+    for (GstElement *element : elements) {
+        if (!element)
+            return false;
+        gst_bin_add(GST_BIN(bin), element);
+        if (previous && !gst_element_link(previous, element)) {
+            qCWarning(lcParts) << "cannot link" << GST_ELEMENT_NAME(previous) << "to"
+                               << GST_ELEMENT_NAME(element);
+            return false;
+        }
+        previous = element;
+    }
+    return true;
+}
+
+GstElement *appSink(const char *name)
+{
+    GstElement *sink = make("appsink", name);
+    if (!sink)
+        return nullptr;
+    g_object_set(sink, "sync", FALSE, "max-buffers", 1, "drop", TRUE, nullptr);
+    gst_app_sink_set_caps(
+            GST_APP_SINK(sink),
+            gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    return sink;
+}
+
+GstElement *cameraSource(const CaptureSettings &settings)
+{
+    const bool generated = settings.cameraId == QLatin1String(GeneratedCameraId);
+    GstElement *camera = make(generated ? "videotestsrc" : "v4l2src", "camera");
+    if (!camera)
+        return nullptr;
+    if (generated) {
+        g_object_set(camera, "is-live", TRUE, nullptr);
+        if (settings.generatedColour != 0) {
+            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "solid-color");
+            g_object_set(camera, "foreground-color", guint(settings.generatedColour), nullptr);
+        } else {
+            gst_util_set_object_arg(G_OBJECT(camera), "pattern", "ball");
+        }
+    } else {
+        g_object_set(camera, "device", settings.cameraId.toUtf8().constData(), nullptr);
+    }
+    return camera;
+}
+
+GstElement *microphoneSource(const CaptureSettings &settings)
+{
+    const bool generated = settings.microphoneId == QLatin1String(GeneratedMicrophoneId);
+    GstElement *microphone = make(generated ? "audiotestsrc" : "pulsesrc", "microphone");
+    if (!microphone)
+        return nullptr;
+    if (generated)
+        g_object_set(microphone,
+                     "is-live",
+                     TRUE,
+                     "freq",
+                     double(settings.generatedToneHz),
+                     "volume",
+                     0.5,
+                     nullptr);
+    else
+        g_object_set(microphone, "device", settings.microphoneId.toUtf8().constData(), nullptr);
+    return microphone;
+}
+
+GstElement *speakerSink(const QString &speakerId)
+{
+    const bool silent = speakerId == QLatin1String(SilentSpeakerId);
+    GstElement *speaker = make(silent ? "fakesink" : "pulsesink", "speaker");
+    if (!speaker)
+        return nullptr;
+    if (silent)
+        g_object_set(speaker, "sync", TRUE, nullptr);
+    else
+        g_object_set(speaker, "device", speakerId.toUtf8().constData(), nullptr);
+    return speaker;
+}
+
+void meterSound(GstElement *element, SoundMeter *meter)
+{
+    GstPad *src = gst_element_get_static_pad(element, "src");
+    gst_pad_add_probe(
+            src,
+            GST_PAD_PROBE_TYPE_BUFFER,
+            +[](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+                GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                GstMapInfo map;
+                if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                    static_cast<SoundMeter *>(data)->measure(
+                            reinterpret_cast<const qint16 *>(map.data),
+                            int(map.size / 2),
+                            SampleRate);
+                    gst_buffer_unmap(buffer, &map);
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            meter,
+            nullptr);
+    gst_object_unref(src);
+}
+
+QImage sampleImage(GstSample *sample)
+{
+    GstCaps *caps = gst_sample_get_caps(sample);
+    if (!caps)
+        return QImage();
+    const GstStructure *structure = gst_caps_get_structure(caps, 0);
+    int width = 0;
+    int height = 0;
+    gst_structure_get_int(structure, "width", &width);
+    gst_structure_get_int(structure, "height", &height);
+    GstMapInfo map;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (width <= 0 || height <= 0 || !buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return QImage();
+    const int stride = int(map.size) / height;
+    const QImage picture = QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
+    gst_buffer_unmap(buffer, &map);
+    return picture;
+}
+
+} // namespace Parts
+} // namespace MediaCore

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "trtccloud.h"
+
+#include <calljournal.h>
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+/*
+ * What the parts of the TRTC kit stand-in share: the journal and log line
+ * of every call, the callbacks raised on the GUI thread, and the local
+ * media (devices, the camera's preview, the microphone and the device
+ * tests).
+ */
+namespace TRtcKit {
+
+// Writes the call's journal entry and, when the log level lets info lines
+// through, its line in the kit's log.
+void appendCall(const QString &entry);
+
+template<typename... Args>
+void record(const char *function, const Args &...args)
+{
+    appendCall(KitBase::journalEntry(function, args...));
+}
+
+// Raises a callback on every registered receiver, later, on the GUI thread,
+// as the kit's own queue does.
+void raiseLater(std::function<void(trtc::ITRTCCloudCallback *)> raise);
+
+/*
+ * The local media: the devices of each kind and the current one, the
+ * camera (running while its preview or the camera test shows it), the
+ * microphone (while the local audio or the microphone test runs) and the
+ * speaker test. GUI thread, but for the pictures, which arrive on the
+ * camera's own thread.
+ */
+trtc::ITXDeviceManagerImpl *deviceManager();
+
+void startPreview(QWidget *view);
+void movePreview(QWidget *view);
+void stopPreview();
+// The preview shows the picture mirrored and turned by quarter turns.
+void setPreviewRendering(bool mirrored, int quarterTurns);
+void setVideoMuted(bool mute);
+// The camera captures at the encoder's size and rate.
+void setCaptureFormat(int width, int height, int fps);
+void startAudio();
+void stopAudio();
+void setAudioMuted(bool mute);
+void setCaptureVolume(int volume);
+int captureVolume();
+// The last picture of the camera; null while it has shown none.
+QImage lastPicture();
+// Stops the camera, the microphone and the tests, as the kit's end does.
+void stopLocalMedia();
+// Stops everything and forgets the devices' settings.
+void resetLocalMedia();
+
+} // namespace TRtcKit
