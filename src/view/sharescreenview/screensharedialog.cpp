@@ -226,7 +226,7 @@ QWidget *ScreenshareDialog::createOptionRow(QWidget *parent)
     m_startButton = new QToolButton(row);
     m_startButton->setObjectName(QStringLiteral("screenshareStartButton"));
     m_startButton->setFixedSize(102, 32);
-    m_startButton->setStyleSheet(QLatin1String(kStartButtonStyle).arg(16).arg(102).arg(32));
+    m_startButton->setStyleSheet(QString::fromLatin1(kStartButtonStyle).arg(16).arg(102).arg(32));
     m_startButton->setText(text("startScreenshare"));
     layout->addWidget(m_startButton);
     connect(m_startButton, &QToolButton::clicked, this, &ScreenshareDialog::slot_onStartBtnClicked);
