@@ -73,6 +73,9 @@ void SeatRenderFrame::setup()
     if (!hasControlBar)
         return;
     installEventFilter(this);
+    // On X11 the status window takes the pointer over its clear parts too,
+    // so that the tile under it never hears of it.
+    m_statusWindow->installEventFilter(this);
     m_controlBar->installEventFilter(this);
     m_tipLabel->installEventFilter(this);
 }

@@ -297,7 +297,8 @@ void tst_SeatRenderFrame::rewardMenuKeepsTheControlBar()
     auto *menu = frame->findChild<PreviewControlBarDropdownMenu *>();
     QSignalSpy reward(frame.get(), &SeatRenderFrame::signal_reward);
 
-    sendEvent(frame.get(), QEvent::Enter);
+    // The pointer comes over the video: the clear part of the status window.
+    sendEvent(statusWindow(frame.get()), QEvent::Enter);
     QVERIFY(controlBar->isVisible());
     part<QToolButton>(frame.get(), "seatMoreButton")->click();
     QVERIFY(menu->isVisible());
