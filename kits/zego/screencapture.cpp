@@ -1,7 +1,8 @@
 // The screen-capture library: on an X display (the xcb platform) it grabs
 // the target rectangle of a display, or one window, with GetImage at the set
 // rate; elsewhere it generates frames of the target's size. Frames and errors
-// come from a capture thread of its own.
+// come from a capture thread of its own. The source list carries a picture of
+// each display and window, no larger than 300 x 200.
 
 #include "kitcore.h"
 #include "zegoscreencapture.h"
@@ -17,7 +18,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace ZegoKit;
@@ -471,6 +474,49 @@ void setTitle(ZegoThumbnailWindowInfo &entry, const QByteArray &title)
     std::memcpy(entry.title, kept.constData(), size_t(kept.size()));
 }
 
+const QSize thumbnailBounds(300, 200);
+
+// The pictures of each list handed out, kept until the list is freed.
+struct Thumbnails
+{
+    std::mutex mutex;
+    std::map<const ZegoThumbnailWindowInfo *, std::vector<QImage>> byList;
+};
+
+Thumbnails &thumbnails()
+{
+    static Thumbnails *state = new Thumbnails;
+    return *state;
+}
+
+// A picture of an area of the drawable fitted into the thumbnail bounds, as
+// RGBA bytes; null when it cannot be read.
+QImage thumbnailOf(const XConnection &x, xcb_drawable_t drawable, const QRect &area)
+{
+    std::vector<unsigned char> pixels;
+    if (area.isEmpty() || !x.grab(drawable, area, pixels))
+        return QImage();
+    // BGRX bytes: 32-bit pixels with the unused byte on top.
+    const QImage grabbed(
+            pixels.data(), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
+    const bool fits
+            = area.width() <= thumbnailBounds.width() && area.height() <= thumbnailBounds.height();
+    const QImage fitted
+            = fits ? grabbed.copy()
+                   : grabbed.scaled(thumbnailBounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return fitted.convertToFormat(QImage::Format_RGBA8888);
+}
+
+void setThumbnail(ZegoThumbnailWindowInfo &entry, const QImage &image, std::vector<QImage> &kept)
+{
+    if (image.isNull())
+        return;
+    kept.push_back(image);
+    entry.thumbnailWidth = unsigned(image.width());
+    entry.thumbnailHeight = unsigned(image.height());
+    entry.thumbnailRgba = kept.back().constBits();
+}
+
 } // namespace
 
 ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
@@ -493,15 +539,28 @@ ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
         return nullptr;
     // Screens in Qt's order, each named by its display; then the windows.
     auto *entries = new ZegoThumbnailWindowInfo[size_t(total)]();
+    std::vector<QImage> pictures;
     for (int i = 0; i < screens.size(); ++i) {
         entries[i].handle = x ? outputNamed(*x, screens.at(i)->name()) : (unsigned long long)i;
         setTitle(entries[i], screens.at(i)->name().toUtf8());
         entries[i].isScreen = 1;
+        if (x) {
+            const QRect display = x->displayRect(unsigned(entries[i].handle)) & x->rootRect();
+            setThumbnail(entries[i], thumbnailOf(*x, x->root(), display), pictures);
+        }
     }
     for (int i = 0; i < windows.size(); ++i) {
         ZegoThumbnailWindowInfo &entry = entries[screens.size() + i];
         entry.handle = windows.at(i).first;
         setTitle(entry, windows.at(i).second);
+        const QRect area = x->windowRect(windows.at(i).first);
+        setThumbnail(entry,
+                     thumbnailOf(*x, windows.at(i).first, QRect(QPoint(0, 0), area.size())),
+                     pictures);
+    }
+    if (!pictures.empty()) {
+        std::lock_guard<std::mutex> lock(thumbnails().mutex);
+        thumbnails().byList[entries] = std::move(pictures);
     }
     return entries;
 }
@@ -509,6 +568,10 @@ ZegoThumbnailWindowInfo *zego_windowthumbnail_find_windows(unsigned int *count)
 void zego_windowthumbnail_free_windows(ZegoThumbnailWindowInfo *windows)
 {
     record("zego_windowthumbnail_free_windows", Role{"list", windows});
+    {
+        std::lock_guard<std::mutex> lock(thumbnails().mutex);
+        thumbnails().byList.erase(windows);
+    }
     delete[] windows;
 }
 

@@ -31,7 +31,9 @@ typedef struct
     char title[512];
     unsigned int thumbnailWidth;
     unsigned int thumbnailHeight;
-    const unsigned char *thumbnailRgba; // null when there is none
+    // RGBA rows of the picture, valid until the list is freed; null when
+    // there is none.
+    const unsigned char *thumbnailRgba;
     int isScreen;
 } ZegoThumbnailWindowInfo;
 

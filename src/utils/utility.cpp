@@ -673,8 +673,16 @@ namespace {
 
 const QSize kReferenceScreen(1366, 768);
 
+QSize &primaryScreenSizeOverride()
+{
+    static QSize size;
+    return size;
+}
+
 QSize primaryScreenSize()
 {
+    if (!primaryScreenSizeOverride().isEmpty())
+        return primaryScreenSizeOverride();
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
 }
@@ -687,6 +695,11 @@ bool hasAspectRatio(const QSize &screen, double ratio)
 }
 
 } // namespace
+
+void setPrimaryScreenSizeOverride(const QSize &size)
+{
+    primaryScreenSizeOverride() = size;
+}
 
 int getPrimaryScreenWidth()
 {

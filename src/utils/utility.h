@@ -173,6 +173,9 @@ QString getMyVersion();
 
 int getPrimaryScreenWidth();
 int getPrimaryScreenHeight();
+// Test seam: the primary screen size the layout reads, in place of the real
+// screen's; an empty size brings the real one back.
+void setPrimaryScreenSizeOverride(const QSize &size);
 bool isScreen16X9();
 bool isScreen4X3();
 // The layout's scale against its 1366 x 768 reference screen.

@@ -1,15 +1,11 @@
 #include "modules/screenshare/screensharemanager.h"
 
 #include "adapter/captureadapter.h"
-#include "view/common/uisettings.h"
+#include "view/sharescreenview/screensharedialog.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,52 +19,46 @@ ScreenshareManager::SourceChooser &sourceChooser()
 
 // What the capture can share: its screens and windows; the screens of the
 // display when the engine lists none.
-QVector<ScreenShareCaptureSourceInfo> shareableSources(IScreenCapture *capture)
+void shareableSources(IScreenCapture *capture,
+                      QVector<ScreenShareCaptureSourceInfo> &screens,
+                      QVector<ScreenShareCaptureSourceInfo> &windows)
+{
+    capture->EnumScreenShareCaptureSourceInfoList(screens, windows);
+    if (!screens.isEmpty())
+        return;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        ScreenShareCaptureSourceInfo info;
+        info.type = ScreenShareCaptureSourceTypeArea;
+        info.name = screen->name();
+        info.isPrimary = screen == QGuiApplication::primaryScreen();
+        info.shareRect = screen->geometry();
+        info.screenRect = screen->geometry();
+        screens.append(info);
+    }
+}
+
+// The source picker, in its mask mode when a share runs already.
+bool chooseInPicker(QWidget *parent, IScreenCapture *capture, bool inShare)
 {
     QVector<ScreenShareCaptureSourceInfo> screens;
     QVector<ScreenShareCaptureSourceInfo> windows;
-    capture->EnumScreenShareCaptureSourceInfoList(screens, windows);
-    if (screens.isEmpty()) {
-        for (const QScreen *screen : QGuiApplication::screens()) {
-            ScreenShareCaptureSourceInfo info;
-            info.type = ScreenShareCaptureSourceTypeArea;
-            info.name = screen->name();
-            info.isPrimary = screen == QGuiApplication::primaryScreen();
-            info.shareRect = screen->geometry();
-            info.screenRect = screen->geometry();
-            screens.append(info);
-        }
-    }
-    return screens + windows;
-}
-
-// The list dialog: one entry per source, the primary screen chosen first.
-bool chooseFromList(QWidget *parent, IScreenCapture *capture)
-{
-    const QVector<ScreenShareCaptureSourceInfo> sources = shareableSources(capture);
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("screenshareSourceDialog"));
-    dialog.setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("shareScreen")));
-    auto *list = new QListWidget(&dialog);
-    for (const ScreenShareCaptureSourceInfo &source : sources) {
-        auto *item = new QListWidgetItem(QIcon(source.thumbnail), source.name, list);
-        if (source.isPrimary)
-            list->setCurrentItem(item);
-    }
-    if (!list->currentItem() && list->count() > 0)
-        list->setCurrentRow(0);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+    shareableSources(capture, screens, windows);
+    // On the heap: the parent may go while the picker runs, and take it along.
+    QPointer<ScreenshareDialog> picker = new ScreenshareDialog(
+            parent, screens, windows, ScreenShareCaptureSourceTypeNone, QString(), false, false);
+    picker->mWindowMode = !inShare;
+    picker->setup();
+    const bool confirmed = picker->exec() == QDialog::Accepted;
+    if (!picker)
         return false;
-    const ScreenShareCaptureSourceInfo &chosen = sources.at(list->currentRow());
-    capture->SetScreenCaptureTarget(chosen.type, chosen.id, chosen.shareRect);
-    return true;
+    const ScreenShareCaptureSourceInfo *chosen
+            = confirmed ? picker->getCurrentScreenShareCaptureSourceInfo() : nullptr;
+    if (confirmed && !chosen)
+        qCWarning(lcScreenshare) << "ScreenshareManager::selectDialog: nothing chosen";
+    if (chosen)
+        capture->SetScreenCaptureTarget(chosen->type, chosen->id, chosen->shareRect);
+    delete picker.data();
+    return chosen != nullptr;
 }
 
 } // namespace
@@ -78,7 +68,9 @@ void ScreenshareManager::setSourceChooser(SourceChooser chooser)
     sourceChooser() = std::move(chooser);
 }
 
-bool ScreenshareManager::selectDialog(QWidget *parent, QPointer<CaptureAdapter> screenCapture, bool)
+bool ScreenshareManager::selectDialog(QWidget *parent,
+                                      QPointer<CaptureAdapter> screenCapture,
+                                      bool inShare)
 {
     auto *capture = dynamic_cast<IScreenCapture *>(screenCapture.data());
     if (!capture) {
@@ -86,7 +78,8 @@ bool ScreenshareManager::selectDialog(QWidget *parent, QPointer<CaptureAdapter> 
         return false;
     }
     const SourceChooser &chooser = sourceChooser();
-    const bool chosen = chooser ? chooser(parent, capture) : chooseFromList(parent, capture);
+    const bool chosen
+            = chooser ? chooser(parent, capture) : chooseInPicker(parent, capture, inShare);
     qCInfo(lcScreenshare) << "ScreenshareManager::selectDialog: chosen" << chosen;
     return chosen;
 }

@@ -30,12 +30,13 @@ public:
     using QObject::QObject;
 
     // Who picks the source from now on; an empty chooser brings back the
-    // list dialog. Tests pick in place of the teacher.
+    // source picker. Tests pick in place of the teacher.
     static void setSourceChooser(SourceChooser chooser);
 
     // Asks for the source to share; false when the teacher closed the
     // chooser without a choice or there is no screen capture to point.
-    bool selectDialog(QWidget *parent, QPointer<CaptureAdapter> screenCapture, bool);
+    // inShare asks for the picker over the whole screen, as during a share.
+    bool selectDialog(QWidget *parent, QPointer<CaptureAdapter> screenCapture, bool inShare);
     // Starts capturing the chosen source.
     void start(QPointer<CaptureAdapter> screenCapture);
     // Ends the share: the manager lets go of the capture, which the board

@@ -163,7 +163,7 @@ private slots:
     void libraryErrorsRestartAtMostFiveTimes();
     void lockedDesktopHoldsRestartsUntilUnlock();
     void excludedWindowsAreCountedPerCall();
-    void sourceListPutsPrimaryScreenFirstWithResourceImages();
+    void sourceListPutsPrimaryScreenFirstWithPictures();
 
 private:
     std::unique_ptr<ZegoScreenCaptureAdapter> newAdapter();
@@ -652,30 +652,46 @@ void tst_ZegoScreenCaptureAdapter::excludedWindowsAreCountedPerCall()
              QStringList({add, add, remove, remove}));
 }
 
-void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithResourceImages()
+void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithPictures()
 {
+    const QColor fill(30, 160, 90);
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("Class board"));
     m_window->setGeometry(40, 30, 150, 100);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, fill);
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     auto adapter = newAdapter();
     QVector<ScreenShareCaptureSourceInfo> screens;
     QVector<ScreenShareCaptureSourceInfo> windows;
-    adapter->EnumScreenShareCaptureSourceInfoList(screens, windows);
+    // The window's first paint may still be on its way to the display.
+    const auto windowThumbnail = [&]() -> QImage {
+        screens.clear();
+        windows.clear();
+        adapter->EnumScreenShareCaptureSourceInfoList(screens, windows);
+        for (const ScreenShareCaptureSourceInfo &info : qAsConst(windows)) {
+            if (info.id == QString::number(m_window->winId()))
+                return info.thumbnail.toImage();
+        }
+        return QImage();
+    };
+    QTRY_COMPARE(windowThumbnail().pixelColor(75, 50), fill);
     QVERIFY(!screens.isEmpty());
     const ScreenShareCaptureSourceInfo &primary = screens.first();
     QVERIFY(primary.isPrimary);
     QCOMPARE(primary.type, ScreenShareCaptureSourceTypeScreen);
     QCOMPARE(primary.shareRect, QGuiApplication::primaryScreen()->geometry());
-    const QImage screenImage(QStringLiteral(":/icon/images/screenshare/sharescreen.png"));
-    QVERIFY(!screenImage.isNull());
-    QCOMPARE(primary.thumbnail.toImage().convertToFormat(screenImage.format()), screenImage);
+    // A whole screen's picture, fitted into 300 x 200.
+    const QSize screenSize = primary.shareRect.size();
+    QCOMPARE(primary.thumbnail.size(), screenSize.scaled(300, 200, Qt::KeepAspectRatio));
     QVERIFY(primary.icon.isNull());
     QCOMPARE(primary.id, QString::number(ns_winutility::getMainDisplayID()));
 
-    // A shown window: its rectangle ends on its last pixel.
-    const QImage windowImage(QStringLiteral(":/icon/images/screenshare/sharewindow.png"));
+    // A shown window: its rectangle ends on its last pixel; a picture that
+    // fits is kept at its size.
     bool listed = false;
     for (const ScreenShareCaptureSourceInfo &info : qAsConst(windows)) {
         if (info.id != QString::number(m_window->winId()))
@@ -687,7 +703,7 @@ void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithResourceI
         QCOMPARE(info.shareRect, expected);
         QCOMPARE(info.shareRect.bottomRight(), expected.topLeft() + QPoint(149, 99));
         QCOMPARE(info.screenRect, expected);
-        QCOMPARE(info.thumbnail.toImage().convertToFormat(windowImage.format()), windowImage);
+        QCOMPARE(info.thumbnail.size(), QSize(150, 100));
     }
     QVERIFY(listed);
     QVERIFY(ZegoKitTest::journal().contains("zego_windowthumbnail_free_windows(list)"));

@@ -184,13 +184,39 @@ void tst_ZegoScreenCapture::listsShownWindowsWithTheirRectangles()
     QCOMPARE(entries[0].handle, (unsigned long long)ns_winutility::getMainDisplayID());
     QVERIFY(mine);
     QCOMPARE(QString::fromUtf8(mine->title), QStringLiteral("Lesson notes"));
-    QVERIFY(!mine->thumbnailRgba);
+    // A display's picture fits into 300 x 200.
+    QVERIFY(entries[0].thumbnailRgba);
+    QVERIFY(entries[0].thumbnailWidth <= 300 && entries[0].thumbnailHeight <= 200);
+    // A window's picture that fits is its own size.
+    QCOMPARE(QSize(int(mine->thumbnailWidth), int(mine->thumbnailHeight)), QSize(120, 90));
 
     int left = 0, top = 0, right = 0, bottom = 0;
     QCOMPARE(zego_screencapture_get_window_rect(mine->handle, &left, &top, &right, &bottom), 0);
     const QPoint origin = m_window->mapToGlobal(QPoint(0, 0));
     QCOMPARE(QRect(left, top, right - left, bottom - top), QRect(origin, QSize(120, 90)));
     zego_windowthumbnail_free_windows(entries);
+
+    // The window's picture as the display shows it, once its paint arrived.
+    const auto picture = [this]() {
+        unsigned int listed = 0;
+        ZegoThumbnailWindowInfo *list = zego_windowthumbnail_find_windows(&listed);
+        QImage image;
+        for (unsigned int i = 0; i < listed; ++i) {
+            const ZegoThumbnailWindowInfo &entry = list[i];
+            if (entry.handle == m_window->winId() && entry.thumbnailRgba) {
+                image = QImage(entry.thumbnailRgba,
+                               int(entry.thumbnailWidth),
+                               int(entry.thumbnailHeight),
+                               int(entry.thumbnailWidth) * 4,
+                               QImage::Format_RGBA8888)
+                                .copy();
+            }
+        }
+        zego_windowthumbnail_free_windows(list);
+        return image;
+    };
+    QTRY_COMPARE(QColor(picture().pixel(0, 0)), QColor(200, 30, 30));
+    QCOMPARE(QColor(picture().pixel(119, 89)), QColor(30, 30, 200));
 }
 
 void tst_ZegoScreenCapture::aClosedWindowIsReportedOnce()
