@@ -84,7 +84,6 @@ QPushButton *createToolButton(QWidget *parent, const char *objectName, const cha
     button->setFixedSize(kButtonSize, kButtonSize);
     if (styleSheet)
         button->setStyleSheet(QLatin1String(styleSheet));
-    button->setMouseTracking(true);
     return button;
 }
 
@@ -186,6 +185,7 @@ QPushButton *ChatInputFrame::createLoadImageButton()
             "icon_load_image_hover.png);}#loadImageButton:pressed{background-image:url(:/icon/"
             "images/chat/icon_load_image_pressed.png);}QToolTip{background-color:white;color:"
             "black;}");
+    button->setMouseTracking(true);
     button->setToolTip(uiText("SendPictures"));
     connect(button, &QPushButton::clicked, this, &ChatInputFrame::slot_loadImageClicked);
     return button;
@@ -194,7 +194,6 @@ QPushButton *ChatInputFrame::createLoadImageButton()
 QPushButton *ChatInputFrame::createForbiddenButton()
 {
     m_forbiddenButton = createToolButton(this, "forbiddenButton", nullptr);
-    m_forbiddenButton->setMouseTracking(false);
     m_forbiddenButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateForbiddenButton(m_allMuted);
     connect(m_forbiddenButton, &QPushButton::clicked, this, &ChatInputFrame::slot_forbidden);

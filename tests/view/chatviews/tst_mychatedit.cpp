@@ -11,9 +11,11 @@
 #include "view/chatviews/mychatedit.h"
 #include "view/common/commonhintbar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void contentLeavesInDocumentOrder();
     void notLoggedInKeepsTheText_data();
     void notLoggedInKeepsTheText();
+    void hintHidesWhileComposing();
     void rateLimit_data();
     void rateLimit();
     void overlongTextIsCutFromTheEnd();
@@ -256,6 +259,20 @@ void tst_MyChatEdit::notLoggedInKeepsTheText()
         QCOMPARE(sent.count(), 1);
         QCOMPARE(sent.first(), (QVariantList{QString(), false}));
     }
+}
+
+void tst_MyChatEdit::hintHidesWhileComposing()
+{
+    m_editor = makeEditor(AppMode1vsN);
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(m_editor.get(), &composing);
+    QCOMPARE(m_editor->placeholderText(), QString());
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("你"));
+    QApplication::sendEvent(m_editor.get(), &committed);
+    QCOMPARE(m_editor->placeholderText(), QStringLiteral("Enter here"));
+    QCOMPARE(m_editor->toPlainText(), QStringLiteral("你"));
 }
 
 void tst_MyChatEdit::rateLimit_data()
