@@ -1454,6 +1454,30 @@ def main():
     document_player_pictures()
     docked_bar_handles()
     notice_board_pictures()
+    chat_input_pictures()
+
+
+def chat_input_pictures():
+    """The chat input's tool buttons, light on the chat panel, white under the
+    pointer and blue while pressed: the snapshot (crop marks), the picture to
+    load (a framed landscape) and the teacher's mute-all (a speech bubble,
+    struck through while everyone is muted)."""
+    bubble = ((4, 5), (16, 5), (16, 13), (9, 13), (5.5, 16), (5.5, 13), (4, 13), (4, 5))
+    glyphs = (
+        ('icon_snapshot_btn', 'icon_snapshot_btn_bg', 'icon_snapshot_btn_hover',
+         Glyph(1.6).line((6, 2), (6, 14), (18, 14)).line((2, 6), (14, 6), (14, 18))),
+        ('icon_load_image', 'chat/icon_load_image', 'chat/icon_load_image_hover',
+         Glyph(1.5).line((3, 4), (17, 4), (17, 16), (3, 16), (3, 4))
+                   .line((4, 14), (8, 9), (11, 12), (13, 10), (16, 14)).dot(13, 7.5, 1.4)),
+        ('icon_forbidden_all', 'icon_forbidden_all', 'icon_forbidden_all_hover',
+         Glyph(1.5).line(*bubble).line((3, 17), (17, 3))),
+        ('icon_forbidden_all_cancel', 'icon_forbidden_all_cancel',
+         'icon_forbidden_all_cancel_hover', Glyph(1.5).line(*bubble)),
+    )
+    for stem, normal, hover, glyph in glyphs:
+        save_glyph('icon/images/%s.png' % normal, glyph, 24, hex_colour('#C9CCD8'))
+        save_glyph('icon/images/%s.png' % hover, glyph, 24, hex_colour('#FFFFFF'))
+        save_glyph('icon/images/chat/%s_pressed.png' % stem, glyph, 24, hex_colour('#5280FB'))
 
 
 def notice_board_pictures():

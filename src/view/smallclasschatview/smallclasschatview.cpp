@@ -12,14 +12,16 @@ namespace {
 Q_LOGGING_CATEGORY(lcSmallClassChat, "classdesk.view.smallclasschat")
 
 const int kPanelWidth = 340;
-const int kPanelHeight = 592;
+const int kPanelHeight = 590;
+// Asked for by adjustSize(); the fixed height keeps the panel at kPanelHeight.
+const int kAdjustedHeight = 592;
 
 } // namespace
 
 SmallClassChatView *SmallClassChatView::s_soleChatDialog = nullptr;
 
 SmallClassChatView::SmallClassChatView(QWidget *parent)
-    : FrameBase(parent)
+    : MoveableFrame(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     SetTrackVisible(true, false);
@@ -34,6 +36,8 @@ SmallClassChatView::SmallClassChatView(QWidget *parent)
     panel.layout->addWidget(m_imFrame, 0, Qt::AlignHCenter);
 
     hide();
+    setFixedWidth(kPanelWidth);
+    setFixedHeight(kPanelHeight);
     connect(NotificationCenter::instance(),
             &NotificationCenter::signal_showSmallClassChatView,
             this,
@@ -56,7 +60,7 @@ void SmallClassChatView::toggleView()
 
 void SmallClassChatView::adjustSize()
 {
-    resize(kPanelWidth, kPanelHeight);
+    resize(kPanelWidth, kAdjustedHeight);
 }
 
 void SmallClassChatView::reset()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/common/framebase.h"
+#include "view/moveablewindow/moveableframe.h"
 
 class ImFrame;
 
@@ -9,9 +9,10 @@ class ImFrame;
  * class's chat frame. The floating tool bar creates it, places, shows and
  * hides it, and takes the chat page view out of its chat frame. The panel
  * also follows the hub's request to show or hide the small chat window
- * (snapshots without the chat). GUI thread.
+ * (snapshots without the chat). The user drags it with the left button,
+ * within the main window. GUI thread.
  */
-class SmallClassChatView : public FrameBase
+class SmallClassChatView : public MoveableFrame
 {
     Q_OBJECT
 
