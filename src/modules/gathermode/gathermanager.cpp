@@ -527,8 +527,10 @@ void GatherManager::slot_moveFloatPreviewToGatherPos()
             if (user->isTeacher()) {
                 m_gatherView->addTeacherPreview(frame);
             } else {
+                // A fixed seat's holder lets go of its user with the video:
+                // the floating seat's own holder names the student.
                 GatherSeatPos pos;
-                getOrAssignStudentPos(holder, pos);
+                getOrAssignStudentPos(frame->getPreviewHolder(), pos);
                 m_gatherView->addStudentPreview(pos.row, pos.column, frame);
             }
             frame->setVisible(true);
