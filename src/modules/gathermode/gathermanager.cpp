@@ -89,7 +89,8 @@ CaptureAdapter *captureOf(const PreviewVideoHolder *holder)
 
 QString sizeText(const QSize &size)
 {
-    return QStringLiteral("%1*%2").arg(size.width()).arg(size.height());
+    return QStringLiteral("%1*%2").arg(QString::number(size.width()),
+                                       QString::number(size.height()));
 }
 
 // Pop-ups a student's client closes when the teacher gathers the class.

@@ -51,10 +51,10 @@ const User *userOf(const FloatPreviewFrame *preview)
 QString rectText(const QRect &rect)
 {
     return QStringLiteral("(%1,%2 %3x%4)")
-            .arg(rect.x())
-            .arg(rect.y())
-            .arg(rect.width())
-            .arg(rect.height());
+            .arg(QString::number(rect.x()),
+                 QString::number(rect.y()),
+                 QString::number(rect.width()),
+                 QString::number(rect.height()));
 }
 
 } // namespace
@@ -305,7 +305,7 @@ void GatherView::slot_closeBtnClicked(bool)
 
 QString GatherView::getMapKey(int row, int column)
 {
-    return QStringLiteral("%1_%2").arg(row).arg(column);
+    return QStringLiteral("%1_%2").arg(QString::number(row), QString::number(column));
 }
 
 GatherSeatView *GatherView::studentSeat(int row, int column) const
