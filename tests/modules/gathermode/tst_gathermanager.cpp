@@ -25,6 +25,7 @@
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/previewseatstatusframe.h"
 
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -285,6 +286,12 @@ void tst_GatherManager::teacherGathersTheClass()
     QCOMPARE(sent(), QStringList{"openmp3 http://127.0.0.1:9/first.mp3 -> all"});
     clearSent();
 
+    // The view follows the board's size.
+    const QSize before = shown->size();
+    m_window->resize(1500, 860);
+    QTRY_COMPARE(shown->size(), board->size());
+    QVERIFY(shown->size() != before);
+
     shown->stopButton()->click();
 
     QTRY_COMPARE(closed.count(), 1);
@@ -317,8 +324,14 @@ void tst_GatherManager::studentFollowsTheTeacher()
     QCoreApplication::processEvents();
     QVERIFY(!view());
 
+    // The teacher's gathering closes the student's pop-ups first.
+    auto *popUp = new QDialog(m_window.get());
+    popUp->setObjectName(QStringLiteral("StudentGroupDialog"));
+    popUp->show();
+
     receive(kTeacher, QStringLiteral("start"));
     QTRY_VERIFY(view());
+    QVERIFY(!popUp->isVisible());
     QTRY_VERIFY(view()->teacherPreview());
     QCOMPARE(view()->studentPreviews().size(), 2);
     // The own video first, the first other student next to it.
