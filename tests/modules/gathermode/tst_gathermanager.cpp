@@ -67,6 +67,7 @@ private Q_SLOTS:
     void studentFollowsTheTeacher();
     void studentKeepsThePlaceWhenTheVideoComesBack();
     void oneQueueEntryPerUser();
+    void fullGridTakesNoMoreSeats();
     void openingAgain();
     void ownCameraEncoding_data();
     void ownCameraEncoding();
@@ -392,6 +393,31 @@ void tst_GatherManager::oneQueueEntryPerUser()
     QCOMPARE(logs.count("gather::addPreviewToPendingQueue already exist::3000"), 1);
     QCOMPARE(logs.count("Gather::assignStudentPos:row:"), 2);
     QCOMPARE(gather()->assignedSeat(QStringLiteral("3001")).column, 1);
+}
+
+void tst_GatherManager::fullGridTakesNoMoreSeats()
+{
+    enterClass(kTeacher, QStringLiteral("teacher"));
+    // The strip has seats for the class's students, known before it is built.
+    for (int i = 0; i <= GatherManager::seatedLimit; ++i)
+        UserManager::soleInstance->addStudent(QString::number(3000 + i), "S", {}, {});
+    for (int i = 0; i < GatherManager::seatedLimit; ++i)
+        QVERIFY(seat(QString::number(3000 + i)));
+    gather()->open();
+    QTRY_COMPARE_WITH_TIMEOUT(view()->studentPreviews().size(), GatherManager::seatedLimit, 20000);
+    LogCapture logs;
+
+    // One more video: the grid is full, nothing is queued for it.
+    QVERIFY(seat(QString::number(3000 + GatherManager::seatedLimit)));
+    // The seat container's news reaches the controller queued: once a call
+    // queued after it has run, the controller has heard it.
+    bool heard = false;
+    QMetaObject::invokeMethod(
+            this, [&heard] { heard = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(heard);
+    QVERIFY(!logs.contains("Gather::slot_previewAdded"));
+    QCOMPARE(gather()->pendingCount(), 0);
+    QCOMPARE(view()->studentPreviews().size(), GatherManager::seatedLimit);
 }
 
 void tst_GatherManager::openingAgain()
