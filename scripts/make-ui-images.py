@@ -1400,6 +1400,13 @@ def class_tool_pictures():
               (lambda px, py: sd_box(px, py, 3, 3, 65, 97, 8), hex_colour('#F5F6FA'))])
 
 
+def gather_background(width=1366, height=724):
+    """The gather view's backdrop, stretched over the whole class board: a
+    deep blue, lighter at the top where the teacher's seat is."""
+    vertical_gradient('bkg/images/gathermode/bg_gather_mode.png', width, height,
+                      hex_colour('#2C3E6B'), hex_colour('#141A2E'))
+
+
 def main():
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
@@ -1442,6 +1449,7 @@ def main():
     seat_control_icons()
     floating_seat_pictures()
     class_tool_pictures()
+    gather_background()
 
 
     page_arrows()

@@ -58,6 +58,7 @@ public:
     // Back to the settings of a fresh adapter; only while it is stopped.
     virtual void reset();
     virtual int getEncodedFps() { return m_fps; }
+    virtual int getEncodedBitrate() { return m_bitrate; }
     // The size the adapter encodes at; a side of 0 or less while unknown.
     QSize encodedResolution() const { return m_encodedResolution; }
     // The microphone the adapter publishes with (the second id of

@@ -13,7 +13,8 @@ Q_LOGGING_CATEGORY(lcGatherParam, "classdesk.modules.gathermode")
 
 QString parameter(const char *key)
 {
-    return ClientContext::clientContext->getParameter(QLatin1String(key));
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->getParameter(QLatin1String(key)) : QString();
 }
 
 // The parameter's decimal value (0 when it is no number), or value itself
@@ -25,6 +26,17 @@ int numberOr(const char *key, int value)
 }
 
 } // namespace
+
+QVector<MusicPlayNode> gatherFallbackMusicList()
+{
+    const char *const names[] = {"song first", "song second", "song third"};
+    const char *const keys[]
+            = {"gatherFallbackSong1Url", "gatherFallbackSong2Url", "gatherFallbackSong3Url"};
+    QVector<MusicPlayNode> list;
+    for (int i = 0; i < 3; ++i)
+        list.append({i, QLatin1String(names[i]), parameter(keys[i])});
+    return list;
+}
 
 void GatherCloudParam::initParams()
 {

@@ -13,6 +13,12 @@ struct MusicPlayNode
     QString url;
 };
 
+// The tracks gather mode offers when the class configures none: "song
+// first", "song second" and "song third", their addresses the installation's
+// settings "gatherFallbackSong1Url" to "gatherFallbackSong3Url". The first is
+// also the track gather mode starts with then.
+QVector<MusicPlayNode> gatherFallbackMusicList();
+
 /*
  * What gather mode takes from the class's cloud configuration: the teacher's
  * music list and the camera encoding the own stream switches to while gather

@@ -362,6 +362,11 @@ QWidget *ClassBoard::createCoreSlideFrame()
     return frame;
 }
 
+GatherManager *ClassBoard::gatherManager() const
+{
+    return m_gatherManager;
+}
+
 void ClassBoard::createGatherManger()
 {
     m_gatherManager = new GatherManager;

@@ -156,6 +156,8 @@ public:
     // The class's whiteboard room; may be null.
     ScribbleRoom *getScribbleRoom() const { return m_scribbleRoom.data(); }
     WhiteBoardPanel *getWhiteBoardPanel() const { return m_whiteBoardPanel; }
+    // The board's gather mode; null before setup.
+    GatherManager *gatherManager() const;
 
     // Scales the board's timers; tests only.
     void setTimeScale(double scale) { m_timeScale = scale; }

@@ -649,6 +649,7 @@ void tst_ClassBoardLife::sessionModulesFollowTheClass()
 {
     const QStringList apis{QStringLiteral("authorizeCoursware"),
                            QStringLiteral("exercises"),
+                           QStringLiteral("gatherMode"),
                            QStringLiteral("jspenetrate"),
                            QStringLiteral("redEnvelope")};
     TestBoard *board = makeBoard();
