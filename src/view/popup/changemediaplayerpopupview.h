@@ -1,13 +1,10 @@
 #pragma once
 
+#include "view/popup/arrowbubble.h"
+
 #include <QDialog>
-#include <QImage>
 #include <QPoint>
 #include <QString>
-
-#include <memory>
-
-class TNinePatch;
 
 /*
  * The speech bubble beside a player's change-player button: a short message
@@ -53,11 +50,7 @@ private Q_SLOTS:
     void onChangeMediaPlayerBtnClicked();
 
 private:
-    void setBackground(const QString &path);
-
-    QImage m_backgroundImage;
-    std::unique_ptr<TNinePatch> m_background;
-    bool m_arrowOnLeft = false;
+    ArrowBubble m_bubble;
     int m_timerId = 0;
     int m_showInterval = 5000;
     QString m_labelText;
