@@ -56,8 +56,8 @@ MicIndicationView::MicIndicationView(QWidget *parent)
     layout->addLayout(waveRow);
     layout->addStretch();
 
-    auto *hint = new QLabel(UISettings::soleInstance()->getString(QStringLiteral("speakHint")),
-                            panel);
+    auto *hint
+            = new QLabel(UISettings::soleInstance()->getString(QStringLiteral("speakHint")), panel);
     hint->setObjectName(QStringLiteral("speakHintLabel"));
     hint->setStyleSheet(
             QStringLiteral("background-color: transparent; color: #8e9caa; font-size: 14px;"));

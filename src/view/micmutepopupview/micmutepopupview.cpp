@@ -51,7 +51,8 @@ void MicMutePopupView::setup()
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(15, 5, 10, 10);
     layout->setSpacing(0);
-    for (QWidget *widget : {static_cast<QWidget *>(label), static_cast<QWidget *>(lift),
+    for (QWidget *widget : {static_cast<QWidget *>(label),
+                            static_cast<QWidget *>(lift),
                             static_cast<QWidget *>(close)})
         layout->addWidget(widget, 0, Qt::AlignCenter);
 }
@@ -67,7 +68,7 @@ void MicMutePopupView::show(const QWidget *anchor, QString actorId)
     raise();
     if (m_timerId)
         killTimer(m_timerId);
-    m_timerId = startTimer(kShowIntervalMs);
+    m_timerId = startTimer(m_showIntervalMs);
 }
 
 void MicMutePopupView::show(QPoint pos)

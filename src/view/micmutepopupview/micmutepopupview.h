@@ -30,6 +30,8 @@ public:
     bool arrowOnLeft() const { return m_bubble.arrowOnLeft(); }
 
     static constexpr int kShowIntervalMs = 3000;
+    // How long a shown bubble stays; tests shorten it.
+    void setShowInterval(int milliseconds) { m_showIntervalMs = milliseconds; }
 
 public slots:
     void slot_closeBtnClicked();
@@ -43,4 +45,5 @@ private:
     ArrowBubble m_bubble;
     QString m_actorId;
     int m_timerId = 0;
+    int m_showIntervalMs = kShowIntervalMs;
 };

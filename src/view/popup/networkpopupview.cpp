@@ -68,8 +68,8 @@ QString pendingRequest(const ClientContext *context)
 {
     if (!userIs(context, &User::isAssistant))
         return QString();
-    const auto *controller = qobject_cast<const AssistantClassController *>(
-            context->classController);
+    const auto *controller
+            = qobject_cast<const AssistantClassController *>(context->classController);
     return controller ? controller->requestedStreamService : QString();
 }
 
@@ -225,10 +225,12 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
 
     const int count = lines.size();
     for (int i = 1; i <= count; ++i) {
+        // A line without a name of its own gets the main or backup label.
         QString label = names.value(i - 1);
-        if (names.isEmpty()) {
+        if (label.isEmpty()) {
             label = i == 1 ? text(QStringLiteral("streamServiceMainline"))
-                           : text(QStringLiteral("streamServiceBackupline")) + QString::number(i - 1);
+                           : text(QStringLiteral("streamServiceBackupline"))
+                                     + QString::number(i - 1);
         }
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("channel_button_%1").arg(i));
@@ -262,6 +264,14 @@ void NetworkPopupView::show(const QWidget *anchor)
             &NetworkPopupView::onStreamQosUpdated,
             Qt::UniqueConnection);
     DialogBase::show();
+}
+
+QList<const QPushButton *> NetworkPopupView::lineButtons() const
+{
+    QList<const QPushButton *> buttons;
+    for (int i = 1; i <= m_lines.size(); ++i)
+        buttons.append(findChild<QPushButton *>(QStringLiteral("channel_button_%1").arg(i)));
+    return buttons;
 }
 
 void NetworkPopupView::updateCurrentIndex(int index)
@@ -313,7 +323,9 @@ void NetworkPopupView::updateItemValues(const QString &qosJson)
     }
 }
 
-void NetworkPopupView::updateItemValue(const QString &key, const QString &value, const QString &unit)
+void NetworkPopupView::updateItemValue(const QString &key,
+                                       const QString &value,
+                                       const QString &unit)
 {
     if (value.isEmpty())
         return;
@@ -339,13 +351,9 @@ void NetworkPopupView::onChangeStreamService()
     const auto *button = qobject_cast<const QPushButton *>(sender());
     if (!button)
         return;
-    QString target;
-    for (const auto &line : qAsConst(m_lines)) {
-        if (line.second == button->text()) {
-            target = line.first;
-            break;
-        }
-    }
+    // The button's own line: two lines may carry the same name.
+    const int index = lineButtons().indexOf(button);
+    const QString target = index >= 0 ? m_lines.at(index).first : QString();
     const QString current = lineInUse(context);
     if (target == current) {
         close();

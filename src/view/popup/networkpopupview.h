@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QStringList>
 
+class QPushButton;
 class QVBoxLayout;
 
 /*
@@ -51,6 +52,8 @@ private:
     int createStreamServiceItem(QVBoxLayout *layout,
                                 const QStringList &lines,
                                 const QStringList &names);
+    // The line buttons in line order; null where one is missing.
+    QList<const QPushButton *> lineButtons() const;
     void updateItemValues(const QString &qosJson);
     void updateItemValue(const QString &key, const QString &value, const QString &unit);
     void updateStreamQuality(const QString &key, int level);

@@ -57,9 +57,9 @@ void NetworkQualityPopupView::show(const QWidget *anchor)
     if (!anchor)
         return;
     const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
-    UiHelper::moveToGlobal(this,
-                           QPoint(anchorTopLeft.x() - width() / 2,
-                                  AnchoredPopup::below(anchor, kGapBelowAnchor)));
+    UiHelper::moveToGlobal(
+            this,
+            QPoint(anchorTopLeft.x() - width() / 2, AnchoredPopup::below(anchor, kGapBelowAnchor)));
     DialogBase::show();
 }
 

@@ -57,7 +57,10 @@ void playbackChangeChannelPopupView::setup()
         button->setFixedSize(70, 30);
         layout->addWidget(button, 4);
         layout->addSpacing(8);
-        connect(button, &QToolButton::clicked, this, &playbackChangeChannelPopupView::channelChanged);
+        connect(button,
+                &QToolButton::clicked,
+                this,
+                &playbackChangeChannelPopupView::channelChanged);
     }
     changeSelectedButtonAppearence(m_selectedIndex);
 }
@@ -77,11 +80,11 @@ void playbackChangeChannelPopupView::changeSelectedButtonAppearence(int index)
         auto *button = findChild<QToolButton *>(channel + QString::number(i + 1));
         if (!button)
             continue;
-        button->setStyleSheet(
-                i == index ? QStringLiteral("background-color:#5fa2ee;border-radius:6px;"
-                                            "color:white;font-size:12px;")
-                           : QStringLiteral("background-color:white;border-radius:6px;"
-                                            "color:#8e9caa;font-size:12px;"));
+        button->setStyleSheet(i == index
+                                      ? QStringLiteral("background-color:#5fa2ee;border-radius:6px;"
+                                                       "color:white;font-size:12px;")
+                                      : QStringLiteral("background-color:white;border-radius:6px;"
+                                                       "color:#8e9caa;font-size:12px;"));
     }
 }
 
@@ -90,7 +93,8 @@ QStringList playbackChangeChannelPopupView::vodUrls()
     const ClientContext *context = ClientContext::clientContext;
     if (!context)
         return {};
-    return context->getParameter(QStringLiteral("vodUrls")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return context->getParameter(QStringLiteral("vodUrls"))
+            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 int playbackChangeChannelPopupView::_calcUrlIndex(const QString &url)
