@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimerEvent>
 
 namespace {
 
@@ -16,7 +15,7 @@ const QSize kSize(226, 50);
 } // namespace
 
 MicMutePopupView::MicMutePopupView(QWidget *parent)
-    : QDialog(parent)
+    : ArrowBubbleDialog(parent)
 {}
 
 void MicMutePopupView::setup()
@@ -62,36 +61,8 @@ void MicMutePopupView::show(const QWidget *anchor, QString actorId)
     if (!anchor)
         return;
     m_actorId = actorId;
-    const int x = m_bubble.leftAbove(anchor, width());
-    move(x, anchor->mapToGlobal(QPoint(0, 0)).y() - height());
-    QDialog::show();
-    raise();
-    if (m_timerId)
-        killTimer(m_timerId);
-    m_timerId = startTimer(m_showIntervalMs);
-}
-
-void MicMutePopupView::show(QPoint pos)
-{
-    move(pos + QPoint(7, 7));
-    raise();
-}
-
-void MicMutePopupView::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timerId) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    killTimer(m_timerId);
-    m_timerId = 0;
-    hide();
-}
-
-void MicMutePopupView::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    m_bubble.paint(this);
+    showAbove(anchor, 0);
+    restartHideTimer(m_showIntervalMs);
 }
 
 void MicMutePopupView::slot_closeBtnClicked()

@@ -2,8 +2,6 @@
 
 #include "view/popup/arrowbubble.h"
 
-#include <QDialog>
-#include <QPoint>
 #include <QString>
 
 /*
@@ -12,7 +10,7 @@
  * close button. It hides itself 3000 ms after each show at an anchor.
  * GUI thread.
  */
-class MicMutePopupView : public QDialog
+class MicMutePopupView : public ArrowBubbleDialog
 {
     Q_OBJECT
 
@@ -24,10 +22,9 @@ public:
     // Above the anchor, its arrow at the anchor's centre, for the participant
     // actorId; restarts the self-hide time. Nothing for a null anchor.
     virtual void show(const QWidget *anchor, QString actorId);
-    virtual void show(QPoint pos);
+    using ArrowBubbleDialog::show;
 
     QString actorId() const { return m_actorId; }
-    bool arrowOnLeft() const { return m_bubble.arrowOnLeft(); }
 
     static constexpr int kShowIntervalMs = 3000;
     // How long a shown bubble stays; tests shorten it.
@@ -37,13 +34,7 @@ public slots:
     void slot_closeBtnClicked();
     void slot_cancelMuteBtnClicked();
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    ArrowBubble m_bubble;
     QString m_actorId;
-    int m_timerId = 0;
     int m_showIntervalMs = kShowIntervalMs;
 };

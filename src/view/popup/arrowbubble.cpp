@@ -4,7 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QWidget>
+#include <QTimerEvent>
 
 namespace {
 
@@ -17,42 +17,70 @@ constexpr int kArrowOffset = 23;
 
 } // namespace
 
-ArrowBubble::ArrowBubble()
+ArrowBubbleDialog::ArrowBubbleDialog(QWidget *parent)
+    : QDialog(parent)
 {
-    load(kArrowRightImage);
+    loadBackground(kArrowRightImage);
 }
 
-ArrowBubble::~ArrowBubble() = default;
+ArrowBubbleDialog::~ArrowBubbleDialog() = default;
 
-void ArrowBubble::load(const QString &path)
+void ArrowBubbleDialog::loadBackground(const QString &path)
 {
     m_image = QImage(path);
     m_patch = std::make_unique<TNinePatch>(m_image);
 }
 
-int ArrowBubble::leftAbove(const QWidget *control, int bubbleWidth)
+void ArrowBubbleDialog::show(QPoint pos)
 {
-    const int controlLeft = control->mapToGlobal(QPoint(0, 0)).x();
-    int x = controlLeft + control->width() / 2 - bubbleWidth;
+    move(pos + QPoint(7, 7));
+    raise();
+}
+
+void ArrowBubbleDialog::showAbove(const QWidget *control, int overlap)
+{
+    const QPoint controlTopLeft = control->mapToGlobal(QPoint(0, 0));
+    int x = controlTopLeft.x() + control->width() / 2 - width();
     if (x <= -kArrowOffset - 1) {
         if (!m_arrowOnLeft) {
             m_arrowOnLeft = true;
-            load(kArrowLeftImage);
+            loadBackground(kArrowLeftImage);
         }
-        x = controlLeft;
+        x = controlTopLeft.x();
     }
-    return x + kArrowOffset;
+    move(x + kArrowOffset, controlTopLeft.y() - height() + overlap);
+    QDialog::show();
+    raise();
 }
 
-void ArrowBubble::paint(QWidget *bubble)
+void ArrowBubbleDialog::restartHideTimer(int milliseconds)
 {
-    QPainter painter(bubble);
+    if (m_timerId)
+        killTimer(m_timerId);
+    m_timerId = startTimer(milliseconds);
+}
+
+void ArrowBubbleDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    killTimer(m_timerId);
+    m_timerId = 0;
+    hide();
+}
+
+void ArrowBubbleDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
     try {
-        m_patch->SetImageSize(bubble->width(), bubble->height());
+        m_patch->SetImageSize(width(), height());
         m_patch->Draw(painter, 0, 0);
     } catch (NinePatchException *error) {
         qCWarning(lcArrowBubble).noquote()
-                << bubble->metaObject()->className() << "cannot paint its bubble:" << error->what();
+                << metaObject()->className() << "cannot paint its bubble:" << error->what();
         delete error;
     }
 }

@@ -1,38 +1,50 @@
 #pragma once
 
+#include <QDialog>
 #include <QImage>
+#include <QPoint>
 
 #include <memory>
 
-class QWidget;
 class TNinePatch;
 
 /*
- * The nine-patch speech bubble behind the small prompts shown above a
- * control (the microphone ban, the change-player link): its arrow sits 23 px
- * in from the bubble's right end and points at the control's centre; once a
- * control stands too near the left screen edge for that, the bubble starts at
- * the control with its arrow on the left, and keeps that look for good.
- * GUI thread.
+ * The base of the small speech-bubble prompts shown above a control (the
+ * microphone ban, the change-player link): a nine-patch bubble whose arrow
+ * sits 23 px in from its right end and points at the control's centre. Once
+ * a control stands too near the left screen edge for that, the bubble starts
+ * at the control with its arrow on the left, and keeps that look for good.
+ * It hides itself when its time is up. GUI thread.
  */
-class ArrowBubble
+class ArrowBubbleDialog : public QDialog
 {
-public:
-    ArrowBubble();
-    ~ArrowBubble();
+    Q_OBJECT
 
-    // The global left edge of a bubble of that width above the control;
-    // switches to the left-arrow look when there is no room.
-    int leftAbove(const QWidget *control, int bubbleWidth);
+public:
+    ~ArrowBubbleDialog() override;
+
+    // Moves to pos + (7, 7) and raises.
+    virtual void show(QPoint pos);
     bool arrowOnLeft() const { return m_arrowOnLeft; }
 
-    // The nine-patch scaled to the bubble, over what it painted already.
-    void paint(QWidget *bubble);
+protected:
+    explicit ArrowBubbleDialog(QWidget *parent);
+
+    // Shows and raises the bubble above the control, overlapping it by
+    // overlap px.
+    void showAbove(const QWidget *control, int overlap);
+    // (Re)starts the time after which the bubble hides.
+    void restartHideTimer(int milliseconds);
+
+    void timerEvent(QTimerEvent *event) override;
+    // The nine-patch scaled to the bubble, over what the dialog painted.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void load(const QString &path);
+    void loadBackground(const QString &path);
 
     QImage m_image;
     std::unique_ptr<TNinePatch> m_patch;
     bool m_arrowOnLeft = false;
+    int m_timerId = 0;
 };

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QTimerEvent>
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr int kOverlap = 5;
 } // namespace
 
 ChangeMediaPlayerPopupView::ChangeMediaPlayerPopupView(QWidget *parent)
-    : QDialog(parent)
+    : ArrowBubbleDialog(parent)
 {}
 
 ChangeMediaPlayerPopupView::~ChangeMediaPlayerPopupView() = default;
@@ -83,39 +82,9 @@ void ChangeMediaPlayerPopupView::show(const QWidget *controlWidget, bool resetTi
 {
     if (!controlWidget)
         return;
-    const int x = m_bubble.leftAbove(controlWidget, width());
-    move(x, controlWidget->mapToGlobal(QPoint(0, 0)).y() - height() + kOverlap);
-    QDialog::show();
-    raise();
-    if (resetTimer) {
-        if (m_timerId)
-            killTimer(m_timerId);
-        m_timerId = startTimer(m_showInterval);
-    }
-}
-
-void ChangeMediaPlayerPopupView::show(QPoint pos)
-{
-    move(pos + QPoint(7, 7));
-    QDialog::show();
-    raise();
-}
-
-void ChangeMediaPlayerPopupView::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timerId) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    killTimer(m_timerId);
-    m_timerId = 0;
-    hide();
-}
-
-void ChangeMediaPlayerPopupView::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    m_bubble.paint(this);
+    showAbove(controlWidget, kOverlap);
+    if (resetTimer)
+        restartHideTimer(m_showInterval);
 }
 
 void ChangeMediaPlayerPopupView::onCloseBtnClicked()

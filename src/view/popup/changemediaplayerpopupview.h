@@ -2,8 +2,6 @@
 
 #include "view/popup/arrowbubble.h"
 
-#include <QDialog>
-#include <QPoint>
 #include <QString>
 
 /*
@@ -13,13 +11,15 @@
  * button; the bubble hides itself after its display time, on its close button
  * or on the link. It lives with its host. GUI thread.
  */
-class ChangeMediaPlayerPopupView : public QDialog
+class ChangeMediaPlayerPopupView : public ArrowBubbleDialog
 {
     Q_OBJECT
 
 public:
     explicit ChangeMediaPlayerPopupView(QWidget *parent = nullptr);
     ~ChangeMediaPlayerPopupView() override;
+
+    using ArrowBubbleDialog::show;
 
 public Q_SLOTS:
     // Builds the bubble from the label and link texts: set them first.
@@ -28,7 +28,6 @@ public Q_SLOTS:
     // (re)starts the display time. Nothing for a null control.
     virtual void show(const QWidget *controlWidget, bool resetTimer);
     void show(const QWidget *controlWidget) { show(controlWidget, true); }
-    virtual void show(QPoint pos);
 
     int showInterval() const { return m_showInterval; }
     void setShowInterval(int milliseconds) { m_showInterval = milliseconds; }
@@ -41,17 +40,11 @@ Q_SIGNALS:
     // The user took the link; the bubble has hidden itself already.
     void signal_changeMediaPlayer();
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private Q_SLOTS:
     void onCloseBtnClicked();
     void onChangeMediaPlayerBtnClicked();
 
 private:
-    ArrowBubble m_bubble;
-    int m_timerId = 0;
     int m_showInterval = 5000;
     QString m_labelText;
     QString m_linkText;
