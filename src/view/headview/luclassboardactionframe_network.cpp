@@ -191,7 +191,8 @@ void LuClassBoardActionFrame::onLargeClassPlayStatus(int status, int lineIndex)
 
 bool LuClassBoardActionFrame::playbackLinesToOffer(const ClassEntry *entry)
 {
-    return entry && entry->status == kStatusFinished && playbackChangeChannelPopupView::vodUrls().size() > 1;
+    return entry && entry->status == kStatusFinished
+           && playbackChangeChannelPopupView::vodUrls().size() > 1;
 }
 
 void LuClassBoardActionFrame::showPlaybackChangeChannelButton(bool show)
