@@ -4,6 +4,7 @@
 #include "model/classentry.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 #include "view/popup/anchoredpopup.h"
 
 #include <QFrame>
@@ -53,6 +54,8 @@ void LUClassInfoPopupView::setup()
     setFixedSize(size);
     frame->setFixedSize(size);
     layout->addWidget(label, 0, Qt::AlignLeft);
+    // Clear corners without a compositing manager too.
+    WindowShape::follow(this)->roundCorners(6, WindowShape::Corners::All);
     notifySubWindowCreate();
 }
 

@@ -11,6 +11,7 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
+#include "view/common/windowshape.h"
 #include "view/popup/anchoredpopup.h"
 
 #include <QEvent>
@@ -162,8 +163,8 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
     int rows = 0;
     for (const char *name : kRowKeys) {
         const QString key = QLatin1String(name);
-        if (!items.contains(key) || !StreamContext::streamContext
-            || !StreamContext::supportNetworkItem(key))
+        // No engine supports anything.
+        if (!items.contains(key) || !StreamContext::supportNetworkItem(key))
             continue;
         if (rows > 0)
             layout->addSpacing(kRowSpacing);
@@ -199,6 +200,8 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
     const int height = 30 * rows + 12;
     setFixedHeight(height);
     frame->resize(frame->width(), height);
+    // Clear corners without a compositing manager too.
+    WindowShape::follow(this)->roundCorners(6, WindowShape::Corners::All);
     notifySubWindowCreate();
 }
 
