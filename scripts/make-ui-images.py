@@ -1463,6 +1463,7 @@ def main():
     docked_bar_handles()
     notice_board_pictures()
     chat_input_pictures()
+    sound_pictures()
 
 
 def chat_input_pictures():
@@ -1486,6 +1487,37 @@ def chat_input_pictures():
         save_glyph('icon/images/%s.png' % normal, glyph, 24, hex_colour('#C9CCD8'))
         save_glyph('icon/images/%s.png' % hover, glyph, 24, hex_colour('#FFFFFF'))
         save_glyph('icon/images/chat/%s_pressed.png' % stem, glyph, 24, hex_colour('#5280FB'))
+
+
+
+def sound_pictures():
+    """The volume slider's handle, the speaking indicator's silent microphone
+    and wave, and its close button."""
+    save_png('icon/images/volume_slider_thumb.png', 24, 24,
+             [(lambda px, py: sd_circle(px, py, 12, 12, 11), hex_colour('#5280FB')),
+              (lambda px, py: sd_circle(px, py, 12, 12, 7), WHITE)])
+    save_glyph('icon/images/icon_mic_slience.png', microphone(Glyph()), 60, hex_colour('#8E9CAA'))
+    close_icon('icon/images/icon_close_mic_indication.png', hex_colour('#8C8C8C'))
+    close_icon('icon/images/icon_close_mic_indication_hover.png', hex_colour('#262626'))
+
+    # Five bars swelling in turn, lit from the base colour.
+    width, height, bars = 100, 60, 5
+    base = hex_colour('#5FA2EE')
+    palette = [(255, 255, 255)] + [tuple(int(round(255 - (255 - base[i] * 255) * level / 15))
+                                          for i in range(3)) for level in range(1, 16)]
+    frames = []
+    for step in range(10):
+        rows = [[0] * width for _ in range(height)]
+        for bar in range(bars):
+            swell = 0.5 + 0.5 * math.sin(2 * math.pi * (step / 10 - bar / bars))
+            half = 6 + 22 * swell
+            left = 14 + bar * 16
+            for y in range(height):
+                if abs(y + 0.5 - height / 2) <= half:
+                    for x in range(left, left + 8):
+                        rows[y][x] = 8 + int(7 * swell)
+        frames.append(rows)
+    write_gif(os.path.join(OUT, 'gif/images/gif_mic_wave.gif'), width, height, palette, frames, 8)
 
 
 def notice_board_pictures():

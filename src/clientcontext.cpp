@@ -110,13 +110,6 @@ QString joinNonEmpty(const QString &first, const QString &second)
     return second.isEmpty() ? first : first + QLatin1Char(' ') + second;
 }
 
-PerformanceCenter *performanceCenter()
-{
-    if (!PerformanceCenter::center)
-        PerformanceCenter::center = new PerformanceCenter(QCoreApplication::instance());
-    return PerformanceCenter::center;
-}
-
 // The policy of the user's role; none for an unknown role.
 ClassController *controllerForRole(const User &user)
 {
@@ -181,7 +174,7 @@ void ClientContext::initializeServices()
     loadLocalData();
     loadVirtualDeviceNames();
     appMode = AppMode1vs1;
-    performanceCenter()->initialize();
+    PerformanceCenter::instance()->initialize();
     createInClassSession();
     DefaultOnlineDocSession::initialize();
     DefaultResponderSession::initialize();
@@ -811,7 +804,7 @@ bool ClientContext::fetchCurrentClassConfigParams()
     else
         smallClassMode.clear();
     updateMirrorMode();
-    performanceCenter()->initPerformanceParams();
+    PerformanceCenter::instance()->initPerformanceParams();
     return true;
 }
 

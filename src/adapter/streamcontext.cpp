@@ -230,7 +230,7 @@ bool StreamContext::supportAudioVolumeIndication()
     return streamContext && streamContext->_supportAudioVolumeIndication();
 }
 
-bool StreamContext::supportQosItem(const QString &item)
+bool StreamContext::supportNetworkItem(const QString &item)
 {
     return streamContext && streamContext->_supportQosItem(item);
 }
@@ -265,7 +265,7 @@ bool StreamContext::syncSpeakerVolumeWithSystem()
     return streamContext && streamContext->_syncSpeakerVolumeWithSystem();
 }
 
-bool StreamContext::useSystemVolume()
+bool StreamContext::supportSystemVolume()
 {
     return streamContext && streamContext->_useSystemVolume();
 }

@@ -188,15 +188,18 @@ public:
     static bool supportCaptureParametersDynamicAdjust(CaptureParameter parameter);
     static bool supportAdaptiveCaptureResolution();
     static bool supportAudioVolumeIndication();
-    static bool supportQosItem(const QString &item);
+    // Whether the engine reports that quality record key ("upBitrate" ...),
+    // case-sensitive.
+    static bool supportNetworkItem(const QString &item);
     static bool supportTestItem(const QString &item);
     static bool supportSpeakerPlayTest();
     static bool supportDynamicCameraChanged();
     static bool reportsCameraReady();
     static bool keepsCameraOnDeviceChange();
     static bool syncSpeakerVolumeWithSystem();
-    // Whether the volume controls act on the machine's output volume.
-    static bool useSystemVolume();
+    // Whether the engine reads and sets the machine's output volume, so that
+    // the volume controls act on it.
+    static bool supportSystemVolume();
 
     // Volumes and mutes.
     static void setAudioVolume(int volume);

@@ -16,4 +16,8 @@ public:
     bool needPublishVideo() override;
     bool canScribble() override;
     bool enableClientRecord() override;
+
+    // The stream service the assistant asked the teacher to switch to, while
+    // the board waits for the answer; empty when no request is pending.
+    QString requestedStreamService;
 };

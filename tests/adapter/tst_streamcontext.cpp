@@ -176,7 +176,7 @@ void tst_StreamContext::forwardsToEngine()
     QVERIFY(dynamic_cast<ICameraCapture *>(camera));
     QVERIFY(StreamContext::createPlayerAdapter());
     // Without items of its own the engine supports no quality item.
-    QVERIFY(!StreamContext::supportQosItem(QStringLiteral("upFps")));
+    QVERIFY(!StreamContext::supportNetworkItem(QStringLiteral("upFps")));
     QVERIFY(!StreamContext::supportCaptureParametersDynamicAdjust(
             StreamContext::CaptureParameter_NotWhileCapturing));
 }

@@ -141,6 +141,10 @@ public:
     bool cameraReadyReports = false;
     // The device test items ("camera", "microphone", "speaker") it supports.
     void setTestItems(const QStringList &items) { m_testItems = items; }
+    // The quality record keys it reports ("upBitrate" ...), and whether it
+    // handles the machine's output volume.
+    void setNetworkItems(const QStringList &items) { m_qosItems = items; }
+    bool handlesSystemVolume = false;
 
 protected:
     void _uninitialize() override;
@@ -164,6 +168,7 @@ protected:
     bool _supportAudioVolumeIndication() override { return true; }
     void _enableAudioVolumeIndication(bool) override {}
     void _setSystemVolume(int volume) override;
+    bool _useSystemVolume() override { return handlesSystemVolume; }
     void _testInputDevices(const QString &, const QString &, QFrame *) override {}
     void _testSpeaker(const QString &, const QString &) override {}
     int _getCaptureVolume() override { return 0; }

@@ -6,6 +6,7 @@
 #include "report/modules/reportnetquality.h"
 #include "utils/mac/machelper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
@@ -37,6 +38,13 @@ bool warningDue(uint lastWarning, uint now)
 }
 
 } // namespace
+
+PerformanceCenter *PerformanceCenter::instance()
+{
+    if (!center)
+        center = new PerformanceCenter(QCoreApplication::instance());
+    return center;
+}
 
 PerformanceCenter::PerformanceCenter(QObject *parent)
     : QObject(parent)

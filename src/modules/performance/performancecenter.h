@@ -34,6 +34,8 @@ public:
     ~PerformanceCenter() override;
 
     static inline PerformanceCenter *center = nullptr;
+    // The center, made on first use as a child of the application.
+    static PerformanceCenter *instance();
     static Probes systemProbes();
 
     static constexpr int kDefaultLoopPeriodMs = 5000;

@@ -2,7 +2,7 @@
 #include "adapter/streamcontext.h"
 
 #include "adapter/imsession/streamsession.h"
-#include "controller/classcontroller.h"
+#include "controller/assistantclasscontroller.h"
 #include "model/classentry.h"
 #include "view/classboard/classboard_p.h"
 
@@ -44,7 +44,7 @@ void AssistantClassBoard::prepareChangeStreamSdk(const QString &serviceName, boo
     qCInfo(lcClassBoard).noquote()
             << "AssistantClassBoard::prepareChangeStreamSdk: asking the teacher" << teacherId
             << "for" << serviceName;
-    m_requestedService = serviceName;
+    setRequestedService(serviceName);
     maskContentFrame(QLatin1String(kChangingMaskKey));
     stream->notifyChangeStreamService(serviceName, teacherId);
     m_changeAckTimer->start(scaledMs(kChangeAckTimeoutMs));
@@ -63,7 +63,7 @@ void AssistantClassBoard::onChangeStreamServiceAck(const QString &serviceName,
                 << fromActorId;
         return;
     }
-    if (serviceName != m_requestedService) {
+    if (serviceName != requestedService()) {
         qCInfo(lcClassBoard).noquote()
                 << "AssistantClassBoard: acknowledgement for another engine, ignored:"
                 << serviceName;
@@ -85,7 +85,19 @@ void AssistantClassBoard::onChangeStreamServiceAckTimeout()
 void AssistantClassBoard::finishChangeRequest()
 {
     m_changeAckTimer->stop();
-    m_requestedService.clear();
+    setRequestedService(QString());
     if (m_classController)
         m_classController->setChangingStreamSdk(false);
+}
+
+QString AssistantClassBoard::requestedService() const
+{
+    const auto *controller = qobject_cast<const AssistantClassController *>(m_classController);
+    return controller ? controller->requestedStreamService : QString();
+}
+
+void AssistantClassBoard::setRequestedService(const QString &serviceName)
+{
+    if (auto *controller = qobject_cast<AssistantClassController *>(m_classController))
+        controller->requestedStreamService = serviceName;
 }

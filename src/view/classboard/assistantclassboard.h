@@ -34,6 +34,9 @@ private:
     // Ends the wait for the teacher's acknowledgement.
     void finishChangeRequest();
 
+    // The request pending, kept by the assistant's class controller.
+    QString requestedService() const;
+    void setRequestedService(const QString &serviceName);
+
     QTimer *m_changeAckTimer = nullptr;
-    QString m_requestedService;
 };

@@ -184,7 +184,7 @@ NetworkQualityPopupView *ClassBoardActionFrame::qualityPopup() const
 
 bool ClassBoardActionFrame::systemVolumeMode()
 {
-    return StreamContext::useSystemVolume();
+    return StreamContext::supportSystemVolume();
 }
 
 bool ClassBoardActionFrame::volumePopupOpen() const

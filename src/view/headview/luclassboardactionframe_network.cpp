@@ -78,15 +78,6 @@ int displayedDelay(int delayMs)
     return qBound(1, delayMs, 999);
 }
 
-QStringList playbackLines()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    if (!context)
-        return {};
-    return context->getParameter(QStringLiteral("vodUrls"))
-            .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
 // Runs on a pool thread: touches nothing of the frame.
 bool writeScreenshot(const QImage &image, const QString &path)
 {
@@ -200,7 +191,8 @@ void LuClassBoardActionFrame::onLargeClassPlayStatus(int status, int lineIndex)
 
 bool LuClassBoardActionFrame::playbackLinesToOffer(const ClassEntry *entry)
 {
-    return entry && entry->status == kStatusFinished && playbackLines().size() > 1;
+    return entry && entry->status == kStatusFinished
+           && playbackChangeChannelPopupView::vodUrls().size() > 1;
 }
 
 void LuClassBoardActionFrame::showPlaybackChangeChannelButton(bool show)
@@ -218,18 +210,13 @@ void LuClassBoardActionFrame::showPlaybackChangeChannelButton(bool show)
 
 void LuClassBoardActionFrame::playbackChangeChannel()
 {
-    const QStringList lines = playbackLines();
     const ClientContext *context = ClientContext::clientContext;
     const QString lastUrl
             = context ? context->getLocalData(QStringLiteral("lastPlaybackChannelUrl")) : QString();
-    int current = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lastUrl.contains(lines.at(i), Qt::CaseInsensitive)) {
-            current = i;
-            break;
-        }
-    }
-    auto *popup = new playbackChangeChannelPopupView(this, lines.size(), current);
+    auto *popup = new playbackChangeChannelPopupView(
+            this,
+            playbackChangeChannelPopupView::vodUrls().size(),
+            playbackChangeChannelPopupView::_calcUrlIndex(lastUrl));
     popup->setup();
     popup->show(findChild<QWidget *>(QStringLiteral("playbackChangeChannelButton")));
 }

@@ -1,46 +1,30 @@
 #include "view/popup/changemediaplayerpopupview.h"
 
-#include "view/common/ninepatch.h"
-
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimerEvent>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcPlayerBubble, "classdesk.popup")
 
-const QString kArrowRightImage = QStringLiteral(":/bkg/images/mic_mute_popup_r.9.png");
-const QString kArrowLeftImage = QStringLiteral(":/bkg/images/mic_mute_popup_l.9.png");
 constexpr int kHeight = 50;
 constexpr int kCloseSize = 10;
 // Width beyond the label, the link and the close button: margins and gaps.
 constexpr int kExtraWidth = 50;
-// The arrow's offset from the bubble's right end, and the overlap with the
-// control below.
-constexpr int kArrowOffset = 23;
+// The overlap with the control below.
 constexpr int kOverlap = 5;
 
 } // namespace
 
 ChangeMediaPlayerPopupView::ChangeMediaPlayerPopupView(QWidget *parent)
-    : QDialog(parent)
-{
-    setBackground(kArrowRightImage);
-}
+    : ArrowBubbleDialog(parent)
+{}
 
 ChangeMediaPlayerPopupView::~ChangeMediaPlayerPopupView() = default;
-
-void ChangeMediaPlayerPopupView::setBackground(const QString &path)
-{
-    m_backgroundImage = QImage(path);
-    m_background = std::make_unique<TNinePatch>(m_backgroundImage);
-}
 
 void ChangeMediaPlayerPopupView::setup()
 {
@@ -98,55 +82,9 @@ void ChangeMediaPlayerPopupView::show(const QWidget *controlWidget, bool resetTi
 {
     if (!controlWidget)
         return;
-    const QPoint control = controlWidget->mapToGlobal(QPoint(0, 0));
-    int x = control.x() + controlWidget->width() / 2 - width();
-    // No room on the left: the bubble turns to start at the control.
-    if (x <= -kArrowOffset - 1) {
-        if (!m_arrowOnLeft) {
-            m_arrowOnLeft = true;
-            setBackground(kArrowLeftImage);
-        }
-        x = control.x();
-    }
-    move(x + kArrowOffset, control.y() - height() + kOverlap);
-    QDialog::show();
-    raise();
-    if (resetTimer) {
-        if (m_timerId)
-            killTimer(m_timerId);
-        m_timerId = startTimer(m_showInterval);
-    }
-}
-
-void ChangeMediaPlayerPopupView::show(QPoint pos)
-{
-    move(pos + QPoint(7, 7));
-    QDialog::show();
-    raise();
-}
-
-void ChangeMediaPlayerPopupView::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != m_timerId) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    killTimer(m_timerId);
-    m_timerId = 0;
-    hide();
-}
-
-void ChangeMediaPlayerPopupView::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    try {
-        m_background->SetImageSize(width(), height());
-        m_background->Draw(painter, 0, 0);
-    } catch (NinePatchException *error) {
-        qCWarning(lcPlayerBubble) << "ChangeMediaPlayerPopupView::paintEvent:" << error->what();
-        delete error;
-    }
+    showAbove(controlWidget, kOverlap);
+    if (resetTimer)
+        restartHideTimer(m_showInterval);
 }
 
 void ChangeMediaPlayerPopupView::onCloseBtnClicked()

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QDialog>
-#include <QImage>
-#include <QPoint>
+#include "view/popup/arrowbubble.h"
+
 #include <QString>
-
-#include <memory>
-
-class TNinePatch;
 
 /*
  * The speech bubble beside a player's change-player button: a short message
@@ -16,13 +11,15 @@ class TNinePatch;
  * button; the bubble hides itself after its display time, on its close button
  * or on the link. It lives with its host. GUI thread.
  */
-class ChangeMediaPlayerPopupView : public QDialog
+class ChangeMediaPlayerPopupView : public ArrowBubbleDialog
 {
     Q_OBJECT
 
 public:
     explicit ChangeMediaPlayerPopupView(QWidget *parent = nullptr);
     ~ChangeMediaPlayerPopupView() override;
+
+    using ArrowBubbleDialog::show;
 
 public Q_SLOTS:
     // Builds the bubble from the label and link texts: set them first.
@@ -31,7 +28,6 @@ public Q_SLOTS:
     // (re)starts the display time. Nothing for a null control.
     virtual void show(const QWidget *controlWidget, bool resetTimer);
     void show(const QWidget *controlWidget) { show(controlWidget, true); }
-    virtual void show(QPoint pos);
 
     int showInterval() const { return m_showInterval; }
     void setShowInterval(int milliseconds) { m_showInterval = milliseconds; }
@@ -44,21 +40,11 @@ Q_SIGNALS:
     // The user took the link; the bubble has hidden itself already.
     void signal_changeMediaPlayer();
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private Q_SLOTS:
     void onCloseBtnClicked();
     void onChangeMediaPlayerBtnClicked();
 
 private:
-    void setBackground(const QString &path);
-
-    QImage m_backgroundImage;
-    std::unique_ptr<TNinePatch> m_background;
-    bool m_arrowOnLeft = false;
-    int m_timerId = 0;
     int m_showInterval = 5000;
     QString m_labelText;
     QString m_linkText;

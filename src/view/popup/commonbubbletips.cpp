@@ -96,3 +96,11 @@ void CommonBubbleTips::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
     hide();
 }
+
+CommonBubbleTips *CommonBubbleTipsPool::get()
+{
+    auto *bubble = new CommonBubbleTips(MainWindow::mainWindow);
+    bubble->setAttribute(Qt::WA_DeleteOnClose);
+    bubble->_setup();
+    return bubble;
+}

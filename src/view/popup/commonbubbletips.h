@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    friend class CommonBubbleTipsPool;
+
     void _setup();
 
     bool m_setup = false;
@@ -40,4 +43,17 @@ private:
     QLabel *m_label = nullptr;
     QFrame *m_background = nullptr;
     int m_placement = 10;
+};
+
+// Hands out prepared bubbles.
+class CommonBubbleTipsPool : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // A new bubble on the main window, deleted on close, set up and hidden:
+    // the caller shows it.
+    CommonBubbleTips *get();
 };

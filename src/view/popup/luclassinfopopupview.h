@@ -3,9 +3,9 @@
 #include "view/dialog/dialogbase.h"
 
 /*
- * The class date and time under the header bar's course-information button.
- * For now it shows nothing; its panel comes with the pop-ups. Deletes itself
- * when closed.
+ * The class date and time, one line under the header bar's course
+ * information. Closes when its window loses activation; deletes itself once
+ * closed (after setup()). GUI thread.
  */
 class LUClassInfoPopupView : public DialogBase
 {
@@ -14,6 +14,10 @@ class LUClassInfoPopupView : public DialogBase
 public:
     explicit LUClassInfoPopupView(QWidget *parent = nullptr);
 
-    virtual void setup() {}
-    virtual void show(const QWidget *) {}
+    virtual void setup();
+    // Left-aligned with the anchor, 17 px below it; nothing for a null anchor.
+    virtual void show(const QWidget *anchor);
+
+protected:
+    bool event(QEvent *event) override;
 };

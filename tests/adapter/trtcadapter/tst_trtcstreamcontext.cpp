@@ -307,9 +307,9 @@ void tst_TRtcStreamContext::fixedAnswers()
     QCOMPARE(StreamContext::getMaxPlayerCount(), 50);
     QVERIFY(!StreamContext::startServerRecording());
     QVERIFY(!StreamContext::stopServerRecording());
-    QVERIFY(StreamContext::supportQosItem(QStringLiteral("downDelay")));
-    QVERIFY(!StreamContext::supportQosItem(QStringLiteral("downdelay")));
-    QVERIFY(!StreamContext::supportQosItem(QStringLiteral("upLostRate")));
+    QVERIFY(StreamContext::supportNetworkItem(QStringLiteral("downDelay")));
+    QVERIFY(!StreamContext::supportNetworkItem(QStringLiteral("downdelay")));
+    QVERIFY(!StreamContext::supportNetworkItem(QStringLiteral("upLostRate")));
     QVERIFY(StreamContext::supportTestItem(QStringLiteral("speakerListen")));
 }
 

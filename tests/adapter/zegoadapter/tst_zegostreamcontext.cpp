@@ -267,9 +267,9 @@ void tst_ZegoStreamContext::businessType()
     QCOMPARE(engine->businessType(), businessType);
     for (const char *item :
          {"upBitrate", "upFps", "upQuality", "downBitrate", "downFps", "downQuality"})
-        QVERIFY2(StreamContext::supportQosItem(item), item);
+        QVERIFY2(StreamContext::supportNetworkItem(item), item);
     for (const char *item : {"upDelay", "upLostRate", "downDelay", "downLostRate"})
-        QCOMPARE(StreamContext::supportQosItem(item), reportsDelayAndLoss);
+        QCOMPARE(StreamContext::supportNetworkItem(item), reportsDelayAndLoss);
     for (const char *item : {"camera", "microphone", "speaker", "speakerListen"})
         QVERIFY2(StreamContext::supportTestItem(item), item);
 }

@@ -4,6 +4,7 @@
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "boardprobe.h"
 #include "clientcontext.h"
+#include "controller/assistantclasscontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "docmanager/mutidocmanager.h"
@@ -134,6 +135,8 @@ inline ClientContext *enterOngoingClass(LoopbackContext &loopback, const QString
             QStringLiteral(R"({"id":"me","name":"Me","type":"%1","token":"tok"})").arg(role));
     if (role == QLatin1String("teacher"))
         context->classController = new TeacherClassController(context);
+    else if (role == QLatin1String("assistant"))
+        context->classController = new AssistantClassController(context);
     else
         context->classController = new StudentClassController(context);
     context->currentClass
