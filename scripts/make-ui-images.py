@@ -1489,7 +1489,6 @@ def chat_input_pictures():
         save_glyph('icon/images/chat/%s_pressed.png' % stem, glyph, 24, hex_colour('#5280FB'))
 
 
-
 def sound_pictures():
     """The volume slider's handle, the speaking indicator's silent microphone
     and wave, and its close button."""
