@@ -90,6 +90,7 @@ private Q_SLOTS:
     void noKeyNoParameters_data();
     void noKeyNoParameters();
     void withoutClassNoParametersNoToast();
+    void tokenOnlyForTheConfiguredPage();
     void eachSignInSendsItsOwnKey();
     void headerDragStaysInTheContentArea_data();
     void headerDragStaysInTheContentArea();
@@ -107,6 +108,8 @@ private:
     QRect contentArea() const;
 
     LoopbackContext m_loopback;
+    // A page host the configuration does not name.
+    HttpServer m_otherHost;
     std::unique_ptr<SignInSession> m_session;
     std::unique_ptr<MainWindow> m_mainWindow;
     QStringList m_keys;
@@ -119,6 +122,9 @@ void tst_SignInView::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_loopback.listen());
     m_loopback.server().route(kPagePath, 200, kPage, "text/html");
+    QVERIFY(m_otherHost.listen());
+    m_otherHost.route(kPagePath, 200, kPage, "text/html");
+    m_loopback.server().redirect(QStringLiteral("/moved"), m_otherHost.url(kPagePath).toString());
     // Each request sets the next key of the list; none left: refused.
     m_loopback.server().route(kKeyPath, [this](const HttpServer::Request &) {
         if (m_keys.isEmpty())
@@ -318,6 +324,24 @@ void tst_SignInView::withoutClassNoParametersNoToast()
     context->currentClass = entry;
     QCOMPARE(inPage(view, QStringLiteral("fixture.params[1]")).toString(), QString());
     QVERIFY(!ToastTipManager::instance()->isToastHasDisplay(QLatin1String(kNoKeyText)));
+}
+
+void tst_SignInView::tokenOnlyForTheConfiguredPage()
+{
+    // The configured address sends the browser to another host.
+    m_loopback.context()->setParameter(
+            QStringLiteral("largeClassSignIn"),
+            m_loopback.server().url(QStringLiteral("/moved")).toString());
+    answerKeys({QStringLiteral("K1")});
+    LogCapture log;
+
+    SignInView *view = openWindow();
+    QVERIFY(view);
+
+    QCOMPARE(m_otherHost.requests(kPagePath).size(), 1);
+    const QString params = inPage(view, QStringLiteral("fixture.params[0]")).toString();
+    QVERIFY2(params.contains(R"("key": "K1", "token": "", )"), qPrintable(params));
+    QVERIFY(log.contains("CefSignInWebAdapter::getRollcallParams: no token for a page of"));
 }
 
 void tst_SignInView::eachSignInSendsItsOwnKey()
