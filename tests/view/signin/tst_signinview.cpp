@@ -450,7 +450,8 @@ void tst_SignInView::closingRoutes()
     else if (route == QLatin1String("hub"))
         Q_EMIT NotificationCenter::instance()->signal_CloseLargeClassSignInView();
     else
-        inPage(view, QStringLiteral("webAdapter.%1(), 0").arg(route));
+        // Nothing awaited: the page goes with its window.
+        view->webAdapter()->eval(QStringLiteral("webAdapter.%1()").arg(route));
 
     QTRY_VERIFY_WITH_TIMEOUT(m_view.isNull(), kWaitMs);
     QCOMPARE(announced.size(), 1);
