@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 class QHttpMultiPart;
@@ -181,6 +182,15 @@ public:
                                    const QString &lessonId,
                                    const QString &appId,
                                    const QString &token) override;
+    // largeClassGetSignInKey without waiting: done gets the key (empty on
+    // failure) on the GUI thread once the reply came or the 20 s ran out,
+    // and never once receiver is gone.
+    void largeClassGetSignInKeyAsync(const QString &teacherId,
+                                     const QString &lessonId,
+                                     const QString &appId,
+                                     const QString &token,
+                                     QObject *receiver,
+                                     std::function<void(const QString &key)> done);
     void updateBlackboardSavingUrl(const QString &teacherId,
                                    const QString &lessonId,
                                    const QString &appId,
@@ -354,6 +364,14 @@ private:
     // Posts a roll-call form and waits; the reply's "data" text when its
     // "status" is 1, else nothing (the failure logged).
     std::optional<QString> postRollCall(const RollCall &call);
+    static RollCall signInKeyCall(const QString &teacherId,
+                                  const QString &lessonId,
+                                  const QString &appId,
+                                  const QString &token);
+    QNetworkReply *sendRollCall(const RollCall &call);
+    // The reply's data, or nothing (logged) for a reply that is null (none in
+    // time), failed or refused.
+    std::optional<QString> readRollCallReply(QNetworkReply *reply, const RollCall &call);
 
     QNetworkAccessManager *m_manager = nullptr;
     // Waits in progress per manager, and the replaced managers they keep.

@@ -1,6 +1,7 @@
 // DefaultBusinessService: the large class's roll call (sign-in, its time-out,
 // registering a student, the lesson's sign-in key) and the record of saved
-// blackboard snapshots. All wait for their reply; none switches the line.
+// blackboard snapshots. All but the key's second form wait for their reply;
+// none switches the line.
 
 #include "defaultbusinessservice.h"
 #include "defaultbusinessservice_p.h"
@@ -8,6 +9,11 @@
 #include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/utility.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 using namespace BusinessRequest;
 
@@ -73,13 +79,24 @@ Fields signInFields(const QString &userId,
 
 std::optional<QString> DefaultBusinessService::postRollCall(const RollCall &call)
 {
+    const ReplyPtr reply(replyInTime(sendRollCall(call), kRollCallTimeoutSeconds));
+    return readRollCallReply(reply.get(), call);
+}
+
+QNetworkReply *DefaultBusinessService::sendRollCall(const RollCall &call)
+{
     logRollCall(call.name, call.fields);
     // The header goes even with an empty token ("Bearer " alone).
     QNetworkRequest request = createRequest(call.path, QString());
     addTokenToHeader(&request, call.token);
-    const ReplyPtr reply(syncPost(request, formOf(call.fields), kRollCallTimeoutSeconds));
+    return asyncPost(request, formOf(call.fields));
+}
+
+std::optional<QString> DefaultBusinessService::readRollCallReply(QNetworkReply *reply,
+                                                                 const RollCall &call)
+{
     QString text;
-    const int result = getReplyResult(reply.get(), text);
+    const int result = getReplyResult(reply, text);
     if (result == kNoReply) {
         qCDebug(lcBusiness) << "-- error:reply is null";
         qCCritical(lcBusiness).noquote() << call.logName + QLatin1String("-timeout");
@@ -155,23 +172,59 @@ void DefaultBusinessService::largeClassUserRegist(const QString &userId,
                   token});
 }
 
+DefaultBusinessService::RollCall DefaultBusinessService::signInKeyCall(const QString &teacherId,
+                                                                       const QString &lessonId,
+                                                                       const QString &appId,
+                                                                       const QString &token)
+{
+    return {"largeClassGetSignInKey",
+            QStringLiteral("/roll/setkey"),
+            QStringLiteral("largeClassGetSignInKey"),
+            10,
+            {{"teacher_id", teacherId},
+             {"lesson_id", lessonId},
+             {"third_token", token},
+             {"user_id", teacherId},
+             {"institution_id", appId}},
+            token,
+            true};
+}
+
 QString DefaultBusinessService::largeClassGetSignInKey(const QString &teacherId,
                                                        const QString &lessonId,
                                                        const QString &appId,
                                                        const QString &token)
 {
-    return postRollCall({"largeClassGetSignInKey",
-                         QStringLiteral("/roll/setkey"),
-                         QStringLiteral("largeClassGetSignInKey"),
-                         10,
-                         {{"teacher_id", teacherId},
-                          {"lesson_id", lessonId},
-                          {"third_token", token},
-                          {"user_id", teacherId},
-                          {"institution_id", appId}},
-                         token,
-                         true})
-            .value_or(QString());
+    return postRollCall(signInKeyCall(teacherId, lessonId, appId, token)).value_or(QString());
+}
+
+void DefaultBusinessService::largeClassGetSignInKeyAsync(
+        const QString &teacherId,
+        const QString &lessonId,
+        const QString &appId,
+        const QString &token,
+        QObject *receiver,
+        std::function<void(const QString &key)> done)
+{
+    const auto call = std::make_shared<RollCall>(signInKeyCall(teacherId, lessonId, appId, token));
+    QNetworkReply *reply = sendRollCall(*call);
+    // The time-out aborts the reply, which then reads as none in time.
+    auto timedOut = std::make_shared<bool>(false);
+    auto *limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    limit->start(scaledMs(kRollCallTimeoutSeconds * 1000));
+    const QPointer<QObject> guard(receiver);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, call, timedOut, guard, done] {
+        const ReplyPtr finished(reply);
+        const QString key
+                = readRollCallReply(*timedOut ? nullptr : reply, *call).value_or(QString());
+        if (guard)
+            done(key);
+    });
 }
 
 void DefaultBusinessService::updateBlackboardSavingUrl(const QString &teacherId,
