@@ -253,8 +253,8 @@ void TRtcScreenCaptureAdapter::enableSendStream(bool enable)
     }
     // Sending again: the capture that sending off stopped starts anew on
     // the same target.
-    trtc::TRTCVideoEncParam param = encoderParam();
     selectCaptureTarget();
+    trtc::TRTCVideoEncParam param = encoderParam();
     engine->startScreenCapture(nullptr, trtc::TRTCVideoStreamTypeSub, &param);
     TRTC_ENGINE_LOG("TRTC set startScreenCapture");
 }
