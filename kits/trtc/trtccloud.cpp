@@ -127,6 +127,17 @@ QSize resolutionSize(trtc::TRTCVideoResolution resolution)
     return {};
 }
 
+void recordEncoder(const char *function, const trtc::TRTCVideoEncParam &param)
+{
+    record(function,
+           int(param.videoResolution),
+           int(param.resMode),
+           unsigned(param.videoFps),
+           unsigned(param.videoBitrate),
+           unsigned(param.minVideoBitrate),
+           param.enableAdjustRes);
+}
+
 QString remoteKey(const char *userId, trtc::TRTCVideoStreamType streamType)
 {
     return QStringLiteral("%1_%2").arg(text(userId)).arg(int(streamType));
@@ -288,13 +299,7 @@ public:
 
     void setVideoEncoderParam(const trtc::TRTCVideoEncParam &param) override
     {
-        record("setVideoEncoderParam",
-               int(param.videoResolution),
-               int(param.resMode),
-               unsigned(param.videoFps),
-               unsigned(param.videoBitrate),
-               unsigned(param.minVideoBitrate),
-               param.enableAdjustRes);
+        recordEncoder("setVideoEncoderParam", param);
         QSize size = resolutionSize(param.videoResolution);
         if (param.resMode == trtc::TRTCVideoResolutionModePortrait)
             size.transpose();
@@ -459,13 +464,7 @@ public:
 
     void setSubStreamEncoderParam(const trtc::TRTCVideoEncParam &param) override
     {
-        record("setSubStreamEncoderParam",
-               int(param.videoResolution),
-               int(param.resMode),
-               unsigned(param.videoFps),
-               unsigned(param.videoBitrate),
-               unsigned(param.minVideoBitrate),
-               param.enableAdjustRes);
+        recordEncoder("setSubStreamEncoderParam", param);
     }
 
     void startScreenCapture(trtc::TXView view,

@@ -236,11 +236,8 @@ void TRtcScreenCaptureAdapter::enableSendStream(bool enable)
     TRTC_ENGINE_LOG("TRTC TRtcCaptureAdapter::enableSendStream, enabled=%d, sendStreamEnabled=%d",
                     int(enable),
                     int(m_sendStreamEnabled));
-    if (enable == m_sendStreamEnabled)
-        return;
-    m_sendStreamEnabled = enable;
-    trtc::ITRTCCloud *engine = kit();
-    if (m_stopped || !engine)
+    trtc::ITRTCCloud *engine = storeSendSwitch(enable);
+    if (!engine)
         return;
     const bool audioMute = enable ? !m_audioEnabled : true;
     engine->muteLocalAudio(audioMute);
@@ -349,6 +346,18 @@ void TRtcScreenCaptureAdapter::SetScreenCaptureTarget(ScreenShareCaptureSourceTy
         selectCaptureTarget();
 }
 
+void TRtcScreenCaptureAdapter::tellWindow(WindowCall call, unsigned long long windowId) const
+{
+    if (trtc::ITRTCCloud *engine = kit())
+        (engine->*call)(windowView(windowId));
+}
+
+void TRtcScreenCaptureAdapter::tellAll(AllCall call) const
+{
+    if (trtc::ITRTCCloud *engine = kit())
+        (engine->*call)();
+}
+
 void TRtcScreenCaptureAdapter::AddExculudeShareWindow(const QVector<unsigned long long> &windowIds)
 {
     for (unsigned long long windowId : windowIds)
@@ -357,22 +366,19 @@ void TRtcScreenCaptureAdapter::AddExculudeShareWindow(const QVector<unsigned lon
 
 void TRtcScreenCaptureAdapter::AddExculudeShareWindow(unsigned long long windowId)
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->addExcludedShareWindow(windowView(windowId));
+    tellWindow(&trtc::ITRTCCloud::addExcludedShareWindow, windowId);
     m_excludedWindows.append(windowId);
 }
 
 void TRtcScreenCaptureAdapter::RemoveExcludedShareWindow(unsigned long long windowId)
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->removeExcludedShareWindow(windowView(windowId));
+    tellWindow(&trtc::ITRTCCloud::removeExcludedShareWindow, windowId);
     m_excludedWindows.removeOne(windowId);
 }
 
 void TRtcScreenCaptureAdapter::RemoveAllExcludedShareWindow()
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->removeAllExcludedShareWindow();
+    tellAll(&trtc::ITRTCCloud::removeAllExcludedShareWindow);
     m_excludedWindows.clear();
 }
 
@@ -384,21 +390,18 @@ void TRtcScreenCaptureAdapter::AddIncludedShareWindow(const QVector<unsigned lon
 
 void TRtcScreenCaptureAdapter::AddIncludedShareWindow(unsigned long long windowId)
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->addIncludedShareWindow(windowView(windowId));
+    tellWindow(&trtc::ITRTCCloud::addIncludedShareWindow, windowId);
     m_includedWindows.append(windowId);
 }
 
 void TRtcScreenCaptureAdapter::RemoveIncludedShareWindow(unsigned long long windowId)
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->removeIncludedShareWindow(windowView(windowId));
+    tellWindow(&trtc::ITRTCCloud::removeIncludedShareWindow, windowId);
     m_includedWindows.removeOne(windowId);
 }
 
 void TRtcScreenCaptureAdapter::RemoveAllIncludedShareWindow()
 {
-    if (trtc::ITRTCCloud *engine = kit())
-        engine->removeAllIncludedShareWindow();
+    tellAll(&trtc::ITRTCCloud::removeAllIncludedShareWindow);
     m_includedWindows.clear();
 }

@@ -59,6 +59,11 @@ public slots:
     void enableSendStream(bool enable) override;
 
 private:
+    using WindowCall = void (trtc::ITRTCCloud::*)(trtc::TXView);
+    using AllCall = void (trtc::ITRTCCloud::*)();
+    // One of the kit's window-list calls, with the window number of the id.
+    void tellWindow(WindowCall call, unsigned long long windowId) const;
+    void tellAll(AllCall call) const;
     // Selects the target in the kit and sends the sub-stream encoder.
     void selectCaptureTarget();
     trtc::TRTCVideoEncParam encoderParam() const;

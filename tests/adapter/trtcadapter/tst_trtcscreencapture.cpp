@@ -1,5 +1,6 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/trtcadapter/trtcscreencaptureadapter.h"
+#include "enginelogfile.h"
 #include "trtctestengine.h"
 #include "utils/mac/machelper.h"
 #include "windowmanager.h"
@@ -37,6 +38,8 @@ private slots:
     void chosenTarget();
     void sendSwitch();
     void excludedWindows();
+    // Reads the engine log: last.
+    void engineLogNamesTheSteps();
 
 private:
     TRtcScreenCaptureAdapter *adapter() const
@@ -80,6 +83,7 @@ quint64 windowNumber(const QWidget &window)
 void tst_TRtcScreenCapture::initTestCase()
 {
     QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+    QVERIFY(EngineLogFile::start());
 }
 
 void tst_TRtcScreenCapture::cleanupTestCase()
@@ -312,6 +316,20 @@ void tst_TRtcScreenCapture::excludedWindows()
     QCOMPARE(TRtcKitTest::journalOf({"addIncludedShareWindow", "removeAllIncludedShareWindow"}),
              (QStringList{QStringLiteral("addIncludedShareWindow(%1)").arg(top),
                           "removeAllIncludedShareWindow()"}));
+}
+
+void tst_TRtcScreenCapture::engineLogNamesTheSteps()
+{
+    const QByteArray log = EngineLogFile::stopAndRead();
+    // Each area share above moved its area twice: the unchanged area in
+    // between wrote nothing.
+    QCOMPARE(log.count("TRtcScreenCaptureAdapter::updateCaptureScreen, stopped="), 4);
+    QVERIFY(log.contains("TRTC TRtcScreenCaptureAdapter::updateCaptureScreen, stopped=1, x=100, "
+                         "y=50, width=800, height=600"));
+    QVERIFY(log.contains("TRTC set setSubStreamEncoderParam, videoBitrate=1200 kbps, videoFps=10, "
+                         "videoResolution=64"));
+    QVERIFY(log.contains("TRTC set startScreenCapture"));
+    QVERIFY(log.contains("TRTC set getSourceInfo, type=0, sourceId="));
 }
 
 QTEST_MAIN(tst_TRtcScreenCapture)
