@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -51,6 +53,9 @@ struct Kit
     int heldExits = 0;
     bool enterScripted = false;
     int enterResult = 0;
+    // Remote videos drawn, by "<user id>_<kit stream type>", into their views.
+    QHash<QString, QPointer<QWidget>> remoteViews;
+    bool screenCapturing = false;
 };
 
 Kit &kit()
@@ -122,11 +127,34 @@ QSize resolutionSize(trtc::TRTCVideoResolution resolution)
     return {};
 }
 
+void recordEncoder(const char *function, const trtc::TRTCVideoEncParam &param)
+{
+    record(function,
+           int(param.videoResolution),
+           int(param.resMode),
+           unsigned(param.videoFps),
+           unsigned(param.videoBitrate),
+           unsigned(param.minVideoBitrate),
+           param.enableAdjustRes);
+}
+
+QString remoteKey(const char *userId, trtc::TRTCVideoStreamType streamType)
+{
+    return QStringLiteral("%1_%2").arg(text(userId)).arg(int(streamType));
+}
+
+// A window number as the kit's view argument carries it.
+long long windowNumber(trtc::TXView window)
+{
+    return static_cast<long long>(reinterpret_cast<quintptr>(window));
+}
+
 void answerExit()
 {
     {
         Lock lock(kit().mutex);
         kit().room.clear();
+        kit().remoteViews.clear();
     }
     raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onExitRoom(0); });
 }
@@ -271,13 +299,7 @@ public:
 
     void setVideoEncoderParam(const trtc::TRTCVideoEncParam &param) override
     {
-        record("setVideoEncoderParam",
-               int(param.videoResolution),
-               int(param.resMode),
-               unsigned(param.videoFps),
-               unsigned(param.videoBitrate),
-               unsigned(param.minVideoBitrate),
-               param.enableAdjustRes);
+        recordEncoder("setVideoEncoderParam", param);
         QSize size = resolutionSize(param.videoResolution);
         if (param.resMode == trtc::TRTCVideoResolutionModePortrait)
             size.transpose();
@@ -359,6 +381,134 @@ public:
     {
         record("enableAudioVolumeEvaluation", interval);
     }
+
+    void startRemoteView(const char *userId,
+                         trtc::TRTCVideoStreamType streamType,
+                         trtc::TXView view) override
+    {
+        record("startRemoteView", userId, int(streamType), Role{"view", view});
+        Lock lock(kit().mutex);
+        kit().remoteViews.insert(remoteKey(userId, streamType), static_cast<QWidget *>(view));
+    }
+
+    void updateRemoteView(const char *userId,
+                          trtc::TRTCVideoStreamType streamType,
+                          trtc::TXView view) override
+    {
+        record("updateRemoteView", userId, int(streamType), Role{"view", view});
+        Lock lock(kit().mutex);
+        const QString key = remoteKey(userId, streamType);
+        if (kit().remoteViews.contains(key))
+            kit().remoteViews.insert(key, static_cast<QWidget *>(view));
+    }
+
+    void stopRemoteView(const char *userId, trtc::TRTCVideoStreamType streamType) override
+    {
+        record("stopRemoteView", userId, int(streamType));
+        Lock lock(kit().mutex);
+        kit().remoteViews.remove(remoteKey(userId, streamType));
+    }
+
+    void setRemoteRenderParams(const char *userId,
+                               trtc::TRTCVideoStreamType streamType,
+                               const trtc::TRTCRenderParams &params) override
+    {
+        record("setRemoteRenderParams",
+               userId,
+               int(streamType),
+               int(params.rotation),
+               int(params.fillMode),
+               int(params.mirrorType));
+    }
+
+    void muteRemoteAudio(const char *userId, bool mute) override
+    {
+        record("muteRemoteAudio", userId, mute);
+    }
+
+    void muteRemoteVideoStream(const char *userId, bool mute) override
+    {
+        record("muteRemoteVideoStream", userId, mute);
+    }
+
+    trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const trtc::SIZE &thumbnailSize,
+                                                                const trtc::SIZE &iconSize) override
+    {
+        record("getScreenCaptureSources",
+               int(thumbnailSize.width),
+               int(thumbnailSize.height),
+               int(iconSize.width),
+               int(iconSize.height));
+        return TRtcKit::screenCaptureSources(
+                QSize(int(thumbnailSize.width), int(thumbnailSize.height)));
+    }
+
+    void selectScreenCaptureTarget(const trtc::TRTCScreenCaptureSourceInfo &source,
+                                   const trtc::RECT &captureRect,
+                                   const trtc::TRTCScreenCaptureProperty &property) override
+    {
+        record("selectScreenCaptureTarget",
+               int(source.type),
+               windowNumber(source.sourceId),
+               int(captureRect.left),
+               int(captureRect.top),
+               int(captureRect.right),
+               int(captureRect.bottom),
+               property.enableCaptureMouse,
+               property.enableHighLight,
+               property.enableHighPerformance,
+               property.highLightColor,
+               property.highLightWidth,
+               property.enableCaptureChildWindow);
+    }
+
+    void setSubStreamEncoderParam(const trtc::TRTCVideoEncParam &param) override
+    {
+        recordEncoder("setSubStreamEncoderParam", param);
+    }
+
+    void startScreenCapture(trtc::TXView view,
+                            trtc::TRTCVideoStreamType streamType,
+                            trtc::TRTCVideoEncParam *params) override
+    {
+        record("startScreenCapture",
+               Role{"view", view},
+               int(streamType),
+               params ? int(params->videoResolution) : -1);
+        Lock lock(kit().mutex);
+        kit().screenCapturing = true;
+    }
+
+    void stopScreenCapture() override
+    {
+        record("stopScreenCapture");
+        Lock lock(kit().mutex);
+        kit().screenCapturing = false;
+    }
+
+    void addExcludedShareWindow(trtc::TXView window) override
+    {
+        record("addExcludedShareWindow", windowNumber(window));
+    }
+
+    void removeExcludedShareWindow(trtc::TXView window) override
+    {
+        record("removeExcludedShareWindow", windowNumber(window));
+    }
+
+    void removeAllExcludedShareWindow() override { record("removeAllExcludedShareWindow"); }
+
+    void addIncludedShareWindow(trtc::TXView window) override
+    {
+        record("addIncludedShareWindow", windowNumber(window));
+    }
+
+    void removeIncludedShareWindow(trtc::TXView window) override
+    {
+        record("removeIncludedShareWindow", windowNumber(window));
+    }
+
+    void removeAllIncludedShareWindow() override { record("removeAllIncludedShareWindow"); }
 
     trtc::ITXDeviceManagerImpl *getDeviceManager() override
     {
@@ -442,6 +592,8 @@ void destroyTRTCShareInstance()
     Lock lock(k.mutex);
     cloud = std::move(k.cloud);
     k.callbacks.clear();
+    k.remoteViews.clear();
+    k.screenCapturing = false;
 }
 
 namespace TRtcKitTest {
@@ -479,7 +631,10 @@ void reset()
         k.heldExits = 0;
         k.enterScripted = false;
         k.enterResult = 0;
+        k.remoteViews.clear();
+        k.screenCapturing = false;
     }
+    TRtcKit::resetScreenSources();
     k.journal.clear();
 }
 
@@ -513,6 +668,18 @@ void setShareInstanceAvailable(bool available)
 {
     Lock lock(kit().mutex);
     kit().available = available;
+}
+
+QWidget *remoteViewOf(const QString &userId, trtc::TRTCVideoStreamType streamType)
+{
+    Lock lock(kit().mutex);
+    return kit().remoteViews.value(remoteKey(userId.toUtf8().constData(), streamType));
+}
+
+bool screenCaptureRunning()
+{
+    Lock lock(kit().mutex);
+    return kit().screenCapturing;
 }
 
 QList<trtc::ITRTCCloudCallback *> callbacks()

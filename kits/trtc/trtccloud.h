@@ -326,6 +326,73 @@ enum TRTCSnapshotSourceType : int {
     TRTCSnapshotSourceTypeView = 1,
 };
 
+// A rectangle of the screen, right and bottom exclusive; all zero for the
+// whole screen or window.
+struct RECT
+{
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+};
+
+struct SIZE
+{
+    long width = 0;
+    long height = 0;
+};
+
+enum TRTCScreenCaptureSourceType : int {
+    TRTCScreenCaptureSourceTypeUnknown = -1,
+    TRTCScreenCaptureSourceTypeWindow = 0,
+    TRTCScreenCaptureSourceTypeScreen = 1,
+};
+
+// Pixels in blue, green, red, alpha order, rows packed; null when none.
+struct TRTCImageBuffer
+{
+    const char *buffer = nullptr;
+    uint32_t length = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// A screen or window that can be shared. A window's id is its native window
+// number, a screen's its index; both travel in the kit's view argument.
+struct TRTCScreenCaptureSourceInfo
+{
+    TRTCScreenCaptureSourceType type = TRTCScreenCaptureSourceTypeUnknown;
+    TXView sourceId = nullptr;
+    const char *sourceName = nullptr;
+    TRTCImageBuffer thumbBGRA;
+    TRTCImageBuffer iconBGRA;
+    bool isMinimizeWindow = false;
+    bool isMainScreen = false;
+};
+
+// The sources of one getScreenCaptureSources(); valid until release().
+class ITRTCScreenCaptureSourceList
+{
+public:
+    virtual uint32_t getCount() = 0;
+    // A default record outside 0 .. getCount() - 1.
+    virtual TRTCScreenCaptureSourceInfo getSourceInfo(uint32_t index) = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~ITRTCScreenCaptureSourceList() = default;
+};
+
+struct TRTCScreenCaptureProperty
+{
+    bool enableCaptureMouse = true;
+    bool enableHighLight = true;
+    bool enableHighPerformance = true;
+    int highLightColor = 0;
+    int highLightWidth = 0;
+    bool enableCaptureChildWindow = false;
+};
+
 class ITRTCCloud
 {
 public:
@@ -375,6 +442,46 @@ public:
             = 0;
     // Voice levels every interval ms through onUserVoiceVolume(); 0 stops.
     virtual void enableAudioVolumeEvaluation(uint32_t interval) = 0;
+
+    // Remote media. The audio of every user in the room plays on its own;
+    // a user's main (camera) or sub (screen) video is drawn only into the
+    // view its remote view names.
+    virtual void startRemoteView(const char *userId, TRTCVideoStreamType streamType, TXView view)
+            = 0;
+    // Moves a drawn remote video to another view (null: drawn nowhere).
+    virtual void updateRemoteView(const char *userId, TRTCVideoStreamType streamType, TXView view)
+            = 0;
+    virtual void stopRemoteView(const char *userId, TRTCVideoStreamType streamType) = 0;
+    virtual void setRemoteRenderParams(const char *userId,
+                                       TRTCVideoStreamType streamType,
+                                       const TRTCRenderParams &params)
+            = 0;
+    virtual void muteRemoteAudio(const char *userId, bool mute) = 0;
+    virtual void muteRemoteVideoStream(const char *userId, bool mute) = 0;
+
+    // The screen share, sent as the sub stream. The list is the caller's
+    // to release.
+    virtual ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbnailSize,
+                                                                  const SIZE &iconSize)
+            = 0;
+    virtual void selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo &source,
+                                           const RECT &captureRect,
+                                           const TRTCScreenCaptureProperty &property)
+            = 0;
+    virtual void setSubStreamEncoderParam(const TRTCVideoEncParam &param) = 0;
+    // Captures the selected target until stopScreenCapture(); no preview
+    // while view is null.
+    virtual void
+    startScreenCapture(TXView view, TRTCVideoStreamType streamType, TRTCVideoEncParam *params)
+            = 0;
+    virtual void stopScreenCapture() = 0;
+    // Windows by their native window numbers.
+    virtual void addExcludedShareWindow(TXView window) = 0;
+    virtual void removeExcludedShareWindow(TXView window) = 0;
+    virtual void removeAllExcludedShareWindow() = 0;
+    virtual void addIncludedShareWindow(TXView window) = 0;
+    virtual void removeIncludedShareWindow(TXView window) = 0;
+    virtual void removeAllIncludedShareWindow() = 0;
 
     // Devices and picture.
     virtual ITXDeviceManagerImpl *getDeviceManager() = 0;

@@ -5,6 +5,7 @@
 #include <calljournal.h>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,11 @@ void setCaptureVolume(int volume);
 int captureVolume();
 // The last picture of the camera; null while it has shown none.
 QImage lastPicture();
+// The screen share's sources: those a test named, else the machine's
+// screens, with thumbnails within the size. The caller releases the list.
+trtc::ITRTCScreenCaptureSourceList *screenCaptureSources(const QSize &thumbnailSize);
+void resetScreenSources();
+
 // Stops the camera, the microphone and the tests, as the kit's end does.
 void stopLocalMedia();
 // Stops everything and forgets the devices' settings.

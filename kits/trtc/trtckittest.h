@@ -73,4 +73,23 @@ bool localAudioMuted();
 // The file the speaker test plays; empty while none plays.
 QString speakerTestFile();
 
+// A source the screen share can capture, in the kit's listing order: a
+// screen by its index, a window by its native window number.
+struct ShareSource
+{
+    trtc::TRTCScreenCaptureSourceType type = trtc::TRTCScreenCaptureSourceTypeUnknown;
+    quint64 id = 0;
+    QString name;
+    bool mainScreen = false;
+};
+using ShareSources = QVector<ShareSource>;
+// The kit lists these from now on (until reset); an empty list gives back
+// the machine's screens.
+void setShareSources(const ShareSources &sources);
+
+// The view a user's main or sub video is drawn into; null when none.
+QWidget *remoteViewOf(const QString &userId, trtc::TRTCVideoStreamType streamType);
+// Whether the screen share captures now.
+bool screenCaptureRunning();
+
 } // namespace TRtcKitTest

@@ -249,13 +249,8 @@ void TRtcCameraCaptureAdapter::enableSendStream(bool enable)
                     int(enable),
                     int(m_sendStreamEnabled),
                     int(m_stopped));
-    if (enable == m_sendStreamEnabled)
-        return;
-    m_sendStreamEnabled = enable;
-    trtc::ITRTCCloud *engine = kit();
-    if (m_stopped || !engine)
-        return;
-    applySendMutes(engine);
+    if (trtc::ITRTCCloud *engine = storeSendSwitch(enable))
+        applySendMutes(engine);
 }
 
 void TRtcCameraCaptureAdapter::start()

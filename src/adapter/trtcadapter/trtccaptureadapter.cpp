@@ -81,6 +81,14 @@ trtc::ITRTCCloud *TRtcCaptureAdapter::kit() const
     return m_context ? m_context->trtcEngine() : nullptr;
 }
 
+trtc::ITRTCCloud *TRtcCaptureAdapter::storeSendSwitch(bool enable)
+{
+    if (enable == m_sendStreamEnabled)
+        return nullptr;
+    m_sendStreamEnabled = enable;
+    return m_stopped ? nullptr : kit();
+}
+
 void TRtcCaptureAdapter::takeSnapShot()
 {
     if (m_context)

@@ -52,6 +52,9 @@ public slots:
 protected:
     // The engine's kit object; null once the kit is gone.
     trtc::ITRTCCloud *kit() const;
+    // Stores a changed send switch; the kit to tell of it when the adapter
+    // runs, else null.
+    trtc::ITRTCCloud *storeSendSwitch(bool enable);
     // The publish state holder of this stream hears of a start or a stop.
     void reportPublish(bool started) const;
 

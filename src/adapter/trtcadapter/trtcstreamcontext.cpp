@@ -7,6 +7,8 @@
 #include "trtccameracaptureadapter.h"
 #include "trtcengineeventhandler.h"
 #include "trtcenginelog.h"
+#include "trtcplayeradapter.h"
+#include "trtcscreencaptureadapter.h"
 #include "trtcstreamsession.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
@@ -224,10 +226,9 @@ void TRtcStreamContext::release()
     disconnectEngineEvents();
     delete std::exchange(mCameraCaptureAdapter, nullptr);
     delete std::exchange(mScreenCaptureAdapter, nullptr);
-    // A player may leave the table as it goes: walk a snapshot.
-    const QList<QString> playerIds = mPlayers.keys();
-    for (const QString &id : playerIds)
-        delete mPlayers.value(id);
+    // The players belong to their callers: they only forget the engine.
+    for (TRtcPlayerAdapter *player : qAsConst(mPlayers))
+        player->detachContext();
     mPlayers.clear();
     reset();
     pendingJoinChannelId.clear();
@@ -285,7 +286,7 @@ QString TRtcStreamContext::_getPublishUrlByPlayMode(const QString &, StreamPlayM
     return QString();
 }
 
-// Streams and capture; players are not built yet.
+// Streams and capture.
 
 QString TRtcStreamContext::_getStreamPublishUrl(const QString &, StreamType type)
 {
@@ -293,11 +294,6 @@ QString TRtcStreamContext::_getStreamPublishUrl(const QString &, StreamType type
     // the screen's.
     const int number = (type & StreamType_Video) ? 1 : (type & StreamType_Screen) ? 4 : int(type);
     return QStringLiteral("%1_%2").arg(userId).arg(number);
-}
-
-std::unique_ptr<PlayerAdapter> TRtcStreamContext::_createPlayerAdapter()
-{
-    return nullptr;
 }
 
 CaptureAdapter *TRtcStreamContext::_createCameraCaptureAdapter()
@@ -317,18 +313,10 @@ void TRtcStreamContext::releaseCapturer(CaptureAdapter *adapter)
 
 CaptureAdapter *TRtcStreamContext::_createScreenCaptureAdapter()
 {
-    return nullptr;
+    if (!mScreenCaptureAdapter)
+        mScreenCaptureAdapter = new TRtcScreenCaptureAdapter(this);
+    return mScreenCaptureAdapter;
 }
-
-void TRtcStreamContext::onRemoteUserEnterRoom(const char *) {}
-
-void TRtcStreamContext::onRemoteUserLeaveRoom(const char *, int) {}
-
-void TRtcStreamContext::onUserVideoAvailable(const char *, bool) {}
-
-void TRtcStreamContext::onUserSubStreamAvailable(const char *, bool) {}
-
-void TRtcStreamContext::onUserVoiceVolume(trtc::TRTCVolumeInfo *, unsigned int, unsigned int) {}
 
 void TRtcStreamContext::slot_reviewSnapshot(QImage *image, int index)
 {
@@ -337,5 +325,3 @@ void TRtcStreamContext::slot_reviewSnapshot(QImage *image, int index)
     // The receiver takes the image over.
     emit signalObject()->signal_snapshot(image, index);
 }
-
-void TRtcStreamContext::slot_localNetworkQuality(StreamQuality, int, int) {}

@@ -9,6 +9,8 @@
 
 class TRtcCaptureAdapter;
 class TRtcCameraCaptureAdapter;
+class TRtcPlayerAdapter;
+class TRtcScreenCaptureAdapter;
 class TRtcEngineEventHandler;
 class QTimer;
 class QImage;
@@ -20,9 +22,9 @@ class QImage;
  * Everything runs on the GUI thread, the kit's callbacks included.
  *
  * The devices and device tests are the kit's own (its device manager);
- * the camera is published through the camera capture adapter. Players and
- * the screen share are not built yet: the operations that stand for them
- * answer "nothing" (no adapters).
+ * the camera and the screen are published through the two capture
+ * adapters, and remote users' videos are drawn by the players, which the
+ * engine tells of each user's video availability.
  */
 class TRtcStreamContext : public StreamContext
 {
@@ -71,6 +73,17 @@ public:
     void setMixSpeaker(bool mix);
     // The local camera's picture arrives later as signal_snapshot().
     void takeSnapShot();
+
+    // The players' registry, by stream id: a player that registers starts
+    // from its user's last known video availability.
+    void addPlayer(TRtcPlayerAdapter *player);
+    void removePlayer(TRtcPlayerAdapter *player);
+    // What stands for a user's sound in volume reports: the camera capture
+    // adapter for the local user (empty id), else the first player that
+    // rendered the user; null when none.
+    QObject *getPlayerByUID(const QString &uid) const;
+    // A kit volume (0-100) as a level 0-8.
+    static StreamVolumeLevel evaluateVolumeLevel(int volume);
 
 protected:
     void _uninitialize() override;
@@ -151,6 +164,7 @@ private slots:
     void onAudioDevicePlayoutVolumeChanged(int volume, bool muted);
     void slot_reviewSnapshot(QImage *image, int index);
     void slot_localNetworkQuality(StreamQuality quality, int rttMs, int lossRate);
+
     // The deferred join's timer.
     void retryCall();
 
@@ -184,6 +198,8 @@ private:
     void testCamera(const QString &cameraId, QFrame *preview);
     void testMicrophone(const QString &microphoneId);
     static int classVideoRotation();
+    // A user's main or sub video became available or went.
+    void onRemoteVideoAvailable(const QString &userId, bool subStream, bool available);
 
     trtc::ITRTCCloud *mTrtcEngine = nullptr;
     TRtcEngineEventHandler *mEventHandler = nullptr;
@@ -208,12 +224,13 @@ private:
     int mBitrate = 0;
     int mWidth = 0;
     int mHeight = 0;
-    // The remote players by stream id; those still here at release are
-    // deleted with the engine.
-    QHash<QString, PlayerAdapter *> mPlayers;
+    // The remote players by stream id; they belong to their callers, and
+    // those still here at release are told the engine is gone.
+    QHash<QString, TRtcPlayerAdapter *> mPlayers;
     TRtcCameraCaptureAdapter *mCameraCaptureAdapter = nullptr;
-    CaptureAdapter *mScreenCaptureAdapter = nullptr;
-    // Remote video availability by "<user id>_<stream index>".
+    TRtcScreenCaptureAdapter *mScreenCaptureAdapter = nullptr;
+    // Remote video availability by "<user id>_0" (main) and "<user id>_1"
+    // (sub).
     QHash<QString, bool> mRemoteVideoStreams;
     int mCaptureVolume = 0;
     QString mTestCameraId;
