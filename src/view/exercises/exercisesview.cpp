@@ -92,7 +92,7 @@ ExercisesView::ExercisesView(QWidget *parent)
     setObjectName(QStringLiteral("ExercisesView"));
     setMinimumSize(kMinimumSize);
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("ShowCefView_title")));
-    setStyleSheet(QStringLiteral("#ExercisesView{background-color:#FFFFFF;};"));
+    setStyleSheet(QStringLiteral("#ExercisesView{background-color:#FFFFFF;}"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     initView();
@@ -235,7 +235,7 @@ void ExercisesView::initView()
     barRow->addWidget(dragBar);
     column->addLayout(barRow);
     auto *line = new QLabel(this);
-    line->setStyleSheet(QStringLiteral("background-color:#EBEDF0;};"));
+    line->setStyleSheet(QStringLiteral("background-color:#EBEDF0;"));
     line->setFixedHeight(1);
     column->addWidget(line);
     column->addWidget(webView);
@@ -747,10 +747,9 @@ void ExercisesView::slot_finished()
 {
     ExercisesManager *exercises = manager();
     setLevel(exercises->getMainWindow(), 0);
-    if (mask) {
-        setParent(nullptr, windowFlags());
-        delete mask;
-    }
+    // The window keeps its parent: taking it away would hide the window, and
+    // a hidden dialog accepts its close before the browser has closed.
+    delete mask;
     exercises->removeDialogShown();
     qCDebug(lcExercisesView).noquote() << logName("slot_finished");
     Q_EMIT exercises->signal_showview();
