@@ -152,10 +152,9 @@ def refresh_glyph(centre=15, radius=6.5, steps=18):
     return segments
 
 
-def workbench_buttons():
-    """The title-strip buttons of the workbench and the web view windows, in
-    their plain, hover and pressed colours."""
-    glyphs = {
+def window_button_glyphs():
+    """The strokes of the window buttons on a 30-pixel grid, by name."""
+    return {
         'close': ((9, 9, 21, 21), (21, 9, 9, 21)),
         'min': ((9, 15, 21, 15),),
         'max': outline([(9, 9), (21, 9), (21, 21), (9, 21)]),
@@ -163,6 +162,12 @@ def workbench_buttons():
         + [(12, 12, 12, 8), (12, 8, 22, 8), (22, 8, 22, 18), (22, 18, 18, 18)],
         'refresh': refresh_glyph(),
     }
+
+
+def workbench_buttons():
+    """The title-strip buttons of the workbench and the web view windows, in
+    their plain, hover and pressed colours."""
+    glyphs = window_button_glyphs()
     states = (('', '#606266'), ('_hover', '#303133'), ('_press', '#5280FB'))
     for stem, segments in glyphs.items():
         for suffix, colour in states:
@@ -175,15 +180,7 @@ def exercise_title_buttons():
     20-pixel grid, plus the go-back chevron, in their plain, hover and
     pressed colours."""
     scale = 20 / 30
-    glyphs = {
-        'close': ((9, 9, 21, 21), (21, 9, 9, 21)),
-        'min': ((9, 15, 21, 15),),
-        'max': outline([(9, 9), (21, 9), (21, 21), (9, 21)]),
-        'reset': outline([(8, 12), (18, 12), (18, 22), (8, 22)])
-        + [(12, 12, 12, 8), (12, 8, 22, 8), (22, 8, 22, 18), (22, 18, 18, 18)],
-        'refresh': refresh_glyph(),
-        'goback': ((18, 8, 11, 15), (11, 15, 18, 22)),
-    }
+    glyphs = dict(window_button_glyphs(), goback=((18, 8, 11, 15), (11, 15, 18, 22)))
     states = (('', '#606266'), ('_hover', '#303133'), ('_pressed', '#5280FB'))
     for stem, segments in glyphs.items():
         scaled = [tuple(c * scale for c in segment) for segment in segments]

@@ -5,6 +5,8 @@
 #include "uisupport.h"
 #include "webpagesupport.h"
 
+#include "exerciseswindow.h"
+
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -126,16 +128,7 @@ ExercisesView *tst_ExercisesPages::openWindow(const QString &type, const QString
     m_user = std::make_unique<User>(
             QStringLiteral(R"({"id":"%1","type":"%2","token":"t"})").arg(id, type));
     ClientContext::clientContext->currentUser = m_user.get();
-    ExercisesManager::instance()->showView(m_board.get(), document, true);
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *view = qobject_cast<ExercisesView *>(window); view && view->isVisible())
-            m_view = view;
-    }
-    if (!m_view)
-        return nullptr;
-    QSignalSpy loaded(m_view->pageAdapter(), &CefWebAdapter::signal_loadSuccess);
-    if (!loaded.wait(kWaitMs))
-        qWarning("the exercise page did not load");
+    m_view = openExercisesWindow(m_board.get(), document);
     return m_view;
 }
 

@@ -5,6 +5,8 @@
 #include "uisupport.h"
 #include "webpagesupport.h"
 
+#include "exerciseswindow.h"
+
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
@@ -200,16 +202,7 @@ void tst_ExercisesView::cleanup()
 
 ExercisesView *tst_ExercisesView::openWindow()
 {
-    ExercisesManager::instance()->showView(m_board, kDocument, true);
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *view = qobject_cast<ExercisesView *>(window); view && view->isVisible())
-            m_view = view;
-    }
-    if (!m_view)
-        return nullptr;
-    QSignalSpy loaded(m_view->pageAdapter(), &CefWebAdapter::signal_loadSuccess);
-    if (!loaded.wait(kWaitMs))
-        qWarning("the exercise page did not load");
+    m_view = openExercisesWindow(m_board, kDocument);
     return m_view;
 }
 
