@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "utils/credentialmask.h"
 #include "utils/utility.h"
 #include "view/exercises/exercisesmanager.h"
 
@@ -51,7 +52,7 @@ bool ExercisesCefWebAdapter::acceptRequest(const char *function, const QStringLi
         return false;
     qCDebug(lcExercisesPage).noquote()
             << QStringLiteral("ExercisesCefWebAdapter::%1").arg(QLatin1String(function))
-            << arguments.join(QLatin1Char(' '));
+            << maskCredentialsInText(arguments.join(QLatin1Char(' ')));
     return true;
 }
 
@@ -155,7 +156,8 @@ QString ExercisesCefWebAdapter::getStartMsg()
 
 void ExercisesCefWebAdapter::logToC(QString text)
 {
-    qCDebug(lcExercisesPage).noquote() << "ExercisesCefWebAdapter::logToC" << text;
+    qCDebug(lcExercisesPage).noquote()
+            << "ExercisesCefWebAdapter::logToC" << maskCredentialsInText(text);
 }
 
 void ExercisesCefWebAdapter::exerciseStart(QString strcmd, bool bimagehave)

@@ -2,6 +2,7 @@
 
 #include "controller/viewlayercontroller.h"
 #include "notificationcenter.h"
+#include "utils/credentialmask.h"
 #include "utils/mac/machelper.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
@@ -316,7 +317,7 @@ void ExercisesView::showView(QWidget *parent, const QString &address)
 
 void ExercisesView::openUrl(const QString &address)
 {
-    qCDebug(lcExercisesView).noquote() << logName("openUrl");
+    qCDebug(lcExercisesView).noquote() << logName("openUrl") << maskCredentialsInText(address);
     if (webView)
         webView->load(address);
 }
@@ -347,9 +348,8 @@ void ExercisesView::slot_refreshClicked()
 
 void ExercisesView::slot_urlChanged(QString newUrl)
 {
-    // The address may carry a token: only its origin goes into the log.
-    const QString logged = logName("slot_urlChanged") + QLatin1Char(' ')
-                           + QUrl(newUrl).adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
+    const QString logged
+            = logName("slot_urlChanged") + QLatin1Char(' ') + maskCredentialsInText(newUrl);
     // The load-failure page is shown, never kept: Refresh reopens the exercise.
     if (newUrl.startsWith(QLatin1String("data:text"))) {
         qCDebug(lcExercisesView).noquote() << "fun=" << logged << "drop";
@@ -397,7 +397,8 @@ void ExercisesView::doGoBack()
 {
     if (!webAdapter)
         return;
-    qCDebug(lcExercisesView).noquote() << logName("doGoBack") << QUrl(webAdapter->getUrl()).path();
+    qCDebug(lcExercisesView).noquote()
+            << logName("doGoBack") << maskCredentialsInText(webAdapter->getUrl());
     webAdapter->doGoBack();
 }
 
