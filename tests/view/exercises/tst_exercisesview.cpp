@@ -17,6 +17,7 @@
 #include "view/exercises/exercisesmanager.h"
 #include "view/exercises/exercisesview.h"
 #include "view/exercises/exercisesviewdragbar.h"
+#include "view/headview/dragedgebase.h"
 #include "view/mainwindow.h"
 #include "view/snapshootview/snaputility.h"
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void exerciseFunctionsServeOnlyTheExercisePage();
     void titleBarRequests_data();
     void titleBarRequests();
+    void titleBarButtons();
     void pageResize_data();
     void pageResize();
     void whiteboardInsertion_data();
@@ -366,6 +368,21 @@ void tst_ExercisesView::titleBarRequests()
     QTRY_COMPARE(echoes(), (QStringList{echo, "receive currentStep(step 2)"}));
     QCOMPARE(target->isHidden(), !shown);
     QCOMPARE(m_view->step(), QStringLiteral("step 2"));
+}
+
+void tst_ExercisesView::titleBarButtons()
+{
+    QVERIFY(openWindow());
+    button("exercisesview_goback")->click();
+    QTRY_COMPARE(inPage(QStringLiteral("fixture.back")).toInt(), 1);
+
+    // Edges resize the window only while it is not maximised.
+    button("exercisesview_max")->click();
+    QTRY_VERIFY(m_view->isMaximized());
+    QVERIFY(!m_view->edgeResizer()->canDragEdge());
+    button("exercisesview_reset")->click();
+    QTRY_VERIFY(!m_view->isMaximized());
+    QVERIFY(m_view->edgeResizer()->canDragEdge());
 }
 
 void tst_ExercisesView::pageResize_data()
