@@ -152,10 +152,9 @@ def refresh_glyph(centre=15, radius=6.5, steps=18):
     return segments
 
 
-def workbench_buttons():
-    """The title-strip buttons of the workbench and the web view windows, in
-    their plain, hover and pressed colours."""
-    glyphs = {
+def window_button_glyphs():
+    """The strokes of the window buttons on a 30-pixel grid, by name."""
+    return {
         'close': ((9, 9, 21, 21), (21, 9, 9, 21)),
         'min': ((9, 15, 21, 15),),
         'max': outline([(9, 9), (21, 9), (21, 21), (9, 21)]),
@@ -163,11 +162,31 @@ def workbench_buttons():
         + [(12, 12, 12, 8), (12, 8, 22, 8), (22, 8, 22, 18), (22, 18, 18, 18)],
         'refresh': refresh_glyph(),
     }
+
+
+def workbench_buttons():
+    """The title-strip buttons of the workbench and the web view windows, in
+    their plain, hover and pressed colours."""
+    glyphs = window_button_glyphs()
     states = (('', '#606266'), ('_hover', '#303133'), ('_press', '#5280FB'))
     for stem, segments in glyphs.items():
         for suffix, colour in states:
             stroke_icon('icon/images/nimboWorkbench/icon_%s%s.png' % (stem, suffix),
                         segments, hex_colour(colour), 30, 1.6)
+
+
+def exercise_title_buttons():
+    """The exercise window's title-bar buttons, the workbench's glyphs on a
+    20-pixel grid, plus the go-back chevron, in their plain, hover and
+    pressed colours."""
+    scale = 20 / 30
+    glyphs = dict(window_button_glyphs(), goback=((18, 8, 11, 15), (11, 15, 18, 22)))
+    states = (('', '#606266'), ('_hover', '#303133'), ('_pressed', '#5280FB'))
+    for stem, segments in glyphs.items():
+        scaled = [tuple(c * scale for c in segment) for segment in segments]
+        for suffix, colour in states:
+            stroke_icon('icon/images/headerbtn_2021_3_9_2x/%s%s.png' % (stem, suffix),
+                        scaled, hex_colour(colour), 20, 1.4)
 
 
 def share_source_icon(name, window, width=160, height=100):
@@ -1435,6 +1454,7 @@ def main():
     loading_spinner('gif/images/loading_pen.gif', base=hex_colour('#5280FB'))
     picture_viewer_pictures()
     workbench_buttons()
+    exercise_title_buttons()
     run_time_pictures()
     class_room_buttons()
     hands_up_animation()

@@ -855,6 +855,86 @@ const char kWebViewScript[] = R"JS(
   }).catch(showError);
 )JS";
 
+// The exercise pages of the exercise window, speaking its page object. The
+// object the client gives is frozen: each page works on its own copy, which
+// also carries the functions the client calls back (go back, photo result,
+// log echo, time left).
+const char kExerciseCommonScript[] = R"JS(
+  var bridge = window.webAdapter = Object.assign({}, window.webAdapter || {});
+  var echoes = document.getElementById('echoes');
+  var photo = document.getElementById('photo');
+  bridge.notifyJslog = function (text) { echoes.appendChild(element('li', text)); };
+  bridge.photoUploadcallback = function (name, url, width, height) {
+    photo.textContent = url ? name + ' ' + width + ' x ' + height + ': ' + url
+                            : 'No picture came back.';
+  };
+  bridge.doGoBack = function () { message.textContent = ''; };
+  function exercise() {
+    try { return JSON.parse(bridge.getStartMsg ? bridge.getStartMsg() || '{}' : '{}'); }
+    catch (error) { return {}; }
+  }
+)JS";
+
+// The teacher hands a question out, explains it, stops the answering and
+// ends it; the answer time counts down on the page.
+const char kTeacherExerciseBody[] = R"HTML(
+<label>Question <input id="question" maxlength="500"></label>
+<label>Answer time (s) <input id="seconds" type="number" min="10" max="3600" value="60"></label>
+<p id="actions"></p><p id="remaining"></p><p id="photo"></p><ol id="echoes"></ol>
+)HTML";
+const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
+  var current = null;
+  var endsAt = 0;
+  function secondsLeft() { return Math.max(0, Math.round((endsAt - Date.now()) / 1000)); }
+  bridge.getRemainingTime = secondsLeft;
+  setInterval(function () {
+    document.getElementById('remaining').textContent = current ? secondsLeft() + ' s left' : '';
+  }, 1000);
+  function step(name, send) {
+    return button(name, function () {
+      if (!current && name !== 'Hand out') { message.textContent = 'No exercise is out.'; return; }
+      send();
+      bridge.currentStep(name);
+    });
+  }
+  var actions = document.getElementById('actions');
+  actions.appendChild(step('Hand out', function () {
+    var seconds = Number(document.getElementById('seconds').value) || 60;
+    current = { exerciseId: Date.now(), question: document.getElementById('question').value,
+                remainingTime: seconds };
+    endsAt = Date.now() + seconds * 1000;
+    bridge.exerciseStart(JSON.stringify(current), false);
+    bridge.notifyRemainTime(seconds);
+  }));
+  actions.appendChild(step('Stop answering', function () {
+    endsAt = 0;
+    bridge.exerciseAnswerEnd(JSON.stringify(current));
+  }));
+  actions.appendChild(step('Explain', function () { bridge.exerciseTeaching(JSON.stringify(current)); }));
+  actions.appendChild(step('End', function () { bridge.exerciseEnd(); current = null; }));
+  actions.appendChild(button('Snapshot of the board', function () { bridge.screenShot(); }));
+  bridge.showMinBtn(true);
+)JS";
+
+// The student reads the question handed out and answers it, typed or as a
+// photo from a phone.
+const char kStudentExerciseBody[] = R"HTML(
+<p id="question" class="title"></p>
+<label>My answer <textarea id="answer" maxlength="2000"></textarea></label>
+<p id="actions"></p><p id="photo"></p><ol id="echoes"></ol>
+)HTML";
+const char kStudentExerciseScript[] = R"JS(%EXERCISE%
+  bridge.getRemainingTime = function () { return Number(exercise().remainingTime) || 0; };
+  document.getElementById('question').textContent = exercise().question || 'No exercise is out.';
+  var actions = document.getElementById('actions');
+  actions.appendChild(button('Photo from my phone', function () { bridge.showQRcode(); }));
+  actions.appendChild(button('Submit', function () {
+    var answered = document.getElementById('answer').value.trim() || photo.textContent;
+    if (answered) bridge.showStudentSubmitOKToast(); else bridge.showStudentSubmitFailToast();
+  }));
+  bridge.showMinBtn(false);
+)JS";
+
 struct InClassPage
 {
     const char *path;
@@ -878,6 +958,8 @@ const InClassPage kInClassPages[] = {
         {"/embedded/studentrank", false, "Student ranking", kStudentRankBody, kStudentRankScript},
         {"/pages/workbench", false, "Workbench", kWorkbenchBody, kWorkbenchScript},
         {"/pages/webview", false, "Class", kWebViewBody, kWebViewScript},
+        {"/exercises/teacher", false, "Exercise", kTeacherExerciseBody, kTeacherExerciseScript},
+        {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
 };
 
 QByteArray filled(const char *page, const char *title)
@@ -894,6 +976,7 @@ QByteArray inClassPage(const InClassPage &page)
     text.replace("%BODY%", page.body);
     text.replace("%COMMON%", kCommonScript);
     text.replace("%SCRIPT%", page.script);
+    text.replace("%EXERCISE%", kExerciseCommonScript);
     return text;
 }
 

@@ -536,6 +536,9 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               {"scribbleport", QString::number(m_scribblePort)},
                               // The chat page (its chat is the page's own server).
                               {"imPageUrl", baseUrl() + "/pages/chat"},
+                              // The exercise window's pages, by role.
+                              {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
+                              {"studentExercisesUrl", baseUrl() + "/exercises/student"},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 

@@ -75,6 +75,20 @@ TeacherClassBoard *teacherBoard()
     return qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr);
 }
 
+// The windows of the class room: the normal window for both roles; the small
+// window and the minimised bar do not exist yet, so those views stay closed.
+class ClassRoomExercisesViews : public ExercisesViewFactory
+{
+public:
+    ExercisesView *createNormalView(bool teacher, QWidget *parent) override
+    {
+        Q_UNUSED(teacher)
+        return new ExercisesView(parent);
+    }
+    ExercisesSmallView *createSmallView(QWidget *) override { return nullptr; }
+    ExercisesMinView *createMinView(QWidget *) override { return nullptr; }
+};
+
 } // namespace
 
 ExercisesManager::ExercisesManager()
@@ -83,6 +97,7 @@ ExercisesManager::ExercisesManager()
     config.init(QStringLiteral("%1/%2").arg(StandardPath::getResourcePath(),
                                             QStringLiteral("exercises.ini")));
     apiCallBack = new APICallBack(this);
+    viewFactory = std::make_unique<ClassRoomExercisesViews>();
     doConnectInternal();
 }
 

@@ -58,8 +58,8 @@ class ExercisesManager : public QObject, public ns_utils::SafeSingleton<Exercise
 public:
     ~ExercisesManager() override;
 
-    // Where the windows come from; without a factory no window opens (the
-    // exercise is still followed and kept).
+    // Where the windows come from (the class room's by default); without a
+    // factory no window opens (the exercise is still followed and kept).
     void setViewFactory(std::unique_ptr<ExercisesViewFactory> factory);
 
     // Used by the class boards.

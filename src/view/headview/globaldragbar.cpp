@@ -134,7 +134,12 @@ void GlobalDragBar::mouseMoveEvent(QMouseEvent *event)
     QFrame::mouseMoveEvent(event);
     if (m_maximised || !m_pressed || !m_canDrag || !m_target)
         return;
-    m_target->move(event->globalPos() + m_pressPoint);
+    moveDraggedWindow(m_target, event->globalPos() + m_pressPoint);
+}
+
+void GlobalDragBar::moveDraggedWindow(QWidget *window, const QPoint &topLeft)
+{
+    window->move(topLeft);
 }
 
 void GlobalDragBar::mouseReleaseEvent(QMouseEvent *event)

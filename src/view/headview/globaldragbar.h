@@ -61,6 +61,9 @@ protected:
     virtual void createResetBtn();
     virtual void createRefreshBtn();
 
+    // Moves the dragged window to topLeft (global); derived bars may bound it.
+    virtual void moveDraggedWindow(QWidget *window, const QPoint &topLeft);
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

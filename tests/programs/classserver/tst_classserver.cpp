@@ -413,6 +413,12 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("web-view-en") << "server"
                                  << "/pages/webview?lessonId=3001?lang=en&"
                                  << "Class";
+    QTest::newRow("teacher-exercise") << "teacherExercises"
+                                      << "?lang=en&"
+                                      << "Exercise";
+    QTest::newRow("student-exercise") << "studentExercises"
+                                      << "?lang=en&exerciseId=42"
+                                      << "Exercise";
     QTest::newRow("unknown") << "start"
                              << "embedded/nothing?lessonId=3001"
                              << "";
@@ -433,11 +439,14 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             = m_server.post("/service/ini/class", classFields(kClassId), m_studentToken)
                       .body.value("data")
                       .toObject();
-    const QMap<QString, QString> bases{{"start", appIni.value("startPageUrl").toString()},
-                                       {"bridge", appIni.value("bridgePageUrl").toString()},
-                                       {"cloudbox", classConfig.value("cloudboxUrl").toString()},
-                                       {"rank", classConfig.value("studentRankUrl").toString()},
-                                       {"server", m_server.baseUrl()}};
+    const QMap<QString, QString> bases{
+            {"start", appIni.value("startPageUrl").toString()},
+            {"bridge", appIni.value("bridgePageUrl").toString()},
+            {"cloudbox", classConfig.value("cloudboxUrl").toString()},
+            {"rank", classConfig.value("studentRankUrl").toString()},
+            {"teacherExercises", classConfig.value("teacherExercisesUrl").toString()},
+            {"studentExercises", classConfig.value("studentExercisesUrl").toString()},
+            {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
     QCOMPARE(url.host(), QString("127.0.0.1"));
