@@ -76,6 +76,8 @@ public:
     virtual PreviewFrame *getPreviewFrameByID(const QString &userId) const;
     // The seats of the strip's seat list.
     int previewCount() const { return previews.size(); }
+    // The holders of the strip's seat list, in layout order.
+    const QList<PreviewVideoHolder *> &getPreviewList() const { return previews; }
     // Passes a user's state to every seat of that user, docked or floating.
     void updateUserState(const UserState *state);
 
