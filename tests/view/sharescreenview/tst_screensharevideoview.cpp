@@ -1,3 +1,4 @@
+#include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
@@ -22,6 +23,7 @@
 #include "view/sharescreenview/studentscreensharevideoview.h"
 #include "view/videocanvas/videocanvas.h"
 
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -72,6 +74,19 @@ QToolButton *childButton(const QWidget *parent, const char *name)
     return parent->findChild<QToolButton *>(QLatin1String(name));
 }
 
+// The own camera of the test engine, counting its starts.
+class CountingCamera : public TestCameraAdapter
+{
+public:
+    void start() override
+    {
+        ++starts;
+        TestCameraAdapter::start();
+    }
+
+    int starts = 0;
+};
+
 } // namespace
 
 /*
@@ -99,6 +114,8 @@ private Q_SLOTS:
     void failedRewardStillCountsTheClick();
     void deviceStatusMarksTheTile_data();
     void deviceStatusMarksTheTile();
+    void screenOfAnotherRatioRestartsTrtcViews_data();
+    void screenOfAnotherRatioRestartsTrtcViews();
 
     void studentStripPagesThroughClassmates();
     void studentStripFollowsTheMainWindow();
@@ -120,7 +137,7 @@ private:
 
     SeatControlRoom m_room;
     std::vector<std::unique_ptr<TestPlayerAdapter>> m_players;
-    std::unique_ptr<TestCameraAdapter> m_camera;
+    std::unique_ptr<CountingCamera> m_camera;
     std::unique_ptr<ScreenshareVideoView> m_strip;
 };
 
@@ -143,6 +160,7 @@ void tst_ScreenshareVideoView::cleanupTestCase()
 
 void tst_ScreenshareVideoView::cleanup()
 {
+    StreamContextManager::instance()->currentStreamService.clear();
     m_strip.reset();
     m_room.leave();
     m_players.clear();
@@ -171,7 +189,8 @@ PreviewVideoHolder *tst_ScreenshareVideoView::addParticipant(const QString &id, 
 
 PreviewVideoHolder *tst_ScreenshareVideoView::addTeacherCamera()
 {
-    m_camera = std::make_unique<TestCameraAdapter>();
+    m_camera = std::make_unique<CountingCamera>();
+    m_camera->start();
     return container()->addActorPreview(
             m_room.context()->currentUser, m_camera.get(), VideoSourceCapture, StreamType(3));
 }
@@ -454,6 +473,53 @@ void tst_ScreenshareVideoView::deviceStatusMarksTheTile()
     QCOMPARE(!childButton(tile, "seatMicButton")->isChecked(), micOn);
 }
 
+void tst_ScreenshareVideoView::screenOfAnotherRatioRestartsTrtcViews_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("restarts");
+
+    QTest::newRow("trtc") << "trtc" << 1;
+    QTest::newRow("zego") << "zego" << 0;
+    QTest::newRow("TRTC in capitals") << "TRTC" << 0;
+}
+
+// The test's screen has pixel ratio 2 (QT_SCREEN_SCALE_FACTORS); a place
+// outside every screen counts with ratio 1.
+void tst_ScreenshareVideoView::screenOfAnotherRatioRestartsTrtcViews()
+{
+    QFETCH(QString, service);
+    QFETCH(int, restarts);
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    StreamContextManager::instance()->currentStreamService = service;
+    enter(QStringLiteral("teacher"));
+    addTeacherCamera();
+    const QList<PreviewVideoHolder *> participants{addParticipant(QStringLiteral("p0")),
+                                                   addParticipant(QStringLiteral("p1"))};
+    m_strip = std::make_unique<ScreenshareVideoView>(nullptr);
+    m_strip->setup(20, 20);
+    m_strip->setVideoWindowsMode(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+    m_strip->show();
+    auto plays = [&] {
+        QList<int> counts;
+        for (const PreviewVideoHolder *holder : participants)
+            counts << static_cast<TestPlayerAdapter *>(playerOf(holder))->plays;
+        return counts;
+    };
+    const QList<int> before = plays();
+    const int startsBefore = m_camera->starts;
+
+    // Within the screen: the same ratio, nothing restarts.
+    m_strip->move(40, 30);
+    QCOMPARE(plays(), before);
+    // Onto another ratio: the own camera and every player, shown or not,
+    // restart once; moving on there restarts nothing more.
+    m_strip->move(3000, 30);
+    m_strip->move(3100, 30);
+    QCOMPARE(m_camera->starts, startsBefore + restarts);
+    QCOMPARE(plays(), (QList<int>{before.at(0) + restarts, before.at(1) + restarts}));
+    QVERIFY(!m_camera->isStoped());
+}
+
 void tst_ScreenshareVideoView::studentStripPagesThroughClassmates()
 {
     enter(QStringLiteral("student"));
@@ -500,7 +566,7 @@ void tst_ScreenshareVideoView::studentStripPlaysRewardBroadcasts()
     for (int i = 0; i < 4; ++i)
         addParticipant(QStringLiteral("c%1").arg(i));
     // The student's own camera seat.
-    m_camera = std::make_unique<TestCameraAdapter>();
+    m_camera = std::make_unique<CountingCamera>();
     container()->addActorPreview(
             m_room.context()->currentUser, m_camera.get(), VideoSourceCapture, StreamType(3));
     StudentScreenShareVideoView *strip = makeStudentStrip();
