@@ -75,18 +75,6 @@ QString toolButtonStyle(const QString &imagePath)
             .arg(imagePath, QStringLiteral("20"), QStringLiteral("20"));
 }
 
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *deviceController()
-{
-    ClassController *controller = classController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -305,7 +293,7 @@ SeatRenderFrame *ScreenshareVideoView::createSinglePosFrameInner(QWidget *parent
 
 void ScreenshareVideoView::slot_updateAllMicMuteBtnState()
 {
-    ClassController *controller = classController();
+    ClassController *controller = SeatControl::classController();
     const bool muted = controller && controller->isAllAudioMuted();
     if (!m_muteAllButton)
         return;
@@ -523,6 +511,11 @@ void ScreenshareVideoView::adjustFixedSeatFramePos()
 
 // Lookups.
 
+PreviewVideoHolder *ScreenshareVideoView::fixedHolder() const
+{
+    return m_fixedHolder;
+}
+
 SeatRenderFrame *ScreenshareVideoView::findSeatRenderFrame(PreviewVideoHolder *holder) const
 {
     if (!holder)
@@ -602,7 +595,7 @@ void ScreenshareVideoView::slot_onRewardBtnClicked(SeatRenderFrame *tile, unsign
 void ScreenshareVideoView::slot_onCameraBtnClicked(SeatRenderFrame *tile)
 {
     PreviewVideoHolder *holder = clickedHolder(tile);
-    DeviceController *devices = deviceController();
+    DeviceController *devices = SeatControl::deviceController();
     if (!holder || !devices)
         return;
     const User *user = holder->getUser();
@@ -624,7 +617,7 @@ void ScreenshareVideoView::slot_onCameraBtnClicked(SeatRenderFrame *tile)
 void ScreenshareVideoView::slot_onMicBtnClicked(SeatRenderFrame *tile)
 {
     PreviewVideoHolder *holder = clickedHolder(tile);
-    DeviceController *devices = deviceController();
+    DeviceController *devices = SeatControl::deviceController();
     if (!holder || !devices)
         return;
     const User *user = holder->getUser();
@@ -665,7 +658,7 @@ void ScreenshareVideoView::connectCommonEvents(bool connectThem)
                 &ImSession::signal_rewardCountChanged,
                 this,
                 &ScreenshareVideoView::slot_onRewardChanged);
-    if (DeviceController *devices = deviceController())
+    if (DeviceController *devices = SeatControl::deviceController())
         connect(devices,
                 &DeviceController::signal_streamDeviceStatusUpdated,
                 this,

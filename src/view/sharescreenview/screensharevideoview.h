@@ -113,7 +113,7 @@ public:
     const QList<SeatHolderItem *> &entries() const { return m_entries; }
     const QVector<SeatRenderFrame *> &seats() const { return m_seats; }
     SeatRenderFrame *fixedSeat() const { return m_fixedSeat; }
-    PreviewVideoHolder *fixedHolder() const { return m_fixedHolder; }
+    PreviewVideoHolder *fixedHolder() const;
     int pageCount() const { return m_pageCount; }
     int currentPage() const { return m_currentPage; }
     int seatsPerPage() const { return m_seatsPerPage; }
@@ -165,6 +165,9 @@ protected:
     void connectPreviewHolderEvents(bool connect, PreviewVideoHolder *holder);
     // Follows the seat container (queued), or stops following it.
     void followSeatContainer(bool follow);
+    // One holder of the seat container, with a user, when the strip takes
+    // the videos over.
+    virtual void takeOver(PreviewVideoHolder *holder);
     // The teacher's own seat: its camera preview into the fixed seat.
     void takeOwnCamera(PreviewVideoHolder *holder);
     // A participant's player: sound only, then a new entry when it carries

@@ -123,17 +123,20 @@ void ScreenshareVideoView::previewToScreenshare()
     followSeatContainer(true);
     const QList<PreviewVideoHolder *> holders = container->getPreviewList();
     for (PreviewVideoHolder *holder : holders) {
-        const User *user = holder ? holder->getUser() : nullptr;
-        if (!user)
-            continue;
-        if (user->isTeacher()) {
-            // The first teacher seat is the own camera; later ones stay.
-            if (!m_fixedHolder)
-                takeOwnCamera(holder);
-            continue;
-        }
-        takeParticipant(holder);
+        if (holder && holder->getUser())
+            takeOver(holder);
     }
+}
+
+void ScreenshareVideoView::takeOver(PreviewVideoHolder *holder)
+{
+    if (holder->getUser()->isTeacher()) {
+        // The first teacher seat is the own camera; later ones stay.
+        if (!m_fixedHolder)
+            takeOwnCamera(holder);
+        return;
+    }
+    takeParticipant(holder);
 }
 
 void ScreenshareVideoView::takeOwnCamera(PreviewVideoHolder *holder)

@@ -5,9 +5,7 @@
 #include "model/user.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
-#include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
-#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/previewframe/videoholder.h"
 #include "view/sharescreenview/seatrenderframe.h"
 
@@ -43,6 +41,11 @@ StudentScreenShareVideoView::StudentScreenShareVideoView(QWidget *parent)
                 &StudentScreenShareVideoView::slot_mainWindowStateChanged);
     else
         qCWarning(lcShareStrip) << "No mainWindow";
+}
+
+PreviewVideoHolder *StudentScreenShareVideoView::ownHolder() const
+{
+    return m_ownHolder;
 }
 
 void StudentScreenShareVideoView::slot_rewardToTargets(QList<QString> userIds, int count)
@@ -157,28 +160,16 @@ void StudentScreenShareVideoView::takeOwnPreview(PreviewVideoHolder *holder)
     updatePreviewHolderStatus(m_ownTile, holder);
 }
 
-void StudentScreenShareVideoView::previewToScreenshare()
+void StudentScreenShareVideoView::takeOver(PreviewVideoHolder *holder)
 {
-    ActorsPreviewFrame *container = MainViewsCenter::viewsCenter
-                                            ? MainViewsCenter::viewsCenter->getActorsPreviewFrame()
-                                            : nullptr;
-    if (!container)
-        return;
-    followSeatContainer(true);
-    const QList<PreviewVideoHolder *> holders = container->getPreviewList();
-    for (PreviewVideoHolder *holder : holders) {
-        const User *user = holder ? holder->getUser() : nullptr;
-        if (!user)
-            continue;
-        if (user->isTeacher()) {
-            if (!m_fixedHolder)
-                takeTeacher(holder);
-        } else if (isOwnHolder(holder)) {
-            if (!m_ownHolder)
-                takeOwnPreview(holder);
-        } else {
-            takeParticipant(holder);
-        }
+    if (holder->getUser()->isTeacher()) {
+        if (!m_fixedHolder)
+            takeTeacher(holder);
+    } else if (isOwnHolder(holder)) {
+        if (!m_ownHolder)
+            takeOwnPreview(holder);
+    } else {
+        takeParticipant(holder);
     }
 }
 

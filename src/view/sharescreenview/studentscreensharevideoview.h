@@ -25,7 +25,7 @@ public:
     void updateUserState(const UserState *state);
 
     SeatRenderFrame *ownTile() const { return m_ownTile; }
-    PreviewVideoHolder *ownHolder() const { return m_ownHolder; }
+    PreviewVideoHolder *ownHolder() const;
 
     SeatRenderFrame *findSeatRenderFrame(PreviewVideoHolder *holder) const override;
     SeatRenderFrame *findSeatRenderFrame(const QString &userId) const override;
@@ -39,7 +39,7 @@ protected:
     QWidget *buildFixedSeatFrameUI() override;
     void changeFixedSeatFrame() override;
     void adjustFixedSeatFramePos() override;
-    void previewToScreenshare() override;
+    void takeOver(PreviewVideoHolder *holder) override;
     void previewToSeats() override;
     SeatRenderFrame *createSinglePosFrameInner(QWidget *parent,
                                                int width,

@@ -23,7 +23,9 @@
 #include "view/sharescreenview/studentscreensharevideoview.h"
 #include "view/videocanvas/videocanvas.h"
 
+#include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -108,6 +110,8 @@ private Q_SLOTS:
     void heightsFollowModeAndPage_data();
     void heightsFollowModeAndPage();
     void modeWithoutItsButtonChangesNothing();
+    void toolBarMutesAllAndOpensTheRewardPopUp();
+    void stripWithoutVideoWindowsShowsSharingOnly();
     void takesTheVideosOverAndGivesThemBack();
     void removedEntryRenumbersAndRebuiltSeatKeepsItsPlace();
     void refusedCameraSwitchPutsTheTileBack();
@@ -314,6 +318,61 @@ void tst_ScreenshareVideoView::modeWithoutItsButtonChangesNothing()
     QVERIFY(single->isChecked());
     QVERIFY(!childButton(m_strip.get(), "videono_normal")->isChecked());
     QCOMPARE(m_strip->height(), 147);
+}
+
+void tst_ScreenshareVideoView::toolBarMutesAllAndOpensTheRewardPopUp()
+{
+    enter(QStringLiteral("teacher"));
+    ScreenshareVideoView *strip = makeStrip(SCREENSHARE_VIDEO_WINDOWS_NO_VIDEO);
+    QToolButton *muteAll = childButton(strip, "muteAllButton");
+    QCOMPARE(muteAll->toolTip(), QStringLiteral("Mute All"));
+
+    muteAll->click();
+    QVERIFY(m_room.context()->classController->isAllAudioMuted());
+    QCOMPARE(muteAll->toolTip(), QStringLiteral("Unmute All"));
+    QVERIFY(muteAll->styleSheet().contains(QStringLiteral("bar_mic_close2.png")));
+    muteAll->click();
+    QCOMPARE(muteAll->toolTip(), QStringLiteral("Mute All"));
+
+    QSignalSpy popUps(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow);
+    QToolButton *rewardAll = childButton(strip, "rewardAllButton");
+    rewardAll->click();
+    QCOMPARE(popUps.size(), 1);
+    auto *popUp = popUps.at(0).at(0).value<QWidget *>();
+    QVERIFY(popUp->isVisible());
+    const QPoint anchor = rewardAll->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(popUp->pos(),
+             QPoint(anchor.x() + (rewardAll->width() - popUp->width()) / 2,
+                    anchor.y() + rewardAll->height()));
+    // The pop-up is built once.
+    rewardAll->click();
+    QCOMPARE(popUps.at(1).at(0).value<QWidget *>(), popUp);
+}
+
+void tst_ScreenshareVideoView::stripWithoutVideoWindowsShowsSharingOnly()
+{
+    enter(QStringLiteral("teacher"));
+    addParticipant(QStringLiteral("p0"));
+    m_strip = std::make_unique<ScreenshareVideoView>(nullptr);
+    m_strip->setShowVideoModeButtons(false);
+    m_strip->setShowAllMicButton(false);
+    m_strip->setup(100, 50);
+    m_strip->setVideoWindowsMode(SCREENSHARE_VIDEO_WINDOWS_NO_VIDEO);
+
+    QVERIFY(m_strip->isWindow());
+    QCOMPARE(m_strip->pos(), QPoint(100, 50));
+    QCOMPARE(m_strip->width(), 204);
+    QVERIFY(m_strip->findChild<QLabel *>(QStringLiteral("sharingLabel")));
+    QVERIFY(!childButton(m_strip.get(), "muteAllButton"));
+    QVERIFY(childButton(m_strip.get(), "rewardAllButton"));
+    QVERIFY(!childButton(m_strip.get(), "videono_normal"));
+    // Nothing is built below the tool bar and no video is taken.
+    QVERIFY(!m_strip->fixedSeat());
+    QVERIFY(m_strip->seats().isEmpty());
+    QVERIFY(m_strip->entries().isEmpty());
+    QVector<quint64> excluded;
+    m_strip->getScreenshareExcludedWnd(excluded);
+    QVERIFY(excluded.isEmpty());
 }
 
 void tst_ScreenshareVideoView::takesTheVideosOverAndGivesThemBack()
