@@ -385,8 +385,6 @@ void tst_ScreenshareVideoView::takesTheVideosOverAndGivesThemBack()
     PreviewVideoHolder *silent = addParticipant(QStringLiteral("p3"), 0);
     // A second teacher seat in the container.
     addRemoteTeacher();
-    // One class-room seat is hidden while the strip holds the videos.
-    participants.at(2)->getVideoFrame()->getVideoCanvas()->hide();
 
     m_strip = std::make_unique<ScreenshareVideoView>(nullptr);
     m_strip->setup(500, 50);
@@ -406,11 +404,24 @@ void tst_ScreenshareVideoView::takesTheVideosOverAndGivesThemBack()
     // A player that carries no stream takes no tile.
     QVERIFY(!m_strip->containVideoHolder(silent));
 
+    // The teacher's own seat rebuilt during the share keeps the fixed seat
+    // rather than becoming a participant.
+    TestCameraAdapter rebuiltCamera;
+    PreviewVideoHolder *rebuilt = container()->addActorPreview(
+            m_room.context()->currentUser, &rebuiltCamera, VideoSourceCapture, StreamType(1));
+    Q_EMIT container()->signal_previewAdded(rebuilt);
+    QTRY_COMPARE(m_strip->fixedHolder(), rebuilt);
+    QCOMPARE(rebuiltCamera.previewFrame(), m_strip->fixedSeat());
+    QCOMPARE(m_strip->entries().size(), 3);
+
     m_strip->setVideoWindowsMode(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+    // One class-room seat is hidden when the videos go back.
+    participants.at(2)->getVideoFrame()->getVideoCanvas()->hide();
     m_strip->unSetup();
     QVERIFY(!m_strip->fixedHolder());
     QVERIFY(m_strip->entries().isEmpty());
     QCOMPARE(m_camera->previewFrame(), teacher->getVideoFrame()->getVideoCanvas());
+    QCOMPARE(rebuiltCamera.previewFrame(), rebuilt->getVideoFrame()->getVideoCanvas());
     for (PreviewVideoHolder *holder : participants) {
         auto *player = static_cast<TestPlayerAdapter *>(playerOf(holder));
         VideoCanvas *canvas = holder->getVideoFrame()->getVideoCanvas();
