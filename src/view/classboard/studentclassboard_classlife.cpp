@@ -1,4 +1,5 @@
 #include "view/classboard/studentclassboard.h"
+#include "view/sharescreenview/studentscreensharevideoview.h"
 
 #include "adapter/captureadapter.h"
 #include "adapter/defaultbusinessservice.h"
@@ -595,6 +596,8 @@ void StudentClassBoard::classEndReset()
 void StudentClassBoard::updateUserState(const UserState *userState)
 {
     qCInfo(lcClassBoard) << "StudentClassBoard::updateUserState";
+    if (m_screenShareVideoView)
+        m_screenShareVideoView->updateUserState(userState);
     if (getCurrentClassStatus() != 2)
         return;
     if (m_scribbleFrame && userState && m_mainContent == 2 && userState->getId() == ownUserId())

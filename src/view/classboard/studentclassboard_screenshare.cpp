@@ -97,13 +97,14 @@ void StudentClassBoard::showSharedScreenLayout()
         m_screenShareVideoView->setShowMultiVideoButton(true);
         m_screenShareVideoView->setShowAllMicButton(false);
         m_screenShareVideoView->setShowRewardAllButton(false);
+        // The strip is a window of its own: its place is on the screen.
         const QWidget *content = m_contentFrame ? m_contentFrame : this;
         const int header = m_headerBar ? m_headerBar->height() : 0;
-        m_screenShareVideoView->setup(content->width() - ScreenshareVideoView::kWidth
-                                              - kStripRightMargin,
-                                      header + kStripTopMargin);
-        m_screenShareVideoView->setVideoWindowsMode(
-                ScreenshareVideoView::VideoWindowsMode_Multiple);
+        const QPoint place = content->mapToGlobal(
+                QPoint(content->width() - ScreenshareVideoView::kWidth - kStripRightMargin,
+                       header + kStripTopMargin));
+        m_screenShareVideoView->setup(place.x(), place.y());
+        m_screenShareVideoView->setVideoWindowsMode(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
         m_screenShareVideoView->show();
     }
     moveStudentButtons(sharedScreenHost(), true);
@@ -147,7 +148,7 @@ void StudentClassBoard::coreVideoSeatChanged()
     QWidget *host = sharedScreenHost();
     if (m_screenShareVideoView && m_screenShareVideoView->parentWidget() != host) {
         const QPoint place = m_screenShareVideoView->pos();
-        m_screenShareVideoView->setParent(host);
+        m_screenShareVideoView->setParent(host, m_screenShareVideoView->windowFlags());
         m_screenShareVideoView->move(place);
         m_screenShareVideoView->show();
     }

@@ -1,6 +1,7 @@
 #include "view/previewframe/seatcontrol.h"
 
 #include "clientcontext.h"
+#include "controller/classcontroller.h"
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/classreward/classreward.h"
@@ -11,6 +12,18 @@
 Q_LOGGING_CATEGORY(lcSeatControl, "classdesk.view.seatcontrol")
 
 namespace SeatControl {
+
+ClassController *classController()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->classController : nullptr;
+}
+
+DeviceController *deviceController()
+{
+    ClassController *controller = classController();
+    return controller ? controller->getDeviceController() : nullptr;
+}
 
 bool currentUserControlsSeats()
 {

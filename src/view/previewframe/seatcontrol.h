@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+class ClassController;
+class DeviceController;
+
 /*
  * What the seat control bars and the pages' remote device control share:
  * who may act on another participant, the reward request with its failure
@@ -14,6 +17,10 @@ enum class Device {
     Camera,
     Microphone,
 };
+
+// The current class's controller and its devices; null outside a class.
+ClassController *classController();
+DeviceController *deviceController();
 
 // Only a teacher or an assistant acts on other participants' devices and
 // rewards; false without a current user.

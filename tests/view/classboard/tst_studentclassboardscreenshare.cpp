@@ -186,10 +186,12 @@ void tst_StudentClassBoardScreenShare::plainGroupClassShowsTheScreen()
     StudentScreenShareVideoView *strip = m_board->m_screenShareVideoView;
     QVERIFY(strip);
     QCOMPARE(strip->parentWidget(), front);
-    QCOMPARE(strip->pos(), QPoint(1026, 90));
+    // A window of its own, placed on the screen over the content frame.
+    QVERIFY(strip->isWindow());
+    QCOMPARE(strip->pos(), m_board->m_contentFrame->mapToGlobal(QPoint(1026, 90)));
     QCOMPARE(strip->width(), 204);
     QVERIFY(!strip->isHidden());
-    QCOMPARE(strip->videoWindowsMode(), int(ScreenshareVideoView::VideoWindowsMode_Multiple));
+    QCOMPARE(strip->videoWindowsMode(), SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
     QVERIFY(strip->showsVideoModeButtons());
     QVERIFY(strip->showsMultiVideoButton());
     QVERIFY(!strip->showsAllMicButton());

@@ -80,7 +80,9 @@ void tst_StudentScreenShareBroker::followsTheTeacherShare()
             {{"op", "publish"}, {"streamUrl", kScreenUrl}, {"streamType", 6}, {"playMode", 1}});
     QTRY_VERIFY_WITH_TIMEOUT(board->m_screenShareVideoView, kWaitMs);
     QVERIFY(board->m_isScreenSharing);
-    QCOMPARE(board->m_screenShareVideoView->pos(), QPoint(1280 - 254, 50));
+    // The strip is a window of its own, over the content frame's right edge.
+    QCOMPARE(board->m_screenShareVideoView->pos(),
+             board->m_contentFrame->mapToGlobal(QPoint(1280 - 254, 50)));
 
     // Another student's pause is dropped; the teacher's shows.
     LogCapture log;
