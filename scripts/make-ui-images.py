@@ -112,10 +112,16 @@ def save_nine_patch(name, rows, stretch_from, stretch_to):
 
 def stroke_icon(name, segments, colour, size, stroke):
     """Antialiased strokes along line segments ((ax, ay, bx, by) each)."""
+    stroke_picture(name, segments, colour, size, size, stroke)
+
+
+def stroke_picture(name, segments, colour, width, height, stroke, background=None):
+    """stroke_icon on a width x height picture, over an optional rounded
+    background (fill colour, corner radius)."""
     rows = []
-    for y in range(size):
+    for y in range(height):
         row = []
-        for x in range(size):
+        for x in range(width):
             px, py = x + 0.5, y + 0.5
             # Distance to the nearest segment.
             best = 1e9
@@ -124,9 +130,44 @@ def stroke_icon(name, segments, colour, size, stroke):
                 t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
                 best = min(best, math.hypot(px - (ax + t * vx), py - (ay + t * vy)))
             coverage = max(0.0, min(1.0, stroke / 2 + 0.5 - best))
-            row.append(to_bytes(colour[:3] + (colour[3] * coverage,)))
+            pixel = colour[:3] + (colour[3] * coverage,)
+            if background:
+                fill, radius = background
+                d = rounded_rect_distance(px, py, 0, 0, width, height, radius)
+                pixel = over(pixel, fill[:3] + (fill[3] * max(0.0, min(1.0, 0.5 - d)),))
+            row.append(to_bytes(pixel))
         rows.append(row)
-    write_png(os.path.join(OUT, name), size, size, rows)
+    write_png(os.path.join(OUT, name), width, height, rows)
+
+
+def tab_bar_pictures():
+    """The document tab bar: its tall tabs, the add, scroll and close buttons
+    in their states, and the shadows where the list of tabs is cut."""
+    white = hex_colour('#FFFFFF')
+    blue = hex_colour('#5280FB')
+    faded = hex_colour('#FFFFFF', 0.7)
+    disabled = hex_colour('#FFFFFF', 0.25)
+    for suffix, fill in (('', hex_colour('#3B3F52')), ('_hover', hex_colour('#4A4F68')),
+                         ('_press', hex_colour('#5280FB'))):
+        stroke_picture('icon/images/tab_bar_item%s.png' % suffix, (), white, 26, 158, 0,
+                       background=(fill, 4))
+    plus = ((12, 6, 12, 18), (6, 12, 18, 12))
+    for suffix, colour in (('', faded), ('_hover', white), ('_press', blue),
+                           ('_disable', disabled)):
+        stroke_picture('icon/images/tab_bar_add_button%s.png' % suffix, plus, colour, 24, 24, 1.8)
+    chevrons = {'prev': ((8, 15, 13, 10), (13, 10, 18, 15)),
+                'next': ((8, 10, 13, 15), (13, 15, 18, 10))}
+    for stem, segments in chevrons.items():
+        for suffix, colour in (('', faded), ('_hover', white), ('_disable', disabled)):
+            stroke_picture('icon/images/tab_bar_%s_button%s.png' % (stem, suffix), segments,
+                           colour, 26, 25, 1.6)
+    cross = ((5, 5, 11, 11), (11, 5, 5, 11))
+    for suffix, colour in (('', faded), ('_hover', white), ('_press', blue)):
+        stroke_picture('icon/images/tab_bar_close_button%s.png' % suffix, cross, colour, 16, 16,
+                       1.4)
+    shade, clear = (0.0, 0.0, 0.0, 0.35), (0.0, 0.0, 0.0, 0.0)
+    vertical_gradient('icon/images/tab_bar_shadow_up.png', 26, 12, shade, clear)
+    vertical_gradient('icon/images/tab_bar_shadow_down.png', 26, 12, clear, shade)
 
 
 def close_icon(name, colour, size=40, stroke=2.6, inset=12):
@@ -1455,6 +1496,7 @@ def main():
     picture_viewer_pictures()
     workbench_buttons()
     exercise_title_buttons()
+    tab_bar_pictures()
     run_time_pictures()
     class_room_buttons()
     hands_up_animation()

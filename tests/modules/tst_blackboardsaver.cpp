@@ -17,12 +17,18 @@
 
 namespace {
 
-// Sets the last-read (and last-written) time of a file or folder.
+// Sets the last-read and last-written times of a file or folder (of a link
+// itself, not its target).
+bool setTimes(const QString &path, const QDateTime &read, const QDateTime &written)
+{
+    const timespec times[2] = {{read.toSecsSinceEpoch(), 0}, {written.toSecsSinceEpoch(), 0}};
+    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+           == 0;
+}
+
 bool setLastRead(const QString &path, const QDateTime &when)
 {
-    const timespec time{when.toSecsSinceEpoch(), 0};
-    const timespec times[2] = {time, time};
-    return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    return setTimes(path, when, when);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes = "x")
@@ -207,6 +213,15 @@ void tst_BlackBoardSaver::oldClassFoldersGo()
     QVERIFY(writeFile(root.filePath("hidden-inside/visible.txt")));
     QVERIFY(writeFile(root.filePath("hidden-inside/.hidden")));
     QVERIFY(writeFile(root.filePath("old-file.txt")));
+    // Written yesterday, on a mount that no longer updates read times.
+    QVERIFY(root.mkpath(QStringLiteral("written-lately")));
+    QVERIFY(setTimes(root.filePath("written-lately"), now.addDays(-30), now.addDays(-1)));
+    // An old link to a folder outside: neither it nor its target's contents go.
+    const QString outside = TestEnvironment::freshDir(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/keep.txt")));
+    QVERIFY(setLastRead(outside, now.addDays(-30)));
+    QVERIFY(QFile::link(outside, root.filePath("linked")));
+    QVERIFY(setLastRead(root.filePath("linked"), now.addDays(-30)));
     QVERIFY(setLastRead(root.filePath("read-3-days"), now.addDays(-3)));
     QVERIFY(setLastRead(root.filePath("read-4-days"), now.addDays(-4)));
     QVERIFY(setLastRead(root.filePath("hidden-inside"), now.addDays(-30)));
@@ -218,6 +233,9 @@ void tst_BlackBoardSaver::oldClassFoldersGo()
     QVERIFY(!root.exists("read-4-days"));
     QVERIFY(root.exists("fresh"));
     QVERIFY(root.exists("old-file.txt"));
+    QVERIFY(root.exists("written-lately"));
+    QVERIFY(QFileInfo(root.filePath("linked")).isSymLink());
+    QVERIFY(QFile::exists(outside + QStringLiteral("/keep.txt")));
     // The hidden file keeps its folder; the rest of it went.
     QVERIFY(root.exists("hidden-inside/.hidden"));
     QVERIFY(!root.exists("hidden-inside/visible.txt"));

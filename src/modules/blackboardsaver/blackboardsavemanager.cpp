@@ -17,6 +17,13 @@ namespace {
 const int kExpiryDays = 3;
 const QString kWritingFolder = QStringLiteral("blackboard_writing");
 
+// Mounts with relatime or noatime update the last-read time rarely or never,
+// so a folder written since counts as used then.
+QDateTime lastUse(const QFileInfo &entry)
+{
+    return qMax(entry.lastRead(), entry.lastModified());
+}
+
 } // namespace
 
 BlackBoardSaveManager *BlackBoardSaveManager::s_instance = nullptr;
@@ -55,7 +62,7 @@ void BlackBoardSaveManager::init()
         // A link is no class folder of ours: never follow it to delete.
         if (!entry.isDir() || entry.isSymLink())
             continue;
-        if (entry.lastRead().daysTo(now) > m_expiryDays)
+        if (lastUse(entry).daysTo(now) > m_expiryDays)
             deleteDir(entry.absoluteFilePath());
     }
 }

@@ -1,10 +1,13 @@
 #include "modules/note_board/noteboardpanel.h"
 
 #include "notificationcenter.h"
+#include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
+#include "utils/utility.h"
 #include "view/common/uisettings.h"
 #include "view/scribbleviews/scribbleframe.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -65,11 +68,15 @@ NoteBoardPanel::NoteBoardPanel(QWidget *parent)
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->verticalScrollBar()->setStyleSheet(
+            loadStyleSheet(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
     m_drawBoard = new QFrame;
     m_drawBoard->setObjectName(QStringLiteral("drawBoard"));
     m_drawBoard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_scrollArea->setWidget(m_drawBoard);
     layout->addWidget(m_scrollArea, 1);
+    // A press on the panel outside the canvas also hands it the tools.
+    installEventFilter(this);
 }
 
 NoteBoardPanel::~NoteBoardPanel() = default;
@@ -90,10 +97,26 @@ void NoteBoardPanel::setCurrentDoc(const QString &docId, int page)
 
 void NoteBoardPanel::makeCurrent(const QString &docId, int page)
 {
+    if (m_currentNoteId != docId)
+        if (ScribbleContext *old = getScribbleContext())
+            old->attachToDrawArea(nullptr);
     m_pendingNoteId.clear();
     m_pendingPage = -1;
     m_currentNoteId = docId;
     m_currentPage = page;
+}
+
+bool NoteBoardPanel::showCurrentNote()
+{
+    ScribbleContext *context = m_room->createOrGetContextByDocId(m_currentNoteId);
+    if (!context)
+        return false;
+    context->attachToDrawArea(m_drawBoard);
+    context->setDrawArea(0, 0, m_drawBoard->width(), m_drawBoard->height());
+    if (m_currentPage == -1)
+        return false;
+    context->ShowPage(m_currentPage);
+    return true;
 }
 
 void NoteBoardPanel::resetDrawBoard(int height, int width, int canvasWidth, int canvasHeight)
@@ -104,8 +127,13 @@ void NoteBoardPanel::resetDrawBoard(int height, int width, int canvasWidth, int 
             = canvasGiven ? QSize(canvasWidth, canvasHeight)
                           : QSize(width, kDefaultCanvasScreens * (height - getHeaderFrameHeight()));
     m_drawBoard->setFixedSize(canvas);
+    ScribbleContext *context = getScribbleContext();
+    if (context && (width != m_boardWidth || height != m_boardHeight))
+        context->setDrawArea(0, 0, m_drawBoard->width(), m_drawBoard->height());
     m_boardWidth = width;
     m_boardHeight = height;
+    if (context && context->scribbleArea())
+        context->updateCanvasArea(m_boardWidth, m_drawBoard->height());
 }
 
 void NoteBoardPanel::setScrollOffset(int h, int v)
@@ -117,6 +145,12 @@ void NoteBoardPanel::setScrollOffset(int h, int v)
 void NoteBoardPanel::setScrollRatio(float ratio)
 {
     Q_UNUSED(ratio)
+}
+
+ScribbleContext *NoteBoardPanel::getScribbleContext() const
+{
+    return m_room && !m_currentNoteId.isEmpty() ? m_room->getContextByDocId(m_currentNoteId)
+                                                : nullptr;
 }
 
 void NoteBoardPanel::setScribbleRoom(const QSharedPointer<ScribbleRoom> &room)
@@ -185,9 +219,21 @@ void NoteBoardPanel::reset()
     m_currentNoteId.clear();
 }
 
+bool NoteBoardPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::MouseButtonPress)
+        switchScribbleToNoteBoard();
+    return QFrame::eventFilter(watched, event);
+}
+
 bool NoteBoardPanel::roomReady() const
 {
     return m_room && m_room->isInitialized();
+}
+
+void NoteBoardPanel::showScrollBarAsNeeded()
+{
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 QScrollBar *NoteBoardPanel::verticalScrollBar() const
@@ -201,5 +247,7 @@ void NoteBoardPanel::onScribbleRoomEnterComplete(int result)
                                   << "(0 表示成功)";
     if (result != 0 || m_pendingNoteId.isEmpty())
         return;
-    setCurrentDoc(m_pendingNoteId, m_pendingPage);
+    // Copies: opening the note clears the pending ones.
+    const QString noteId = m_pendingNoteId;
+    setCurrentDoc(noteId, m_pendingPage);
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QScrollBar;
+class ScribbleContext;
 class ScribbleRoom;
 
 /*
@@ -39,6 +40,12 @@ public:
     virtual void setScrollOffset(int h, int v);
     // Acts on the student's panel only.
     virtual void setScrollRatio(float ratio);
+    // The room's drawing context of the current note; null without a room.
+    virtual ScribbleContext *getScribbleContext() const;
+    // Store and restore the writing of the note's current page; the
+    // teacher's panel only, whose note is kept in the class-state store.
+    virtual void serializeNote() {}
+    virtual void unserializeNote() {}
 
     // Keeps the room; a null room leaves the old one.
     void setScribbleRoom(const QSharedPointer<ScribbleRoom> &room);
@@ -69,10 +76,18 @@ Q_SIGNALS:
     void signal_syncNoteBordPos(const QString &toUserid = QString());
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     // The room exists and can draw.
     bool roomReady() const;
+    // The new note becomes current; the old one's drawing leaves the canvas.
     void makeCurrent(const QString &docId, int page);
+    // Puts the current note's drawing on the canvas and shows its page;
+    // false when there is no drawing or no page to show.
+    bool showCurrentNote();
     QScrollBar *verticalScrollBar() const;
+    // The teacher scrolls the canvas by hand; everyone else follows.
+    void showScrollBarAsNeeded();
     QPushButton *closeButton() const { return m_closeButton; }
 
     QSharedPointer<ScribbleRoom> m_room;

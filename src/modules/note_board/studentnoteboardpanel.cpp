@@ -1,5 +1,7 @@
 #include "modules/note_board/studentnoteboardpanel.h"
 
+#include "scribble/windows/scribbleroom.h"
+
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -12,9 +14,11 @@ StudentNoteBoardPanel::StudentNoteBoardPanel(QWidget *parent)
 
 void StudentNoteBoardPanel::setCurrentDoc(const QString &docId, int page)
 {
-    if (docId.isEmpty() || docId == m_currentNoteId || !roomReady())
+    // The same note again is drawn anew when its drawing went meanwhile.
+    if (docId.isEmpty() || (docId == m_currentNoteId && getScribbleContext()) || !roomReady())
         return;
     makeCurrent(docId, page);
+    showCurrentNote();
 }
 
 void StudentNoteBoardPanel::setScrollOffset(int h, int v)

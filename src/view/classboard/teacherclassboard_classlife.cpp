@@ -26,6 +26,7 @@
 #include "modules/authorize/authorizeimsession.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "modules/note_board/noteboardpanel.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
 #include "profile.h"
@@ -662,6 +663,8 @@ void TeacherClassBoard::prevExitClassRoom()
         serializationCenter *store = getSerializationCenter();
         Q_EMIT NotificationCenter::instance()->signal_saveSerializedScribbleData(
                 store->getDocId(), store->getDocUrl(), store->getDocPageId());
+        if (m_noteBoardPanel)
+            m_noteBoardPanel->serializeNote();
         unshareScreen();
     }
     if (status == 2)

@@ -19,6 +19,7 @@
 #include "model/userstate.h"
 #include "modules/courswarejspenetrate/courswarejspenetrateimsession.h"
 #include "modules/tab-bar/tabbarwidget.h"
+#include "modules/tab-bar/tabitemwidget.h"
 #include "notificationcenter.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
@@ -33,7 +34,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -251,10 +251,14 @@ QStringList tst_TeacherClassBoardDocs::sentCmdNames() const
 
 void tst_TeacherClassBoardDocs::closeTab(const QString &path)
 {
-    QTabBar *tabs = m_board->m_tabBar->findChild<QTabBar *>();
-    const int index = m_board->m_tabBar->indexOf(path);
-    QVERIFY(index > 0);
-    qobject_cast<QAbstractButton *>(tabs->tabButton(index, QTabBar::RightSide))->click();
+    TabItemWidget *tab = nullptr;
+    for (TabItemWidget *item : m_board->m_tabBar->findChildren<TabItemWidget *>())
+        if (item->id() == path && !item->isHidden())
+            tab = item;
+    QVERIFY(tab);
+    QAbstractButton *close = tab->findChild<QAbstractButton *>();
+    QVERIFY(close && close->isVisibleTo(tab));
+    close->click();
 }
 
 bool tst_TeacherClassBoardDocs::reloadStore()
