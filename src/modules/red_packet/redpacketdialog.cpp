@@ -75,6 +75,21 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+bool userAndClassKnown(const User *user, const ClassEntry *entry)
+{
+    if (!user || !entry)
+        qCWarning(lcRedPacketDialog) << "no user or class";
+    return user && entry;
+}
+
+// What both answers tell the page of the lesson.
+QJsonObject lessonOf(const ClassEntry &entry)
+{
+    return {{QStringLiteral("lessonId"), entry.getClassId()},
+            {QStringLiteral("insId"), QString::number(entry.institutionId)},
+            {QStringLiteral("category"), entry.getScenario()}};
+}
+
 // A page handler that answers with what query gives; the page's arguments
 // are not read.
 CefApiAdapter::Handler answering(std::function<QString()> query)
@@ -187,31 +202,26 @@ QString RedPacketDialog::StartRedPacket()
 {
     const User *user = self();
     const ClassEntry *entry = currentClass();
-    if (!user || !entry) {
-        qCWarning(lcRedPacketDialog) << "no user or class";
+    if (!userAndClassKnown(user, entry))
         return QString();
-    }
-    return compact({{QStringLiteral("lessonId"), entry->getClassId()},
-                    {QStringLiteral("insId"), QString::number(entry->institutionId)},
-                    {QStringLiteral("category"), entry->getScenario()},
-                    {QStringLiteral("teacherId"), entry->teacherId},
-                    {QStringLiteral("type"), numberOf(m_strType)},
-                    {QStringLiteral("cover"), numberOf(m_strCover)},
-                    {QStringLiteral("point"), numberOf(m_mapPoints.value(user->id))},
-                    {QStringLiteral("interactionId"), numberOf(m_strInteractionId)},
-                    {QStringLiteral("studentId"), numberOf(user->id)},
-                    {QStringLiteral("studentName"), user->name},
-                    {QStringLiteral("avatar"), user->avatar}});
+    QJsonObject answer = lessonOf(*entry);
+    answer.insert(QStringLiteral("teacherId"), entry->teacherId);
+    answer.insert(QStringLiteral("type"), numberOf(m_strType));
+    answer.insert(QStringLiteral("cover"), numberOf(m_strCover));
+    answer.insert(QStringLiteral("point"), numberOf(m_mapPoints.value(user->id)));
+    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("studentId"), numberOf(user->id));
+    answer.insert(QStringLiteral("studentName"), user->name);
+    answer.insert(QStringLiteral("avatar"), user->avatar);
+    return compact(answer);
 }
 
 QString RedPacketDialog::getClassInfo()
 {
     const User *user = self();
     const ClassEntry *entry = currentClass();
-    if (!user || !entry) {
-        qCWarning(lcRedPacketDialog) << "no user or class";
+    if (!userAndClassKnown(user, entry))
         return QString();
-    }
     if (!user->isTeacher()) {
         qCWarning(lcRedPacketDialog) << "RedPacket error : current user is not teacher";
         return QString();
@@ -228,14 +238,13 @@ QString RedPacketDialog::getClassInfo()
     QJsonArray studentList;
     for (const QString &id : online)
         studentList.append(numberOf(id));
-    return compact({{QStringLiteral("onlineStudentNum"), online.size()},
-                    {QStringLiteral("lessonId"), entry->getClassId()},
-                    {QStringLiteral("insId"), QString::number(entry->institutionId)},
-                    {QStringLiteral("category"), entry->getScenario()},
-                    {QStringLiteral("teacherId"), numberOf(entry->teacherId)},
-                    {QStringLiteral("token"), user->token},
-                    {QStringLiteral("interactionId"), numberOf(m_strInteractionId)},
-                    {QStringLiteral("studentList"), studentList}});
+    QJsonObject answer = lessonOf(*entry);
+    answer.insert(QStringLiteral("onlineStudentNum"), online.size());
+    answer.insert(QStringLiteral("teacherId"), numberOf(entry->teacherId));
+    answer.insert(QStringLiteral("token"), user->token);
+    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("studentList"), studentList);
+    return compact(answer);
 }
 
 bool RedPacketDialog::callerIsGamePage() const
