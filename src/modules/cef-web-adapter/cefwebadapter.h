@@ -39,6 +39,9 @@ public:
     // Whether url (a page or a calling frame) has the origin of the main or
     // backup address of the service serviceKey ("startPageUrl", ...).
     static bool isOriginOfService(const QUrl &url, const QString &serviceKey);
+    // Whether the running page call comes from a frame of the origin of
+    // address (a page address the configuration names).
+    bool callerIsFrom(const QString &address) const;
 
     virtual void load(const QString &url);
     void loadFromQurl(QUrl url);
@@ -130,9 +133,6 @@ protected:
     // Whether the running page call comes from a frame served by one of the
     // configured service hosts (start page, bridge page, business server).
     bool callerIsServiceHost() const;
-    // Whether the running page call comes from a frame of the origin of
-    // address (a page address the configuration names).
-    bool callerIsFrom(const QString &address) const;
     // Whether the page the view shows (or, before it shows one, is loading)
     // is served by one of those hosts.
     bool pageIsServiceHost() const;

@@ -1,16 +1,27 @@
 #include "modules/red_packet/redpacketdialog.h"
 
+#include "adapter/channelmanager/channelsignals.h"
+#include "adapter/channelmanager/msgchannelbase.h"
+#include "adapter/channelmanager/msgchannelmanager.h"
+#include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/small_class_group_manager.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 #include "modules/red_packet/redpacketgamestate.h"
+#include "notificationcenter.h"
+#include "utils/json.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/headview/dragbar.h"
+#include "view/mainwindow.h"
 
 #include <cefwebview.h>
 
 #include <QCloseEvent>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -22,16 +33,71 @@ Q_LOGGING_CATEGORY(lcRedPacketDialog, "classdesk.modules.redpacket.dialog")
 namespace {
 
 const QSize kTeacherSize(390, 580);
+const char kPageObject[] = "NBRDocJSSDK";
+const char kGameUrlKey[] = "redPacketUrl";
+const char kCallTemplate[] = "%1(%2)";
+const char kCallWithoutArgument[] = "%1()";
 
 const ClientContext *context()
 {
     return ClientContext::clientContext;
 }
 
+const User *self()
+{
+    return context() ? context()->currentUser.data() : nullptr;
+}
+
+const ClassEntry *currentClass()
+{
+    return context() ? context()->currentClass : nullptr;
+}
+
 bool selfIsTeacher()
 {
-    const User *self = context() ? context()->currentUser.data() : nullptr;
-    return self && self->isTeacher();
+    return self() && self()->isTeacher();
+}
+
+// A teacher sharing the screen: the main window is hidden behind the share.
+bool teacherSharesScreen()
+{
+    return selfIsTeacher() && MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+}
+
+// An id or count the page wants as a number; text that is none reads as 0.
+qint64 numberOf(const QString &text)
+{
+    return text.toLongLong();
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+bool userAndClassKnown(const User *user, const ClassEntry *entry)
+{
+    if (!user || !entry)
+        qCWarning(lcRedPacketDialog) << "no user or class";
+    return user && entry;
+}
+
+// What both answers tell the page of the lesson.
+QJsonObject lessonOf(const ClassEntry &entry)
+{
+    return {{QStringLiteral("lessonId"), entry.getClassId()},
+            {QStringLiteral("insId"), QString::number(entry.institutionId)},
+            {QStringLiteral("category"), entry.getScenario()}};
+}
+
+// A page handler that answers with what query gives; the page's arguments
+// are not read.
+CefApiAdapter::Handler answering(std::function<QString()> query)
+{
+    return [query](const QList<QVariant> &, std::string &result) {
+        result = query().toStdString();
+        return true;
+    };
 }
 
 QJsonObject objectOf(const QString &json)
@@ -54,11 +120,26 @@ RedPacketDialog::RedPacketDialog(QWidget *parent)
     setStyleSheet(QStringLiteral("border:1px solid #f0f0f0;"));
     setAttribute(Qt::WA_DeleteOnClose);
     initView();
+    if (ChannelSignals *notifier = MsgChannelManager::instance()->getSignalNotifier()) {
+        connect(notifier,
+                &ChannelSignals::streamLogInSuccess,
+                this,
+                &RedPacketDialog::slot_streamLogInSuccess);
+        connect(notifier,
+                &ChannelSignals::streamDisconnect,
+                this,
+                &RedPacketDialog::slot_streamDisconnect);
+    }
+    // Stays shown while the main window hides behind the teacher's share.
+    if (teacherSharesScreen())
+        SetTrackVisible(false, false);
     SetWindowLevel(4);
 }
 
 RedPacketDialog::~RedPacketDialog()
 {
+    if (ChannelSignals *notifier = MsgChannelManager::instance()->getSignalNotifier())
+        notifier->disconnect(this);
     qCInfo(lcRedPacketDialog) << "life-cycle:RedPacketDialog::~RedPacketDialog";
 }
 
@@ -70,13 +151,121 @@ void RedPacketDialog::initView()
     m_webView = new CefWebView(this);
     layout->addWidget(m_webView);
     m_webAdapter = new CefWebAdapter(m_webView, QStringLiteral("webAdapter"));
+    registerPageHandlers();
     connect(m_webView, &CefWebView::closeWindow, this, &RedPacketDialog::CloseWindow);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_resizeWindow,
+            this,
+            &RedPacketDialog::resizeWindow,
+            Qt::QueuedConnection);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_loadFailed,
+            this,
+            &RedPacketDialog::slot_loadFailed);
+
+    // The bar lies over the page's top (resizeEvent keeps it there); the
+    // view's own layout holds the browser.
+    m_dragBar = new DragBar(m_webView);
+    m_dragBar->setObjectName(QStringLiteral("dragBar"));
+    m_dragBar->setCloseButtonVisible(false);
+    m_dragBar->setCanDrag(selfIsTeacher());
+    connect(m_dragBar, &DragBar::signal_closeClicked, this, &RedPacketDialog::CloseWindow);
+}
+
+void RedPacketDialog::resizeEvent(QResizeEvent *event)
+{
+    FrameBase::resizeEvent(event);
+    if (m_dragBar) {
+        m_dragBar->setGeometry(0, 0, width(), m_dragBar->height());
+        m_dragBar->raise();
+    }
+}
+
+void RedPacketDialog::registerPageHandlers()
+{
+    const std::string object = kPageObject;
+    m_webAdapter->Register(
+            object, "getClassInfo", answering([this] { return getClassInfo(); }), false);
+    m_webAdapter->Register(
+            object,
+            "CloseWindow",
+            [this](const QList<QVariant> &, std::string &) {
+                CloseWindow();
+                return true;
+            },
+            true);
+    m_webAdapter->Register(
+            object, "StartRedPacket", answering([this] { return StartRedPacket(); }), false);
+}
+
+QString RedPacketDialog::StartRedPacket()
+{
+    const User *user = self();
+    const ClassEntry *entry = currentClass();
+    if (!userAndClassKnown(user, entry))
+        return QString();
+    QJsonObject answer = lessonOf(*entry);
+    answer.insert(QStringLiteral("teacherId"), entry->teacherId);
+    answer.insert(QStringLiteral("type"), numberOf(m_strType));
+    answer.insert(QStringLiteral("cover"), numberOf(m_strCover));
+    answer.insert(QStringLiteral("point"), numberOf(m_mapPoints.value(user->id)));
+    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("studentId"), numberOf(user->id));
+    answer.insert(QStringLiteral("studentName"), user->name);
+    answer.insert(QStringLiteral("avatar"), user->avatar);
+    return compact(answer);
+}
+
+QString RedPacketDialog::getClassInfo()
+{
+    const User *user = self();
+    const ClassEntry *entry = currentClass();
+    if (!userAndClassKnown(user, entry))
+        return QString();
+    if (!user->isTeacher()) {
+        qCWarning(lcRedPacketDialog) << "RedPacket error : current user is not teacher";
+        return QString();
+    }
+    // The answer carries the teacher's token: only the game's own page gets it.
+    if (!callerIsGamePage()) {
+        qCWarning(lcRedPacketDialog)
+                << "RedPacketDialog::getClassInfo: refused to a page of"
+                << (m_webAdapter ? m_webAdapter->callerOrigin().toString() : QString());
+        return QString();
+    }
+    const UserManager *users = UserManager::soleInstance;
+    const QList<QString> online = users ? users->getOnlineStudents() : QList<QString>();
+    QJsonArray studentList;
+    for (const QString &id : online)
+        studentList.append(numberOf(id));
+    QJsonObject answer = lessonOf(*entry);
+    answer.insert(QStringLiteral("onlineStudentNum"), online.size());
+    answer.insert(QStringLiteral("teacherId"), numberOf(entry->teacherId));
+    answer.insert(QStringLiteral("token"), user->token);
+    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("studentList"), studentList);
+    return compact(answer);
+}
+
+bool RedPacketDialog::callerIsGamePage() const
+{
+    return m_webAdapter && context()
+           && m_webAdapter->callerIsFrom(context()->getParameter(QLatin1String(kGameUrlKey)));
+}
+
+void RedPacketDialog::callPage(const QString &function, const QString &argument)
+{
+    if (!m_webView)
+        return;
+    m_webView->executeJavaScript(
+            argument.isNull() ? QString::fromLatin1(kCallWithoutArgument).arg(function)
+                              : QString::fromLatin1(kCallTemplate).arg(function, argument));
 }
 
 QString RedPacketDialog::teacherUrl(qint64 secondsSinceBegin) const
 {
     const ClientContext *ctx = context();
-    QString url = (ctx ? ctx->getParameter(QStringLiteral("redPacketUrl")) : QString())
+    QString url = (ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
                   + QLatin1String("view/krfRedPacket.html?");
     if (ctx && ctx->getLanguage() == QLatin1String("en"))
         url += QLatin1String("lang=en&");
@@ -107,7 +296,7 @@ void RedPacketDialog::teacherStart()
 
 void RedPacketDialog::centre()
 {
-    if (parentWidget())
+    if (parentWidget() && !teacherSharesScreen())
         UiHelper::centerWindow(this, parentWidget());
     else
         UiHelper::centerWindow(this);
@@ -119,7 +308,7 @@ void RedPacketDialog::studentStart()
         return;
     recoverFromMinimized();
     const ClientContext *ctx = context();
-    openUrl((ctx ? ctx->getParameter(QStringLiteral("redPacketUrl")) : QString())
+    openUrl((ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
             + QLatin1String("view/krfInteraction.html?interactionName=redPacket"));
     show();
 }
@@ -127,18 +316,27 @@ void RedPacketDialog::studentStart()
 void RedPacketDialog::stop(bool notifyPage)
 {
     m_strStep = QStringLiteral("1");
+    m_strCover = QStringLiteral("0");
+    m_strType = QStringLiteral("0");
     m_strInteractionId = QStringLiteral("0");
-    if (isVisible() && notifyPage && m_webView)
-        m_webView->executeJavaScript(QStringLiteral("window.webAdapter.StopRedPacket()"));
+    if (isVisible() && notifyPage)
+        callPage(QStringLiteral("window.webAdapter.StopRedPacket"));
     if (selfIsTeacher())
         RedPacketGameState::clearSavedGame();
 }
 
 void RedPacketDialog::handleStartMsg(const QString &args)
 {
-    qCInfo(lcRedPacketDialog).noquote() << "handleStartMsg " << args;
+    qCInfo(lcRedPacketDialog).noquote() << QStringLiteral("handleStartMsg ") + args;
     const QJsonObject object = objectOf(args);
+    m_strType = textOf(object.value(QLatin1String("type")));
     m_strInteractionId = textOf(object.value(QLatin1String("interactionId")));
+    m_strCover = textOf(object.value(QLatin1String("cover")));
+    for (const QJsonValue &option : object.value(QLatin1String("option")).toArray()) {
+        const QJsonObject entry = option.toObject();
+        m_mapPoints.insert(textOf(entry.value(QLatin1String("studentId"))),
+                           textOf(entry.value(QLatin1String("score"))));
+    }
     m_beginTime = RedPacketGameState::now();
     m_strStep = QStringLiteral("2");
     if (selfIsTeacher())
@@ -147,7 +345,7 @@ void RedPacketDialog::handleStartMsg(const QString &args)
 
 void RedPacketDialog::handleAwardMsg(const QString &args)
 {
-    qCInfo(lcRedPacketDialog).noquote() << "handleAwardMsg " << args;
+    qCInfo(lcRedPacketDialog).noquote() << QStringLiteral("handleAwardMsg ") + args;
     const QJsonObject object = objectOf(args);
     if (textOf(object.value(QLatin1String("interactionId"))) != m_strInteractionId) {
         qCWarning(lcRedPacketDialog) << "interactionId error";
@@ -157,20 +355,26 @@ void RedPacketDialog::handleAwardMsg(const QString &args)
     const UserManager *users = UserManager::soleInstance;
     const User *student = users ? users->getUser(studentId) : nullptr;
     if (!student) {
-        qCWarning(lcRedPacketDialog).noquote() << "no user " << studentId;
+        qCWarning(lcRedPacketDialog).noquote() << QStringLiteral("no user ") + studentId;
         return;
     }
-    if (!selfIsTeacher() || !m_webView)
-        return;
-    const QJsonObject award{{QStringLiteral("studentId"), studentId},
-                            {QStringLiteral("studentName"), student->name},
-                            {QStringLiteral("score"),
-                             QString::number(object.value(QLatin1String("score")).toInt())},
-                            {QStringLiteral("time"),
-                             QString::number(object.value(QLatin1String("times")).toInt())}};
-    m_webView->executeJavaScript(
-            QStringLiteral("window.webAdapter.SendStudentScore(%1)")
-                    .arg(QString::fromUtf8(QJsonDocument(award).toJson(QJsonDocument::Compact))));
+    const int score = object.value(QLatin1String("score")).toInt();
+    const int rewardCount = object.value(QLatin1String("rcnt")).toInt();
+    if (selfIsTeacher()) {
+        JsonStrBuilder award;
+        award.addStrNode(QStringLiteral("studentId"), studentId);
+        award.addStrNode(QStringLiteral("studentName"), student->name);
+        award.addStrNode(QStringLiteral("score"), QString::number(score));
+        award.addStrNode(QStringLiteral("time"),
+                         QString::number(object.value(QLatin1String("times")).toInt()));
+        callPage(QStringLiteral("window.webAdapter.SendStudentScore"), award.toString());
+    }
+    if (ImSession::imSession)
+        Q_EMIT ImSession::imSession->signal_rewardCountChanged(studentId, score, rewardCount);
+    SmallClassGroupManager::instance()->studentRewardUpdate(studentId, score, rewardCount);
+    if (!studentId.isEmpty())
+        Q_EMIT NotificationCenter::instance()->signal_studentRankUpdatedScore(studentId,
+                                                                              rewardCount);
 }
 
 void RedPacketDialog::restoreLastInteractive()
@@ -191,6 +395,8 @@ void RedPacketDialog::restoreLastInteractive()
 
 void RedPacketDialog::openUrl(const QString &url)
 {
+    if (m_dragBar)
+        m_dragBar->setCloseButtonVisible(false);
     m_url = url;
     if (m_webAdapter)
         m_webAdapter->load(url);
@@ -211,4 +417,29 @@ void RedPacketDialog::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void RedPacketDialog::slot_streamLogInSuccess()
+{
+    callPage(QStringLiteral("window.webAdapter.connect"), QStringLiteral("1"));
+}
+
+void RedPacketDialog::slot_streamDisconnect()
+{
+    callPage(QStringLiteral("window.webAdapter.connect"), QStringLiteral("0"));
+}
+
+// A page that did not load cannot offer its own close.
+void RedPacketDialog::slot_loadFailed()
+{
+    if (m_dragBar)
+        m_dragBar->setCloseButtonVisible(true);
+}
+
+void RedPacketDialog::resizeWindow(int width, int height)
+{
+    qCInfo(lcRedPacketDialog) << "RedPacketDialog::resizeWindow" << width << height;
+    setFixedSize(width, height);
+    if (parentWidget())
+        centre();
 }

@@ -78,8 +78,13 @@ void DiceDialogManager::reciveDiceMessage(const QString &command)
     }
 }
 
+// The students' windows close with the teacher's.
 void DiceDialogManager::reset()
 {
+    qCInfo(lcDice) << "DiceDialogManager::reset";
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->currentUser && context->currentUser->isTeacher())
+        send(QStringLiteral("close"));
     closeDialog();
 }
 
@@ -111,9 +116,10 @@ void DiceDialogManager::closeDialog()
 void DiceDialogManager::send(const QString &cmd, const QString &number)
 {
     ImSession *session = ImSession::imSession;
-    if (!session)
-        return;
     const CommandIdentity self = CommandIdentity::current();
+    // Commands speak for a user in a class.
+    if (!session || self.userId.isEmpty() || self.classId.isEmpty())
+        return;
     const QString command
             = number.isEmpty()
                       ? ns_utils::fillTemplate(uR"({"cmd": "%1","userid":"%2","roomid":"%3"})",

@@ -34,7 +34,7 @@ public:
     void rollDice();
     // A received dice command (the command object as JSON text).
     void reciveDiceMessage(const QString &command);
-    // Closes the window without telling anybody.
+    // Closes the window; a teacher's closes the students' windows too.
     void reset();
 
     DiceDialog *dialog() const;

@@ -764,6 +764,14 @@ void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
     QTRY_VERIFY(!dice->dialog());
     QCOMPARE(diceCommands().constLast().command,
              QJsonObject({{"cmd", "close"}, {"userid", "me"}, {"roomid", "c1"}}));
+    const int sentBefore = diceCommands().size();
+
+    // The board's reset (class end, a screen share) closes them too.
+    dice->startDice();
+    dice->reset();
+    QTRY_VERIFY(!dice->dialog());
+    QCOMPARE(diceCommands().size(), sentBefore + 2);
+    QCOMPARE(diceCommands().constLast().command.value("cmd").toString(), QStringLiteral("close"));
 }
 
 void tst_TeacherClassBoardTimer::toolsOpenedWhileSharingAreRaised()
