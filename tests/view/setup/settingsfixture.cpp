@@ -59,6 +59,7 @@ void SettingsFixture::reset(const QString &role, int appMode, const QString &eng
     m_engine->cameras = {{"cam1", "Front"}, {"cam2", "Back"}};
     m_engine->microphones = {{"mic1", "Headset"}, {"mic2", "Desk"}};
     m_engine->speakers = {{"spk1", "Speakers"}, {"spk2", "Phones"}};
+    m_engine->setTestItems({"camera", "microphone", "speaker"});
     StreamContext::streamContext = m_engine.get();
     StreamContext::initialized = true;
     StreamContextManager::instance()->currentStreamService = engineName;
