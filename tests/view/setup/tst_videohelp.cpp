@@ -101,19 +101,25 @@ void tst_VideoHelp::solutionFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("entries over lines") << "en" << "camera_solutions_en.txt"
-                                        << QByteArray("a*\nb\nc*\n") << QStringList{"a", "b\nc"};
-    QTest::newRow("Chinese file") << "ch" << "camera_solutions_ch.txt"
-                                  << QByteArray("甲*\n乙*\n") << QStringList{"甲", "乙"};
-    QTest::newRow("no marks") << "en" << "camera_solutions_en.txt"
-                              << QByteArray("one\ntwo") << QStringList{"one\ntwo"};
-    QTest::newRow("line ends normalised") << "en" << "camera_solutions_en.txt"
-                                          << QByteArray("a*\r\nb*\r\n") << QStringList{"a", "b"};
-    QTest::newRow("up to a zero byte") << "en" << "camera_solutions_en.txt"
-                                       << QByteArray("a*\nb\0c*\n", 9) << QStringList{"a", "b"};
-    QTest::newRow("empty") << "en" << "camera_solutions_en.txt" << QByteArray()
-                           << QStringList();
-    QTest::newRow("missing") << "en" << "" << QByteArray() << QStringList();
+    QTest::newRow("entries over lines")
+            << "en"
+            << "camera_solutions_en.txt" << QByteArray("a*\nb\nc*\n") << QStringList{"a", "b\nc"};
+    QTest::newRow("Chinese file") << "ch"
+                                  << "camera_solutions_ch.txt" << QByteArray("甲*\n乙*\n")
+                                  << QStringList{"甲", "乙"};
+    QTest::newRow("no marks") << "en"
+                              << "camera_solutions_en.txt" << QByteArray("one\ntwo")
+                              << QStringList{"one\ntwo"};
+    QTest::newRow("line ends normalised")
+            << "en"
+            << "camera_solutions_en.txt" << QByteArray("a*\r\nb*\r\n") << QStringList{"a", "b"};
+    QTest::newRow("up to a zero byte")
+            << "en"
+            << "camera_solutions_en.txt" << QByteArray("a*\nb\0c*\n", 9) << QStringList{"a", "b"};
+    QTest::newRow("empty") << "en"
+                           << "camera_solutions_en.txt" << QByteArray() << QStringList();
+    QTest::newRow("missing") << "en"
+                             << "" << QByteArray() << QStringList();
 }
 
 void tst_VideoHelp::solutionFiles()
