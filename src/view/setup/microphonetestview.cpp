@@ -76,11 +76,12 @@ void MicrophoneTestView::initUI()
     auto *title = new QLabel(text("setup_microphone_title"), titleRow);
     title->setObjectName(QStringLiteral("microphonetestview_title"));
     titleLayout->addWidget(title);
-    auto *help = new VideoHelp(titleRow);
-    help->setObjectName(QStringLiteral("audiohelp"));
-    help->setFixedSize(14, 14);
-    help->initData(QStringLiteral("mic"), text("setup_micExceptionEffectHint"), true, true, true);
-    titleLayout->addWidget(help);
+    titleLayout->addWidget(VideoHelp::createPageIcon(titleRow,
+                                                     QStringLiteral("mic"),
+                                                     text("setup_micExceptionEffectHint"),
+                                                     true,
+                                                     true,
+                                                     true));
     m_errorLabel = new QLabel(titleRow);
     m_errorLabel->setObjectName(QStringLiteral("titleerrorlabel"));
     m_errorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

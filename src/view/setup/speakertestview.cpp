@@ -72,12 +72,12 @@ void SpeakerTestView::initUI()
     auto *title = new QLabel(text("setup_speaker_title"), titleRow);
     title->setObjectName(QStringLiteral("setup_speaker_title"));
     titleLayout->addWidget(title);
-    auto *help = new VideoHelp(titleRow);
-    help->setObjectName(QStringLiteral("audiohelp"));
-    help->setFixedSize(14, 14);
-    help->initData(
-            QStringLiteral("speaker"), text("setup_speakerExceptionEffectHint"), true, true, true);
-    titleLayout->addWidget(help);
+    titleLayout->addWidget(VideoHelp::createPageIcon(titleRow,
+                                                     QStringLiteral("speaker"),
+                                                     text("setup_speakerExceptionEffectHint"),
+                                                     true,
+                                                     true,
+                                                     true));
     m_spacerLabel = new QLabel(titleRow);
     m_spacerLabel->setFixedWidth(16);
     titleLayout->addWidget(m_spacerLabel);

@@ -56,6 +56,20 @@ void VideoHelp::initData(const QString &first,
     m_readFile = readFile;
 }
 
+VideoHelp *VideoHelp::createPageIcon(QWidget *parent,
+                                     const QString &first,
+                                     const QString &headline,
+                                     bool showHeadline,
+                                     bool showHint,
+                                     bool readFile)
+{
+    auto *icon = new VideoHelp(parent);
+    icon->setObjectName(QStringLiteral("audiohelp"));
+    icon->setFixedSize(14, 14);
+    icon->initData(first, headline, showHeadline, showHint, readFile);
+    return icon;
+}
+
 void VideoHelp::enterEvent(QEvent *event)
 {
     QFrame::enterEvent(event);

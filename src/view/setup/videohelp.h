@@ -29,6 +29,14 @@ public:
                   bool showHint,
                   bool readFile);
 
+    // The icon as the settings pages show it ("audiohelp", 14 x 14), set up.
+    static VideoHelp *createPageIcon(QWidget *parent,
+                                     const QString &first,
+                                     const QString &headline,
+                                     bool showHeadline,
+                                     bool showHint,
+                                     bool readFile);
+
 Q_SIGNALS:
     void
     show_tips(QString first, QString headline, bool showHeadline, bool showHint, bool readFile);

@@ -57,14 +57,6 @@ QString currentCamera(const DeviceController *devices)
     return devices ? devices->currentCameraId() : QString();
 }
 
-VideoHelp *makeHelpIcon(QWidget *parent)
-{
-    auto *help = new VideoHelp(parent);
-    help->setObjectName(QStringLiteral("audiohelp"));
-    help->setFixedSize(14, 14);
-    return help;
-}
-
 } // namespace
 
 VideoShow::VideoShow(QWidget *parent)
@@ -146,8 +138,8 @@ void VideoTestView::initUI()
         const bool largeClass = appMode() == AppModeLargeClass;
         if (!largeClass) {
             m_beautySwitch = makeSwitch("setup_video_beauty");
-            VideoHelp *help = makeHelpIcon(this);
-            help->initData(beautyTip(), QString(), false, false, false);
+            VideoHelp *help
+                    = VideoHelp::createPageIcon(this, beautyTip(), QString(), false, false, false);
             connect(m_beautySwitch,
                     &QRadioButton::clicked,
                     this,
@@ -170,8 +162,8 @@ void VideoTestView::initUI()
 
         if (largeClass) {
             m_renderModeSwitch = makeSwitch("setup_video_render_fit");
-            VideoHelp *help = makeHelpIcon(this);
-            help->initData(QStringLiteral("render"), QString(), false, false, true);
+            VideoHelp *help = VideoHelp::createPageIcon(
+                    this, QStringLiteral("render"), QString(), false, false, true);
             connect(m_renderModeSwitch,
                     &QRadioButton::toggled,
                     this,
@@ -197,10 +189,12 @@ QWidget *VideoTestView::makeTitleRow()
     title->setObjectName(QStringLiteral("videotestview_title"));
     layout->addWidget(title);
     layout->addSpacing(6);
-    VideoHelp *help = makeHelpIcon(row);
-    help->initData(
-            QStringLiteral("camera"), text("setup_cameraExceptionEffectHint"), true, true, true);
-    layout->addWidget(help);
+    layout->addWidget(VideoHelp::createPageIcon(row,
+                                                QStringLiteral("camera"),
+                                                text("setup_cameraExceptionEffectHint"),
+                                                true,
+                                                true,
+                                                true));
 
     const QString engine = engineName();
     if (engine == QLatin1String("trtc") || engine == QLatin1String("zego")) {
