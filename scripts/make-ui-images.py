@@ -1795,6 +1795,41 @@ def document_player_pictures():
                                [(body, bubble_fill), (arrow, bubble_fill)], columns, (10, 20))
     save_png('bkg/images/mic_mute_popup_btn_close.png', 10, 10,
              [(scaled_shape(cross, 0.1), hex_colour('#8C8C8C'))])
+    settings_dialog_images()
+
+
+# The settings dialog: 20 x 20 page-button glyphs (white at half strength,
+# full white under the pointer and when chosen), the close cross, the round
+# switch marks, the help mark, the rotation mark and the speaker test frames.
+def settings_dialog_images():
+    normal, bright = hex_colour('#FFFFFF', 0.5), hex_colour('#FFFFFF')
+    comm = Glyph().ring(10, 10, 6).dot(10, 10, 2.2)
+    audio = speaker(Glyph()).line(*arc_points(10.5, 10, 4.5, -50, 50, 8))
+    video = (Glyph().fill((2.5, 6), (12.5, 6), (12.5, 14), (2.5, 14))
+             .fill((13.5, 10), (17.5, 6.5), (17.5, 13.5)))
+    for name, glyph in (('comm', comm), ('audio', audio), ('video', video)):
+        for suffix, colour in (('normal', normal), ('hover', bright), ('pressed', bright)):
+            save_glyph('bkg/setup/%s-%s.png' % (name, suffix), glyph, 20, colour)
+    cross = Glyph(width=1.8).line((5, 5), (15, 15)).line((15, 5), (5, 15))
+    for suffix, colour in (('', normal), ('-hover', bright), ('-pressed', hex_colour('#5FA2EE'))):
+        save_glyph('bkg/setup/close%s.png' % suffix, cross, 20, colour)
+    save_glyph('bkg/setup/radio_unselected.png', Glyph().ring(10, 10, 8), 16, normal)
+    save_glyph('bkg/setup/radio_selected.png',
+               Glyph().ring(10, 10, 8, colour=hex_colour('#5FA2EE')).dot(10, 10, 4.5),
+               16, hex_colour('#5FA2EE'))
+    question = (Glyph(width=2.0).ring(10, 10, 8.5, width=1.6)
+                .line(*arc_points(10, 8, 3, 180, 360, 10)).line((13, 8), (10, 11), (10, 12.5))
+                .dot(10, 15, 1.2))
+    save_glyph('bkg/setup/video-help.png', question, 14, normal)
+    save_glyph('bkg/setup/video-help-hover.png', question, 14, bright)
+    turn = Glyph().line(*arc_points(10, 10, 6, 40, 320))
+    turn.fill(*arrow_head(10, 10, 6, 320))
+    save_glyph('icon/setup/videorotation.png', turn, 16, bright)
+    for frame in range(4):
+        glyph = speaker(Glyph())
+        for wave in range(frame):
+            glyph.line(*arc_points(10.5, 10, 3 + 2.5 * wave, -50, 50, 8))
+        save_glyph('bkg/setup/speaker-play-%d.png' % frame, glyph, 20, bright)
 
 
 if __name__ == '__main__':

@@ -54,6 +54,7 @@ class QTimer;
 class ScribbleFrame;
 class ScribbleRoom;
 class ScrollBarFrame;
+class SetupDlg;
 class ShadowMask;
 class SlideAdapter;
 class StreamTalkTracker;
@@ -271,6 +272,7 @@ protected:
     QSharedPointer<ScribbleRoom> m_scribbleRoom;
     ScrollBarFrame *m_scrollBarFrame = nullptr;
     QPointer<PreviewVideoHolder> m_selfPreviewHolder;
+    QPointer<SetupDlg> m_setupDlg;
     QPointer<ShadowMask> m_shadowMask;
     QRect m_shareArea;
     bool m_showingSharedScreen = false;

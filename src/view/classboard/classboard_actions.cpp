@@ -17,6 +17,7 @@
 #include "view/mainwindow.h"
 #include "view/popup/commonbubbletips.h"
 #include "view/previewcontainer/actorspreviewframe.h"
+#include "view/setup/setupdlg.h"
 
 namespace {
 
@@ -82,7 +83,18 @@ void ClassBoard::testDevices()
 void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
 {
     qCInfo(lcClassBoard) << "ClassBoard::showDeviceTestDialog:" << inClassRoomTest;
-    DeviceTestManager::instance()->showView(QString(), this, DeviceTestManager::ShowPageInClass);
+    if (!inClassRoomTest) {
+        DeviceTestManager::instance()->showView(
+                QString(), this, DeviceTestManager::ShowPageInClass);
+        return;
+    }
+    // One dialog at a time; the one of an earlier showing goes.
+    if (m_setupDlg && m_setupDlg->isVisible())
+        return;
+    delete m_setupDlg.data();
+    m_setupDlg = new SetupDlg(m_slideFrame ? m_slideFrame : this);
+    m_setupDlg->setup();
+    m_setupDlg->exec();
 }
 
 void ClassBoard::voiceWatch(bool on)

@@ -20,6 +20,7 @@
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/shadowmask.h"
 #include "view/scribbleviews/slavewhiteboardpanel.h"
+#include "view/setup/setupdlg.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns_data();
     void smallGroupPolicySizesTheSeatsWhileTheClassRuns();
     void headerBarActionsReachTheBoard();
+    void checkingDevicesOpensTheSettingsDialog();
     void helpOpensOneHelpPageWhileAClassIsCurrent_data();
     void helpOpensOneHelpPageWhileAClassIsCurrent();
     void manualToastShowsOnceUntilClosed();
@@ -461,6 +463,28 @@ void tst_ClassBoard::headerBarActionsReachTheBoard()
     QVERIFY(log.contains("ClassBoard::voiceWatch: true"));
     QTRY_COMPARE_WITH_TIMEOUT(analyticsEvents().count(), sentBefore + 2, 15000);
     QCOMPARE(analyticsEvents().mid(sentBefore), (QStringList{"PC_Help_Click", "PC_Setting_Click"}));
+}
+
+void tst_ClassBoard::checkingDevicesOpensTheSettingsDialog()
+{
+    m_board = new TestBoard(m_window.get());
+    m_board->setup();
+    MainWindow mainWindow;
+    QStringList seen;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        seen << QString::fromLatin1(dialog->metaObject()->className());
+        // A window of its own, made on the board's slide frame.
+        QWidget *parent = dialog->parentWidget();
+        while (parent && parent != m_board)
+            parent = parent->parentWidget();
+        QCOMPARE(parent, m_board);
+        dialog->close();
+    });
+    m_board->checkDevices();
+    m_board->checkDevices();
+    QCOMPARE(seen, (QStringList{"SetupDlg", "SetupDlg"}));
+    // The board keeps only the latest dialog.
+    QCOMPARE(m_board->findChildren<SetupDlg *>().size(), 1);
 }
 
 void tst_ClassBoard::helpOpensOneHelpPageWhileAClassIsCurrent_data()

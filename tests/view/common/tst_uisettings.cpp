@@ -62,9 +62,12 @@ void tst_UISettings::shippedTablesPairUp()
     const QJsonObject en = readObject(":/json/scripts/" + english);
     QVERIFY(!ch.isEmpty());
     QCOMPARE(ch.keys(), en.keys());
+    // The tail of a sentence that English words differently, empty there.
+    const QStringList emptyInEnglish{QStringLiteral("setup_video_beauty_tips_part2")};
     for (const QString &key : ch.keys()) {
         QVERIFY2(!ch.value(key).toString().isEmpty(), qPrintable(key));
-        QVERIFY2(!en.value(key).toString().isEmpty(), qPrintable(key));
+        QVERIFY2(!en.value(key).toString().isEmpty() || emptyInEnglish.contains(key),
+                 qPrintable(key));
     }
 }
 
