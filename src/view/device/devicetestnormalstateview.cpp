@@ -159,12 +159,9 @@ void DeviceTestNormalStateView::listenToChoices()
             &DeviceTestNormalStateView::signal_optionChanged,
             this,
             &DeviceTestNormalStateView::onDeviceChosen);
-    if (DeviceController *controller = devices()) {
-        connect(controller,
-                &DeviceController::signal_deviceStateChanged,
-                this,
-                &DeviceTestNormalStateView::onDeviceStateChanged);
-    }
+    if (DeviceController *controller = devices())
+        DeviceTestDevices::listenToDeviceEvents(
+                controller, this, &DeviceTestNormalStateView::onDeviceStateChanged);
 }
 
 void DeviceTestNormalStateView::testByAssistant()

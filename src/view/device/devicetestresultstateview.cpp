@@ -161,12 +161,9 @@ void DeviceTestExceptionStateView::setupCoreView()
         m_negativeEffectLabel->setText(uiText(look.presentKey));
     } else {
         m_negativeEffectLabel->setText(uiText(look.missingKey));
-        if (DeviceController *controller = devices()) {
-            connect(controller,
-                    &DeviceController::signal_deviceStateChanged,
-                    this,
-                    &DeviceTestExceptionStateView::onDeviceStateChanged);
-        }
+        if (DeviceController *controller = devices())
+            DeviceTestDevices::listenToDeviceEvents(
+                    controller, this, &DeviceTestExceptionStateView::onDeviceStateChanged);
     }
     m_solutionList->addItems(readSolutions(solutionFilePath(m_type)));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "controller/devicecontroller.h"
 #include "model/classtypes.h"
 
 #include <QFrame>
 #include <QStringList>
 
-class DeviceController;
 class StepDeviceTestDialog;
 
 /*
@@ -25,6 +25,15 @@ bool isVideoMuted(const DeviceController *devices);
 // The placeholder id of an empty list: "cameraId_none", "microphoneId_none"
 // or "speakerId_none".
 QString noneId(StreamDeviceType type);
+
+// Connects the controller's device events to the slot: in the media room
+// and outside it, since the test also runs before a class.
+template<typename Receiver, typename Slot>
+void listenToDeviceEvents(DeviceController *devices, Receiver *receiver, Slot slot)
+{
+    QObject::connect(devices, &DeviceController::signal_deviceStateChanged, receiver, slot);
+    QObject::connect(devices, &DeviceController::signal_outClassDeviceStateChanged, receiver, slot);
+}
 
 } // namespace DeviceTestDevices
 

@@ -97,10 +97,8 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller,
                 &DeviceController::signal_microphoneEnabled,
                 this,
                 &StepDeviceTestDialog::onMicrophoneEnabled);
-        connect(controller,
-                &DeviceController::signal_deviceStateChanged,
-                this,
-                &StepDeviceTestDialog::onDeviceStateChanged);
+        DeviceTestDevices::listenToDeviceEvents(
+                controller, this, &StepDeviceTestDialog::onDeviceStateChanged);
     }
     if (remote) {
         connect(remote,
