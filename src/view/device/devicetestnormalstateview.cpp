@@ -73,6 +73,14 @@ QString noneTextKeyOf(StreamDeviceType type)
     }
 }
 
+// Sets the machine's volume and keeps it with the local data.
+void applySystemVolume(int volume)
+{
+    StreamContext::setSystemVolume(volume);
+    if (ClientContext *context = ClientContext::clientContext)
+        context->localData.insert(QStringLiteral("systemVolume"), QString::number(volume));
+}
+
 AssistantDeviceCheckController *checkingAssistant()
 {
     RemoteDeviceCheckSession *session = RemoteDeviceCheckSession::soleInstance;
@@ -649,18 +657,14 @@ void SpeakerTestNormalStateView::onSpeakerVolumeChanged(int volume)
             remote->changeRemoteSpeakerVolume(volume);
         return;
     }
-    StreamContext::setSystemVolume(volume);
-    if (ClientContext *context = ClientContext::clientContext)
-        context->localData.insert(QStringLiteral("systemVolume"), QString::number(volume));
+    applySystemVolume(volume);
 }
 
 void SpeakerTestNormalStateView::onVolumeChangedByRemote(QString speakerId, int volume)
 {
     if (speakerId != DeviceTestDevices::currentId(devices(), deviceType()))
         return;
-    StreamContext::setSystemVolume(volume);
-    if (ClientContext *context = ClientContext::clientContext)
-        context->localData.insert(QStringLiteral("systemVolume"), QString::number(volume));
+    applySystemVolume(volume);
     const QSignalBlocker blocker(m_slider);
     m_slider->setValue(volume);
 }
