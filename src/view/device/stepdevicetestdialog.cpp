@@ -179,7 +179,7 @@ void StepDeviceTestDialog::setupHeaderControlBar()
     bar->setFixedHeight(30);
     bar->setStyleSheet(QStringLiteral("background:transparent;"));
     auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setContentsMargins(15, 0, 15, 0);
     layout->setSpacing(0);
 
     m_headerLabel = new QLabel(bar);
