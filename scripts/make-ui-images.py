@@ -1500,6 +1500,7 @@ def main():
     run_time_pictures()
     class_room_buttons()
     hands_up_animation()
+    device_test_pictures()
     media_thumbnail('icon/images/class_mangaer_video.png', play_glyph)
     media_thumbnail('icon/images/class_mangaer_audio.png', note_glyph)
     flag_icon()
@@ -1830,6 +1831,74 @@ def settings_dialog_images():
         for wave in range(frame):
             glyph.line(*arc_points(10.5, 10, 3 + 2.5 * wave, -50, 50, 8))
         save_glyph('bkg/setup/speaker-play-%d.png' % frame, glyph, 20, bright)
+
+
+# The step device test: tab icons (54 px, grey, blue under the pointer or
+# while tested), the tabs' ok and abnormal badges (36 px), the dashed links
+# between the tabs, the state views' large pictures (80 px, 90 px for a muted
+# device) and the speaker's play button pictures (drawn white on the
+# button's own blue).
+def device_test_pictures():
+    grey, blue = hex_colour('#8E9CAA'), hex_colour('#5FA2EE')
+    green, red, white = hex_colour('#36B37E'), hex_colour('#FF5B5B'), hex_colour('#FFFFFF')
+    pale = hex_colour('#E3EEFB')
+
+    def camera(g):
+        return g.fill((3, 6.5), (12.5, 6.5), (12.5, 13.5), (3, 13.5)) \
+            .fill((12.5, 9), (17, 6.5), (17, 13.5), (12.5, 11))
+
+    glyphs = {'camera': camera, 'microphone': microphone, 'speaker': speaker}
+    for name, draw in glyphs.items():
+        for suffix, colour in (('', grey), ('_hover', blue)):
+            save_glyph('icon/images/icon_%s%s.png' % (name, suffix),
+                       draw(Glyph()).ring(10, 10, 9.2, width=0.8), 54, colour)
+
+    def check(g, colour):
+        return g.line((5.8, 10.4), (8.7, 13.2), (14.2, 7.2), colour=colour, width=2.2)
+
+    def bang(g, colour):
+        return g.line((10, 5.6), (10, 11.2), colour=colour, width=2.4).dot(10, 14.3, 1.3, colour)
+
+    for name, face, mark in (('ok', green, check), ('exception', red, bang)):
+        for suffix, alpha in (('', 0.7), ('_hover', 1.0)):
+            colour = face[:3] + (alpha,)
+            save_glyph('icon/images/icon_device_%s%s.png' % (name, suffix),
+                       mark(Glyph(), white), 36, colour, disc(colour, 8.5))
+
+    for suffix, colour in (('', grey), ('_hover', blue)):
+        dashes = [(lambda px, py, x=x: sd_box(px, py, x, 1, x + 4, 3, 1), colour)
+                  for x in range(1, 54, 7)]
+        save_png('icon/images/icon_device_link_dash_line%s.png' % suffix, 54, 4, dashes)
+
+    def large(name, draw, size=80, badge=None):
+        g = draw(Glyph())
+        if badge == 'ok':
+            g.dot(15.5, 15.5, 3.6, green)
+            check(g, white)
+            g.shapes[-1] = ('line', [(13.8, 15.6), (15.1, 16.9), (17.4, 14.3)], white, 1.1)
+        elif badge == 'exception':
+            g.dot(15.5, 15.5, 3.6, red)
+            g.line((15.5, 13.4), (15.5, 15.9), colour=white, width=1.1).dot(15.5, 17.4, 0.6, white)
+        elif badge == 'muted':
+            g.line((4, 4), (16, 16), colour=red, width=1.6)
+        save_glyph('icon/images/%s.png' % name, g, size, blue, disc(pale))
+
+    large('icon_microphone_large_hint', microphone)
+    large('icon_speaker_large_hint', speaker)
+    for word, draw in (('camera', camera), ('mic', microphone), ('speaker', speaker)):
+        large('icon_%s_exception_large_hint' % word, draw, badge='exception')
+        large('icon_%s_ok_large_hint' % word, draw, badge='ok')
+    large('icon_mic_muted_large_hint', microphone, 90, 'muted')
+    large('icon_camera_muted_large_hint', camera, 90, 'muted')
+
+    note = Glyph().line((8, 14), (8, 5), (15, 3.6), (15, 12.6), width=1.4) \
+        .dot(6.4, 14, 2) .dot(13.4, 12.6, 2)
+    save_glyph('icon/images/speakerPlayIcon.png', note, 80, white)
+    for level in (1, 2, 3):
+        g = speaker(Glyph())
+        for i in range(level):
+            g.line(*arc_points(10.5, 10, 2.6 + 2.4 * i, -45, 45, 10), width=1.3)
+        save_glyph('icon/images/speakerPlayLevelIcon%d.png' % level, g, 80, white)
 
 
 if __name__ == '__main__':

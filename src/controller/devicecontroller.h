@@ -136,6 +136,7 @@ public:
     {
         m_deviceTestResults.insert(deviceId, result);
     }
+    void clearDeviceTestResults() { m_deviceTestResults.clear(); }
     // 0 when the device has no result.
     int getDeviceTestResult(const QString &deviceId) const
     {

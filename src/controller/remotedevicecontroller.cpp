@@ -271,6 +271,11 @@ void RemoteDeviceController::attachPlayer(PlayerAdapter *player)
     m_player = player;
 }
 
+PlayerAdapter *RemoteDeviceController::attachedPlayer() const
+{
+    return m_player;
+}
+
 void RemoteDeviceController::onStreamVolumedChanged(QMap<QObject *, StreamVolumeLevel> levels)
 {
     if (!m_player)

@@ -38,6 +38,7 @@ public:
     int remoteSpeakerVolume() const { return m_remoteSpeakerVolume; }
     // The player of the checked user's stream (held weakly; null detaches).
     void attachPlayer(PlayerAdapter *player);
+    PlayerAdapter *attachedPlayer() const;
     // Asks the class's teacher to unmute the checked user; muting is not
     // offered.
     void muteAudio(bool mute, const QString &userId);

@@ -1,18 +1,20 @@
-#include "view/device/volumeindication.h"
+#include "volumeindication.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 
 namespace {
+
 const QColor kLineLit(95, 162, 238);
 const QColor kLineUnlit(210, 214, 217);
+
 } // namespace
 
 VolumeIndication::VolumeIndication(QWidget *parent)
     : QWidget(parent)
 {}
 
-void VolumeIndication::setColor(const QColor &active, const QColor &inactive)
+void VolumeIndication::setColor(QColor active, QColor inactive)
 {
     m_activeColor = active;
     m_inactiveColor = inactive;
@@ -33,8 +35,9 @@ void VolumeIndication::updateVolume(int volume)
     update();
 }
 
-int VolumeIndication::litBars() const
+int VolumeIndication::litBarCount() const
 {
+    // Single precision, as the level meters of the settings pages count.
     return int(float(m_volume) / 100.0f * float(m_barCount));
 }
 
@@ -50,21 +53,18 @@ void VolumeIndication::resizeEvent(QResizeEvent *event)
 
 void VolumeIndication::paintEvent(QPaintEvent *)
 {
-    // The thin lines keep their own colours; only the full bars take the
-    // configured ones.
     if (m_type == DrawFull)
         drawBars(5, 2, 9, m_activeColor, m_inactiveColor);
     else if (m_type == DrawLine)
         drawBars(2, 0, 4, kLineLit, kLineUnlit);
 }
 
-void VolumeIndication::drawBars(
-        int penWidth, int firstX, int step, const QColor &lit, const QColor &unlit)
+void VolumeIndication::drawBars(int penWidth, int firstX, int step, QColor lit, QColor unlit)
 {
     QPainter painter(this);
-    const int litCount = litBars();
+    const int litBars = litBarCount();
     for (int i = 0; i < m_barCount; ++i) {
-        painter.setPen(QPen(i < litCount ? lit : unlit, penWidth));
+        painter.setPen(QPen(i < litBars ? lit : unlit, penWidth));
         const int x = firstX + i * step;
         painter.drawLine(x, 0, x, height());
     }

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QWidget>
 
-// A bar graph of a volume 0-100: thin lines or full bars across the width.
+/*
+ * A bar graph of a sound level 0-100: thin lines 4 px apart, or full bars
+ * 9 px apart in two colours of the caller's choosing.
+ */
 class VolumeIndication : public QWidget
 {
     Q_OBJECT
@@ -16,24 +19,24 @@ public:
 
     explicit VolumeIndication(QWidget *parent = nullptr);
 
-    // The lit and unlit colours of the full bars.
-    void setColor(const QColor &active, const QColor &inactive);
+    void setColor(QColor active, QColor inactive);
     void setType(VolumeType type);
+    // Repaints only when the level changed.
     void updateVolume(int volume);
 
-    int volume() const { return m_volume; }
     int barCount() const { return m_barCount; }
-    // The bars the current volume lights.
-    int litBars() const;
+    int volume() const { return m_volume; }
+    // The bars the current level lights.
+    int litBarCount() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void drawBars(int penWidth, int firstX, int step, const QColor &lit, const QColor &unlit);
+    void drawBars(int penWidth, int firstX, int step, QColor lit, QColor unlit);
 
-    int m_barCount = 0;
+    int m_barCount = 0; // 0 until the first resize
     int m_volume = 0;
     QColor m_activeColor{95, 162, 238};
     QColor m_inactiveColor{95, 162, 238};
