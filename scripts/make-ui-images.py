@@ -1501,6 +1501,7 @@ def main():
     class_room_buttons()
     hands_up_animation()
     device_test_pictures()
+    settings_dialog_images()
     media_thumbnail('icon/images/class_mangaer_video.png', play_glyph)
     media_thumbnail('icon/images/class_mangaer_audio.png', note_glyph)
     flag_icon()
@@ -1796,7 +1797,6 @@ def document_player_pictures():
                                [(body, bubble_fill), (arrow, bubble_fill)], columns, (10, 20))
     save_png('bkg/images/mic_mute_popup_btn_close.png', 10, 10,
              [(scaled_shape(cross, 0.1), hex_colour('#8C8C8C'))])
-    settings_dialog_images()
 
 
 # The settings dialog: 20 x 20 page-button glyphs (white at half strength,
