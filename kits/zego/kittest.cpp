@@ -1,7 +1,7 @@
 // The test controls and the room server setting.
 
 #include "kitcore.h"
-#include "roomlink.h"
+#include <roomlink.h>
 #include "zegokitroom.h"
 #include <videosurface.h>
 
