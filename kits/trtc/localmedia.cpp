@@ -750,12 +750,12 @@ int capturedPictures()
 
 bool cameraRunning()
 {
-    return media().camera != nullptr;
+    return media().camera != nullptr || (roomCaptures() && captureForRoom().cameraOn);
 }
 
 bool microphoneRunning()
 {
-    return media().microphone != nullptr;
+    return media().microphone != nullptr || (roomCaptures() && captureForRoom().microphoneOn);
 }
 
 bool localVideoMuted()

@@ -84,6 +84,7 @@ struct Room
 
     QHash<QString, RemoteUser> remotes;
     QHash<QString, bool> audioMuted;
+    QHash<QString, bool> videoMuted;
     QHash<QString, Played> played; // by stream id
 
     // The main stream: asked for, answered, and its tracks on the room list.
@@ -187,8 +188,8 @@ void updatePlays()
         MediaCore::PlaySettings settings;
         settings.speakerId = TRtcKit::speakerForRoom();
         settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key());
-        settings.video
-                = it->tracks != 0 && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
+        settings.video = (it->tracks & CameraTrack) && !r.videoMuted.value(it.key())
+                         && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
         if (it->tracks != 0 && (settings.audio || settings.video))
             wanted.insert(mainStreamOf(it.key()), settings);
     }
@@ -382,6 +383,7 @@ void leaveRoomMedia()
     r.link.reset();
     r.remotes.clear();
     r.audioMuted.clear();
+    r.videoMuted.clear();
     r.played.clear();
     r.publishing = r.published = false;
     r.announcedTracks = 0;
@@ -422,6 +424,12 @@ void remoteViewsChanged()
 void muteRemoteAudio(const QString &userId, bool mute)
 {
     room().audioMuted.insert(userId, mute);
+    updatePlays();
+}
+
+void muteRemoteVideo(const QString &userId, bool mute)
+{
+    room().videoMuted.insert(userId, mute);
     updatePlays();
 }
 

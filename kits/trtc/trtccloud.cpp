@@ -477,6 +477,7 @@ public:
     void muteRemoteVideoStream(const char *userId, bool mute) override
     {
         record("muteRemoteVideoStream", userId, mute);
+        TRtcKit::muteRemoteVideo(text(userId), mute);
     }
 
     trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const trtc::SIZE &thumbnailSize,

@@ -86,6 +86,7 @@ bool roomCaptures();
 void roomCaptureChanged();
 void remoteViewsChanged();
 void muteRemoteAudio(const QString &userId, bool mute);
+void muteRemoteVideo(const QString &userId, bool mute);
 // The view a user's video is drawn into, any thread.
 QPointer<QWidget> remoteView(const QString &userId, trtc::TRTCVideoStreamType streamType);
 

@@ -206,10 +206,12 @@ void tst_TRtcKitMedia::refusedLoginFailsTheEntry()
 
 namespace {
 
-// The second client of twoClientsSeeAndHearEachOther: enters as s1 with a
-// red camera and a 660 Hz tone and says "entered"; draws t1's video once it
-// is available and says "sees t1 green" and "hears t1 440" when it does;
-// says "video t1 0" when t1's camera goes; leaves when its input ends.
+// The second client of twoClientsSeeAndHearEachOther (and of the engine's
+// room media test): enters as s1 with a red camera and a 660 Hz tone and
+// says "entered"; draws the other's video (TRTCKIT_PEER_OTHER, t1 when not
+// set) once it is available and says "sees <other> green" and
+// "hears <other> 440" when it does; says "video <other> 0" when the other's
+// camera goes; leaves when its input ends.
 int runPeer(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -228,21 +230,23 @@ int runPeer(int argc, char **argv)
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
     };
+    const QString other = qEnvironmentVariable("TRTCKIT_PEER_OTHER", QStringLiteral("t1"));
+    const QByteArray otherId = other.toUtf8();
     bool viewing = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
         if (recorder.events.contains("entered"))
             say("entered");
-        if (!viewing && recorder.events.contains("video t1 1")) {
+        if (!viewing && recorder.events.contains("video " + other + " 1")) {
             viewing = true;
-            cloud->startRemoteView("t1", trtc::TRTCVideoStreamTypeBig, &seat);
+            cloud->startRemoteView(otherId.constData(), trtc::TRTCVideoStreamTypeBig, &seat);
         }
         if (viewing && isGreen(centreOf(seat)))
-            say("sees t1 green");
-        if (qAbs(TRtcKitTest::heardFrequency("t1") - 440) < 30)
-            say("hears t1 440");
-        if (recorder.events.contains("video t1 0"))
-            say("video t1 0");
+            say("sees " + other + " green");
+        if (qAbs(TRtcKitTest::heardFrequency(other) - 440) < 30)
+            say("hears " + other + " 440");
+        if (recorder.events.contains("video " + other + " 0"))
+            say("video " + other + " 0");
     });
     watch.start(50);
     QSocketNotifier input(0, QSocketNotifier::Read);
