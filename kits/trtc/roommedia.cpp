@@ -14,8 +14,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -31,10 +34,22 @@ using Lock = std::lock_guard<std::mutex>;
 // What a main stream carries, as its number on the room list says.
 enum Tracks { CameraTrack = 1, MicrophoneTrack = 2 };
 
-// The stream id the kit publishes a user's camera and microphone under.
+// The stream ids the kit publishes a user's camera and microphone, and
+// its shared screen, under.
 QString mainStreamOf(const QString &userId)
 {
     return userId + QLatin1String("_1");
+}
+
+QString subStreamOf(const QString &userId)
+{
+    return userId + QLatin1String("_4");
+}
+
+trtc::TRTCVideoStreamType streamTypeOf(const QString &streamId)
+{
+    return streamId.endsWith(QLatin1String("_4")) ? trtc::TRTCVideoStreamTypeSub
+                                                  : trtc::TRTCVideoStreamTypeBig;
 }
 
 // The kit's work runs on the GUI thread.
@@ -57,6 +72,23 @@ public:
 struct RemoteUser
 {
     int tracks = 0;
+    bool sharing = false;
+};
+
+// The shared screen: grabbed on the GUI thread at the sub stream's rate and
+// fed to its stream while in the room.
+struct ScreenShare
+{
+    bool running = false;
+    trtc::TRTCScreenCaptureSourceType type = trtc::TRTCScreenCaptureSourceTypeScreen;
+    quint64 sourceId = 0;
+    QRect area;
+    QSize size{1280, 720};
+    int fps = 10;
+    std::shared_ptr<MediaCore::PictureFeed> feed;
+    QPointer<QTimer> timer;
+    bool publishing = false;
+    bool published = false;
 };
 
 struct Played
@@ -91,6 +123,8 @@ struct Room
     bool publishing = false;
     bool published = false;
     int announcedTracks = 0;
+
+    ScreenShare screen;
 };
 
 Room &room()
@@ -162,6 +196,13 @@ void followRoomList()
         const int before = known == r.remotes.cend() ? 0 : known->tracks;
         const int now = remoteTracks(it.value(), it.key());
         r.remotes[it.key()].tracks = now;
+        const bool wasSharing = known != r.remotes.cend() && known->sharing;
+        const bool sharing = it.value().contains(subStreamOf(it.key()));
+        r.remotes[it.key()].sharing = sharing;
+        if (sharing != wasSharing)
+            raiseLater([user, sharing](trtc::ITRTCCloudCallback *receiver) {
+                receiver->onUserSubStreamAvailable(user.constData(), sharing);
+            });
         const int changed = before ^ now;
         if (changed & CameraTrack)
             raiseLater([user, on = bool(now & CameraTrack)](trtc::ITRTCCloudCallback *receiver) {
@@ -192,6 +233,12 @@ void updatePlays()
                          && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
         if (it->tracks != 0 && (settings.audio || settings.video))
             wanted.insert(mainStreamOf(it.key()), settings);
+        MediaCore::PlaySettings screen = settings;
+        screen.audio = false;
+        screen.video = it->sharing && !r.videoMuted.value(it.key())
+                       && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeSub);
+        if (screen.video)
+            wanted.insert(subStreamOf(it.key()), screen);
     }
     for (auto it = r.played.begin(); it != r.played.end();) {
         if (wanted.contains(it.key())) {
@@ -205,9 +252,9 @@ void updatePlays()
         const auto played = r.played.find(it.key());
         if (played == r.played.end()) {
             const QString userId = it.key().chopped(2);
-            r.media->play(it.key(), it.value(), [userId](const QImage &frame) {
-                KitBase::showFrame(TRtcKit::remoteView(userId, trtc::TRTCVideoStreamTypeBig),
-                                   frame);
+            const trtc::TRTCVideoStreamType type = streamTypeOf(it.key());
+            r.media->play(it.key(), it.value(), [userId, type](const QImage &frame) {
+                KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
             });
             r.played.insert(it.key(), {it.value()});
         } else if (played->settings.audio != it->audio || played->settings.video != it->video
@@ -221,8 +268,9 @@ void updatePlays()
 void raiseFirstFrame(const QString &streamId)
 {
     const QByteArray user = utf8(streamId.chopped(2));
-    raiseLater([user](trtc::ITRTCCloudCallback *receiver) {
-        receiver->onFirstVideoFrame(user.constData(), trtc::TRTCVideoStreamTypeBig, 0, 0);
+    const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
+    raiseLater([user, type](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onFirstVideoFrame(user.constData(), type, 0, 0);
     });
 }
 
@@ -240,9 +288,33 @@ void announceTracks(int tracks)
         r.link->unpublishStream(mainStreamOf(r.userId));
 }
 
+void screenPublished(MediaCore::Code code, const QString &reason)
+{
+    ScreenShare &screen = room().screen;
+    if (!screen.publishing)
+        return;
+    if (code != MediaCore::Ok) {
+        screen.publishing = false;
+        const QByteArray message = ("the shared screen is not sent: " + reason).toUtf8();
+        raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onError(TXLiteAVError::ERR_ROOM_ENTER_FAIL, message.constData(), nullptr);
+        });
+        return;
+    }
+    screen.published = true;
+    room().link->publishStream(subStreamOf(room().userId), CameraTrack);
+    raiseLater([](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onSendFirstLocalVideoFrame(trtc::TRTCVideoStreamTypeSub);
+    });
+}
+
 void published(const QString &streamId, MediaCore::Code code, const QString &reason)
 {
     Room &r = room();
+    if (streamId == subStreamOf(r.userId)) {
+        screenPublished(code, reason);
+        return;
+    }
     if (streamId != mainStreamOf(r.userId) || !r.publishing)
         return;
     if (code != MediaCore::Ok) {
@@ -311,6 +383,7 @@ void roomLoggedIn(KitBase::RoomLink::LoginResult result)
     openMedia();
     finishEntry(int(qMax<qint64>(1, r.entering.elapsed())));
     TRtcKit::roomCaptureChanged();
+    TRtcKit::screenShareChanged();
     followRoomList();
 }
 
@@ -387,6 +460,7 @@ void leaveRoomMedia()
     r.played.clear();
     r.publishing = r.published = false;
     r.announcedTracks = 0;
+    r.screen.publishing = r.screen.published = false;
     roomCaptureChanged();
 }
 
@@ -414,6 +488,92 @@ void roomCaptureChanged()
         r.media->unpublish(streamId);
     }
     localCaptureChanged();
+}
+
+// The screen's pictures, at the area chosen.
+QImage grabScreen(const ScreenShare &share)
+{
+    if (share.type == trtc::TRTCScreenCaptureSourceTypeWindow) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(WId(share.sourceId)).toImage() : QImage();
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *screen = screens.value(int(share.sourceId), QGuiApplication::primaryScreen());
+    if (!screen)
+        return QImage();
+    const QRect area = share.area.isEmpty() ? screen->geometry() : share.area;
+    const QPoint origin = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
+}
+
+void setScreenTarget(trtc::TRTCScreenCaptureSourceType type, quint64 sourceId, const QRect &area)
+{
+    ScreenShare &share = room().screen;
+    share.type = type;
+    share.sourceId = sourceId;
+    share.area = area;
+}
+
+void setScreenFormat(int width, int height, int fps)
+{
+    ScreenShare &share = room().screen;
+    if (width > 0 && height > 0)
+        share.size = QSize(width, height);
+    if (fps > 0)
+        share.fps = fps;
+}
+
+void startScreenShare()
+{
+    ScreenShare &share = room().screen;
+    share.running = true;
+    if (!share.feed)
+        share.feed = std::make_shared<MediaCore::PictureFeed>();
+    if (!share.timer && QCoreApplication::instance()) {
+        share.timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(share.timer, &QTimer::timeout, [] {
+            const ScreenShare &running = room().screen;
+            if (running.publishing)
+                running.feed->push(grabScreen(running));
+        });
+    }
+    if (share.timer)
+        share.timer->start(1000 / share.fps);
+    screenShareChanged();
+}
+
+void stopScreenShare()
+{
+    ScreenShare &share = room().screen;
+    share.running = false;
+    if (share.timer)
+        share.timer->stop();
+    screenShareChanged();
+}
+
+// The shared screen is the sub stream while it runs in the room.
+void screenShareChanged()
+{
+    Room &r = room();
+    ScreenShare &share = r.screen;
+    const QString streamId = subStreamOf(r.userId);
+    const bool wanted = r.media && share.running;
+    if (wanted && !share.publishing) {
+        MediaCore::CaptureSettings settings;
+        settings.pictures = share.feed;
+        settings.microphoneOn = false;
+        settings.width = share.size.width();
+        settings.height = share.size.height();
+        settings.fps = share.fps;
+        share.publishing = true;
+        r.media->publish(streamId, settings, [](const QImage &) {});
+    } else if (!wanted && share.publishing) {
+        share.publishing = share.published = false;
+        if (r.link)
+            r.link->unpublishStream(streamId);
+        if (r.media)
+            r.media->unpublish(streamId);
+    }
 }
 
 void remoteViewsChanged()

@@ -509,11 +509,18 @@ public:
                property.highLightColor,
                property.highLightWidth,
                property.enableCaptureChildWindow);
+        TRtcKit::setScreenTarget(
+                source.type,
+                quint64(windowNumber(source.sourceId)),
+                QRect(QPoint(int(captureRect.left), int(captureRect.top)),
+                      QPoint(int(captureRect.right) - 1, int(captureRect.bottom) - 1)));
     }
 
     void setSubStreamEncoderParam(const trtc::TRTCVideoEncParam &param) override
     {
         recordEncoder("setSubStreamEncoderParam", param);
+        const QSize size = resolutionSize(param.videoResolution);
+        TRtcKit::setScreenFormat(size.width(), size.height(), int(param.videoFps));
     }
 
     void startScreenCapture(trtc::TXView view,
@@ -524,15 +531,21 @@ public:
                Role{"view", view},
                int(streamType),
                params ? int(params->videoResolution) : -1);
-        Lock lock(kit().mutex);
-        kit().screenCapturing = true;
+        {
+            Lock lock(kit().mutex);
+            kit().screenCapturing = true;
+        }
+        TRtcKit::startScreenShare();
     }
 
     void stopScreenCapture() override
     {
         record("stopScreenCapture");
-        Lock lock(kit().mutex);
-        kit().screenCapturing = false;
+        {
+            Lock lock(kit().mutex);
+            kit().screenCapturing = false;
+        }
+        TRtcKit::stopScreenShare();
     }
 
     void addExcludedShareWindow(trtc::TXView window) override
@@ -642,6 +655,7 @@ void destroyTRTCShareInstance()
 {
     record("destroyTRTCShareInstance");
     TRtcKit::leaveRoomMedia();
+    TRtcKit::stopScreenShare();
     TRtcKit::stopLocalMedia();
     std::unique_ptr<Cloud> cloud;
     Kit &k = kit();
@@ -672,6 +686,7 @@ QStringList journalOf(const QStringList &functions)
 void reset()
 {
     TRtcKit::leaveRoomMedia();
+    TRtcKit::stopScreenShare();
     TRtcKit::resetLocalMedia();
     Kit &k = kit();
     std::unique_ptr<Cloud> cloud;

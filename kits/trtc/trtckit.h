@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -85,6 +86,14 @@ void leaveRoomMedia();
 bool roomCaptures();
 void roomCaptureChanged();
 void remoteViewsChanged();
+// The screen share: its target (an area of a screen by its index, or a
+// window by its number), the sub stream's size and rate, and the capture,
+// sent as the sub stream while in the room.
+void setScreenTarget(trtc::TRTCScreenCaptureSourceType type, quint64 sourceId, const QRect &area);
+void setScreenFormat(int width, int height, int fps);
+void startScreenShare();
+void stopScreenShare();
+void screenShareChanged();
 void muteRemoteAudio(const QString &userId, bool mute);
 void muteRemoteVideo(const QString &userId, bool mute);
 // The view a user's video is drawn into, any thread.

@@ -39,6 +39,10 @@ public:
     {
         add(QStringLiteral("video %1 %2").arg(text(user)).arg(on));
     }
+    void onUserSubStreamAvailable(const char *user, bool on) override
+    {
+        add(QStringLiteral("screen %1 %2").arg(text(user)).arg(on));
+    }
     void onUserAudioAvailable(const char *user, bool on) override
     {
         add(QStringLiteral("audio %1 %2").arg(text(user)).arg(on));
@@ -62,6 +66,11 @@ QColor centreOf(QWidget &view)
 bool isGreen(const QColor &colour)
 {
     return colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
+}
+
+bool isBlue(const QColor &colour)
+{
+    return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80;
 }
 
 bool isRed(const QColor &colour)
@@ -177,6 +186,30 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees t1 green"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("hears t1 440"), kWaitMs);
 
+    // The screen shared: an area of it, where a blue window stands, is the
+    // sub stream the peer sees.
+    QWidget shown;
+    shown.setStyleSheet("background: #0000ff");
+    shown.setGeometry(1400, 700, 200, 200);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    trtc::TRTCScreenCaptureSourceInfo source;
+    source.type = trtc::TRTCScreenCaptureSourceTypeScreen;
+    trtc::RECT area;
+    area.left = 1400;
+    area.top = 700;
+    area.right = 1600;
+    area.bottom = 900;
+    cloud->selectScreenCaptureTarget(source, area, trtc::TRTCScreenCaptureProperty());
+    trtc::TRTCVideoEncParam encoder;
+    encoder.videoResolution = trtc::TRTCVideoResolution_640_360;
+    encoder.videoFps = 10;
+    cloud->setSubStreamEncoderParam(encoder);
+    cloud->startScreenCapture(nullptr, trtc::TRTCVideoStreamTypeSub, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees t1 screen blue"), kWaitMs);
+    cloud->stopScreenCapture();
+    QTRY_VERIFY_WITH_TIMEOUT(peerSaid("screen t1 0"), kWaitMs);
+
     // Muted here, the remote sound is not heard; the own camera muted is
     // told to the peer.
     cloud->muteRemoteAudio("s1", true);
@@ -210,8 +243,10 @@ namespace {
 // room media test): enters as s1 with a red camera and a 660 Hz tone and
 // says "entered"; draws the other's video (TRTCKIT_PEER_OTHER, t1 when not
 // set) once it is available and says "sees <other> green" and
-// "hears <other> 440" when it does; says "video <other> 0" when the other's
-// camera goes; leaves when its input ends.
+// "hears <other> 440" when it does; draws the other's shared screen and says
+// "sees <other> screen blue" when it is, "screen <other> 0" when the share
+// ends; says "video <other> 0" when the other's camera goes; leaves when its
+// input ends.
 int runPeer(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -221,6 +256,8 @@ int runPeer(int argc, char **argv)
     QWidget seat;
     seat.resize(320, 180);
     seat.show();
+    QWidget shareSeat;
+    shareSeat.resize(320, 180);
     trtc::ITRTCCloud *cloud = enter(&recorder, "s1", &preview, qRgb(255, 0, 0), 660);
     QStringList said;
     const auto say = [&](const QString &line) {
@@ -245,6 +282,14 @@ int runPeer(int argc, char **argv)
             say("sees " + other + " green");
         if (qAbs(TRtcKitTest::heardFrequency(other) - 440) < 30)
             say("hears " + other + " 440");
+        if (!said.contains("sees " + other + " screen blue")
+            && recorder.events.contains("screen " + other + " 1")) {
+            cloud->startRemoteView(otherId.constData(), trtc::TRTCVideoStreamTypeSub, &shareSeat);
+            if (isBlue(centreOf(shareSeat)))
+                say("sees " + other + " screen blue");
+        }
+        if (recorder.events.contains("screen " + other + " 0"))
+            say("screen " + other + " 0");
         if (recorder.events.contains("video " + other + " 0"))
             say("video " + other + " 0");
     });
