@@ -69,6 +69,17 @@ public:
     }
 };
 
+// A server as the kit is told it, with the two texts that let one in.
+struct Server
+{
+    QString address, first, second;
+};
+
+QString textOf(const char *characters)
+{
+    return characters ? QString::fromUtf8(characters) : QString();
+}
+
 struct RemoteUser
 {
     int tracks = 0;
@@ -100,8 +111,8 @@ struct Room
 {
     // Set before the entry; the secrets are never logged.
     std::mutex serversMutex;
-    QString address, brokerUser, password;
-    QString videoServer, videoPin, videoToken;
+    Server broker; // user and password
+    Server video;  // the room's pin and the user's token
 
     GuiQueue queue;
     QString room, userId;
@@ -354,20 +365,26 @@ MediaCore::Events mediaEvents()
     return events;
 }
 
+Server server(Server Room::*which)
+{
+    Lock lock(room().serversMutex);
+    return room().*which;
+}
+
+void setServer(Server Room::*which, const char *address, const char *first, const char *second)
+{
+    Lock lock(room().serversMutex);
+    room().*which = {textOf(address), textOf(first), textOf(second)};
+}
+
 void openMedia()
 {
     Room &r = room();
-    QString server, pin, token;
-    {
-        Lock lock(r.serversMutex);
-        server = r.videoServer;
-        pin = r.videoPin;
-        token = r.videoToken;
-    }
-    if (server.isEmpty())
+    const Server video = server(&Room::video);
+    if (video.address.isEmpty())
         return;
     r.media = std::make_unique<MediaCore::Session>(mediaEvents());
-    r.media->open(QUrl(server), r.room, pin, token);
+    r.media->open(QUrl(video.address), r.room, video.first, video.second);
 }
 
 void roomLoggedIn(KitBase::RoomLink::LoginResult result)
@@ -393,20 +410,12 @@ namespace TRtcKitRoom {
 
 void setRoomServer(const char *address, const char *user, const char *password)
 {
-    Room &r = room();
-    Lock lock(r.serversMutex);
-    r.address = address ? QString::fromUtf8(address) : QString();
-    r.brokerUser = user ? QString::fromUtf8(user) : QString();
-    r.password = password ? QString::fromUtf8(password) : QString();
+    setServer(&Room::broker, address, user, password);
 }
 
 void setVideoServer(const char *address, const char *pin, const char *token)
 {
-    Room &r = room();
-    Lock lock(r.serversMutex);
-    r.videoServer = address ? QString::fromUtf8(address) : QString();
-    r.videoPin = pin ? QString::fromUtf8(pin) : QString();
-    r.videoToken = token ? QString::fromUtf8(token) : QString();
+    setServer(&Room::video, address, pin, token);
 }
 
 } // namespace TRtcKitRoom
@@ -416,14 +425,8 @@ namespace TRtcKit {
 bool joinRoomMedia(const QString &roomId, const QString &userId, std::function<void(int)> entered)
 {
     Room &r = room();
-    QString address, brokerUser, password;
-    {
-        Lock lock(r.serversMutex);
-        address = r.address;
-        brokerUser = r.brokerUser;
-        password = r.password;
-    }
-    if (address.isEmpty())
+    const Server broker = server(&Room::broker);
+    if (broker.address.isEmpty())
         return false;
     leaveRoomMedia();
     r.room = roomId;
@@ -442,7 +445,7 @@ bool joinRoomMedia(const QString &roomId, const QString &userId, std::function<v
     };
     events.changed = followRoomList;
     r.link = std::make_unique<KitBase::RoomLink>(r.queue, "trtckit", std::move(events));
-    r.link->login(address, brokerUser, password, roomId, userId, userId);
+    r.link->login(broker.address, broker.first, broker.second, roomId, userId, userId);
     return true;
 }
 
