@@ -334,7 +334,9 @@ void published(const QString &streamId, MediaCore::Code code, const QString &rea
         raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
             receiver->onError(TXLiteAVError::ERR_ROOM_ENTER_FAIL, message.constData(), nullptr);
         });
-        TRtcKit::roomCaptureChanged();
+        // The preview goes back to the local camera; the next change of
+        // the local media tries the room again.
+        TRtcKit::localCaptureChanged();
         return;
     }
     r.published = true;
