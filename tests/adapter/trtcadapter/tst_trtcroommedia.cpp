@@ -8,12 +8,12 @@
 #include "mediaroom.h"
 #include "model/user.h"
 #include "mosquittobroker.h"
+#include "peerprogram.h"
 #include "trtctestengine.h"
 
 #include <trtckittest.h>
 
 #include <QFrame>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -51,19 +51,13 @@ void tst_TRtcRoomMedia::classMembersSeeAndHearEachOther()
     QVERIFY(media.start());
     QVERIFY(media.makeRoom("r1", {"video-u1", "video-s1"}));
 
-    QProcess peer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TRTCKIT_PEER_BROKER", broker.httpAddress());
-    environment.insert("TRTCKIT_PEER_MEDIA", media.address().toString());
-    environment.insert("TRTCKIT_PEER_OTHER", "u1");
-    peer.setProcessEnvironment(environment);
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(qEnvironmentVariable("TRTCKIT_PEER_PROGRAM"), {"--peer"});
-    QVERIFY(peer.waitForStarted());
-    QByteArray peerOutput;
+    PeerProgram peer;
+    QVERIFY(peer.start(qEnvironmentVariable("TRTCKIT_PEER_PROGRAM"),
+                       {{"TRTCKIT_PEER_BROKER", broker.httpAddress()},
+                        {"TRTCKIT_PEER_MEDIA", media.address().toString()},
+                        {"TRTCKIT_PEER_OTHER", "u1"}}));
     const auto peerSaid = [&](const QByteArray &line) {
-        peerOutput += peer.readAllStandardOutput();
-        return peerOutput.contains(line + '\n');
+        return peer.said(line);
     };
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("entered"), kWaitMs);
 
@@ -109,9 +103,7 @@ void tst_TRtcRoomMedia::classMembersSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("video u1 0"), kWaitMs);
 
     player.reset();
-    peer.closeWriteChannel();
-    QVERIFY(peer.waitForFinished(kWaitMs));
-    QCOMPARE(peer.exitCode(), 0);
+    QVERIFY(peer.finish(kWaitMs));
 }
 
 QTEST_MAIN(tst_TRtcRoomMedia)

@@ -6,6 +6,7 @@
 
 #include "mediaroom.h"
 #include "mosquittobroker.h"
+#include "peerprogram.h"
 
 #include <trtccloud.h>
 #include <trtckitroom.h>
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -144,18 +144,12 @@ void tst_TRtcKitMedia::cleanup()
 
 void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
 {
-    QProcess peer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TRTCKIT_PEER_BROKER", m_broker.httpAddress());
-    environment.insert("TRTCKIT_PEER_MEDIA", m_media.address().toString());
-    peer.setProcessEnvironment(environment);
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(QCoreApplication::applicationFilePath(), {"--peer"});
-    QVERIFY(peer.waitForStarted());
-    QByteArray peerOutput;
+    PeerProgram peer;
+    QVERIFY(peer.start(QCoreApplication::applicationFilePath(),
+                       {{"TRTCKIT_PEER_BROKER", m_broker.httpAddress()},
+                        {"TRTCKIT_PEER_MEDIA", m_media.address().toString()}}));
     const auto peerSaid = [&](const QByteArray &line) {
-        peerOutput += peer.readAllStandardOutput();
-        return peerOutput.contains(line + '\n');
+        return peer.said(line);
     };
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("entered"), kWaitMs);
 
@@ -218,9 +212,7 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("video t1 0"), kWaitMs);
 
     // The peer leaves.
-    peer.closeWriteChannel();
-    QVERIFY(peer.waitForFinished(kWaitMs));
-    QCOMPARE(peer.exitCode(), 0);
+    QVERIFY(peer.finish(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("leave s1"), kWaitMs);
 }
 
