@@ -69,6 +69,7 @@ TSAN_TESTS=(
     tst_zegomediaplayer
     tst_trtccameracapture
     tst_trtcstreamdevices
+    tst_trtckitmedia
     tst_vlcqt
     tst_vlcmediaplayer
     tst_lessoncoursewaredownloader

@@ -40,6 +40,25 @@ inline constexpr const char *SilentSpeakerId = "silent-speaker";
 // one generated device, named so, when it has none.
 QVector<Device> devices(DeviceKind kind);
 
+/*
+ * Pictures a stream sends instead of a camera's (a shared screen), pushed
+ * by their owner from any thread; pictures pushed before a pipeline takes
+ * the feed, or after it ended, are dropped.
+ */
+class PictureFeed
+{
+public:
+    PictureFeed();
+    ~PictureFeed();
+    PictureFeed(const PictureFeed &) = delete;
+    PictureFeed &operator=(const PictureFeed &) = delete;
+
+    void push(const QImage &picture);
+
+    struct Private;
+    const std::unique_ptr<Private> d;
+};
+
 struct CaptureSettings
 {
     QString cameraId = GeneratedCameraId;
@@ -51,6 +70,8 @@ struct CaptureSettings
     int audioBitrateBps = 48000;
     bool cameraOn = true;
     bool microphoneOn = true;
+    // When set, the pictures come from the feed instead of the camera.
+    std::shared_ptr<PictureFeed> pictures;
     // What the generated devices make: a solid colour (0 for a moving test
     // pattern) and a tone.
     QRgb generatedColour = 0;

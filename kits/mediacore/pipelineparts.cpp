@@ -5,9 +5,11 @@
 #include <QLoggingCategory>
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcParts, "mediacore.pipeline")
 
@@ -29,6 +31,64 @@ void SoundMeter::measure(const qint16 *samples, int count, int rate)
     const double decibels = rms > 0 ? 20 * std::log10(rms) : -100;
     m_level = float(qBound(0.0, (decibels + 60) * 100 / 60, 100.0));
     m_frequency = rms > 0.001 ? crossings * double(rate) / (2.0 * count) : 0.0;
+}
+
+void PictureFeed::Private::attach(GstElement *source)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (this->source)
+        gst_object_unref(this->source);
+    this->source = GST_ELEMENT(gst_object_ref(source));
+    size = QSize();
+}
+
+PictureFeed::PictureFeed()
+    : d(std::make_unique<Private>())
+{}
+
+PictureFeed::~PictureFeed()
+{
+    if (d->source)
+        gst_object_unref(d->source);
+}
+
+void PictureFeed::push(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (!d->source)
+        return;
+    if (pixels.size() != d->size) {
+        d->size = pixels.size();
+        // The pictures are whatever size their owner grabs; the stream
+        // scales them to its own.
+        gst_app_src_set_caps(GST_APP_SRC(d->source),
+                             gst_caps_new_simple("video/x-raw",
+                                                 "format",
+                                                 G_TYPE_STRING,
+                                                 "BGRx",
+                                                 "width",
+                                                 G_TYPE_INT,
+                                                 pixels.width(),
+                                                 "height",
+                                                 G_TYPE_INT,
+                                                 pixels.height(),
+                                                 "framerate",
+                                                 GST_TYPE_FRACTION,
+                                                 0,
+                                                 1,
+                                                 nullptr));
+    }
+    const gsize bytes = gsize(pixels.width()) * 4;
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, bytes * pixels.height(), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    for (int row = 0; row < pixels.height(); ++row)
+        memcpy(map.data + bytes * row, pixels.constScanLine(row), bytes);
+    gst_buffer_unmap(buffer, &map);
+    gst_app_src_push_buffer(GST_APP_SRC(d->source), buffer);
 }
 
 namespace Parts {
@@ -118,6 +178,25 @@ GstElement *appSink(const char *name)
 
 GstElement *cameraSource(const CaptureSettings &settings)
 {
+    if (settings.pictures) {
+        GstElement *feed = make("appsrc", "camera");
+        if (!feed)
+            return nullptr;
+        g_object_set(feed,
+                     "is-live",
+                     TRUE,
+                     "do-timestamp",
+                     TRUE,
+                     "format",
+                     GST_FORMAT_TIME,
+                     "max-bytes",
+                     guint64(8 * 1024 * 1024),
+                     "block",
+                     FALSE,
+                     nullptr);
+        settings.pictures->d->attach(feed);
+        return feed;
+    }
     const bool generated = settings.cameraId == QLatin1String(GeneratedCameraId);
     GstElement *camera = make(generated ? "videotestsrc" : "v4l2src", "camera");
     if (!camera)

@@ -3,9 +3,11 @@
 #include "mediacore.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <atomic>
 #include <initializer_list>
+#include <mutex>
 
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
@@ -30,6 +32,17 @@ public:
 private:
     std::atomic<float> m_level{0};
     std::atomic<double> m_frequency{0};
+};
+
+struct PictureFeed::Private
+{
+    // The pipeline's source the pictures go to: the newest that took the
+    // feed, held until another does or the feed goes.
+    void attach(GstElement *source);
+
+    std::mutex mutex;
+    GstElement *source = nullptr;
+    QSize size;
 };
 
 namespace Parts {

@@ -612,7 +612,8 @@ bool WebRtcPeer::updateCapture(const CaptureSettings &settings)
     const bool sameDevices = settings.cameraId == d->capture.cameraId
                              && settings.microphoneId == d->capture.microphoneId
                              && settings.generatedColour == d->capture.generatedColour
-                             && settings.generatedToneHz == d->capture.generatedToneHz;
+                             && settings.generatedToneHz == d->capture.generatedToneHz
+                             && settings.pictures == d->capture.pictures;
     d->capture = settings;
     if (sameDevices)
         d->applyCapture();

@@ -91,6 +91,9 @@ struct Media
     bool videoMuted = false;
     bool audioMuted = false;
     int captureVolume = 100;
+    // What the generated devices make.
+    QRgb generatedColour = 0;
+    int generatedToneHz = 440;
 
     std::unique_ptr<MediaCore::SoundFilePlayer> speakerTest;
     QString speakerTestFile;
@@ -197,24 +200,38 @@ void stopCamera()
     media().views.ready = false;
 }
 
-// The camera runs while its preview or the camera test shows it.
+// What the local captures and the room's capture share.
+MediaCore::CaptureSettings captureSettings()
+{
+    const Media &m = media();
+    MediaCore::CaptureSettings settings;
+    settings.cameraId = coreId(trtc::TXMediaDeviceTypeCamera,
+                               currentDevice(trtc::TXMediaDeviceTypeCamera).id);
+    settings.microphoneId
+            = coreId(trtc::TXMediaDeviceTypeMic, currentDevice(trtc::TXMediaDeviceTypeMic).id);
+    settings.width = m.width;
+    settings.height = m.height;
+    settings.fps = m.fps;
+    settings.generatedColour = m.generatedColour;
+    settings.generatedToneHz = m.generatedToneHz;
+    return settings;
+}
+
+// The camera runs while the camera test or a preview the room does not
+// capture for shows it.
 void updateCamera()
 {
     Media &m = media();
-    const bool needed = m.previewing || m.cameraTesting;
+    const bool needed
+            = m.cameraTesting || (m.previewing && !(TRtcKit::roomCaptures() && !m.videoMuted));
     if (!needed) {
         stopCamera();
         return;
     }
     if (m.camera)
         return;
-    MediaCore::CaptureSettings settings;
-    settings.cameraId = coreId(trtc::TXMediaDeviceTypeCamera,
-                               currentDevice(trtc::TXMediaDeviceTypeCamera).id);
+    MediaCore::CaptureSettings settings = captureSettings();
     settings.microphoneOn = false;
-    settings.width = m.width;
-    settings.height = m.height;
-    settings.fps = m.fps;
     auto camera = std::make_unique<MediaCore::LocalCapture>(settings, pictureCaptured);
     QString error;
     if (!camera->start(&error)) {
@@ -252,20 +269,19 @@ void showIn(QPointer<QWidget> CameraViews::*slot, QWidget *view, const char *con
 
 // --- Microphone ------------------------------------------------------------------
 
-// The microphone runs while the local audio or the microphone test needs it.
+// The microphone runs while the microphone test or local audio the room
+// does not capture needs it.
 void updateMicrophone()
 {
     Media &m = media();
-    if (!m.audioStarted && !m.micTesting) {
+    if (!m.micTesting && !(m.audioStarted && !(TRtcKit::roomCaptures() && !m.audioMuted))) {
         m.microphone.reset();
         return;
     }
     if (m.microphone)
         return;
-    MediaCore::CaptureSettings settings;
+    MediaCore::CaptureSettings settings = captureSettings();
     settings.cameraOn = false;
-    settings.microphoneId
-            = coreId(trtc::TXMediaDeviceTypeMic, currentDevice(trtc::TXMediaDeviceTypeMic).id);
     auto microphone = std::make_unique<MediaCore::LocalCapture>(settings, nullptr);
     QString error;
     if (!microphone->start(&error)) {
@@ -372,6 +388,7 @@ public:
             media().microphone.reset();
             updateMicrophone();
         }
+        TRtcKit::roomCaptureChanged();
         const QByteArray active = id.toUtf8();
         raiseLater([active, type](trtc::ITRTCCloudCallback *receiver) {
             receiver->onDeviceChange(active.constData(), type, trtc::TRTCDeviceStateActive);
@@ -546,7 +563,7 @@ void startPreview(QWidget *view)
 {
     media().previewing = true;
     showIn(&CameraViews::preview, view, previewContent, true);
-    updateCamera();
+    roomCaptureChanged();
 }
 
 void movePreview(QWidget *view)
@@ -560,7 +577,7 @@ void stopPreview()
 {
     media().previewing = false;
     showIn(&CameraViews::preview, nullptr, previewContent, false);
-    updateCamera();
+    roomCaptureChanged();
 }
 
 void setPreviewRendering(bool mirrored, int quarterTurns)
@@ -573,6 +590,7 @@ void setPreviewRendering(bool mirrored, int quarterTurns)
 void setVideoMuted(bool mute)
 {
     media().videoMuted = mute;
+    roomCaptureChanged();
 }
 
 void setCaptureFormat(int width, int height, int fps)
@@ -586,23 +604,50 @@ void setCaptureFormat(int width, int height, int fps)
     m.fps = fps;
     if (m.camera)
         restartCamera();
+    roomCaptureChanged();
 }
 
 void startAudio()
 {
     media().audioStarted = true;
-    updateMicrophone();
+    roomCaptureChanged();
 }
 
 void stopAudio()
 {
     media().audioStarted = false;
-    updateMicrophone();
+    roomCaptureChanged();
 }
 
 void setAudioMuted(bool mute)
 {
     media().audioMuted = mute;
+    roomCaptureChanged();
+}
+
+MediaCore::CaptureSettings captureForRoom()
+{
+    const Media &m = media();
+    MediaCore::CaptureSettings settings = captureSettings();
+    settings.cameraOn = m.previewing && !m.videoMuted;
+    settings.microphoneOn = m.audioStarted && !m.audioMuted;
+    return settings;
+}
+
+QString speakerForRoom()
+{
+    return coreId(trtc::TXMediaDeviceTypeSpeaker, currentDevice(trtc::TXMediaDeviceTypeSpeaker).id);
+}
+
+void showRoomPicture(const QImage &picture)
+{
+    pictureCaptured(picture);
+}
+
+void localCaptureChanged()
+{
+    updateCamera();
+    updateMicrophone();
 }
 
 void setCaptureVolume(int volume)
@@ -656,11 +701,19 @@ void resetLocalMedia()
     m.fps = 15;
     m.videoMuted = m.audioMuted = false;
     m.captureVolume = 100;
+    m.generatedColour = 0;
+    m.generatedToneHz = 440;
 }
 
 } // namespace TRtcKit
 
 namespace TRtcKitTest {
+
+void setGeneratedMedia(QRgb colour, int toneHz)
+{
+    media().generatedColour = colour;
+    media().generatedToneHz = toneHz;
+}
 
 void setDevices(trtc::TXMediaDeviceType type, const DeviceList &devices)
 {
@@ -697,12 +750,12 @@ int capturedPictures()
 
 bool cameraRunning()
 {
-    return media().camera != nullptr;
+    return media().camera != nullptr || (roomCaptures() && captureForRoom().cameraOn);
 }
 
 bool microphoneRunning()
 {
-    return media().microphone != nullptr;
+    return media().microphone != nullptr || (roomCaptures() && captureForRoom().microphoneOn);
 }
 
 bool localVideoMuted()

@@ -6,6 +6,7 @@
 #include "trtckittest.h"
 
 #include <calljournal.h>
+#include <videosurface.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -149,6 +150,47 @@ long long windowNumber(trtc::TXView window)
     return static_cast<long long>(reinterpret_cast<quintptr>(window));
 }
 
+bool enterScripted()
+{
+    Lock lock(kit().mutex);
+    return kit().enterScripted;
+}
+
+// Enters the room on the room server when one is named; the entry's result
+// comes once its list has arrived.
+bool joinRoom(const QString &room, const QString &userId)
+{
+    return TRtcKit::joinRoomMedia(room, userId, [room](int result) {
+        {
+            Lock lock(kit().mutex);
+            kit().room = result > 0 ? room : QString();
+        }
+        raiseLater([result](trtc::ITRTCCloudCallback *receiver) { receiver->onEnterRoom(result); });
+    });
+}
+
+// A remote video's view (none to stop drawing it); the room plays what the
+// views show.
+void showRemote(const QString &key, QWidget *view)
+{
+    QPointer<QWidget> old;
+    {
+        Lock lock(kit().mutex);
+        old = kit().remoteViews.value(key);
+        if (view)
+            kit().remoteViews.insert(key, view);
+        else
+            kit().remoteViews.remove(key);
+    }
+    if (view) {
+        KitBase::attachSurface(old, view, QStringLiteral("remote ") + key);
+        KitBase::setSurfaceRunning(view, true);
+    } else {
+        KitBase::setSurfaceRunning(old, false);
+    }
+    TRtcKit::remoteViewsChanged();
+}
+
 void answerExit()
 {
     {
@@ -239,6 +281,8 @@ public:
         took.start();
         QString room;
         int result = checkEntry(params, &room);
+        if (result == 0 && !enterScripted() && joinRoom(room, text(params.userId)))
+            return;
         {
             Lock lock(kit().mutex);
             if (result == 0)
@@ -253,6 +297,7 @@ public:
     void exitRoom() override
     {
         record("exitRoom");
+        TRtcKit::leaveRoomMedia();
         {
             Lock lock(kit().mutex);
             if (kit().holdExit) {
@@ -387,8 +432,7 @@ public:
                          trtc::TXView view) override
     {
         record("startRemoteView", userId, int(streamType), Role{"view", view});
-        Lock lock(kit().mutex);
-        kit().remoteViews.insert(remoteKey(userId, streamType), static_cast<QWidget *>(view));
+        showRemote(remoteKey(userId, streamType), static_cast<QWidget *>(view));
     }
 
     void updateRemoteView(const char *userId,
@@ -396,17 +440,20 @@ public:
                           trtc::TXView view) override
     {
         record("updateRemoteView", userId, int(streamType), Role{"view", view});
-        Lock lock(kit().mutex);
         const QString key = remoteKey(userId, streamType);
-        if (kit().remoteViews.contains(key))
-            kit().remoteViews.insert(key, static_cast<QWidget *>(view));
+        bool shown = false;
+        {
+            Lock lock(kit().mutex);
+            shown = kit().remoteViews.contains(key);
+        }
+        if (shown)
+            showRemote(key, static_cast<QWidget *>(view));
     }
 
     void stopRemoteView(const char *userId, trtc::TRTCVideoStreamType streamType) override
     {
         record("stopRemoteView", userId, int(streamType));
-        Lock lock(kit().mutex);
-        kit().remoteViews.remove(remoteKey(userId, streamType));
+        showRemote(remoteKey(userId, streamType), nullptr);
     }
 
     void setRemoteRenderParams(const char *userId,
@@ -424,11 +471,13 @@ public:
     void muteRemoteAudio(const char *userId, bool mute) override
     {
         record("muteRemoteAudio", userId, mute);
+        TRtcKit::muteRemoteAudio(text(userId), mute);
     }
 
     void muteRemoteVideoStream(const char *userId, bool mute) override
     {
         record("muteRemoteVideoStream", userId, mute);
+        TRtcKit::muteRemoteVideo(text(userId), mute);
     }
 
     trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const trtc::SIZE &thumbnailSize,
@@ -460,11 +509,18 @@ public:
                property.highLightColor,
                property.highLightWidth,
                property.enableCaptureChildWindow);
+        TRtcKit::setScreenTarget(
+                source.type,
+                quint64(windowNumber(source.sourceId)),
+                QRect(QPoint(int(captureRect.left), int(captureRect.top)),
+                      QPoint(int(captureRect.right) - 1, int(captureRect.bottom) - 1)));
     }
 
     void setSubStreamEncoderParam(const trtc::TRTCVideoEncParam &param) override
     {
         recordEncoder("setSubStreamEncoderParam", param);
+        const QSize size = resolutionSize(param.videoResolution);
+        TRtcKit::setScreenFormat(size.width(), size.height(), int(param.videoFps));
     }
 
     void startScreenCapture(trtc::TXView view,
@@ -475,15 +531,21 @@ public:
                Role{"view", view},
                int(streamType),
                params ? int(params->videoResolution) : -1);
-        Lock lock(kit().mutex);
-        kit().screenCapturing = true;
+        {
+            Lock lock(kit().mutex);
+            kit().screenCapturing = true;
+        }
+        TRtcKit::startScreenShare();
     }
 
     void stopScreenCapture() override
     {
         record("stopScreenCapture");
-        Lock lock(kit().mutex);
-        kit().screenCapturing = false;
+        {
+            Lock lock(kit().mutex);
+            kit().screenCapturing = false;
+        }
+        TRtcKit::stopScreenShare();
     }
 
     void addExcludedShareWindow(trtc::TXView window) override
@@ -550,6 +612,12 @@ void appendCall(const QString &entry)
         file.write(line);
 }
 
+QPointer<QWidget> remoteView(const QString &userId, trtc::TRTCVideoStreamType streamType)
+{
+    Lock lock(kit().mutex);
+    return kit().remoteViews.value(remoteKey(userId.toUtf8().constData(), streamType));
+}
+
 void raiseLater(std::function<void(trtc::ITRTCCloudCallback *)> raise)
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -586,6 +654,8 @@ trtc::ITRTCCloud *getTRTCShareInstance()
 void destroyTRTCShareInstance()
 {
     record("destroyTRTCShareInstance");
+    TRtcKit::leaveRoomMedia();
+    TRtcKit::stopScreenShare();
     TRtcKit::stopLocalMedia();
     std::unique_ptr<Cloud> cloud;
     Kit &k = kit();
@@ -615,6 +685,8 @@ QStringList journalOf(const QStringList &functions)
 
 void reset()
 {
+    TRtcKit::leaveRoomMedia();
+    TRtcKit::stopScreenShare();
     TRtcKit::resetLocalMedia();
     Kit &k = kit();
     std::unique_ptr<Cloud> cloud;
@@ -672,8 +744,7 @@ void setShareInstanceAvailable(bool available)
 
 QWidget *remoteViewOf(const QString &userId, trtc::TRTCVideoStreamType streamType)
 {
-    Lock lock(kit().mutex);
-    return kit().remoteViews.value(remoteKey(userId.toUtf8().constData(), streamType));
+    return TRtcKit::remoteView(userId, streamType);
 }
 
 bool screenCaptureRunning()

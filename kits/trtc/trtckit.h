@@ -3,8 +3,11 @@
 #include "trtccloud.h"
 
 #include <calljournal.h>
+#include <mediacore.h>
 
 #include <QImage>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -62,6 +65,39 @@ QImage lastPicture();
 // screens, with thumbnails within the size. The caller releases the list.
 trtc::ITRTCScreenCaptureSourceList *screenCaptureSources(const QSize &thumbnailSize);
 void resetScreenSources();
+
+// What the room gets of the camera and microphone now (each on while the
+// preview or the local audio runs and is not muted), the speaker its sound
+// is played on, and the room's pictures of the camera shown as the preview.
+MediaCore::CaptureSettings captureForRoom();
+QString speakerForRoom();
+void showRoomPicture(const QImage &picture);
+// The room took over the camera and microphone, or gave them back.
+void localCaptureChanged();
+
+/*
+ * The room's other users and media (roommedia.cpp). joinRoomMedia is false
+ * when no room server is named; otherwise entered gets the entry's result
+ * as onEnterRoom tells it. While in the room the camera and microphone are
+ * the session's, not the local captures'.
+ */
+bool joinRoomMedia(const QString &roomId, const QString &userId, std::function<void(int)> entered);
+void leaveRoomMedia();
+bool roomCaptures();
+void roomCaptureChanged();
+void remoteViewsChanged();
+// The screen share: its target (an area of a screen by its index, or a
+// window by its number), the sub stream's size and rate, and the capture,
+// sent as the sub stream while in the room.
+void setScreenTarget(trtc::TRTCScreenCaptureSourceType type, quint64 sourceId, const QRect &area);
+void setScreenFormat(int width, int height, int fps);
+void startScreenShare();
+void stopScreenShare();
+void screenShareChanged();
+void muteRemoteAudio(const QString &userId, bool mute);
+void muteRemoteVideo(const QString &userId, bool mute);
+// The view a user's video is drawn into, any thread.
+QPointer<QWidget> remoteView(const QString &userId, trtc::TRTCVideoStreamType streamType);
 
 // Stops the camera, the microphone and the tests, as the kit's end does.
 void stopLocalMedia();

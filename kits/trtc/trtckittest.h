@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -89,6 +90,13 @@ void setShareSources(const ShareSources &sources);
 
 // The view a user's main or sub video is drawn into; null when none.
 QWidget *remoteViewOf(const QString &userId, trtc::TRTCVideoStreamType streamType);
+// What is heard of a user in the room: the main frequency (Hz) and the
+// level (0-100) of its sound.
+double heardFrequency(const QString &userId);
+float heardLevel(const QString &userId);
+// The colour and tone the generated camera and microphone make from now on
+// (until reset; colour 0 is the moving test pattern).
+void setGeneratedMedia(QRgb colour, int toneHz);
 // Whether the screen share captures now.
 bool screenCaptureRunning();
 

@@ -2,7 +2,7 @@
 // state under its lock, and leaves whatever answers it to the kit's thread.
 
 #include "kitcore.h"
-#include "roomlink.h"
+#include <roomlink.h>
 #include <videosurface.h>
 
 #include <QDateTime>
@@ -209,7 +209,11 @@ void loginOnKitThread()
         return;
     }
     RoomLink::Events events;
-    events.loginResult = raiseLoginResult;
+    events.loginResult = [](RoomLink::LoginResult result) {
+        raiseLoginResult(result == RoomLink::Ok        ? 0
+                         : result == RoomLink::Refused ? int(ZegoKitTest::ErrorLiveRoom)
+                                                       : int(ZegoKitTest::ErrorLogicServerNetwork));
+    };
     events.disconnected = [] {
         raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
             cb->OnDisconnected(u, c, unsigned(ZegoKitTest::ErrorMediaServerNetwork));
@@ -221,7 +225,7 @@ void loginOnKitThread()
         });
     };
     events.sideInfo = deliverSideInfo;
-    auto link = std::make_unique<RoomLink>(k.thread, std::move(events));
+    auto link = std::make_unique<RoomLink>(k.thread, "zegokit", std::move(events));
     RoomLink *linkPointer = link.get();
     {
         Lock lock(k.mutex);

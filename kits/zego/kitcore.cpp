@@ -1,6 +1,6 @@
 #include "kitcore.h"
 
-#include "roomlink.h"
+#include <roomlink.h>
 
 #include <machinedevices.h>
 

@@ -6,6 +6,7 @@
 
 #include <calljournal.h>
 #include <mediacore.h>
+#include <roomlink.h>
 #include <videosurface.h>
 
 #include <QHash>
@@ -23,7 +24,6 @@
 class QObject;
 class QThread;
 class QWidget;
-class RoomLink;
 
 namespace ZegoKit {
 
@@ -32,7 +32,7 @@ namespace ZegoKit {
  * fall due, on an event loop of its own. Started by the first post; stop()
  * drops what still waits and returns once the running task has ended.
  */
-class KitThread
+class KitThread final : public KitBase::TaskQueue
 {
 public:
     explicit KitThread(const char *name);
@@ -40,8 +40,8 @@ public:
     KitThread(const KitThread &) = delete;
     KitThread &operator=(const KitThread &) = delete;
 
-    void post(std::function<void()> task);
-    void postAfter(int delayMs, std::function<void()> task);
+    void post(std::function<void()> task) override;
+    void postAfter(int delayMs, std::function<void()> task) override;
     bool flush(int timeoutMs);
     // Not from the thread itself.
     void stop();
@@ -61,6 +61,7 @@ using KitBase::Bytes;
 using KitBase::journalArgument;
 using KitBase::Raw;
 using KitBase::Role;
+using KitBase::RoomLink;
 
 void appendJournal(const QString &entry);
 

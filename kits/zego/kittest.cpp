@@ -1,8 +1,8 @@
 // The test controls and the room server setting.
 
 #include "kitcore.h"
-#include "roomlink.h"
 #include "zegokitroom.h"
+#include <roomlink.h>
 #include <videosurface.h>
 
 #include <QtEndian>

@@ -4,11 +4,14 @@
 #include "trtcstreamcontext.h"
 
 #include "adapter/imsession/streamsession.h"
+#include "adapter/mediaroomservers.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportcommonlog.h"
 #include "trtcenginelog.h"
+
+#include <trtckitroom.h>
 
 #include <QTimer>
 
@@ -176,6 +179,7 @@ void TRtcStreamContext::enterKitRoom(const QString &channelId)
     _setBeauty(classBeauty());
     mTrtcEngine->setDefaultStreamRecvMode(true, false);
     TRTC_ENGINE_LOG("TRTC set setDefaultStreamRecvMode");
+    passMediaRoomServers(TRtcKitRoom::setRoomServer, TRtcKitRoom::setVideoServer);
     mTrtcEngine->enterRoom(params, trtc::TRTCAppScene(0));
     TRTC_ENGINE_LOG("TRTC set enterRoom");
 }

@@ -7,6 +7,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/streamcontrolmessages.h"
+#include "adapter/mediaroomservers.h"
 #include "adapter/streamcontext.h"
 #include "adapter/zegoadapter/zegocallback.h"
 #include "adapter/zegoadapter/zegocameracaptureadapter.h"
@@ -38,32 +39,6 @@ namespace {
 
 constexpr int kVolumeIndicationPeriodMs = 300;
 const QString kAudioStreamPrefix = QStringLiteral("audio_");
-
-// Where the kit meets the other users of a channel: the server the class's
-// configuration names, logged in to as the user with the user's token.
-// Without one, every channel is a room of one. Pictures and sound travel
-// through the media room server the configuration names, with the class
-// room's pin and the user's own token for it.
-void passRoomServer()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    const User *user = context ? context->currentUser.data() : nullptr;
-    auto parameter = [context](const char *key) {
-        return context ? context->getParameter(QLatin1String(key)).toUtf8() : QByteArray();
-    };
-    const QByteArray address = parameter("mediaRoomServer");
-    QByteArray token = user ? user->token.toUtf8() : QByteArray();
-    ZegoKitRoom::setRoomServer(
-            address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
-    token.fill('\0');
-    QByteArray videoPin = parameter("mediaVideoPin");
-    QByteArray videoToken = parameter("mediaVideoToken");
-    ZegoKitRoom::setVideoServer(parameter("mediaVideoServer").constData(),
-                                videoPin.constData(),
-                                videoToken.constData());
-    videoPin.fill('\0');
-    videoToken.fill('\0');
-}
 
 void reportJoinResult(int status, const QString &detail)
 {
@@ -161,7 +136,7 @@ void ZegoStreamContext::loginChannel(const QString &channelId)
                                      ReportOperation::av_join,
                                      ReportSdk::zego,
                                      QString());
-    passRoomServer();
+    passMediaRoomServers(ZegoKitRoom::setRoomServer, ZegoKitRoom::setVideoServer);
     const QByteArray user = StreamContext::userId.toUtf8();
     const bool accepted = ZEGO::AV::LoginChannel(
             user.constData(), user.constData(), channelId.toUtf8().constData(), 1);

@@ -1,7 +1,5 @@
 #include "roomlink.h"
 
-#include "kitcore.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -12,7 +10,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
-Q_LOGGING_CATEGORY(lcRoom, "zegokit.room")
+Q_LOGGING_CATEGORY(lcRoom, "kit.room")
 
 namespace {
 
@@ -32,10 +30,13 @@ QByteArray encodeId(const QString &streamId)
 
 } // namespace
 
+namespace KitBase {
+
 struct RoomLink::Session : std::enable_shared_from_this<RoomLink::Session>
 {
-    Session(ZegoKit::KitThread &kitThread, Events handlers)
-        : thread(kitThread)
+    Session(TaskQueue &kitQueue, const char *name, Events handlers)
+        : thread(kitQueue)
+        , clientName(QString::fromLatin1(name))
         , events(std::move(handlers))
     {}
 
@@ -46,7 +47,7 @@ struct RoomLink::Session : std::enable_shared_from_this<RoomLink::Session>
     void onDisconnected();
     void onMessage(const QString &topic, const QByteArray &payload);
     void announce();
-    void finishLogin(int code);
+    void finishLogin(LoginResult result);
     void leave();
     void publish(const QByteArray &leaf, const QByteArray &payload, bool retain);
 
@@ -61,7 +62,8 @@ struct RoomLink::Session : std::enable_shared_from_this<RoomLink::Session>
         });
     }
 
-    ZegoKit::KitThread &thread;
+    TaskQueue &thread;
+    const QString clientName;
     const Events events;
     mosquitto *client = nullptr;
     QString base; // "classdesk/<room>/media/"
@@ -77,6 +79,7 @@ struct RoomLink::Session : std::enable_shared_from_this<RoomLink::Session>
     mutable std::mutex mutex;
     QSet<QString> members;
     QHash<QString, QString> streamOwners; // stream id to user id
+    QHash<QString, int> streamNumbers;
 };
 
 namespace {
@@ -123,18 +126,18 @@ void RoomLink::Session::connectTo(const QString &address,
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
         qCWarning(lcRoom) << "room server address unusable (plain http://host:port/ only):"
                           << address;
-        finishLogin(ZegoKitTest::ErrorLogicServerNetwork);
+        finishLogin(Unreachable);
         return;
     }
     initLibrary();
     const QByteArray clientId
-            = QStringLiteral("zegokit-%1-%2")
-                      .arg(userId)
+            = QStringLiteral("%1-%2-%3")
+                      .arg(clientName, userId)
                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
                       .toUtf8();
     client = mosquitto_new(clientId.constData(), true, this);
     if (!client) {
-        finishLogin(ZegoKitTest::ErrorLogicServerNetwork);
+        finishLogin(Unreachable);
         return;
     }
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -155,13 +158,13 @@ void RoomLink::Session::connectTo(const QString &address,
             client, url.host().toUtf8().constData(), url.port(1883), keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
         qCWarning(lcRoom) << "room server connection failed:" << mosquitto_strerror(rc);
-        finishLogin(ZegoKitTest::ErrorLogicServerNetwork);
+        finishLogin(Unreachable);
         return;
     }
     std::weak_ptr<Session> alive = weak_from_this();
     thread.postAfter(loginTimeoutMs, [alive] {
         if (const std::shared_ptr<Session> session = alive.lock())
-            session->finishLogin(ZegoKitTest::ErrorLogicServerNetwork);
+            session->finishLogin(Unreachable);
     });
 }
 
@@ -170,7 +173,7 @@ void RoomLink::Session::onConnected(int reasonCode)
     if (reasonCode != 0) {
         qCWarning(lcRoom) << "room server refused the login:"
                           << mosquitto_reason_string(reasonCode);
-        finishLogin(ZegoKitTest::ErrorLiveRoom);
+        finishLogin(Refused);
         return;
     }
     const QByteArray filter = (base + QLatin1Char('#')).toUtf8();
@@ -197,13 +200,13 @@ void RoomLink::Session::announce()
                 true);
 }
 
-void RoomLink::Session::finishLogin(int code)
+void RoomLink::Session::finishLogin(LoginResult result)
 {
     if (loginReported)
         return;
     loginReported = true;
-    loggedIn = code == 0;
-    events.loginResult(code);
+    loggedIn = result == Ok;
+    events.loginResult(result);
     if (!loggedIn)
         leave();
 }
@@ -230,7 +233,7 @@ void RoomLink::Session::onMessage(const QString &topic, const QByteArray &payloa
     if (user == userId) {
         if (kind == QLatin1String("sync") && payload == syncToken) {
             if (!loginReported) {
-                finishLogin(0);
+                finishLogin(Ok);
             } else if (connectionLost) {
                 connectionLost = false;
                 events.reconnected();
@@ -246,18 +249,31 @@ void RoomLink::Session::onMessage(const QString &topic, const QByteArray &payloa
         events.sideInfo(streamId, payload);
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (kind == QLatin1String("login")) {
-        if (payload.isEmpty())
-            members.remove(user);
-        else
-            members.insert(user);
-    } else if (kind == QLatin1String("stream") && !streamId.isEmpty()) {
-        if (payload.isEmpty())
-            streamOwners.remove(streamId);
-        else
-            streamOwners.insert(streamId, user);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (kind == QLatin1String("login")) {
+            if (payload.isEmpty())
+                members.remove(user);
+            else
+                members.insert(user);
+        } else if (kind == QLatin1String("stream") && !streamId.isEmpty()) {
+            if (payload.isEmpty()) {
+                streamOwners.remove(streamId);
+                streamNumbers.remove(streamId);
+            } else {
+                streamOwners.insert(streamId, user);
+                streamNumbers.insert(streamId,
+                                     QJsonDocument::fromJson(payload)
+                                             .object()
+                                             .value(QLatin1String("channel"))
+                                             .toInt());
+            }
+        } else {
+            return;
+        }
     }
+    if (events.changed)
+        events.changed();
 }
 
 void RoomLink::Session::publish(const QByteArray &leaf, const QByteArray &payload, bool retain)
@@ -290,8 +306,8 @@ void RoomLink::Session::leave()
     loggedIn = false;
 }
 
-RoomLink::RoomLink(ZegoKit::KitThread &thread, Events events)
-    : m_session(std::make_shared<Session>(thread, std::move(events)))
+RoomLink::RoomLink(TaskQueue &queue, const char *clientName, Events events)
+    : m_session(std::make_shared<Session>(queue, clientName, std::move(events)))
 {}
 
 RoomLink::~RoomLink()
@@ -312,9 +328,9 @@ void RoomLink::login(const QString &address,
     m_session->connectTo(address, brokerUser, password);
 }
 
-void RoomLink::publishStream(const QString &streamId, int channel)
+void RoomLink::publishStream(const QString &streamId, int number)
 {
-    m_session->ownStreams.insert(streamId, channel);
+    m_session->ownStreams.insert(streamId, number);
     if (m_session->loggedIn)
         m_session->announce();
 }
@@ -347,3 +363,19 @@ bool RoomLink::hasStream(const QString &streamId) const
     std::lock_guard<std::mutex> lock(m_session->mutex);
     return m_session->members.contains(m_session->streamOwners.value(streamId));
 }
+
+QHash<QString, QHash<QString, int>> RoomLink::members() const
+{
+    std::lock_guard<std::mutex> lock(m_session->mutex);
+    QHash<QString, QHash<QString, int>> found;
+    for (const QString &member : qAsConst(m_session->members))
+        found.insert(member, {});
+    for (auto it = m_session->streamOwners.cbegin(); it != m_session->streamOwners.cend(); ++it) {
+        const auto member = found.find(it.value());
+        if (member != found.end())
+            member->insert(it.key(), m_session->streamNumbers.value(it.key()));
+    }
+    return found;
+}
+
+} // namespace KitBase

@@ -1,0 +1,617 @@
+// The room's other users and media: the room list on the class's broker,
+// which raises the remote users' events, and one media-core session with
+// the media room server, which publishes the camera and microphone as the
+// user's main stream and plays the others' into their remote views. GUI
+// thread; the broker's and the media core's events are handed over to it.
+
+#include "trtckit.h"
+#include "trtckitroom.h"
+#include "trtckittest.h"
+
+#include <mediacore.h>
+#include <roomlink.h>
+#include <videosurface.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <mutex>
+
+using TRtcKit::raiseLater;
+
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// What a main stream carries, as its number on the room list says.
+enum Tracks { CameraTrack = 1, MicrophoneTrack = 2 };
+
+// The stream ids the kit publishes a user's camera and microphone, and
+// its shared screen, under.
+QString mainStreamOf(const QString &userId)
+{
+    return userId + QLatin1String("_1");
+}
+
+QString subStreamOf(const QString &userId)
+{
+    return userId + QLatin1String("_4");
+}
+
+trtc::TRTCVideoStreamType streamTypeOf(const QString &streamId)
+{
+    return streamId.endsWith(QLatin1String("_4")) ? trtc::TRTCVideoStreamTypeSub
+                                                  : trtc::TRTCVideoStreamTypeBig;
+}
+
+// The kit's work runs on the GUI thread.
+class GuiQueue final : public KitBase::TaskQueue
+{
+public:
+    void post(std::function<void()> task) override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    }
+    void postAfter(int delayMs, std::function<void()> task) override
+    {
+        post([delayMs, task = std::move(task)] {
+            QTimer::singleShot(delayMs, QCoreApplication::instance(), task);
+        });
+    }
+};
+
+// A server as the kit is told it, with the two texts that let one in.
+struct Server
+{
+    QString address, first, second;
+};
+
+QString textOf(const char *characters)
+{
+    return characters ? QString::fromUtf8(characters) : QString();
+}
+
+struct RemoteUser
+{
+    int tracks = 0;
+    bool sharing = false;
+};
+
+// The shared screen: grabbed on the GUI thread at the sub stream's rate and
+// fed to its stream while in the room.
+struct ScreenShare
+{
+    bool running = false;
+    trtc::TRTCScreenCaptureSourceType type = trtc::TRTCScreenCaptureSourceTypeScreen;
+    quint64 sourceId = 0;
+    QRect area;
+    QSize size{1280, 720};
+    int fps = 10;
+    std::shared_ptr<MediaCore::PictureFeed> feed;
+    QPointer<QTimer> timer;
+    bool publishing = false;
+    bool published = false;
+};
+
+struct Played
+{
+    MediaCore::PlaySettings settings;
+};
+
+struct Room
+{
+    // Set before the entry; the secrets are never logged.
+    std::mutex serversMutex;
+    Server broker; // user and password
+    Server video;  // the room's pin and the user's token
+
+    GuiQueue queue;
+    QString room, userId;
+    // Raised once, with the entry's result.
+    std::function<void(int result)> entered;
+    QElapsedTimer entering;
+    std::unique_ptr<KitBase::RoomLink> link;
+    bool inRoom = false;
+    std::unique_ptr<MediaCore::Session> media;
+    // Bumped at every entry and exit: events of an earlier session do nothing.
+    unsigned generation = 0;
+
+    QHash<QString, RemoteUser> remotes;
+    QHash<QString, bool> audioMuted;
+    QHash<QString, bool> videoMuted;
+    QHash<QString, Played> played; // by stream id
+
+    // The main stream: asked for, answered, and its tracks on the room list.
+    bool publishing = false;
+    bool published = false;
+    int announcedTracks = 0;
+
+    ScreenShare screen;
+};
+
+Room &room()
+{
+    static Room instance;
+    return instance;
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+// Hands a media-core event over to the GUI thread, unless its session ended.
+void handOver(std::function<void()> event)
+{
+    const unsigned generation = room().generation;
+    room().queue.post([generation, event = std::move(event)] {
+        if (room().generation == generation)
+            event();
+    });
+}
+
+void finishEntry(int result)
+{
+    if (std::function<void(int)> entered = std::exchange(room().entered, nullptr))
+        entered(result);
+}
+
+int tracksOf(const MediaCore::CaptureSettings &capture)
+{
+    return (capture.cameraOn ? CameraTrack : 0) | (capture.microphoneOn ? MicrophoneTrack : 0);
+}
+
+// --- The remote users ---------------------------------------------------------
+
+int remoteTracks(const QHash<QString, int> &streams, const QString &userId)
+{
+    return streams.value(mainStreamOf(userId), 0);
+}
+
+void updatePlays();
+
+// Tells the differences between the users known and the room's list.
+void followRoomList()
+{
+    Room &r = room();
+    if (!r.link || !r.inRoom)
+        return;
+    const QHash<QString, QHash<QString, int>> members = r.link->members();
+    for (auto it = r.remotes.begin(); it != r.remotes.end();) {
+        if (members.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const QByteArray user = utf8(it.key());
+        raiseLater([user](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onRemoteUserLeaveRoom(user.constData(), 0);
+        });
+        it = r.remotes.erase(it);
+    }
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const QByteArray user = utf8(it.key());
+        const auto known = r.remotes.constFind(it.key());
+        if (known == r.remotes.cend())
+            raiseLater([user](trtc::ITRTCCloudCallback *receiver) {
+                receiver->onRemoteUserEnterRoom(user.constData());
+            });
+        const int before = known == r.remotes.cend() ? 0 : known->tracks;
+        const int now = remoteTracks(it.value(), it.key());
+        r.remotes[it.key()].tracks = now;
+        const bool wasSharing = known != r.remotes.cend() && known->sharing;
+        const bool sharing = it.value().contains(subStreamOf(it.key()));
+        r.remotes[it.key()].sharing = sharing;
+        if (sharing != wasSharing)
+            raiseLater([user, sharing](trtc::ITRTCCloudCallback *receiver) {
+                receiver->onUserSubStreamAvailable(user.constData(), sharing);
+            });
+        const int changed = before ^ now;
+        if (changed & CameraTrack)
+            raiseLater([user, on = bool(now & CameraTrack)](trtc::ITRTCCloudCallback *receiver) {
+                receiver->onUserVideoAvailable(user.constData(), on);
+            });
+        if (changed & MicrophoneTrack)
+            raiseLater(
+                    [user, on = bool(now & MicrophoneTrack)](trtc::ITRTCCloudCallback *receiver) {
+                        receiver->onUserAudioAvailable(user.constData(), on);
+                    });
+    }
+    updatePlays();
+}
+
+// A remote user's main stream is played while its sound is heard or its
+// picture has a view.
+void updatePlays()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    QHash<QString, MediaCore::PlaySettings> wanted;
+    for (auto it = r.remotes.cbegin(); it != r.remotes.cend(); ++it) {
+        MediaCore::PlaySettings settings;
+        settings.speakerId = TRtcKit::speakerForRoom();
+        settings.audio = (it->tracks & MicrophoneTrack) && !r.audioMuted.value(it.key());
+        settings.video = (it->tracks & CameraTrack) && !r.videoMuted.value(it.key())
+                         && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeBig);
+        if (it->tracks != 0 && (settings.audio || settings.video))
+            wanted.insert(mainStreamOf(it.key()), settings);
+        MediaCore::PlaySettings screen = settings;
+        screen.audio = false;
+        screen.video = it->sharing && !r.videoMuted.value(it.key())
+                       && TRtcKit::remoteView(it.key(), trtc::TRTCVideoStreamTypeSub);
+        if (screen.video)
+            wanted.insert(subStreamOf(it.key()), screen);
+    }
+    for (auto it = r.played.begin(); it != r.played.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        r.media->stopPlay(it.key());
+        it = r.played.erase(it);
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const auto played = r.played.find(it.key());
+        if (played == r.played.end()) {
+            const QString userId = it.key().chopped(2);
+            const trtc::TRTCVideoStreamType type = streamTypeOf(it.key());
+            r.media->play(it.key(), it.value(), [userId, type](const QImage &frame) {
+                KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
+            });
+            r.played.insert(it.key(), {it.value()});
+        } else if (played->settings.audio != it->audio || played->settings.video != it->video
+                   || played->settings.speakerId != it->speakerId) {
+            r.media->updatePlay(it.key(), it.value());
+            played->settings = it.value();
+        }
+    }
+}
+
+void raiseFirstFrame(const QString &streamId)
+{
+    const QByteArray user = utf8(streamId.chopped(2));
+    const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
+    raiseLater([user, type](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onFirstVideoFrame(user.constData(), type, 0, 0);
+    });
+}
+
+// --- The local media ------------------------------------------------------------
+
+void announceTracks(int tracks)
+{
+    Room &r = room();
+    if (!r.link || tracks == r.announcedTracks)
+        return;
+    r.announcedTracks = tracks;
+    if (tracks)
+        r.link->publishStream(mainStreamOf(r.userId), tracks);
+    else
+        r.link->unpublishStream(mainStreamOf(r.userId));
+}
+
+void screenPublished(MediaCore::Code code, const QString &reason)
+{
+    ScreenShare &screen = room().screen;
+    if (!screen.publishing)
+        return;
+    if (code != MediaCore::Ok) {
+        screen.publishing = false;
+        const QByteArray message = ("the shared screen is not sent: " + reason).toUtf8();
+        raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onError(TXLiteAVError::ERR_ROOM_ENTER_FAIL, message.constData(), nullptr);
+        });
+        return;
+    }
+    screen.published = true;
+    room().link->publishStream(subStreamOf(room().userId), CameraTrack);
+    raiseLater([](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onSendFirstLocalVideoFrame(trtc::TRTCVideoStreamTypeSub);
+    });
+}
+
+void published(const QString &streamId, MediaCore::Code code, const QString &reason)
+{
+    Room &r = room();
+    if (streamId == subStreamOf(r.userId)) {
+        screenPublished(code, reason);
+        return;
+    }
+    if (streamId != mainStreamOf(r.userId) || !r.publishing)
+        return;
+    if (code != MediaCore::Ok) {
+        r.publishing = false;
+        const QByteArray message = ("the camera and microphone are not sent: " + reason).toUtf8();
+        raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
+            receiver->onError(TXLiteAVError::ERR_ROOM_ENTER_FAIL, message.constData(), nullptr);
+        });
+        // The preview goes back to the local camera; the next change of
+        // the local media tries the room again.
+        TRtcKit::localCaptureChanged();
+        return;
+    }
+    r.published = true;
+    announceTracks(tracksOf(TRtcKit::captureForRoom()));
+    raiseLater([](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onSendFirstLocalVideoFrame(trtc::TRTCVideoStreamTypeBig);
+        receiver->onSendFirstLocalAudioFrame();
+    });
+}
+
+MediaCore::Events mediaEvents()
+{
+    MediaCore::Events events;
+    events.published = [](const QString &streamId, MediaCore::Code code, const QString &reason) {
+        handOver([streamId, code, reason] { published(streamId, code, reason); });
+    };
+    events.firstFrame = [](const QString &streamId) {
+        handOver([streamId] { raiseFirstFrame(streamId); });
+    };
+    events.removed = [](const QString &streamId) {
+        handOver([streamId] { room().played.remove(streamId); });
+    };
+    events.lost = [](const QString &) {
+        handOver([] {
+            raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onConnectionLost(); });
+        });
+    };
+    return events;
+}
+
+Server server(Server Room::*which)
+{
+    Lock lock(room().serversMutex);
+    return room().*which;
+}
+
+void setServer(Server Room::*which, const char *address, const char *first, const char *second)
+{
+    Lock lock(room().serversMutex);
+    room().*which = {textOf(address), textOf(first), textOf(second)};
+}
+
+void openMedia()
+{
+    Room &r = room();
+    const Server video = server(&Room::video);
+    if (video.address.isEmpty())
+        return;
+    r.media = std::make_unique<MediaCore::Session>(mediaEvents());
+    r.media->open(QUrl(video.address), r.room, video.first, video.second);
+}
+
+void roomLoggedIn(KitBase::RoomLink::LoginResult result)
+{
+    Room &r = room();
+    if (result != KitBase::RoomLink::Ok) {
+        finishEntry(TXLiteAVError::ERR_ROOM_ENTER_FAIL);
+        // Not from within the link's own event.
+        r.queue.post(TRtcKit::leaveRoomMedia);
+        return;
+    }
+    r.inRoom = true;
+    openMedia();
+    finishEntry(int(qMax<qint64>(1, r.entering.elapsed())));
+    TRtcKit::roomCaptureChanged();
+    TRtcKit::screenShareChanged();
+    followRoomList();
+}
+
+} // namespace
+
+namespace TRtcKitRoom {
+
+void setRoomServer(const char *address, const char *user, const char *password)
+{
+    setServer(&Room::broker, address, user, password);
+}
+
+void setVideoServer(const char *address, const char *pin, const char *token)
+{
+    setServer(&Room::video, address, pin, token);
+}
+
+} // namespace TRtcKitRoom
+
+namespace TRtcKit {
+
+bool joinRoomMedia(const QString &roomId, const QString &userId, std::function<void(int)> entered)
+{
+    Room &r = room();
+    const Server broker = server(&Room::broker);
+    if (broker.address.isEmpty())
+        return false;
+    leaveRoomMedia();
+    r.room = roomId;
+    r.userId = userId;
+    r.entered = std::move(entered);
+    r.entering.start();
+    KitBase::RoomLink::Events events;
+    events.loginResult = roomLoggedIn;
+    events.disconnected = [] {
+        raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onConnectionLost(); });
+    };
+    events.reconnected = [] {
+        raiseLater([](trtc::ITRTCCloudCallback *receiver) { receiver->onConnectionRecovery(); });
+    };
+    events.sideInfo = [](const QString &, const QByteArray &) {
+    };
+    events.changed = followRoomList;
+    r.link = std::make_unique<KitBase::RoomLink>(r.queue, "trtckit", std::move(events));
+    r.link->login(broker.address, broker.first, broker.second, roomId, userId, userId);
+    return true;
+}
+
+void leaveRoomMedia()
+{
+    Room &r = room();
+    ++r.generation;
+    r.entered = nullptr;
+    r.inRoom = false;
+    r.media.reset();
+    r.link.reset();
+    r.remotes.clear();
+    r.audioMuted.clear();
+    r.videoMuted.clear();
+    r.played.clear();
+    r.publishing = r.published = false;
+    r.announcedTracks = 0;
+    r.screen.publishing = r.screen.published = false;
+    roomCaptureChanged();
+}
+
+bool roomCaptures()
+{
+    return room().publishing;
+}
+
+void roomCaptureChanged()
+{
+    Room &r = room();
+    const MediaCore::CaptureSettings capture = captureForRoom();
+    const bool wanted = r.media && (capture.cameraOn || capture.microphoneOn);
+    const QString streamId = mainStreamOf(r.userId);
+    if (wanted && !r.publishing) {
+        r.publishing = true;
+        r.media->publish(streamId, capture, showRoomPicture);
+    } else if (wanted) {
+        r.media->updateCapture(streamId, capture);
+        if (r.published)
+            announceTracks(tracksOf(capture));
+    } else if (r.publishing) {
+        r.publishing = r.published = false;
+        announceTracks(0);
+        r.media->unpublish(streamId);
+    }
+    localCaptureChanged();
+}
+
+// The screen's pictures, at the area chosen.
+QImage grabScreen(const ScreenShare &share)
+{
+    if (share.type == trtc::TRTCScreenCaptureSourceTypeWindow) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(WId(share.sourceId)).toImage() : QImage();
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *screen = screens.value(int(share.sourceId), QGuiApplication::primaryScreen());
+    if (!screen)
+        return QImage();
+    const QRect area = share.area.isEmpty() ? screen->geometry() : share.area;
+    const QPoint origin = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, origin.x(), origin.y(), area.width(), area.height()).toImage();
+}
+
+void setScreenTarget(trtc::TRTCScreenCaptureSourceType type, quint64 sourceId, const QRect &area)
+{
+    ScreenShare &share = room().screen;
+    share.type = type;
+    share.sourceId = sourceId;
+    share.area = area;
+}
+
+void setScreenFormat(int width, int height, int fps)
+{
+    ScreenShare &share = room().screen;
+    if (width > 0 && height > 0)
+        share.size = QSize(width, height);
+    if (fps > 0)
+        share.fps = fps;
+}
+
+void startScreenShare()
+{
+    ScreenShare &share = room().screen;
+    share.running = true;
+    if (!share.feed)
+        share.feed = std::make_shared<MediaCore::PictureFeed>();
+    if (!share.timer && QCoreApplication::instance()) {
+        share.timer = new QTimer(QCoreApplication::instance());
+        QObject::connect(share.timer, &QTimer::timeout, [] {
+            const ScreenShare &running = room().screen;
+            if (running.publishing)
+                running.feed->push(grabScreen(running));
+        });
+    }
+    if (share.timer)
+        share.timer->start(1000 / share.fps);
+    screenShareChanged();
+}
+
+void stopScreenShare()
+{
+    ScreenShare &share = room().screen;
+    share.running = false;
+    if (share.timer)
+        share.timer->stop();
+    screenShareChanged();
+}
+
+// The shared screen is the sub stream while it runs in the room.
+void screenShareChanged()
+{
+    Room &r = room();
+    ScreenShare &share = r.screen;
+    const QString streamId = subStreamOf(r.userId);
+    const bool wanted = r.media && share.running;
+    if (wanted && !share.publishing) {
+        MediaCore::CaptureSettings settings;
+        settings.pictures = share.feed;
+        settings.microphoneOn = false;
+        settings.width = share.size.width();
+        settings.height = share.size.height();
+        settings.fps = share.fps;
+        share.publishing = true;
+        r.media->publish(streamId, settings, [](const QImage &) {});
+    } else if (!wanted && share.publishing) {
+        share.publishing = share.published = false;
+        if (r.link)
+            r.link->unpublishStream(streamId);
+        if (r.media)
+            r.media->unpublish(streamId);
+    }
+}
+
+void remoteViewsChanged()
+{
+    updatePlays();
+}
+
+void muteRemoteAudio(const QString &userId, bool mute)
+{
+    room().audioMuted.insert(userId, mute);
+    updatePlays();
+}
+
+void muteRemoteVideo(const QString &userId, bool mute)
+{
+    room().videoMuted.insert(userId, mute);
+    updatePlays();
+}
+
+} // namespace TRtcKit
+
+namespace TRtcKitTest {
+
+double heardFrequency(const QString &userId)
+{
+    Room &r = room();
+    return r.media ? r.media->playedFrequency(mainStreamOf(userId)) : 0.0;
+}
+
+float heardLevel(const QString &userId)
+{
+    Room &r = room();
+    return r.media ? r.media->playedLevel(mainStreamOf(userId)) : 0.0f;
+}
+
+} // namespace TRtcKitTest
