@@ -4,6 +4,7 @@
 #include "maintest.h"
 #include "singleapplication.h"
 #include "utils/clientlog/logbridge.h"
+#include "utils/credentialmask.h"
 #include "utils/detachedprocess.h"
 #include "utils/log4z/log4z.h"
 #include "utils/standardpath/standardpath.h"
@@ -56,8 +57,9 @@ void logToLog4z(const char *text, int line)
 
 } // namespace
 
-void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void qDebugMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &given)
 {
+    const QString message = maskForeignLogMessage(context.category, given);
     const bool logged = LogBridge::deliver(type, context, message);
     // The log is encrypted and read only after an upload: whoever started the
     // program also sees, in the terminal or the session's journal, why it

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QVector>
 
+#include <cstring>
+
 namespace {
 
 const char kMask[] = "\"***\"";
@@ -364,4 +366,12 @@ QString maskCredentialsInText(const QString &text)
     }
     masked += text.midRef(copied);
     return masked;
+}
+
+QString maskForeignLogMessage(const char *category, const QString &message)
+{
+    static const char ours[] = "classdesk.";
+    if (category && std::strncmp(category, ours, sizeof ours - 1) == 0)
+        return message;
+    return maskCredentialsInText(message);
 }

@@ -28,3 +28,9 @@ QString maskCredentialQueryValues(const QString &query);
 // credential key ("token=x", "token: 'x'", "\"token\":\"x\"") replaced by
 // "***", for a log line.
 QString maskCredentialsInText(const QString &text);
+
+// A message as the client's log may hold it. Our own categories mask what
+// they log themselves; messages of other libraries (Qt Multimedia's player
+// names the address it cannot play, libVLC its stream) get the free-text
+// masking, since nothing else stands between them and the log.
+QString maskForeignLogMessage(const char *category, const QString &message);

@@ -1,5 +1,7 @@
 #include "logcapture.h"
 
+#include "utils/credentialmask.h"
+
 #include <QMutexLocker>
 
 namespace {
@@ -31,13 +33,14 @@ LogCapture::~LogCapture()
     g_current = nullptr;
 }
 
-void LogCapture::handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QMutexLocker currentLocker(&g_currentLock);
     if (!g_current)
         return;
     QMutexLocker locker(&g_current->m_mutex);
-    g_current->m_messages.append(message);
+    // What the client's log would hold of it.
+    g_current->m_messages.append(maskForeignLogMessage(context.category, message));
     g_current->m_types.append(type);
 }
 

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void queryValues();
     void textValues_data();
     void textValues();
+    void foreignLogMessages_data();
+    void foreignLogMessages();
 };
 
 void tst_CredentialMask::mask_data()
@@ -146,6 +148,30 @@ void tst_CredentialMask::textValues()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QCOMPARE(maskCredentialsInText(text), masked);
+}
+
+void tst_CredentialMask::foreignLogMessages_data()
+{
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<QString>("logged");
+
+    const QString played = "GStreamer; Unable to play - \"https://h/v.m3u8?token=s3cret\"";
+    QTest::newRow("qt-multimedia") << QByteArray("default")
+                                   << "GStreamer; Unable to play - \"https://h/v.m3u8?token=***\"";
+    QTest::newRow("no-category") << QByteArray()
+                                 << "GStreamer; Unable to play - \"https://h/v.m3u8?token=***\"";
+    // Our own lines are masked where they are written.
+    QTest::newRow("ours") << QByteArray("classdesk.replayer") << played;
+}
+
+// A library's message naming an address reaches the log without its token.
+void tst_CredentialMask::foreignLogMessages()
+{
+    QFETCH(QByteArray, category);
+    QFETCH(QString, logged);
+    const QString played = "GStreamer; Unable to play - \"https://h/v.m3u8?token=s3cret\"";
+    QCOMPARE(maskForeignLogMessage(category.isNull() ? nullptr : category.constData(), played),
+             logged);
 }
 
 QTEST_MAIN(tst_CredentialMask)
