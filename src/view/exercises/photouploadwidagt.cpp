@@ -133,6 +133,9 @@ void photoUploadWidagt::initUi()
     auto *outer = new QVBoxLayout(this);
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The preview is sized from the widget (resizeShowVideo); letting the
+    // layout grow the widget to fit it would feed back into ever larger sizes.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     topLine = new QLabel(this);
     topLine->setFixedHeight(1);
     bottomLine = new QLabel(this);
