@@ -164,7 +164,6 @@ void ExercisesSmallView::placeOver(const QWidget *panel)
     const QRect placed(
             corner.x(), corner.y() + panel->height() - viewHeight, panel->width(), viewHeight);
     qCDebug(lcExercisesSmall) << "ExercisesSmallView::movePos" << panel->geometry() << placed;
-    setMaximumHeight(QWIDGETSIZE_MAX);
     setFixedSize(placed.size());
     setGeometry(placed);
     if (webView)
