@@ -82,6 +82,13 @@ CaptureAdapter *TestEngine::_createCameraCaptureAdapter()
     return m_camera.get();
 }
 
+void TestEngine::_testInputDevices(const QString &, const QString &cameraId, QFrame *preview)
+{
+    journal.append(
+            QStringLiteral("_testInputDevices:%1:%2")
+                    .arg(cameraId, preview ? QStringLiteral("preview") : QStringLiteral("none")));
+}
+
 CaptureAdapter *TestEngine::_createScreenCaptureAdapter()
 {
     if (!m_screen)

@@ -169,7 +169,9 @@ protected:
     void _enableAudioVolumeIndication(bool) override {}
     void _setSystemVolume(int volume) override;
     bool _useSystemVolume() override { return handlesSystemVolume; }
-    void _testInputDevices(const QString &, const QString &, QFrame *) override {}
+    // Journalled as "_testInputDevices:<camera>:preview" (or ":none").
+    void _testInputDevices(const QString &, const QString &cameraId, QFrame *preview) override;
+    void _stopDeviceTest() override { journal.append(QStringLiteral("_stopDeviceTest")); }
     void _testSpeaker(const QString &, const QString &) override {}
     int _getCaptureVolume() override { return 0; }
     QString _getCurrentSpeaker() override { return currentSpeaker; }

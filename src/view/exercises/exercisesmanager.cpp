@@ -14,6 +14,8 @@
 #include "view/exercises/exercisesimsession.h"
 #include "view/exercises/exercisesminview.h"
 #include "view/exercises/exercisessmallview.h"
+#include "view/exercises/exercisesstudentview.h"
+#include "view/exercises/exercisesteacherview.h"
 #include "view/exercises/exercisesview.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
@@ -75,18 +77,25 @@ TeacherClassBoard *teacherBoard()
     return qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr);
 }
 
-// The windows of the class room: the normal window for both roles; the small
-// window and the minimised bar do not exist yet, so those views stay closed.
+// The windows of the class room: the teacher's or the student's normal
+// window, the student's small window and the teacher's minimised bar.
 class ClassRoomExercisesViews : public ExercisesViewFactory
 {
 public:
     ExercisesView *createNormalView(bool teacher, QWidget *parent) override
     {
-        Q_UNUSED(teacher)
-        return new ExercisesView(parent);
+        if (teacher)
+            return new ExercisesTeacherView(parent);
+        return new ExercisesStudentView(parent);
     }
-    ExercisesSmallView *createSmallView(QWidget *) override { return nullptr; }
-    ExercisesMinView *createMinView(QWidget *) override { return nullptr; }
+    ExercisesSmallView *createSmallView(QWidget *parent) override
+    {
+        return new ExercisesSmallView(parent, true);
+    }
+    ExercisesMinView *createMinView(QWidget *container) override
+    {
+        return new ExercisesMinView(container);
+    }
 };
 
 } // namespace

@@ -1,0 +1,174 @@
+#include "view/exercises/exercisesstudentview.h"
+
+#include "controller/viewlayercontroller.h"
+#include "modules/metricpost/metricpostmanager.h"
+#include "view/common/uisettings.h"
+#include "view/exercises/exercisescefwebadapter.h"
+#include "view/exercises/exercisesmanager.h"
+#include "view/exercises/exercisesviewdragbar.h"
+#include "view/exercises/photouploadwidagt.h"
+#include "view/headview/dragedgebase.h"
+
+#include <cefwebview.h>
+
+#include <QLoggingCategory>
+#include <QMetaEnum>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExercisesStudent, "classdesk.view.exercises.student")
+
+QString text(const char *key)
+{
+    return UISettings::soleInstance()->getString(QLatin1String(key));
+}
+
+} // namespace
+
+ExercisesStudentView::ExercisesStudentView(QWidget *parent)
+    : ExercisesView(parent)
+{
+    qCDebug(lcExercisesStudent) << "ExercisesStudentView::ExercisesStudentView";
+    initView();
+}
+
+ExercisesStudentView::~ExercisesStudentView()
+{
+    delete photoWidget;
+}
+
+void ExercisesStudentView::initView()
+{
+    if (webAdapter)
+        connect(webAdapter,
+                &ExercisesCefWebAdapter::signal_photoUpload,
+                this,
+                &ExercisesStudentView::slot_photoUpload,
+                Qt::QueuedConnection);
+    dragBar->showMinBtn(false);
+}
+
+void ExercisesStudentView::slot_photoUpload()
+{
+    echo(QStringLiteral("receive photoUpload()"));
+    qCDebug(lcExercisesStudent) << "ExercisesStudentView::slot_photoUpload";
+    echo(QStringLiteral("receive photoUpload"));
+    if (!photoWidget) {
+        photoWidget = new photoUploadWidagt(nullptr);
+        photoWidget->setWindowLevel(getWindowLevel() + 1);
+        connect(photoWidget,
+                &photoUploadWidagt::signal_doUploadPhoto,
+                this,
+                &ExercisesStudentView::slot_makephotoUploadEnd);
+    }
+    dragBar->showGoBack();
+    dragBar->hideMaxResetBtn();
+    dragBar->setCanDrag(false);
+    dragEdge->setCanDrageEdge(false);
+    coverPage();
+}
+
+void ExercisesStudentView::coverPage()
+{
+    if (!photoWidget || !webView)
+        return;
+    photoWidget->setFixedSize(webView->size());
+    photoWidget->move(webView->mapToGlobal(QPoint(0, 0)));
+    photoWidget->show();
+}
+
+void ExercisesStudentView::endMakephotoUpload()
+{
+    if (!photoWidget)
+        return;
+    dragBar->setCanDrag(true);
+    dragEdge->setCanDrageEdge(true);
+    dragBar->hideGoBack();
+    dragBar->showMaxResetBtn();
+    photoWidget->hide();
+    delete photoWidget;
+}
+
+void ExercisesStudentView::slot_makephotoUploadEnd()
+{
+    slot_uploadPic(QStringLiteral("snapShot.png"), photoUploadWidagt::snapshotPath());
+    endMakephotoUpload();
+}
+
+bool ExercisesStudentView::doConfirm()
+{
+    QMap<QString, QString> properties{
+            {QStringLiteral("pagetype"), photoWidget ? QStringLiteral("2") : QStringLiteral("1")}};
+    MetricpostManager::instance()->metricpost(QStringLiteral("PC_Exercises_Student_Shut"),
+                                              properties);
+    if (!ExercisesManager::instance()->isTimerRun())
+        return true;
+    ExercisesConfirmDialog *dialog
+            = ExercisesConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
+    dialog->setText(text("exercisesstudentclose_ConfirmMsg"));
+    dialog->setOkText(text("exercisesteacherclose_ConfirmOk"));
+    dialog->setCancelText(text("exercisesteacherclose_ConfirmCancel"));
+    dialog->exec();
+    const bool cancelled = dialog->selectButton(QStringLiteral("cancel"));
+    dialog->deleteLater();
+    if (!cancelled)
+        return true;
+    dragBar->setCloseBtnEnabled(true);
+    return false;
+}
+
+void ExercisesStudentView::showView(QWidget *parent, const QString &address)
+{
+    ExercisesView::showView(parent, address);
+    ExercisesManager *manager = ExercisesManager::instance();
+    if (!manager->getShowPhotoUpload())
+        return;
+    slot_photoUpload();
+    manager->setShowPhotoUpload(false);
+}
+
+void ExercisesStudentView::refreshshowView(const QString &address)
+{
+    endMakephotoUpload();
+    ExercisesView::refreshshowView(address);
+}
+
+void ExercisesStudentView::doGoBack()
+{
+    endMakephotoUpload();
+    ExercisesView::doGoBack();
+}
+
+void ExercisesStudentView::doRefreshClicked()
+{
+    endMakephotoUpload();
+    openUrl(url);
+}
+
+void ExercisesStudentView::doApplicationStateChanged(Qt::ApplicationState state)
+{
+    qCDebug(lcExercisesStudent) << "ExercisesView::slot_applicationStateChanged"
+                                << QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state);
+    ExercisesView::doApplicationStateChanged(state);
+    if (state == Qt::ApplicationInactive) {
+        ViewLayerController::setWindowLayerForMac(this, 0);
+        if (photoWidget)
+            photoWidget->claerindowLevel();
+    } else if (state == Qt::ApplicationActive) {
+        ViewLayerController::setWindowLayerForMac(this, getWindowLevel());
+        if (photoWidget)
+            photoWidget->setWindowLevel(0);
+    }
+}
+
+void ExercisesStudentView::resizeEvent(QResizeEvent *event)
+{
+    ExercisesView::resizeEvent(event);
+    coverPage();
+}
+
+void ExercisesStudentView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    coverPage();
+}
