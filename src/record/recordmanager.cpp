@@ -44,16 +44,6 @@ QString parameter(const char *key)
     return context() ? context()->getParameter(QLatin1String(key)) : QString();
 }
 
-// "Downscale" by the recorded height.
-QString downscaleFor(int height)
-{
-    if (height < 769)
-        return QStringLiteral("1.0");
-    if (height > 1200)
-        return QStringLiteral("2.0");
-    return QStringLiteral("1.5");
-}
-
 // The record server: "recordServerUrl" when the list holds it, else the
 // list's first entry; empty when the list is.
 QString recordServerFrom(const QString &listText, const QString &preferred)
@@ -65,6 +55,15 @@ QString recordServerFrom(const QString &listText, const QString &preferred)
 }
 
 } // namespace
+
+QString RecordManager::downscaleFor(int height)
+{
+    if (height < 769)
+        return QStringLiteral("1.0");
+    if (height > 1200)
+        return QStringLiteral("2.0");
+    return QStringLiteral("1.5");
+}
 
 RecordManager::RecordManager()
     : SafeSingleton(true)

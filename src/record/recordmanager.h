@@ -43,6 +43,8 @@ public:
     // The recording configuration of the current class, as handed to the
     // adapter; empty when there is none to hand.
     QHash<QString, QString> makeRecordConfig();
+    // The recorder's "Downscale" for a recorded height.
+    static QString downscaleFor(int height);
 
 private Q_SLOTS:
     void onRecordFailed(int code, const QString &errorMsg);

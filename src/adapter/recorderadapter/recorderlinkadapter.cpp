@@ -10,10 +10,13 @@
 #include "report/modules/reportcommonlog.h"
 #include "report/reportvocabulary.h"
 #include "utils/json.h"
+#include "utils/localserver/localpeer.h"
+#include "utils/localserver/socketfolder.h"
 #include "utils/mac/machelper.h"
 #include "utils/mac/procfs.h"
 #include "view/common/uisettings.h"
 
+#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -166,17 +169,18 @@ void RecorderLinkAdapter::uninitialize()
                &NotificationCenter::signal_networkReconnected,
                this,
                &RecorderLinkAdapter::onNetworkReconnected);
-    if (m_localClient)
-        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
+    if (m_localClient) {
+        // Sent here and now: taking the link down drops what still waits in
+        // its queue, and a recorder that never hears the quit would record
+        // on (the TRTC recorder outlives the client).
+        m_localClient->reset();
+        sendQuitNow();
+    }
     if (m_localServer) {
         m_localServer->stopServer();
         m_localServer.reset();
     }
-    if (m_localClient) {
-        // Frames still queued are dropped; the quit above already left.
-        m_localClient->reset();
-        m_localClient.reset();
-    }
+    m_localClient.reset();
     m_streamId.clear();
     m_initialized = false;
     m_startPending = false;
@@ -353,6 +357,18 @@ void RecorderLinkAdapter::sendToRecorder(const QString &frame)
     if (!m_localClient)
         return;
     m_localClient->sendDataToServer(ns_recordlink::recorderServerName(m_traits.engineWord), frame);
+}
+
+void RecorderLinkAdapter::sendQuitNow()
+{
+    QLocalSocket socket;
+    socket.connectToServer(ns_localsocket::socketPath(
+            ns_recordlink::recorderServerName(m_traits.engineWord)));
+    if (!socket.waitForConnected(QuitSendMs) || !ns_localpeer::isPeerSameUser(socket))
+        return;
+    socket.write(ns_recordlink::userFrame(ns_recordlink::QuitRecorder).toLocal8Bit());
+    socket.waitForBytesWritten(QuitSendMs);
+    socket.disconnectFromServer();
 }
 
 bool RecorderLinkAdapter::startRecorderAndSearch()

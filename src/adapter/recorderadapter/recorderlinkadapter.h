@@ -70,6 +70,7 @@ public:
     static constexpr int SearchMs = 1000;
     static constexpr int HeartbeatMs = 5000;
     static constexpr int QuitWaitMs = 1000;
+    static constexpr int QuitSendMs = 2000;
 
 public Q_SLOTS:
     void OnRecvClientData(const QString &data);
@@ -118,6 +119,8 @@ protected:
     void armSearch();
     void armHeartbeat();
     void sendToRecorder(const QString &frame);
+    // The quit frame, on the caller's thread, bypassing the queue.
+    void sendQuitNow();
     void sendRecordMessage();
     bool probe() const;
     // Ends a recorder process the adapter itself launched and that still
