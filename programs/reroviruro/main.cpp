@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
         qCritical("usage: reroviruro -krf -datapath <folder>");
         return 2;
     }
-    Recorder recorder(arguments.at(dataPathAt), trtc ? QStringLiteral("trtc") : QStringLiteral("qx"));
+    Recorder recorder(arguments.at(dataPathAt),
+                      trtc ? QStringLiteral("trtc") : QStringLiteral("qx"));
     if (!recorder.listen())
         return 1;
     return QCoreApplication::exec();

@@ -121,57 +121,70 @@ void RecordManager::initialize()
 void RecordManager::connectClass()
 {
     NotificationCenter *hub = NotificationCenter::instance();
-    m_classConnections
-            << connect(hub, &NotificationCenter::signal_classStarted, this, &RecordManager::classStarted)
-            << connect(hub, &NotificationCenter::signal_classEnd, this, &RecordManager::classEnd)
-            << connect(hub,
-                       &NotificationCenter::signal_classStatusUpdated,
-                       this,
-                       &RecordManager::onClassStatusUpdated)
-            << connect(hub, &NotificationCenter::signal_aboutToleaveRoom, this, &RecordManager::onLeaveRoom)
-            << connect(hub,
-                       &NotificationCenter::signal_recvForceExitNotify,
-                       this,
-                       &RecordManager::onForceExit);
+    m_classConnections << connect(
+            hub, &NotificationCenter::signal_classStarted, this, &RecordManager::classStarted)
+                       << connect(hub,
+                                  &NotificationCenter::signal_classEnd,
+                                  this,
+                                  &RecordManager::classEnd)
+                       << connect(hub,
+                                  &NotificationCenter::signal_classStatusUpdated,
+                                  this,
+                                  &RecordManager::onClassStatusUpdated)
+                       << connect(hub,
+                                  &NotificationCenter::signal_aboutToleaveRoom,
+                                  this,
+                                  &RecordManager::onLeaveRoom)
+                       << connect(hub,
+                                  &NotificationCenter::signal_recvForceExitNotify,
+                                  this,
+                                  &RecordManager::onForceExit);
 }
 
 void RecordManager::connectRecording()
 {
     disconnectAll(m_recordConnections);
     NotificationCenter *hub = NotificationCenter::instance();
-    m_recordConnections
-            << connect(hub, &NotificationCenter::signal_displayChanged, this, &RecordManager::onDisplayChanged)
-            // A pop-up reports itself while it is being built: it reaches
-            // the recorder once the event in hand is done.
-            << connect(hub,
-                       &NotificationCenter::signal_updateRecordSubWindow,
-                       this,
-                       &RecordManager::onUpdateSubWindow,
-                       Qt::QueuedConnection);
+    m_recordConnections << connect(
+            hub, &NotificationCenter::signal_displayChanged, this, &RecordManager::onDisplayChanged)
+                        // A pop-up reports itself while it is being built: it reaches
+                        // the recorder once the event in hand is done.
+                        << connect(hub,
+                                   &NotificationCenter::signal_updateRecordSubWindow,
+                                   this,
+                                   &RecordManager::onUpdateSubWindow,
+                                   Qt::QueuedConnection);
     if (RecordAdapterSignal *events = RecordAdapter::getRecordSignal()) {
-        m_recordConnections
-                << connect(events,
-                           &RecordAdapterSignal::signal_recordException,
-                           this,
-                           &RecordManager::onRecordFailed)
-                << connect(events,
-                           &RecordAdapterSignal::signal_recordStarted,
-                           this,
-                           &RecordManager::onRecordStart);
+        m_recordConnections << connect(events,
+                                       &RecordAdapterSignal::signal_recordException,
+                                       this,
+                                       &RecordManager::onRecordFailed)
+                            << connect(events,
+                                       &RecordAdapterSignal::signal_recordStarted,
+                                       this,
+                                       &RecordManager::onRecordStart);
     }
     if (DeviceController *devices = classController()->getDeviceController()) {
-        m_recordConnections
-                << connect(devices, &DeviceController::signal_cameraChanged, this, &RecordManager::onDeviceChanged)
-                << connect(devices,
-                           &DeviceController::signal_microphoneChanged,
-                           this,
-                           &RecordManager::onDeviceChanged)
-                << connect(devices, &DeviceController::signal_speakerChanged, this, &RecordManager::onDeviceChanged)
-                << connect(devices,
-                           &DeviceController::signal_microphoneMuteChanged,
-                           this,
-                           &RecordManager::onDeviceChanged)
-                << connect(devices, &DeviceController::signal_audioMuted, this, &RecordManager::onDeviceChanged);
+        m_recordConnections << connect(devices,
+                                       &DeviceController::signal_cameraChanged,
+                                       this,
+                                       &RecordManager::onDeviceChanged)
+                            << connect(devices,
+                                       &DeviceController::signal_microphoneChanged,
+                                       this,
+                                       &RecordManager::onDeviceChanged)
+                            << connect(devices,
+                                       &DeviceController::signal_speakerChanged,
+                                       this,
+                                       &RecordManager::onDeviceChanged)
+                            << connect(devices,
+                                       &DeviceController::signal_microphoneMuteChanged,
+                                       this,
+                                       &RecordManager::onDeviceChanged)
+                            << connect(devices,
+                                       &DeviceController::signal_audioMuted,
+                                       this,
+                                       &RecordManager::onDeviceChanged);
     }
     // Only the teacher's board says when the screen share changes the
     // record type.
@@ -179,10 +192,8 @@ void RecordManager::connectRecording()
     ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
     QObject *board = page ? page->getClassBoard() : nullptr;
     if (board && board->metaObject()->indexOfSignal("signal_updateRecordType(int)") >= 0) {
-        m_recordConnections << connect(board,
-                                       SIGNAL(signal_updateRecordType(int)),
-                                       this,
-                                       SLOT(onUpdateRecordType(int)));
+        m_recordConnections << connect(
+                board, SIGNAL(signal_updateRecordType(int)), this, SLOT(onUpdateRecordType(int)));
     }
 }
 
@@ -283,7 +294,8 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
     config.insert(QStringLiteral("BaseWidth"), QString::number(rect.width()));
     config.insert(QStringLiteral("BaseHeight"), QString::number(rect.height()));
     const bool sharing = controller && controller->isScreenSharing();
-    config.insert(QStringLiteral("RecordType"), sharing ? QStringLiteral("0") : QStringLiteral("1"));
+    config.insert(QStringLiteral("RecordType"),
+                  sharing ? QStringLiteral("0") : QStringLiteral("1"));
     config.insert(QStringLiteral("Downscale"), downscaleFor(rect.height()));
     if (controller) {
         config.insert(QStringLiteral("RecordVideoBitrate"),

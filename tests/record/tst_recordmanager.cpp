@@ -76,7 +76,10 @@ void tst_RecordManager::cleanup()
     m_peer.clearFrames();
 }
 
-void tst_RecordManager::enterClass(const QString &role, int status, int lessonType, bool clientRecord)
+void tst_RecordManager::enterClass(const QString &role,
+                                   int status,
+                                   int lessonType,
+                                   bool clientRecord)
 {
     m_context = std::make_unique<ClientContext>();
     ClientContext::clientContext = m_context.get();
@@ -129,11 +132,18 @@ void tst_RecordManager::recordServerFollowsTheList_data()
     QTest::addColumn<QString>("server"); // empty: no key
 
     const QString list = QStringLiteral("rtmp://h/a;rtmp://h/b;rtmp://h/c");
-    QTest::newRow("preferred in the list") << list << "rtmp://h/b" << "rtmp://h/b";
-    QTest::newRow("preferred outside") << list << "rtmp://h/x" << "rtmp://h/a";
-    QTest::newRow("case counts") << list << "RTMP://h/b" << "rtmp://h/a";
-    QTest::newRow("empty list") << "" << "rtmp://h/b" << "";
-    QTest::newRow("only separators") << ";;" << "" << "";
+    QTest::newRow("preferred in the list") << list << "rtmp://h/b"
+                                           << "rtmp://h/b";
+    QTest::newRow("preferred outside") << list << "rtmp://h/x"
+                                       << "rtmp://h/a";
+    QTest::newRow("case counts") << list << "RTMP://h/b"
+                                 << "rtmp://h/a";
+    QTest::newRow("empty list") << ""
+                                << "rtmp://h/b"
+                                << "";
+    QTest::newRow("only separators") << ";;"
+                                     << ""
+                                     << "";
 }
 
 void tst_RecordManager::recordServerFollowsTheList()

@@ -126,9 +126,8 @@ QString RecorderLinkAdapter::startFrame(int id, const QString &data) const
 bool RecorderLinkAdapter::initialize()
 {
     qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::initialize");
-    ReportCommonLog::keyInfo(ReportModule::replay,
-                             m_traits.initializingCode,
-                             m_traits.initializingText);
+    ReportCommonLog::keyInfo(
+            ReportModule::replay, m_traits.initializingCode, m_traits.initializingText);
     if (m_initialized) {
         qCInfo(lcRecorderLink).noquote()
                 << m_traits.logName + QStringLiteral("::already initialized");
@@ -149,9 +148,8 @@ bool RecorderLinkAdapter::initialize()
                 &NotificationCenter::signal_networkReconnected,
                 this,
                 &RecorderLinkAdapter::onNetworkReconnected);
-        ReportCommonLog::keyInfo(ReportModule::replay,
-                                 m_traits.initializedCode,
-                                 m_traits.initializedText);
+        ReportCommonLog::keyInfo(
+                ReportModule::replay, m_traits.initializedCode, m_traits.initializedText);
     }
     if (probe()) {
         qCInfo(lcRecorderLink) << "-- initialized success immediately";
@@ -362,8 +360,8 @@ void RecorderLinkAdapter::sendToRecorder(const QString &frame)
 void RecorderLinkAdapter::sendQuitNow()
 {
     QLocalSocket socket;
-    socket.connectToServer(ns_localsocket::socketPath(
-            ns_recordlink::recorderServerName(m_traits.engineWord)));
+    socket.connectToServer(
+            ns_localsocket::socketPath(ns_recordlink::recorderServerName(m_traits.engineWord)));
     if (!socket.waitForConnected(QuitSendMs) || !ns_localpeer::isPeerSameUser(socket))
         return;
     socket.write(ns_recordlink::userFrame(ns_recordlink::QuitRecorder).toLocal8Bit());
@@ -430,9 +428,8 @@ void RecorderLinkAdapter::recorderFound()
         startRecord(m_streamId, m_serverRecord);
     }
     if (m_traits.foundReported && !*m_traits.foundReported) {
-        ReportCommonLog::keyInfo(ReportModule::replay,
-                                 m_traits.foundCode,
-                                 QStringLiteral("recorderFound"));
+        ReportCommonLog::keyInfo(
+                ReportModule::replay, m_traits.foundCode, QStringLiteral("recorderFound"));
         *m_traits.foundReported = true;
     }
 }
@@ -476,9 +473,8 @@ void RecorderLinkAdapter::endLaunchedRecorder()
         return;
     // The id may have gone to another program since: end it only while it
     // still runs under the recorder's name.
-    const QVector<int> named = ns_procfs::processIdsByName(QString(),
-                                                           m_traits.processName,
-                                                           uint(getuid()));
+    const QVector<int> named
+            = ns_procfs::processIdsByName(QString(), m_traits.processName, uint(getuid()));
     if (named.contains(int(m_launchedPid)))
         machelper::KillProcess(int(m_launchedPid));
     m_launchedPid = 0;
@@ -486,8 +482,8 @@ void RecorderLinkAdapter::endLaunchedRecorder()
 
 void RecorderLinkAdapter::OnRecvClientData(const QString &data)
 {
-    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::OnRecvClientData:")
-                                     << data;
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::OnRecvClientData:") << data;
     int id = 0;
     int value = 0;
     if (!ns_recordlink::parseReply(data, &id, &value) || id != ns_recordlink::StatusReport)
@@ -548,7 +544,8 @@ void RecorderLinkAdapter::restartForMicError()
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
         m_recorderFailed = false;
-        QTimer::singleShot(scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
+        QTimer::singleShot(
+                scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
         return;
     }
     m_micRestartCount = 0;
@@ -562,7 +559,8 @@ void RecorderLinkAdapter::waitRecorderClosedToRestart()
     if (!m_initialized)
         return;
     if (probe()) {
-        QTimer::singleShot(scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
+        QTimer::singleShot(
+                scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
         return;
     }
     startRecorderAndSearch();

@@ -80,10 +80,10 @@ protected:
     // What differs between the recorders.
     struct Traits
     {
-        QString engineWord;     // of the socket names
-        QString logName;        // the class name the log lines begin with
-        QString processName;    // the recorder program's process name
-        int trackerMs = 60000;  // the process check's delay
+        QString engineWord;    // of the socket names
+        QString logName;       // the class name the log lines begin with
+        QString processName;   // the recorder program's process name
+        int trackerMs = 60000; // the process check's delay
         bool relaunchWhileSearching = false;
         QString initializingCode, initializedCode, initializingText, initializedText;
         QString foundCode;
@@ -92,12 +92,7 @@ protected:
         QString micGiveUpText;         // message of exception 5
     };
     // Moments the TRTC recorder reports as tips.
-    enum class Moment {
-        StartWithoutInit,
-        TryBackupServer,
-        ServersExhausted,
-        MicRestartsExhausted
-    };
+    enum class Moment { StartWithoutInit, TryBackupServer, ServersExhausted, MicRestartsExhausted };
 
     explicit RecorderLinkAdapter(Traits traits);
 

@@ -95,20 +95,20 @@ void reportTip(const QString &name)
 } // namespace
 
 TrtcRecordAdapter::TrtcRecordAdapter()
-    : RecorderLinkAdapter({QStringLiteral("trtc"),
-                           QStringLiteral("TrtcRecordAdapter"),
-                           programName(),
-                           30000,
-                           false,
-                           ReportKeyInfoCode::trtcRecorderInitializing,
-                           ReportKeyInfoCode::trtcRecorderInitialized,
-                           QStringLiteral("trtc-record-initialize"),
-                           QStringLiteral("trtc-initialize-finished"),
-                           ReportKeyInfoCode::trtcRecorderFound,
-                           &ns_utils::SafeSingleton<ReportStateManager>::instance()
-                                    ->trtcRecorderFound,
-                           QStringLiteral("trtc_failedToConnectRTMPServer"),
-                           QStringLiteral("restartRecorderForMicError")})
+    : RecorderLinkAdapter(
+            {QStringLiteral("trtc"),
+             QStringLiteral("TrtcRecordAdapter"),
+             programName(),
+             30000,
+             false,
+             ReportKeyInfoCode::trtcRecorderInitializing,
+             ReportKeyInfoCode::trtcRecorderInitialized,
+             QStringLiteral("trtc-record-initialize"),
+             QStringLiteral("trtc-initialize-finished"),
+             ReportKeyInfoCode::trtcRecorderFound,
+             &ns_utils::SafeSingleton<ReportStateManager>::instance()->trtcRecorderFound,
+             QStringLiteral("trtc_failedToConnectRTMPServer"),
+             QStringLiteral("restartRecorderForMicError")})
 {
     m_recorderPath = getRecorderPath();
 }
@@ -203,8 +203,8 @@ bool TrtcRecordAdapter::launchRecorder()
     getRecorderUserInfo(info); // a missing value gives an empty argument
     const QStringList arguments = recorderArguments(m_hostWindowId, info);
     qCInfo(lcTrtcRecord).noquote() << "-- AppDataPath: " << arguments.at(2);
-    qCInfo(lcTrtcRecord).noquote() << "TrtcRecordAdapter::startRecorder " << m_recorderPath
-                                   << maskedArguments(arguments);
+    qCInfo(lcTrtcRecord).noquote()
+            << "TrtcRecordAdapter::startRecorder " << m_recorderPath << maskedArguments(arguments);
     qint64 pid = 0;
     if (!QProcess::startDetached(m_recorderPath, arguments, QString(), &pid))
         return false;
@@ -308,8 +308,8 @@ void TrtcRecordAdapter::dealMessageFromRecorder(int, int value)
 {
     reportTip(QStringLiteral("failed"));
     const StatusRow &row = statusRow(value);
-    const QString tip = row.tip ? QStringLiteral("trtcrecorder-") + QLatin1String(row.tip)
-                                : QString();
+    const QString tip
+            = row.tip ? QStringLiteral("trtcrecorder-") + QLatin1String(row.tip) : QString();
     if (!tip.isEmpty())
         reportReplayTip(tip, QString());
     switch (row.reaction) {

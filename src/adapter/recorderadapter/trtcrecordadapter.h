@@ -52,10 +52,8 @@ public:
     // Sends one frame: msgType 1 "WM_USER&id&data"; 0 "WM_COPYDATA&id&data",
     // with the host window as a third field for the two start ids. False
     // when nothing was sent; extraInfo only labels the failure log line.
-    bool sendMessageToRecorder(int msgType,
-                               int msgId,
-                               const QString &data,
-                               const QString &extraInfo);
+    bool
+    sendMessageToRecorder(int msgType, int msgId, const QString &data, const QString &extraInfo);
 
 protected:
     bool prepareInitialize() override;

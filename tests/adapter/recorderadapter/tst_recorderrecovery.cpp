@@ -75,10 +75,11 @@ QString lastStart(const RecorderPeer &peer)
     return last;
 }
 
-const Config kServers{{"RecordServerUrls", "rtmp://127.0.0.1/a;rtmp://127.0.0.1/b;rtmp://127.0.0.1/c"},
-                      {"RecordServerUrl", "rtmp://127.0.0.1/b"},
-                      {"BaseX", "0"},
-                      {"BaseY", "0"}};
+const Config kServers{
+        {"RecordServerUrls", "rtmp://127.0.0.1/a;rtmp://127.0.0.1/b;rtmp://127.0.0.1/c"},
+        {"RecordServerUrl", "rtmp://127.0.0.1/b"},
+        {"BaseX", "0"},
+        {"BaseY", "0"}};
 
 } // namespace
 
@@ -174,8 +175,10 @@ void tst_RecorderRecovery::launchesThenStartsAndKeepsBeating()
     RecordAdapter::initRecordAdapter();
     RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
     QVERIFY(adapter);
-    QSignalSpy started(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStarted);
-    QSignalSpy stopped(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
     int startedMode = 0;
     connect(RecordAdapter::getRecordSignal(),
             &RecordAdapterSignal::signal_recordStarted,
@@ -226,7 +229,8 @@ void tst_RecorderRecovery::publishFailuresMoveToTheNextServer_data()
                                    << "rtmp://127.0.0.1/a" << true;
     QTest::newRow("outside the list") << false << list << "rtmp://127.0.0.1/x"
                                       << "rtmp://127.0.0.1/a" << false;
-    QTest::newRow("only separators") << false << ";;" << "rtmp://127.0.0.1/x"
+    QTest::newRow("only separators") << false << ";;"
+                                     << "rtmp://127.0.0.1/x"
                                      << "rtmp://127.0.0.1/x" << true;
     QTest::newRow("trtc, last to first") << true << list << "rtmp://127.0.0.1/c"
                                          << "rtmp://127.0.0.1/a" << true;
@@ -244,10 +248,12 @@ void tst_RecorderRecovery::publishFailuresMoveToTheNextServer()
     adapter->config({{"RecordServerUrls", list}, {"RecordServerUrl", current}});
     adapter->startRecord(QStringLiteral("s1"), false);
     ReportRecorder reports;
-    QSignalSpy stopped(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
     QSignalSpy changed(RecordAdapter::getRecordSignal(),
                        &RecordAdapterSignal::signal_recordSeverChanged);
-    QSignalSpy raised(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordException);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
 
     QVERIFY(m_peer->reply("1041@3"));
     QVERIFY(m_peer->reply("1041@3"));
@@ -269,9 +275,10 @@ void tst_RecorderRecovery::publishFailuresMoveToTheNextServer()
     }
     // The next heartbeat publishes to the new server.
     QTRY_VERIFY(startObject(lastStart(*m_peer)).value("PublishURL").toString() == next);
-    const bool tipped = reports.arguments("reportReplayTip")
-                                .contains(QVariantList{"trtcrecorder-connect-server-failed-to-max-count",
-                                                       QString()});
+    const bool tipped
+            = reports.arguments("reportReplayTip")
+                      .contains(QVariantList{"trtcrecorder-connect-server-failed-to-max-count",
+                                             QString()});
     QCOMPARE(tipped, trtc && exhausted);
 }
 
@@ -282,7 +289,8 @@ void tst_RecorderRecovery::publishFailureWithTheChannelDownWaitsForIt()
     adapter->config(kServers);
     adapter->startRecord(QStringLiteral("s1"), false);
     m_context.runTimeState->setMsgChannelConnect(false);
-    QSignalSpy stopped(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
 
     QVERIFY(m_peer->reply("1041@3"));
     QTRY_COMPARE(m_peer->count("WM_USER&1037&"), 1);
@@ -292,7 +300,8 @@ void tst_RecorderRecovery::publishFailureWithTheChannelDownWaitsForIt()
     QTest::qWait(20 * RecorderLinkAdapter::HeartbeatMs / 50);
     QCOMPARE(m_peer->count("WM_COPYDATA&1036&"), 0);
 
-    QSignalSpy started(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStarted);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
     m_context.runTimeState->setMsgChannelConnect(true);
     Q_EMIT NotificationCenter::instance()->signal_networkReconnected();
     QTRY_VERIFY(m_peer->count("WM_COPYDATA&1036&") >= 1);
@@ -307,15 +316,17 @@ void tst_RecorderRecovery::microphoneFailureRestartsTwiceThenGivesUp()
     QVERIFY(adapter);
     adapter->startRecord(QStringLiteral("s1"), false);
     m_peer->setQuitOnRequest(true);
-    QSignalSpy raised(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordException);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
     ReportRecorder reports;
 
     for (int restart = 1; restart <= 2; ++restart) {
         m_peer->clearFrames();
         QFile::remove(launchesFile());
         QVERIFY(m_peer->reply("1041@2"));
-        QTRY_COMPARE(m_peer->frames().filter(QStringLiteral("WM_USER&")),
-                     QStringList({QStringLiteral("WM_USER&1037&"), QStringLiteral("WM_USER&1040&")}));
+        QTRY_COMPARE(
+                m_peer->frames().filter(QStringLiteral("WM_USER&")),
+                QStringList({QStringLiteral("WM_USER&1037&"), QStringLiteral("WM_USER&1040&")}));
         // Launched again once the old recorder is gone.
         QTRY_VERIFY(!launches().isEmpty());
         QVERIFY(m_peer->listen());
@@ -347,11 +358,16 @@ void tst_RecorderRecovery::trtcReadiness_data()
     QTest::addColumn<bool>("ready");
     QTest::addColumn<QString>("launchedSdkAppId");
 
-    QTest::newRow("own id") << "1400" << "zego" << true << "1400";
-    QTest::newRow("stream id on trtc") << "" << "trtc" << true << "1500";
-    QTest::newRow("stream id replaces own on trtc") << "1400" << "trtc" << true << "1400";
-    QTest::newRow("no id on zego") << "" << "zego" << false << "";
-    QTest::newRow("no id, service TRTC in capitals") << "" << "TRTC" << false << "";
+    QTest::newRow("own id") << "1400"
+                            << "zego" << true << "1400";
+    QTest::newRow("stream id on trtc") << ""
+                                       << "trtc" << true << "1500";
+    QTest::newRow("stream id replaces own on trtc") << "1400"
+                                                    << "trtc" << true << "1400";
+    QTest::newRow("no id on zego") << ""
+                                   << "zego" << false << "";
+    QTest::newRow("no id, service TRTC in capitals") << ""
+                                                     << "TRTC" << false << "";
 }
 
 void tst_RecorderRecovery::trtcReadiness()
@@ -369,8 +385,8 @@ void tst_RecorderRecovery::trtcReadiness()
     });
     ReportRecorder reports;
     QCOMPARE(TrtcRecordAdapter::isReadyToStart(), ready);
-    QCOMPARE(reports.arguments("reportReplayTip").contains(
-                     QVariantList{"trtcrecorder-param-error", QString()}),
+    QCOMPARE(reports.arguments("reportReplayTip")
+                     .contains(QVariantList{"trtcrecorder-param-error", QString()}),
              !ready);
     if (!ready)
         return;
@@ -379,7 +395,12 @@ void tst_RecorderRecovery::trtcReadiness()
     const QStringList arguments = TrtcRecordAdapter::recorderArguments(77, info);
     QCOMPARE(arguments.size(), 17);
     QCOMPARE(arguments.mid(3, 6),
-             QStringList({"-hostName", "KRFWindow", "-hostHandle", "77", "-sdkAppId", launchedSdkAppId}));
+             QStringList({"-hostName",
+                          "KRFWindow",
+                          "-hostHandle",
+                          "77",
+                          "-sdkAppId",
+                          launchedSdkAppId}));
 }
 
 void tst_RecorderRecovery::trtcLaunchStartFrameAndUpdates()
@@ -424,8 +445,7 @@ void tst_RecorderRecovery::trtcLaunchStartFrameAndUpdates()
     QTRY_VERIFY(!lastStart(*m_peer).isEmpty());
     QString frame = lastStart(*m_peer);
     QVERIFY(frame.endsWith(QLatin1Char('&') + host));
-    QStringList handles = startObject(frame).value("subHandles").toString().split(
-            QLatin1Char('#'));
+    QStringList handles = startObject(frame).value("subHandles").toString().split(QLatin1Char('#'));
     QCOMPARE(handles.takeLast(), QString()); // every number is followed by "#"
     QSet<qulonglong> expected = SubWindowRegistration::subWindows();
     expected.remove(host.toULongLong());
@@ -460,7 +480,7 @@ void tst_RecorderRecovery::trtcLaunchStartFrameAndUpdates()
 void tst_RecorderRecovery::trtcRepliesReportAndReact_data()
 {
     QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("tip");  // beyond "trtcrecorder-failed"; empty for none
+    QTest::addColumn<QString>("tip");   // beyond "trtcrecorder-failed"; empty for none
     QTest::addColumn<int>("exception"); // 0: none
     QTest::addColumn<QString>("message");
 
@@ -469,16 +489,16 @@ void tst_RecorderRecovery::trtcRepliesReportAndReact_data()
     QTest::newRow("sdk") << 100 << "trtcrecorder-failed-to-init-sdk" << 6 << "failed to initialize";
     QTest::newRow("rtmp url") << 104 << "trtcrecorder-failed-to-push-rtmp-url" << 6
                               << "failed to rtmp error";
-    QTest::newRow("bitrate, reported only") << 118 << "trtcrecorder-failed-to-set-bitrate" << 0
-                                            << QString();
+    QTest::newRow("bitrate, reported only")
+            << 118 << "trtcrecorder-failed-to-set-bitrate" << 0 << QString();
     QTest::newRow("no tip of its own") << 120 << "" << 0 << QString();
     QTest::newRow("capture target") << 113 << "trtcrecorder-failed-to-set-capture-target" << 6
                                     << "failed to set capture target";
     QTest::newRow("paused") << 126 << "trtcrecorder-capture-paused-with-reason-3" << 0 << QString();
     QTest::newRow("window closed") << 127 << "trtcrecorder-capture-window-closed" << 0 << QString();
     QTest::newRow("zero") << 0 << "trtcrecorder-failed-unknown-exception" << 10 << QString();
-    QTest::newRow("above the table") << 128 << "trtcrecorder-failed-unknown-exception" << 10
-                                     << QString();
+    QTest::newRow("above the table")
+            << 128 << "trtcrecorder-failed-unknown-exception" << 10 << QString();
 }
 
 void tst_RecorderRecovery::trtcRepliesReportAndReact()
@@ -491,8 +511,10 @@ void tst_RecorderRecovery::trtcRepliesReportAndReact()
     QVERIFY(adapter);
     adapter->startRecord(QStringLiteral("s1"), false);
     ReportRecorder reports;
-    QSignalSpy raised(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordException);
-    QSignalSpy started(RecordAdapter::getRecordSignal(), &RecordAdapterSignal::signal_recordStarted);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
 
     QVERIFY(m_peer->reply(QStringLiteral("1041@%1").arg(value)));
     QTRY_VERIFY(!reports.arguments("reportReplayTip").isEmpty());
