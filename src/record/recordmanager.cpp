@@ -54,6 +54,49 @@ QString recordServerFrom(const QString &listText, const QString &preferred)
     return servers.value(0);
 }
 
+// The pieces a recording step works with. Each missing one is logged with
+// its words and ends the step; the device controller only when asked for.
+struct RecordPieces
+{
+    ClassEntry *entry = nullptr;
+    ClassController *controller = nullptr;
+    RecordAdapter *adapter = nullptr;
+    DeviceController *devices = nullptr;
+};
+
+bool findPieces(RecordPieces &pieces, bool needDevices)
+{
+    pieces.entry = currentClass();
+    if (!pieces.entry) {
+        qCInfo(lcRecordManager) << "getCurrentClass failed.";
+        return false;
+    }
+    pieces.controller = classController();
+    if (!pieces.controller) {
+        qCInfo(lcRecordManager) << "getClassController failed.";
+        return false;
+    }
+    pieces.adapter = RecordAdapter::getRecordAdapter();
+    if (!pieces.adapter) {
+        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
+        return false;
+    }
+    pieces.devices = pieces.controller->getDeviceController();
+    if (needDevices && !pieces.devices) {
+        qCInfo(lcRecordManager) << "deviceController == nullptr.";
+        return false;
+    }
+    return true;
+}
+
+bool isLocalRecording(const RecordPieces &pieces)
+{
+    if (pieces.controller->getRecordMode() == ClassController::RecordLocal)
+        return true;
+    qCInfo(lcRecordManager) << "recordMode != OBS.";
+    return false;
+}
+
 } // namespace
 
 QString RecordManager::downscaleFor(int height)
@@ -308,70 +351,34 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
 void RecordManager::configRecord()
 {
     qCInfo(lcRecordManager) << "configRecord";
-    if (!currentClass()) {
-        qCInfo(lcRecordManager) << "getCurrentClass failed.";
+    RecordPieces pieces;
+    if (!findPieces(pieces, false) || !isLocalRecording(pieces))
         return;
-    }
-    ClassController *controller = classController();
-    if (!controller) {
-        qCInfo(lcRecordManager) << "getClassController failed.";
-        return;
-    }
-    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
-    if (!adapter) {
-        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
-        return;
-    }
-    if (controller->getRecordMode() != ClassController::RecordLocal) {
-        qCInfo(lcRecordManager) << "recordMode != OBS.";
-        return;
-    }
     const QHash<QString, QString> config = makeRecordConfig();
     if (config.isEmpty())
         return;
     qCInfo(lcRecordManager) << config;
-    adapter->config(config);
+    pieces.adapter->config(config);
 }
 
 void RecordManager::startRecord()
 {
     qCInfo(lcRecordManager) << "startRecord";
-    ClassEntry *entry = currentClass();
-    if (!entry) {
-        qCInfo(lcRecordManager) << "getCurrentClass failed.";
+    RecordPieces pieces;
+    if (!findPieces(pieces, true) || pieces.entry->lessonType == kExperienceLesson)
         return;
-    }
-    ClassController *controller = classController();
-    if (!controller) {
-        qCInfo(lcRecordManager) << "getClassController failed.";
-        return;
-    }
-    if (entry->lessonType == kExperienceLesson)
-        return;
-    if (entry->status != kClassOngoing) {
+    if (pieces.entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "classStatus != CLASS_ONGOING.";
         return;
     }
-    const ClassController::RecordMode mode = controller->getRecordMode();
-    if (mode != ClassController::RecordLocal) {
-        qCInfo(lcRecordManager) << "recordMode != OBS.";
+    if (!isLocalRecording(pieces))
         return;
-    }
-    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
-    if (!adapter) {
-        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
-        return;
-    }
-    DeviceController *devices = controller->getDeviceController();
-    if (!devices) {
-        qCInfo(lcRecordManager) << "deviceController == nullptr.";
-        return;
-    }
     connectRecording();
     m_reporter->startRecordReset();
-    m_reporter->startRecord(mode);
-    adapter->enableMicRecord(devices->isAudioEnabled());
-    adapter->startRecord(controller->getIdentifier(), controller->enableServerRecord());
+    m_reporter->startRecord(pieces.controller->getRecordMode());
+    pieces.adapter->enableMicRecord(pieces.devices->isAudioEnabled());
+    pieces.adapter->startRecord(pieces.controller->getIdentifier(),
+                                pieces.controller->enableServerRecord());
 }
 
 void RecordManager::stopRecord()
@@ -380,26 +387,15 @@ void RecordManager::stopRecord()
     if (!entry || entry->lessonType == kExperienceLesson)
         return;
     qCInfo(lcRecordManager) << "stopRecord";
-    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
-    if (!adapter) {
-        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
+    RecordPieces pieces;
+    if (!findPieces(pieces, true))
         return;
-    }
-    ClassController *controller = classController();
-    if (!controller) {
-        qCInfo(lcRecordManager) << "getClassController failed.";
-        return;
-    }
-    if (!controller->getDeviceController()) {
-        qCInfo(lcRecordManager) << "deviceController == nullptr.";
-        return;
-    }
     disconnectAll(m_recordConnections);
-    if (adapter->isRecroding()) {
-        adapter->stopRecord(true);
+    if (pieces.adapter->isRecroding()) {
+        pieces.adapter->stopRecord(true);
         m_reporter->stopRecord();
-    } else if (adapter->isRecorderStart()) {
-        adapter->stopRecord(true);
+    } else if (pieces.adapter->isRecorderStart()) {
+        pieces.adapter->stopRecord(true);
     }
 }
 
@@ -408,32 +404,16 @@ void RecordManager::updateRecord()
     if (!m_initialized)
         return;
     qCInfo(lcRecordManager) << "updateRecord";
-    ClassEntry *entry = currentClass();
-    if (!entry) {
-        qCInfo(lcRecordManager) << "getCurrentClass failed.";
+    RecordPieces pieces;
+    if (!findPieces(pieces, true))
         return;
-    }
-    ClassController *controller = classController();
-    if (!controller) {
-        qCInfo(lcRecordManager) << "getClassController failed.";
-        return;
-    }
-    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
-    if (!adapter) {
-        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
-        return;
-    }
-    DeviceController *devices = controller->getDeviceController();
-    if (!devices) {
-        qCInfo(lcRecordManager) << "deviceController == nullptr.";
-        return;
-    }
-    adapter->setRecordMicrophone(devices->getMicrophoneName(devices->currentMicrophoneId()));
-    adapter->setRecordSpeaker(devices->getSpeakerName(devices->currentSpeakerId()));
-    if (entry->status == kClassOngoing)
-        adapter->targetWindowResized();
-    if (controller->getRecordMode() == ClassController::RecordLocal)
-        adapter->enableMicRecord(devices->isAudioEnabled());
+    DeviceController *devices = pieces.devices;
+    pieces.adapter->setRecordMicrophone(devices->getMicrophoneName(devices->currentMicrophoneId()));
+    pieces.adapter->setRecordSpeaker(devices->getSpeakerName(devices->currentSpeakerId()));
+    if (pieces.entry->status == kClassOngoing)
+        pieces.adapter->targetWindowResized();
+    if (pieces.controller->getRecordMode() == ClassController::RecordLocal)
+        pieces.adapter->enableMicRecord(devices->isAudioEnabled());
 }
 
 QWidget *RecordManager::getSliderFrame() const
@@ -522,26 +502,11 @@ void RecordManager::onRecordFailed(int code, const QString &errorMsg)
     qCInfo(lcRecordManager) << "onRecordFailed";
     m_reporter->onRecordError(code, errorMsg);
     stopRecord();
-    if (!currentClass()) {
-        qCInfo(lcRecordManager) << "getCurrentClass failed.";
+    RecordPieces pieces;
+    if (!findPieces(pieces, false) || !isLocalRecording(pieces))
         return;
-    }
-    ClassController *controller = classController();
-    if (!controller) {
-        qCInfo(lcRecordManager) << "getClassController failed.";
-        return;
-    }
-    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
-    if (!adapter) {
-        qCInfo(lcRecordManager) << "recordAdapter == nullptr.";
-        return;
-    }
-    if (controller->getRecordMode() != ClassController::RecordLocal) {
-        qCInfo(lcRecordManager) << "recordMode != OBS.";
-        return;
-    }
     if (!RecordAdapter::changeToBackup())
-        adapter->uninitialize();
+        pieces.adapter->uninitialize();
 }
 
 void RecordManager::onUpdateRecordType(int type)
