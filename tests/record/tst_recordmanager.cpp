@@ -53,13 +53,7 @@ void tst_RecordManager::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_socketFolder);
     RecorderLinkAdapter::setTimeScale(0.02);
     // A recorder program that goes at once: the peer plays the recorder.
-    const QString program = QXRecordAdapter::recorderProgram();
-    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
-    QFile script(program);
-    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write("#!/bin/sh\nexit 0\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(placeRecorderScript(QXRecordAdapter::recorderProgram(), "#!/bin/sh\nexit 0\n"));
     QVERIFY(m_peer.listen());
 }
 

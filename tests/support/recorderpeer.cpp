@@ -4,7 +4,19 @@
 #include "utils/localserver/localpeer.h"
 #include "utils/localserver/socketfolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
+
+bool placeRecorderScript(const QString &program, const QByteArray &script)
+{
+    QFile file(program);
+    return QDir().mkpath(QFileInfo(program).path())
+           && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(script) == script.size()
+           && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+}
 
 RecorderPeer::RecorderPeer(const QString &engineWord)
     : m_engineWord(engineWord)

@@ -11,6 +11,10 @@
  * quitOnRequest it stops listening on a quit frame (1040), as a recorder
  * that goes away. GUI thread.
  */
+// Puts a shell script where the client looks for a recorder program, for
+// tests whose recorder is a RecorderPeer; false when it cannot be written.
+bool placeRecorderScript(const QString &program, const QByteArray &script);
+
 class RecorderPeer : public QObject
 {
     Q_OBJECT

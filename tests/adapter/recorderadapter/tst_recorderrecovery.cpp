@@ -34,17 +34,11 @@ QString launchesFile()
 
 // A recorder program that only notes its command line, one line a launch,
 // and goes: the peer of the test plays the running recorder.
-void placeLauncher(const QString &program)
+QByteArray launcherScript()
 {
-    QVERIFY(QDir().mkpath(QFileInfo(program).path()));
-    QFile script(program);
-    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n")
-                         .arg(launchesFile())
-                         .toUtf8());
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner));
+    return QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n")
+            .arg(launchesFile())
+            .toUtf8();
 }
 
 QStringList launches()
@@ -123,8 +117,8 @@ void tst_RecorderRecovery::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_socketFolder);
     RecorderLinkAdapter::setTimeScale(0.02);
     loadShippedUiTables(QStringLiteral("en"));
-    placeLauncher(QXRecordAdapter::recorderProgram());
-    placeLauncher(TrtcRecordAdapter::getRecorderPath());
+    QVERIFY(placeRecorderScript(QXRecordAdapter::recorderProgram(), launcherScript()));
+    QVERIFY(placeRecorderScript(TrtcRecordAdapter::getRecorderPath(), launcherScript()));
     for (const char *key : {"trtcUserSig", "trtcUserId", "trtcAppId", "trtcBizId"})
         m_context.setParameter(QLatin1String(key), QStringLiteral("v-") + QLatin1String(key));
     m_context.setParameter(QStringLiteral("trtcSdkAppId"), QStringLiteral("1400"));
