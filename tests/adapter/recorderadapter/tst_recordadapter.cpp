@@ -439,7 +439,14 @@ void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()
                        &RecordAdapterSignal::signal_recordStopped);
     QSignalSpy started(RecordAdapter::getRecordSignal(),
                        &RecordAdapterSignal::signal_recordStarted);
-    const QVector<int> recorders = ns_procfs::processIdsByName(QString(), "reroviruro", getuid());
+    // Our own recorder child: other tests run recorders of their own.
+    QVector<int> recorders;
+    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)
+            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
+            recorders << pid;
+    }
     QCOMPARE(recorders.size(), 1);
     ::kill(recorders.first(), SIGKILL);
 
