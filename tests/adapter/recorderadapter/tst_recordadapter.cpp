@@ -6,6 +6,7 @@
 #include "qxrecordserver/recordlinkframes.h"
 #include "utils/mac/procfs.h"
 #include "utils/standardpath/standardpath.h"
+#include "view/mainwindow.h"
 
 #include "logcapture.h"
 #include "soundserver.h"
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void recordsAPlayableFileAndStopsCleanly();
     void endingTheClassWhileRecordingKeepsTheFile();
     void aRecorderThatDiesIsStartedAgain();
+    void recordsThroughTheTrtcRecorder();
 
 private:
     ClientContext m_context;
@@ -473,6 +475,33 @@ void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()
     const Playable playable = discover(second);
     QVERIFY(playable.video);
     QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+}
+
+void tst_RecordAdapter::recordsThroughTheTrtcRecorder()
+{
+    // The TRTC recorder records the main window it is launched for.
+    MainWindow window;
+    window.setGeometry(100, 80, 320, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The recorder program under the TRTC recorder's name.
+    const QString trtcRecorder = TrtcRecordAdapter::getRecorderPath();
+    QFile::remove(trtcRecorder);
+    QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+    QVERIFY(QFile::copy(QXRecordAdapter::recorderProgram(), trtcRecorder));
+    const auto removeRecorder = qScopeGuard([&] { QFile::remove(trtcRecorder); });
+    QVERIFY(TrtcRecordAdapter::isReadyToStart());
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("1"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-4"));
+    QVERIFY(!file.isEmpty());
+    adapter->stopRecord(true);
+    // Launched detached: it quits of its own accord on the quit frame.
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
+    adapter->uninitialize();
+    QTRY_VERIFY_WITH_TIMEOUT(discover(file).video, 30000);
 }
 
 QTEST_MAIN(tst_RecordAdapter)
