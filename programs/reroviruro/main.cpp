@@ -1,12 +1,21 @@
 #include "recorder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 // reroviruro -krf -datapath <folder>
+// trtcrecorder -krf -datapath <folder> -hostName <name> -hostHandle <window>
+//     -sdkAppId <id> -signKey <signature> -userId <id> -appId <id> -bizId <id>
+// The same program serves both links: launched under the TRTC recorder's
+// name it speaks the TRTC link. It records the rectangle of the start
+// message; the TRTC credentials are for the publishing it does not do.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("reroviruro"));
+    const bool trtc = QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                      == QLatin1String("trtcrecorder");
+    QCoreApplication::setApplicationName(trtc ? QStringLiteral("trtcrecorder")
+                                              : QStringLiteral("reroviruro"));
 
     const QStringList arguments = QCoreApplication::arguments();
     const int dataPathAt = arguments.indexOf(QStringLiteral("-datapath")) + 1;
@@ -14,7 +23,8 @@ int main(int argc, char *argv[])
         qCritical("usage: reroviruro -krf -datapath <folder>");
         return 2;
     }
-    Recorder recorder(arguments.at(dataPathAt));
+    Recorder recorder(arguments.at(dataPathAt),
+                      trtc ? QStringLiteral("trtc") : QStringLiteral("qx"));
     if (!recorder.listen())
         return 1;
     return QCoreApplication::exec();

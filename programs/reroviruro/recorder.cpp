@@ -31,12 +31,6 @@ extern "C" void askTermination(int)
     terminationAsked = true;
 }
 
-const QString &engineWord()
-{
-    static const QString word = QStringLiteral("qx");
-    return word;
-}
-
 // The stream id comes from outside: only plain characters reach a file name.
 QString fileStem(const QString &streamId)
 {
@@ -66,8 +60,9 @@ CaptureSettings settingsOf(const QJsonObject &object)
 
 } // namespace
 
-Recorder::Recorder(const QString &dataPath)
+Recorder::Recorder(const QString &dataPath, const QString &engineWord)
     : m_dataPath(dataPath)
+    , m_engineWord(engineWord)
 {
     std::signal(SIGTERM, askTermination);
     std::signal(SIGINT, askTermination);
@@ -84,7 +79,7 @@ Recorder::~Recorder() = default;
 bool Recorder::listen()
 {
     if (!ns_localpeer::listenForCurrentUser(m_server,
-                                            ns_recordlink::recorderServerName(engineWord()))) {
+                                            ns_recordlink::recorderServerName(m_engineWord))) {
         qCCritical(lcRecorder).noquote() << "Unable to start the server:" << m_server.errorString();
         return false;
     }
@@ -147,7 +142,11 @@ void Recorder::handleFrame(const QString &text)
 
 void Recorder::startRecording(int id, const QString &configuration)
 {
-    const QJsonObject object = QJsonDocument::fromJson(configuration.toUtf8()).object();
+    QJsonObject object = QJsonDocument::fromJson(configuration.toUtf8()).object();
+    // The TRTC link adds the host window's number as a field of its own.
+    const int windowField = configuration.lastIndexOf(QLatin1Char('&'));
+    if (object.isEmpty() && windowField > 0)
+        object = QJsonDocument::fromJson(configuration.left(windowField).toUtf8()).object();
     const QString streamId = object.value(QLatin1String("streamId")).toString();
     if (object.isEmpty() || streamId.isEmpty()) {
         qCWarning(lcRecorder) << "start without a configuration or stream id, ignored";
@@ -205,7 +204,7 @@ void Recorder::reply(int value)
 {
     QLocalSocket socket;
     socket.connectToServer(
-            ns_localsocket::socketPath(ns_recordlink::programServerName(engineWord())));
+            ns_localsocket::socketPath(ns_recordlink::programServerName(m_engineWord)));
     if (!socket.waitForConnected(2000) || !ns_localpeer::isPeerSameUser(socket)) {
         qCWarning(lcRecorder) << "no client to report to";
         return;

@@ -18,8 +18,9 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    // dataPath: where the recordings go, under "records".
-    explicit Recorder(const QString &dataPath);
+    // dataPath: where the recordings go, under "records"; engineWord: the
+    // link's socket names ("qx", or "trtc" for the TRTC recorder).
+    Recorder(const QString &dataPath, const QString &engineWord);
     ~Recorder() override;
 
     bool listen();
@@ -34,6 +35,7 @@ private:
     void checkPipeline();
 
     QString m_dataPath;
+    QString m_engineWord;
     QLocalServer m_server;
     Capture m_capture;
     QString m_streamId;

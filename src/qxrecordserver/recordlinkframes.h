@@ -23,6 +23,8 @@ enum MessageId : int {
     EnableMicrophone = 1043,
     UseMicrophone = 1050,
     UseSpeaker = 1051,
+    RecordType = 1052,
+    SubWindow = 1053,
 };
 
 inline const QString &copyDataWord()

@@ -1,9 +1,12 @@
 #include "adapter/recorderadapter/mac/qxrecordadapter.h"
 #include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/recorderadapter/recorderlinkadapter.h"
 #include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
 #include "qxrecordserver/recordlinkframes.h"
+#include "utils/mac/procfs.h"
 #include "utils/standardpath/standardpath.h"
+#include "view/mainwindow.h"
 
 #include "logcapture.h"
 #include "soundserver.h"
@@ -17,7 +20,10 @@
 
 #include <gst/pbutils/pbutils.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include <unistd.h>
 
 using Config = QHash<QString, QString>;
 
@@ -117,6 +123,14 @@ QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
     return written;
 }
 
+// The data of a start message for the hash.
+QString startData(const Config &config, const QString &streamId)
+{
+    QMap<QString, QString> object = RecorderLinkAdapter::configObject(config);
+    object.insert(QStringLiteral("streamId"), streamId);
+    return RecorderLinkAdapter::objectText(object);
+}
+
 } // namespace
 
 class tst_RecordAdapter : public QObject
@@ -139,6 +153,8 @@ private Q_SLOTS:
     void launchLogMasksTheSignKey();
     void recordsAPlayableFileAndStopsCleanly();
     void endingTheClassWhileRecordingKeepsTheFile();
+    void aRecorderThatDiesIsStartedAgain();
+    void recordsThroughTheTrtcRecorder();
 
 private:
     ClientContext m_context;
@@ -149,6 +165,9 @@ private:
 void tst_RecordAdapter::initTestCase()
 {
     ClientContext::clientContext = &m_context;
+    // The TRTC recorder's launch credentials.
+    for (const char *key : {"trtcSdkAppId", "trtcUserSig", "trtcUserId", "trtcAppId", "trtcBizId"})
+        m_context.setParameter(QLatin1String(key), QStringLiteral("v"));
     // The sockets live in a short private folder: the test's own temporary
     // folder may lie too deep for a socket path.
     QByteArray folder("/tmp/rec-XXXXXX");
@@ -228,8 +247,7 @@ void tst_RecordAdapter::framesCarryTheirFieldsLiterally()
     Config config;
     config.insert(QStringLiteral("RecordServerUrl"),
                   QStringLiteral("rtmp://127.0.0.1/live?a=1&name=%20%1&b=2"));
-    const QString data = QXRecordAdapter::startData(QXRecordAdapter::configObject(config),
-                                                    QStringLiteral("s1"));
+    const QString data = startData(config, QStringLiteral("s1"));
     QVERIFY(data.contains(
             QStringLiteral("\"PublishURL\":\"rtmp://127.0.0.1/live?a=1&name=%20%1&b=2\"")));
 
@@ -285,9 +303,7 @@ void tst_RecordAdapter::configurationObject()
 {
     QFETCH(Config, config);
     QFETCH(QString, expected);
-    QCOMPARE(
-            QXRecordAdapter::startData(QXRecordAdapter::configObject(config), QStringLiteral("s1")),
-            expected);
+    QCOMPARE(startData(config, QStringLiteral("s1")), expected);
 }
 
 void tst_RecordAdapter::repliesBecomeExceptions_data()
@@ -296,7 +312,7 @@ void tst_RecordAdapter::repliesBecomeExceptions_data()
     QTest::addColumn<int>("exception"); // 0: none
 
     QTest::newRow("camera") << "1041@1" << 9;
-    QTest::newRow("microphone") << "1041@2" << 5;
+    QTest::newRow("microphone: restarted, no exception") << "1041@2" << 0;
     QTest::newRow("publish server unreachable") << "1041@3" << 0;
     QTest::newRow("network back") << "1041@4" << 0;
     QTest::newRow("sdk") << "1041@100" << 6;
@@ -368,7 +384,8 @@ void tst_RecordAdapter::recordsAPlayableFileAndStopsCleanly()
                        &RecordAdapterSignal::signal_recordStarted);
     const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-1"));
     QVERIFY(!file.isEmpty());
-    QCOMPARE(started.size(), 1);
+    // Once more when the search finds the recorder after the start.
+    QVERIFY(started.size() >= 1);
     // The recorder listens to the machine's microphone.
     QVERIFY(!m_sound.pactl({"list", "short", "source-outputs"}).value_or(QByteArray()).isEmpty());
 
@@ -407,6 +424,84 @@ void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
     const Playable playable = discover(file);
     QVERIFY(playable.video);
     QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+}
+
+void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()
+{
+    RecorderLinkAdapter::setTimeScale(0.2);
+    const auto restoreScale = qScopeGuard([] { RecorderLinkAdapter::setTimeScale(1.0); });
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString first = recordUntilWritten(adapter, QStringLiteral("lesson-3"));
+    QVERIFY(!first.isEmpty());
+
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
+    // Our own recorder child: other tests run recorders of their own.
+    QVector<int> recorders;
+    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)
+            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
+            recorders << pid;
+    }
+    QCOMPARE(recorders.size(), 1);
+    ::kill(recorders.first(), SIGKILL);
+
+    // The heartbeat finds it gone, launches it again, and the recording
+    // goes on in a file of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 30000);
+    const QDir records(recordsFolder());
+    QString second;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QFileInfo &file :
+                     records.entryInfoList({"lesson-3-*.webm"}, QDir::Files)) {
+                    if (file.filePath() != first && file.size() > 6000)
+                        second = file.filePath();
+                }
+                return !second.isEmpty();
+            }(),
+            30000);
+    adapter->stopRecord(true);
+    LogCapture log;
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("onRecorderProcessFinished 0 0"), 30000);
+    adapter->uninitialize();
+    const Playable playable = discover(second);
+    QVERIFY(playable.video);
+    QVERIFY2(playable.duration > 300 * GST_MSECOND, qPrintable(QString::number(playable.duration)));
+}
+
+void tst_RecordAdapter::recordsThroughTheTrtcRecorder()
+{
+    // The TRTC recorder records the main window it is launched for.
+    MainWindow window;
+    window.setGeometry(100, 80, 320, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The recorder program under the TRTC recorder's name.
+    const QString trtcRecorder = TrtcRecordAdapter::getRecorderPath();
+    QFile::remove(trtcRecorder);
+    QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+    QVERIFY(QFile::copy(QXRecordAdapter::recorderProgram(), trtcRecorder));
+    const auto removeRecorder = qScopeGuard([&] { QFile::remove(trtcRecorder); });
+    QVERIFY(TrtcRecordAdapter::isReadyToStart());
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("1"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-4"));
+    QVERIFY(!file.isEmpty());
+    adapter->stopRecord(true);
+    // Launched detached: it quits of its own accord on the quit frame.
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
+    adapter->uninitialize();
+    QTRY_VERIFY_WITH_TIMEOUT(discover(file).video, 30000);
 }
 
 QTEST_MAIN(tst_RecordAdapter)

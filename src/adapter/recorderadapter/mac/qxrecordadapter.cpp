@@ -1,10 +1,10 @@
 #include "qxrecordadapter.h"
 
-#include "qxrecordserver/QxLocalServerWrapper.h"
-#include "qxrecordserver/qxnoblocklocalclient.h"
-#include "qxrecordserver/recordlinkframes.h"
-#include "qxrecordserver/recordlinknames.h"
-#include "utils/json.h"
+#include "clientcontext.h"
+#include "report/modules/reportcommonlog.h"
+#include "report/reportmanager/reportstatemanager.h"
+#include "report/reportvocabulary.h"
+#include "utils/mac/machelper.h"
 #include "utils/standardpath/standardpath.h"
 
 #include <QFileInfo>
@@ -12,54 +12,21 @@
 
 Q_LOGGING_CATEGORY(lcQxRecord, "classdesk.recordadapter.qx")
 
-namespace {
-
-const QString &engineWord()
-{
-    static const QString word = QStringLiteral("qx");
-    return word;
-}
-
-// A member taken from the hash, or its default when the key is missing.
-void take(QMap<QString, QString> &object,
-          const QHash<QString, QString> &config,
-          const QString &member,
-          const QString &key,
-          const QString &fallback)
-{
-    object.insert(member, config.value(key, fallback));
-}
-
-// Two members that only come as a pair: both from the hash when it holds
-// both keys, else both defaults.
-void takePair(QMap<QString, QString> &object,
-              const QHash<QString, QString> &config,
-              const QString &first,
-              const QString &second,
-              const QString &firstDefault,
-              const QString &secondDefault)
-{
-    const bool both = config.contains(first) && config.contains(second);
-    object.insert(first, both ? config.value(first) : firstDefault);
-    object.insert(second, both ? config.value(second) : secondDefault);
-}
-
-} // namespace
-
 QXRecordAdapter::QXRecordAdapter()
-    : m_replyServer(new QxLocalServerWrapper(this))
-    , m_linkClient(std::make_unique<QxNonBlockLocalClient>())
-    , m_configObject(configObject({}))
-{
-    connect(m_replyServer,
-            &QxLocalServerWrapper::signal_recvdata,
-            this,
-            &QXRecordAdapter::OnRecvClientData);
-    m_heartbeat.setInterval(HeartbeatMs);
-    connect(&m_heartbeat, &QTimer::timeout, this, &QXRecordAdapter::sendStartMessage);
-}
-
-QXRecordAdapter::~QXRecordAdapter() = default;
+    : RecorderLinkAdapter({QStringLiteral("qx"),
+                           QStringLiteral("QXRecordAdapter"),
+                           QStringLiteral("reroviruro"),
+                           60000,
+                           true,
+                           ReportKeyInfoCode::qxRecorderInitializing,
+                           ReportKeyInfoCode::qxRecorderInitialized,
+                           QStringLiteral("qx-initialize"),
+                           QStringLiteral("qx-initialize finished"),
+                           ReportKeyInfoCode::qxRecorderServerFound,
+                           &ns_utils::SafeSingleton<ReportStateManager>::instance()->qxServerFound,
+                           QStringLiteral("qx_failedToConnectRTMPServer"),
+                           QStringLiteral("restartQXForMicError")})
+{}
 
 QString QXRecordAdapter::recorderProgram()
 {
@@ -67,217 +34,84 @@ QString QXRecordAdapter::recorderProgram()
            + QStringLiteral("/reroviruro.app/Contents/MacOS/reroviruro");
 }
 
-bool QXRecordAdapter::initialize()
+bool QXRecordAdapter::prepareInitialize()
 {
-    const QString program = recorderProgram();
-    if (!QFileInfo(program).isExecutable()) {
+    if (!QFileInfo(recorderProgram()).isExecutable()) {
         qCInfo(lcQxRecord) << "-- reroviruro.exe not found";
         return false;
     }
-    m_replyServer->startServer(ns_recordlink::programServerName(engineWord()));
+    return true;
+}
+
+bool QXRecordAdapter::launchRecorder()
+{
+    const QString program = recorderProgram();
     QString dataPath;
     StandardPath::getAppDataDir(dataPath);
     const QStringList arguments = {QStringLiteral("-krf"), QStringLiteral("-datapath"), dataPath};
     qCInfo(lcQxRecord).noquote() << "-- AppDataPath: " << dataPath;
     qCInfo(lcQxRecord).noquote() << "reroviruro app path:" << program << arguments.join(' ');
-    // A child of the client: it cannot outlive the class it records.
+    // A child of the client: it cannot outlive the class it records, and a
+    // launch while it starts or runs starts nothing.
     asyncStartRecorder(program, arguments);
-    m_initialized = true;
     return true;
-}
-
-void QXRecordAdapter::uninitialize()
-{
-    m_heartbeat.stop();
-    m_recording = false;
-    if (m_initialized)
-        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
-    m_replyServer->stopServer();
-    m_initialized = false;
-}
-
-QMap<QString, QString> QXRecordAdapter::configObject(const QHash<QString, QString> &config)
-{
-    QMap<QString, QString> object;
-    take(object,
-         config,
-         QStringLiteral("PlaybackDevice"),
-         QStringLiteral("PlaybackDevice"),
-         QStringLiteral("Default"));
-    take(object,
-         config,
-         QStringLiteral("MicDevice"),
-         QStringLiteral("MicDevice"),
-         QStringLiteral("Default"));
-    takePair(object,
-             config,
-             QStringLiteral("BaseX"),
-             QStringLiteral("BaseY"),
-             QStringLiteral("0"),
-             QStringLiteral("0"));
-    takePair(object,
-             config,
-             QStringLiteral("BaseWidth"),
-             QStringLiteral("BaseHeight"),
-             QStringLiteral("1080"),
-             QStringLiteral("650"));
-    take(object,
-         config,
-         QStringLiteral("Downscale"),
-         QStringLiteral("Downscale"),
-         QStringLiteral("1.0"));
-    take(object,
-         config,
-         QStringLiteral("VideoBitrate"),
-         QStringLiteral("RecordVideoBitrate"),
-         QStringLiteral("400"));
-    take(object, config, QStringLiteral("FPS"), QStringLiteral("RecordFPS"), QStringLiteral("15"));
-    take(object,
-         config,
-         QStringLiteral("CaptureRegion"),
-         QStringLiteral("CaptureRegion"),
-         QStringLiteral("0"));
-    if (object.value(QStringLiteral("CaptureRegion")) == QLatin1String("1")) {
-        takePair(object,
-                 config,
-                 QStringLiteral("CaptureRegionX"),
-                 QStringLiteral("CaptureRegionY"),
-                 QStringLiteral("32"),
-                 QStringLiteral("32"));
-    }
-    take(object, config, QStringLiteral("Monitor"), QStringLiteral("Monitor"), QStringLiteral("0"));
-    take(object,
-         config,
-         QStringLiteral("PublishURL"),
-         QStringLiteral("RecordServerUrl"),
-         QString());
-    object.insert(QStringLiteral("RecordWindowName"), QStringLiteral("KRFWindow"));
-    return object;
-}
-
-QString QXRecordAdapter::startData(const QMap<QString, QString> &object, const QString &streamId)
-{
-    JsonStrBuilder builder;
-    for (auto member = object.cbegin(); member != object.cend(); ++member)
-        builder.addStrNode(member.key(), member.value());
-    builder.addStrNode(QStringLiteral("streamId"), streamId);
-    return builder.toString();
-}
-
-void QXRecordAdapter::config(const QHash<QString, QString> &config)
-{
-    if (!m_initialized)
-        return;
-    m_configObject = configObject(config);
-}
-
-void QXRecordAdapter::setRecordMicrophone(const QString &microphone)
-{
-    RecordAdapter::setRecordMicrophone(microphone);
-    if (m_recording)
-        sendToRecorder(ns_recordlink::copyDataFrame(ns_recordlink::UseMicrophone, microphone));
-}
-
-void QXRecordAdapter::setRecordSpeaker(const QString &speaker)
-{
-    RecordAdapter::setRecordSpeaker(speaker);
-    if (m_recording)
-        sendToRecorder(ns_recordlink::copyDataFrame(ns_recordlink::UseSpeaker, speaker));
 }
 
 void QXRecordAdapter::startRecord(const QString &streamId, bool serverRecord)
 {
-    if (!m_initialized) {
-        Q_EMIT getRecordSignal()->signal_recordException(6, QStringLiteral("not initialized"));
+    const bool initialized = m_initialized;
+    RecorderLinkAdapter::startRecord(streamId, serverRecord);
+    if (!initialized || m_isListenSpeaker || !isRecorderStart())
         return;
+    if (ClientContext::clientContext
+        && ClientContext::clientContext->getParameter(QStringLiteral("streamService"))
+                   == QLatin1String("zego")) {
+        m_isListenSpeaker = machelper::listenSystemSpeaker(true);
+        qCInfo(lcQxRecord) << "listenSystemSpeaker(true), m_isListenSpeaker =" << m_isListenSpeaker;
     }
-    m_streamId = streamId;
-    m_serverRecord = serverRecord;
-    m_recording = true;
-    sendStartMessage();
-    m_heartbeat.start();
-    Q_EMIT getRecordSignal()->signal_recordStarted(ClassController::RecordLocal);
-}
-
-void QXRecordAdapter::sendStartMessage()
-{
-    const int id = m_serverRecord ? ns_recordlink::StartServerRecord : ns_recordlink::StartRecord;
-    sendToRecorder(ns_recordlink::copyDataFrame(id, startData(m_configObject, m_streamId)));
 }
 
 void QXRecordAdapter::stopRecord(bool quit)
 {
-    m_heartbeat.stop();
-    const bool wasRecording = m_recording;
-    m_recording = false;
-    sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
-    if (quit)
-        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
-    if (wasRecording)
-        Q_EMIT getRecordSignal()->signal_recordStopped(ClassController::RecordLocal);
-}
-
-bool QXRecordAdapter::isRecroding()
-{
-    return m_recording;
-}
-
-bool QXRecordAdapter::isRecorderStart()
-{
-    return QxNonBlockLocalClient::isServerExist(ns_recordlink::recorderServerName(engineWord()));
-}
-
-void QXRecordAdapter::enableMicRecord(bool enable)
-{
-    if (isRecorderStart()) {
-        sendToRecorder(
-                ns_recordlink::userFrame(ns_recordlink::EnableMicrophone,
-                                         enable ? QStringLiteral("1") : QStringLiteral("0")));
+    if (m_initialized && m_isListenSpeaker) {
+        machelper::listenSystemSpeaker(false);
+        m_isListenSpeaker = false;
+        qCInfo(lcQxRecord) << "listenSystemSpeaker(false), m_isListenSpeaker =" << false;
     }
+    RecorderLinkAdapter::stopRecord(quit);
 }
 
-void QXRecordAdapter::targetWindowResized()
+void QXRecordAdapter::reportMoment(Moment moment)
 {
-    if (isRecorderStart())
-        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::WindowResized));
+    if (moment == Moment::MicRestartsExhausted)
+        reportReplayError(QStringLiteral("restartQXForMicError"), QString());
 }
 
-void QXRecordAdapter::sendToRecorder(const QString &frame)
+void QXRecordAdapter::dealMessageFromRecorder(int, int value)
 {
-    m_linkClient->sendDataToServer(ns_recordlink::recorderServerName(engineWord()), frame);
-}
-
-void QXRecordAdapter::OnRecvClientData(const QString &data)
-{
-    qCInfo(lcQxRecord).noquote() << "OnRecvClientData:" << data;
-    int id = 0;
-    int value = 0;
-    if (!ns_recordlink::parseReply(data, &id, &value) || id != ns_recordlink::StatusReport) {
-        qCInfo(lcQxRecord).noquote() << "ignored recorder reply:" << data;
-        return;
-    }
-    dealMessageFromRecorder(id, value);
-}
-
-void QXRecordAdapter::dealMessageFromRecorder(int id, int value)
-{
-    qCInfo(lcQxRecord) << "dealMessageFromRecorder" << id << value;
-    RecordAdapterSignal *events = getRecordSignal();
     switch (value) {
     case 1:
-        Q_EMIT events->signal_recordException(9, QStringLiteral("cameraOpenFail"));
+        qCCritical(lcQxRecord) << "--qx failed to open camera";
+        failWith(9, uiText(QStringLiteral("cameraOpenFail")));
         break;
     case 2:
-        Q_EMIT events->signal_recordException(5, QStringLiteral("microphoneOpenFail"));
+        qCCritical(lcQxRecord) << "--qx failed to open microphone";
+        restartForMicError();
         break;
-    case 3: // no connection to the publish server; the recording goes on
-    case 4: // the connection is back
+    case 3:
+        qCCritical(lcQxRecord) << "--qx network error";
+        onPublishFailure();
+        break;
+    case 4:
+        onNetworkResumed();
         break;
     case 100:
-        Q_EMIT events->signal_recordException(6, QStringLiteral("failed to initialize"));
+        qCCritical(lcQxRecord) << "--qx failed to intialize sdk";
+        failWith(6, QStringLiteral("failed to initialize"));
         break;
     default:
-        Q_EMIT events->signal_recordException(10, QStringLiteral("obs_otherError"));
+        qCCritical(lcQxRecord) << "--qx has unknown exception";
+        failWith(10, uiText(QStringLiteral("obs_otherError")));
         break;
     }
 }

@@ -1,65 +1,44 @@
 #pragma once
 
-#include "adapter/recorderadapter/recordadapter.h"
+#include "adapter/recorderadapter/recorderlinkadapter.h"
 
-#include <QMap>
-#include <QTimer>
+// The default recorder's process check, 60000 ms after it went missing.
+class QXTracker : public RecorderTracker
+{
+    Q_OBJECT
 
-#include <memory>
-
-class QxLocalServerWrapper;
-class QxNonBlockLocalClient;
+public:
+    using RecorderTracker::RecorderTracker;
+};
 
 /*
- * The default recorder's adapter: launches the recorder program from the
- * resource folder as a child process, sends it the recording configuration
- * with every start and again with every heartbeat while a recording runs,
- * and turns its status replies into recording exceptions.
+ * The default recorder's adapter: launches the recorder program
+ * "reroviruro" from the resource folder as a child process (so that it
+ * cannot outlive the class it records), and launches it again every second
+ * while it does not answer. Its status replies: 1 camera, 2 microphone,
+ * 3 publish server unreachable, 4 network back, 100 recorder start-up; any
+ * other value is another failure.
  */
-class QXRecordAdapter : public RecordAdapter
+class QXRecordAdapter : public RecorderLinkAdapter
 {
     Q_OBJECT
 
 public:
     QXRecordAdapter();
-    ~QXRecordAdapter() override;
 
-    bool initialize() override;
-    void uninitialize() override;
-    void config(const QHash<QString, QString> &config) override;
-    void setRecordMicrophone(const QString &microphone) override;
-    void setRecordSpeaker(const QString &speaker) override;
     void startRecord(const QString &streamId, bool serverRecord) override;
     void stopRecord(bool quit) override;
-    bool isRecroding() override;
-    bool isRecorderStart() override;
-    void enableMicRecord(bool enable) override;
-    void targetWindowResized() override;
 
     // "<resources>/reroviruro.app/Contents/MacOS/reroviruro".
     static QString recorderProgram();
-    // The recording configuration the recorder gets, from the configuration
-    // hash; the start message adds "streamId".
-    static QMap<QString, QString> configObject(const QHash<QString, QString> &config);
-    // The data of a start message: the object compact, keys in code order.
-    static QString startData(const QMap<QString, QString> &object, const QString &streamId);
 
-    static constexpr int HeartbeatMs = 5000;
-
-public Q_SLOTS:
-    void OnRecvClientData(const QString &data);
+protected:
+    bool prepareInitialize() override;
+    bool launchRecorder() override;
+    void reportMoment(Moment moment) override;
+    void dealMessageFromRecorder(int id, int value) override;
 
 private:
-    void sendToRecorder(const QString &frame);
-    void sendStartMessage();
-    void dealMessageFromRecorder(int id, int value);
-
-    QxLocalServerWrapper *m_replyServer = nullptr;
-    std::unique_ptr<QxNonBlockLocalClient> m_linkClient;
-    QMap<QString, QString> m_configObject;
-    QString m_streamId;
-    bool m_serverRecord = false;
-    bool m_initialized = false;
-    bool m_recording = false;
-    QTimer m_heartbeat;
+    // The watch on the system's default speaker, on for a ZEGO class.
+    bool m_isListenSpeaker = false;
 };

@@ -1,0 +1,608 @@
+#include "recorderlinkadapter.h"
+
+#include "clientcontext.h"
+#include "model/runtimestate.h"
+#include "notificationcenter.h"
+#include "qxrecordserver/QxLocalServerWrapper.h"
+#include "qxrecordserver/qxnoblocklocalclient.h"
+#include "qxrecordserver/recordlinkframes.h"
+#include "qxrecordserver/recordlinknames.h"
+#include "report/modules/reportcommonlog.h"
+#include "report/reportvocabulary.h"
+#include "utils/json.h"
+#include "utils/localserver/localpeer.h"
+#include "utils/localserver/socketfolder.h"
+#include "utils/mac/machelper.h"
+#include "utils/mac/procfs.h"
+#include "view/common/uisettings.h"
+
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcRecorderLink, "classdesk.recordadapter.link")
+
+double RecorderLinkAdapter::s_timeScale = 1.0;
+
+namespace {
+
+constexpr auto kRecordMode = ClassController::RecordMode(4);
+
+// A member taken from the hash, or its default when the key is missing.
+void take(QMap<QString, QString> &object,
+          const QHash<QString, QString> &config,
+          const QString &member,
+          const QString &key,
+          const QString &fallback)
+{
+    object.insert(member, config.value(key, fallback));
+}
+
+// Two members that only come as a pair: both from the hash when it holds
+// both keys, else both defaults.
+void takePair(QMap<QString, QString> &object,
+              const QHash<QString, QString> &config,
+              const QString &first,
+              const QString &second,
+              const QString &firstDefault,
+              const QString &secondDefault)
+{
+    const bool both = config.contains(first) && config.contains(second);
+    object.insert(first, both ? config.value(first) : firstDefault);
+    object.insert(second, both ? config.value(second) : secondDefault);
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+RecorderTracker::RecorderTracker(RecorderLinkAdapter *adapter, int interval)
+    : m_adapter(adapter)
+{
+    QTimer::singleShot(interval, this, &RecorderTracker::track);
+}
+
+void RecorderTracker::track()
+{
+    if (!m_adapter || !m_adapter->m_localClient || m_adapter->probe())
+        return;
+    qCInfo(lcRecorderLink).noquote()
+            << m_adapter->m_traits.logName
+                       + QStringLiteral("::track: recorder process exists, but has no window. "
+                                        "need to kill the process");
+    m_adapter->endLaunchedRecorder();
+    m_adapter->armHeartbeat();
+}
+
+RecorderLinkAdapter::RecorderLinkAdapter(Traits traits)
+    : m_traits(std::move(traits))
+{}
+
+RecorderLinkAdapter::~RecorderLinkAdapter() = default;
+
+void RecorderLinkAdapter::setTimeScale(double scale)
+{
+    s_timeScale = scale;
+}
+
+int RecorderLinkAdapter::scaled(int ms)
+{
+    return qMax(1, int(ms * s_timeScale));
+}
+
+bool RecorderLinkAdapter::probe() const
+{
+    return QxNonBlockLocalClient::isServerExist(
+            ns_recordlink::recorderServerName(m_traits.engineWord));
+}
+
+QString RecorderLinkAdapter::uiText(const QString &key) const
+{
+    UISettings *settings = UISettings::soleInstance();
+    return settings ? settings->getString(key) : key;
+}
+
+bool RecorderLinkAdapter::prepareInitialize()
+{
+    return true;
+}
+
+void RecorderLinkAdapter::addStartMembers(QMap<QString, QString> &) {}
+
+void RecorderLinkAdapter::addConfigMembers(QMap<QString, QString> &) {}
+
+void RecorderLinkAdapter::reportMoment(Moment) {}
+
+QString RecorderLinkAdapter::startFrame(int id, const QString &data) const
+{
+    return ns_recordlink::copyDataFrame(id, data);
+}
+
+bool RecorderLinkAdapter::initialize()
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::initialize");
+    ReportCommonLog::keyInfo(
+            ReportModule::replay, m_traits.initializingCode, m_traits.initializingText);
+    if (m_initialized) {
+        qCInfo(lcRecorderLink).noquote()
+                << m_traits.logName + QStringLiteral("::already initialized");
+    } else {
+        if (!prepareInitialize())
+            return false;
+        m_initialized = true;
+        m_recorderFailed = false;
+        m_rtmpFailCount = 0;
+        m_localServer = std::make_unique<QxLocalServerWrapper>();
+        connect(m_localServer.get(),
+                &QxLocalServerWrapper::signal_recvdata,
+                this,
+                &RecorderLinkAdapter::OnRecvClientData);
+        m_localServer->startServer(ns_recordlink::programServerName(m_traits.engineWord));
+        m_localClient = std::make_unique<QxNonBlockLocalClient>();
+        connect(NotificationCenter::instance(),
+                &NotificationCenter::signal_networkReconnected,
+                this,
+                &RecorderLinkAdapter::onNetworkReconnected);
+        ReportCommonLog::keyInfo(
+                ReportModule::replay, m_traits.initializedCode, m_traits.initializedText);
+    }
+    if (probe()) {
+        qCInfo(lcRecorderLink) << "-- initialized success immediately";
+        recorderFound();
+    } else {
+        startRecorderAndSearch();
+    }
+    return true;
+}
+
+void RecorderLinkAdapter::uninitialize()
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::uninitialize");
+    disconnect(NotificationCenter::instance(),
+               &NotificationCenter::signal_networkReconnected,
+               this,
+               &RecorderLinkAdapter::onNetworkReconnected);
+    if (m_localClient) {
+        // Sent here and now: taking the link down drops what still waits in
+        // its queue, and a recorder that never hears the quit would record
+        // on (the TRTC recorder outlives the client).
+        m_localClient->reset();
+        sendQuitNow();
+    }
+    if (m_localServer) {
+        m_localServer->stopServer();
+        m_localServer.reset();
+    }
+    m_localClient.reset();
+    m_streamId.clear();
+    m_initialized = false;
+    m_startPending = false;
+    m_pingArmed = false;
+    m_rtmpFailCount = 0;
+    m_tracker.reset();
+}
+
+QMap<QString, QString> RecorderLinkAdapter::configObject(const QHash<QString, QString> &config)
+{
+    QMap<QString, QString> object;
+    take(object, config, "PlaybackDevice", "PlaybackDevice", "Default");
+    take(object, config, "MicDevice", "MicDevice", "Default");
+    takePair(object, config, "BaseX", "BaseY", "0", "0");
+    takePair(object, config, "BaseWidth", "BaseHeight", "1080", "650");
+    take(object, config, "Downscale", "Downscale", "1.0");
+    take(object, config, "VideoBitrate", "RecordVideoBitrate", "400");
+    take(object, config, "FPS", "RecordFPS", "15");
+    take(object, config, "CaptureRegion", "CaptureRegion", "0");
+    if (object.value(QStringLiteral("CaptureRegion")) == QLatin1String("1"))
+        takePair(object, config, "CaptureRegionX", "CaptureRegionY", "32", "32");
+    take(object, config, "Monitor", "Monitor", "0");
+    take(object, config, "PublishURL", "RecordServerUrl", QString());
+    object.insert(QStringLiteral("RecordWindowName"), QStringLiteral("KRFWindow"));
+    return object;
+}
+
+QString RecorderLinkAdapter::objectText(const QMap<QString, QString> &object)
+{
+    JsonStrBuilder builder;
+    for (auto member = object.cbegin(); member != object.cend(); ++member)
+        builder.addStrNode(member.key(), member.value());
+    return builder.toString();
+}
+
+void RecorderLinkAdapter::config(const QHash<QString, QString> &config)
+{
+    if (!m_initialized || config.isEmpty())
+        return;
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::config:") << config;
+    m_configHash = config;
+    if (!probe()) {
+        qCInfo(lcRecorderLink) << "-- recorder not started";
+        return;
+    }
+    m_configMembers = configObject(config);
+    addConfigMembers(m_configMembers);
+    m_recordSpeaker = m_configMembers.value(QStringLiteral("PlaybackDevice"));
+    m_recordMicrophone = m_configMembers.value(QStringLiteral("MicDevice"));
+    m_configJson = objectText(m_configMembers);
+}
+
+void RecorderLinkAdapter::setRecordMicrophone(const QString &microphone)
+{
+    if (microphone == m_recordMicrophone)
+        return;
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::setRecordMicrophone: micId=") << microphone;
+    m_configHash.insert(QStringLiteral("MicDevice"), microphone);
+    if (isRecroding() && !microphone.isEmpty() && m_localClient)
+        sendToRecorder(ns_recordlink::copyDataFrame(ns_recordlink::UseMicrophone, microphone));
+    m_recordMicrophone = microphone;
+}
+
+void RecorderLinkAdapter::setRecordSpeaker(const QString &speaker)
+{
+    if (speaker == m_recordSpeaker)
+        return;
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::setRecordSpeaker: speakerId=") << speaker;
+    m_configHash.insert(QStringLiteral("PlaybackDevice"), speaker);
+    if (isRecroding() && m_localClient)
+        sendToRecorder(ns_recordlink::copyDataFrame(ns_recordlink::UseSpeaker, speaker));
+    m_recordSpeaker = speaker;
+}
+
+void RecorderLinkAdapter::startRecord(const QString &streamId, bool serverRecord)
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::startRecord:")
+                                     << streamId << ", serverRecord=" << yesNo(serverRecord);
+    if (!m_initialized) {
+        qCInfo(lcRecorderLink) << "-- not initialized";
+        reportMoment(Moment::StartWithoutInit);
+        Q_EMIT getRecordSignal()->signal_recordException(6, QStringLiteral("not initialized"));
+        return;
+    }
+    m_streamId = streamId;
+    m_serverRecord = serverRecord;
+    m_rtmpFailCount = 0;
+    m_startPending = true;
+    m_recorderFailed = false;
+    armHeartbeat();
+    if (!probe()) {
+        if (!m_tracker)
+            m_tracker = std::make_unique<RecorderTracker>(this, scaled(m_traits.trackerMs));
+        qCInfo(lcRecorderLink) << "-- recorder not found";
+        return;
+    }
+    sendRecordMessage();
+    m_startPending = false;
+    Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+}
+
+void RecorderLinkAdapter::sendRecordMessage()
+{
+    if (m_streamId.isEmpty())
+        return;
+    QMap<QString, QString> object = m_configMembers;
+    object.insert(QStringLiteral("streamId"), m_streamId);
+    addStartMembers(object);
+    m_configJson = objectText(object);
+    if (!m_localClient)
+        return;
+    const int id = m_serverRecord ? ns_recordlink::StartServerRecord : ns_recordlink::StartRecord;
+    sendToRecorder(startFrame(id, m_configJson));
+}
+
+void RecorderLinkAdapter::stopRecord(bool quit)
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::stopRecord");
+    if (!m_initialized)
+        return;
+    m_streamId.clear();
+    m_micRestartCount = 0;
+    m_tracker.reset();
+    if (!m_localClient || !probe()) {
+        qCInfo(lcRecorderLink) << "-- recorder not found";
+        return;
+    }
+    sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
+    if (quit)
+        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
+    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+}
+
+bool RecorderLinkAdapter::isRecroding()
+{
+    return m_localClient && !m_streamId.isEmpty() && probe();
+}
+
+bool RecorderLinkAdapter::isRecorderStart()
+{
+    return m_localClient && probe();
+}
+
+void RecorderLinkAdapter::enableMicRecord(bool enable)
+{
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::enableMicRecord:") << yesNo(enable);
+    if (!m_initialized || !m_localClient)
+        return;
+    if (!probe()) {
+        qCInfo(lcRecorderLink) << "-- recorder not found";
+        return;
+    }
+    sendToRecorder(ns_recordlink::userFrame(ns_recordlink::EnableMicrophone,
+                                            enable ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+void RecorderLinkAdapter::targetWindowResized()
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::targetWindowResized");
+    if (!m_initialized || !m_localClient)
+        return;
+    if (!probe()) {
+        qCInfo(lcRecorderLink) << " -- recorder not found";
+        return;
+    }
+    sendToRecorder(ns_recordlink::userFrame(ns_recordlink::WindowResized));
+}
+
+void RecorderLinkAdapter::sendToRecorder(const QString &frame)
+{
+    if (!m_localClient)
+        return;
+    m_localClient->sendDataToServer(ns_recordlink::recorderServerName(m_traits.engineWord), frame);
+}
+
+void RecorderLinkAdapter::sendQuitNow()
+{
+    QLocalSocket socket;
+    socket.connectToServer(
+            ns_localsocket::socketPath(ns_recordlink::recorderServerName(m_traits.engineWord)));
+    if (!socket.waitForConnected(QuitSendMs) || !ns_localpeer::isPeerSameUser(socket))
+        return;
+    socket.write(ns_recordlink::userFrame(ns_recordlink::QuitRecorder).toLocal8Bit());
+    socket.waitForBytesWritten(QuitSendMs);
+    socket.disconnectFromServer();
+}
+
+bool RecorderLinkAdapter::startRecorderAndSearch()
+{
+    const bool launched = launchRecorder();
+    if (launched)
+        armSearch();
+    return launched;
+}
+
+void RecorderLinkAdapter::armSearch()
+{
+    if (m_findArmed)
+        return;
+    m_findArmed = true;
+    QTimer::singleShot(scaled(SearchMs), this, &RecorderLinkAdapter::findRecorder);
+}
+
+void RecorderLinkAdapter::armHeartbeat()
+{
+    if (m_pingArmed)
+        return;
+    m_pingArmed = true;
+    QTimer::singleShot(scaled(HeartbeatMs), this, &RecorderLinkAdapter::pingRecorder);
+}
+
+void RecorderLinkAdapter::findRecorder()
+{
+    m_findArmed = false;
+    if (!m_initialized)
+        return;
+    if (probe()) {
+        qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::findRecorder: ok");
+        recorderFound();
+        return;
+    }
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::findRecorder: recorder is not found");
+    if (m_recorderFailed)
+        return;
+    armSearch();
+    if (m_traits.relaunchWhileSearching)
+        launchRecorder();
+}
+
+void RecorderLinkAdapter::recorderFound()
+{
+    m_tracker.reset();
+    if (m_recorderFailed) {
+        qCInfo(lcRecorderLink) << "--recorder failed";
+        return;
+    }
+    if (!m_configHash.isEmpty()) {
+        qCInfo(lcRecorderLink) << "--config recorder";
+        config(m_configHash);
+    }
+    if (!m_streamId.isEmpty()) {
+        qCInfo(lcRecorderLink).noquote() << "-- start record:" << m_streamId;
+        startRecord(m_streamId, m_serverRecord);
+    }
+    if (m_traits.foundReported && !*m_traits.foundReported) {
+        ReportCommonLog::keyInfo(
+                ReportModule::replay, m_traits.foundCode, QStringLiteral("recorderFound"));
+        *m_traits.foundReported = true;
+    }
+}
+
+void RecorderLinkAdapter::pingRecorder()
+{
+    m_pingArmed = false;
+    if (!m_initialized || m_streamId.isEmpty())
+        return;
+    if (m_recorderFailed) {
+        m_startPending = true;
+        qCInfo(lcRecorderLink).noquote()
+                << m_traits.logName + QStringLiteral("::pingRecorder recorder failed");
+        return;
+    }
+    if (!m_localClient || probe()) {
+        sendRecordMessage();
+        armHeartbeat();
+        if (m_startPending) {
+            m_startPending = false;
+            Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+        }
+        return;
+    }
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::pingRecorder: recorder dead, restart it");
+    m_startPending = true;
+    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+    startRecorderAndSearch();
+    if (!m_tracker)
+        m_tracker = std::make_unique<RecorderTracker>(this, scaled(m_traits.trackerMs));
+}
+
+void RecorderLinkAdapter::endLaunchedRecorder()
+{
+    if (m_recorderProcess && m_recorderProcess->state() != QProcess::NotRunning) {
+        m_recorderProcess->kill();
+        return;
+    }
+    if (m_launchedPid <= 0)
+        return;
+    // The id may have gone to another program since: end it only while it
+    // still runs under the recorder's name.
+    const QVector<int> named
+            = ns_procfs::processIdsByName(QString(), m_traits.processName, uint(getuid()));
+    if (named.contains(int(m_launchedPid)))
+        machelper::KillProcess(int(m_launchedPid));
+    m_launchedPid = 0;
+}
+
+void RecorderLinkAdapter::OnRecvClientData(const QString &data)
+{
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::OnRecvClientData:") << data;
+    int id = 0;
+    int value = 0;
+    if (!ns_recordlink::parseReply(data, &id, &value) || id != ns_recordlink::StatusReport)
+        return;
+    dealMessageFromRecorder(id, value);
+}
+
+void RecorderLinkAdapter::failWith(int code, const QString &message)
+{
+    m_recorderFailed = true;
+    Q_EMIT getRecordSignal()->signal_recordException(code, message);
+}
+
+void RecorderLinkAdapter::onPublishFailure()
+{
+    ++m_rtmpFailCount;
+    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+    qCCritical(lcRecorderLink).noquote()
+            << QStringLiteral("--%1 failed to connect rtmp server:").arg(m_traits.engineWord)
+            << m_rtmpFailCount;
+    RunTimeState *state = ClientContext::clientContext
+                                  ? ClientContext::clientContext->runTimeState.get()
+                                  : nullptr;
+    if (state && state->isMsgChannelConnect()) {
+        if (m_rtmpFailCount < 3)
+            return;
+        qCInfo(lcRecorderLink).noquote()
+                << QStringLiteral("--%1 connect rtmp server failed count > 2, try another server")
+                           .arg(m_traits.engineWord);
+        m_recorderFailed = true;
+        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
+        m_rtmpFailCount = 0;
+        reportMoment(Moment::TryBackupServer);
+        tryAnotherRecordServer();
+        return;
+    }
+    // The count stays: the message channel's return resumes the recording.
+    m_recorderFailed = true;
+    sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
+}
+
+void RecorderLinkAdapter::onNetworkResumed()
+{
+    qCInfo(lcRecorderLink).noquote()
+            << QStringLiteral("--%1 network resumed").arg(m_traits.engineWord);
+    if (!m_streamId.isEmpty())
+        startRecord(m_streamId, m_serverRecord);
+    Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+}
+
+void RecorderLinkAdapter::restartForMicError()
+{
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::restartRecorderForMicError: count=")
+            << m_micRestartCount;
+    if (m_micRestartCount < 2) {
+        ++m_micRestartCount;
+        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
+        sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
+        m_recorderFailed = false;
+        QTimer::singleShot(
+                scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
+        return;
+    }
+    m_micRestartCount = 0;
+    Q_EMIT getRecordSignal()->signal_recordException(5, m_traits.micGiveUpText);
+    reportMoment(Moment::MicRestartsExhausted);
+}
+
+void RecorderLinkAdapter::waitRecorderClosedToRestart()
+{
+    // An adapter taken down meanwhile launches nothing any more.
+    if (!m_initialized)
+        return;
+    if (probe()) {
+        QTimer::singleShot(
+                scaled(QuitWaitMs), this, &RecorderLinkAdapter::waitRecorderClosedToRestart);
+        return;
+    }
+    startRecorderAndSearch();
+}
+
+void RecorderLinkAdapter::tryAnotherRecordServer()
+{
+    const QString listText = m_configHash[QStringLiteral("RecordServerUrls")];
+    const QString previous = m_configHash[QStringLiteral("RecordServerUrl")];
+    QString server = previous;
+    if (!listText.isEmpty()) {
+        const QStringList servers = listText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const int next = servers.indexOf(previous) + 1;
+        if (next < servers.size()) {
+            server = servers.at(next);
+        } else {
+            Q_EMIT getRecordSignal()->signal_recordException(4,
+                                                             uiText(m_traits.serversExhaustedKey));
+            if (!servers.isEmpty())
+                server = servers.first();
+            reportMoment(Moment::ServersExhausted);
+        }
+    }
+    m_configHash.insert(QStringLiteral("RecordServerUrl"), server);
+    if (server != previous)
+        Q_EMIT getRecordSignal()->signal_recordSeverChanged(server);
+    qCInfo(lcRecorderLink).noquote()
+            << m_traits.logName + QStringLiteral("::tryAnotherRecorderServer:") << server;
+    config(m_configHash);
+    m_recorderFailed = false;
+    m_rtmpFailCount = 0;
+    armHeartbeat();
+}
+
+void RecorderLinkAdapter::onNetworkReconnected()
+{
+    qCInfo(lcRecorderLink).noquote() << m_traits.logName + QStringLiteral("::onNetworkReconnected");
+    if (m_streamId.isEmpty() || !m_recorderFailed || m_rtmpFailCount <= 0)
+        return;
+    qCInfo(lcRecorderLink).noquote()
+            << QStringLiteral("--restart %1 record").arg(m_traits.engineWord);
+    m_recorderFailed = false;
+    m_rtmpFailCount = 0;
+    armHeartbeat();
+}
