@@ -1,5 +1,6 @@
 #include "view/classboard/classboard.h"
 
+#include "controller/assistantdevicecheckcontroller.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/hosturlcenter.h"
@@ -101,6 +102,39 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
     m_setupDlg->exec();
 }
 
+namespace {
+
+// The step test is a window without a parent.
+StepDeviceTestDialog *openStepDeviceTest()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *open = qobject_cast<StepDeviceTestDialog *>(window);
+        if (open && open->isVisible())
+            return open;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ClassBoard::closeDeviceCheckOf(const QString &checkingUserId)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    AssistantDeviceCheckController *assistant = checks ? checks->checkedController() : nullptr;
+    if (!assistant || assistant->checkingUser() != checkingUserId)
+        return;
+    // The checking user's client joined again and knows nothing of the
+    // check any more.
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::closeDeviceCheckOf: the checking user joined again:" << checkingUserId;
+    if (StepDeviceTestDialog *open = openStepDeviceTest())
+        open->close();
+    if (m_setupDlg && m_setupDlg->isVisible())
+        m_setupDlg->close();
+    checks->closeCurrentRemoteCheckDevice();
+}
+
 void ClassBoard::onRemoteDeviceCheckRequest(const QString &actorId, const QString &actorType)
 {
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
@@ -110,14 +144,9 @@ void ClassBoard::onRemoteDeviceCheckRequest(const QString &actorId, const QStrin
             << "ClassBoard::onRemoteDeviceCheckRequest:" << actorId << actorType;
     checks->acceptRemoteCheckDevice(actorId, actorType);
     toastTip(QStringLiteral("deviceCheckByRemoteAssistant"), kHintMs);
-    // The step test is a window without a parent.
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        auto *open = qobject_cast<StepDeviceTestDialog *>(window);
-        if (open && open->isVisible()) {
-            open->testByAssistant();
-            return;
-        }
+    if (StepDeviceTestDialog *open = openStepDeviceTest()) {
+        open->testByAssistant();
+        return;
     }
     // The assistant drives the test in the settings dialog, whose closing
     // ends the check.

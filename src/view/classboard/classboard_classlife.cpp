@@ -500,6 +500,7 @@ User *ClassBoard::userJoined(const QString &userInfo)
         state->setJoined(true);
     }
     qCInfo(lcClassBoard).noquote() << "ClassBoard::userJoined:" << id << user->type;
+    closeDeviceCheckOf(id);
     return user;
 }
 

@@ -269,13 +269,17 @@ void tst_AssistantClassBoard::studentBoardTakesTheCheck()
             QStringLiteral(R"({"id":"a1","name":"Ann","type":"assistant"})"));
     auto *board = new StudentClassBoard(m_window.get());
     board->setup();
+    const QString assistantJoins
+            = QStringLiteral(R"({"actorId":"a1","actorName":"Ann","actorType":"assistant"})");
     MainWindow mainWindow;
     QStringList seen;
     DialogAnswerer answerer([&](QDialog *dialog) {
         seen << QString::fromLatin1(dialog->metaObject()->className());
-        // The assistant is connected while the dialog is open.
+        // The assistant is connected while the dialog is open; the
+        // assistant's client joining again ends the check and the dialog.
         QVERIFY(m_checks->checkedController());
-        dialog->close();
+        board->userJoined(assistantJoins);
+        QVERIFY(!dialog->isVisible());
     });
     std::unique_ptr<StepDeviceTestDialog> stepTest;
     if (stepTestOpen) {
@@ -301,16 +305,20 @@ void tst_AssistantClassBoard::studentBoardTakesTheCheck()
         QVERIFY(seen.isEmpty());
         QVERIFY(!stepTest->headerLabel()->isHidden());
         QVERIFY(m_checks->checkedController());
+        // Another member joining changes nothing.
+        board->userJoined(R"({"actorId":"s2","actorName":"Sam","actorType":"student"})");
+        QVERIFY(stepTest->isVisible());
+        board->userJoined(assistantJoins);
+        QVERIFY(!stepTest->isVisible());
     } else {
         QTRY_COMPARE(seen, QStringList{"SetupDlg"});
-        // Closing the settings dialog ends the check, with notice.
-        QVERIFY(!m_checks->checkedController());
-        const QJsonObject close = m_room->sent(QStringLiteral("checkDevices"))
-                                          .constLast()
-                                          .value("command")
-                                          .toObject();
-        QCOMPARE(close.value("cmd").toString(), QStringLiteral("closeCheckDevices"));
     }
+    // The check ends with notice to the assistant.
+    QVERIFY(!m_checks->checkedController());
+    const QJsonObject close
+            = m_room->sent(QStringLiteral("checkDevices")).constLast().value("command").toObject();
+    QCOMPARE(close.value("cmd").toString(), QStringLiteral("closeCheckDevices"));
+    QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("a1"));
 }
 
 void tst_AssistantClassBoard::assistantBoardShowsTheRemoteTest()
