@@ -3,8 +3,13 @@
 
 #include "adapter/imsession/streamsession.h"
 #include "controller/assistantclasscontroller.h"
+#include "controller/remotedevicechecksession.h"
+#include "controller/remotedevicecontroller.h"
 #include "model/classentry.h"
+#include "model/user.h"
+#include "notificationcenter.h"
 #include "view/classboard/classboard_p.h"
+#include "view/device/stepdevicetestdialog.h"
 
 #include <QTimer>
 
@@ -23,9 +28,74 @@ AssistantClassBoard::AssistantClassBoard(QWidget *parent)
             &QTimer::timeout,
             this,
             &AssistantClassBoard::onChangeStreamServiceAckTimeout);
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_remoteCheckDevices,
+            this,
+            &AssistantClassBoard::requestRemoteDeviceCheck);
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance) {
+        connect(checks,
+                &RemoteDeviceCheckSession::signal_deviceCheckAccept,
+                this,
+                &AssistantClassBoard::showRemoteDeviceTest);
+        connect(checks,
+                &RemoteDeviceCheckSession::signal_deviceCheckRejected,
+                this,
+                &AssistantClassBoard::onRemoteDeviceCheckRejected);
+    }
 }
 
 AssistantClassBoard::~AssistantClassBoard() = default;
+
+void AssistantClassBoard::requestRemoteDeviceCheck(const QString &userId)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    if (!checks || userId.isEmpty())
+        return;
+    const bool asked = checks->requestRemoteCheckDevice(userId);
+    qCInfo(lcClassBoard).noquote()
+            << "AssistantClassBoard::requestRemoteDeviceCheck:" << userId << "asked:" << asked;
+}
+
+void AssistantClassBoard::onRemoteDeviceCheckRejected(const QString &actorId)
+{
+    qCInfo(lcClassBoard).noquote()
+            << "AssistantClassBoard: the device check was refused by" << actorId;
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance)
+        checks->stopRequestRemoteCheckDevice(true);
+}
+
+void AssistantClassBoard::showRemoteDeviceTest(const QString &actorId)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    RemoteDeviceController *remote = checks ? checks->checkingController() : nullptr;
+    if (!remote || m_remoteDeviceTest) {
+        qCWarning(lcClassBoard).noquote()
+                << "AssistantClassBoard::showRemoteDeviceTest: no check to show for" << actorId;
+        return;
+    }
+    qCInfo(lcClassBoard).noquote() << "AssistantClassBoard::showRemoteDeviceTest:" << actorId;
+    auto *dialog = new StepDeviceTestDialog(remote, true, m_slideFrame ? m_slideFrame : this);
+    m_remoteDeviceTest = dialog;
+    dialog->setup();
+    dialog->exec();
+    // The board may have closed it meanwhile; it is deleted either way.
+    delete dialog;
+}
+
+User *AssistantClassBoard::userJoined(const QString &userInfo)
+{
+    User *user = StudentClassBoard::userJoined(userInfo);
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    RemoteDeviceController *remote = checks ? checks->checkingController() : nullptr;
+    if (user && m_remoteDeviceTest && remote && remote->checkedUser() == user->id) {
+        qCInfo(lcClassBoard).noquote()
+                << "AssistantClassBoard::userJoined: the checked user joined again, the check ends:"
+                << user->id;
+        m_remoteDeviceTest->close();
+        checks->closeCurrentRemoteCheckDevice();
+    }
+    return user;
+}
 
 void AssistantClassBoard::prepareChangeStreamSdk(const QString &serviceName, bool force)
 {

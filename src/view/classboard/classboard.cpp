@@ -3,6 +3,7 @@
 #include "adapter/imsession/imsession.h"
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
+#include "controller/remotedevicechecksession.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -221,6 +222,12 @@ void ClassBoard::setup()
     connectSessions();
     enterClassSessions();
     setupStreams();
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance)
+        connect(checks,
+                &RemoteDeviceCheckSession::signal_deviceCheckRequest,
+                this,
+                &ClassBoard::onRemoteDeviceCheckRequest,
+                Qt::UniqueConnection);
     SetupManager::instance()->initdata();
     m_isSetup = true;
 }

@@ -372,6 +372,13 @@ public Q_SLOTS:
     // joined again.
     void testDevices();
     virtual void showDeviceTestDialog(bool inClassRoomTest);
+    // A teacher or an assistant asks to check this user's devices (the
+    // session has checked who may ask): the check is accepted and runs in
+    // the open step device test, or else in the settings dialog.
+    void onRemoteDeviceCheckRequest(const QString &actorId, const QString &actorType);
+    // Ends the check of this user's devices by that user, closing the
+    // dialog it runs in.
+    void closeDeviceCheckOf(const QString &checkingUserId);
     virtual void voiceWatch(bool on);
     // The exercise asks for a photo: the user's own camera seat takes one.
     void slot_makePhoto();

@@ -1,8 +1,10 @@
 #include "view/classboard/classboard.h"
 
+#include "controller/assistantdevicecheckcontroller.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/hosturlcenter.h"
+#include "controller/remotedevicechecksession.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/common-ui/cefwebuidialog.h"
@@ -12,12 +14,15 @@
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
 #include "view/common/uisettings.h"
+#include "view/device/stepdevicetestdialog.h"
 #include "view/devicetest/devicetestmanager.h"
 #include "view/headview/classboardheaderbar.h"
 #include "view/mainwindow.h"
 #include "view/popup/commonbubbletips.h"
 #include "view/previewcontainer/actorspreviewframe.h"
 #include "view/setup/setupdlg.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -95,6 +100,57 @@ void ClassBoard::showDeviceTestDialog(bool inClassRoomTest)
     m_setupDlg = new SetupDlg(m_slideFrame ? m_slideFrame : this);
     m_setupDlg->setup();
     m_setupDlg->exec();
+}
+
+namespace {
+
+// The step test is a window without a parent.
+StepDeviceTestDialog *openStepDeviceTest()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *open = qobject_cast<StepDeviceTestDialog *>(window);
+        if (open && open->isVisible())
+            return open;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ClassBoard::closeDeviceCheckOf(const QString &checkingUserId)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    AssistantDeviceCheckController *assistant = checks ? checks->checkedController() : nullptr;
+    if (!assistant || assistant->checkingUser() != checkingUserId)
+        return;
+    // The checking user's client joined again and knows nothing of the
+    // check any more.
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::closeDeviceCheckOf: the checking user joined again:" << checkingUserId;
+    if (StepDeviceTestDialog *open = openStepDeviceTest())
+        open->close();
+    if (m_setupDlg && m_setupDlg->isVisible())
+        m_setupDlg->close();
+    checks->closeCurrentRemoteCheckDevice();
+}
+
+void ClassBoard::onRemoteDeviceCheckRequest(const QString &actorId, const QString &actorType)
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance;
+    if (!checks)
+        return;
+    qCInfo(lcClassBoard).noquote()
+            << "ClassBoard::onRemoteDeviceCheckRequest:" << actorId << actorType;
+    checks->acceptRemoteCheckDevice(actorId, actorType);
+    toastTip(QStringLiteral("deviceCheckByRemoteAssistant"), kHintMs);
+    if (StepDeviceTestDialog *open = openStepDeviceTest()) {
+        open->testByAssistant();
+        return;
+    }
+    // The assistant drives the test in the settings dialog, whose closing
+    // ends the check.
+    showDeviceTestDialog(true);
 }
 
 void ClassBoard::voiceWatch(bool on)

@@ -15,6 +15,7 @@
 #include "controller/classcontroller.h"
 #include "controller/commandcontroller.h"
 #include "controller/joinstatehandler.h"
+#include "controller/remotedevicechecksession.h"
 #include "docmanager/pptcachemanager/webpptcachemanager.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -385,6 +386,9 @@ void ClassBoard::enteredStreamRoom(const QString &roomId)
     qCInfo(lcClassBoard).noquote() << "ClassBoard::enteredStreamRoom:" << roomId;
     if (ImSession *session = ImSession::imSession)
         session->startSession();
+    // Device checks are taken only while in the stream room.
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance)
+        checks->startSession();
     fetchTeacherSettingAsStudent();
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomJoined);
@@ -465,6 +469,9 @@ void ClassBoard::closeTimerWindow()
 
 void ClassBoard::leaveStreamRoom()
 {
+    // A running device check ends with the class, with notice to the peer.
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::soleInstance)
+        checks->endSession();
     withdrawOwnCamera();
     if (StreamSession *stream = StreamContext::streamSession) {
         if (m_currentClass)
@@ -493,6 +500,7 @@ User *ClassBoard::userJoined(const QString &userInfo)
         state->setJoined(true);
     }
     qCInfo(lcClassBoard).noquote() << "ClassBoard::userJoined:" << id << user->type;
+    closeDeviceCheckOf(id);
     return user;
 }
 

@@ -2,6 +2,9 @@
 #include "businessreplies.h"
 #include "classboardfixture.h"
 #include "clientcontext.h"
+#include "controller/assistantdevicecheckcontroller.h"
+#include "controller/remotedevicechecksession.h"
+#include "controller/remotedevicecontroller.h"
 #include "controller/studentclasscontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "logcapture.h"
@@ -9,10 +12,15 @@
 #include "loopbackstreamroom.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
+#include "notificationcenter.h"
 #include "uisupport.h"
 #include "view/classboard/assistantclassboard.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
+#include "view/device/stepdevicetestdialog.h"
+#include "view/mainwindow.h"
+
+#include <QLabel>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +48,14 @@ QString notice(const QString &api,
     return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
+// A device check command as the other member's client sends it.
+QString deviceCheck(const QString &command, const QString &sender, const QString &senderType)
+{
+    return QStringLiteral(
+                   R"({"api":"checkDevices",  "command": %1,  "actorId": "%2",  "actorType": "%3",  "version": "1.0"})")
+            .arg(command, sender, senderType);
+}
+
 bool isMasked(const QWidget *board)
 {
     auto *mask = board->findChild<QWidget *>(QStringLiteral("contentMaskFrame"));
@@ -64,6 +80,10 @@ private Q_SLOTS:
     void teacherAnswersOnlyAnAssistant_data();
     void teacherAnswersOnlyAnAssistant();
 
+    void studentBoardTakesTheCheck_data();
+    void studentBoardTakesTheCheck();
+    void assistantBoardShowsTheRemoteTest();
+
 private:
     void setUp(const QString &role);
     bool changeToastShown() const;
@@ -72,6 +92,7 @@ private:
     ClientContext *m_context = nullptr;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<LoopbackStreamRoom> m_room;
+    std::unique_ptr<RemoteDeviceCheckSession> m_checks;
 };
 
 void tst_AssistantClassBoard::initTestCase()
@@ -87,6 +108,8 @@ void tst_AssistantClassBoard::cleanup()
 {
     ToastTipManager::instance()->uninit();
     m_window.reset();
+    RemoteDeviceCheckSession::soleInstance = nullptr;
+    m_checks.reset();
     m_room.reset();
 }
 
@@ -98,6 +121,11 @@ void tst_AssistantClassBoard::setUp(const QString &role)
     m_window = std::make_unique<QWidget>();
     m_window->resize(1024, 768);
     ToastTipManager::instance()->init(m_window.get());
+    // The boards connect to the session when they are made.
+    m_checks = std::make_unique<RemoteDeviceCheckSession>();
+    RemoteDeviceCheckSession::soleInstance = m_checks.get();
+    m_checks->onStreamContextInitialized();
+    m_checks->startSession();
 }
 
 bool tst_AssistantClassBoard::changeToastShown() const
@@ -224,6 +252,112 @@ void tst_AssistantClassBoard::teacherAnswersOnlyAnAssistant()
         QCOMPARE(m_loopback.server().requests(kChangePath).size(), 0);
         QCOMPARE(leaves.count(), 0);
     }
+}
+
+void tst_AssistantClassBoard::studentBoardTakesTheCheck_data()
+{
+    QTest::addColumn<bool>("stepTestOpen");
+    QTest::newRow("settings dialog opened") << false;
+    QTest::newRow("open step test handed over") << true;
+}
+
+void tst_AssistantClassBoard::studentBoardTakesTheCheck()
+{
+    QFETCH(bool, stepTestOpen);
+    setUp(QStringLiteral("student"));
+    UserManager::soleInstance->addUser(
+            QStringLiteral(R"({"id":"a1","name":"Ann","type":"assistant"})"));
+    auto *board = new StudentClassBoard(m_window.get());
+    board->setup();
+    const QString assistantJoins
+            = QStringLiteral(R"({"actorId":"a1","actorName":"Ann","actorType":"assistant"})");
+    MainWindow mainWindow;
+    QStringList seen;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        seen << QString::fromLatin1(dialog->metaObject()->className());
+        // The assistant is connected while the dialog is open; the
+        // assistant's client joining again ends the check and the dialog.
+        QVERIFY(m_checks->checkedController());
+        board->userJoined(assistantJoins);
+        QVERIFY(!dialog->isVisible());
+    });
+    std::unique_ptr<StepDeviceTestDialog> stepTest;
+    if (stepTestOpen) {
+        stepTest = std::make_unique<StepDeviceTestDialog>(
+                m_context->classController->getDeviceController(), true, board);
+        stepTest->setup();
+        stepTest->show();
+        QVERIFY(stepTest->headerLabel()->isHidden());
+    }
+
+    m_room->receive(deviceCheck(R"({"cmd": "checkDevices"})", "a1", "assistant"));
+    QTRY_VERIFY(!m_room->sent(QStringLiteral("checkDevices")).isEmpty());
+    const QJsonObject ack
+            = m_room->sent(QStringLiteral("checkDevices")).constFirst().value("command").toObject();
+    QCOMPARE(ack.value("cmd").toString(), QStringLiteral("checkDevicesAck"));
+    QCOMPARE(ack.value("result").toInt(), 1);
+    QCOMPARE(m_room->im.messages.constFirst().target, QStringLiteral("a1"));
+    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
+            QStringLiteral("deviceCheckByRemoteAssistant")));
+
+    if (stepTestOpen) {
+        // The open test goes on under the assistant's hand.
+        QVERIFY(seen.isEmpty());
+        QVERIFY(!stepTest->headerLabel()->isHidden());
+        QVERIFY(m_checks->checkedController());
+        // Another member joining changes nothing.
+        board->userJoined(R"({"actorId":"s2","actorName":"Sam","actorType":"student"})");
+        QVERIFY(stepTest->isVisible());
+        board->userJoined(assistantJoins);
+        QVERIFY(!stepTest->isVisible());
+    } else {
+        QTRY_COMPARE(seen, QStringList{"SetupDlg"});
+    }
+    // The check ends with notice to the assistant.
+    QVERIFY(!m_checks->checkedController());
+    const QJsonObject close
+            = m_room->sent(QStringLiteral("checkDevices")).constLast().value("command").toObject();
+    QCOMPARE(close.value("cmd").toString(), QStringLiteral("closeCheckDevices"));
+    QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("a1"));
+}
+
+void tst_AssistantClassBoard::assistantBoardShowsTheRemoteTest()
+{
+    setUp(QStringLiteral("assistant"));
+    UserManager::soleInstance->addUser(
+            QStringLiteral(R"({"id":"s1","name":"Sue","type":"student"})"));
+    auto *board = new TestAssistantBoard(m_window.get());
+    board->setup();
+    MainWindow mainWindow;
+    QStringList seen;
+    DialogAnswerer answerer([&](QDialog *dialog) {
+        seen << QString::fromLatin1(dialog->metaObject()->className());
+        auto *test = qobject_cast<StepDeviceTestDialog *>(dialog);
+        QVERIFY(test);
+        QVERIFY(test->isRemoteMode());
+        QCOMPARE(test->deviceController(), m_checks->checkingController());
+        QCOMPARE(test->headerLabel()->text(), QStringLiteral("Testing devices for Sue"));
+        // Another user joining leaves the check alone; the checked student
+        // joining again ends it.
+        board->userJoined(R"({"actorId":"s2","actorName":"Sam","actorType":"student"})");
+        QVERIFY(dialog->isVisible());
+        board->userJoined(R"({"actorId":"s1","actorName":"Sue","actorType":"student"})");
+        QVERIFY(!dialog->isVisible());
+    });
+
+    Q_EMIT NotificationCenter::instance()->signal_remoteCheckDevices(QStringLiteral("s1"));
+    QCOMPARE(m_room->sent(QStringLiteral("checkDevices")).size(), 1);
+    QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("s1"));
+
+    m_room->receive(deviceCheck(
+            R"({"cmd": "checkDevicesAck", "result": 1, "devices": []})", "s1", "student"));
+    QTRY_COMPARE(seen, QStringList{"StepDeviceTestDialog"});
+    QVERIFY(!m_checks->checkingController());
+    const QList<QJsonObject> sent = m_room->sent(QStringLiteral("checkDevices"));
+    QCOMPARE(sent.constLast().value("command").toObject().value("cmd").toString(),
+             QStringLiteral("closeCheckDevices"));
+    QCOMPARE(m_room->im.messages.constLast().target, QStringLiteral("s1"));
+    QVERIFY(board->findChildren<StepDeviceTestDialog *>().isEmpty());
 }
 
 QTEST_MAIN(tst_AssistantClassBoard)
