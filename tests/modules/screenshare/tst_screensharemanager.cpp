@@ -8,6 +8,7 @@
 #include "clientcontext.h"
 #include "model/classtypes.h"
 #include "modules/screenshare/screensharemanager.h"
+#include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "utils/utility.h"
 #include "view/common/toasttipmanager.h"
@@ -19,6 +20,7 @@
 #include "view/sharescreenview/screensharethumbnaibutton.h"
 #include "view/sharescreenview/screensharetool.h"
 #include "view/sharescreenview/screensharetoptool.h"
+#include "view/sharescreenview/screensharevideoview.h"
 
 #include <zegokittest.h>
 
@@ -55,11 +57,16 @@ private Q_SLOTS:
     void startEngagesTheCaptureAndStopTakesItDown();
     void watchFollowsTheSharedWindow();
     void closedWindowEndsTheShareOnce();
+    void optionsFollowTheAppMode_data();
+    void optionsFollowTheAppMode();
+    void unreadBadge_data();
+    void unreadBadge();
 
 private:
     // Picks the window titled title through the chooser seam.
     void chooseWindow(const QString &title);
     bool startWindowShare(ScreenshareManager &manager, ZegoScreenCaptureAdapter &capture);
+    bool startScreenShare(ScreenshareManager &manager, ZegoScreenCaptureAdapter &capture);
 
     WindowManager m_windowManager;
     std::unique_ptr<ClientContext> m_context;
@@ -227,6 +234,22 @@ bool tst_ScreenshareManager::startWindowShare(ScreenshareManager &manager,
     if (!manager.selectDialog(m_mainWindow.get(), &capture, false))
         return false;
     ZegoKitTest::takeJournal();
+    manager.start(&capture);
+    return manager.isStarted();
+}
+
+bool tst_ScreenshareManager::startScreenShare(ScreenshareManager &manager,
+                                              ZegoScreenCaptureAdapter &capture)
+{
+    ScreenshareManager::setSourceChooser([](QWidget *,
+                                            const QVector<ScreenShareCaptureSourceInfo> &screens,
+                                            const QVector<ScreenShareCaptureSourceInfo> &,
+                                            ScreenShareCaptureSourceInfo &chosen) {
+        chosen = screens.first();
+        return true;
+    });
+    if (!manager.selectDialog(m_mainWindow.get(), &capture, false))
+        return false;
     manager.start(&capture);
     return manager.isStarted();
 }
@@ -428,6 +451,81 @@ void tst_ScreenshareManager::closedWindowEndsTheShareOnce()
     QTest::qWait(100);
     QCOMPARE(ends.size(), 1);
     QCOMPARE(*tips, QStringList{text("windowShareCloseTip")});
+    manager.stop();
+}
+
+void tst_ScreenshareManager::optionsFollowTheAppMode_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("multiVideo");
+    QTest::addColumn<bool>("muteAndRewardAll");
+    QTest::addColumn<bool>("chatFrame");
+    QTest::addColumn<int>("stripMode");
+
+    QTest::newRow("large class") << int(AppModeLargeClass) << false << false << true
+                                 << int(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+    QTest::newRow("one to one") << int(AppMode1vs1) << true << false << false
+                                << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+    QTest::newRow("small class") << int(AppModeSmallClass) << true << true << true
+                                 << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+}
+
+void tst_ScreenshareManager::optionsFollowTheAppMode()
+{
+    QFETCH(int, appMode);
+    QFETCH(bool, multiVideo);
+    QFETCH(bool, muteAndRewardAll);
+    QFETCH(bool, chatFrame);
+    QFETCH(int, stripMode);
+    m_context->appMode = appMode;
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QSignalSpy mixUpdates(&manager, &ScreenshareManager::signal_largeClassUpdateMixStreams);
+    QVERIFY(startScreenShare(manager, capture));
+
+    ScreenshareVideoView *strip = manager.videoView();
+    QVERIFY(strip);
+    QCOMPARE(strip->showsVideoModeButtons(), m_context->newScreenshareFlag);
+    QCOMPARE(strip->showsMultiVideoButton(), multiVideo);
+    QCOMPARE(strip->showsAllMicButton(), muteAndRewardAll);
+    QCOMPARE(strip->showsRewardAllButton(), muteAndRewardAll);
+    QCOMPARE(int(strip->videoWindowsMode()), stripMode);
+    QCOMPARE(manager.chatFrame() != nullptr, chatFrame);
+    QCOMPARE(mixUpdates.size(), appMode == AppModeLargeClass ? 1 : 0);
+
+    // A screen share keeps its target when the area frame reports a change.
+    ZegoKitTest::takeJournal();
+    manager.slot_shareAreaChange(10, 10, 300, 200);
+    QCOMPARE(manager.source().shareRect, QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(mixUpdates.size(), appMode == AppModeLargeClass ? 1 : 0);
+    manager.stop();
+}
+
+void tst_ScreenshareManager::unreadBadge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one") << 1 << "1";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("negative") << -3 << "";
+}
+
+void tst_ScreenshareManager::unreadBadge()
+{
+    QFETCH(int, count);
+    QFETCH(QString, shown);
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startScreenShare(manager, capture));
+    auto *badge = manager.chatFrame()->findChild<QLabel *>(QStringLiteral("unreadChatMsgLabel"));
+    QVERIFY(badge);
+    Q_EMIT NotificationCenter::instance()->signal_unreadMsgChanged(5);
+    Q_EMIT NotificationCenter::instance()->signal_unreadMsgChanged(count);
+    QCOMPARE(badge->text(), shown);
+    QCOMPARE(badge->isVisibleTo(manager.chatFrame()), !shown.isEmpty());
     manager.stop();
 }
 
