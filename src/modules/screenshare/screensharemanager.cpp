@@ -384,6 +384,12 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> adapter)
     m_areaFrame->setClassElapsedSeconds(elapsed);
     m_topTool->setClassElapsedSeconds(elapsed);
 
+    minimizedToastAction();
+}
+
+// The kept action of the paused-share toast, its button bringing the window back.
+ManualToastAction *ScreenshareManager::minimizedToastAction()
+{
     ToastTipManager *toasts = ToastTipManager::instance();
     ManualToastAction *action = toasts->findManualToastActionByName(kMinimizedTip);
     if (!action)
@@ -393,6 +399,7 @@ void ScreenshareManager::start(QPointer<CaptureAdapter> adapter)
             this,
             &ScreenshareManager::slot_minimizedWindowToNormal,
             Qt::UniqueConnection);
+    return action;
 }
 
 void ScreenshareManager::setup()
@@ -828,17 +835,8 @@ void ScreenshareManager::slot_checkWindowShareState()
     if (minimised) {
         if (m_minimizedNotified)
             return;
-        ToastTipManager *toasts = ToastTipManager::instance();
-        ManualToastAction *action = toasts->findManualToastActionByName(kMinimizedTip);
-        if (!action) {
-            action = toasts->createManualToastAction(kMinimizedTip, uiText("ok"));
-            connect(action,
-                    &ManualToastAction::signal_doAction,
-                    this,
-                    &ScreenshareManager::slot_minimizedWindowToNormal,
-                    Qt::UniqueConnection);
-        }
-        toasts->makeToast(m_layer, ToastTip_Action, kMinimizedTip, 0, action);
+        ToastTipManager::instance()->makeToast(
+                m_layer, ToastTip_Action, kMinimizedTip, 0, minimizedToastAction());
         if (StreamSession *session = StreamContext::streamSession)
             session->sendScreenshareCommand(QStringLiteral("teacherPausedScreenshare"), QString());
         m_minimizedNotified = true;

@@ -13,6 +13,7 @@
 
 class CaptureAdapter;
 class IScreenCapture;
+class ManualToastAction;
 class QFrame;
 class QLabel;
 class QTimer;
@@ -124,6 +125,7 @@ private:
     void stopScreenshare();
     void disconnectSignals();
     void unSetup();
+    ManualToastAction *minimizedToastAction();
     void closeMinimizedToast();
     unsigned int windowNumber() const;
 
