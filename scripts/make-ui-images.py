@@ -788,6 +788,21 @@ def hand_glyph(px, py):
     return min(palm, fingers, thumb, wrist)
 
 
+def tool_case_glyph(px, py):
+    """A tool case: the box, its lid seam cut out, and the handle on top."""
+    box = sd_box(px, py, 28, 40, 72, 72, 5)
+    seam = sd_box(px, py, 26, 51, 74, 54)
+    handle = abs(sd_box(px, py, 40, 30, 60, 44, 4)) - 2.6
+    return min(max(box, -seam), handle)
+
+
+def share_tool_case_button():
+    """The floating tool-case button of a screen share, plain and hovered."""
+    round_button('icon/images/screenshare/tool_normal.png', 100, tool_case_glyph, BUTTON_FACE,
+                 BUTTON_INK, BUTTON_BORDER)
+    round_button('icon/images/screenshare/tool_hover.png', 100, tool_case_glyph, ACCENT, WHITE)
+
+
 def round_button(name, size, glyph, face, ink, border=None):
     factor = size / 100
     disc = scaled_shape(lambda px, py: sd_circle(px, py, 50, 50, 46), factor)
@@ -1468,6 +1483,7 @@ def gather_background(width=1366, height=724):
 
 
 def main():
+    share_tool_case_button()
     # Pop-up background: a dark card, as the class room's bars.
     save_nine_patch('bkg/lu_images/bg_lu_audio_background.png',
                     card(16, 0, 6, hex_colour('#3B3F52', 0.98), hex_colour('#585D75')), 6, 10)

@@ -1,19 +1,33 @@
+#include "loopbackstreamroom.h"
 #include "uisupport.h"
 #include "userstatestore.h"
+#include "windowmanager.h"
 
+#include "adapter/streamcontextmanager.h"
 #include "adapter/zegoadapter/zegoscreencaptureadapter.h"
 #include "clientcontext.h"
+#include "model/classtypes.h"
 #include "modules/screenshare/screensharemanager.h"
+#include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
+#include "utils/utility.h"
+#include "view/common/toasttipmanager.h"
+#include "view/common/uisettings.h"
+#include "view/dialog/confirmdialog.h"
 #include "view/dialog/dialogbase.h"
 #include "view/mainwindow.h"
 #include "view/sharescreenview/screensharedialog.h"
 #include "view/sharescreenview/screensharethumbnaibutton.h"
+#include "view/sharescreenview/screensharetool.h"
+#include "view/sharescreenview/screensharetoptool.h"
+#include "view/sharescreenview/screensharevideoview.h"
 
 #include <zegokittest.h>
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -21,8 +35,9 @@
 
 /*
  * The teacher picks what to share from the screens and windows the engine's
- * screen capture finds on a real display, and the capture is pointed at the
- * choice.
+ * screen capture finds on a real display (openbox managing it), the capture
+ * is pointed at the choice and started, and a shared window is followed as
+ * it is minimised, moved, resized and closed.
  */
 class tst_ScreenshareManager : public QObject
 {
@@ -36,8 +51,24 @@ private Q_SLOTS:
 
     void picksFromTheDisplaysSources_data();
     void picksFromTheDisplaysSources();
+    void offersNamedScreensAnAreaAndOtherWindows();
+    void vanishedSourceShowsATip_data();
+    void vanishedSourceShowsATip();
+    void startEngagesTheCaptureAndStopTakesItDown();
+    void watchFollowsTheSharedWindow();
+    void closedWindowEndsTheShareOnce();
+    void optionsFollowTheAppMode_data();
+    void optionsFollowTheAppMode();
+    void unreadBadge_data();
+    void unreadBadge();
 
 private:
+    // Picks the window titled title through the chooser seam.
+    void chooseWindow(const QString &title);
+    bool startWindowShare(ScreenshareManager &manager, ZegoScreenCaptureAdapter &capture);
+    bool startScreenShare(ScreenshareManager &manager, ZegoScreenCaptureAdapter &capture);
+
+    WindowManager m_windowManager;
     std::unique_ptr<ClientContext> m_context;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<QWidget> m_board;
@@ -51,11 +82,16 @@ void tst_ScreenshareManager::initTestCase()
     m_context->newScreenshareFlag = true;
     ReportManager::instance()->setBeaconSink([](const QString &) {});
     loadShippedUiTables(QStringLiteral("en"));
+    StreamContextManager::instance()->currentStreamService = QStringLiteral("zego");
+    ScreenshareManager::setWatchInterval(20);
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
 }
 
 void tst_ScreenshareManager::cleanupTestCase()
 {
     ReportManager::instance()->setBeaconSink({});
+    ScreenshareManager::setWatchInterval(500);
+    m_windowManager.stop();
     ClientContext::clientContext = nullptr;
     UserStateStore::stop();
 }
@@ -69,12 +105,16 @@ void tst_ScreenshareManager::init()
     m_board->setWindowTitle(QStringLiteral("Class board"));
     m_board->setGeometry(40, 30, 150, 100);
     m_board->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+    QVERIFY(WindowManager::waitForExposed(m_board.get()));
+    ToastTipManager::instance()->init(m_mainWindow.get());
+    m_context->appMode = AppMode1vsN;
 }
 
 void tst_ScreenshareManager::cleanup()
 {
     DialogBase::setModalHook({});
+    ScreenshareManager::setSourceChooser({});
+    ToastTipManager::instance()->uninit();
     m_board.reset();
     m_mainWindow.reset();
     ZegoKitTest::reset();
@@ -131,22 +171,362 @@ void tst_ScreenshareManager::picksFromTheDisplaysSources()
         QCOMPARE(pickerGeometry, screen);
     else
         QCOMPARE(pickerGeometry.size(), QSize(1012, 843)); // the 1920 x 1080 display
-    const QStringList targets = ZegoKitTest::journalOf(
-            {"zego_screencapture_set_target_window", "zego_screencapture_set_target_rect"});
+    // The choice becomes the source; the capture is pointed at it on start.
+    const ScreenShareCaptureSourceInfo &source = manager.source();
     if (!chosen) {
-        QVERIFY2(targets.isEmpty(), qPrintable(targets.join(' ')));
+        QCOMPARE(source.type, ScreenShareCaptureSourceTypeNone);
     } else if (answer == QLatin1String("window")) {
-        QVERIFY2(targets.contains(
-                         QStringLiteral("zego_screencapture_set_target_window(%1)").arg(boardId)),
-                 qPrintable(targets.join(' ')));
+        QCOMPARE(source.type, ScreenShareCaptureSourceTypeWindow);
+        QCOMPARE(source.id, boardId);
     } else {
         // The primary screen comes first and is chosen unless another is.
-        QVERIFY2(
-                targets.last().endsWith(
-                        QStringLiteral(", 0, 0, %1, %2)").arg(screen.width()).arg(screen.height())),
-                qPrintable(targets.join(' ')));
+        QCOMPARE(source.type, ScreenShareCaptureSourceTypeScreen);
+        QCOMPARE(source.shareRect, screen);
     }
+    QVERIFY(ZegoKitTest::journalOf(
+                    {"zego_screencapture_set_target_window", "zego_screencapture_set_target_rect"})
+                    .isEmpty());
     capture.stop();
+}
+
+namespace {
+
+QString text(const char *key)
+{
+    return UISettings::soleInstance()->getString(QLatin1String(key));
+}
+
+// The texts of the tips shown from now on; each tip is closed at once.
+QStringList *collectTips()
+{
+    auto *tips = new QStringList;
+    DialogBase::setModalHook([tips](QDialog *dialog) {
+        if (auto *tip = qobject_cast<ConfirmDialog *>(dialog))
+            tips->append(tip->text());
+        dialog->reject();
+    });
+    return tips;
+}
+
+} // namespace
+
+void tst_ScreenshareManager::chooseWindow(const QString &title)
+{
+    ScreenshareManager::setSourceChooser(
+            [title](QWidget *,
+                    const QVector<ScreenShareCaptureSourceInfo> &,
+                    const QVector<ScreenShareCaptureSourceInfo> &windows,
+                    ScreenShareCaptureSourceInfo &chosen) {
+                for (const ScreenShareCaptureSourceInfo &window : windows) {
+                    if (window.name == title) {
+                        chosen = window;
+                        return true;
+                    }
+                }
+                return false;
+            });
+}
+
+bool tst_ScreenshareManager::startWindowShare(ScreenshareManager &manager,
+                                              ZegoScreenCaptureAdapter &capture)
+{
+    chooseWindow(QStringLiteral("Class board"));
+    if (!manager.selectDialog(m_mainWindow.get(), &capture, false))
+        return false;
+    ZegoKitTest::takeJournal();
+    manager.start(&capture);
+    return manager.isStarted();
+}
+
+bool tst_ScreenshareManager::startScreenShare(ScreenshareManager &manager,
+                                              ZegoScreenCaptureAdapter &capture)
+{
+    ScreenshareManager::setSourceChooser([](QWidget *,
+                                            const QVector<ScreenShareCaptureSourceInfo> &screens,
+                                            const QVector<ScreenShareCaptureSourceInfo> &,
+                                            ScreenShareCaptureSourceInfo &chosen) {
+        chosen = screens.first();
+        return true;
+    });
+    if (!manager.selectDialog(m_mainWindow.get(), &capture, false))
+        return false;
+    manager.start(&capture);
+    return manager.isStarted();
+}
+
+void tst_ScreenshareManager::offersNamedScreensAnAreaAndOtherWindows()
+{
+    // Windows of ours, by any of their names and in any case, are not offered.
+    QWidget mainTitled;
+    mainTitled.setWindowTitle(text("maintitle").toUpper());
+    QWidget appNamed;
+    appNamed.setWindowTitle(g_AppName.toLower());
+    m_mainWindow->setWindowTitle(QStringLiteral("Teacher desk"));
+    m_mainWindow->show();
+    for (QWidget *window : {&mainTitled, &appNamed}) {
+        window->setGeometry(300, 300, 120, 80);
+        window->show();
+        QVERIFY(WindowManager::waitForExposed(window));
+    }
+    QVERIFY(WindowManager::waitForExposed(m_mainWindow.get()));
+
+    QVector<ScreenShareCaptureSourceInfo> offeredScreens;
+    QStringList offeredWindows;
+    ScreenshareManager::setSourceChooser([&](QWidget *,
+                                             const QVector<ScreenShareCaptureSourceInfo> &screens,
+                                             const QVector<ScreenShareCaptureSourceInfo> &windows,
+                                             ScreenShareCaptureSourceInfo &) {
+        offeredScreens = screens;
+        for (const ScreenShareCaptureSourceInfo &window : windows)
+            offeredWindows.append(window.name);
+        return false;
+    });
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(!manager.selectDialog(m_mainWindow.get(), &capture, false));
+
+    QVERIFY(offeredWindows.contains(QStringLiteral("Class board")));
+    for (const QString &own :
+         {mainTitled.windowTitle(), appNamed.windowTitle(), m_mainWindow->windowTitle()})
+        QVERIFY2(!offeredWindows.contains(own, Qt::CaseInsensitive), qPrintable(own));
+
+    // The 1920 x 1080 display: one screen, then the area entry centred on it.
+    QCOMPARE(offeredScreens.size(), 2);
+    QCOMPARE(offeredScreens[0].name, QStringLiteral("Screen1"));
+    QCOMPARE(offeredScreens[1].type, ScreenShareCaptureSourceTypeArea);
+    QCOMPARE(offeredScreens[1].id, offeredScreens[0].id);
+    QCOMPARE(offeredScreens[1].name, text("shareArea"));
+    QCOMPARE(offeredScreens[1].shareRect, QRect(QPoint(700, 345), QPoint(1219, 734)));
+    QCOMPARE(offeredScreens[1].screenRect, offeredScreens[0].shareRect);
+    // Nothing was chosen: the source stays unset.
+    QCOMPARE(manager.source().type, ScreenShareCaptureSourceTypeNone);
+}
+
+void tst_ScreenshareManager::vanishedSourceShowsATip_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("tipKey");
+
+    QTest::newRow("window") << int(ScreenShareCaptureSourceTypeWindow) << "windowShareFailedTip";
+    QTest::newRow("screen") << int(ScreenShareCaptureSourceTypeScreen) << "screenShareFailedTip";
+    QTest::newRow("area") << int(ScreenShareCaptureSourceTypeArea) << "screenShareFailedTip";
+}
+
+void tst_ScreenshareManager::vanishedSourceShowsATip()
+{
+    QFETCH(int, type);
+    QFETCH(QString, tipKey);
+    ScreenshareManager::setSourceChooser([type](QWidget *,
+                                                const QVector<ScreenShareCaptureSourceInfo> &,
+                                                const QVector<ScreenShareCaptureSourceInfo> &,
+                                                ScreenShareCaptureSourceInfo &chosen) {
+        chosen.type = ScreenShareCaptureSourceType(type);
+        chosen.id = QStringLiteral("987654");
+        return true;
+    });
+    std::unique_ptr<QStringList> tips(collectTips());
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(!manager.selectDialog(m_mainWindow.get(), &capture, false));
+    QCOMPARE(*tips, QStringList{text(qPrintable(tipKey))});
+    QCOMPARE(manager.source().type, ScreenShareCaptureSourceTypeNone);
+}
+
+void tst_ScreenshareManager::startEngagesTheCaptureAndStopTakesItDown()
+{
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startWindowShare(manager, capture));
+    const QString boardId = QString::number(m_board->winId());
+    QCOMPARE(manager.source().id, boardId);
+
+    // Our own windows kept out, pointed at the window (the engine applies the
+    // target as it starts), then started.
+    const QStringList journal = ZegoKitTest::journalOf({"zego_screencapture_set_target_window",
+                                                        "zego_screencapture_set_excluded_windows",
+                                                        "zego_screencapture_start_capture"});
+    const int target = journal.indexOf(
+            QStringLiteral("zego_screencapture_set_target_window(%1)").arg(boardId));
+    const int excluded
+            = journal.indexOf(QRegularExpression("^zego_screencapture_set_excluded_windows\\(.*"));
+    const int started = journal.indexOf(QStringLiteral("zego_screencapture_start_capture()"));
+    QVERIFY2(excluded >= 0 && excluded < target && target < started, qPrintable(journal.join(' ')));
+    QVERIFY(journal.contains(QStringLiteral("zego_screencapture_set_excluded_windows([%1], 1, 1)")
+                                     .arg(manager.topTool()->winId())));
+    QVERIFY(!capture.isStoped());
+
+    // The layer covers the window; a window share has the top bar, not the area frame.
+    QWidget *layer = manager.getScribbleLayer();
+    QVERIFY(layer);
+    QCOMPARE(layer->geometry(), manager.source().screenRect);
+    QVERIFY(manager.topTool()->isVisible());
+    QVERIFY(!manager.areaFrame()->isVisible());
+    QVERIFY(manager.videoView());
+    QVERIFY(manager.chatFrame());
+
+    // The layer refuses a close request.
+    layer->close();
+    QVERIFY(layer->isVisible());
+
+    // A second start only logs; cancelling the picker keeps the share.
+    manager.start(&capture);
+    ScreenshareManager::setSourceChooser(
+            [](QWidget *, const auto &, const auto &, auto &) { return false; });
+    manager.slot_newScreenshare();
+    QCOMPARE(manager.getScribbleLayer(), layer);
+    QCOMPARE(manager.source().id, boardId);
+
+    QPointer<QWidget> watchedLayer = layer;
+    manager.stop();
+    QVERIFY(capture.isStoped());
+    QVERIFY(!watchedLayer);
+    QVERIFY(!manager.getScribbleLayer());
+    QVERIFY(!manager.isStarted());
+    // No strip after the stop: a reward has nowhere to go.
+    manager.playClassReward({QStringLiteral("s1")}, 1);
+}
+
+void tst_ScreenshareManager::watchFollowsTheSharedWindow()
+{
+    LoopbackStreamRoom room(QStringLiteral("teacher1"), QStringLiteral("teacher"));
+    m_context->appMode = AppModeLargeClass;
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QSignalSpy mixUpdates(&manager, &ScreenshareManager::signal_largeClassUpdateMixStreams);
+    QVERIFY(startWindowShare(manager, capture));
+    QWidget *layer = manager.getScribbleLayer();
+    mixUpdates.clear();
+    const auto pauses = [&] {
+        return room.sent(QStringLiteral("screenshare"));
+    };
+
+    // Minimised for many ticks: told once.
+    for (int round = 1; round <= 2; ++round) {
+        m_board->showMinimized();
+        QTRY_COMPARE(pauses().size(), round);
+        QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
+                QStringLiteral("windowShareMinimizedTip")));
+        QTest::qWait(200); // ten ticks of the watch
+        QCOMPARE(pauses().size(), round);
+        m_board->showNormal();
+        QTRY_VERIFY(!ToastTipManager::instance()->isToastHasDisplay(
+                QStringLiteral("windowShareMinimizedTip")));
+    }
+    const QJsonObject pause = pauses().first();
+    QCOMPARE(pause.value("cmd").toString(), QStringLiteral("teacherPausedScreenshare"));
+    QCOMPARE(pause.value("param").toString(), QString());
+
+    // Moved: the layer follows, the capture target stays.
+    QTRY_COMPARE(layer->geometry().size(), manager.source().shareRect.size());
+    ZegoKitTest::takeJournal();
+    mixUpdates.clear();
+    const QRect before = manager.source().shareRect;
+    QTRY_COMPARE(layer->pos(), m_board->frameGeometry().topLeft());
+    const QPoint placed = layer->pos();
+    m_board->move(m_board->pos() + QPoint(200, 100));
+    QTRY_COMPARE(layer->pos(), placed + QPoint(200, 100));
+    QTest::qWait(100);
+    QCOMPARE(manager.source().shareRect.size(), before.size());
+    QVERIFY(ZegoKitTest::journalOf({"zego_screencapture_set_target_window"}).isEmpty());
+    QCOMPARE(mixUpdates.size(), 0);
+
+    // Resized: layer and capture take the new rectangle, the mix is laid out again.
+    m_board->resize(m_board->size() + QSize(80, 60));
+    QTRY_COMPARE(manager.source().shareRect.size(), before.size() + QSize(80, 60));
+    QTRY_COMPARE(layer->size(), manager.source().shareRect.size());
+    QVERIFY(!ZegoKitTest::journalOf({"zego_screencapture_set_target_window"}).isEmpty());
+    QVERIFY(mixUpdates.size() >= 1);
+    manager.stop();
+}
+
+void tst_ScreenshareManager::closedWindowEndsTheShareOnce()
+{
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startWindowShare(manager, capture));
+    QSignalSpy ends(&manager, &ScreenshareManager::signal_onStopScreenshare);
+    std::unique_ptr<QStringList> tips(collectTips());
+    m_board.reset();
+    QVERIFY(ends.wait(10000));
+    QTest::qWait(100);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(*tips, QStringList{text("windowShareCloseTip")});
+    manager.stop();
+}
+
+void tst_ScreenshareManager::optionsFollowTheAppMode_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::addColumn<bool>("multiVideo");
+    QTest::addColumn<bool>("muteAndRewardAll");
+    QTest::addColumn<bool>("chatFrame");
+    QTest::addColumn<int>("stripMode");
+
+    QTest::newRow("large class") << int(AppModeLargeClass) << false << false << true
+                                 << int(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+    QTest::newRow("one to one") << int(AppMode1vs1) << true << false << false
+                                << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+    QTest::newRow("small class") << int(AppModeSmallClass) << true << true << true
+                                 << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+}
+
+void tst_ScreenshareManager::optionsFollowTheAppMode()
+{
+    QFETCH(int, appMode);
+    QFETCH(bool, multiVideo);
+    QFETCH(bool, muteAndRewardAll);
+    QFETCH(bool, chatFrame);
+    QFETCH(int, stripMode);
+    m_context->appMode = appMode;
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QSignalSpy mixUpdates(&manager, &ScreenshareManager::signal_largeClassUpdateMixStreams);
+    QVERIFY(startScreenShare(manager, capture));
+
+    ScreenshareVideoView *strip = manager.videoView();
+    QVERIFY(strip);
+    QCOMPARE(strip->showsVideoModeButtons(), m_context->newScreenshareFlag);
+    QCOMPARE(strip->showsMultiVideoButton(), multiVideo);
+    QCOMPARE(strip->showsAllMicButton(), muteAndRewardAll);
+    QCOMPARE(strip->showsRewardAllButton(), muteAndRewardAll);
+    QCOMPARE(int(strip->videoWindowsMode()), stripMode);
+    QCOMPARE(manager.chatFrame() != nullptr, chatFrame);
+    QCOMPARE(mixUpdates.size(), appMode == AppModeLargeClass ? 1 : 0);
+
+    // A screen share keeps its target when the area frame reports a change.
+    ZegoKitTest::takeJournal();
+    manager.slot_shareAreaChange(10, 10, 300, 200);
+    QCOMPARE(manager.source().shareRect, QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(mixUpdates.size(), appMode == AppModeLargeClass ? 1 : 0);
+    manager.stop();
+}
+
+void tst_ScreenshareManager::unreadBadge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one") << 1 << "1";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("negative") << -3 << "";
+}
+
+void tst_ScreenshareManager::unreadBadge()
+{
+    QFETCH(int, count);
+    QFETCH(QString, shown);
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startScreenShare(manager, capture));
+    auto *badge = manager.chatFrame()->findChild<QLabel *>(QStringLiteral("unreadChatMsgLabel"));
+    QVERIFY(badge);
+    Q_EMIT NotificationCenter::instance()->signal_unreadMsgChanged(5);
+    Q_EMIT NotificationCenter::instance()->signal_unreadMsgChanged(count);
+    QCOMPARE(badge->text(), shown);
+    QCOMPARE(badge->isVisibleTo(manager.chatFrame()), !shown.isEmpty());
+    manager.stop();
 }
 
 QTEST_MAIN(tst_ScreenshareManager)

@@ -168,10 +168,16 @@ void tst_TeacherClassBoardScreenShare::init()
     ToastTipManager::instance()->init(m_mainWindow.get());
     m_chooserAnswer = true;
     m_chooserRuns = 0;
-    ScreenshareManager::setSourceChooser([this](QWidget *, IScreenCapture *) {
-        ++m_chooserRuns;
-        return m_chooserAnswer;
-    });
+    ScreenshareManager::setSourceChooser(
+            [this](QWidget *,
+                   const QVector<ScreenShareCaptureSourceInfo> &screens,
+                   const QVector<ScreenShareCaptureSourceInfo> &,
+                   ScreenShareCaptureSourceInfo &chosen) {
+                ++m_chooserRuns;
+                if (!screens.isEmpty())
+                    chosen = screens.first();
+                return m_chooserAnswer;
+            });
 
     m_board = new ShareBoard(m_mainWindow.get());
     m_board->setup();
