@@ -1,6 +1,6 @@
 #include "dicedialogmanager.h"
 
-#include "dicedialog.h"
+#include "dicedisplaydialog.h"
 
 #include "adapter/imsession/commandidentity.h"
 #include "adapter/imsession/imsession.h"
@@ -10,11 +10,12 @@
 #include "utils/mac/machelper.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
+#include "utils/viewutility/viewutility.h"
+#include "view/mainwindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcDice, "classdesk.dice")
 
@@ -31,48 +32,34 @@ void DiceDialogManager::startDice()
 {
     closeDialog();
     send(QStringLiteral("open"));
-    DiceDialog *dialog = openDialog(true);
-    connect(dialog, &DiceDialog::signal_rollRequested, this, &DiceDialogManager::rollDice);
-    connect(dialog, &QObject::destroyed, this, &DiceDialogManager::onTeacherClosed);
-}
-
-void DiceDialogManager::rollDice()
-{
-    if (!m_dialog || m_dialog->isRolling())
-        return;
-    const int number = QRandomGenerator::global()->bounded(1, 7);
-    send(QStringLiteral("start"), QString::number(number));
-    m_dialog->roll(number);
-}
-
-void DiceDialogManager::onTeacherClosed()
-{
-    send(QStringLiteral("close"));
+    showDialog();
 }
 
 void DiceDialogManager::reciveDiceMessage(const QString &command)
 {
-    const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
     const ClientContext *context = ClientContext::clientContext;
-    const QString ownId = context && context->currentUser ? context->currentUser->id : QString();
-    const QString classId
-            = context && context->currentClass ? context->currentClass->getClassId() : QString();
-    if (object.value(QLatin1String("userid")).toString() == ownId
-        || object.value(QLatin1String("roomid")).toString() != classId) {
-        qCDebug(lcDice).noquote() << "DiceDialogManager: ignored" << command;
+    if (!context || !context->currentUser || !context->currentClass)
+        return;
+    const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
+    if (object.value(QLatin1String("userid")).toString() == context->currentUser->id
+        || object.value(QLatin1String("roomid")).toString()
+                   != context->currentClass->getClassId()) {
+        qCInfo(lcDice).noquote() << "DiceDialogManager::reciveDiceMessage:room is not right"
+                                 << command;
         return;
     }
     const QString cmd = object.value(QLatin1String("cmd")).toString();
     if (cmd == QLatin1String("open")) {
-        if (!m_dialog)
-            openDialog(false);
+        showDialog();
     } else if (cmd == QLatin1String("start")) {
         const int number = object.value(QLatin1String("number")).toInt();
+        qCInfo(lcDice) << "DiceDialogManager::showDiceAnimation:" << number;
         if (number < 1 || number > 6) {
             qCWarning(lcDice).noquote() << "DiceDialogManager: no die has" << number;
             return;
         }
-        (m_dialog ? m_dialog.data() : openDialog(false))->roll(number);
+        if (DiceDisplayDialog *dialog = showDialog())
+            dialog->showDiceAnimation(number);
     } else if (cmd == QLatin1String("close")) {
         closeDialog();
     }
@@ -82,23 +69,53 @@ void DiceDialogManager::reciveDiceMessage(const QString &command)
 void DiceDialogManager::reset()
 {
     qCInfo(lcDice) << "DiceDialogManager::reset";
-    const ClientContext *context = ClientContext::clientContext;
-    if (context && context->currentUser && context->currentUser->isTeacher())
-        send(QStringLiteral("close"));
+    sendCloseDiceMessage();
     closeDialog();
 }
 
-DiceDialog *DiceDialogManager::openDialog(bool roller)
+void DiceDialogManager::slot_ondialogClose()
 {
-    auto *dialog = new DiceDialog(m_parentWidget, roller);
+    qCInfo(lcDice) << "DiceDialogManager::slot_ondialogClose";
+    sendCloseDiceMessage();
+}
+
+void DiceDialogManager::slot_onDiceNumberChanged(int number)
+{
+    send(QStringLiteral("start"), QString::number(number));
+}
+
+DiceDisplayDialog *DiceDialogManager::showDialog()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (!context || !context->currentUser)
+        return nullptr;
+    recoverFromMinimized();
+    if (!m_parentWidget)
+        m_parentWidget = MainWindow::mainWindow;
+    if (m_dialog)
+        return m_dialog;
+    auto *dialog = new DiceDisplayDialog(m_parentWidget);
     m_dialog = dialog;
-    if (m_frameMs >= 0)
-        dialog->setFrameMs(m_frameMs);
-    dialog->setCenterWidget(m_parentWidget);
-    dialog->setupView();
+    connect(dialog,
+            &DiceDisplayDialog::signal_diceClose,
+            this,
+            &DiceDialogManager::slot_ondialogClose,
+            Qt::DirectConnection);
+    connect(dialog,
+            &DiceDisplayDialog::signal_numberChanged,
+            this,
+            &DiceDialogManager::slot_onDiceNumberChanged,
+            Qt::QueuedConnection);
+    const bool teacher = context->currentUser->isTeacher();
+    // Over a shared screen the window centres on the screen, not the board.
+    dialog->setCenterWidget(teacher && m_raiseWindow ? nullptr : m_parentWidget.data());
+    dialog->setHasCloseButton(teacher);
     if (m_raiseWindow)
         dialog->SetWindowLevel(machelper::PopUpMenuLevel);
+    dialog->setFrameSize(DiceDisplayDialog::frameWidth, DiceDisplayDialog::frameHeight);
+    dialog->setupView();
     dialog->showFrame();
+    qCInfo(lcDice) << "DiceDialogManager::showDiceAnimation:create dialog:";
     return dialog;
 }
 
@@ -107,10 +124,17 @@ void DiceDialogManager::closeDialog()
 {
     if (!m_dialog)
         return;
-    DiceDialog *dialog = m_dialog;
+    DiceDisplayDialog *dialog = m_dialog;
     m_dialog = nullptr;
     dialog->disconnect(this);
     dialog->closeFrame();
+}
+
+void DiceDialogManager::sendCloseDiceMessage()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    if (context && context->currentUser && context->currentUser->isTeacher())
+        send(QStringLiteral("close"));
 }
 
 void DiceDialogManager::send(const QString &cmd, const QString &number)
@@ -133,7 +157,7 @@ void DiceDialogManager::send(const QString &cmd, const QString &number)
             false);
 }
 
-DiceDialog *DiceDialogManager::dialog() const
+DiceDisplayDialog *DiceDialogManager::dialog() const
 {
     return m_dialog;
 }

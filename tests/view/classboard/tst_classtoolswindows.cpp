@@ -13,8 +13,8 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/framebase.h"
 #include "view/common/toasttipmanager.h"
-#include "view/diceview/dicedialog.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/diceview/dicedisplaydialog.h"
 #include "view/mainwindow.h"
 #include "view/responder/respondercontroller.h"
 #include "view/responder/responderview.h"
@@ -24,8 +24,12 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cefmanager.h>
+
 #include <memory>
 
+// The dice window shows its page in the browser.
+[[maybe_unused]] static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kExposeMs = 30000;
@@ -103,7 +107,7 @@ void tst_ClassToolsWindows::toolsOpenedWhileSharingStayAbove()
     emit NotificationCenter::instance()->signal_timerClicked();
     QTRY_VERIFY(m_board->m_timerDialog);
     ResponderView *panel = m_board->m_responderController->view();
-    DiceDialog *dice = m_board->m_diceDialogManager->dialog();
+    DiceDisplayDialog *dice = m_board->m_diceDialogManager->dialog();
     for (QWidget *window : {static_cast<QWidget *>(panel),
                             static_cast<QWidget *>(dice),
                             static_cast<QWidget *>(m_board->m_timerDialog.data())}) {

@@ -12,8 +12,8 @@
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
-#include "view/diceview/dicedialog.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/diceview/dicedisplaydialog.h"
 #include "view/mainwindow.h"
 #include "view/previewframe/corevideoframe.h"
 #include "view/responder/studentrespondercontroller.h"
@@ -25,8 +25,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cefmanager.h>
+
 #include <memory>
 
+// The dice window shows its page in the browser.
+[[maybe_unused]] static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 using ToolStudentBoard = StudentBoardProbe<>;
@@ -474,22 +478,22 @@ void tst_StudentClassBoardTimer::diceFollowsTheTeacher()
     dice({{"cmd", "start"}, {"number", 4}});
     DiceDialogManager *manager = m_board->m_diceDialogManager;
     QVERIFY(manager && manager->dialog());
-    DiceDialog *dialog = manager->dialog();
-    QTRY_COMPARE(dialog->face(), 4);
-    QTRY_VERIFY(!dialog->isRolling());
+    QPointer<DiceDisplayDialog> dialog = manager->dialog();
+    QCOMPARE(dialog->currentNumber(), 4);
+    QVERIFY(!dialog->closeButton() || !dialog->closeButton()->isVisible());
 
     // Not a die's number, another class, or this user's own: ignored.
-    dialog->setFrameMs(1);
-    dice({{"cmd", "start"}, {"number", 9}});
+    dice({{"cmd", "start"}, {"number", 7}});
+    dice({{"cmd", "start"}, {"number", 0}});
     dice({{"cmd", "start"}, {"number", 2}, {"roomid", "c2"}});
     dice({{"cmd", "start"}, {"number", 2}, {"userid", "me"}});
-    QVERIFY(!dialog->isRolling());
+    QCOMPARE(dialog->currentNumber(), 4);
     dice({{"cmd", "close"}, {"roomid", "c2"}});
-    QVERIFY(manager->dialog());
+    QCOMPARE(manager->dialog(), dialog.data());
 
     dice({{"cmd", "start"}, {"number", 6}});
-    QTRY_COMPARE(dialog->face(), 6);
-    QTRY_VERIFY(!dialog->isRolling());
+    QCOMPARE(manager->dialog(), dialog.data());
+    QCOMPARE(dialog->currentNumber(), 6);
     dice({{"cmd", "close"}});
     QTRY_VERIFY(!manager->dialog());
     dice({{"cmd", "open"}});

@@ -9,6 +9,7 @@
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/usermanager.h"
+#include "modules/cef-web-adapter/cef_dice_web_adapter.h"
 #include "notificationcenter.h"
 #include "testenvironment.h"
 #include "uisupport.h"
@@ -16,8 +17,8 @@
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
-#include "view/diceview/dicedialog.h"
 #include "view/diceview/dicedialogmanager.h"
+#include "view/diceview/dicedisplaydialog.h"
 #include "view/mainwindow.h"
 #include "view/responder/respondercontroller.h"
 #include "view/responder/responderview.h"
@@ -31,8 +32,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cefmanager.h>
+
 #include <memory>
 
+// The dice window shows its page in the browser.
+[[maybe_unused]] static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 class ToolBoard : public TeacherBoardProbe<>
@@ -741,7 +746,7 @@ void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
     emit NotificationCenter::instance()->signal_diceClicked();
     QTRY_VERIFY(board->m_diceDialogManager && board->m_diceDialogManager->dialog());
     DiceDialogManager *dice = board->m_diceDialogManager;
-    DiceDialog *dialog = dice->dialog();
+    DiceDisplayDialog *dialog = dice->dialog();
     const auto diceCommands = [this] {
         return sent("sendStreamMessage", "dice");
     };
@@ -749,19 +754,23 @@ void tst_TeacherClassBoardTimer::diceRollsForTheRoom()
     QCOMPARE(diceCommands().constFirst().command,
              QJsonObject({{"cmd", "open"}, {"userid", "me"}, {"roomid", "c1"}}));
 
-    dialog->setFrameMs(1);
-    QSignalSpy rolled(dialog, &DiceDialog::signal_rollFinished);
-    dice->rollDice();
-    QCOMPARE(diceCommands().size(), 2);
+    // A click on the die at rest rolls a new number for the room; a click
+    // while it rolls sends the same number again.
+    dialog->webAdapter()->userClick(QStringLiteral("animationstop"));
+    QTRY_COMPARE(diceCommands().size(), 2);
     const int number = diceCommands().constLast().command.value("number").toInt();
     QVERIFY(number >= 1 && number <= 6);
     QCOMPARE(diceCommands().constLast().command.value("cmd").toString(), QStringLiteral("start"));
-    QTRY_COMPARE(rolled.count(), 1);
-    QCOMPARE(dialog->face(), number);
+    QCOMPARE(dialog->currentNumber(), number);
+    dialog->webAdapter()->userClick(QStringLiteral("animationrunning"));
+    QTRY_COMPARE(diceCommands().size(), 3);
+    QCOMPARE(diceCommands().constLast().command.value("number").toInt(), number);
 
     // The teacher closes the window: the students' windows close.
-    dialog->closeFrame();
+    QVERIFY(dialog->closeButton());
+    dialog->closeButton()->click();
     QTRY_VERIFY(!dice->dialog());
+    QCOMPARE(diceCommands().size(), 4);
     QCOMPARE(diceCommands().constLast().command,
              QJsonObject({{"cmd", "close"}, {"userid", "me"}, {"roomid", "c1"}}));
     const int sentBefore = diceCommands().size();
