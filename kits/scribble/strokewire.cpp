@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <cmath>
 #include <limits>
 
 namespace StrokeWire {
@@ -54,7 +55,9 @@ public:
         if (value.isUndefined())
             return 0;
         const double number = value.toDouble(-1e300);
-        if (!value.isDouble() || number != double(qint64(number)) || number < low || number > high)
+        // The range comes first: a double outside qint64 cannot be converted.
+        if (!value.isDouble() || !(number >= double(low) && number <= double(high))
+            || number != std::trunc(number))
             return fail(key, "is out of range"), 0;
         return qint64(number);
     }
