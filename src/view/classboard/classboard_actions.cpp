@@ -13,6 +13,7 @@
 #include "modules/performance/performancecenter.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboardcontentlayoutpolicy.h"
+#include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
 #include "view/device/stepdevicetestdialog.h"
 #include "view/devicetest/devicetestmanager.h"
@@ -35,6 +36,14 @@ const int kHintMs = 3000;
 const int kNetworkBadTipPlacement = 3000;
 
 } // namespace
+
+QWidget *ClassBoard::shownContentFrame()
+{
+    const MainWindow *window = MainWindow::mainWindow;
+    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
+    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
+    return board ? board->getContentFrame() : nullptr;
+}
 
 void ClassBoard::help()
 {

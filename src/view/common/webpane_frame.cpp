@@ -8,7 +8,6 @@
 #include "utils/credentialmask.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
 #include "view/common/ninepatch.h"
 #include "view/headview/dragbar.h"
 #include "view/mainwindow.h"
@@ -28,16 +27,6 @@ Q_LOGGING_CATEGORY(lcWebFrame, "classdesk.view.webframe")
 const char kBackground[] = ":/bkg/images/main_background.9.png";
 // The view sits this far inside the frame on a geometry request.
 const int kViewInset = 2;
-
-// The content frame of the class board the main window shows; null outside
-// a class room.
-QWidget *classBoardContent()
-{
-    MainWindow *window = MainWindow::mainWindow;
-    ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getContentFrame() : nullptr;
-}
 
 } // namespace
 
@@ -179,7 +168,7 @@ void CefWebViewFrame::onRequestCenterWindow(QString type)
 
 void CefWebViewFrame::centerOverContent()
 {
-    QWidget *content = classBoardContent();
+    QWidget *content = ClassBoard::shownContentFrame();
     if (!content) {
         qCWarning(lcWebFrame) << "CefWebViewFrame::onRequestCenterWindow: no class board content";
         return;

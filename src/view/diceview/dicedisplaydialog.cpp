@@ -8,7 +8,6 @@
 #include "utils/utility.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 
@@ -34,15 +33,6 @@ bool currentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
-}
-
-// The class board's main area on the class-room page; null outside a class.
-QWidget *classBoardContent()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getContentFrame() : nullptr;
 }
 
 } // namespace
@@ -174,7 +164,7 @@ void DiceDisplayDialog::slot_onRequestCenterWindow(QString type)
     }
     if (type != QLatin1String("content"))
         return;
-    const QWidget *content = classBoardContent();
+    const QWidget *content = ClassBoard::shownContentFrame();
     if (!content)
         return;
     const QPoint origin = content->mapToGlobal(QPoint(0, 0));

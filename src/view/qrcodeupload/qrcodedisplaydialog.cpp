@@ -5,7 +5,6 @@
 #include "notificationcenter.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
 #include "view/mainwindow.h"
 
 #include <cefwebviewosr.h>
@@ -22,15 +21,6 @@ namespace {
 const int kWidth = 230;
 const int kHeight = 298;
 const int kContentMargin = 12;
-
-// The class board's main area on the class-room page; null outside a class.
-QWidget *classBoardContent()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    return board ? board->getContentFrame() : nullptr;
-}
 
 } // namespace
 
@@ -64,7 +54,7 @@ void QRCodeDisplayDialog::loadPage(const QString &provider)
             &QRCodeDisplayDialog::slot_onUploadSuccess,
             Qt::QueuedConnection);
 
-    setCenterWidget(classBoardContent());
+    setCenterWidget(ClassBoard::shownContentFrame());
     setHasCloseButton(true);
     setFrameSize(kWidth, kHeight);
     setupView();
@@ -128,7 +118,7 @@ void QRCodeDisplayDialog::slot_onRequestCenterWindow(const QString &where)
     }
     if (where != QLatin1String("content"))
         return;
-    const QWidget *content = classBoardContent();
+    const QWidget *content = ClassBoard::shownContentFrame();
     if (!content)
         return;
     // A dialog larger than the content still centres: the halves are floors.

@@ -6,7 +6,6 @@
 #include "modules/cef-web-adapter/cef_signinwebadapter.h"
 #include "notificationcenter.h"
 #include "view/classboard/classboard.h"
-#include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 
@@ -36,10 +35,7 @@ const int kHeaderHeight = 40;
 // window shows; empty outside a class room.
 QRect boardContentArea()
 {
-    const MainWindow *window = MainWindow::mainWindow;
-    const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
-    const QWidget *content = board ? board->getContentFrame() : nullptr;
+    const QWidget *content = ClassBoard::shownContentFrame();
     return content ? QRect(content->mapToGlobal(QPoint(0, 0)), content->size()) : QRect();
 }
 
