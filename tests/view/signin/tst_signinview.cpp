@@ -300,7 +300,10 @@ void tst_SignInView::noKeyNoParameters()
     QCOMPARE(m_session->commands, QStringList());
     QCOMPARE(view->size(), QSize(395, 270));
 
-    // The page's retry opens it again, with a key fetched meanwhile.
+    // The page's retry opens it again, with a key fetched meanwhile. The
+    // fetch the empty answer started is let finish first: a retry during it
+    // takes its answer, whatever it is.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->webAdapter()->isPreparingSignID(), kWaitMs);
     answerKeys({QStringLiteral("K2")});
     QSignalSpy loaded(view->webAdapter(), &CefWebAdapter::signal_loadSuccess);
     inPage(view, QStringLiteral("webAdapter.retry(), 0"));
