@@ -124,6 +124,11 @@ void smallblackBoardView::paintEvent(QPaintEvent *event)
 void smallblackBoardView::closeEvent(QCloseEvent *event)
 {
     qCDebug(lcSmallBlackBoardView) << "smallblackBoardOnlineView::closeEvent";
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
     Q_EMIT signal_deleteThis(this);
     // The view reports its own close when it completes; the window is gone
     // by then.

@@ -47,4 +47,7 @@ private:
 
     CefWebView *m_webView = nullptr;
     smallblackBoardWebAdapter *m_adapter = nullptr;
+    // A second close (the page's and the window's own may cross) announces
+    // nothing again.
+    bool m_closing = false;
 };
