@@ -873,6 +873,9 @@ const char kExerciseCommonScript[] = R"JS(
     try { return JSON.parse(bridge.getStartMsg ? bridge.getStartMsg() || '{}' : '{}'); }
     catch (error) { return {}; }
   }
+  function lessonId() {
+    return query.get('lessonId') || (bridge.getCurrentLessonId ? bridge.getCurrentLessonId() || '' : '');
+  }
 )JS";
 
 // The teacher hands a question out, explains it, stops the answering and
@@ -880,15 +883,29 @@ const char kExerciseCommonScript[] = R"JS(
 const char kTeacherExerciseBody[] = R"HTML(
 <label>Question <input id="question" maxlength="500"></label>
 <label>Answer time (s) <input id="seconds" type="number" min="10" max="3600" value="60"></label>
-<p id="actions"></p><p id="remaining"></p><p id="photo"></p><ol id="echoes"></ol>
+<p id="actions"></p><p id="remaining"></p><p id="photo"></p>
+<h2>Answers</h2><ol id="answers" aria-live="polite"></ol><ol id="echoes"></ol>
 )HTML";
 const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
   var current = null;
   var endsAt = 0;
   function secondsLeft() { return Math.max(0, Math.round((endsAt - Date.now()) / 1000)); }
   bridge.getRemainingTime = secondsLeft;
+  // The students' answers to the exercise out, as the server keeps them.
+  var answerList = document.getElementById('answers');
+  function showAnswers() {
+    if (!current) return;
+    load('/exercises/answers?lessonId=' + encodeURIComponent(lessonId())
+         + '&exerciseId=' + encodeURIComponent(current.exerciseId)).then(function (data) {
+      answerList.textContent = '';
+      data.answers.forEach(function (given) {
+        answerList.appendChild(element('li', (given.user_name || given.user_id) + ': ' + given.answer));
+      });
+    }, function (error) { message.textContent = error.message; });
+  }
   setInterval(function () {
     document.getElementById('remaining').textContent = current ? secondsLeft() + ' s left' : '';
+    showAnswers();
   }, 1000);
   function step(name, send) {
     return button(name, function () {
@@ -902,6 +919,7 @@ const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
     var seconds = Number(document.getElementById('seconds').value) || 60;
     current = { exerciseId: Date.now(), question: document.getElementById('question').value,
                 remainingTime: seconds };
+    answerList.textContent = '';
     endsAt = Date.now() + seconds * 1000;
     bridge.exerciseStart(JSON.stringify(current), false);
     bridge.notifyRemainTime(seconds);
@@ -928,9 +946,24 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   document.getElementById('question').textContent = exercise().question || 'No exercise is out.';
   var actions = document.getElementById('actions');
   actions.appendChild(button('Photo from my phone', function () { bridge.showQRcode(); }));
+  // The answer goes to the server, which keeps it for the teacher; the
+  // toast says whether it was kept.
   actions.appendChild(button('Submit', function () {
     var answered = document.getElementById('answer').value.trim() || photo.textContent;
-    if (answered) bridge.showStudentSubmitOKToast(); else bridge.showStudentSubmitFailToast();
+    var id = exercise().exerciseId;
+    if (!answered || id === undefined) { bridge.showStudentSubmitFailToast(); return; }
+    fetch('/exercises/answer', {
+      method: 'POST',
+      headers: { Authorization: 'Bearer ' + token(),
+                 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ lessonId: lessonId(), exerciseId: String(id), answer: answered })
+    }).then(function (reply) { return reply.json(); }).then(function (answer) {
+      if (answer.status !== 'ok') throw new Error(answer.message);
+      bridge.showStudentSubmitOKToast();
+    }).catch(function (error) {
+      message.textContent = error.message;
+      bridge.showStudentSubmitFailToast();
+    });
   }));
   bridge.showMinBtn(false);
 )JS";

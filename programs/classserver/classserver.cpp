@@ -35,6 +35,12 @@ const int kIdleTimeoutMs = 60000;
 const int kChatMessageChars = 1000;
 const int kChatMessagesPerAnswer = 200;
 const int kChatMessagesKept = 5000;
+// An exercise's id as the teacher's page makes it, a student's answer (the
+// typed text, or the picture's line), and the answers a student keeps in a
+// class.
+const int kExerciseIdChars = 64;
+const int kExerciseAnswerChars = 4000;
+const int kExerciseAnswersKept = 500;
 // Bounds of a grouping the teacher saves.
 const int kGroupsPerClass = 100;
 const int kGroupIdChars = 64;
@@ -105,7 +111,10 @@ QString field(const HttpServer::Request &request, const QString &name)
     if (type.startsWith("application/json"))
         return QJsonDocument::fromJson(request.body).object().value(name).toVariant().toString();
     if (type.startsWith("application/x-www-form-urlencoded")) {
-        const QUrlQuery form(QString::fromUtf8(request.body));
+        // A form body writes a space as "+" (and a plus as "%2B").
+        QByteArray body = request.body;
+        body.replace('+', "%20");
+        const QUrlQuery form(QString::fromUtf8(body));
         if (form.hasQueryItem(name))
             return form.queryItemValue(name, QUrl::FullyDecoded);
     }
@@ -144,7 +153,10 @@ QJsonObject recordedFields(const HttpServer::Request &request)
         fields.insert(item.first, item.second);
     const QByteArray type = request.headers.value("content-type");
     if (type.startsWith("application/x-www-form-urlencoded")) {
-        const QUrlQuery form(QString::fromUtf8(request.body));
+        // A form body writes a space as "+" (and a plus as "%2B").
+        QByteArray body = request.body;
+        body.replace('+', "%20");
+        const QUrlQuery form(QString::fromUtf8(body));
         for (const auto &item : form.queryItems(QUrl::FullyDecoded))
             fields.insert(item.first, item.second);
     } else if (type.startsWith("application/json")) {
@@ -298,6 +310,8 @@ void ClassServer::routeAll()
     on("/chat/messages", &ClassServer::chatMessages);
     on("/chat/send", &ClassServer::sendChatMessage);
     on("/chat/notice", &ClassServer::publishNotice);
+    on("/exercises/answer", &ClassServer::keepExerciseAnswer);
+    on("/exercises/answers", &ClassServer::exerciseAnswers);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -762,6 +776,51 @@ ClassServer::Response ClassServer::publishNotice(const Request &request)
     if (!m_store.keepNotice(classId, notice, &serial))
         return notKept(request, true);
     return recordOk(QJsonObject{{"serial", serial}});
+}
+
+ClassServer::Response ClassServer::keepExerciseAnswer(const Request &request)
+{
+    if (request.method != "POST")
+        return refusedWith(405, QStringLiteral("an answer is given with POST"), true);
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lessonId");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    if (user.value("type").toString() != QLatin1String("student"))
+        return refusedWith(403, QStringLiteral("only the class's students answer"), true);
+    const QString exerciseId = field(request, "exerciseId");
+    const QString answer = field(request, "answer").trimmed();
+    if (exerciseId.isEmpty() || exerciseId.size() > kExerciseIdChars)
+        return refusedWith(400, QStringLiteral("the exercise id is missing or too long"), true);
+    if (answer.isEmpty())
+        return refusedWith(400, QStringLiteral("the answer is empty"), true);
+    if (answer.size() > kExerciseAnswerChars)
+        return refusedWith(413, QStringLiteral("the answer is too long"), true);
+    if (!m_store.keepExerciseAnswer(
+                classId, exerciseId, user.value("id").toString(), answer, kExerciseAnswersKept))
+        return notKept(request, true);
+    return recordOk(QJsonObject{});
+}
+
+ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "lessonId");
+    if (!member(request, classId, &user, &refusal))
+        return refusal;
+    ClassStore::ClassRecord record;
+    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+        return refusedWith(403, QStringLiteral("only the class's teacher reads the answers"), true);
+    QJsonArray answers;
+    for (const ClassStore::ExerciseAnswer &answer :
+         m_store.exerciseAnswersOf(classId, field(request, "exerciseId")))
+        answers.append(QJsonObject{{"user_id", answer.userId},
+                                   {"user_name", answer.userName},
+                                   {"time", answer.at},
+                                   {"answer", answer.answer}});
+    return recordOk(QJsonObject{{"answers", answers}});
 }
 
 ClassServer::Response ClassServer::pageClass(const Request &request)

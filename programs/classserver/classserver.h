@@ -120,6 +120,10 @@ private:
     Response sendChatMessage(const Request &request);
     // The class's notice, published by its teacher through the chat page.
     Response publishNotice(const Request &request);
+    // The exercise pages: a student's answer kept, and the answers to an
+    // exercise for the class's teacher.
+    Response keepExerciseAnswer(const Request &request);
+    Response exerciseAnswers(const Request &request);
     Response joinGroup(const Request &request, const QString &classId);
     Response smallGroupList(const Request &request, const QString &classId);
     Response saveGroups(const Request &request);

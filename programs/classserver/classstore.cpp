@@ -55,6 +55,9 @@ const char *const kSchema[] = {
         "CREATE INDEX IF NOT EXISTS chat_messages_of_class ON chat_messages(class_id, id)",
         "CREATE TABLE IF NOT EXISTS class_notices(class_id TEXT PRIMARY KEY, serial INTEGER NOT "
         "NULL, text TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS exercise_answers(class_id TEXT NOT NULL, exercise_id TEXT NOT "
+        "NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, answer TEXT NOT NULL, "
+        "PRIMARY KEY(class_id, exercise_id, user_id))",
 };
 // Kept beside the records from the first run that knows them on.
 const char kTotalsSchema[]
@@ -377,7 +380,8 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
               && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM record_totals WHERE class_id = ?"), {id})
-              && exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ?"), {id});
+              && exec(QStringLiteral("DELETE FROM chat_messages WHERE class_id = ?"), {id})
+              && exec(QStringLiteral("DELETE FROM exercise_answers WHERE class_id = ?"), {id});
     QStringList members{cls.value("teacher").toString()};
     for (const QJsonValue &student : cls.value("students").toArray())
         members.append(student.toString());
@@ -617,6 +621,41 @@ ClassStore::ClassNotice ClassStore::noticeOf(const QString &classId)
     if (!query.next())
         return {};
     return {query.value(0).toLongLong(), query.value(1).toString()};
+}
+
+bool ClassStore::keepExerciseAnswer(const QString &classId,
+                                    const QString &exerciseId,
+                                    const QString &userId,
+                                    const QString &answer,
+                                    int keptPerStudent)
+{
+    return inTransaction([&] {
+        // A student's later answer to the same exercise replaces the earlier.
+        return exec(QStringLiteral("INSERT OR REPLACE INTO exercise_answers VALUES(?, ?, ?, ?, ?)"),
+                    {classId, exerciseId, userId, timeText(QDateTime::currentDateTime()), answer})
+               // The student's oldest answers go once it has more than it keeps.
+               && exec(QStringLiteral("DELETE FROM exercise_answers WHERE rowid IN (SELECT rowid "
+                                      "FROM exercise_answers WHERE class_id = ? AND user_id = ? "
+                                      "ORDER BY rowid DESC LIMIT -1 OFFSET ?)"),
+                       {classId, userId, keptPerStudent});
+    });
+}
+
+QList<ClassStore::ExerciseAnswer> ClassStore::exerciseAnswersOf(const QString &classId,
+                                                                const QString &exerciseId)
+{
+    QList<ExerciseAnswer> answers;
+    QSqlQuery query = run(QStringLiteral("SELECT a.user_id, COALESCE(u.name, ''), a.at, a.answer "
+                                         "FROM exercise_answers a LEFT JOIN users u ON u.id = "
+                                         "a.user_id WHERE a.class_id = ? AND a.exercise_id = ? "
+                                         "ORDER BY a.rowid"),
+                          {classId, exerciseId});
+    while (query.next())
+        answers.append({query.value(0).toString(),
+                        query.value(1).toString(),
+                        query.value(2).toString(),
+                        query.value(3).toString()});
+    return answers;
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)

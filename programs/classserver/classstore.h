@@ -182,6 +182,24 @@ public:
     bool keepNotice(const QString &classId, const QString &text, qint64 *serial);
     ClassNotice noticeOf(const QString &classId);
 
+    // The students' answers to the exercises handed out in a class: one per
+    // student and exercise (the last one given), at most keptPerStudent of a
+    // student's in a class.
+    struct ExerciseAnswer
+    {
+        QString userId;
+        QString userName;
+        QString at;
+        QString answer;
+    };
+    bool keepExerciseAnswer(const QString &classId,
+                            const QString &exerciseId,
+                            const QString &userId,
+                            const QString &answer,
+                            int keptPerStudent);
+    // In the order they came.
+    QList<ExerciseAnswer> exerciseAnswersOf(const QString &classId, const QString &exerciseId);
+
     // Records the call, and adds it to the totals of its path when it counts.
     bool record(const Call &call);
     // What the recorded calls of a path gave each target.

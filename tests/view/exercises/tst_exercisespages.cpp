@@ -19,6 +19,7 @@
 #include <cefmanager.h>
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
@@ -33,10 +34,30 @@ static const int browserRegistered = (RegisterBrowserApp(), 0);
 namespace {
 
 constexpr int kWaitMs = 60000;
+const char kStranger[] = "4001";
 
 QJsonObject objectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject seed()
+{
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    QJsonArray users = seed.value("users").toArray();
+    users.append(ClassServerRun::seedUser(kStranger, "stranger", "student"));
+    seed.insert("users", users);
+    return seed;
+}
+
+// "name: answer" of each answer kept for the exercise, as the teacher reads them.
+QStringList keptAnswers(const ClassServerRun::Reply &reply)
+{
+    QStringList kept;
+    for (const QJsonValue &answer : reply.body.value("data").toObject().value("answers").toArray())
+        kept.append(answer.toObject().value("user_name").toString() + ": "
+                    + answer.toObject().value("answer").toString());
+    return kept;
 }
 
 } // namespace
@@ -45,7 +66,8 @@ QJsonObject objectOf(const QString &text)
  * The local class server's exercise pages in the exercise window, in the
  * real browser: the teacher's page hands a question out and ends it
  * through the window, which sends the exercise messages; the student's
- * page shows the question handed out.
+ * page shows the question handed out; the server keeps the students'
+ * answers, one per student and exercise, for the class's teacher.
  */
 class tst_ExercisesPages : public QObject
 {
@@ -58,9 +80,17 @@ private Q_SLOTS:
 
     void teacherHandsOutAndEnds();
     void studentReadsTheQuestion();
+    void answerEndpointsRefuse_data();
+    void answerEndpointsRefuse();
+    void laterAnswerReplacesTheEarlier();
+    void studentsAnswerReachesTheTeachersPage();
 
 private:
     ExercisesView *openWindow(const QString &type, const QString &document);
+    ClassServerRun::Reply
+    answer(const QString &token, const QString &exerciseId, const QString &text) const;
+    ClassServerRun::Reply answers(const QString &token, const QString &exerciseId) const;
+    QString tokenOf(const QString &who) const;
     QVariant inPage(const QString &expression) const
     {
         return evalInPage(m_view->pageAdapter(), expression);
@@ -74,6 +104,9 @@ private:
     std::unique_ptr<QWidget> m_board;
     QPointer<ExercisesView> m_view;
     QJsonObject m_classConfig;
+    QString m_teacherToken;
+    QString m_studentToken;
+    QString m_strangerToken;
 };
 
 void tst_ExercisesPages::initTestCase()
@@ -81,13 +114,15 @@ void tst_ExercisesPages::initTestCase()
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("exercises.ini"), "[config]\n");
-    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
-    const QString token = m_server.logIn("teacher", "pw-t");
-    QVERIFY(!token.isEmpty());
+    QVERIFY(m_server.start(seed()));
+    m_teacherToken = m_server.logIn("teacher", "pw-t");
+    m_studentToken = m_server.logIn("student", "pw-s");
+    m_strangerToken = m_server.logIn("stranger");
+    QVERIFY(!m_teacherToken.isEmpty() && !m_studentToken.isEmpty() && !m_strangerToken.isEmpty());
     const ClassServerRun::Reply config = m_server.post(
             "/service/ini/class",
             {{"app_id", "app"}, {"room_id", ClassServerRun::kDemoClass}, {"user_id", ""}},
-            token);
+            m_teacherToken);
     QVERIFY(config.ok());
     m_classConfig = config.body.value("data").toObject();
     QVERIFY(m_loopback.listen());
@@ -104,6 +139,8 @@ void tst_ExercisesPages::init()
     ClientContext *context = m_loopback.reset();
     for (const char *key : {"teacherExercisesUrl", "studentExercisesUrl"})
         context->setParameter(QLatin1String(key), m_classConfig.value(key).toString());
+    // The pages' server is the business server: they may have the user's token.
+    context->setParameter(QStringLiteral("businessServerUrl"), m_server.baseUrl());
     context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"3001","roomid":"3001"})"));
     context->currentClass->setParent(context);
     m_mainWindow = std::make_unique<MainWindow>();
@@ -126,7 +163,7 @@ ExercisesView *tst_ExercisesPages::openWindow(const QString &type, const QString
     const QString id
             = type == "teacher" ? ClassServerRun::kDemoTeacher : ClassServerRun::kDemoStudent;
     m_user = std::make_unique<User>(
-            QStringLiteral(R"({"id":"%1","type":"%2","token":"t"})").arg(id, type));
+            QStringLiteral(R"({"id":"%1","type":"%2","token":"%3"})").arg(id, type, tokenOf(type)));
     ClientContext::clientContext->currentUser = m_user.get();
     m_view = openExercisesWindow(m_board.get(), document);
     return m_view;
@@ -187,6 +224,129 @@ void tst_ExercisesPages::studentReadsTheQuestion()
     QVERIFY(m_view->titleBar()
                     ->findChild<QPushButton *>(QStringLiteral("exercisesview_min"))
                     ->isHidden());
+}
+
+QString tst_ExercisesPages::tokenOf(const QString &who) const
+{
+    if (who == QLatin1String("teacher"))
+        return m_teacherToken;
+    if (who == QLatin1String("student"))
+        return m_studentToken;
+    return who == QLatin1String("stranger") ? m_strangerToken : QString();
+}
+
+ClassServerRun::Reply tst_ExercisesPages::answer(const QString &token,
+                                                 const QString &exerciseId,
+                                                 const QString &text) const
+{
+    return m_server.post("/exercises/answer",
+                         {{"lessonId", ClassServerRun::kDemoClass},
+                          {"exerciseId", exerciseId},
+                          {"answer", text}},
+                         token);
+}
+
+ClassServerRun::Reply tst_ExercisesPages::answers(const QString &token,
+                                                  const QString &exerciseId) const
+{
+    return m_server.get(QStringLiteral("/exercises/answers?lessonId=%1&exerciseId=%2")
+                                .arg(QLatin1String(ClassServerRun::kDemoClass), exerciseId),
+                        token);
+}
+
+void tst_ExercisesPages::answerEndpointsRefuse_data()
+{
+    QTest::addColumn<QString>("who");  // "", "stranger", "student", "teacher"
+    QTest::addColumn<bool>("reading"); // the answers read, else an answer given
+    QTest::addColumn<QString>("exerciseId");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("httpStatus");
+
+    QTest::newRow("answer without a token") << "" << false << "1"
+                                            << "4" << 401;
+    QTest::newRow("answer of a stranger") << "stranger" << false << "1"
+                                          << "4" << 403;
+    QTest::newRow("answer of the teacher") << "teacher" << false << "1"
+                                           << "4" << 403;
+    QTest::newRow("answer without an exercise") << "student" << false << ""
+                                                << "4" << 400;
+    QTest::newRow("exercise id too long")
+            << "student" << false << QString(65, QLatin1Char('7')) << "4" << 400;
+    QTest::newRow("empty answer") << "student" << false << "1"
+                                  << "  " << 400;
+    QTest::newRow("answer too long")
+            << "student" << false << "1" << QString(4001, QLatin1Char('a')) << 413;
+    QTest::newRow("answers read without a token") << "" << true << "1"
+                                                  << "" << 401;
+    QTest::newRow("answers read by a stranger") << "stranger" << true << "1"
+                                                << "" << 403;
+    QTest::newRow("answers read by a student") << "student" << true << "1"
+                                               << "" << 403;
+}
+
+void tst_ExercisesPages::answerEndpointsRefuse()
+{
+    QFETCH(QString, who);
+    QFETCH(bool, reading);
+    QFETCH(QString, exerciseId);
+    QFETCH(QString, text);
+    QFETCH(int, httpStatus);
+
+    const ClassServerRun::Reply reply
+            = reading ? answers(tokenOf(who), exerciseId) : answer(tokenOf(who), exerciseId, text);
+    QCOMPARE(reply.httpStatus, httpStatus);
+    QVERIFY(!reply.ok());
+    // Nothing refused was kept.
+    QCOMPARE(keptAnswers(answers(m_teacherToken, exerciseId.isEmpty() ? "1" : exerciseId)),
+             QStringList());
+}
+
+void tst_ExercisesPages::laterAnswerReplacesTheEarlier()
+{
+    QVERIFY(answer(m_studentToken, "20", "three").ok());
+    QVERIFY(answer(m_studentToken, "20", "four").ok());
+    QVERIFY(answer(m_studentToken, "21", "blue").ok());
+    QCOMPARE(keptAnswers(answers(m_teacherToken, "20")), QStringList{"Tom: four"});
+    QCOMPARE(keptAnswers(answers(m_teacherToken, "21")), QStringList{"Tom: blue"});
+    // A GET gives nothing: answers are given with POST.
+    QCOMPARE(m_server.get("/exercises/answer?lessonId=3001&exerciseId=22&answer=x", m_studentToken)
+                     .httpStatus,
+             405);
+}
+
+void tst_ExercisesPages::studentsAnswerReachesTheTeachersPage()
+{
+    // The student answers in its window: the server keeps it and the page's
+    // toast says so.
+    QVERIFY(openWindow("student", QStringLiteral(R"({"exerciseId":31,"question":"Why?"})")));
+    QSignalSpy kept(m_view->pageAdapter(),
+                    &ExercisesCefWebAdapter::signal_showStudentSubmitOKToast);
+    inPage(QStringLiteral("document.getElementById('answer').value = 'Because <i>so</i>';"
+                          "document.querySelectorAll('#actions button')[1].click(), true"));
+    QTRY_COMPARE_WITH_TIMEOUT(kept.count(), 1, kWaitMs);
+    QCOMPARE(keptAnswers(answers(m_teacherToken, "31")), QStringList{"Tom: Because <i>so</i>"});
+    ExercisesManager::instance()->closeView();
+    QTRY_VERIFY_WITH_TIMEOUT(m_view.isNull(), kWaitMs);
+
+    // The teacher's page lists the answers to the exercise it handed out, as text.
+    QVERIFY(openWindow("teacher", QString()));
+    inPage(QStringLiteral("document.querySelectorAll('#actions button')[0].click(), true"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_channel->messages.size(), 1, kWaitMs);
+    const QString handedOut = objectOf(m_channel->messages.at(0).message)
+                                      .value("command")
+                                      .toObject()
+                                      .value("strcmd")
+                                      .toString();
+    const QString exerciseId = objectOf(handedOut).value("exerciseId").toVariant().toString();
+    QVERIFY2(!exerciseId.isEmpty(), qPrintable(m_channel->messages.at(0).message));
+    QVERIFY(answer(m_studentToken, exerciseId, "<b>42</b>").ok());
+    QTRY_COMPARE_WITH_TIMEOUT(
+            inPage(QStringLiteral("Array.from(document.querySelectorAll('#answers li'),"
+                                  " function (li) { return li.textContent; })"))
+                    .toStringList(),
+            QStringList{"Tom: <b>42</b>"},
+            kWaitMs);
+    QCOMPARE(inPage(QStringLiteral("document.querySelectorAll('#answers b').length")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_ExercisesPages)
