@@ -27,7 +27,13 @@ jobs=${CLASSDESK_JOBS:-3}
 # The tests that run threads of their own (log writers, report senders, the
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
-# class server it runs, the planted race).
+# class server it runs, the planted race). The tests that carry real media
+# over WebRTC (tst_mediacore, tst_zegokitmedia, tst_trtckitmedia) are not
+# among them: the WebRTC element, its ICE agent and its DTLS hand buffers,
+# statistics and promises to our callbacks from threads of GLib's pools,
+# ordered by locks and counts TSan cannot see in those uninstrumented
+# libraries, so each such hand-off reads as a race; and the media room server
+# they need (not ours) crashes with the TSan runtime preloaded into it.
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -69,7 +75,6 @@ TSAN_TESTS=(
     tst_zegomediaplayer
     tst_trtccameracapture
     tst_trtcstreamdevices
-    tst_trtckitmedia
     tst_vlcqt
     tst_vlcmediaplayer
     tst_lessoncoursewaredownloader

@@ -7,9 +7,9 @@ sees their memory only through the functions it intercepts (malloc, free,
 memcpy and the like, called from inside them), and misses the locks and
 atomic counts they keep inside. The preloaded shim (tsanqtlocks.cpp) gives
 TSan the edges it can reach: calls into Qt from our code. A few hand-offs
-happen wholly inside Qt, where no wrapper can reach; each is one named rule
-below, matched on both access stacks, with the reason it is ordered. A
-report that no rule explains is kept.
+happen wholly inside Qt or GStreamer, where no wrapper can reach; each is one
+named rule below, matched on both access stacks, with the reason it is
+ordered. A report that no rule explains is kept.
 
 usage: tsanfilter.py REPORT_FILE...
 """
@@ -30,6 +30,10 @@ QT = re.compile(r"(^|/)libQt5\w*\.so")
 # counts, which it guards itself: other functions of it that our threads share
 # are ours to guard.
 UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*)\.so")
+# GStreamer and the GLib it stands on: their streaming threads come from
+# GLib's pools and are handed their work under GLib's futex locks and atomic
+# counts, none of which TSan sees.
+GSTREAMER = re.compile(r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0)\.so")
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
 # The time-zone code (glibc's frames inside it are not always unwound).
 TIME_ZONE = re.compile(r"tzset|localtime|mktime|qMkTime")
@@ -71,6 +75,19 @@ class Access:
 
     def calls(self, function):
         return any(function in frame[0] for frame in self.frames)
+
+    def inside_gstreamer(self):
+        return bool(GSTREAMER.search(self.first_outside_runtime()[2]))
+
+    def called_from_gstreamer(self):
+        return any(GSTREAMER.search(frame[2]) for frame in self.outside_runtime())
+
+    def delivers_an_event(self):
+        """Made while Qt delivers an event to one of our objects: in its
+        event() or an event filter (which Qt calls before event())."""
+        return any(frame[0].endswith("::event(QEvent*)")
+                   or frame[0].endswith("::eventFilter(QObject*, QEvent*)")
+                   for frame in self.frames)
 
 
 def reports(text):
@@ -114,6 +131,31 @@ def inside_uninstrumented_libraries(current, previous):
     return current.inside_uninstrumented_library() and previous.inside_uninstrumented_library()
 
 
+def handed_over_inside_gstreamer(current, previous):
+    """GStreamer's own memory (its elements, buffers, messages), made by the
+    thread that builds and starts a pipeline, and read or freed on one of the
+    pipeline's streaming threads, directly or in the callbacks it makes to
+    our code (bus and sink callbacks). GStreamer hands the work over under
+    its own locks; memory our code allocates is not covered."""
+    # GLib's string functions allocate through the C library, whose frame is
+    # all that is unwound of them.
+    made_by_gstreamer = previous.inside_gstreamer() or (
+        ALLOCATION.match(previous.runtime_entry())
+        and C_LIBRARY.search(previous.first_outside_runtime()[2]))
+    return made_by_gstreamer and (current.inside_gstreamer() or current.called_from_gstreamer())
+
+
+def posted_event_delivered(current, previous):
+    """An event our code makes and posts (QCoreApplication::postEvent, where
+    the shim releases) is read in the receiver's event() before that calls
+    QObject::event(), where the shim acquires, or deleted by Qt once
+    delivered. Qt hands the event over under its posted-event lock."""
+    read_on_delivery = current.delivers_an_event() and current.calls("QEvent::type")
+    deleted_by_qt = (DEALLOCATION.match(current.runtime_entry())
+                     and "sendPostedEvents" in current.first_outside_runtime()[0])
+    return ALLOCATION.match(previous.runtime_entry()) and (read_on_delivery or deleted_by_qt)
+
+
 def shared_data_released_in_qt(current, previous):
     """Implicitly shared data (QString, containers, a queued call's copied
     arguments) is freed by whoever drops the last reference. Our code's
@@ -140,14 +182,14 @@ def argument_released_after_delivery(current, previous):
 
 def queued_call_arguments(current, previous):
     """A queued call's arguments, and the functor of a queued invokeMethod,
-    are made before the call is posted and read where it is delivered (under
-    QObject::event) or disposed of with its event (~QMetaCallEvent). Qt
+    are made before the call is posted and read where it is delivered (in the
+    receiver's event() or an event filter) or disposed of with its event
+    (~QMetaCallEvent). Qt
     passes the event on under its posted-event lock. The shim's edge covers
     what our code wrote before the post; it misses copies Qt makes inside the
     library after that edge, and calls to Qt's own objects (the application
     object), whose event() Qt calls directly."""
-    delivered = (current.calls("QObject::event(QEvent*)")
-                 or current.calls("QMetaCallEvent::~QMetaCallEvent"))
+    delivered = current.delivers_an_event() or current.calls("QMetaCallEvent::~QMetaCallEvent")
     allocator = previous.first_outside_runtime()
     made_for_the_call = (
         (ALLOCATION.match(previous.runtime_entry())
@@ -169,13 +211,16 @@ def slot_object_released_in_qt(current, previous):
     one reference, each posted call another, and whichever drops the last
     deletes it. The delete runs in our template code, called from Qt, after a
     decrement TSan does not see; the other access is the queued call's
-    delivery."""
+    delivery, or a call of the slot that Qt made."""
     deleting = current.outside_runtime()
+    calling = previous.outside_runtime()
+    called_by_qt = (len(calling) >= 2 and is_slot_object_code(calling[0])
+                    and QT.search(calling[1][2]))
     return (DEALLOCATION.match(current.runtime_entry())
             and len(deleting) >= 2
             and is_slot_object_code(deleting[0])
             and QT.search(deleting[1][2])
-            and previous.calls("QObject::event(QEvent*)"))
+            and (previous.calls("QObject::event(QEvent*)") or called_by_qt))
 
 
 def time_zone_name(current, previous):
@@ -198,6 +243,8 @@ def time_zone_name(current, previous):
 
 RULES = [
     inside_uninstrumented_libraries,
+    handed_over_inside_gstreamer,
+    posted_event_delivered,
     time_zone_name,
     shared_data_released_in_qt,
     argument_released_after_delivery,
@@ -206,8 +253,23 @@ RULES = [
 ]
 
 
+def lock_order_inside_gstreamer(report):
+    """A lock-order cycle whose every lock is taken inside GStreamer: its
+    pads' stream locks and task locks, whose order across the streaming
+    thread and the thread that stops it GStreamer keeps by its own protocol
+    (a pad task is paused before its stream lock is taken)."""
+    taken = []
+    for index, line in enumerate(report):
+        if "pthread_mutex_lock" in line and index + 1 < len(report):
+            frame = FRAME.match(report[index + 1])
+            taken.append(frame.group("module") if frame else "")
+    return bool(taken) and all(GSTREAMER.search(module) for module in taken)
+
+
 def explained_by(report):
-    """The rule that explains a data race, or None."""
+    """The rule that explains a data race or lock-order report, or None."""
+    if "lock-order-inversion" in report[0] and lock_order_inside_gstreamer(report):
+        return lock_order_inside_gstreamer.__name__
     if "data race" not in report[0]:
         return None
     found = accesses(report)
@@ -237,7 +299,7 @@ def main(paths):
             print(f"---- {path}")
             print("\n".join(report))
     print(f"ThreadSanitizer: {kept} report(s) on our code, "
-          f"{sum(dropped.values())} explained by Qt-internal hand-offs (dropped)")
+          f"{sum(dropped.values())} explained by hand-offs inside Qt or GStreamer (dropped)")
     for rule, count in sorted(dropped.items()):
         print(f"  {rule}: {count}")
     return 1 if kept else 0
