@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kExposeMs = 30000;
 
-// Each change of a frame's flags makes a new native window: the current one
-// is asked.
-bool exposed(QWidget *window)
-{
-    return window->windowHandle() && window->windowHandle()->isExposed();
-}
-
 bool keptAbove(QWidget *window)
 {
     if (!window->windowHandle())
@@ -61,7 +54,7 @@ void tst_ScreenshareWindows::borderStaysAbove()
 {
     ScreenshareBorder border(nullptr);
     border.setup(0, QRect(100, 100, 300, 200));
-    QTRY_VERIFY_WITH_TIMEOUT(exposed(&border), kExposeMs);
+    QVERIFY(WindowManager::waitForExposed(&border, kExposeMs));
     QTRY_VERIFY_WITH_TIMEOUT(keptAbove(&border), kExposeMs);
 }
 
@@ -97,18 +90,18 @@ void tst_ScreenshareWindows::activityCycleKeepsVisibilityAndLevel()
     // Each change of activity finds the window the last one left mapped, as
     // between a user's switches of application.
     if (visible)
-        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+        QVERIFY(WindowManager::waitForExposed(window.get(), kExposeMs));
     cycle(Qt::ApplicationInactive);
     QCOMPARE(window->isVisible(), visible);
     QCOMPARE(window->windowType(), Qt::Window);
     if (visible)
-        QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+        QVERIFY(WindowManager::waitForExposed(window.get(), kExposeMs));
     cycle(Qt::ApplicationActive);
     QCOMPARE(window->isVisible(), visible);
     QCOMPARE(window->windowType(), Qt::Tool);
     if (!visible)
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(exposed(window.get()), kExposeMs);
+    QVERIFY(WindowManager::waitForExposed(window.get(), kExposeMs));
     QTRY_VERIFY_WITH_TIMEOUT(keptAbove(window.get()), kExposeMs);
 }
 
