@@ -71,37 +71,6 @@ qint64 pidInFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
-// A mosquitto_pub of that user on the server's broker: whether the broker
-// took the message.
-bool publishes(const ClassServerRun &server,
-               const QString &userId,
-               const QString &token,
-               const QString &topic,
-               const QString &message)
-{
-    QProcess publisher;
-    publisher.setProcessChannelMode(QProcess::MergedChannels);
-    publisher.start("mosquitto_pub",
-                    {"-h",
-                     "127.0.0.1",
-                     "-p",
-                     QString::number(server.brokerPort()),
-                     "-V",
-                     "mqttv5",
-                     "-q",
-                     "1",
-                     "-u",
-                     userId,
-                     "-P",
-                     token,
-                     "-t",
-                     topic,
-                     "-m",
-                     message});
-    return publisher.waitForFinished(kWaitMs) && publisher.exitCode() == 0
-           && !publisher.readAll().contains("Not authorized");
-}
-
 bool listens(quint16 port)
 {
     QTcpSocket socket;
@@ -196,11 +165,10 @@ QByteArray tst_ClassServerBroker::pushesUntilClassStart(const ClassServerRun &se
     QByteArray heard;
     const QDeadlineTimer deadline(kWaitMs);
     while (!heard.contains("classoperate") && !deadline.hasExpired()) {
-        publishes(server,
-                  kTeacher,
-                  teacherToken,
-                  room + "all/" + kTeacher,
-                  R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})");
+        server.publish(kTeacher,
+                       teacherToken,
+                       room + "all/" + kTeacher,
+                       R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})");
         static_cast<void>(QTest::qWaitFor(
                 [&] {
                     heard += subscriber->readAll();
@@ -402,11 +370,10 @@ void tst_ClassServerBroker::onlyTheTeacherIsRelayed()
     ClassServerRun server;
     QVERIFY(server.start(seed()));
     const QByteArray heard = pushesUntilClassStart(server, [&](const QString &studentToken) {
-        return publishes(server,
-                         kStudent,
-                         studentToken,
-                         QStringLiteral("classdesk/%1/%2%3").arg(kClassId, leaf, kStudent),
-                         message);
+        return server.publish(kStudent,
+                              studentToken,
+                              QStringLiteral("classdesk/%1/%2%3").arg(kClassId, leaf, kStudent),
+                              message);
     });
     QVERIFY(heard.contains("classoperate"));
     QVERIFY2(!heard.contains(push), heard.constData());
@@ -453,7 +420,7 @@ void tst_ClassServerBroker::idsThatAreNoTopicLevelGetNoBrokerAccess()
 
     const QString token = server.logIn("odd", "pw-odd");
     QVERIFY(!token.isEmpty());
-    QVERIFY(!publishes(server, brokerUser, token, topic, "probe"));
+    QVERIFY(!server.publish(brokerUser, token, topic, "probe"));
     // The others are let in as before.
     QVERIFY(relaysClassStart(server));
     QCOMPARE(server.stop(), 0);
