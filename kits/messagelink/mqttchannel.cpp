@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
 #include <QUrl>
@@ -556,10 +555,9 @@ void MqttChannel::startSession(const QByteArray &enterJson)
     if (session->password.startsWith("Bearer "))
         session->password.remove(0, 7);
     const QString address = enter.value("address").toString();
-    // Topic levels come from these ids: no wildcards or separators.
-    const QRegularExpression topicSafe(QStringLiteral("^[^/+#\\x00]+$"));
-    if (!topicSafe.match(session->roomId).hasMatch()
-        || !topicSafe.match(session->self.userId).hasMatch() || address.isEmpty()) {
+    // Topic levels come from these ids.
+    if (!RoomWire::isTopicLevel(session->roomId) || !RoomWire::isTopicLevel(session->self.userId)
+        || address.isEmpty()) {
         record(QStringLiteral("enter text unusable (user, room or address missing or invalid)"));
         notify([](MsgChannelNotify *n) { n->loginFailed(BadEnterText); });
         return;

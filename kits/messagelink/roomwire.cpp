@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace RoomWire {
 
 namespace {
@@ -49,6 +51,14 @@ bool decode(const QByteArray &payload, Envelope *envelope)
     envelope->from = object.value("from").toString();
     envelope->to = object.value("to").toString();
     return true;
+}
+
+bool isTopicLevel(const QString &id)
+{
+    return !id.isEmpty() && std::none_of(id.begin(), id.end(), [](QChar c) {
+        return c == '/' || c == '+' || c == '#' || c.isSpace()
+               || c.category() == QChar::Other_Control;
+    });
 }
 
 QString roomTopic(const QString &roomId, const QString &leaf)

@@ -59,6 +59,12 @@ QByteArray encode(const Envelope &envelope);
 // False when the payload is no envelope.
 bool decode(const QByteArray &payload, Envelope *envelope);
 
+// Whether an id (a user's, a room's) can stand as one level of a topic, as
+// it does in every topic and in the broker's password file and access
+// list: not empty, and no level separator, wildcard, space or control
+// character (which would widen what the id is let into, or start another
+// line of those files).
+bool isTopicLevel(const QString &id);
 QString roomTopic(const QString &roomId, const QString &leaf);
 // The room and the leaf of a room topic ("all/u1", "push", "presence/u1"
 // ...); false for any other topic.

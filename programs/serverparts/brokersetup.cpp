@@ -70,6 +70,10 @@ namespace BrokerSetup {
 
 QByteArray passwordLine(const QString &userId, const QString &token)
 {
+    if (!RoomWire::isTopicLevel(userId)) {
+        qWarning("user %s cannot use the broker: the id is no topic level", qPrintable(userId));
+        return QByteArray(""); // empty, not null: it is kept as a text
+    }
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
                                           kSaltBytes / int(sizeof(quint32)));
@@ -83,9 +87,17 @@ QByteArray accessList(const QList<User> &users)
 {
     QByteArray acl = QByteArray("user ") + ServerIdentity + "\ntopic readwrite classdesk/#\n";
     for (const User &user : users) {
+        // A wildcard for an id would let the member speak as every other.
+        if (!RoomWire::isTopicLevel(user.id))
+            continue;
         const QByteArray self = user.id.toUtf8();
         acl += "\nuser " + self + '\n';
         for (const QString &room : user.rooms) {
+            if (!RoomWire::isTopicLevel(room)) {
+                qWarning("room %s left out of the broker's access list: the id is no topic level",
+                         qPrintable(room));
+                continue;
+            }
             const QByteArray base = "classdesk/" + room.toUtf8() + '/';
             // A member publishes only under its own id: the topic names the
             // sender, whatever the message says.

@@ -34,7 +34,9 @@ struct User
 };
 
 // A password file line: the token kept as a salted PBKDF2 hash in the
-// broker's own form, so that the file holds no token in the clear.
+// broker's own form, so that the file holds no token in the clear. Empty
+// (and a warning) for an id that cannot be a topic level: such a user is
+// not let into the broker, nor into the access list, nor are such rooms.
 QByteArray passwordLine(const QString &userId, const QString &token);
 QByteArray accessList(const QList<User> &users);
 

@@ -220,6 +220,35 @@ QString ClassServerRun::logIn(const QString &login, const QString &password) con
     return reply.ok() ? reply.body.value("data").toObject().value("token").toString() : QString();
 }
 
+QStringList ClassServerRun::brokerLogIn(const QString &userId, const QString &token) const
+{
+    return {"-h",
+            "127.0.0.1",
+            "-p",
+            QString::number(brokerPort()),
+            "-V",
+            "mqttv5",
+            "-q",
+            "1",
+            "-u",
+            userId,
+            "-P",
+            token};
+}
+
+bool ClassServerRun::publish(const QString &userId,
+                             const QString &token,
+                             const QString &topic,
+                             const QString &message) const
+{
+    QProcess publisher;
+    publisher.setProcessChannelMode(QProcess::MergedChannels);
+    publisher.start("mosquitto_pub",
+                    brokerLogIn(userId, token) + QStringList{"-t", topic, "-m", message});
+    return publisher.waitForFinished(kBoundMs) && publisher.exitCode() == 0
+           && !publisher.readAll().contains("Not authorized");
+}
+
 std::unique_ptr<QProcess> ClassServerRun::subscribe(const QString &userId,
                                                     const QString &token,
                                                     const QStringList &topics) const
@@ -227,24 +256,10 @@ std::unique_ptr<QProcess> ClassServerRun::subscribe(const QString &userId,
     auto subscriber = std::make_unique<QProcess>();
     subscriber->setProcessChannelMode(QProcess::MergedChannels);
     // Line-buffered: its standard output is a pipe, and the answer to the
-    // subscription must show before the messages that follow it.
-    QStringList arguments{"-oL",
-                          "mosquitto_sub",
-                          "-h",
-                          "127.0.0.1",
-                          "-p",
-                          QString::number(brokerPort()),
-                          "-V",
-                          "mqttv5",
-                          "-q",
-                          "1",
-                          "-u",
-                          userId,
-                          "-P",
-                          token,
-                          "-v",
-                          // The debug lines tell when the broker answered the subscription.
-                          "-d"};
+    // subscription must show before the messages that follow it. The debug
+    // lines tell when the broker answered the subscription.
+    QStringList arguments = QStringList{"-oL", "mosquitto_sub"} + brokerLogIn(userId, token)
+                            + QStringList{"-v", "-d"};
     for (const QString &topic : topics)
         arguments << "-t" << topic;
     subscriber->start("stdbuf", arguments);

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -129,55 +131,53 @@ private Q_SLOTS:
     void deadMediaServerIsStartedAgainWithItsRooms();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
+    void onlyTheTeacherIsRelayed_data();
+    void onlyTheTeacherIsRelayed();
+    void idsThatAreNoTopicLevelGetNoBrokerAccess_data();
+    void idsThatAreNoTopicLevelGetNoBrokerAccess();
 
 private:
     // Whether the teacher's class start on the server's broker comes back to
     // the room as the server's class-operation push.
-    static bool relaysClassStart(const ClassServerRun &server);
+    static bool relaysClassStart(const ClassServerRun &server)
+    {
+        return !pushesUntilClassStart(server).isEmpty();
+    }
+    // What the room hears from the server until the teacher's class start
+    // comes back as its push; empty when it does not. The room listens as
+    // the student; `first` is said then, with the student's token (a new
+    // log-in would end the listening one), before the teacher's start.
+    using First = std::function<bool(const QString &studentToken)>;
+    static QByteArray pushesUntilClassStart(const ClassServerRun &server, const First &first = {});
 };
 
 // The relay may still be on its way back to a restarted broker: the start
 // is said again each second until its push is heard.
-bool tst_ClassServerBroker::relaysClassStart(const ClassServerRun &server)
+QByteArray tst_ClassServerBroker::pushesUntilClassStart(const ClassServerRun &server,
+                                                        const First &first)
 {
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
-    const auto subscriber
-            = server.subscribe(kStudent, server.logIn("student", "pw-student"), {room + "push"});
-    if (!subscriber)
-        return false;
+    const QString studentToken = server.logIn("student", "pw-student");
+    const auto subscriber = server.subscribe(kStudent, studentToken, {room + "push"});
+    if (!subscriber || (first && !first(studentToken)))
+        return QByteArray();
     const QString teacherToken = server.logIn("teacher", "pw-teacher");
     QByteArray heard;
     const QDeadlineTimer deadline(kWaitMs);
     while (!heard.contains("classoperate") && !deadline.hasExpired()) {
-        QProcess publisher;
-        publisher.start(
-                "mosquitto_pub",
-                {"-h",
-                 "127.0.0.1",
-                 "-p",
-                 QString::number(server.brokerPort()),
-                 "-V",
-                 "mqttv5",
-                 "-q",
-                 "1",
-                 "-u",
-                 kTeacher,
-                 "-P",
-                 teacherToken,
-                 "-t",
-                 room + "all/" + kTeacher,
-                 "-m",
-                 R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})"});
-        publisher.waitForFinished(kWaitMs);
-        QTest::qWaitFor(
+        server.publish(kTeacher,
+                       teacherToken,
+                       room + "all/" + kTeacher,
+                       R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})");
+        static_cast<void>(QTest::qWaitFor(
                 [&] {
                     heard += subscriber->readAll();
                     return heard.contains("classoperate");
                 },
-                1000);
+                1000));
     }
     TestEnvironment::stopProcess(*subscriber);
-    return heard.contains("classoperate");
+    return heard.contains("classoperate") ? heard : QByteArray();
 }
 
 void tst_ClassServerBroker::dataIsTheUsersAlone_data()
@@ -342,6 +342,88 @@ void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded()
         TestEnvironment::stopProcess(left);
     }
     QCOMPARE(later.stop(), 0);
+}
+
+// A student's class end or reward, said on the server's broker in the
+// student's own name, is not turned into the server's push: the teacher's
+// class start said after it is the first push the room hears.
+void tst_ClassServerBroker::onlyTheTeacherIsRelayed_data()
+{
+    QTest::addColumn<QString>("leaf");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("push");
+    QTest::newRow("class-end")
+            << QStringLiteral("all/")
+            << R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"end\",\"userId\":\"1001\"}"})"
+            << QByteArray(R"("type":"end")");
+    QTest::newRow("reward")
+            << QStringLiteral("reward/")
+            << R"({"kind":"reward","type":"award_new","content":"{\"stars\":5}","from":"1001"})"
+            << QByteArray(R"("type":"award")");
+}
+
+void tst_ClassServerBroker::onlyTheTeacherIsRelayed()
+{
+    QFETCH(QString, leaf);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, push);
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QByteArray heard = pushesUntilClassStart(server, [&](const QString &studentToken) {
+        return server.publish(kStudent,
+                              studentToken,
+                              QStringLiteral("classdesk/%1/%2%3").arg(kClassId, leaf, kStudent),
+                              message);
+    });
+    QVERIFY(heard.contains("classoperate"));
+    QVERIFY2(!heard.contains(push), heard.constData());
+    QCOMPARE(server.stop(), 0);
+}
+
+// An id that cannot stand as a topic level gets nothing on the broker: a
+// wildcard would let its user write on everyone's topics, a line break
+// would add a line of its own to the broker's files.
+void tst_ClassServerBroker::idsThatAreNoTopicLevelGetNoBrokerAccess_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("brokerUser");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("one-level-wildcard") << "+"
+                                        << "+"
+                                        << "classdesk/3001/all/1001";
+    QTest::newRow("many-level-wildcard") << "#"
+                                         << "#"
+                                         << "classdesk/3001/all/1001";
+    QTest::newRow("line-break") << "x\nclassdesk-server"
+                                << "classdesk-server"
+                                << "classdesk/3001/push";
+}
+
+void tst_ClassServerBroker::idsThatAreNoTopicLevelGetNoBrokerAccess()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, brokerUser);
+    QFETCH(QString, topic);
+    QJsonObject seeded = seed();
+    QJsonArray users = seeded.value("users").toArray();
+    QJsonObject odd = ClassServerRun::seedUser("", "odd", "student");
+    odd.insert("id", id);
+    users.append(odd);
+    seeded.insert("users", users);
+    QJsonArray classes = seeded.value("classes").toArray();
+    QJsonObject maths = classes.at(0).toObject();
+    maths.insert("students", QJsonArray{kStudent, id});
+    classes.replace(0, maths);
+    seeded.insert("classes", classes);
+    ClassServerRun server;
+    QVERIFY(server.start(seeded));
+
+    const QString token = server.logIn("odd", "pw-odd");
+    QVERIFY(!token.isEmpty());
+    QVERIFY(!server.publish(brokerUser, token, topic, "probe"));
+    // The others are let in as before.
+    QVERIFY(relaysClassStart(server));
+    QCOMPARE(server.stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ClassServerBroker)
