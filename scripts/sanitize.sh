@@ -70,6 +70,9 @@ TSAN_TESTS=(
     tst_trtccameracapture
     tst_trtcstreamdevices
     tst_trtckitmedia
+    tst_darodukit
+    tst_darodukitmedia
+    tst_vekstreamcontext
     tst_vlcqt
     tst_vlcmediaplayer
     tst_lessoncoursewaredownloader
