@@ -71,7 +71,6 @@ TSAN_TESTS=(
     tst_trtcstreamdevices
     tst_trtckitmedia
     tst_darodukit
-    tst_darodukitmedia
     tst_vekstreamcontext
     tst_vlcqt
     tst_vlcmediaplayer

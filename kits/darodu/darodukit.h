@@ -40,6 +40,9 @@ struct MediaRoom
 };
 MediaRoom mediaRoom();
 
+// A text the framework is given; null is empty.
+QString text(const char *characters);
+
 // The stream a push or pull address names: its last path part.
 QString streamOfUrl(const QString &url);
 

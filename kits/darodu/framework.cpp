@@ -24,6 +24,7 @@
 namespace {
 
 using Lock = std::lock_guard<std::mutex>;
+using DaroduKit::text;
 using KitBase::Role;
 using VekMediaSdk::DeviceInfo;
 
@@ -68,11 +69,6 @@ Framework &framework()
 {
     static Framework instance;
     return instance;
-}
-
-QString text(const char *characters)
-{
-    return characters ? QString::fromUtf8(characters) : QString();
 }
 
 MediaCore::DeviceKind kindOf(int type)
@@ -194,6 +190,11 @@ void raiseDeviceCallback(std::function<void(VekMediaSdk::IVekDeviceStateCallback
 } // namespace
 
 namespace DaroduKit {
+
+QString text(const char *characters)
+{
+    return characters ? QString::fromUtf8(characters) : QString();
+}
 
 void appendCall(const QString &entry)
 {

@@ -33,6 +33,7 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 using DaroduKit::callbackThread;
+using DaroduKit::text;
 using KitBase::Role;
 using VekMediaSdk::IMediaCallBack;
 
@@ -67,11 +68,6 @@ void setPlayingFile(const void *capture, const QString &file)
         playingFiles.remove(capture);
     else
         playingFiles.insert(capture, file);
-}
-
-QString text(const char *characters)
-{
-    return characters ? QString::fromUtf8(characters) : QString();
 }
 
 bool sameCapture(const MediaCore::CaptureSettings &a, const MediaCore::CaptureSettings &b)
@@ -257,11 +253,7 @@ public:
     void SetEncodeParam(int width, int height, int frameRate) override
     {
         call("SetEncodeParam", width, height, frameRate);
-        if (width > 0 && height > 0)
-            m_encodeSize = QSize(width, height);
-        if (frameRate > 0)
-            m_encodeFps = frameRate;
-        update();
+        setFormat(&m_encodeSize, &m_encodeFps, width, height, frameRate);
     }
 
     void SetBitrate(int bitrate) override
@@ -426,11 +418,7 @@ public:
     void SetCaptureParam(int width, int height, int frameRate) override
     {
         call("SetCaptureParam", width, height, frameRate);
-        if (width > 0 && height > 0)
-            m_captureSize = QSize(width, height);
-        if (frameRate > 0)
-            m_captureFps = frameRate;
-        update();
+        setFormat(&m_captureSize, &m_captureFps, width, height, frameRate);
     }
 
     int StartFilePlay(VekMediaSdk::FilePlayInfo *file) override
@@ -512,6 +500,16 @@ private:
     {
         const QByteArray name = m_name + '.' + operation;
         DaroduKit::record(name.constData(), args...);
+    }
+
+    // A size and rate given; values that are not above 0 leave theirs.
+    void setFormat(QSize *size, int *fps, int width, int height, int frameRate)
+    {
+        if (width > 0 && height > 0)
+            *size = QSize(width, height);
+        if (frameRate > 0)
+            *fps = frameRate;
+        update();
     }
 
     QPointer<QWidget> preview() const

@@ -20,6 +20,7 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 using DaroduKit::callbackThread;
+using DaroduKit::text;
 using KitBase::Role;
 
 // The player's errors and statuses.
@@ -48,11 +49,6 @@ int codeOf(MediaCore::Code code)
     default:
         return NotPlayable;
     }
-}
-
-QString text(const char *characters)
-{
-    return characters ? QString::fromUtf8(characters) : QString();
 }
 
 void fillStatistics(VekMediaSdk::PlayMediaStatistics *statistics, const MediaCore::Quality &quality)
