@@ -28,7 +28,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, the planted race). The tests that carry real media
-# over WebRTC (tst_mediacore, tst_zegokitmedia, tst_trtckitmedia) are not
+# over WebRTC (tst_mediacore, tst_zegokitmedia, tst_trtckitmedia,
+# tst_darodukitmedia) are not
 # among them: the WebRTC element, its ICE agent and its DTLS hand buffers,
 # statistics and promises to our callbacks from threads of GLib's pools,
 # ordered by locks and counts TSan cannot see in those uninstrumented
@@ -75,6 +76,8 @@ TSAN_TESTS=(
     tst_zegomediaplayer
     tst_trtccameracapture
     tst_trtcstreamdevices
+    tst_darodukit
+    tst_vekstreamcontext
     tst_vlcqt
     tst_vlcmediaplayer
     tst_lessoncoursewaredownloader
