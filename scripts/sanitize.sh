@@ -28,13 +28,12 @@ jobs=${CLASSDESK_JOBS:-3}
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, the planted race). The tests that carry real media
-# over WebRTC (tst_mediacore, tst_zegokitmedia, tst_trtckitmedia,
-# tst_darodukitmedia) are not
-# among them: the WebRTC element, its ICE agent and its DTLS hand buffers,
-# statistics and promises to our callbacks from threads of GLib's pools,
-# ordered by locks and counts TSan cannot see in those uninstrumented
-# libraries, so each such hand-off reads as a race; and the media room server
-# they need (not ours) crashes with the TSan runtime preloaded into it.
+# over WebRTC (tst_mediacore and the kits' tst_*kitmedia) are not among them:
+# the WebRTC element, its ICE agent and its DTLS hand buffers, statistics and
+# promises to our callbacks from threads of GLib's pools, ordered by locks
+# and counts TSan cannot see in those uninstrumented libraries, so each such
+# hand-off reads as a race; and the media room server they need (not ours)
+# crashes with the TSan runtime preloaded into it.
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
