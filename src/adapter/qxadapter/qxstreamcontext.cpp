@@ -28,8 +28,7 @@ QxStreamContext::~QxStreamContext()
 void QxStreamContext::initialize()
 {
     if (initialized) {
-        if (streamContext)
-            streamContext->_applyMirrorSetting();
+        applyMirrorSetting();
         return;
     }
     qCDebug(lcQx) << "QxStreamContext::initialize";

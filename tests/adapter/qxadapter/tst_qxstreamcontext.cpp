@@ -54,9 +54,11 @@ std::unique_ptr<QxPlayerAdapter> playerFrom(std::unique_ptr<PlayerAdapter> playe
     return std::unique_ptr<QxPlayerAdapter>(qobject_cast<QxPlayerAdapter *>(player.release()));
 }
 
+// A player of the RTMP context, which is the current engine itself when
+// that is the maker's.
 std::unique_ptr<QxPlayerAdapter> playing(const QString &url)
 {
-    std::unique_ptr<QxPlayerAdapter> player = playerFrom(StreamContext::createPlayerAdapter());
+    std::unique_ptr<QxPlayerAdapter> player = playerFrom(StreamContext::createRtmpPlayerAdapter());
     player->setStream(url, StreamType(StreamType_Video | StreamType_Audio));
     player->play();
     return player;
