@@ -238,6 +238,17 @@ void QxStreamContext::updateCurrentQuality(StreamQuality quality)
     emit signalObject()->signal_streamQualityChanged(quality);
 }
 
+QString
+QxStreamContext::qosText(const char *direction, int bitrate, float frameRate, StreamQuality quality)
+{
+    // The frame rate with six significant digits.
+    return QStringLiteral("{\"%1Bitrate\": %2, \"%1Fps\": %3, \"%1Quality\": %4}")
+            .arg(QLatin1String(direction),
+                 QString::number(bitrate),
+                 QString::number(double(frameRate), 'g', 6),
+                 QString::number(int(quality)));
+}
+
 void QxStreamContext::sampleOnePlayer(QxPlayerAdapter *player)
 {
     const VekMediaSdk::PlayMediaStatistics statistics = player->getPlayMediaStatistics();
@@ -248,11 +259,7 @@ void QxStreamContext::sampleOnePlayer(QxPlayerAdapter *player)
     if (player->lastErrorCode() != QxPlayerAdapter::ErrorDelivering || bitrate == 0)
         quality = StreamQuality_Unknown;
     const QString address = player->streamId();
-    const QString text
-            = QStringLiteral("{\"downBitrate\": %1, \"downFps\": %2, \"downQuality\": %3}")
-                      .arg(QString::number(bitrate),
-                           QString::number(double(frameRate), 'g', 6),
-                           QString::number(int(quality)));
+    const QString text = qosText("down", bitrate, frameRate, quality);
     m_downStreamQos.insert(address, text);
     emit signalObject()->signal_streamQosUpdated(address, text);
     updateCurrentQuality(quality);

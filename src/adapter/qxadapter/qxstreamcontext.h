@@ -24,7 +24,9 @@ class QxScreenCaptureAdapter;
  * whoever asked for it and frees its place when it goes.
  *
  * File map: qxstreamcontext.cpp (roles, addresses, players, sampling),
- * qxstreamcontext_capture.cpp (captures, device test, frames, mixed stream).
+ * qxstreamcontext_capture.cpp (captures, frames, mixed stream),
+ * qxstreamcontext_localstreams.cpp (device test, microphone, the captures'
+ * levels and quality).
  * GUI thread only.
  */
 class QxStreamContext : public VekStreamContext
@@ -61,18 +63,15 @@ public:
     void sampleVolumes() override;
     void updateStreamQuality() override;
 
-    // --- Captures and the mixed stream (qxstreamcontext_capture.cpp) ---
+    // ---- Captures and the mixed stream (qxstreamcontext_capture.cpp) ----
 public:
-    // A capture going away: the context forgets it when it is its camera or
-    // screen capture.
+    // A capture going away; only the camera and screen captures are
+    // forgotten this way.
     void releaseCapture(CaptureAdapter *capture);
-    // The device test's capture, made when missing.
-    QxCameraCaptureAdapter *getTestCaptureAdapter();
-    // The publishing camera capture, or null.
     QxCameraCaptureAdapter *getStartedCapture() const { return m_cameraCapture; }
 
 public slots:
-    // Frames of the camera and the screen frame callbacks, for the mixed
+    // A frame of the camera's or the screen's frame callback, for the mixed
     // stream.
     void onVideoDataOutput(int width, int height);
     void onScreenDataOutput(int width, int height);
@@ -80,6 +79,24 @@ public slots:
 protected:
     CaptureAdapter *_createCameraCaptureAdapter() override;
     CaptureAdapter *_createScreenCaptureAdapter() override;
+    // The captures, the mixed stream and the frame callbacks, in that order.
+    void destroyCaptures();
+
+    QxCameraCaptureAdapter *m_cameraCapture = nullptr;
+    QxScreenCaptureAdapter *m_screenCapture = nullptr;
+    QxCameraCaptureAdapter *m_deviceTestCapture = nullptr;
+    QxScreenCaptureAdapter *m_mixStreamCapture = nullptr;
+    QxMixStreamProvider *m_mixStreamProvider = nullptr;
+    QxMediaCallback *m_cameraFrameCallback = nullptr;
+    QxMediaCallback *m_screenFrameCallback = nullptr;
+    // ---- end of captures and the mixed stream ----
+
+    // ---- What the captures answer (qxstreamcontext_localstreams.cpp) ----
+public:
+    // The device test's capture, made when missing.
+    QxCameraCaptureAdapter *getTestCaptureAdapter();
+
+protected:
     void _testInputDevices(const QString &microphoneId,
                            const QString &cameraId,
                            QFrame *preview) override;
@@ -94,17 +111,7 @@ private:
     void sampleCaptureVolume();
     // The quality of every publishing capture.
     void sampleCaptureQuality();
-    // Destroys the captures, the mixed stream and the frame callbacks.
-    void destroyCaptures();
-
-    QxCameraCaptureAdapter *m_cameraCapture = nullptr;
-    QxScreenCaptureAdapter *m_screenCapture = nullptr;
-    QxCameraCaptureAdapter *m_testCapture = nullptr;
-    QxScreenCaptureAdapter *m_mixCapture = nullptr;
-    QxMixStreamProvider *m_mixProvider = nullptr;
-    QxMediaCallback *m_cameraFrames = nullptr;
-    QxMediaCallback *m_screenFrames = nullptr;
-    // --- end of captures and the mixed stream ---
+    // ---- end of what the captures answer ----
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -124,6 +131,10 @@ private:
     void startQualityTimer();
     void stopQualityTimer();
     void sampleOnePlayer(QxPlayerAdapter *player);
+    // A stream's quality record: "up" or "down" with its bitrate, frame
+    // rate and grade.
+    static QString
+    qosText(const char *direction, int bitrate, float frameRate, StreamQuality quality);
     // The shared quality of the local streams; only the current engine
     // changes it.
     void updateCurrentQuality(StreamQuality quality);
