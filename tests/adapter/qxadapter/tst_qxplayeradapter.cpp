@@ -1,4 +1,5 @@
 #include "adapter/qxadapter/qxplayeradapter.h"
+#include "enginelogfile.h"
 #include "qxtestengine.h"
 #include "reportrecorder.h"
 
@@ -20,6 +21,7 @@ class tst_QxPlayerAdapter : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -37,6 +39,8 @@ private slots:
     void fillModes_data();
     void fillModes();
     void stopAlwaysReports();
+    // Reads the engine log: the last test.
+    void engineLogNamesEveryCall();
 
 private:
     std::unique_ptr<QxPlayerAdapter> newPlayer();
@@ -73,6 +77,11 @@ QString quoted(const QString &text)
 }
 
 } // namespace
+
+void tst_QxPlayerAdapter::initTestCase()
+{
+    QVERIFY(EngineLogFile::start());
+}
 
 void tst_QxPlayerAdapter::init()
 {
@@ -364,6 +373,32 @@ void tst_QxPlayerAdapter::stopAlwaysReports()
     QCOMPARE(reportsOf(reports), QStringList{"stop 0"});
     QCOMPARE(VekMediaSdkTest::takeJournal(), (QStringList{"Player.Stop()", "Player.Release()"}));
     QCOMPARE(VekMediaSdkTest::liveObjects(), 0);
+}
+
+void tst_QxPlayerAdapter::engineLogNamesEveryCall()
+{
+    std::unique_ptr<QxPlayerAdapter> player = playingPlayer(streamA);
+    QFrame seat;
+    player->setVideoFrame(&seat);
+    player->controlPlay(StreamType_Video);
+    player->setVolume(40);
+    player->stop();
+    player.reset();
+
+    const QByteArray log = EngineLogFile::stopAndRead();
+    const QByteArray url = streamA.toUtf8();
+    const QList<QByteArray> lines{"QX QxStreamContext::_createPlayerAdapter",
+                                  "QX QxPlayerAdapter::setStream, url=" + url + ", type=3",
+                                  "QX QxPlayerAdapter::play, url=" + url + ", start=0",
+                                  "QX set ILivePlayer::SetPullUrl, url=" + url,
+                                  "QX set ILivePlayer::Play, url=" + url,
+                                  QByteArray("QX QxPlayerAdapter::setVideoFrame"),
+                                  "QX set ILivePlayer::SetPos, url=" + url,
+                                  "QX set ILivePlayer::MuteStreamAudio, url=" + url + ", mute=1",
+                                  "QX set ILivePlayer::SetVolume, volume=40, url=" + url,
+                                  "QX set ILivePlayer::Stop, url=" + url};
+    for (const QByteArray &line : lines)
+        QVERIFY2(log.contains(line), line.constData());
 }
 
 QTEST_MAIN(tst_QxPlayerAdapter)
