@@ -3,8 +3,10 @@
 #include "adapter/qxadapter/qxplayeradapter.h"
 #include "qxtestengine.h"
 #include "reportrecorder.h"
+#include "zegotestengine.h"
 
 #include <vekmediasdktest.h>
+#include <zegokittest.h>
 
 #include <QFrame>
 #include <QtTest>
@@ -33,6 +35,7 @@ private slots:
     void rtmpContextHoldsTheFrameworkOnce();
     void playerTableHas32Places();
     void rtmpContextSamplesWhileItHasPlayers();
+    void playsBesideTheOtherEngine();
     void playQuality_data();
     void playQuality();
     void publishQuality_data();
@@ -254,6 +257,30 @@ void tst_QxStreamContext::rtmpContextSamplesWhileItHasPlayers()
     second.reset();
     QVERIFY(!rtmp->qualityTimerRunning());
     QVERIFY(StreamContext::getDownStreamQos("c_u2_1").isEmpty());
+}
+
+void tst_QxStreamContext::playsBesideTheOtherEngine()
+{
+    ZegoKitTest::reset();
+    QString config = ZegoTestEngine::config();
+    config.replace(R"("needRtmpPlayer":"false")", R"("needRtmpPlayer":"true")");
+    QVERIFY(ZegoTestEngine::start(config));
+    auto *rtmp = qobject_cast<QxStreamContext *>(StreamContext::rtmpContext);
+    QVERIFY(rtmp && rtmp->isRtmpOnly());
+    QVERIFY(StreamContext::rtmpContext != StreamContext::streamContext);
+    QCOMPARE(initCalls(), 1);
+
+    std::unique_ptr<QxPlayerAdapter> player = playing("rtmp://127.0.0.1/live/c_u2_1");
+    VekMediaSdkTest::takeJournal();
+    StreamContext::setRtmpAudioVolume(30);
+    QCOMPARE(VekMediaSdkTest::journalOf({"Player.SetVolume"}), QStringList{"Player.SetVolume(30)"});
+
+    // The other engine's shut-down ends it and gives the framework back.
+    QVERIFY(ZegoTestEngine::stop());
+    QVERIFY(!StreamContext::rtmpContext);
+    QCOMPARE(uninitCalls(), 1);
+    QVERIFY(!player->isPlaying());
+    ZegoKitTest::reset();
 }
 
 void tst_QxStreamContext::playQuality_data()
