@@ -67,6 +67,7 @@ TSAN_TESTS=(
     tst_zegocallback
     tst_zegovideocapture
     tst_zegoplayeradapter
+    tst_qxplayeradapter
     tst_zegokit
     tst_mutekitreads
     tst_zegoscreencapture

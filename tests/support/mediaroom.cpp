@@ -3,7 +3,9 @@
 #include <roomserver.h>
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QTcpServer>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <csignal>
@@ -99,4 +101,25 @@ void MediaPeer::kill()
         return;
     ::kill(pid_t(m_process.processId()), SIGKILL);
     m_process.waitForFinished(kWaitMs);
+}
+
+QColor MediaPicture::centreOf(QWidget &view)
+{
+    const QImage image = view.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool MediaPicture::isRed(const QColor &colour)
+{
+    return colour.red() > 180 && colour.green() < 80 && colour.blue() < 80;
+}
+
+bool MediaPicture::isGreen(const QColor &colour)
+{
+    return colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
+}
+
+bool MediaPicture::isBlue(const QColor &colour)
+{
+    return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <memory>
 
 class RoomServerProcess;
+class QWidget;
 
 /*
  * A media room server (Janus) of the test's own on a free loopback port,
@@ -73,3 +75,13 @@ private:
     QProcess m_process;
     QString m_pin;
 };
+
+// What a view the media is drawn into shows: the colour at its centre, and
+// whether that is plainly red, green or blue (its channel above 180, the
+// others below 80).
+namespace MediaPicture {
+QColor centreOf(QWidget &view);
+bool isRed(const QColor &colour);
+bool isGreen(const QColor &colour);
+bool isBlue(const QColor &colour);
+} // namespace MediaPicture

@@ -16,20 +16,12 @@
 #include <QFrame>
 #include <QtTest>
 
+using MediaPicture::centreOf;
+using MediaPicture::isRed;
+
 namespace {
 
 const int kWaitMs = 30000;
-
-QColor centreOf(QWidget &view)
-{
-    const QImage image = view.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-bool isRed(const QColor &colour)
-{
-    return colour.red() > 180 && colour.green() < 80 && colour.blue() < 80;
-}
 
 } // namespace
 

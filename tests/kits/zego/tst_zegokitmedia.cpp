@@ -17,6 +17,9 @@
 
 #include <signal.h>
 
+using MediaPicture::centreOf;
+using MediaPicture::isGreen;
+
 namespace {
 
 const char kRoom[] = "class-1";
@@ -86,17 +89,6 @@ private:
     mutable QMutex m_mutex;
     QStringList m_events;
 };
-
-QColor centreOf(QWidget &view)
-{
-    const QImage image = view.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-bool isGreen(const QColor &colour)
-{
-    return colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
-}
 
 } // namespace
 

@@ -1,0 +1,5 @@
+#include "qxcameracaptureadapter.h"
+
+QxCameraCaptureAdapter::QxCameraCaptureAdapter(QxStreamContext *context)
+    : QxCaptureAdapter(context)
+{}

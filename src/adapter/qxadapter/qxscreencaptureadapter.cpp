@@ -1,0 +1,5 @@
+#include "qxscreencaptureadapter.h"
+
+QxScreenCaptureAdapter::QxScreenCaptureAdapter(QxStreamContext *context)
+    : QxCaptureAdapter(context)
+{}
