@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -44,6 +46,11 @@ const int kRewards = 1000;
 const int kRewardClients = 8;
 const char kClassId[] = "4001";
 const int kWaitMs = 120000;
+const int kCheckMs = 5;
+// The load's connections are spread over this many threads, so that the
+// client reads its answers as fast as the server gives them: a client that
+// lags counts its own waiting as the server's.
+const int kClientThreads = 4;
 
 QString studentLogin(int i)
 {
@@ -132,6 +139,20 @@ bool answeredOk(int status, const QByteArray &body)
     return value == QJsonValue("ok") || value == QJsonValue(1) || value == QJsonValue("1");
 }
 
+// The Content-Length of a response's header; 0 when it names none.
+qint64 contentLength(const QByteArray &header)
+{
+    static const QByteArray field = "\r\ncontent-length:";
+    const QByteArray lower = header.toLower();
+    const int at = lower.indexOf(field);
+    if (at < 0)
+        return 0;
+    const int end = lower.indexOf("\r\n", at + field.size());
+    return lower.mid(at + field.size(), end < 0 ? -1 : end - at - field.size())
+            .trimmed()
+            .toLongLong();
+}
+
 // The token of a log-in's answer.
 QByteArray tokenOf(const QByteArray &body)
 {
@@ -213,11 +234,7 @@ private:
         const int headerEnd = m_received.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
-        static const QRegularExpression lengthField(QStringLiteral("\r\nContent-Length: (\\d+)"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-        const qint64 length = lengthField.match(QString::fromLatin1(m_received.left(headerEnd)))
-                                      .captured(1)
-                                      .toLongLong();
+        const qint64 length = contentLength(m_received.left(headerEnd));
         if (m_received.size() < headerEnd + 4 + length)
             return;
         const qint64 elapsed = m_timer.nsecsElapsed();
@@ -260,17 +277,26 @@ private:
     bool m_waiting = false;
 };
 
-// Runs the event loop until the condition holds, or the time is out.
+// Runs the event loop until the condition holds, or the time is out. The
+// condition is looked at every few milliseconds, the thread sleeping in
+// between: a client spinning on its loop would take the cores the server
+// needs.
 bool runUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(kCheckMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
 }
 
 class ServerUnderLoad
@@ -464,34 +490,51 @@ void giveRewards(ServerUnderLoad &server)
 
 void classLoad(ServerUnderLoad &server, const QList<QByteArray> &tokens, int clients, int seconds)
 {
-    Tally tally;
+    std::vector<Tally> tallies(kClientThreads);
+    std::atomic<bool> stopping{false};
+    std::vector<std::unique_ptr<QThread>> threads;
     const double cpuBefore = server.cpuSeconds();
-    std::vector<std::unique_ptr<Connection>> connections;
-    for (int c = 0; c < clients; ++c) {
-        QList<QByteArray> calls = classCalls(tokens.at(c % tokens.size()));
-        // Not all in step: each starts at another call.
-        std::rotate(calls.begin(), calls.begin() + c % calls.size(), calls.end());
-        connections.push_back(std::make_unique<Connection>(server.port, calls, tally));
-        connections.back()->start(0);
-    }
     QElapsedTimer timer;
     timer.start();
+    for (int t = 0; t < kClientThreads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            std::vector<std::unique_ptr<Connection>> connections;
+            for (int c = t; c < clients; c += kClientThreads) {
+                QList<QByteArray> calls = classCalls(tokens.at(c % tokens.size()));
+                // Not all in step: each starts at another call.
+                std::rotate(calls.begin(), calls.begin() + c % calls.size(), calls.end());
+                connections.push_back(std::make_unique<Connection>(server.port, calls, tallies[t]));
+                connections.back()->start(0);
+            }
+            runUntil([&] { return stopping.load(); }, seconds * 1000 + kWaitMs);
+            for (auto &connection : connections)
+                connection->stop();
+            runUntil(
+                    [&] {
+                        return std::all_of(connections.begin(),
+                                           connections.end(),
+                                           [](const auto &c) { return c->idle(); });
+                    },
+                    kWaitMs);
+        }));
+        threads.back()->start();
+    }
     runUntil(
             [&] {
                 server.sampleMemory();
                 return timer.elapsed() >= seconds * 1000;
             },
             seconds * 1000 + kWaitMs);
-    for (auto &connection : connections)
-        connection->stop();
+    stopping = true;
     const double elapsed = timer.nsecsElapsed() / 1e9;
-    runUntil(
-            [&] {
-                return std::all_of(connections.begin(), connections.end(), [](const auto &c) {
-                    return c->idle();
-                });
-            },
-            kWaitMs);
+    Tally tally;
+    for (int t = 0; t < kClientThreads; ++t) {
+        threads[size_t(t)]->wait();
+        tally.latencyNs.insert(tally.latencyNs.end(),
+                               tallies[size_t(t)].latencyNs.begin(),
+                               tallies[size_t(t)].latencyNs.end());
+        tally.errors += tallies[size_t(t)].errors;
+    }
     const QByteArray name = QByteArray::number(clients) + " clients, class calls";
     printLoad(name.constData(), tally, elapsed, server.cpuSeconds() - cpuBefore, server);
 }

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcStore, "classserver.store")
 
@@ -188,7 +189,14 @@ struct ClassStore::Connection
 
 ClassStore::ClassStore()
     : m_connectionPrefix(QUuid::createUuid().toString())
-{}
+{
+    // SQLite counts every allocation of the process under one lock unless
+    // told not to before its first connection: the requests' threads, each
+    // with its connection, would queue on it for every value they read.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    if (!uncounted)
+        qCDebug(lcStore) << "SQLite counts its allocations under a lock";
+}
 
 ClassStore::~ClassStore()
 {

@@ -15,7 +15,9 @@
 
 #include <limits>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "serverparts.http")
 
@@ -369,9 +371,28 @@ bool HttpServer::listen()
     return listen(0);
 }
 
+// Qt's own listen has the kernel hold 50 connections not yet taken: a
+// burst beyond (a class logging in at once) is dropped there, and each
+// connection dropped tries again only a second later. The kernel's own
+// bound instead.
 bool HttpServer::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, port);
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    // A port of an earlier run that still has closing connections is taken.
+    const int reuse = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(descriptor, SOMAXCONN) != 0 || !m_server->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
 }
 
 bool HttpServer::listenTls(const TlsIdentity &identity)

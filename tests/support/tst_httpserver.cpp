@@ -2,12 +2,20 @@
 #include "rawhttpclient.h"
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QHttpMultiPart>
 #include <QThread>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 // The server itself: routes, keep-alive and request capture, deferred
 // answers, and the bounds of what a client may make it hold.
@@ -26,6 +34,7 @@ private Q_SLOTS:
     void answersEachConnectionInOrder();
     void closesSlowAndIdleConnections();
     void boundsItsConnections();
+    void holdsABurstOfConnectionsUntilTaken();
 };
 
 namespace {
@@ -342,6 +351,46 @@ void tst_HttpServer::boundsItsConnections()
              503);
     held.last().send(HttpServer::Response());
     QCOMPARE(third.readAnswer().status, 200);
+}
+
+// A class's connections all at once (a room of students logging in) wait
+// in the kernel until the server takes them: none may be dropped there to
+// try again a second later.
+void tst_HttpServer::holdsABurstOfConnectionsUntilTaken()
+{
+    HttpServer server;
+    QVERIFY(server.listen());
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The event loop does not run meanwhile: the server takes none of them.
+    const int burst = 200;
+    std::vector<pollfd> sockets;
+    for (int i = 0; i < burst; ++i) {
+        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(descriptor >= 0);
+        sockets.push_back({descriptor, POLLOUT, 0});
+        ::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    }
+    const QDeadlineTimer deadline(30000);
+    int connected = 0;
+    while (connected < burst && !deadline.hasExpired()) {
+        if (::poll(sockets.data(), sockets.size(), int(deadline.remainingTime())) <= 0)
+            break;
+        for (pollfd &socket : sockets) {
+            if (socket.revents == 0)
+                continue;
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            connected += error == 0 ? 1 : 0;
+            socket.events = 0;
+        }
+    }
+    for (const pollfd &socket : sockets)
+        ::close(socket.fd);
+    QCOMPARE(connected, burst);
 }
 
 QTEST_GUILESS_MAIN(tst_HttpServer)
