@@ -141,6 +141,14 @@ void tst_CredentialMask::textValues_data()
                                            << "https://h.test/?a=1&signal=***";
     QTest::newRow("plain") << "window.stuList.setWebConfirm(3,7,0)"
                            << "window.stuList.setWebConfirm(3,7,0)";
+    QTest::newRow("capitals") << "h?PassWord=p&SECRET=s"
+                              << "h?PassWord=***&SECRET=***";
+    QTest::newRow("name cut short at the end") << "a=1&toke"
+                                               << "a=1&toke";
+    // The pattern folds the long s and the Kelvin sign onto "s" and "k".
+    QTest::newRow("long s") << QString::fromUtf8("\u017Fig=1") << QString::fromUtf8("\u017Fig=***");
+    QTest::newRow("kelvin sign") << QString::fromUtf8("to\u212Aen=1")
+                                 << QString::fromUtf8("to\u212Aen=***");
 }
 
 void tst_CredentialMask::textValues()
