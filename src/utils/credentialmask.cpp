@@ -322,26 +322,33 @@ bool mayNameCredential(const QString &text)
     const int size = text.size();
     int i = 0;
 #ifdef __SSE2__
-    // Eight units at a time: only where one is a name's first letter is the
-    // name looked at.
+    // Eight units at a time, each with the one after it: only where the two
+    // begin a name ("si", "se", "to", "pa", "co") is the name looked at.
     const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
     const __m128i lowerCase = _mm_set1_epi16(0x20);
-    for (; size - i >= 8; i += 8) {
+    const auto is = [](__m128i units, char letter) {
+        return _mm_cmpeq_epi16(units, _mm_set1_epi16(letter));
+    };
+    for (; size - i >= 9; i += 8) {
         const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, nonAscii), _mm_setzero_si128()))
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(eight, after), nonAscii),
+                                              _mm_setzero_si128()))
             != 0xFFFF)
             return true;
-        const __m128i folded = _mm_or_si128(eight, lowerCase);
-        const __m128i first
-                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(folded, _mm_set1_epi16('s')),
-                                            _mm_cmpeq_epi16(folded, _mm_set1_epi16('t'))),
-                               _mm_or_si128(_mm_cmpeq_epi16(folded, _mm_set1_epi16('p')),
-                                            _mm_cmpeq_epi16(folded, _mm_set1_epi16('c'))));
+        const __m128i first = _mm_or_si128(eight, lowerCase);
+        const __m128i second = _mm_or_si128(after, lowerCase);
+        const __m128i begins = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(is(first, 's'),
+                                           _mm_or_si128(is(second, 'i'), is(second, 'e'))),
+                             _mm_and_si128(_mm_or_si128(is(first, 't'), is(first, 'c')),
+                                           is(second, 'o'))),
+                _mm_and_si128(is(first, 'p'), is(second, 'a')));
         // Two bits per unit.
-        unsigned firsts = unsigned(_mm_movemask_epi8(first));
-        while (firsts) {
-            const int bit = __builtin_ctz(firsts);
-            firsts &= ~(3u << bit);
+        unsigned found = unsigned(_mm_movemask_epi8(begins));
+        while (found) {
+            const int bit = __builtin_ctz(found);
+            found &= ~(3u << bit);
             const int at = i + bit / 2;
             if (startsCredentialName(units + at, size - at))
                 return true;

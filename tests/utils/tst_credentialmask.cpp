@@ -145,6 +145,10 @@ void tst_CredentialMask::textValues_data()
                               << "h?PassWord=***&SECRET=***";
     QTest::newRow("name cut short at the end") << "a=1&toke"
                                                << "a=1&toke";
+    // Names across the edges of eight characters, where the text is looked
+    // at eight at a time.
+    QTest::newRow("names at the edges") << "abcdefgtoken=x&abcdefgSig=y&secret=z"
+                                        << "abcdefgtoken=***&abcdefgSig=***&secret=***";
     // The pattern folds the long s and the Kelvin sign onto "s" and "k".
     QTest::newRow("long s") << QString::fromUtf8("\u017Fig=1") << QString::fromUtf8("\u017Fig=***");
     QTest::newRow("kelvin sign") << QString::fromUtf8("to\u212Aen=1")
