@@ -14,6 +14,7 @@ private Q_SLOTS:
     void queryValues();
     void textValues_data();
     void textValues();
+    void textValuesAtEveryPlace();
     void foreignLogMessages_data();
     void foreignLogMessages();
 };
@@ -160,6 +161,20 @@ void tst_CredentialMask::textValues()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QCOMPARE(maskCredentialsInText(text), masked);
+}
+
+// The text is searched several characters at a time: a name is found
+// wherever it starts, in any case, and nothing else is taken for one.
+void tst_CredentialMask::textValuesAtEveryPlace()
+{
+    const QStringList names{"sig", "Token", "PASSWORD", "secret", "command"};
+    for (const QString &name : names) {
+        for (int offset = 0; offset <= 17; ++offset) {
+            const QString before = QString(offset, QLatin1Char('.'));
+            const QString text = before + name + "=v, st=co pa se";
+            QCOMPARE(maskCredentialsInText(text), before + name + "=***, st=co pa se");
+        }
+    }
 }
 
 void tst_CredentialMask::foreignLogMessages_data()
