@@ -12,6 +12,7 @@
 
 #include "channelpeer.h"
 #include "classclient.h"
+#include "loadaverage.h"
 #include "mosquittobroker.h"
 #include "userstatestore.h"
 
@@ -414,6 +415,7 @@ int main(int argc, char *argv[])
     // The clients' own lines (the student's too) would drown the figures.
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
     mosquitto_lib_init();
+    const QString loadBefore = loadAverage();
 
     MosquittoBroker broker;
     broker.addUser("T1", "token-t1", {kRoom});
@@ -464,10 +466,12 @@ int main(int argc, char *argv[])
     broker.stop();
     mosquitto_lib_cleanup();
 
-    std::printf("%d paced samples, then a burst of %d; %d-byte messages\n",
+    std::printf("%d paced samples, then a burst of %d; %d-byte messages; load %s, then %s\n",
                 kLatencySamples,
                 kBurst,
-                kMessageBytes);
+                kMessageBytes,
+                qPrintable(loadBefore),
+                qPrintable(loadAverage()));
     print("bare MQTT, 1 process", floor, nullptr);
     print("bare MQTT, 2 processes", floorApart, nullptr);
     print("class message", classPath, &floorApart);

@@ -6,6 +6,7 @@
 // the fastest and the slowest of each. Run by hand (see README.md).
 
 #include "classserverrun.h"
+#include "loadaverage.h"
 #include "programrun.h"
 #include "testenvironment.h"
 
@@ -96,17 +97,22 @@ struct Usage
 {
     qint64 ticks = 0;
     QMap<QString, qint64> wakeUps;
+    QMap<QString, qint64> threadTicks;
 };
+
+// User and system ticks from a /proc stat file.
+qint64 ticksOf(const QString &statPath)
+{
+    const QStringList fields = QString::fromLatin1(TestEnvironment::readFile(statPath))
+                                       .section(')', 1)
+                                       .split(' ', Qt::SkipEmptyParts);
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
 
 Usage usageOf(qint64 pid)
 {
     Usage usage;
-    const QStringList fields
-            = QString::fromLatin1(
-                      TestEnvironment::readFile(QStringLiteral("/proc/%1/stat").arg(pid)))
-                      .section(')', 1)
-                      .split(' ', Qt::SkipEmptyParts);
-    usage.ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    usage.ticks = ticksOf(QStringLiteral("/proc/%1/stat").arg(pid));
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString status
@@ -118,6 +124,7 @@ Usage usageOf(qint64 pid)
                 switches += line.section('\t', 1).toLongLong();
         }
         usage.wakeUps[name] += switches;
+        usage.threadTicks[name] += ticksOf(tasks + '/' + task + "/stat");
     }
     return usage;
 }
@@ -149,10 +156,14 @@ void idleInClass(const QString &program, const std::function<QStringList()> &arg
     for (auto it = after.wakeUps.cbegin(); it != after.wakeUps.cend(); ++it)
         wakers.append({it.value() - before.wakeUps.value(it.key()), it.key()});
     std::sort(wakers.begin(), wakers.end(), std::greater<>());
-    for (int i = 0; i < std::min(8, int(wakers.size())); ++i)
-        std::printf("  %-20s %6.1f wake-ups/s\n",
-                    qPrintable(wakers.at(i).second),
-                    double(wakers.at(i).first) / seconds);
+    for (int i = 0; i < std::min(12, int(wakers.size())); ++i) {
+        const QString &name = wakers.at(i).second;
+        const qint64 ticks = after.threadTicks.value(name) - before.threadTicks.value(name);
+        std::printf("  %-20s %6.1f wake-ups/s  %5.2f %%\n",
+                    qPrintable(name),
+                    double(wakers.at(i).first) / seconds,
+                    100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / seconds);
+    }
     terminate(*client);
 }
 
@@ -194,7 +205,9 @@ int main(int argc, char **argv)
     }
     const QString pageLoaded = QStringLiteral("SchedulePage::webViewLoadFinished");
 
-    std::printf("SIGTERM to exit, %d runs each, offscreen\n", kSamples);
+    std::printf("SIGTERM to exit, %d runs each, offscreen; load %s\n",
+                kSamples,
+                qPrintable(loadAverage()));
     print("bare widgets window", floorSamples({"widgets"}));
     print("bare web view, page loaded", floorSamples({"webview", server.baseUrl() + "/"}));
 
@@ -225,5 +238,6 @@ int main(int argc, char **argv)
             return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
         });
     ProgramRun::removeAppIni();
+    std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
 }

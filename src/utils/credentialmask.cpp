@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char kMask[] = "\"***\"";
@@ -278,6 +282,86 @@ bool holdsCredentialPair(const QString &text)
                && holdsCredentialPairAsWritten(QUrl::fromPercentEncoding(text.toUtf8())));
 }
 
+// Whether the units begin with the name (lower-case ASCII letters), in any
+// case: an ASCII letter and its capital differ only in bit 5.
+bool startsWithName(const ushort *units, int size, const char *name)
+{
+    int matched = 0;
+    while (name[matched] && matched < size && (units[matched] | 0x20) == ushort(name[matched]))
+        ++matched;
+    return !name[matched];
+}
+
+// Whether a credential name (one of those every credential key holds) starts
+// at the units, in any case.
+bool startsCredentialName(const ushort *at, int left)
+{
+    switch (at[0] | 0x20) {
+    case 's':
+        return startsWithName(at, left, "sig") || startsWithName(at, left, "secret");
+    case 't':
+        return startsWithName(at, left, "token");
+    case 'p':
+        return startsWithName(at, left, "password");
+    case 'c':
+        return startsWithName(at, left, "command");
+    default:
+        return false;
+    }
+}
+
+// Whether the text may hold a name the pair pattern below takes for a key:
+// one of the names every credential key holds, in any case. Most log lines
+// hold none, and a case-insensitive pattern costs them a pass of its own (and
+// its lock, shared by every thread that logs). A character outside ASCII may
+// be one the pattern folds onto an ASCII letter (the long s, the Kelvin sign):
+// that text goes to the pattern as it is.
+bool mayNameCredential(const QString &text)
+{
+    const ushort *const units = text.utf16();
+    const int size = text.size();
+    int i = 0;
+#ifdef __SSE2__
+    // Eight units at a time, each with the one after it: only where the two
+    // begin a name ("si", "se", "to", "pa", "co") is the name looked at.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i lowerCase = _mm_set1_epi16(0x20);
+    const auto is = [](__m128i units, char letter) {
+        return _mm_cmpeq_epi16(units, _mm_set1_epi16(letter));
+    };
+    for (; size - i >= 9; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(eight, after), nonAscii),
+                                              _mm_setzero_si128()))
+            != 0xFFFF)
+            return true;
+        const __m128i first = _mm_or_si128(eight, lowerCase);
+        const __m128i second = _mm_or_si128(after, lowerCase);
+        const __m128i begins = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(is(first, 's'),
+                                           _mm_or_si128(is(second, 'i'), is(second, 'e'))),
+                             _mm_and_si128(_mm_or_si128(is(first, 't'), is(first, 'c')),
+                                           is(second, 'o'))),
+                _mm_and_si128(is(first, 'p'), is(second, 'a')));
+        // Two bits per unit.
+        unsigned found = unsigned(_mm_movemask_epi8(begins));
+        while (found) {
+            const int bit = __builtin_ctz(found);
+            found &= ~(3u << bit);
+            const int at = i + bit / 2;
+            if (startsCredentialName(units + at, size - at))
+                return true;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (units[i] >= 0x80 || startsCredentialName(units + i, size - i))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool isCredentialKey(const QString &key)
@@ -341,6 +425,8 @@ QString maskCredentialQueryValues(const QString &query)
 
 QString maskCredentialsInText(const QString &text)
 {
+    if (!mayNameCredential(text))
+        return text;
     // A key, its quotes, '=' or ':', then the value up to its closing quote
     // or the next separator.
     // Only names that can be credential keys start a match, so that an

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void queryValues();
     void textValues_data();
     void textValues();
+    void textValuesAtEveryPlace();
     void foreignLogMessages_data();
     void foreignLogMessages();
 };
@@ -141,6 +142,18 @@ void tst_CredentialMask::textValues_data()
                                            << "https://h.test/?a=1&signal=***";
     QTest::newRow("plain") << "window.stuList.setWebConfirm(3,7,0)"
                            << "window.stuList.setWebConfirm(3,7,0)";
+    QTest::newRow("capitals") << "h?PassWord=p&SECRET=s"
+                              << "h?PassWord=***&SECRET=***";
+    QTest::newRow("name cut short at the end") << "a=1&toke"
+                                               << "a=1&toke";
+    // Names across the edges of eight characters, where the text is looked
+    // at eight at a time.
+    QTest::newRow("names at the edges") << "abcdefgtoken=x&abcdefgSig=y&secret=z"
+                                        << "abcdefgtoken=***&abcdefgSig=***&secret=***";
+    // The pattern folds the long s and the Kelvin sign onto "s" and "k".
+    QTest::newRow("long s") << QString::fromUtf8("\u017Fig=1") << QString::fromUtf8("\u017Fig=***");
+    QTest::newRow("kelvin sign") << QString::fromUtf8("to\u212Aen=1")
+                                 << QString::fromUtf8("to\u212Aen=***");
 }
 
 void tst_CredentialMask::textValues()
@@ -148,6 +161,20 @@ void tst_CredentialMask::textValues()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QCOMPARE(maskCredentialsInText(text), masked);
+}
+
+// The text is searched several characters at a time: a name is found
+// wherever it starts, in any case, and nothing else is taken for one.
+void tst_CredentialMask::textValuesAtEveryPlace()
+{
+    const QStringList names{"sig", "Token", "PASSWORD", "secret", "command"};
+    for (const QString &name : names) {
+        for (int offset = 0; offset <= 17; ++offset) {
+            const QString before = QString(offset, QLatin1Char('.'));
+            const QString text = before + name + "=v, st=co pa se";
+            QCOMPARE(maskCredentialsInText(text), before + name + "=***, st=co pa se");
+        }
+    }
 }
 
 void tst_CredentialMask::foreignLogMessages_data()

@@ -35,6 +35,19 @@ std::int64_t batchStart()
     return now;
 }
 
+// A thread's lines lie one after another in its chunk (LineChunks), each
+// fetched from the core that wrote it: asking for the lines a few ahead of
+// the next one now lets those fetches overlap the reading of this one instead
+// of following it one by one. A fetch past the chunk's end is only wasted.
+void prefetchAhead(const Line *next)
+{
+    constexpr std::uintptr_t kAhead = 1024;
+    constexpr std::uintptr_t kSpan = 512;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(next) + kAhead;
+    for (std::uintptr_t offset = 0; offset < kSpan; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(from + offset));
+}
+
 struct alignas(64) ThreadQueue
 {
     // The owning thread's: the line the next one is linked behind.
@@ -212,6 +225,8 @@ void Reader::takeUpTo(std::int64_t queuedBefore)
             m_done.push_back(queue.readLast);
         queue.readLast = line;
         Line *const next = line->next.load(std::memory_order_acquire);
+        if (next)
+            prefetchAhead(next);
         if (next && next->queuedAt < queuedBefore) {
             oldest->line = next;
             continue;

@@ -162,6 +162,10 @@ struct LogBridge::QueuedLine : LineQueues::Line
 
 namespace {
 
+// Set on the log thread as it starts. Read for every line: cheaper than
+// asking Qt for the current thread and the bridge's.
+thread_local bool t_onLogThread CLASSDESK_LOG_TLS = false;
+
 // Posted to the bridge to wake its thread: the bridge writes the lines queued
 // before any event it receives.
 const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
@@ -248,6 +252,12 @@ void LogBridge::init()
     }
     m_logThread = std::make_unique<QThread>();
     m_logThread->setObjectName(QStringLiteral("classdesk.log"));
+    connect(
+            m_logThread.get(),
+            &QThread::started,
+            this,
+            [] { t_onLogThread = true; },
+            Qt::DirectConnection);
     moveToThread(m_logThread.get());
     m_logThread->start(QThread::InheritPriority);
     m_initialised = true;
@@ -293,7 +303,7 @@ bool LogBridge::dealLogMessage(QtMsgType type,
     if (gShowDetailLog && isExclude(fromUtf8Str(context.file)))
         return true;
     QueuedLinePtr line = formLine(type, context, message, m_sealLines);
-    if (QThread::currentThread() != thread()) {
+    if (!t_onLogThread) {
         queueLine(std::move(line));
         return true;
     }
