@@ -11,7 +11,9 @@
  * framework's byte layouts; only the named fields are read or written by
  * the engine, the rest is reserved.
  *
- * The framework calls back on its own threads.
+ * The framework calls back on its own threads; raw frames come on the
+ * thread that captured them. A view is the widget the framework draws into
+ * (a QWidget pointer): it puts a surface of its own over it.
  */
 namespace VekMediaSdk {
 
@@ -215,13 +217,17 @@ protected:
     virtual ~ILivePlayer() = default;
 };
 
-// Start and stop.
+// Start and stop. InitMediaSdk is true when the framework runs afterwards.
 bool InitMediaSdk();
 void UnInitMediaSdk();
+// The folder the framework writes its log into (the file "vekmediasdk.log").
 void SetMediaSdkLogPath(const char *path);
+// The conference the objects work in; null when none.
 void SetConfId(const char *confId);
 
-// Devices.
+// Devices. The device callback is called only while registered: once
+// SetDeviceStateCallback has returned, the one it replaced is not called
+// again. The getters are true when they filled the record.
 void SetDeviceStateCallback(IVekDeviceStateCallback *callback);
 int GetCameraDeviceCount();
 bool GetCameraDevice(int index, DeviceInfo *info);
@@ -229,11 +235,15 @@ int GetMicrophoneCount();
 bool GetMicrophone(int index, DeviceInfo *info);
 int GetSpeakerDeviceCount();
 bool GetSpeakerDevice(int index, DeviceInfo *info);
+// These three answer 0 (false) when they succeeded, as the framework's
+// status codes do.
 bool SetSpeakerDevice(const char *deviceId);
 bool GetSpeakerVolume(bool &muted, int &volume);
 bool SetSpeakerVolume(bool mute, int volume);
 
-// Objects.
+// Objects; null while the framework does not run. An object's callbacks
+// are not called once the call that replaced them, or its Release, has
+// returned.
 ILiveCapture *CreateLiveCapture();
 ILiveCapture *CreateRtcCapture();
 ILivePlayer *CreateLivePlayer(void *view, int x, int y, int width, int height);

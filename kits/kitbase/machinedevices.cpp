@@ -21,4 +21,21 @@ const QVector<MediaCore::Device> &machineDevices(MediaCore::DeviceKind kind)
     return speakers;
 }
 
+QString coreDeviceId(MediaCore::DeviceKind kind, const QString &id)
+{
+    for (const MediaCore::Device &device : machineDevices(kind)) {
+        if (device.id == id)
+            return id;
+    }
+    switch (kind) {
+    case MediaCore::DeviceKind::Camera:
+        return QString::fromLatin1(MediaCore::GeneratedCameraId);
+    case MediaCore::DeviceKind::Microphone:
+        return QString::fromLatin1(MediaCore::GeneratedMicrophoneId);
+    case MediaCore::DeviceKind::Speaker:
+        break;
+    }
+    return QString::fromLatin1(MediaCore::SilentSpeakerId);
+}
+
 } // namespace KitBase

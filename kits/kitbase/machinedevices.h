@@ -11,4 +11,8 @@ namespace KitBase {
 // thread.
 const QVector<MediaCore::Device> &machineDevices(MediaCore::DeviceKind kind);
 
+// The media core's id of a device a kit lists: one the machine does not
+// have (a test's list) is captured as the generated one of its kind.
+QString coreDeviceId(MediaCore::DeviceKind kind, const QString &id);
+
 } // namespace KitBase

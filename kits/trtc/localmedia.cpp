@@ -128,19 +128,7 @@ MediaCore::Device currentDevice(int type)
 // list) is captured as the generated one.
 QString coreId(int type, const QString &id)
 {
-    for (const MediaCore::Device &device : KitBase::machineDevices(deviceKind(type))) {
-        if (device.id == id)
-            return id;
-    }
-    switch (deviceKind(type)) {
-    case MediaCore::DeviceKind::Camera:
-        return QString::fromLatin1(MediaCore::GeneratedCameraId);
-    case MediaCore::DeviceKind::Microphone:
-        return QString::fromLatin1(MediaCore::GeneratedMicrophoneId);
-    case MediaCore::DeviceKind::Speaker:
-        break;
-    }
-    return QString::fromLatin1(MediaCore::SilentSpeakerId);
+    return KitBase::coreDeviceId(deviceKind(type), id);
 }
 
 QTimer *gui(QPointer<QTimer> &timer, std::function<void()> tick, int intervalMs)

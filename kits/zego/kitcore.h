@@ -5,6 +5,7 @@
 #include "zegomediaplayer.h"
 
 #include <calljournal.h>
+#include <kitthread.h>
 #include <mediacore.h>
 #include <roomlink.h>
 #include <videosurface.h>
@@ -22,43 +23,13 @@
 #include <mutex>
 
 class QObject;
-class QThread;
 class QWidget;
 
 namespace ZegoKit {
 
-/*
- * A thread of the kit: runs posted tasks in order, and timed tasks when they
- * fall due, on an event loop of its own. Started by the first post; stop()
- * drops what still waits and returns once the running task has ended.
- */
-class KitThread final : public KitBase::TaskQueue
-{
-public:
-    explicit KitThread(const char *name);
-    ~KitThread();
-    KitThread(const KitThread &) = delete;
-    KitThread &operator=(const KitThread &) = delete;
-
-    void post(std::function<void()> task) override;
-    void postAfter(int delayMs, std::function<void()> task) override;
-    bool flush(int timeoutMs);
-    // Not from the thread itself.
-    void stop();
-
-private:
-    QObject *context();
-    std::function<void()> guarded(std::function<void()> task);
-
-    const char *m_name;
-    std::atomic<unsigned> m_generation{0};
-    std::mutex m_mutex;
-    std::unique_ptr<QThread> m_thread;
-    QObject *m_context = nullptr;
-};
-
 using KitBase::Bytes;
 using KitBase::journalArgument;
+using KitBase::KitThread;
 using KitBase::Raw;
 using KitBase::Role;
 using KitBase::RoomLink;

@@ -13,11 +13,13 @@ void passMediaRoomServers(KitServerSetter setRoomServer, KitServerSetter setVide
     auto parameter = [context](const char *key) {
         return context ? context->getParameter(QLatin1String(key)).toUtf8() : QByteArray();
     };
-    const QByteArray address = parameter("mediaRoomServer");
-    QByteArray token = user ? user->token.toUtf8() : QByteArray();
-    setRoomServer(
-            address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
-    token.fill('\0');
+    if (setRoomServer) {
+        const QByteArray address = parameter("mediaRoomServer");
+        QByteArray token = user ? user->token.toUtf8() : QByteArray();
+        setRoomServer(
+                address.constData(), StreamContext::userId.toUtf8().constData(), token.constData());
+        token.fill('\0');
+    }
     QByteArray videoPin = parameter("mediaVideoPin");
     QByteArray videoToken = parameter("mediaVideoToken");
     setVideoServer(parameter("mediaVideoServer").constData(),
