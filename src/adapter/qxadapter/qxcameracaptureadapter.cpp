@@ -24,7 +24,8 @@ QSize QxCameraCaptureAdapter::cameraCaptureSize() const
 
 void *QxCameraCaptureAdapter::previewView() const
 {
-    return m_previewFrame ? reinterpret_cast<void *>(m_previewFrame->winId()) : nullptr;
+    // The framework draws into the widget itself, over it.
+    return m_previewFrame.data();
 }
 
 void QxCameraCaptureAdapter::selectCamera()
@@ -36,9 +37,8 @@ void QxCameraCaptureAdapter::selectCamera()
 
 void QxCameraCaptureAdapter::start()
 {
-    if (!mayStart())
+    if (!mayStart() || !createCapture())
         return;
-    createCapture();
     selectCamera();
     m_capture->SetVideoInput(1);
     QX_ENGINE_LOG("QX set SetVideoInput, input=1");

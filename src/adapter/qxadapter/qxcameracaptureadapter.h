@@ -32,7 +32,7 @@ public:
     QSize cameraCaptureSize() const;
 
 private:
-    // The preview frame as the framework takes it; null without a frame.
+    // The preview frame as the framework's view; null without a frame.
     void *previewView() const;
     void selectCamera();
 };

@@ -1,8 +1,8 @@
 #include "qxcaptureadapter.h"
 
-#include "adapter/imsession/streamsession.h"
 #include "qxenginelog.h"
 #include "qxstreamcontext.h"
+#include "qxstreamsession.h"
 
 #include <cstring>
 
@@ -80,11 +80,15 @@ bool QxCaptureAdapter::mayStart() const
     return true;
 }
 
-VekMediaSdk::ILiveCapture *QxCaptureAdapter::createCapture()
+bool QxCaptureAdapter::createCapture()
 {
     m_capture = VekMediaSdk::CreateLiveCapture();
     QX_ENGINE_LOG("QX set CreateLiveCapture, capture=%p", static_cast<void *>(m_capture));
-    return m_capture;
+    // The framework gives none while it does not run: the adapter stays
+    // stopped.
+    if (!m_capture)
+        qCWarning(lcQx) << "[ERROR] CreateLiveCapture failed, the framework does not run";
+    return m_capture != nullptr;
 }
 
 void QxCaptureAdapter::setCaptureBasics()

@@ -96,8 +96,9 @@ protected:
     // False, after its line, when start() must do nothing: running, or a
     // capture object left over.
     bool mayStart() const;
-    // A new capture object; the adapter keeps it from now on.
-    VekMediaSdk::ILiveCapture *createCapture();
+    // A new capture object, kept from now on; false when the framework
+    // gives none.
+    bool createCapture();
     // The event callback, the bitrate and the microphone of a new capture.
     void setCaptureBasics();
     void clearPushUrls();

@@ -86,9 +86,8 @@ void QxScreenCaptureAdapter::ensurePreviewStarted()
 void QxScreenCaptureAdapter::start()
 {
     qCDebug(lcQx) << "QxScreenCaptureAdapter::start";
-    if (!mayStart())
+    if (!mayStart() || !createCapture())
         return;
-    createCapture();
     m_capture->SetVideoInput(0);
     QX_ENGINE_LOG("QX set SetVideoInput, input=0");
     setEncodeParam();

@@ -27,19 +27,22 @@ public:
     static bool initializeAsRtmpContext();
     static void uninitializeRtmpContext();
 
-    // ---- Captures and the mixed stream (qxstreamcontext_capture.cpp) ----
+    // --- Captures and the mixed stream (qxstreamcontext_capture.cpp) ---
 public:
-    // A capture going away; only the camera and screen captures are
-    // forgotten this way.
+    // A capture going away: the context forgets it when it is its camera or
+    // screen capture.
     void releaseCapture(CaptureAdapter *capture);
+    // The publishing camera capture, or null.
     QxCameraCaptureAdapter *getStartedCapture() const { return m_cameraCapture; }
-    QxScreenCaptureAdapter *mixStreamCapture() const { return m_mixStreamCapture; }
-    QxMixStreamProvider *mixStreamProvider() const { return m_mixStreamProvider; }
-    QxMediaCallback *cameraFrameCallback() const { return m_cameraFrameCallback; }
-    QxMediaCallback *screenFrameCallback() const { return m_screenFrameCallback; }
+    // The mixed stream's publisher and frame source while it runs, else null
+    // (qxstreamcontext_mix.cpp).
+    QxScreenCaptureAdapter *mixStreamCapture() const { return m_mixCapture; }
+    QxMixStreamProvider *mixStreamProvider() const { return m_mixProvider; }
+    QxMediaCallback *cameraFrameCallback() const { return m_cameraFrames; }
+    QxMediaCallback *screenFrameCallback() const { return m_screenFrames; }
 
 public slots:
-    // A frame of the camera's or the screen's frame callback, for the mixed
+    // Frames of the camera and the screen frame callbacks, for the mixed
     // stream.
     void onVideoDataOutput(int width, int height);
     void onScreenDataOutput(int width, int height);
@@ -50,19 +53,19 @@ protected:
     // Starts, changes or (without inputs) ends the mixed stream composed
     // here from the screen capture's and the camera's frames.
     bool _mixStream(const MixStreamConfig &config) override;
-    // The captures, the mixed stream and the frame callbacks, in that order.
+    // Destroys the captures, the mixed stream and the frame callbacks.
     void destroyCaptures();
-
-    QxCameraCaptureAdapter *m_cameraCapture = nullptr;
-    QxScreenCaptureAdapter *m_screenCapture = nullptr;
-    QxCameraCaptureAdapter *m_deviceTestCapture = nullptr;
-    QxScreenCaptureAdapter *m_mixStreamCapture = nullptr;
-    QxMixStreamProvider *m_mixStreamProvider = nullptr;
-    QxMediaCallback *m_cameraFrameCallback = nullptr;
-    QxMediaCallback *m_screenFrameCallback = nullptr;
 
 private:
     void endMixStream(const MixStreamConfig &config);
     void applyMixLayout(const MixStreamConfig &config);
-    // ---- end of captures and the mixed stream ----
+
+    QxCameraCaptureAdapter *m_cameraCapture = nullptr;
+    QxScreenCaptureAdapter *m_screenCapture = nullptr;
+    QxCameraCaptureAdapter *m_testCapture = nullptr;
+    QxScreenCaptureAdapter *m_mixCapture = nullptr;
+    QxMixStreamProvider *m_mixProvider = nullptr;
+    QxMediaCallback *m_cameraFrames = nullptr;
+    QxMediaCallback *m_screenFrames = nullptr;
+    // --- end of captures and the mixed stream ---
 };
