@@ -39,7 +39,10 @@ bool isBlue(const QColor &colour)
 class BlueWindow : public QWidget
 {
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(20, 30, 230)); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(20, 30, 230));
+    }
 };
 
 // A player of the framework showing one stream of the room in its view.
@@ -139,10 +142,17 @@ void tst_QxCaptureMedia::cameraAndSharedWindowReachTheRoom()
     RoomViewer cameraViewer("rtmp://127.0.0.1/live/u1_1");
     RoomViewer screenViewer("rtmp://127.0.0.1/live/u1_4");
     QVERIFY(cameraViewer.playing() && screenViewer.playing());
-    QElapsedTimer t; t.start();
+    QElapsedTimer t;
+    t.start();
     QTRY_VERIFY_WITH_TIMEOUT(isRed(centreOf(cameraViewer.view())), kWaitMs);
     qWarning() << "green after" << t.elapsed();
-    QTRY_VERIFY2_WITH_TIMEOUT(isBlue(centreOf(screenViewer.view())), qPrintable(QStringLiteral("%1 pushed %2 drawn %3").arg(centreOf(screenViewer.view()).name()).arg(VekMediaSdkTest::pushedFrames()).arg(VekMediaSdkTest::drawnInto(&screenViewer.view()))), kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            isBlue(centreOf(screenViewer.view())),
+            qPrintable(QStringLiteral("%1 pushed %2 drawn %3")
+                               .arg(centreOf(screenViewer.view()).name())
+                               .arg(VekMediaSdkTest::pushedFrames())
+                               .arg(VekMediaSdkTest::drawnInto(&screenViewer.view()))),
+            kWaitMs);
     QVERIFY(VekMediaSdkTest::pushedFrames() > 0);
     QCOMPARE(VekMediaSdkTest::drawnInto(&preview), QStringLiteral("preview"));
 
