@@ -60,20 +60,8 @@ void QxCameraCaptureAdapter::start()
 
 void QxCameraCaptureAdapter::startPublish()
 {
-    if (!m_capture) {
-        qCDebug(lcQx) << "[ERROR]: startPublish failed, vekMediaCapture was null";
+    if (!beginPublish())
         return;
-    }
-    clearPushUrls();
-    stopPush();
-    // Sending switched on before an address is known: there is nowhere to
-    // send to yet.
-    if (m_publishUrl.isEmpty()) {
-        qCDebug(lcQx) << "QxCameraCaptureAdapter::startPublish: no publish address";
-        return;
-    }
-    addPushUrl();
-    mutePushVideo();
     muteAudio();
     setEncodeParam();
     startPush();
@@ -108,15 +96,8 @@ void QxCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
 {
     // A seat's frame set while a device test shows the preview takes over
     // once the test ends.
-    if (m_testPreviewFrame && frame != m_testPreviewFrame) {
-        m_savedPreviewFrame = frame;
+    if (!replacePreviewFrame(frame, this))
         return;
-    }
-    if (frame == m_previewFrame)
-        return;
-    if (m_previewFrame)
-        m_previewFrame->removeEventFilter(this);
-    ICameraCapture::setPreviewFrame(frame);
     if (m_previewFrame)
         m_previewFrame->installEventFilter(this);
     if (m_capture && m_previewEnabled)

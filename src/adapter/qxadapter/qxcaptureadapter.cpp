@@ -184,6 +184,25 @@ void QxCaptureAdapter::setMediaCallback(int kind)
     QX_ENGINE_LOG("QX set SetMediaCallback, kind=%d", kind);
 }
 
+bool QxCaptureAdapter::beginPublish()
+{
+    if (!m_capture) {
+        qCDebug(lcQx) << "[ERROR]: startPublish failed, vekMediaCapture was null";
+        return false;
+    }
+    clearPushUrls();
+    stopPush();
+    // Sending switched on before an address is known: there is nowhere to
+    // send to yet.
+    if (m_publishUrl.isEmpty()) {
+        qCDebug(lcQx) << "QxCaptureAdapter::startPublish: no publish address";
+        return false;
+    }
+    addPushUrl();
+    mutePushVideo();
+    return true;
+}
+
 void QxCaptureAdapter::setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId)
 {
     if (videoDeviceId == m_videoDeviceId && audioDeviceId == m_audioDeviceId)

@@ -101,6 +101,9 @@ protected:
     bool createCapture();
     // The event callback, the bitrate and the microphone of a new capture.
     void setCaptureBasics();
+    // The start of every publish: the one address, its video switch. False
+    // when there is no capture object or no address to send to.
+    bool beginPublish();
     void clearPushUrls();
     void stopPush();
     void addPushUrl();

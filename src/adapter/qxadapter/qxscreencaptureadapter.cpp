@@ -216,18 +216,8 @@ void QxScreenCaptureAdapter::pushProviderFrame()
 void QxScreenCaptureAdapter::startPublish()
 {
     qCDebug(lcQx) << "QxScreenCaptureAdapter::startPublish";
-    if (!m_capture) {
-        qCDebug(lcQx) << "[ERROR]: startPublish failed, vekMediaCapture was null";
+    if (!beginPublish())
         return;
-    }
-    clearPushUrls();
-    stopPush();
-    if (m_publishUrl.isEmpty()) {
-        qCDebug(lcQx) << "QxScreenCaptureAdapter::startPublish: no publish address";
-        return;
-    }
-    addPushUrl();
-    mutePushVideo();
     ensurePreviewStarted();
     startPush();
     sendVideoAspectRatio(m_captureContent.screenSize.width(), m_captureContent.screenSize.height());
