@@ -86,6 +86,8 @@ TSAN_TESTS=(
     tst_httpserver
     tst_classserver
     tst_scribblesync
+    tst_qxmediacallback
+    tst_qxcapture
 )
 
 configure() {

@@ -103,6 +103,20 @@ void ICameraCapture::setPreviewFrame(QFrame *frame)
     replaceFrame(m_previewFrame, frame);
 }
 
+bool ICameraCapture::replacePreviewFrame(QFrame *frame, QObject *filter)
+{
+    if (m_testPreviewFrame && frame != m_testPreviewFrame) {
+        m_savedPreviewFrame = frame;
+        return false;
+    }
+    if (frame == m_previewFrame)
+        return false;
+    if (m_previewFrame)
+        m_previewFrame->removeEventFilter(filter);
+    m_previewFrame = frame;
+    return true;
+}
+
 void ICameraCapture::setTestPreviewFrame(QFrame *frame)
 {
     qCInfo(lcCapture) << "ICameraCapture::setTestPreviewFrame:" << frame;

@@ -116,6 +116,12 @@ protected:
     ICameraCapture() = default;
     ~ICameraCapture() = default;
 
+    // How an engine's setPreviewFrame begins: while a device test's frame
+    // shows the preview, another frame is only kept for when the test ends;
+    // the same frame changes nothing. Otherwise the frame becomes the
+    // preview frame and filter stops watching the old one: true.
+    bool replacePreviewFrame(QFrame *frame, QObject *filter);
+
     // An engine captures at this size when both sides are positive.
     QSize m_captureResolution{0, 0};
     QPointer<QFrame> m_previewFrame;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QUrl>
 
 // One published stream drawn into a mixed stream.
 struct MixStreamInput
@@ -42,3 +44,10 @@ struct MixStreamConfig
     // 1 the main mixed stream of the class, 2 the one for the web player.
     int nMixStreamIndex = 0;
 };
+
+// The stream a mix goes to, as the reports name it ("stream_id"): the path
+// of a publish URL, or a plain stream id as it is.
+inline QMap<QString, QString> mixReportParameters(const MixStreamConfig &config)
+{
+    return {{QStringLiteral("stream_id"), QUrl(config.outputTarget).path(QUrl::FullyDecoded)}};
+}

@@ -344,16 +344,10 @@ void WindowSnapShotProvider::recycleDetachedFrame()
     m_detachedFrame.reset();
 }
 
-bool WindowSnapShotProvider::captureImage(uchar **data, int &width, int &height)
+DataBuffer *WindowSnapShotProvider::takeQueuedFrame()
 {
-    QMutexLocker locker(m_mutex.data());
-    if (!m_running) {
-        width = height = 0;
-        return false;
-    }
     if (m_frames.empty())
-        return false;
-
+        return nullptr;
     recycleDetachedFrame();
     m_handedOut = m_frames.front().get();
     // The only frame stays queued, so that it can be handed out again.
@@ -361,6 +355,18 @@ bool WindowSnapShotProvider::captureImage(uchar **data, int &width, int &height)
         m_detachedFrame = std::move(m_frames.front());
         m_frames.pop_front();
     }
+    return m_handedOut;
+}
+
+bool WindowSnapShotProvider::captureImage(uchar **data, int &width, int &height)
+{
+    QMutexLocker locker(m_mutex.data());
+    if (!m_running) {
+        width = height = 0;
+        return false;
+    }
+    if (!takeQueuedFrame())
+        return false;
     const DataBuffer &frame = *m_handedOut;
 
     const bool handOut = *data == nullptr;
@@ -483,29 +489,37 @@ void WindowSnapShotProvider::buildOverlayVideoFrame(const DataBuffer *source)
         m_overlayPosition = m_overlayCanvasPosition + QPoint((c - f) / 2, (d - e) / 2);
     }
     // No canvas yet, or one with no room: nothing can be drawn.
-    if (f <= 0 || e <= 0) {
-        m_overlayFrame.reset();
-        return;
+    scaleFrameInto(m_overlayFrame, *source, QSize(f, e));
+}
+
+bool WindowSnapShotProvider::scaleFrameInto(std::unique_ptr<DataBuffer> &target,
+                                            const DataBuffer &source,
+                                            const QSize &size)
+{
+    if (size.isEmpty() || !source.storage) {
+        target.reset();
+        return false;
     }
-    if (!m_overlayFrame)
-        m_overlayFrame = std::make_unique<DataBuffer>(f, e);
-    if (!m_overlayFrame->resize(f, e)) {
-        m_overlayFrame.reset();
-        return;
+    if (!target)
+        target = std::make_unique<DataBuffer>(size.width(), size.height());
+    if (!target->resize(size.width(), size.height())) {
+        target.reset();
+        return false;
     }
-    if (f == a && e == b) {
-        std::memcpy(m_overlayFrame->storage, source->storage, size_t(m_overlayFrame->length));
-        return;
+    if (source.size() == size) {
+        std::memcpy(target->storage, source.storage, size_t(target->length));
+        return true;
     }
-    libyuv::ARGBScale(source->storage,
-                      a * 4,
-                      a,
-                      b,
-                      m_overlayFrame->storage,
-                      f * 4,
-                      f,
-                      e,
+    libyuv::ARGBScale(source.storage,
+                      source.width * 4,
+                      source.width,
+                      source.height,
+                      target->storage,
+                      size.width() * 4,
+                      size.width(),
+                      size.height(),
                       libyuv::kFilterNone);
+    return true;
 }
 
 void WindowSnapShotProvider::compositeOverlayVideoFrame(unsigned char *dst,

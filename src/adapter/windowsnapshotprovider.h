@@ -109,6 +109,8 @@ public:
     void start();
     void stop();
     bool isRunning() const;
+    // The widget setWindow chose; null when none or gone.
+    QWidget *capturedWindow() const { return m_captureWindow; }
 
     bool captureImage(uchar **data, int &width, int &height) override;
     virtual void overlayVideoCanvasGeometryChanged(const QRect &globalRect);
@@ -152,13 +154,32 @@ protected:
     // One tick of the grab timer.
     void grabTick();
 
+    // The next queued snapshot, valid until the next call; the only one left
+    // stays queued to be taken again. Null when none is queued. Under the
+    // mutex.
+    DataBuffer *takeQueuedFrame();
+    // Draws the overlay video's newest frame, built first when the video
+    // plays (or none is built yet). Under the mutex.
+    void drawOverlay(uchar *pixels, int width, int height);
+    // target becomes size, a copy of source when it has that size, else
+    // source scaled to it (no filtering). False, with target gone, when the
+    // size is empty or the pixels cannot be allocated.
+    static bool scaleFrameInto(std::unique_ptr<DataBuffer> &target,
+                               const DataBuffer &source,
+                               const QSize &size);
+
     QString m_backgroundImage;
+    // The overlay video's built frame and where it is drawn; the canvas the
+    // frame is fitted into.
+    std::unique_ptr<DataBuffer> m_overlayFrame;
+    QPoint m_overlayPosition;
+    QPoint m_overlayCanvasPosition;
+    QSize m_overlayCanvasSize;
 
 private:
     static std::unique_ptr<DataBuffer> newDataBuffer(void *provider);
     bool grabInto(const QImage &image, const QPoint &origin, const QSize &frameSize);
     void recycleDetachedFrame();
-    void drawOverlay(uchar *pixels, int width, int height);
 
     int m_frameWidth = 0;
     int m_frameHeight = 0;
@@ -178,10 +199,6 @@ private:
 
     bool m_overlayEnabled = false;
     std::unique_ptr<DataBuffer> m_pendingOverlayFrame;
-    std::unique_ptr<DataBuffer> m_overlayFrame;
     std::unique_ptr<DataBuffer> m_outputCopy;
     QMediaPlayer::State m_overlayPlayerState = QMediaPlayer::StoppedState;
-    QPoint m_overlayPosition;
-    QPoint m_overlayCanvasPosition;
-    QSize m_overlayCanvasSize;
 };

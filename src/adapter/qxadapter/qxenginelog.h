@@ -1,13 +1,9 @@
 #pragma once
 
-#include "utils/log4z/log4z.h"
+// QX_ENGINE_LOG, the media-engine log of the maker engine's parts.
+#include "adapter/vekadapter/vekenginelog.h"
 
 #include <QLoggingCategory>
 
-// The client log of the maker engine's parts.
+// The client log of the maker engine's stream context, captures and players.
 Q_DECLARE_LOGGING_CATEGORY(lcQx)
-
-// One line of the media-engine log, printf style: after every framework call
-// ("QX set ...") and for the engine's own steps. Never a credential.
-#define QX_ENGINE_LOG(...)                                                                         \
-    LOG4Z_FORMAT(zsummer::log4z::LOG4Z_MAIN_LOGGER_ID, zsummer::log4z::LOG_LEVEL_INFO, __VA_ARGS__)

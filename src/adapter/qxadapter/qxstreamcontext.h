@@ -63,15 +63,22 @@ public:
     void sampleVolumes() override;
     void updateStreamQuality() override;
 
-    // ---- Captures and the mixed stream (qxstreamcontext_capture.cpp) ----
+    // --- Captures and the mixed stream (qxstreamcontext_capture.cpp) ---
 public:
-    // A capture going away; only the camera and screen captures are
-    // forgotten this way.
+    // A capture going away: the context forgets it when it is its camera or
+    // screen capture.
     void releaseCapture(CaptureAdapter *capture);
+    // The publishing camera capture, or null.
     QxCameraCaptureAdapter *getStartedCapture() const { return m_cameraCapture; }
+    // The mixed stream's publisher and frame source while it runs, else null
+    // (qxstreamcontext_mix.cpp).
+    QxScreenCaptureAdapter *mixStreamCapture() const { return m_mixCapture; }
+    QxMixStreamProvider *mixStreamProvider() const { return m_mixProvider; }
+    QxMediaCallback *cameraFrameCallback() const { return m_cameraFrames; }
+    QxMediaCallback *screenFrameCallback() const { return m_screenFrames; }
 
 public slots:
-    // A frame of the camera's or the screen's frame callback, for the mixed
+    // Frames of the camera and the screen frame callbacks, for the mixed
     // stream.
     void onVideoDataOutput(int width, int height);
     void onScreenDataOutput(int width, int height);
@@ -79,17 +86,24 @@ public slots:
 protected:
     CaptureAdapter *_createCameraCaptureAdapter() override;
     CaptureAdapter *_createScreenCaptureAdapter() override;
-    // The captures, the mixed stream and the frame callbacks, in that order.
+    // Starts, changes or (without inputs) ends the mixed stream composed
+    // here from the screen capture's and the camera's frames.
+    bool _mixStream(const MixStreamConfig &config) override;
+    // Destroys the captures, the mixed stream and the frame callbacks.
     void destroyCaptures();
+
+private:
+    void endMixStream(const MixStreamConfig &config);
+    void applyMixLayout(const MixStreamConfig &config);
 
     QxCameraCaptureAdapter *m_cameraCapture = nullptr;
     QxScreenCaptureAdapter *m_screenCapture = nullptr;
-    QxCameraCaptureAdapter *m_deviceTestCapture = nullptr;
-    QxScreenCaptureAdapter *m_mixStreamCapture = nullptr;
-    QxMixStreamProvider *m_mixStreamProvider = nullptr;
-    QxMediaCallback *m_cameraFrameCallback = nullptr;
-    QxMediaCallback *m_screenFrameCallback = nullptr;
-    // ---- end of captures and the mixed stream ----
+    QxCameraCaptureAdapter *m_testCapture = nullptr;
+    QxScreenCaptureAdapter *m_mixCapture = nullptr;
+    QxMixStreamProvider *m_mixProvider = nullptr;
+    QxMediaCallback *m_cameraFrames = nullptr;
+    QxMediaCallback *m_screenFrames = nullptr;
+    // --- end of captures and the mixed stream ---
 
     // ---- What the captures answer (qxstreamcontext_localstreams.cpp) ----
 public:

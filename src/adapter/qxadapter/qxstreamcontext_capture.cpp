@@ -1,6 +1,5 @@
-// The maker engine's captures and the frames of its mixed stream. The
-// engine keeps one camera and one screen capture, each with a frame
-// callback of its own, whose frames go to the mixed stream's frame source.
+// The maker engine's local streams: the camera and screen captures it
+// publishes and the frames their callbacks hand out for the mixed stream.
 
 #include "qxstreamcontext.h"
 
@@ -14,23 +13,19 @@
 
 namespace {
 
-constexpr VekMediaSdk::IMediaCallBack::MediaType screenFrames = 3;
-constexpr VekMediaSdk::IMediaCallBack::MediaType cameraFrames = 4;
+// The media types of the two frame callbacks.
+constexpr int cameraFrames = 4;
+constexpr int screenFrames = 3;
 
-// Hands the callback's buffer to the mixed stream when it still holds a
-// frame of that size.
-void forwardFrame(QxMediaCallback *callback,
-                  QxMixStreamProvider *provider,
-                  void (QxMixStreamProvider::*deliver)(const char *, int, int),
-                  int width,
-                  int height)
+// Gives the callback's frame of that size to the receiver while the
+// callback holds it still.
+template<typename Deliver>
+void copyFrame(QxMediaCallback *callback, int width, int height, Deliver deliver)
 {
-    if (!callback || !provider)
-        return;
     char *pixels = nullptr;
     callback->lockData(&pixels, width, height);
     if (pixels)
-        (provider->*deliver)(pixels, width, height);
+        deliver(pixels);
     callback->unlockData();
 }
 
@@ -41,15 +36,13 @@ CaptureAdapter *QxStreamContext::_createCameraCaptureAdapter()
     if (m_cameraCapture)
         return m_cameraCapture;
     m_cameraCapture = new QxCameraCaptureAdapter(this);
-    if (!m_cameraFrameCallback)
-        m_cameraFrameCallback = new QxMediaCallback(cameraFrames);
-    // A capture made again after the last one went keeps the one delivery.
-    connect(m_cameraFrameCallback,
+    if (!m_cameraFrames)
+        m_cameraFrames = new QxMediaCallback(cameraFrames, nullptr);
+    connect(m_cameraFrames,
             &QxMediaCallback::signal_dataOutput,
             this,
-            &QxStreamContext::onVideoDataOutput,
-            Qt::UniqueConnection);
-    m_cameraCapture->setVideoOutputCallback(m_cameraFrameCallback);
+            &QxStreamContext::onVideoDataOutput);
+    m_cameraCapture->setVideoOutputCallback(m_cameraFrames);
     return m_cameraCapture;
 }
 
@@ -59,50 +52,55 @@ CaptureAdapter *QxStreamContext::_createScreenCaptureAdapter()
         return m_screenCapture;
     qCDebug(lcQx) << "QxStreamContext::_createScreenCaptureAdapter:QxScreenCaptureAdapter";
     m_screenCapture = new QxScreenCaptureAdapter(this);
-    if (!m_screenFrameCallback)
-        m_screenFrameCallback = new QxMediaCallback(screenFrames);
-    connect(m_screenFrameCallback,
+    if (!m_screenFrames)
+        m_screenFrames = new QxMediaCallback(screenFrames, nullptr);
+    connect(m_screenFrames,
             &QxMediaCallback::signal_dataOutput,
             this,
-            &QxStreamContext::onScreenDataOutput,
-            Qt::UniqueConnection);
-    m_screenCapture->setVideoOutputCallback(m_screenFrameCallback);
+            &QxStreamContext::onScreenDataOutput);
+    m_screenCapture->setVideoOutputCallback(m_screenFrames);
     return m_screenCapture;
 }
 
 void QxStreamContext::releaseCapture(CaptureAdapter *capture)
 {
-    if (capture == m_cameraCapture)
+    if (capture && capture == m_cameraCapture) {
+        // A later camera capture connects its frames anew.
+        if (m_cameraFrames)
+            disconnect(m_cameraFrames, nullptr, this, nullptr);
         m_cameraCapture = nullptr;
-    else if (capture == m_screenCapture)
+    } else if (capture && capture == m_screenCapture) {
+        if (m_screenFrames)
+            disconnect(m_screenFrames, nullptr, this, nullptr);
         m_screenCapture = nullptr;
+    }
 }
 
 void QxStreamContext::destroyCaptures()
 {
     delete std::exchange(m_cameraCapture, nullptr);
     delete std::exchange(m_screenCapture, nullptr);
-    delete std::exchange(m_deviceTestCapture, nullptr);
-    delete std::exchange(m_mixStreamCapture, nullptr);
-    delete std::exchange(m_mixStreamProvider, nullptr);
-    delete std::exchange(m_cameraFrameCallback, nullptr);
-    delete std::exchange(m_screenFrameCallback, nullptr);
+    delete std::exchange(m_testCapture, nullptr);
+    delete std::exchange(m_mixCapture, nullptr);
+    delete std::exchange(m_mixProvider, nullptr);
+    delete std::exchange(m_cameraFrames, nullptr);
+    delete std::exchange(m_screenFrames, nullptr);
 }
 
 void QxStreamContext::onVideoDataOutput(int width, int height)
 {
-    forwardFrame(m_cameraFrameCallback,
-                 m_mixStreamProvider,
-                 &QxMixStreamProvider::overlayVideoFrameDataReceived,
-                 width,
-                 height);
+    if (!m_mixProvider || !m_cameraFrames)
+        return;
+    copyFrame(m_cameraFrames, width, height, [&](const char *pixels) {
+        m_mixProvider->overlayVideoFrameDataReceived(pixels, width, height);
+    });
 }
 
 void QxStreamContext::onScreenDataOutput(int width, int height)
 {
-    forwardFrame(m_screenFrameCallback,
-                 m_mixStreamProvider,
-                 &QxMixStreamProvider::overlayScreenFrameDataReceived,
-                 width,
-                 height);
+    if (!m_mixProvider || !m_screenFrames)
+        return;
+    copyFrame(m_screenFrames, width, height, [&](const char *pixels) {
+        m_mixProvider->overlayScreenFrameDataReceived(pixels, width, height);
+    });
 }

@@ -35,9 +35,9 @@ QxCaptureAdapter *withMicrophone(std::initializer_list<QxCaptureAdapter *> captu
 
 QxCameraCaptureAdapter *QxStreamContext::getTestCaptureAdapter()
 {
-    if (!m_deviceTestCapture)
-        m_deviceTestCapture = new QxCameraCaptureAdapter(this);
-    return m_deviceTestCapture;
+    if (!m_testCapture)
+        m_testCapture = new QxCameraCaptureAdapter(this);
+    return m_testCapture;
 }
 
 void QxStreamContext::_testInputDevices(const QString &microphoneId,
@@ -54,8 +54,8 @@ void QxStreamContext::_testInputDevices(const QString &microphoneId,
         return;
     }
     if (microphoneId.isEmpty() && cameraId.isEmpty()) {
-        if (m_deviceTestCapture)
-            m_deviceTestCapture->stop();
+        if (m_testCapture)
+            m_testCapture->stop();
         return;
     }
     QxCameraCaptureAdapter *test = getTestCaptureAdapter();
@@ -72,8 +72,8 @@ void QxStreamContext::_testInputDevices(const QString &microphoneId,
 
 int QxStreamContext::_getCaptureVolume()
 {
-    if (m_deviceTestCapture && !m_deviceTestCapture->isStoped())
-        return m_deviceTestCapture->getCaptureVolume();
+    if (m_testCapture && !m_testCapture->isStoped())
+        return m_testCapture->getCaptureVolume();
     if (QxCaptureAdapter *capture = withMicrophone({m_cameraCapture, m_screenCapture}))
         return capture->getCaptureVolume();
     return 0;
@@ -82,14 +82,14 @@ int QxStreamContext::_getCaptureVolume()
 bool QxStreamContext::_isMicrophoneMuted()
 {
     QxCaptureAdapter *capture
-            = withMicrophone({m_cameraCapture, m_screenCapture, m_deviceTestCapture});
+            = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture});
     return capture && capture->getMicrophoneMute();
 }
 
 void QxStreamContext::_setMicrophoneMute(bool mute)
 {
     if (QxCaptureAdapter *capture
-        = withMicrophone({m_cameraCapture, m_screenCapture, m_deviceTestCapture}))
+        = withMicrophone({m_cameraCapture, m_screenCapture, m_testCapture}))
         capture->setMicrophoneMute(mute);
 }
 
@@ -118,7 +118,7 @@ void QxStreamContext::sampleCaptureQuality()
 {
     for (QxCaptureAdapter *capture : {static_cast<QxCaptureAdapter *>(m_cameraCapture),
                                       static_cast<QxCaptureAdapter *>(m_screenCapture),
-                                      static_cast<QxCaptureAdapter *>(m_mixStreamCapture)}) {
+                                      static_cast<QxCaptureAdapter *>(m_mixCapture)}) {
         if (!capture || capture->publishUrl().isEmpty() || capture->isStoped())
             continue;
         const VekMediaSdk::CaptureMediaStatistics &statistics

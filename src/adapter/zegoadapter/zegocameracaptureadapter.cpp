@@ -28,16 +28,10 @@ void ZegoCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
     ZEGO_ENGINE_LOG("ZEGO ZegoCameraCaptureAdapter::setPreviewFrame, stopped=%d, frame=%p",
                     int(isStoped()),
                     static_cast<void *>(frame));
-    if (m_testPreviewFrame && frame != m_testPreviewFrame) {
-        // The device test has the preview; this frame gets it when the test ends.
-        m_savedPreviewFrame = frame;
+    // While the device test has the preview, this frame gets it when the test
+    // ends.
+    if (!replacePreviewFrame(frame, this))
         return;
-    }
-    if (frame == m_previewFrame)
-        return;
-    if (m_previewFrame)
-        m_previewFrame->removeEventFilter(this);
-    m_previewFrame = frame;
     if (!frame) {
         detachPreview();
         return;

@@ -12,8 +12,6 @@
 
 #include <zegoavapi.h>
 
-#include <QUrl>
-
 #include <cstring>
 #include <vector>
 
@@ -33,13 +31,6 @@ void copyKitText(char (&field)[N], const QString &text)
     }
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
     field[bytes.size()] = '\0';
-}
-
-// The stream a mix goes to, as the reports name it: the path of a publish
-// URL, or a plain stream id as it is.
-QMap<QString, QString> mixReportParameters(const MixStreamConfig &config)
-{
-    return {{QStringLiteral("stream_id"), QUrl(config.outputTarget).path(QUrl::FullyDecoded)}};
 }
 
 // The kit's mix result as the boards know it: 0 success, 1 a stream does not

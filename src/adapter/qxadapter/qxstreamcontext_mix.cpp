@@ -1,0 +1,154 @@
+// The large class's mixed stream, composed on this machine: a second screen
+// capture publishes the canvas of a QxMixStreamProvider, which lays the
+// screen share's frames (or the board window the share snapshots) and the
+// camera's frames over a background image. A configuration is applied in
+// full on every call; one without inputs ends the mixed stream.
+
+#include "qxstreamcontext.h"
+
+#include "adapter/mixstreamconfig.h"
+#include "adapter/qxmixstreamprovider.h"
+#include "clientcontext.h"
+#include "controller/classcontroller.h"
+#include "qxenginelog.h"
+#include "qxmediacallback.h"
+#include "qxscreencaptureadapter.h"
+#include "report/modules/reportavkeyevent.h"
+#include "report/reportvocabulary.h"
+#include "view/mainwindow.h"
+
+#include <utility>
+
+namespace {
+
+// An input's rectangle on the canvas: right and bottom lie one past it.
+QRect inputRect(const MixStreamInput &input)
+{
+    return QRect(QPoint(input.layout.left, input.layout.top),
+                 QPoint(input.layout.right - 1, input.layout.bottom - 1));
+}
+
+const ClassController *classController()
+{
+    const ClientContext *context = ClientContext::clientContext;
+    return context ? context->classController : nullptr;
+}
+
+void setOutputEnabled(QxMediaCallback *callback, bool enabled)
+{
+    if (callback)
+        callback->setOutputEnabled(enabled);
+}
+
+} // namespace
+
+void QxStreamContext::endMixStream(const MixStreamConfig &config)
+{
+    if (m_mixCapture) {
+        m_mixCapture->stop();
+        delete std::exchange(m_mixCapture, nullptr);
+    }
+    if (m_mixProvider) {
+        m_mixProvider->stop();
+        delete std::exchange(m_mixProvider, nullptr);
+    }
+    setOutputEnabled(m_cameraFrames, false);
+    setOutputEnabled(m_screenFrames, false);
+    ReportAvEventWithParas(ReportKeyInfoCode::mixStreamStopped,
+                           QStringLiteral("stop_mix_stream"),
+                           mixReportParameters(config),
+                           ReportSdk::qx,
+                           QStringLiteral("stop_mix_stream_qx"));
+}
+
+bool QxStreamContext::_mixStream(const MixStreamConfig &config)
+{
+    if (config.inputStreams.isEmpty()) {
+        endMixStream(config);
+        return true;
+    }
+    // The mixed stream takes the screen share's microphone and frames.
+    if (!m_screenCapture)
+        return false;
+
+    if (!m_mixCapture) {
+        qCDebug(lcQx) << "QxStreamContext::_mixStream:QxScreenCaptureAdapter";
+        m_mixCapture = new QxScreenCaptureAdapter(this);
+        // It starts as the share's sound is now and follows it from then on.
+        m_mixCapture->enableAudio(m_screenCapture->isAudioEnabled());
+        m_mixCapture->setAudioSpeakerCapture(m_screenCapture->capturesSpeaker(), nullptr);
+        connect(m_screenCapture,
+                &QxCaptureAdapter::signal_audioEnabled,
+                m_mixCapture,
+                &QxScreenCaptureAdapter::onAudioEnabled);
+        connect(m_screenCapture,
+                &QxCaptureAdapter::signal_speakerMixed,
+                m_mixCapture,
+                &QxScreenCaptureAdapter::onSpeakerMixed);
+        connect(m_screenCapture,
+                &QxCaptureAdapter::signal_audioDeviceChanged,
+                m_mixCapture,
+                &QxScreenCaptureAdapter::onAudioDeviceChanged);
+    }
+    m_mixCapture->setEncodedParameters(config.nOutputBitrate, config.nOutputFps);
+    m_mixCapture->setDeviceId(QString(), m_screenCapture->audioDeviceId());
+    if (!m_mixProvider) {
+        m_mixProvider = new QxMixStreamProvider;
+        m_mixCapture->setExternalScreenProvider(m_mixProvider);
+    }
+
+    qCDebug(lcQx).noquote() << "QxStreamContext::_mixStream:" + config.outputTarget;
+    ReportAvEventWithParas(ReportKeyInfoCode::mixStreamStarted,
+                           QStringLiteral("start_mix_stream"),
+                           mixReportParameters(config),
+                           ReportSdk::qx,
+                           QStringLiteral("start_mix_stream_qx"));
+    m_mixCapture->addPublishUrl(config.outputTarget);
+    m_mixProvider->setBackgroundImage(config.outputBackgroundImage);
+    applyMixLayout(config);
+
+    m_mixProvider->start();
+    m_mixCapture->setEncodedResolution(QSize(config.nOutputWidth, config.nOutputHeight));
+    m_mixCapture->enableSendStream(true);
+    m_mixCapture->start();
+    return true;
+}
+
+void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
+{
+    const QList<MixStreamInput> &inputs = config.inputStreams;
+    const ClassController *controller = classController();
+    const QString screenStreamId
+            = controller ? controller->getLargeClassScreenStreamId() : QString();
+    const QString cameraStreamId
+            = controller ? controller->getLargeClassCameraStreamId() : QString();
+    QRect primary;
+    QRect overlay;
+    if (!screenStreamId.isEmpty() && inputs.first().streamID == screenStreamId) {
+        primary = inputRect(inputs.first());
+        if (inputs.size() > 1 && !cameraStreamId.isEmpty()
+            && inputs.at(1).streamID == cameraStreamId)
+            overlay = inputRect(inputs.at(1));
+        WindowSnapShotProvider *boardWindow = m_screenCapture->externalScreenProvider();
+        if (boardWindow) {
+            // The share snapshots a board window: the mix snapshots the same.
+            setOutputEnabled(m_screenFrames, false);
+            m_mixProvider->enableShareScreen(false);
+            m_mixProvider->setWindow(boardWindow->capturedWindow(), MainWindow::mainWindow);
+        } else {
+            setOutputEnabled(m_screenFrames, true);
+            m_mixProvider->enableShareScreen(true);
+            m_mixProvider->setWindow(nullptr, nullptr);
+        }
+    } else {
+        // Not the screen: the input is drawn alone, at the canvas's corner.
+        overlay = QRect(QPoint(0, 0), inputRect(inputs.first()).size());
+        m_mixProvider->enableShareScreen(false);
+    }
+
+    const bool withOverlay = overlay.width() > 0;
+    setOutputEnabled(m_cameraFrames, withOverlay);
+    m_mixProvider->enableOverlayVideo(withOverlay);
+    m_mixProvider->setVideoLayout(
+            QSize(config.nOutputWidth, config.nOutputHeight), primary, overlay);
+}
