@@ -3,8 +3,10 @@
 #include "clientcontext.h"
 #include "model/runtimestate.h"
 #include "utils/sparkle/sparkleupdater.h"
+#include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +24,20 @@ QString parameter(const char *key)
     return context ? context->getParameter(QLatin1String(key)) : QString();
 }
 
+// The key that signs the packages: the installation's file "update.key"
+// (base64 of the Ed25519 public key). Never a parameter, which the business
+// server's configuration may replace: the server that names the feed must
+// not also name the key its packages are checked with.
+QByteArray packageKey()
+{
+    QFile file(StandardPath::getResourcePath() + QStringLiteral("/update.key"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUpgrade) << "UpgradeMac: no update.key in the installation; no update can be installed";
+        return QByteArray();
+    }
+    return file.read(256).trimmed();
+}
+
 // The feed address when it is one, configuring the updater with it and the
 // packages' key; empty otherwise.
 QString configureFeed()
@@ -31,7 +47,7 @@ QString configureFeed()
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return QString();
     SparkleUpdater *updater = SparkleUpdater::instance();
-    updater->setPublicKey(parameter("SUPublicEDKey").toLatin1());
+    updater->setPublicKey(packageKey());
     updater->init(feed);
     return feed;
 }

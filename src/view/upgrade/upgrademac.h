@@ -4,8 +4,8 @@
 
 /*
  * The updater of this system: configures the application updater from the
- * parameters "SUFeedURL" (the appcast) and "SUPublicEDKey" (the key that
- * signs the packages) and starts its checks. GUI thread.
+ * parameter "SUFeedURL" (the appcast) and the installation's "update.key"
+ * (the key that signs the packages) and starts its checks. GUI thread.
  */
 class UpgradeMac : public Upgrade
 {

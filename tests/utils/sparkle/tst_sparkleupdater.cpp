@@ -151,7 +151,7 @@ void tst_SparkleUpdater::initTestCase()
 void tst_SparkleUpdater::init()
 {
     QFile::remove(installedMarker());
-    m_context.setParameter("SUPublicEDKey", QString::fromLatin1(m_key.publicKeyBase64()));
+    TestEnvironment::writeResource("update.key", m_key.publicKeyBase64() + "\n");
     m_context.setParameter("SUFeedURL", m_server.url("/appcast.xml").toString());
     m_server.clearRequests();
 }
@@ -196,6 +196,7 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned_data()
     QTest::newRow("critical-other-package-signature") << true << "wrong" << "installButton" << false << true;
     QTest::newRow("critical-signature-of-other-key") << true << "otherkey" << "installButton" << false << true;
     QTest::newRow("ordinary-unsigned") << false << "none" << "installButton" << false << false;
+    QTest::newRow("critical-no-key-installed") << true << "nokey" << "installButton" << false << true;
     QTest::newRow("critical-declined") << true << "right" << "laterButton" << false << true;
     QTest::newRow("ordinary-declined") << false << "right" << "laterButton" << false << false;
 }
@@ -209,7 +210,9 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned()
     QFETCH(bool, quit);
 
     QByteArray signature;
-    if (signing == "right")
+    if (signing == "nokey")
+        QFile::remove(TestEnvironment::resourcesDir() + "/update.key");
+    if (signing == "right" || signing == "nokey")
         signature = m_key.signatureBase64(m_package);
     else if (signing == "wrong")
         signature = m_key.signatureBase64(m_package + "!");
