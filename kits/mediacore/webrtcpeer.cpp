@@ -206,13 +206,18 @@ bool WebRtcPeer::Private::buildPublisher()
     GstElement *volume = make("volume", "microphonevolume");
     GstElement *audioRtp = capsFilter(rtpCaps("audio", "OPUS", kAudioPayload));
     if (!chain(pipeline,
-               {microphone, make("audioconvert"), make("audioresample"), capsFilter(rawSoundCaps()), volume}))
+               {microphone,
+                make("audioconvert"),
+                make("audioresample"),
+                capsFilter(rawSoundCaps()),
+                volume}))
         return false;
     attachSoundMeter(volume);
     GstElement *soundHead = volume;
     // A generated microphone stands for a machine without a sound server:
     // there is no computer's sound to take either.
-    if (!capture.systemSound.isEmpty() && capture.microphoneId != QLatin1String(GeneratedMicrophoneId)) {
+    if (!capture.systemSound.isEmpty()
+        && capture.microphoneId != QLatin1String(GeneratedMicrophoneId)) {
         // The computer's sound joins the microphone's after its volume, so
         // that a muted microphone leaves it on.
         GstElement *system = make("pulsesrc", "systemsound");
@@ -221,7 +226,8 @@ bool WebRtcPeer::Private::buildPublisher()
         g_object_set(system, "device", capture.systemSound.toUtf8().constData(), nullptr);
         GstElement *mixer = make("audiomixer", "soundmix");
         GstElement *systemCaps = capsFilter(rawSoundCaps());
-        if (!chain(pipeline, {system, make("audioconvert"), make("audioresample"), systemCaps, mixer})
+        if (!chain(pipeline,
+                   {system, make("audioconvert"), make("audioresample"), systemCaps, mixer})
             || !gst_element_link(volume, mixer))
             return false;
         soundHead = mixer;

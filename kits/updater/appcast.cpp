@@ -13,7 +13,8 @@ namespace {
 
 bool isOurs(const QXmlStreamReader &reader, const char *name)
 {
-    return reader.namespaceUri() == QLatin1String(kNamespace) && reader.name() == QLatin1String(name);
+    return reader.namespaceUri() == QLatin1String(kNamespace)
+           && reader.name() == QLatin1String(name);
 }
 
 bool isPlain(const QXmlStreamReader &reader, const char *name)
@@ -26,8 +27,9 @@ void readEnclosure(QXmlStreamReader &reader, AppcastItem *item)
     const QXmlStreamAttributes attributes = reader.attributes();
     item->fileUrl = QUrl(attributes.value(QLatin1String("url")).toString().trimmed());
     item->length = attributes.value(QLatin1String("length")).toLongLong();
-    item->edSignature
-            = attributes.value(QLatin1String(kNamespace), QLatin1String("edSignature")).toLatin1().trimmed();
+    item->edSignature = attributes.value(QLatin1String(kNamespace), QLatin1String("edSignature"))
+                                .toLatin1()
+                                .trimmed();
     reader.skipCurrentElement();
 }
 
@@ -111,7 +113,8 @@ bool verifyEd25519(const QByteArray &publicKeyBase64,
                    const QByteArray &signatureBase64,
                    const QByteArray &data)
 {
-    const QByteArray key = QByteArray::fromBase64(publicKeyBase64, QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray key
+            = QByteArray::fromBase64(publicKeyBase64, QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray signature
             = QByteArray::fromBase64(signatureBase64, QByteArray::AbortOnBase64DecodingErrors);
     if (key.size() != 32 || signature.size() != 64)
@@ -122,7 +125,8 @@ bool verifyEd25519(const QByteArray &publicKeyBase64,
                                         reinterpret_cast<const unsigned char *>(key.constData()),
                                         size_t(key.size())),
             &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
     if (!publicKey || !context
         || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, publicKey.get()) != 1)
         return false;

@@ -27,8 +27,8 @@ struct AppcastItem
     QString notes;
     bool critical = false;
     QUrl fileUrl;
-    qint64 length = 0;        // 0: not given
-    QByteArray edSignature;   // base64, as the feed gives it
+    qint64 length = 0;      // 0: not given
+    QByteArray edSignature; // base64, as the feed gives it
 
     bool isCriticalUpdate() const { return critical; }
 };

@@ -46,8 +46,10 @@ public:
     virtual void updaterDidFinishLoadingAppcast(Updater *, const Appcast &) {}
     virtual void updaterDidFindValidUpdate(Updater *, const AppcastItem &) {}
     virtual void updaterDidNotFindUpdate(Updater *) {}
-    virtual void updaterWillDownloadUpdate(Updater *, const AppcastItem &, const QNetworkRequest &) {}
-    virtual void updaterFailedToDownloadUpdate(Updater *, const AppcastItem &, const UpdaterError &) {}
+    virtual void updaterWillDownloadUpdate(Updater *, const AppcastItem &, const QNetworkRequest &)
+    {}
+    virtual void updaterFailedToDownloadUpdate(Updater *, const AppcastItem &, const UpdaterError &)
+    {}
     virtual void userDidCancelDownload(Updater *, const AppcastItem &) {}
     virtual void updaterWillInstallUpdate(Updater *, const AppcastItem &) {}
     virtual void updaterWillRelaunchApplication(Updater *) {}

@@ -70,7 +70,8 @@ QByteArray fileBytes(QFile &file, uchar **mapped)
     if (file.size() == 0)
         return QByteArray();
     *mapped = file.map(0, file.size());
-    return *mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(*mapped), int(file.size()))
+    return *mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(*mapped),
+                                             int(file.size()))
                    : file.readAll();
 }
 
@@ -140,7 +141,8 @@ void UpdaterSession::onFeedLoaded()
     QNetworkReply *reply = m_reply;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        abort(FeedError, QStringLiteral("the update feed cannot be loaded: %1").arg(reply->errorString()));
+        abort(FeedError,
+              QStringLiteral("the update feed cannot be loaded: %1").arg(reply->errorString()));
         return;
     }
     // A redirect may have left the safe addresses.
@@ -178,12 +180,11 @@ void UpdaterSession::onFeedLoaded()
 
 void UpdaterSession::offer()
 {
-    auto *question = new QMessageBox(QMessageBox::Question,
-                                     QCoreApplication::translate("Updater", "Update"),
-                                     QCoreApplication::translate("Updater",
-                                                                 "A new version is available: %1")
-                                             .arg(m_item.title.isEmpty() ? m_item.version
-                                                                         : m_item.title));
+    auto *question = new QMessageBox(
+            QMessageBox::Question,
+            QCoreApplication::translate("Updater", "Update"),
+            QCoreApplication::translate("Updater", "A new version is available: %1")
+                    .arg(m_item.title.isEmpty() ? m_item.version : m_item.title));
     question->setObjectName(QStringLiteral("updaterInstallQuestion"));
     question->setInformativeText(m_item.notes);
     question->setAttribute(Qt::WA_DeleteOnClose);
@@ -232,9 +233,10 @@ void UpdaterSession::download()
     }
     m_package.setFileName(downloadFolder + QLatin1Char('/') + packageFileName(m_item));
     if (!m_package.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        abortForItem(InstallFailed,
-                     CriticalInstallFailed,
-                     QStringLiteral("the update cannot be stored: %1").arg(m_package.errorString()));
+        abortForItem(
+                InstallFailed,
+                CriticalInstallFailed,
+                QStringLiteral("the update cannot be stored: %1").arg(m_package.errorString()));
         return;
     }
     QNetworkRequest request(m_item.fileUrl);
@@ -247,21 +249,24 @@ void UpdaterSession::download()
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdaterSession::onPackageData);
     connect(m_reply, &QNetworkReply::finished, this, &UpdaterSession::onPackageLoaded);
 
-    m_progress = new QProgressDialog(QCoreApplication::translate("Updater", "Downloading %1 ...")
-                                             .arg(m_item.version),
-                                     QCoreApplication::translate("Updater", "Cancel"),
-                                     0,
-                                     0);
+    m_progress = new QProgressDialog(
+            QCoreApplication::translate("Updater", "Downloading %1 ...").arg(m_item.version),
+            QCoreApplication::translate("Updater", "Cancel"),
+            0,
+            0);
     m_progress->setObjectName(QStringLiteral("updaterDownloadProgress"));
     m_progress->setAttribute(Qt::WA_DeleteOnClose);
     m_progress->setMinimumDuration(0);
     connect(m_progress, &QProgressDialog::canceled, this, &UpdaterSession::cancelDownload);
-    connect(m_reply, &QNetworkReply::downloadProgress, m_progress, [this](qint64 received, qint64 total) {
-        if (total > 0) {
-            m_progress->setMaximum(1000);
-            m_progress->setValue(int(received * 1000 / total));
-        }
-    });
+    connect(m_reply,
+            &QNetworkReply::downloadProgress,
+            m_progress,
+            [this](qint64 received, qint64 total) {
+                if (total > 0) {
+                    m_progress->setMaximum(1000);
+                    m_progress->setValue(int(received * 1000 / total));
+                }
+            });
     m_progress->show();
 }
 
@@ -302,16 +307,18 @@ void UpdaterSession::onPackageLoaded()
     const qint64 bound = m_item.length > 0 ? m_item.length : kPackageBytes;
     QString failure;
     if (reply->error() != QNetworkReply::NoError)
-        failure = m_package.size() > bound ? QStringLiteral("the update is larger than the feed says")
-                                           : reply->errorString();
+        failure = m_package.size() > bound
+                          ? QStringLiteral("the update is larger than the feed says")
+                          : reply->errorString();
     else if (!isSafeAddress(reply->url()))
         failure = QStringLiteral("the update moved to an address that is not secure");
     else if (m_item.length > 0 && m_package.size() != m_item.length)
         failure = QStringLiteral("the update's length is not the feed's");
     if (!failure.isEmpty()) {
         m_package.remove();
-        const UpdaterError error{m_item.critical ? CriticalInstallFailed : InstallFailed,
-                                 QStringLiteral("the update cannot be downloaded: %1").arg(failure)};
+        const UpdaterError error{
+                m_item.critical ? CriticalInstallFailed : InstallFailed,
+                QStringLiteral("the update cannot be downloaded: %1").arg(failure)};
         if (delegate)
             delegate->updaterFailedToDownloadUpdate(m_owner, m_item, error);
         abort(error.code, error.localizedDescription);
@@ -321,7 +328,8 @@ void UpdaterSession::onPackageLoaded()
     QFile package(m_package.fileName());
     uchar *mapped = nullptr;
     const bool opened = package.open(QIODevice::ReadOnly);
-    const bool signedRight = opened && verifyEd25519(publicKey, m_item.edSignature, fileBytes(package, &mapped));
+    const bool signedRight
+            = opened && verifyEd25519(publicKey, m_item.edSignature, fileBytes(package, &mapped));
     if (mapped)
         package.unmap(mapped);
     package.close();
@@ -345,7 +353,8 @@ void UpdaterSession::install(const QString &path)
                      QStringLiteral("the installer %1 cannot be started").arg(installerProgram));
         return;
     }
-    qCInfo(lcUpdater) << "updater: the verified update" << m_item.version << "went to the installer";
+    qCInfo(lcUpdater) << "updater: the verified update" << m_item.version
+                      << "went to the installer";
     finish();
 }
 
@@ -373,9 +382,8 @@ void UpdaterSession::finish()
 
 void UpdaterSession::notify(const QString &objectName, const QString &text)
 {
-    auto *notice = new QMessageBox(QMessageBox::Information,
-                                   QCoreApplication::translate("Updater", "Update"),
-                                   text);
+    auto *notice = new QMessageBox(
+            QMessageBox::Information, QCoreApplication::translate("Updater", "Update"), text);
     notice->setObjectName(objectName);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();

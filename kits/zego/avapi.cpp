@@ -820,7 +820,8 @@ void EnableMixSystemPlayout(bool bEnable)
 {
     record("EnableMixSystemPlayout", bEnable);
     changeCapture(PUBLISH_CHN_MAIN, [bEnable](MediaCore::CaptureSettings &capture) {
-        capture.systemSound = bEnable ? QString::fromLatin1(MediaCore::SystemSoundSourceId) : QString();
+        capture.systemSound
+                = bEnable ? QString::fromLatin1(MediaCore::SystemSoundSourceId) : QString();
     });
 }
 

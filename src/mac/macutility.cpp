@@ -100,8 +100,8 @@ bool usableForDesktop(const ns_x11windows::DisplayMode &mode)
 
 } // namespace
 
-std::optional<ns_x11windows::DisplayMode>
-ns_winutility::bestDisplayMode(const QVector<ns_x11windows::DisplayMode> &modes, double width, double height)
+std::optional<ns_x11windows::DisplayMode> ns_winutility::bestDisplayMode(
+        const QVector<ns_x11windows::DisplayMode> &modes, double width, double height)
 {
     QVector<DisplayModeEntry> kept;
     for (const ns_x11windows::DisplayMode &mode : modes) {

@@ -265,7 +265,8 @@ void tst_NativeWindows::bestDisplayMode_data()
     QTest::newRow("smallest-large-enough") << modes << QSize(1000, 700) << 6u;
     QTest::newRow("width-before-height") << modes << QSize(1280, 900) << 5u;
     QTest::newRow("first-of-equal-sizes") << modes << QSize(1900, 1000) << 1u;
-    QTest::newRow("interlaced-left-out") << QVector<Mode>{modes[3], modes[0]} << QSize(1280, 720) << 1u;
+    QTest::newRow("interlaced-left-out")
+            << QVector<Mode>{modes[3], modes[0]} << QSize(1280, 720) << 1u;
     QTest::newRow("none-large-enough") << modes << QSize(2560, 1440) << 0u;
 }
 
@@ -287,7 +288,8 @@ void tst_NativeWindows::displayModeOfTheServer()
     QCOMPARE(QSize(modes.first().width, modes.first().height), QSize(1920, 1080));
     double width = 0, height = 0, depth = 0, rate = 0;
     int flags = -1;
-    QCOMPARE(ns_winutility::GetModeParms(&modes.first(), &width, &height, &depth, &rate, &flags), 0);
+    QCOMPARE(ns_winutility::GetModeParms(&modes.first(), &width, &height, &depth, &rate, &flags),
+             0);
     QCOMPARE(QSizeF(width, height), QSizeF(1920, 1080));
     QCOMPARE(depth, 32.0);
     // Larger than every mode: nothing changes.

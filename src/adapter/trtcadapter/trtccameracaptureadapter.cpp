@@ -321,7 +321,8 @@ void TRtcCameraCaptureAdapter::setMixSpeaker(bool mix)
             engine->startSystemAudioLoopback();
         else
             engine->stopSystemAudioLoopback();
-        TRTC_ENGINE_LOG("TRTC set %s", mix ? "startSystemAudioLoopback" : "stopSystemAudioLoopback");
+        TRTC_ENGINE_LOG("TRTC set %s",
+                        mix ? "startSystemAudioLoopback" : "stopSystemAudioLoopback");
     }
     m_mixSpeaker = mix;
 }

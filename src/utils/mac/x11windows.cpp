@@ -242,13 +242,18 @@ namespace {
 ReplyPtr<xcb_randr_get_screen_resources_current_reply_t> screenResources()
 {
     return adopt(xcb_randr_get_screen_resources_current_reply(
-            connection(), xcb_randr_get_screen_resources_current(connection(), rootWindow()), nullptr));
+            connection(),
+            xcb_randr_get_screen_resources_current(connection(), rootWindow()),
+            nullptr));
 }
 
-ReplyPtr<xcb_randr_get_output_info_reply_t> outputInfo(quint32 output, xcb_timestamp_t configTimestamp)
+ReplyPtr<xcb_randr_get_output_info_reply_t> outputInfo(quint32 output,
+                                                       xcb_timestamp_t configTimestamp)
 {
     return adopt(xcb_randr_get_output_info_reply(
-            connection(), xcb_randr_get_output_info(connection(), output, configTimestamp), nullptr));
+            connection(),
+            xcb_randr_get_output_info(connection(), output, configTimestamp),
+            nullptr));
 }
 
 } // namespace
@@ -264,7 +269,8 @@ QVector<DisplayMode> outputModes(quint32 output)
     auto info = outputInfo(output, resources->config_timestamp);
     if (!info)
         return modes;
-    const xcb_randr_mode_info_t *known = xcb_randr_get_screen_resources_current_modes(resources.get());
+    const xcb_randr_mode_info_t *known
+            = xcb_randr_get_screen_resources_current_modes(resources.get());
     const int knownCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
     const xcb_randr_mode_t *offered = xcb_randr_get_output_info_modes(info.get());
     const int offeredCount = xcb_randr_get_output_info_modes_length(info.get());
@@ -294,7 +300,9 @@ bool setOutputMode(quint32 output, const DisplayMode &mode)
     if (!info || info->crtc == XCB_NONE)
         return false;
     auto crtc = adopt(xcb_randr_get_crtc_info_reply(
-            connection(), xcb_randr_get_crtc_info(connection(), info->crtc, resources->config_timestamp), nullptr));
+            connection(),
+            xcb_randr_get_crtc_info(connection(), info->crtc, resources->config_timestamp),
+            nullptr));
     if (!crtc)
         return false;
     // A mode reaching past the screen needs a larger screen first.
@@ -308,26 +316,28 @@ bool setOutputMode(quint32 output, const DisplayMode &mode)
         const auto millimetres = [](int pixels, int oldPixels, int oldMm) {
             return uint32_t(oldPixels > 0 ? qint64(oldMm) * pixels / oldPixels : 0);
         };
-        xcb_randr_set_screen_size(connection(),
-                                  rootWindow(),
-                                  uint16_t(width),
-                                  uint16_t(height),
-                                  millimetres(width, screen->width_in_pixels, screen->width_in_millimeters),
-                                  millimetres(height, screen->height_in_pixels, screen->height_in_millimeters));
+        xcb_randr_set_screen_size(
+                connection(),
+                rootWindow(),
+                uint16_t(width),
+                uint16_t(height),
+                millimetres(width, screen->width_in_pixels, screen->width_in_millimeters),
+                millimetres(height, screen->height_in_pixels, screen->height_in_millimeters));
     }
     const xcb_randr_output_t outputs[] = {output};
-    auto answer = adopt(xcb_randr_set_crtc_config_reply(connection(),
-                                                        xcb_randr_set_crtc_config(connection(),
-                                                                                  info->crtc,
-                                                                                  XCB_CURRENT_TIME,
-                                                                                  resources->config_timestamp,
-                                                                                  crtc->x,
-                                                                                  crtc->y,
-                                                                                  mode.id,
-                                                                                  crtc->rotation,
-                                                                                  1,
-                                                                                  outputs),
-                                                        nullptr));
+    auto answer = adopt(
+            xcb_randr_set_crtc_config_reply(connection(),
+                                            xcb_randr_set_crtc_config(connection(),
+                                                                      info->crtc,
+                                                                      XCB_CURRENT_TIME,
+                                                                      resources->config_timestamp,
+                                                                      crtc->x,
+                                                                      crtc->y,
+                                                                      mode.id,
+                                                                      crtc->rotation,
+                                                                      1,
+                                                                      outputs),
+                                            nullptr));
     xcb_flush(connection());
     return answer && answer->status == XCB_RANDR_SET_CONFIG_SUCCESS;
 }

@@ -49,7 +49,6 @@ int runWithShell(const QString &path)
     return SoundFLowerLoader::LoadSucceeded;
 }
 
-
 } // namespace
 
 SoundFLowerLoader::SoundFLowerLoader()
@@ -93,7 +92,8 @@ int SoundFLowerLoader::runScriptFile(const QString &path)
 {
     const int status = m_runner(path);
     if (status != LoadSucceeded)
-        qCWarning(lcSoundFlower).noquote() << QStringLiteral("@Execute shell script failed: %1").arg(status);
+        qCWarning(lcSoundFlower).noquote()
+                << QStringLiteral("@Execute shell script failed: %1").arg(status);
     return status;
 }
 
@@ -196,7 +196,8 @@ bool SoundFLowerLoader::waitForDevice(ConfirmDialog *question, const Member &mem
 bool SoundFLowerLoader::install(const Member &member)
 {
     // Guarded: the parent may take the question with it during a run.
-    QPointer<ConfirmDialog> question = ConfirmDialog::createInst(m_parent, ConfirmDlg_OkCancel, true, {}, {});
+    QPointer<ConfirmDialog> question
+            = ConfirmDialog::createInst(m_parent, ConfirmDlg_OkCancel, true, {}, {});
     bool up = false;
     for (;;) {
         const int answer = question ? ask(question, member) : 0;
@@ -204,7 +205,8 @@ bool SoundFLowerLoader::install(const Member &member)
             // No dialog can show now (another one is up, or the program is
             // quitting): asking again would never end. The device is
             // offered again at the next start.
-            qCWarning(lcSoundFlower) << "the virtual sound device question cannot be shown; not installed now";
+            qCWarning(lcSoundFlower)
+                    << "the virtual sound device question cannot be shown; not installed now";
             delete question;
             return true;
         }
@@ -214,7 +216,8 @@ bool SoundFLowerLoader::install(const Member &member)
         }
         if (answer == 2)
             continue;
-        const int status = runScriptFile(StandardPath::getResourcePath() + QLatin1String(member.script));
+        const int status
+                = runScriptFile(StandardPath::getResourcePath() + QLatin1String(member.script));
         if (status == LoadCancelled)
             continue;
         if (status == LoadSucceeded)
@@ -226,7 +229,8 @@ bool SoundFLowerLoader::install(const Member &member)
     delete question;
     if (!m_parent)
         return false;
-    QPointer<ConfirmDialog> result = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
+    QPointer<ConfirmDialog> result
+            = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
     result->setText(text(up ? member.success : member.failure));
     result->setOkText(text("ok"));
     result->exec();

@@ -15,7 +15,8 @@ void log(const QString &line)
 
 } // namespace
 
-void UpdaterDelegate::updaterDidFindValidUpdate(updater::Updater *, const updater::AppcastItem &item)
+void UpdaterDelegate::updaterDidFindValidUpdate(updater::Updater *,
+                                                const updater::AppcastItem &item)
 {
     if (item.isCriticalUpdate()) {
         log(QStringLiteral(" [Sparkle update] find critical update , ") + item.title);
@@ -25,14 +26,16 @@ void UpdaterDelegate::updaterDidFindValidUpdate(updater::Updater *, const update
     }
 }
 
-void UpdaterDelegate::updaterDidFinishLoadingAppcast(updater::Updater *, const updater::Appcast &appcast)
+void UpdaterDelegate::updaterDidFinishLoadingAppcast(updater::Updater *,
+                                                     const updater::Appcast &appcast)
 {
     int count = 0;
     for (const updater::AppcastItem &item : appcast.items) {
         log(QStringLiteral(" [Sparkle udpate] appcast item title =") + item.title);
         ++count;
     }
-    log(QStringLiteral(" [Sparkle udpate] down loaded the appcast. item count = ") + QString::number(count));
+    log(QStringLiteral(" [Sparkle udpate] down loaded the appcast. item count = ")
+        + QString::number(count));
 }
 
 void UpdaterDelegate::updaterDidNotFindUpdate(updater::Updater *)
@@ -57,7 +60,8 @@ void UpdaterDelegate::updaterFailedToDownloadUpdate(updater::Updater *,
 void UpdaterDelegate::userDidCancelDownload(updater::Updater *, const updater::AppcastItem &item)
 {
     if (item.isCriticalUpdate()) {
-        log(QStringLiteral(" [Sparkle update] user canceled download critical update ,") + item.title);
+        log(QStringLiteral(" [Sparkle update] user canceled download critical update ,")
+            + item.title);
         emit NotificationCenter::instance()->signal_cancelCriticalUpdateToQuit();
     } else {
         log(QStringLiteral(" [Sparkle update] user canceled download update ,") + item.title);
@@ -79,7 +83,8 @@ void UpdaterDelegate::updaterDidRelaunchApplication(updater::Updater *)
     log(QStringLiteral("   congratulation update success. *******"));
 }
 
-void UpdaterDelegate::updaterWillInstallUpdateOnQuit(updater::Updater *, const updater::AppcastItem &)
+void UpdaterDelegate::updaterWillInstallUpdateOnQuit(updater::Updater *,
+                                                     const updater::AppcastItem &)
 {
     log(QStringLiteral("  user choose to update on quit.**********"));
 }
@@ -89,9 +94,11 @@ void UpdaterDelegate::updaterDidCancelInstallUpdateOnQuit(updater::Updater *)
     log(QStringLiteral(" user cancel update in silent.*******"));
 }
 
-void UpdaterDelegate::updaterDidAbortWithError(updater::Updater *, const updater::UpdaterError &error)
+void UpdaterDelegate::updaterDidAbortWithError(updater::Updater *,
+                                               const updater::UpdaterError &error)
 {
     log(QStringLiteral(" [Sparkle update]  update failed. reason:") + error.localizedDescription);
-    if (error.code == updater::CriticalInstallDeclined || error.code == updater::CriticalInstallFailed)
+    if (error.code == updater::CriticalInstallDeclined
+        || error.code == updater::CriticalInstallFailed)
         emit NotificationCenter::instance()->signal_cancelCriticalUpdateToQuit();
 }

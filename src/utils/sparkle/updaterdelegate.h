@@ -12,7 +12,8 @@ class UpdaterDelegate : public updater::Delegate
 {
 public:
     void updaterDidFindValidUpdate(updater::Updater *, const updater::AppcastItem &item) override;
-    void updaterDidFinishLoadingAppcast(updater::Updater *, const updater::Appcast &appcast) override;
+    void updaterDidFinishLoadingAppcast(updater::Updater *,
+                                        const updater::Appcast &appcast) override;
     void updaterDidNotFindUpdate(updater::Updater *) override;
     void updaterWillDownloadUpdate(updater::Updater *,
                                    const updater::AppcastItem &,

@@ -37,7 +37,8 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasUpdate, bool needCancelButton, QWid
 {
     setObjectName(QStringLiteral("CheckUpdateDialog"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("QDialog#CheckUpdateDialog{background:rgb(236,236,236);border:none;}"));
+    setStyleSheet(
+            QStringLiteral("QDialog#CheckUpdateDialog{background:rgb(236,236,236);border:none;}"));
 
     auto *title = new QLabel(text(hasUpdate ? "newVersion" : "noNeedUpdate"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -60,8 +61,9 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasUpdate, bool needCancelButton, QWid
         m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_notes->viewport()->setAutoFillBackground(false);
-        m_notes->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;font-size:14px;"
-                                              "font-family:\"Microsoft YaHei UI\";color:#777777;}"));
+        m_notes->setStyleSheet(
+                QStringLiteral("QTextEdit{background:transparent;font-size:14px;"
+                               "font-family:\"Microsoft YaHei UI\";color:#777777;}"));
         auto *notesRow = new QHBoxLayout;
         notesRow->addSpacing(30);
         notesRow->addWidget(m_notes);
@@ -84,7 +86,8 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasUpdate, bool needCancelButton, QWid
     buttons->addSpacing(20);
     buttons->addWidget(main);
     if (needCancelButton) {
-        QPushButton *second = makeButton(QStringLiteral("secondButton"), QStringLiteral("notUpdate"), false);
+        QPushButton *second
+                = makeButton(QStringLiteral("secondButton"), QStringLiteral("notUpdate"), false);
         second->setFixedSize(130, 40);
         connect(second, &QPushButton::pressed, this, &CheckUpdateDialog::rejected);
         buttons->addSpacing(5);
@@ -98,7 +101,8 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasUpdate, bool needCancelButton, QWid
     placeOverParent();
 }
 
-QPushButton *CheckUpdateDialog::makeButton(const QString &name, const QString &textKey, bool primary)
+QPushButton *
+CheckUpdateDialog::makeButton(const QString &name, const QString &textKey, bool primary)
 {
     auto *button = new QPushButton(UISettings::soleInstance()->getString(textKey), this);
     button->setObjectName(name);

@@ -30,9 +30,11 @@ DialogItem::DialogItem(QWidget *parent)
     : QWidget(parent)
     , m_timer(new QTimer(this))
 {
-    const QString language = ClientContext::clientContext ? ClientContext::clientContext->getLanguage()
-                                                          : QStringLiteral("ch");
-    const QString image = QStringLiteral(":/icon/images/soundflower/soft_install_step%1_") + language;
+    const QString language = ClientContext::clientContext
+                                     ? ClientContext::clientContext->getLanguage()
+                                     : QStringLiteral("ch");
+    const QString image
+            = QStringLiteral(":/icon/images/soundflower/soft_install_step%1_") + language;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(40, 40, 38, 50);

@@ -41,17 +41,23 @@ SoundFlowerPilotDialog::SoundFlowerPilotDialog(QWidget *parent)
             "margin:0px,0px,0px,0px; padding-top:5px; padding-bottom:5px;padding-left:3px; "
             "padding-right:3px;}QScrollBar::handle:vertical { width:6px; "
             "background:rgba(0,0,0,0.29);border-radius:3px; min-height:10; "
-            "}QScrollBar::add-line:vertical {border:none;background:none;}QScrollBar::sub-line:vertical "
-            "{border:none;background:none;}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical "
+            "}QScrollBar::add-line:vertical "
+            "{border:none;background:none;}QScrollBar::sub-line:vertical "
+            "{border:none;background:none;}QScrollBar::add-page:vertical, "
+            "QScrollBar::sub-page:vertical "
             "{background:none;}"));
 
     m_closeButton = new QToolButton(this);
     m_closeButton->setObjectName(QStringLiteral("soundflowerclosetbtn"));
     m_closeButton->setToolTip(UISettings::soleInstance()->getString(QStringLiteral("close")));
     m_closeButton->setStyleSheet(QStringLiteral(
-            "QToolButton {border:none;image:url(':/icon/images/icon_close_black.png');width:20px;}"));
+            "QToolButton "
+            "{border:none;image:url(':/icon/images/icon_close_black.png');width:20px;}"));
     m_closeButton->setFixedSize(20, 20);
-    connect(m_closeButton, &QToolButton::clicked, this, &SoundFlowerPilotDialog::slot_onCloseBtnClicked);
+    connect(m_closeButton,
+            &QToolButton::clicked,
+            this,
+            &SoundFlowerPilotDialog::slot_onCloseBtnClicked);
 }
 
 SoundFlowerPilotDialog::~SoundFlowerPilotDialog()

@@ -32,7 +32,8 @@ QByteArray packageKey()
 {
     QFile file(StandardPath::getResourcePath() + QStringLiteral("/update.key"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUpgrade) << "UpgradeMac: no update.key in the installation; no update can be installed";
+        qCWarning(lcUpgrade)
+                << "UpgradeMac: no update.key in the installation; no update can be installed";
         return QByteArray();
     }
     return file.read(256).trimmed();
@@ -69,7 +70,8 @@ UpgradeMac::UpgradeMac(QObject *parent)
     if (!feed.isEmpty())
         qCInfo(lcUpgrade).noquote() << "UpgradeMac feedUrl:" + feed;
     else
-        qCWarning(lcUpgrade).noquote() << "error:UpgradeMac feedUrl:not config" + parameter("SUFeedURL");
+        qCWarning(lcUpgrade).noquote()
+                << "error:UpgradeMac feedUrl:not config" + parameter("SUFeedURL");
     g_is_lightweight = true;
 }
 

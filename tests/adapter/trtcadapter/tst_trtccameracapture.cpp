@@ -343,7 +343,9 @@ void tst_TRtcCameraCapture::audioSwitchAndMixSpeaker()
     TRtcKitTest::takeJournal();
     camera->setMixSpeaker(false);
     QCOMPARE(TRtcKitTest::takeJournal(),
-             (QStringList{"setAudioCaptureVolume(100)", "stopLocalAudio()", "stopSystemAudioLoopback()"}));
+             (QStringList{"setAudioCaptureVolume(100)",
+                          "stopLocalAudio()",
+                          "stopSystemAudioLoopback()"}));
 }
 
 void tst_TRtcCameraCapture::theEngineOwnsTheAdapter()

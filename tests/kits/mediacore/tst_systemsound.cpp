@@ -82,8 +82,9 @@ void tst_SystemSound::initTestCase()
     QVERIFY(m_server.start());
     QVERIFY(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}));
     // What the computer plays: a tone on the speakers, from a child process.
-    m_player.start("pacat",
-                   {"--device=speakers", "--raw", "--format=s16le", "--rate=48000", "--channels=1"});
+    m_player.start(
+            "pacat",
+            {"--device=speakers", "--raw", "--format=s16le", "--rate=48000", "--channels=1"});
     QVERIFY(m_player.waitForStarted());
     m_player.write(tone(120));
 }

@@ -16,9 +16,10 @@
 
 namespace {
 
-const QString kQuestion = "It is detected that you do not have a sound recording tool installed, which "
-                          "will result in the lack of student sounds and courseware sounds in the "
-                          "playback video. Please install it now.";
+const QString kQuestion
+        = "It is detected that you do not have a sound recording tool installed, which "
+          "will result in the lack of student sounds and courseware sounds in the "
+          "playback video. Please install it now.";
 const QString kWaiting = "installing...";
 const QString kSuccess = "Sound recording tool installed successfully";
 const QString kFailure = "Sound recording tool installed failed, which will result in the lack of "
@@ -96,7 +97,9 @@ void tst_SoundFLowerLoader::writeScript(const QString &name, const QByteArray &c
 
 bool tst_SoundFLowerLoader::sinkLoaded() const
 {
-    return m_server.pactl({"list", "short", "sinks"}).value_or(QByteArray()).contains("\tclassdesk_sound\t");
+    return m_server.pactl({"list", "short", "sinks"})
+            .value_or(QByteArray())
+            .contains("\tclassdesk_sound\t");
 }
 
 void tst_SoundFLowerLoader::installedAndLoadedFollowTheSoundServer()
@@ -120,7 +123,10 @@ void tst_SoundFLowerLoader::installedAndLoadedFollowTheSoundServer()
     // The script run again loads no second device.
     script.start("/bin/sh", {TestEnvironment::resourcesDir() + "/Soundflower/load"});
     QVERIFY(script.waitForFinished(20000));
-    QCOMPARE(m_server.pactl({"list", "short", "sinks"}).value_or(QByteArray()).count("classdesk_sound\t"), 1);
+    QCOMPARE(m_server.pactl({"list", "short", "sinks"})
+                     .value_or(QByteArray())
+                     .count("classdesk_sound\t"),
+             1);
 }
 
 void tst_SoundFLowerLoader::conversation_data()
@@ -138,9 +144,9 @@ void tst_SoundFLowerLoader::conversation_data()
     QTest::newRow("device-two-seconds-late")
             << "installAll" << QByteArray("sleep 2\n") + shippedScript() << "okButton" << true
             << QStringList{kQuestion, kWaiting, kSuccess} << true;
-    QTest::newRow("device-never-comes") << "installSoundFlower" << QByteArray("exit 0\n") << "okButton"
-                                        << true << QStringList{kQuestion, kWaiting, kGuide, kFailure}
-                                        << false;
+    QTest::newRow("device-never-comes")
+            << "installSoundFlower" << QByteArray("exit 0\n") << "okButton" << true
+            << QStringList{kQuestion, kWaiting, kGuide, kFailure} << false;
     // No script: the start fails, and only the TRTC member skips the guide.
     QTest::newRow("trtc-script-missing") << "installTrtcAudioDevice" << QByteArray() << "okButton"
                                          << true << QStringList{kQuestion, kFailure} << false;

@@ -72,14 +72,17 @@ struct FeedItem
 
 QByteArray appcastOf(const QList<FeedItem> &items, const QUrl &packageUrl, qint64 length)
 {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\" xmlns:up=\"urn:classdesk:updater\">"
-                     "<channel><title>classdesk</title>";
+    QByteArray xml
+            = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\" xmlns:up=\"urn:classdesk:updater\">"
+              "<channel><title>classdesk</title>";
     for (const FeedItem &item : items) {
         xml += "<item><title>Version " + item.version.toUtf8() + "</title>"
                + "<description>Better sound</description><up:version>" + item.version.toUtf8()
-               + "</up:version>" + (item.critical ? "<up:criticalUpdate/>" : "") + "<enclosure url=\""
-               + packageUrl.toEncoded() + "\" length=\"" + QByteArray::number(length) + "\""
-               + (item.signature.isEmpty() ? QByteArray() : " up:edSignature=\"" + item.signature + "\"")
+               + "</up:version>" + (item.critical ? "<up:criticalUpdate/>" : "")
+               + "<enclosure url=\"" + packageUrl.toEncoded() + "\" length=\""
+               + QByteArray::number(length) + "\""
+               + (item.signature.isEmpty() ? QByteArray()
+                                           : " up:edSignature=\"" + item.signature + "\"")
                + " type=\"application/octet-stream\"/></item>";
     }
     return xml + "</channel></rss>";
@@ -191,14 +194,22 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("quit");
 
-    QTest::newRow("critical-signed-installed") << true << "right" << "installButton" << true << false;
-    QTest::newRow("ordinary-signed-installed") << false << "right" << "installButton" << true << false;
-    QTest::newRow("critical-other-package-signature") << true << "wrong" << "installButton" << false << true;
-    QTest::newRow("critical-signature-of-other-key") << true << "otherkey" << "installButton" << false << true;
-    QTest::newRow("ordinary-unsigned") << false << "none" << "installButton" << false << false;
-    QTest::newRow("critical-no-key-installed") << true << "nokey" << "installButton" << false << true;
-    QTest::newRow("critical-declined") << true << "right" << "laterButton" << false << true;
-    QTest::newRow("ordinary-declined") << false << "right" << "laterButton" << false << false;
+    QTest::newRow("critical-signed-installed") << true << "right"
+                                               << "installButton" << true << false;
+    QTest::newRow("ordinary-signed-installed") << false << "right"
+                                               << "installButton" << true << false;
+    QTest::newRow("critical-other-package-signature") << true << "wrong"
+                                                      << "installButton" << false << true;
+    QTest::newRow("critical-signature-of-other-key") << true << "otherkey"
+                                                     << "installButton" << false << true;
+    QTest::newRow("ordinary-unsigned") << false << "none"
+                                       << "installButton" << false << false;
+    QTest::newRow("critical-no-key-installed") << true << "nokey"
+                                               << "installButton" << false << true;
+    QTest::newRow("critical-declined") << true << "right"
+                                       << "laterButton" << false << true;
+    QTest::newRow("ordinary-declined") << false << "right"
+                                       << "laterButton" << false << false;
 }
 
 void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned()
@@ -218,9 +229,10 @@ void tst_SparkleUpdater::updateIsOfferedAndInstalledOnlyWhenSigned()
         signature = m_key.signatureBase64(m_package + "!");
     else if (signing == "otherkey")
         signature = SigningKey().signatureBase64(m_package);
-    serveFeed(appcastOf({{"1.4.0", false, {}}, {"2.0.0", critical, signature}, {"1.9.9", false, {}}},
-                        m_server.url("/classdesk-2.0.deb"),
-                        m_package.size()));
+    serveFeed(
+            appcastOf({{"1.4.0", false, {}}, {"2.0.0", critical, signature}, {"1.9.9", false, {}}},
+                      m_server.url("/classdesk-2.0.deb"),
+                      m_package.size()));
 
     QSignalSpy mustUpdate(NotificationCenter::instance(), &NotificationCenter::signal_mustUpdate);
     QSignalSpy toQuit(NotificationCenter::instance(),
@@ -261,14 +273,15 @@ void tst_SparkleUpdater::appcastWithoutNewerItem_data()
 
     QTest::newRow("no-items") << appcastOf({}, QUrl("https://127.0.0.1/p"), 1)
                               << " [Sparkle udpate] down loaded the appcast. item count = 0";
-    QTest::newRow("older-and-same") << appcastOf({{"1.2", true, "c2ln"}, {"1.5.0", true, "c2ln"}},
-                                                 QUrl("https://127.0.0.1/p"),
-                                                 1)
+    QTest::newRow("older-and-same") << appcastOf(
+            {{"1.2", true, "c2ln"}, {"1.5.0", true, "c2ln"}}, QUrl("https://127.0.0.1/p"), 1)
                                     << " [Sparkle update] no update.";
-    QTest::newRow("not-rss") << QByteArray("<html><body>moved</body></html>")
-                             << " [Sparkle update]  update failed. reason:the update feed cannot be read";
-    QTest::newRow("broken-xml") << QByteArray("<rss><channel><item><title>x</item>")
-                                << " [Sparkle update]  update failed. reason:the update feed cannot be read";
+    QTest::newRow("not-rss")
+            << QByteArray("<html><body>moved</body></html>")
+            << " [Sparkle update]  update failed. reason:the update feed cannot be read";
+    QTest::newRow("broken-xml")
+            << QByteArray("<rss><channel><item><title>x</item>")
+            << " [Sparkle update]  update failed. reason:the update feed cannot be read";
 }
 
 void tst_SparkleUpdater::appcastWithoutNewerItem()
@@ -297,7 +310,8 @@ void tst_SparkleUpdater::feedAtUnsafeAddressIsNotRead()
     LogCapture log;
     UpgradeMac upgrade;
     upgrade.updateOrvane();
-    QTRY_VERIFY(log.contains("update failed. reason:the update feed address is missing or not secure"));
+    QTRY_VERIFY(
+            log.contains("update failed. reason:the update feed address is missing or not secure"));
     QVERIFY(m_server.requests().isEmpty());
 }
 

@@ -135,7 +135,8 @@ void tst_SoundFlowerPilotDialog::picturesFollowTheLanguage()
     m_context.setParameter("language", language);
     SoundFlowerPilotDialog guide(nullptr);
     for (int step = 1; step <= 3; ++step) {
-        auto *picture = guide.findChild<QLabel *>(QString("soft_install_step%1_%2").arg(step).arg(language));
+        auto *picture = guide.findChild<QLabel *>(
+                QString("soft_install_step%1_%2").arg(step).arg(language));
         QVERIFY(picture);
         QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
     }

@@ -113,14 +113,18 @@ void tst_UpdateDialogs::offerLayout_data()
     QTest::addColumn<QString>("mainText");
     QTest::addColumn<int>("mainWidth");
 
-    QTest::newRow("optional-update") << true << true << QSize(310, 274) << "Has detected a newer version"
-                                     << "Update Now" << 130;
-    QTest::newRow("forced-update") << true << false << QSize(310, 274) << "Has detected a newer version"
-                                   << "Update Now" << 270;
-    QTest::newRow("latest-with-second") << false << true << QSize(310, 180)
-                                        << "Congratulations,the version is\r\nthe latest" << "Ok" << 130;
+    QTest::newRow("optional-update")
+            << true << true << QSize(310, 274) << "Has detected a newer version"
+            << "Update Now" << 130;
+    QTest::newRow("forced-update")
+            << true << false << QSize(310, 274) << "Has detected a newer version"
+            << "Update Now" << 270;
+    QTest::newRow("latest-with-second")
+            << false << true << QSize(310, 180) << "Congratulations,the version is\r\nthe latest"
+            << "Ok" << 130;
     QTest::newRow("latest") << false << false << QSize(310, 180)
-                            << "Congratulations,the version is\r\nthe latest" << "Ok" << 270;
+                            << "Congratulations,the version is\r\nthe latest"
+                            << "Ok" << 270;
 }
 
 void tst_UpdateDialogs::offerLayout()
@@ -145,7 +149,8 @@ void tst_UpdateDialogs::offerLayout()
     if (secondButton)
         QCOMPARE(secondButton->text(), QString("Cancel"));
     QCOMPARE(bool(dialog.findChild<QWidget *>("notesView")), hasUpdate);
-    QCOMPARE(dialog.pos(), parent.mapToGlobal(QPoint((1000 - 310) / 2 + 1, (700 - size.height()) / 2)));
+    QCOMPARE(dialog.pos(),
+             parent.mapToGlobal(QPoint((1000 - 310) / 2 + 1, (700 - size.height()) / 2)));
 }
 
 void tst_UpdateDialogs::buttonsSignal_data()
@@ -156,10 +161,14 @@ void tst_UpdateDialogs::buttonsSignal_data()
     QTest::addColumn<QString>("signal");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("optional-accepted") << true << true << "mainButton" << "accept" << true;
-    QTest::newRow("forced-accepted") << true << false << "mainButton" << "accept" << false;
-    QTest::newRow("latest-ok") << false << true << "mainButton" << "noUpdate" << false;
-    QTest::newRow("rejected") << true << true << "secondButton" << "reject" << false;
+    QTest::newRow("optional-accepted") << true << true << "mainButton"
+                                       << "accept" << true;
+    QTest::newRow("forced-accepted") << true << false << "mainButton"
+                                     << "accept" << false;
+    QTest::newRow("latest-ok") << false << true << "mainButton"
+                               << "noUpdate" << false;
+    QTest::newRow("rejected") << true << true << "secondButton"
+                              << "reject" << false;
 }
 
 void tst_UpdateDialogs::buttonsSignal()
