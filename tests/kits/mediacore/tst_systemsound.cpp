@@ -3,12 +3,12 @@
 // source, and a second member of the room listens to what arrives.
 
 #include "mediaroom.h"
+#include "sessionevents.h"
 #include "soundserver.h"
 #include "testenvironment.h"
 
 #include <mediacore.h>
 
-#include <QMutex>
 #include <QtMath>
 #include <QtTest>
 
@@ -28,33 +28,6 @@ QByteArray tone(int seconds)
         samples[i] = qint16(16000 * qSin(2 * M_PI * kToneHz * i / rate));
     return bytes;
 }
-
-struct Published
-{
-    QMutex mutex;
-    QStringList lines;
-    MediaCore::Events events()
-    {
-        MediaCore::Events events;
-        events.published = [this](const QString &id, MediaCore::Code code, const QString &) {
-            add(QStringLiteral("published %1 %2").arg(id).arg(code));
-        };
-        events.playing = [this](const QString &id, MediaCore::Code code, const QString &) {
-            add(QStringLiteral("playing %1 %2").arg(id).arg(code));
-        };
-        return events;
-    }
-    void add(const QString &line)
-    {
-        QMutexLocker locker(&mutex);
-        lines.append(line);
-    }
-    bool has(const QString &line)
-    {
-        QMutexLocker locker(&mutex);
-        return lines.contains(line);
-    }
-};
 
 } // namespace
 
@@ -97,7 +70,7 @@ void tst_SystemSound::cleanupTestCase()
 void tst_SystemSound::computerSoundJoinsTheMicrophone()
 {
     // Two streams of one member, with and without the computer's sound.
-    Published teacherHeard;
+    SessionEvents teacherHeard;
     MediaCore::Session teacher(teacherHeard.events());
     teacher.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "teacher-token");
     MediaCore::CaptureSettings capture;
@@ -109,7 +82,7 @@ void tst_SystemSound::computerSoundJoinsTheMicrophone()
         QTRY_VERIFY_WITH_TIMEOUT(teacherHeard.has(QStringLiteral("published %1 0").arg(stream)),
                                  kMediaWaitMs);
 
-    Published studentHeard;
+    SessionEvents studentHeard;
     MediaCore::Session student(studentHeard.events());
     student.open(m_server.address(), kRoom, MediaRoomServer::pin(kRoom), "student-token");
     student.play("microphone-only", {}, [](const QImage &) {});
