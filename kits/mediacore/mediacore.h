@@ -79,7 +79,14 @@ struct CaptureSettings
     // For measuring: each captured picture carries the time it was
     // captured (stampedTime()).
     bool stampTime = false;
+    // A sound server source mixed into the sound sent, after the
+    // microphone's volume (SystemSoundSourceId: the computer's sound);
+    // empty: none.
+    QString systemSound;
 };
+
+// The monitor of the sink the speakers play on: what the computer plays.
+constexpr char SystemSoundSourceId[] = "@DEFAULT_MONITOR@";
 
 // The capture time a picture of a stream with stampTime carries, in
 // milliseconds of the machine's monotonic clock (cut to 32 bits), read from

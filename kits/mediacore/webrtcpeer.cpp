@@ -210,12 +210,32 @@ bool WebRtcPeer::Private::buildPublisher()
                 make("audioconvert"),
                 make("audioresample"),
                 capsFilter(rawSoundCaps()),
-                volume,
-                make("opusenc", "audioencoder"),
-                make("rtpopuspay"),
-                audioRtp}))
+                volume}))
         return false;
     attachSoundMeter(volume);
+    GstElement *soundHead = volume;
+    // A generated microphone stands for a machine without a sound server:
+    // there is no computer's sound to take either.
+    if (!capture.systemSound.isEmpty()
+        && capture.microphoneId != QLatin1String(GeneratedMicrophoneId)) {
+        // The computer's sound joins the microphone's after its volume, so
+        // that a muted microphone leaves it on.
+        GstElement *system = make("pulsesrc", "systemsound");
+        if (!system)
+            return false;
+        g_object_set(system, "device", capture.systemSound.toUtf8().constData(), nullptr);
+        GstElement *mixer = make("audiomixer", "soundmix");
+        GstElement *systemCaps = capsFilter(rawSoundCaps());
+        if (!chain(pipeline,
+                   {system, make("audioconvert"), make("audioresample"), systemCaps, mixer})
+            || !gst_element_link(volume, mixer))
+            return false;
+        soundHead = mixer;
+    }
+    GstElement *soundEncoder = make("opusenc", "audioencoder");
+    if (!chain(pipeline, {soundEncoder, make("rtpopuspay"), audioRtp})
+        || !gst_element_link(soundHead, soundEncoder))
+        return false;
     gst_bin_add(GST_BIN(pipeline), webrtc);
     return gst_element_link(videoRtp, webrtc) && gst_element_link(audioRtp, webrtc);
 }
@@ -613,7 +633,8 @@ bool WebRtcPeer::updateCapture(const CaptureSettings &settings)
                              && settings.microphoneId == d->capture.microphoneId
                              && settings.generatedColour == d->capture.generatedColour
                              && settings.generatedToneHz == d->capture.generatedToneHz
-                             && settings.pictures == d->capture.pictures;
+                             && settings.pictures == d->capture.pictures
+                             && settings.systemSound == d->capture.systemSound;
     d->capture = settings;
     if (sameDevices)
         d->applyCapture();

@@ -90,6 +90,7 @@ struct Media
 
     bool videoMuted = false;
     bool audioMuted = false;
+    bool systemSoundMixed = false;
     int captureVolume = 100;
     // What the generated devices make.
     QRgb generatedColour = 0;
@@ -613,12 +614,20 @@ void setAudioMuted(bool mute)
     roomCaptureChanged();
 }
 
+void setSystemSoundMixed(bool mixed)
+{
+    media().systemSoundMixed = mixed;
+    roomCaptureChanged();
+}
+
 MediaCore::CaptureSettings captureForRoom()
 {
     const Media &m = media();
     MediaCore::CaptureSettings settings = captureSettings();
     settings.cameraOn = m.previewing && !m.videoMuted;
     settings.microphoneOn = m.audioStarted && !m.audioMuted;
+    if (m.systemSoundMixed)
+        settings.systemSound = QString::fromLatin1(MediaCore::SystemSoundSourceId);
     return settings;
 }
 

@@ -387,6 +387,18 @@ public:
         TRtcKit::setAudioMuted(mute);
     }
 
+    void startSystemAudioLoopback(const char *) override
+    {
+        record("startSystemAudioLoopback");
+        TRtcKit::setSystemSoundMixed(true);
+    }
+
+    void stopSystemAudioLoopback() override
+    {
+        record("stopSystemAudioLoopback");
+        TRtcKit::setSystemSoundMixed(false);
+    }
+
     void setAudioCaptureVolume(int volume) override
     {
         record("setAudioCaptureVolume", volume);

@@ -431,6 +431,10 @@ public:
     virtual void startLocalAudio(int quality) = 0;
     virtual void stopLocalAudio() = 0;
     virtual void muteLocalAudio(bool mute) = 0;
+    // Mixes the computer's sound (what the speakers play) into the sound
+    // sent, until stopped; the device name is not used on this system.
+    virtual void startSystemAudioLoopback(const char *deviceName = nullptr) = 0;
+    virtual void stopSystemAudioLoopback() = 0;
     // 0-100.
     virtual void setAudioCaptureVolume(int volume) = 0;
     virtual int getAudioCaptureVolume() = 0;

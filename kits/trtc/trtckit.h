@@ -57,6 +57,8 @@ void setCaptureFormat(int width, int height, int fps);
 void startAudio();
 void stopAudio();
 void setAudioMuted(bool mute);
+// Whether the room's sound carries the computer's sound too.
+void setSystemSoundMixed(bool mixed);
 void setCaptureVolume(int volume);
 int captureVolume();
 // The last picture of the camera; null while it has shown none.

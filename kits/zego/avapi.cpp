@@ -819,6 +819,10 @@ bool TakeSnapshotPreview(int nChannel)
 void EnableMixSystemPlayout(bool bEnable)
 {
     record("EnableMixSystemPlayout", bEnable);
+    changeCapture(PUBLISH_CHN_MAIN, [bEnable](MediaCore::CaptureSettings &capture) {
+        capture.systemSound
+                = bEnable ? QString::fromLatin1(MediaCore::SystemSoundSourceId) : QString();
+    });
 }
 
 void MixSysPlayoutWithProperty(bool bEnable, int propertyMask)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "utils/mac/x11windows.h"
+
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class QMainWindow;
 
@@ -33,4 +37,33 @@ public:
     // The main display: the primary RandR output of the X server (else the
     // first one showing a picture); 0 without X11.
     static unsigned int getMainDisplayID();
+
+    // A display mode is one an output (display) offers.
+    using DisplayModeRef = const ns_x11windows::DisplayMode *;
+    // One entry of the mode table GetBestDisplayMod sorts.
+    struct DisplayModeEntry
+    {
+        double width = 0;
+        double height = 0;
+        ns_x11windows::DisplayMode mode;
+    };
+    // Width, height, refresh rate and mode flags of a mode; the depth is
+    // always 32. Returns 0.
+    static int GetModeParms(DisplayModeRef mode,
+                            double *width,
+                            double *height,
+                            double *depth,
+                            double *refreshRate,
+                            int *ioFlags);
+    // Orders two DisplayModeEntry by width, then height: -1, 1 or 0.
+    static int modecompare(const void *first, const void *second);
+    // The smallest usable mode of at least width x height among modes, in
+    // modecompare's order (the first of equal sizes kept, at most 100); none
+    // when no mode is large enough.
+    static std::optional<ns_x11windows::DisplayMode>
+    bestDisplayMode(const QVector<ns_x11windows::DisplayMode> &modes, double width, double height);
+    // Switches the display to bestDisplayMode(). False when its modes cannot
+    // be read and after a mode was applied (taken or refused); true when no
+    // mode is large enough.
+    static bool GetBestDisplayMod(unsigned int display, double width, double height);
 };

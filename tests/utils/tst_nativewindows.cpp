@@ -6,7 +6,11 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <xcb/randr.h>
+
 #include <memory>
+
+Q_DECLARE_METATYPE(ns_x11windows::DisplayMode)
 
 /*
  * The native-window helpers on a real X server (Xvfb) with a real window
@@ -26,6 +30,9 @@ private Q_SLOTS:
     void levelsKeepAWindowAbove();
     void ignoringMouseEventsLetsAClickThrough();
     void mainDisplay();
+    void bestDisplayMode_data();
+    void bestDisplayMode();
+    void displayModeOfTheServer();
 
 private:
     WindowManager m_windowManager;
@@ -240,6 +247,58 @@ void tst_NativeWindows::mainDisplay()
     QVERIFY(ns_winutility::getMainDisplayID() != 0);
     QCOMPARE(machelper::getMonitorIndexFromPoint(QPoint(10, 10)), 0);
     QCOMPARE(machelper::getMonitorSize(0), QSize(1920, 1080));
+}
+
+void tst_NativeWindows::bestDisplayMode_data()
+{
+    using Mode = ns_x11windows::DisplayMode;
+    QTest::addColumn<QVector<Mode>>("modes");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<quint32>("chosen"); // 0: none
+
+    const QVector<Mode> modes{{1, 1920, 1080, 60, 0},
+                              {2, 1920, 1080, 50, 0},
+                              {3, 800, 600, 60, 0},
+                              {4, 1280, 720, 60, XCB_RANDR_MODE_FLAG_INTERLACE},
+                              {5, 1280, 1024, 60, 0},
+                              {6, 1280, 800, 60, 0}};
+    QTest::newRow("smallest-large-enough") << modes << QSize(1000, 700) << 6u;
+    QTest::newRow("width-before-height") << modes << QSize(1280, 900) << 5u;
+    QTest::newRow("first-of-equal-sizes") << modes << QSize(1900, 1000) << 1u;
+    QTest::newRow("interlaced-left-out")
+            << QVector<Mode>{modes[3], modes[0]} << QSize(1280, 720) << 1u;
+    QTest::newRow("none-large-enough") << modes << QSize(2560, 1440) << 0u;
+}
+
+void tst_NativeWindows::bestDisplayMode()
+{
+    QFETCH(QVector<ns_x11windows::DisplayMode>, modes);
+    QFETCH(QSize, wanted);
+    QFETCH(quint32, chosen);
+    const auto best = ns_winutility::bestDisplayMode(modes, wanted.width(), wanted.height());
+    QCOMPARE(best ? best->id : 0u, chosen);
+}
+
+void tst_NativeWindows::displayModeOfTheServer()
+{
+    // Xvfb offers its screen's size as the one mode.
+    const unsigned int display = ns_winutility::getMainDisplayID();
+    const QVector<ns_x11windows::DisplayMode> modes = ns_x11windows::outputModes(display);
+    QCOMPARE(modes.size(), 1);
+    QCOMPARE(QSize(modes.first().width, modes.first().height), QSize(1920, 1080));
+    double width = 0, height = 0, depth = 0, rate = 0;
+    int flags = -1;
+    QCOMPARE(ns_winutility::GetModeParms(&modes.first(), &width, &height, &depth, &rate, &flags),
+             0);
+    QCOMPARE(QSizeF(width, height), QSizeF(1920, 1080));
+    QCOMPARE(depth, 32.0);
+    // Larger than every mode: nothing changes.
+    QVERIFY(ns_winutility::GetBestDisplayMod(display, 2560, 1440));
+    // The mode itself is taken again.
+    QVERIFY(!ns_winutility::GetBestDisplayMod(display, 1024, 768));
+    QCOMPARE(machelper::getMonitorSize(0), QSize(1920, 1080));
+    // No such display: its modes cannot be read.
+    QVERIFY(!ns_winutility::GetBestDisplayMod(display + 1000, 800, 600));
 }
 
 QTEST_MAIN(tst_NativeWindows)

@@ -315,5 +315,14 @@ void TRtcCameraCaptureAdapter::setMixSpeaker(bool mix)
             TRTC_ENGINE_LOG("TRTC set stopLocalAudio");
         }
     }
+    // The computer's sound joins the track in the mode.
+    if (engine) {
+        if (mix)
+            engine->startSystemAudioLoopback();
+        else
+            engine->stopSystemAudioLoopback();
+        TRTC_ENGINE_LOG("TRTC set %s",
+                        mix ? "startSystemAudioLoopback" : "stopSystemAudioLoopback");
+    }
     m_mixSpeaker = mix;
 }

@@ -237,4 +237,109 @@ quint32 primaryOutput()
     return 0;
 }
 
+namespace {
+
+ReplyPtr<xcb_randr_get_screen_resources_current_reply_t> screenResources()
+{
+    return adopt(xcb_randr_get_screen_resources_current_reply(
+            connection(),
+            xcb_randr_get_screen_resources_current(connection(), rootWindow()),
+            nullptr));
+}
+
+ReplyPtr<xcb_randr_get_output_info_reply_t> outputInfo(quint32 output,
+                                                       xcb_timestamp_t configTimestamp)
+{
+    return adopt(xcb_randr_get_output_info_reply(
+            connection(),
+            xcb_randr_get_output_info(connection(), output, configTimestamp),
+            nullptr));
+}
+
+} // namespace
+
+QVector<DisplayMode> outputModes(quint32 output)
+{
+    QVector<DisplayMode> modes;
+    if (!available() || !extensionPresent(&xcb_randr_id))
+        return modes;
+    auto resources = screenResources();
+    if (!resources)
+        return modes;
+    auto info = outputInfo(output, resources->config_timestamp);
+    if (!info)
+        return modes;
+    const xcb_randr_mode_info_t *known
+            = xcb_randr_get_screen_resources_current_modes(resources.get());
+    const int knownCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+    const xcb_randr_mode_t *offered = xcb_randr_get_output_info_modes(info.get());
+    const int offeredCount = xcb_randr_get_output_info_modes_length(info.get());
+    for (int i = 0; i < offeredCount; ++i) {
+        for (int k = 0; k < knownCount; ++k) {
+            if (known[k].id != offered[i])
+                continue;
+            const double frame = double(known[k].htotal) * known[k].vtotal;
+            modes.append({known[k].id,
+                          known[k].width,
+                          known[k].height,
+                          frame > 0 ? known[k].dot_clock / frame : 0.0,
+                          known[k].mode_flags});
+        }
+    }
+    return modes;
+}
+
+bool setOutputMode(quint32 output, const DisplayMode &mode)
+{
+    if (!available() || !extensionPresent(&xcb_randr_id))
+        return false;
+    auto resources = screenResources();
+    if (!resources)
+        return false;
+    auto info = outputInfo(output, resources->config_timestamp);
+    if (!info || info->crtc == XCB_NONE)
+        return false;
+    auto crtc = adopt(xcb_randr_get_crtc_info_reply(
+            connection(),
+            xcb_randr_get_crtc_info(connection(), info->crtc, resources->config_timestamp),
+            nullptr));
+    if (!crtc)
+        return false;
+    // A mode reaching past the screen needs a larger screen first.
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const int right = crtc->x + mode.width;
+    const int bottom = crtc->y + mode.height;
+    if (screen && (right > screen->width_in_pixels || bottom > screen->height_in_pixels)) {
+        const int width = qMax(right, int(screen->width_in_pixels));
+        const int height = qMax(bottom, int(screen->height_in_pixels));
+        // Keep the pixel size: scale the millimetres with the pixels.
+        const auto millimetres = [](int pixels, int oldPixels, int oldMm) {
+            return uint32_t(oldPixels > 0 ? qint64(oldMm) * pixels / oldPixels : 0);
+        };
+        xcb_randr_set_screen_size(
+                connection(),
+                rootWindow(),
+                uint16_t(width),
+                uint16_t(height),
+                millimetres(width, screen->width_in_pixels, screen->width_in_millimeters),
+                millimetres(height, screen->height_in_pixels, screen->height_in_millimeters));
+    }
+    const xcb_randr_output_t outputs[] = {output};
+    auto answer = adopt(
+            xcb_randr_set_crtc_config_reply(connection(),
+                                            xcb_randr_set_crtc_config(connection(),
+                                                                      info->crtc,
+                                                                      XCB_CURRENT_TIME,
+                                                                      resources->config_timestamp,
+                                                                      crtc->x,
+                                                                      crtc->y,
+                                                                      mode.id,
+                                                                      crtc->rotation,
+                                                                      1,
+                                                                      outputs),
+                                            nullptr));
+    xcb_flush(connection());
+    return answer && answer->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+}
+
 } // namespace ns_x11windows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QVector>
 
 /*
  * What the window manager says of X11 windows, for machelper and ns_winutility.
@@ -33,5 +34,22 @@ void setKeptAbove(quint32 window, bool above);
 bool setInputPassThrough(quint32 window, bool passThrough);
 // The primary RandR output, else the first one driving a screen; 0 for none.
 quint32 primaryOutput();
+
+// One display mode an output offers.
+struct DisplayMode
+{
+    quint32 id = 0;
+    int width = 0;
+    int height = 0;
+    double refreshRate = 0.0;
+    // RandR's mode flags (interlace, double scan, ...).
+    quint32 flags = 0;
+};
+// The modes of an output in the server's order; none for an unknown output.
+QVector<DisplayMode> outputModes(quint32 output);
+// Drives the output with the mode where it stands, growing the screen when
+// the mode reaches past it; false when the server refuses or the output
+// drives nothing.
+bool setOutputMode(quint32 output, const DisplayMode &mode);
 
 } // namespace ns_x11windows

@@ -1,54 +1,239 @@
 #include "soundflowerloader.h"
 
+#include "utils/mac/pulseaudioclient.h"
+#include "utils/standardpath/standardpath.h"
+#include "view/common/uisettings.h"
+#include "view/devicetest/soundflowerpilotdialog.h"
+#include "view/dialog/confirmdialog.h"
+
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcSoundFlower, "classdesk.soundflower")
 
+const char SoundFLowerLoader::kSinkName[] = "classdesk_sound";
+int SoundFLowerLoader::waitingMs = 3000;
+
+// One install operation's texts, script and check.
+struct SoundFLowerLoader::Member
+{
+    const char *question;
+    const char *action;
+    const char *script;
+    const char *waiting;
+    const char *success;
+    const char *failure;
+    // A script that did not start goes to the guide, except for this one.
+    bool guideAfterFailedStart;
+};
+
 namespace {
 
-bool refuseInstall(const char *what)
+QString text(const char *key)
 {
-    qCWarning(lcSoundFlower) << what << ": no virtual audio driver to install on this system";
-    return false;
+    return UISettings::soleInstance()->getString(QLatin1String(key));
+}
+
+bool soundServerAnswers()
+{
+    return PulseAudioClient::instance().sinks().has_value();
+}
+
+int runWithShell(const QString &path)
+{
+    // A missing script would have the shell fail after we stopped looking.
+    if (!QFileInfo(path).isFile() || !QProcess::startDetached(QStringLiteral("/bin/sh"), {path}))
+        return SoundFLowerLoader::LoadFailed;
+    return SoundFLowerLoader::LoadSucceeded;
 }
 
 } // namespace
 
 SoundFLowerLoader::SoundFLowerLoader()
     : SafeSingleton(false)
+    , m_runner(&runWithShell)
 {}
+
+void SoundFLowerLoader::setScriptRunner(ScriptRunner runner)
+{
+    m_runner = runner ? std::move(runner) : ScriptRunner(&runWithShell);
+}
 
 bool SoundFLowerLoader::isSoundFlowerInstall() const
 {
-    return true;
+    return soundServerAnswers();
 }
 
 bool SoundFLowerLoader::isTrtcAudioDeviceInstalled() const
 {
-    return true;
+    return soundServerAnswers();
 }
 
 bool SoundFLowerLoader::isSoundflowerLoaded()
 {
-    return true;
+    const auto sink = PulseAudioClient::instance().sinkByName(QByteArray(kSinkName));
+    if (sink)
+        return true;
+    if (soundServerAnswers())
+        qCInfo(lcSoundFlower) << "driver is installed, but does not appear to be running";
+    else
+        qCInfo(lcSoundFlower) << "driver does not appear to be installed";
+    return false;
 }
 
-bool SoundFLowerLoader::installAll()
+QString SoundFLowerLoader::monitorSourceName()
 {
-    return refuseInstall("SoundFLowerLoader::installAll");
+    return QLatin1String(kSinkName) + QLatin1String(".monitor");
 }
+
+int SoundFLowerLoader::runScriptFile(const QString &path)
+{
+    const int status = m_runner(path);
+    if (status != LoadSucceeded)
+        qCWarning(lcSoundFlower).noquote()
+                << QStringLiteral("@Execute shell script failed: %1").arg(status);
+    return status;
+}
+
+namespace {
+
+const SoundFLowerLoader::Member kInstallSoundFlower{"soundflowernotinstalltip",
+                                                    "installnow",
+                                                    "/Soundflower/load",
+                                                    "soundflowerinstalling",
+                                                    "soundflowerinstallsuc",
+                                                    "soundflowerinstallfailed",
+                                                    true};
+const SoundFLowerLoader::Member kStartSoundFlower{"soundflowernotstarttip",
+                                                  "startnow",
+                                                  "/Soundflower/load",
+                                                  "soundflowerstart",
+                                                  "soundflowerstartsuc",
+                                                  "soundflowerstartfailed",
+                                                  true};
+const SoundFLowerLoader::Member kInstallTrtc{"soundflowernotinstalltip",
+                                             "installnow",
+                                             "/Soundflower/loadTrtcAudioDevice",
+                                             "soundflowerinstalling",
+                                             "soundflowerinstallsuc",
+                                             "soundflowerinstallfailed",
+                                             false};
+const SoundFLowerLoader::Member kInstallAll{"soundflowernotinstalltip",
+                                            "installnow",
+                                            "/Soundflower/loadAll",
+                                            "soundflowerinstalling",
+                                            "soundflowerinstallsuc",
+                                            "soundflowerinstallfailed",
+                                            true};
+
+} // namespace
 
 bool SoundFLowerLoader::installSoundFlower()
 {
-    return refuseInstall("SoundFLowerLoader::installSoundFlower");
-}
-
-bool SoundFLowerLoader::installTrtcAudioDevice()
-{
-    return refuseInstall("SoundFLowerLoader::installTrtcAudioDevice");
+    return install(kInstallSoundFlower);
 }
 
 bool SoundFLowerLoader::startSoundFlower()
 {
-    return refuseInstall("SoundFLowerLoader::startSoundFlower");
+    return install(kStartSoundFlower);
+}
+
+bool SoundFLowerLoader::installTrtcAudioDevice()
+{
+    return install(kInstallTrtc);
+}
+
+bool SoundFLowerLoader::installAll()
+{
+    return install(kInstallAll);
+}
+
+int SoundFLowerLoader::ask(ConfirmDialog *question, const Member &member)
+{
+    question->setText(text(member.question));
+    question->setOkText(text(member.action));
+    question->setCancelText(text("exitapp"));
+    question->setOKButtonVisible(true);
+    question->setCancelButtonVisible(true);
+    bool shown = false;
+    const QMetaObject::Connection seen
+            = QObject::connect(question, &QDialog::finished, question, [&shown] { shown = true; });
+    const QPointer<ConfirmDialog> guard(question);
+    question->exec();
+    if (!guard)
+        return 0;
+    QObject::disconnect(seen);
+    if (!shown)
+        return -1;
+    if (question->selectOk())
+        return 1;
+    return question->selectButton(QStringLiteral("cancel")) ? 0 : 2;
+}
+
+bool SoundFLowerLoader::guideThenCheck(const std::function<bool()> &check)
+{
+    SoundFlowerPilotDialog guide(nullptr);
+    guide.exec();
+    return check();
+}
+
+bool SoundFLowerLoader::waitForDevice(ConfirmDialog *question, const Member &member)
+{
+    if (isSoundflowerLoaded() || !question)
+        return isSoundflowerLoaded();
+    QTimer::singleShot(waitingMs, question, &QDialog::accept);
+    question->setText(text(member.waiting));
+    question->setOKButtonVisible(false);
+    question->setCancelButtonVisible(false);
+    question->exec();
+    if (isSoundflowerLoaded())
+        return true;
+    return guideThenCheck(&SoundFLowerLoader::isSoundflowerLoaded);
+}
+
+bool SoundFLowerLoader::install(const Member &member)
+{
+    // Guarded: the parent may take the question with it during a run.
+    QPointer<ConfirmDialog> question
+            = ConfirmDialog::createInst(m_parent, ConfirmDlg_OkCancel, true, {}, {});
+    bool up = false;
+    for (;;) {
+        const int answer = question ? ask(question, member) : 0;
+        if (answer == -1) {
+            // No dialog can show now (another one is up, or the program is
+            // quitting): asking again would never end. The device is
+            // offered again at the next start.
+            qCWarning(lcSoundFlower)
+                    << "the virtual sound device question cannot be shown; not installed now";
+            delete question;
+            return true;
+        }
+        if (answer == 0) {
+            delete question;
+            return false;
+        }
+        if (answer == 2)
+            continue;
+        const int status
+                = runScriptFile(StandardPath::getResourcePath() + QLatin1String(member.script));
+        if (status == LoadCancelled)
+            continue;
+        if (status == LoadSucceeded)
+            up = waitForDevice(question, member);
+        else if (member.guideAfterFailedStart)
+            up = guideThenCheck(&SoundFLowerLoader::isSoundflowerLoaded);
+        break;
+    }
+    delete question;
+    if (!m_parent)
+        return false;
+    QPointer<ConfirmDialog> result
+            = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
+    result->setText(text(up ? member.success : member.failure));
+    result->setOkText(text("ok"));
+    result->exec();
+    delete result;
+    return true;
 }

@@ -1,8 +1,12 @@
 #include "forceupdatedialog.h"
 
+#include "utils/sparkle/sparkleupdater.h"
 #include "view/common/uisettings.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcForceUpdate, "classdesk.update")
 
 ForceUpdateDialog::ForceUpdateDialog(QWidget *parent)
     : QFrame(parent)
@@ -21,4 +25,10 @@ ForceUpdateDialog::ForceUpdateDialog(QWidget *parent)
 void ForceUpdateDialog::setMessage(const QString &message)
 {
     m_label->setText(message);
+}
+
+void ForceUpdateDialog::onUpdate()
+{
+    qCInfo(lcForceUpdate) << "ForceUpdateDialog onUpdate.";
+    SparkleUpdater::instance()->forceUpdate();
 }

@@ -6,9 +6,8 @@ class QLabel;
 
 /*
  * The cover that blocks the schedule page while a critical update is
- * pending: a background picture and the request to update. The updater that
- * would install the update is not built yet, so nothing starts one from
- * here. GUI thread.
+ * pending: a background picture and the request to update. The updater's
+ * own question offers the installation meanwhile. GUI thread.
  */
 class ForceUpdateDialog : public QFrame
 {
@@ -18,6 +17,10 @@ public:
     explicit ForceUpdateDialog(QWidget *parent);
 
     void setMessage(const QString &message);
+
+private slots:
+    // Installs the newest update through the updater (after its question).
+    void onUpdate();
 
 private:
     QLabel *m_label;

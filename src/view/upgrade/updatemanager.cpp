@@ -1,21 +1,36 @@
 #include "updatemanager.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcUpdate, "classdesk.update")
+#include "upgrademac.h"
 
 UpdateManager::UpdateManager()
     : SafeSingleton(false)
+    , m_upgrade(new UpgradeMac)
+{}
+
+UpdateManager::~UpdateManager()
 {
-    qCDebug(lcUpdate) << "UpdateManager: no updater in this build, updates are not checked";
+    delete m_upgrade;
 }
 
 void UpdateManager::chechupdate()
 {
-    qCInfo(lcUpdate) << "UpdateManager::chechupdate: no updater in this build, nothing checked";
+    if (m_upgrade)
+        m_upgrade->chechupdate();
+}
+
+void UpdateManager::startUpgrade(QString text)
+{
+    if (m_upgrade)
+        m_upgrade->startUpgrade(text);
+}
+
+bool UpdateManager::isUpdatIng()
+{
+    return m_upgrade && m_upgrade->isUpdatIng();
 }
 
 void UpdateManager::updateOrvane()
 {
-    qCInfo(lcUpdate) << "UpdateManager::updateOrvane: no updater in this build, nothing updated";
+    if (m_upgrade)
+        m_upgrade->updateOrvane();
 }

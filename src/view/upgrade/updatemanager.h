@@ -3,10 +3,13 @@
 #include "utils/safesingleton.h"
 
 #include <QObject>
+#include <QString>
+
+class Upgrade;
 
 /*
- * The program's one way to its updater. No updater is built yet: creating
- * it says so in the log and checks nothing. GUI thread.
+ * The program's one way to its updater: forwards to the platform's Upgrade
+ * (UpgradeMac), doing nothing without one. GUI thread.
  */
 class UpdateManager : public QObject, public ns_utils::SafeSingleton<UpdateManager>
 {
@@ -14,10 +17,15 @@ class UpdateManager : public QObject, public ns_utils::SafeSingleton<UpdateManag
 
 public:
     UpdateManager();
+    ~UpdateManager() override;
 
-    // Asks the updater to look for a newer client; without one it only logs.
+    // A check with the updater's own dialogs.
     void chechupdate();
-    // Starts the application update through the updater; without one it
-    // only logs.
+    void startUpgrade(QString text);
+    bool isUpdatIng();
+    // The silent check after the institution's update information.
     void updateOrvane();
+
+private:
+    Upgrade *m_upgrade;
 };

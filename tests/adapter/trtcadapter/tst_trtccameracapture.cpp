@@ -326,9 +326,10 @@ void tst_TRtcCameraCapture::audioSwitchAndMixSpeaker()
              (QStringList{"startLocalAudio(1)", "muteLocalAudio(false)"}));
     QVERIFY(TRtcKitTest::microphoneRunning());
 
-    // With the microphone on, switching the mode changes only the flag.
+    // With the microphone on, switching the mode only adds the computer's
+    // sound.
     camera->setMixSpeaker(true);
-    QCOMPARE(TRtcKitTest::takeJournal(), QStringList());
+    QCOMPARE(TRtcKitTest::takeJournal(), QStringList{"startSystemAudioLoopback()"});
     // In the mode the track stays on: the microphone is silenced instead.
     camera->enableAudio(false);
     QCOMPARE(TRtcKitTest::takeJournal(),
@@ -342,7 +343,9 @@ void tst_TRtcCameraCapture::audioSwitchAndMixSpeaker()
     TRtcKitTest::takeJournal();
     camera->setMixSpeaker(false);
     QCOMPARE(TRtcKitTest::takeJournal(),
-             (QStringList{"setAudioCaptureVolume(100)", "stopLocalAudio()"}));
+             (QStringList{"setAudioCaptureVolume(100)",
+                          "stopLocalAudio()",
+                          "stopSystemAudioLoopback()"}));
 }
 
 void tst_TRtcCameraCapture::theEngineOwnsTheAdapter()

@@ -3,6 +3,7 @@
 // it and looks at what arrives.
 
 #include "mediaroom.h"
+#include "sessionevents.h"
 
 #include <mediacore.h>
 #include <roomserver.h>
@@ -52,43 +53,7 @@ struct Received
     }
 };
 
-// The session's events, as lines the test waits on.
-struct Heard
-{
-    QMutex mutex;
-    QStringList lines;
-
-    MediaCore::Events events()
-    {
-        MediaCore::Events events;
-        events.opened = [this](MediaCore::Code code) {
-            add(QStringLiteral("opened %1").arg(code));
-        };
-        events.published = [this](const QString &id, MediaCore::Code code, const QString &) {
-            add(QStringLiteral("published %1 %2").arg(id).arg(code));
-        };
-        events.playing = [this](const QString &id, MediaCore::Code code, const QString &) {
-            add(QStringLiteral("playing %1 %2").arg(id).arg(code));
-        };
-        events.firstFrame = [this](const QString &id) {
-            add(QStringLiteral("first frame %1").arg(id));
-        };
-        events.removed = [this](const QString &id) {
-            add(QStringLiteral("removed %1").arg(id));
-        };
-        return events;
-    }
-    void add(const QString &line)
-    {
-        QMutexLocker locker(&mutex);
-        lines.append(line);
-    }
-    bool has(const QString &line)
-    {
-        QMutexLocker locker(&mutex);
-        return lines.contains(line);
-    }
-};
+using Heard = SessionEvents;
 
 bool isGreen(const QColor &colour)
 {

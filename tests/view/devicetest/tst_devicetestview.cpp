@@ -341,7 +341,8 @@ void tst_DeviceTestView::notOpenedWhileAnotherDialogShows()
         returned = true;
         QVERIFY(!view->isVisible());
         QVERIFY(recording(view)->loads.isEmpty());
-        dialog->close();
+        // The update dialog closes only through its owner or a button.
+        dialog->reject();
     });
     m_mainWindow->setUpdateInfo(QStringLiteral(
             R"({"needUpdate":1,"isForceUpdate":0,"updateInfoContent":"x","targetVersion":"9.9","isManual":1})"));
