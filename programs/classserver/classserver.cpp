@@ -541,7 +541,11 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               // The exercise window's pages, by role.
                               {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
                               {"studentExercisesUrl", baseUrl() + "/exercises/student"},
-                              // The students' interaction records.
+                              // The online test's and the red packets' pages,
+                              // and the students' interaction records.
+                              {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
+                              {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
+                              {"interactionHtmlUrl", baseUrl() + "/interaction"},
                               {"interactionServerUrl", baseUrl()},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }

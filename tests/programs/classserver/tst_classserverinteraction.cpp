@@ -1,5 +1,7 @@
 #include "classserverrun.h"
 #include "loopbackimsession.h"
+#include "uisupport.h"
+#include "webpagesupport.h"
 
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/webonlinetest/webonlinetest.h"
@@ -7,15 +9,23 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
+#include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
+#include "view/dialog/webonlinetestdialog.h"
+
+#include <cefmanager.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
+
+// The browser's hooks go in before QTEST_MAIN makes the application.
+static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
 
@@ -44,7 +54,7 @@ QJsonObject seed()
  * The class server's side of the online test and the red packets: the
  * question results and the interaction records a student's client sends,
  * each taken from the student it names only, and the student's own client
- * sending both to it.
+ * sending both to it from the server's answer page in the real browser.
  */
 class tst_ClassServerInteraction : public QObject
 {
@@ -72,6 +82,9 @@ private:
 
 void tst_ClassServerInteraction::initTestCase()
 {
+    QCOMPARE(browserRegistered, 0);
+    loadShippedUiTables(QStringLiteral("en"));
+    WebOnlineTestDialog::setLoadTimeOutSeconds(50);
     QVERIFY(m_server.start(seed()));
     m_studentToken = m_server.logIn("student");
     m_otherToken = m_server.logIn("other");
@@ -194,14 +207,45 @@ void tst_ClassServerInteraction::studentClientSendsBoth()
     const int results = m_server.records(kResultPath).size();
     const int records = m_server.records(kRecordPath).size();
     {
+        // The test starts; the student answers on the server's own page.
         WebOnlineTest test;
-        test.onRecivedOnlineTestCmd(
-                R"({"cmd":"start","id":"1","args":{"tid":"q1","interactionId":5}})",
-                "1.0",
-                kTeacher);
-        test.reportOnlineTest(QStringLiteral("{'choice':\"B\"}"));
+        const QJsonObject args{{"tid", "q1"},
+                               {"interactionId", 5},
+                               {"question", "Which <b>one</b>?"},
+                               {"rightAnswer", QJsonArray{"B"}}};
+        const QString url = m_server.baseUrl() + "/onlinetest/answer?uid=2001";
+        test.onRecivedOnlineTestCmd(QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "start"},
+                                                                                {"id", "1"},
+                                                                                {"args", args},
+                                                                                {"url", url}})
+                                                              .toJson(QJsonDocument::Compact)),
+                                    "1.0",
+                                    kTeacher);
+        QPointer<WebOnlineTestDialog> window = new WebOnlineTestDialog(&test, nullptr, true);
+        window->openUrl(url);
+        window->run();
+        window->onStartTest(1, QString::fromUtf8(QJsonDocument(args).toJson()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+                evalInPage(window->webAdapter(),
+                           "document.getElementById('question').textContent === 'Which <b>one</b>?'"
+                           " && document.querySelectorAll('#choices button').length === 4")
+                        .toBool(),
+                60000);
+        evalInPage(window->webAdapter(),
+                   "Array.from(document.querySelectorAll('#choices button'))"
+                   ".find(function (b) { return b.textContent === 'B'; }).click(), 1");
+        QTRY_COMPARE_WITH_TIMEOUT(session.messages.size(), 1, 30000);
+        const QJsonObject report
+                = QJsonDocument::fromJson(LoopbackImSession::commandTextOf(
+                                                  session.messages.at(0).message, "onlineTest")
+                                                  .toUtf8())
+                          .object();
+        QCOMPARE(report.value("args").toObject().value("qoption").toString(),
+                 QStringLiteral("{'result':true,'userid':'2001','score':'1','choice':'B'}"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.records(kRecordPath).size(), records + 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.records(kResultPath).size(), results + 1, 30000);
+        window->closePopup();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 60000);
     }
     QCOMPARE(m_server.records(kResultPath).last(),
              (QJsonObject{{"user_id", kStudent}, {"class_id", kClassId}}));
