@@ -290,6 +290,8 @@ void ClassServer::routeAll()
     on("/service/changeStreamService", &ClassServer::changeStreamService);
     on("/service/chat", &ClassServer::chatAddress);
     on("/time", &ClassServer::serverTime);
+    on("/question/result", &ClassServer::questionResult);
+    on("/api/interaction/record", &ClassServer::interactionRecord);
     on("/pc/student/auth", &ClassServer::demonstrationLogin, m_passwordWorkers);
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
@@ -298,8 +300,6 @@ void ClassServer::routeAll()
     on("/chat/messages", &ClassServer::chatMessages);
     on("/chat/send", &ClassServer::sendChatMessage);
     on("/chat/notice", &ClassServer::publishNotice);
-    on("/question/result", &ClassServer::questionResult);
-    on("/api/interaction/record", &ClassServer::interactionRecord);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
