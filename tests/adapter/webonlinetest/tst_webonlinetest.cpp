@@ -41,17 +41,6 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QList<QVariantList> reportsOf(const ReportRecorder &reports, const QString &step)
-{
-    QList<QVariantList> found;
-    for (const QVariantList &report :
-         reports.arguments(QStringLiteral("ReportInteractionInfo::reportInteractionInfo"))) {
-        if (report.value(2).toString() == step)
-            found << report;
-    }
-    return found;
-}
-
 } // namespace
 
 /*
@@ -208,8 +197,8 @@ void tst_WebOnlineTest::teacherStartsAndStopsTests()
                      {startTemplate.arg(QString::number(second), args, url), QString()}}));
     QCOMPARE(view->scripts.last(),
              QStringLiteral(R"(try{onTest(%1, {"notify":"started"})}catch(e){})").arg(second));
-    QCOMPARE(reportsOf(reports, "send_start").size(), 2);
-    QCOMPARE(reportsOf(reports, "send_start").at(0),
+    QCOMPARE(interactionReports(reports, "send_start").size(), 2);
+    QCOMPARE(interactionReports(reports, "send_start").at(0),
              (QVariantList{2,
                            "xz_interaction",
                            "send_start",
@@ -229,7 +218,7 @@ void tst_WebOnlineTest::teacherStartsAndStopsTests()
              (QJsonObject{{"reason", "stop_by_teacher"},
                           {"qoption", QJsonObject{{"right", QJsonArray{"A"}}}}}));
     QCOMPARE(objectOf(stops.at(1).first).value("id").toString(), QString::number(first));
-    QCOMPARE(reportsOf(reports, "send_close").size(), 3);
+    QCOMPARE(interactionReports(reports, "send_close").size(), 3);
 
     // A student's client starts nothing.
     m_session->messages.clear();
@@ -272,7 +261,7 @@ void tst_WebOnlineTest::studentFollowsTheTeacher()
     const QJsonObject close{{"cmd", "closedialog"}, {"id", "-1"}};
     receive(close);
     QVERIFY(closing.isEmpty());
-    QCOMPARE(reportsOf(reports, "recv_close"),
+    QCOMPARE(interactionReports(reports, "recv_close"),
              (QList<QVariantList>{
                      {2, "xz_interaction", "recv_close", "0", compact(close), "success"}}));
 
@@ -280,7 +269,7 @@ void tst_WebOnlineTest::studentFollowsTheTeacher()
     receive({{"cmd", "start"}, {"id", "3"}, {"args", firstArgs}, {"url", "http://a/t"}});
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.at(0), (QVariantList{3, "http://a/t", compact(firstArgs)}));
-    QCOMPARE(reportsOf(reports, "recv_start").value(0).mid(0, 4),
+    QCOMPARE(interactionReports(reports, "recv_start").value(0).mid(0, 4),
              (QVariantList{1, "xz_interaction", "recv_start", "12"}));
 
     // A new start stops the old test with the new args first.
@@ -342,7 +331,7 @@ void tst_WebOnlineTest::studentAnswerGoesOut()
                           {"id", "6"},
                           {"args", QJsonObject{{"qid", "q6"}, {"qoption", answer}}},
                           {"interactionId", 31}}));
-    QCOMPARE(reportsOf(reports, "send_report"),
+    QCOMPARE(interactionReports(reports, "send_report"),
              (QList<QVariantList>{
                      {1, "xz_interaction", "send_report", "31", sent.at(0).first, "success"}}));
 
@@ -462,7 +451,7 @@ void tst_WebOnlineTest::reportEarnsItsReward()
     QCOMPARE(heard.size(), heardByPage ? 1 : 0);
     if (heardByPage) {
         QCOMPARE(heard.at(0), (QVariantList{id, "onTest", compact(args)}));
-        QCOMPARE(reportsOf(reports, "recv_report").size(), 1);
+        QCOMPARE(interactionReports(reports, "recv_report").size(), 1);
     }
     if (reward < 0) {
         QTest::qWait(50);
@@ -507,7 +496,7 @@ void tst_WebOnlineTest::teacherAppStartsAndCloses()
     QCOMPARE(desktopCloses.size(), 1);
     QCOMPARE(fromApp.size(), 1);
     QCOMPARE(fromApp.at(0), (QVariantList{"choice", "A_C"}));
-    QCOMPARE(reportsOf(reports, "recv_start").value(0).mid(0, 4),
+    QCOMPARE(interactionReports(reports, "recv_start").value(0).mid(0, 4),
              (QVariantList{1, "xz_interaction", "recv_start", "4"}));
 
     // The app's test is not the desktop page's to stop.
@@ -520,7 +509,7 @@ void tst_WebOnlineTest::teacherAppStartsAndCloses()
     m_test->onRecivedOnlineTestCmd(
             compact({{"cmd", "closedialog"}, {"id", "9"}}), QStringLiteral("1.0"), kTeacher);
     QCOMPARE(view->scripts, QStringList{"try{onStopped()}catch(e){}"});
-    QCOMPARE(reportsOf(reports, "recv_close").size(), 1);
+    QCOMPARE(interactionReports(reports, "recv_close").size(), 1);
 
     // The desktop window closing tells the students, with its user report.
     m_test->forceCloseDialog(5);
@@ -608,7 +597,7 @@ void tst_WebOnlineTest::redPacketSplits()
     const QList<LoopbackImSession::Message> sent = m_session->messages;
     if (diamonds.isNull()) {
         QVERIFY(sent.isEmpty());
-        QVERIFY(reportsOf(reports, "send_start").isEmpty());
+        QVERIFY(interactionReports(reports, "send_start").isEmpty());
         return;
     }
     QCOMPARE(sent.size(), 1);
@@ -623,7 +612,7 @@ void tst_WebOnlineTest::redPacketSplits()
         amounts.append(share.toObject().value("diamond"));
     }
     QCOMPARE(QJsonValue(amounts), diamonds);
-    QCOMPARE(reportsOf(reports, "send_start").size(), 1);
+    QCOMPARE(interactionReports(reports, "send_start").size(), 1);
 }
 
 void tst_WebOnlineTest::snatchRecords_data()
@@ -660,7 +649,7 @@ void tst_WebOnlineTest::snatchRecords()
     QCOMPARE(sent.at(0).target, kTeacher);
     const QString command = LoopbackImSession::commandTextOf(sent.at(0).message, "redPacket");
     QCOMPARE(objectOf(command).value("cmd").toString(), QStringLiteral("reportRP"));
-    QCOMPARE(reportsOf(reports, "send_report").value(0).mid(0, 4),
+    QCOMPARE(interactionReports(reports, "send_report").value(0).mid(0, 4),
              (QVariantList{1, "redpk_interaction", "send_report", QString::number(interactionId)}));
     if (!recordType) {
         QTest::qWait(50);
