@@ -223,7 +223,9 @@ void WebOnlineTest::reportOnlineTest(const QString &answer)
     const int reportMode = m_reportMode;
     const int reportInteractionId = m_reportInteractionId;
     if (const ClassEntry *entry = currentClass()) {
-        sendTestCommand(command, entry->teacherId);
+        // To the teacher alone: an empty target would be the whole room.
+        if (!entry->teacherId.isEmpty())
+            sendTestCommand(command, entry->teacherId);
         if (m_interactionId != -1 && entry->sameCity)
             http_report_answer_result(answer);
         if (DefaultBusinessService *business = ClientContext::clientContext->businessService)

@@ -123,8 +123,11 @@ void WebOnlineTestDialog::destroyWebView()
     }
     if (m_webView) {
         disconnect(m_webView, nullptr, this, nullptr);
-        // The bridge is the view's child and goes with it.
-        delete m_webView;
+        // The bridge is the view's child: both go once the page's call that
+        // led here has returned.
+        m_layout->removeWidget(m_webView);
+        m_webView->hide();
+        m_webView->deleteLater();
         m_webView = nullptr;
     }
 }
@@ -272,6 +275,8 @@ void WebOnlineTestDialog::showWindow(const QString &type)
 
 void WebOnlineTestDialog::onLoadNewPage(const QString &url)
 {
+    if (m_closing)
+        return;
     // Scripts still queued wait for the new page.
     destroyWebView();
     buildView();

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void cleanup();
 
     void scriptsWaitForThePage();
+    void newPageGetsTheWaitingScripts();
     void failedLoadsAreRetriedThenGiveUp();
     void screenCentringKeepsThePageSize();
     void pageCloseTellsTheRoom_data();
@@ -165,6 +166,26 @@ void tst_WebOnlineTestDialog::scriptsWaitForThePage()
     dialog->safeInjectScript(QStringLiteral("tests.push(3)"));
     QTRY_COMPARE_WITH_TIMEOUT(
             evalInPage(dialog->webAdapter(), "tests.length").toInt(), 3, kBrowserWaitMs);
+}
+
+void tst_WebOnlineTestDialog::newPageGetsTheWaitingScripts()
+{
+    WebOnlineTestDialog *dialog = openWindow(QStringLiteral("/test.html"));
+    QVERIFY(pageReady(dialog->webAdapter()));
+    QPointer<CefWebOnlineTestAdapter> first = dialog->webAdapter();
+
+    // The page opens another: a new view and bridge; a stop issued before the
+    // new page is ready runs there once it is.
+    const QString next = m_server.url(QStringLiteral("/test.html")).toString() + "?next=1";
+    Q_EMIT first->signal_loadNewPage(next);
+    dialog->onStopTest(2, QStringLiteral("{}"));
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(dialog->url(), next);
+    QVERIFY(pageReady(dialog->webAdapter()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+            evalInPage(dialog->webAdapter(), "tests.length && tests[0].notify").toString(),
+            QStringLiteral("stoptest"),
+            kBrowserWaitMs);
 }
 
 void tst_WebOnlineTestDialog::failedLoadsAreRetriedThenGiveUp()
