@@ -347,10 +347,20 @@ void WebOnlineTestDialog::onLoadedPage()
 
 void WebOnlineTestDialog::windowCloseRequested()
 {
+    closeTellingTheRoom("WebOnlineTestDialog::windowCloseRequested:");
+}
+
+void WebOnlineTestDialog::onCloseButtonClicked(bool)
+{
+    closeTellingTheRoom("WebOnlineTestDialog::onCloseButtonClicked:");
+}
+
+void WebOnlineTestDialog::closeTellingTheRoom(const char *logLine)
+{
     // The window's own close comes back here through the view: nothing more.
     if (m_closing)
         return;
-    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::windowCloseRequested:";
+    qCInfo(lcOnlineTestDialog) << logLine;
     if (!m_silentClose && m_onlineTest)
         m_onlineTest->forceCloseDialog(-1);
     closePopup();

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void onPageLoadFinished(bool ok);
     void onLoadedPage();
     void windowCloseRequested();
+    // For a close button of the window's own, when one is connected.
+    void onCloseButtonClicked(bool checked);
     void reload();
     void resizeWindow(int width, int height);
     void onRequestCenterWindow(const QString &type);
@@ -97,6 +99,9 @@ private Q_SLOTS:
 
 private:
     void buildView();
+    // Closes the window; unless the close is silent, the room's students
+    // close their test windows too.
+    void closeTellingTheRoom(const char *logLine);
     // Places the window as m_centerMode says.
     void applyCenterMode();
     void coverContentArea();
