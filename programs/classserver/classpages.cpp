@@ -753,6 +753,131 @@ const char kMemberListScript[] = R"JS(
   call('getUserList');
 )JS";
 
+// The online test and the red packets, speaking the online-test bridge
+// (window.webAdapter). The teacher puts a choice question to the class and
+// sees the answers come in; a student answers it.
+const char kTeacherTestBody[] = R"HTML(
+<label>Question <input id="question" maxlength="500" value="Which is right?"></label>
+<label>Right answer <select id="right"><option>A</option><option>B</option><option>C</option>
+<option>D</option></select></label>
+<p id="actions"></p><ol id="answers"></ol>
+)HTML";
+const char kTeacherTestScript[] = R"JS(
+  var testId = -1;
+  var answers = document.getElementById('answers');
+  // Called by the client: the test's id and what happened.
+  window.onOnlineTest = function (id, content) {
+    testId = id;
+    if (content && content.qoption !== undefined) {
+      var answer = {};
+      try { answer = JSON.parse(String(content.qoption).replace(/'/g, '"')); } catch (e) {}
+      answers.appendChild(element('li', (answer.name || answer.userid || '?') + ': ' +
+                                        (answer.choice || '') + (answer.result ? ' (right)' : '')));
+    } else if (content && content.notify === 'started') {
+      message.textContent = id > 0 ? 'The test is out.' : '';
+    }
+  };
+  window.onOnlineTestStopped = function () { message.textContent = 'The test was closed.'; };
+  var actions = document.getElementById('actions');
+  actions.appendChild(button('Start', function () {
+    answers.textContent = '';
+    adapter().RegisterStopTestCallback('onOnlineTestStopped');
+    adapter().startOnlineTest(JSON.stringify({
+      tid: 'q' + Date.now(), type: 'single', interactionId: 0,
+      question: document.getElementById('question').value,
+      rightAnswer: [document.getElementById('right').value] }), 'onOnlineTest');
+  }));
+  actions.appendChild(button('Stop', function () {
+    if (testId > 0) adapter().stopOnlineTest(testId);
+    message.textContent = 'The test has ended.';
+  }));
+  actions.appendChild(button('Close', function () { adapter().closeWindow(); }));
+)JS";
+
+const char kStudentTestBody[] = R"HTML(
+<p id="question" class="title">Waiting for the question.</p>
+<p id="choices"></p>
+)HTML";
+const char kStudentTestScript[] = R"JS(
+  var choices = document.getElementById('choices');
+  function args(message) { return (message && message.body && message.body.args) || {}; }
+  // Called by the client's window when the teacher starts and stops.
+  window.globalStartTest = function (started) {
+    var test = args(started);
+    document.getElementById('question').textContent = String(test.question || 'Choose one.');
+    choices.textContent = '';
+    var right = (test.rightAnswer || []).map(String);
+    ['A', 'B', 'C', 'D'].forEach(function (choice) {
+      choices.appendChild(button(choice, function () {
+        var correct = right.indexOf(choice) >= 0;
+        // The answer's own form: single-quoted, read back by the teacher.
+        adapter().reportOnlineTest("{'result':" + correct + ",'userid':'" +
+            String(query.get('uid') || '').replace(/[^0-9A-Za-z_-]/g, '') + "','score':'" +
+            (correct ? 1 : 0) + "','choice':'" + choice + "'}");
+        choices.textContent = '';
+        message.textContent = 'Answered ' + choice + '.';
+      }));
+    });
+  };
+  window.globalStopTest = function () {
+    choices.textContent = '';
+    message.textContent = 'The test has ended.';
+  };
+)JS";
+
+// The teacher hands a red packet of diamonds out and hears who opened what.
+const char kTeacherRedPacketBody[] = R"HTML(
+<label>Diamonds <input id="total" type="number" min="1" max="1000" value="10"></label>
+<label>Split <select id="split"><option value="avg">Evenly</option>
+<option value="random">At random</option></select></label>
+<p id="actions"></p><ol id="opened"></ol>
+)HTML";
+const char kTeacherRedPacketScript[] = R"JS(
+  var opened = document.getElementById('opened');
+  window.onRedPacketReport = function (report) {
+    opened.appendChild(element('li', String(report.userName) + ': ' + String(report.score)));
+  };
+  window.onRedPacketStopped = function () { message.textContent = 'The red packet is closed.'; };
+  var actions = document.getElementById('actions');
+  actions.appendChild(button('Hand out', function () {
+    opened.textContent = '';
+    adapter().RegisterRPReportCallback('onRedPacketReport');
+    adapter().RegisterRpStopCallback('onRedPacketStopped');
+    adapter().StartNormalRedPacket(JSON.stringify({
+      packetType: document.getElementById('split').value,
+      totalScore: Number(document.getElementById('total').value) || 0, bgName: 'Well done!' }));
+    message.textContent = 'Handed out.';
+  }));
+  actions.appendChild(button('Close', function () {
+    adapter().StopNormalRedPacket('{}');
+    adapter().closeWindow();
+  }));
+)JS";
+
+// A student's red packet: shown when the teacher hands one out, opened once.
+const char kStudentRedPacketBody[] = R"HTML(<p id="packet"></p>)HTML";
+const char kStudentRedPacketScript[] = R"JS(
+  var packet = document.getElementById('packet');
+  window.interaction = {
+    startInteraction: function (given) {
+      packet.textContent = '';
+      packet.appendChild(element('span', String(given.specialTitle || '') + ' '));
+      packet.appendChild(button('Open my red packet', function () {
+        adapter().SnatchRedPacket(JSON.stringify({
+          interactionId: given.interactionId, diamondNum: given.diamondNum, type: given.type,
+          mode: given.mode, studentAvatarUrl: given.studentAvatarUrl }));
+        packet.textContent = given.diamondNum + ' diamonds!';
+      }));
+    },
+    stopInteraction: function () { packet.textContent = ''; }
+  };
+  var ready = setInterval(function () {
+    if (!adapter() || !adapter().InteractionReady) return;
+    clearInterval(ready);
+    adapter().InteractionReady();
+  }, 100);
+)JS";
+
 // The invitation to a running class: its title and command, copied for
 // the students through the client.
 const char kShareBody[] = R"HTML(<p>Command <span id="command" class="title"></span></p>
@@ -980,6 +1105,18 @@ struct InClassPage
 
 // At the paths the client builds from its configured addresses.
 const InClassPage kInClassPages[] = {
+        {"/onlinetest/teacher", false, "Online test", kTeacherTestBody, kTeacherTestScript},
+        {"/onlinetest/answer", false, "Online test", kStudentTestBody, kStudentTestScript},
+        {"/interaction/view/redPacket.html",
+         false,
+         "Red packet",
+         kTeacherRedPacketBody,
+         kTeacherRedPacketScript},
+        {"/interaction/view/interaction.html",
+         false,
+         "Red packet",
+         kStudentRedPacketBody,
+         kStudentRedPacketScript},
         {"/embedded/grouprank", true, "Group ranking", kGroupRankBody, kGroupRankScript},
         {"/embedded/group", false, "Group manager", kGroupManagerBody, kGroupManagerScript},
         {"/embedded/handupArea", false, "Hands up", kHandsUpBody, kHandsUpScript},

@@ -302,6 +302,8 @@ void ClassServer::routeAll()
     on("/service/changeStreamService", &ClassServer::changeStreamService);
     on("/service/chat", &ClassServer::chatAddress);
     on("/time", &ClassServer::serverTime);
+    on("/question/result", &ClassServer::questionResult);
+    on("/api/interaction/record", &ClassServer::interactionRecord);
     on("/pc/student/auth", &ClassServer::demonstrationLogin, m_passwordWorkers);
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
@@ -553,6 +555,12 @@ ClassServer::Response ClassServer::classConfig(const Request &request)
                               // The exercise window's pages, by role.
                               {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
                               {"studentExercisesUrl", baseUrl() + "/exercises/student"},
+                              // The online test's and the red packets' pages,
+                              // and the students' interaction records.
+                              {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
+                              {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
+                              {"interactionHtmlUrl", baseUrl() + "/interaction"},
+                              {"interactionServerUrl", baseUrl()},
                               {"streamSessionEnabledAfterJoinClass", "true"}});
 }
 
@@ -1039,7 +1047,6 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
     static const QStringList plainPaths = {"/file/upload",
                                            "/file/get/clilistlessondoc",
                                            "/stream/info",
-                                           "/question/result",
                                            "/service/check/equipment",
                                            "/comment/get/value",
                                            "/comment/put/value",
@@ -1108,4 +1115,58 @@ void ClassServer::issueToken(const QString &userId,
             503, QStringLiteral("the message server does not take the log-in"), recordForm);
     m_broker.whenTokensKnown(
             [respond, taken, notTaken](bool known) { respond.send(known ? taken : notTaken); });
+}
+
+// --- The online test's answers and the interaction records ---
+
+namespace {
+
+// The interaction records carry the token as it is, without a scheme.
+QString plainToken(const HttpServer::Request &request)
+{
+    const QByteArray header = request.headers.value("authorization").trimmed();
+    return QString::fromUtf8(header.startsWith("Bearer ") ? header.mid(7).trimmed() : header);
+}
+
+// A record's student: a JSON string, or a whole number.
+QString recordStudent(const QJsonValue &value)
+{
+    return value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
+}
+
+} // namespace
+
+ClassServer::Response ClassServer::questionResult(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    const QString classId = field(request, "cid");
+    if (!member(request, classId, &user, &refusal, false))
+        return refusal;
+    const QString userId = user.value("id").toString();
+    if (field(request, "uid") != userId)
+        return refusedWith(403, QStringLiteral("an answer is its own sender's only"), false);
+    Response failure;
+    if (!keep(request, userId, classId, &failure, false))
+        return failure;
+    return jsonOk(QJsonObject());
+}
+
+ClassServer::Response ClassServer::interactionRecord(const Request &request)
+{
+    ClassStore::User found;
+    if (!m_store.userOfToken(plainToken(request), &found))
+        return refusedWith(401, QStringLiteral("not logged in, or the log-in has expired"), true);
+    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+    const QJsonObject record = body.object();
+    // 3: an online-test answer; 4 and 5: a random and an even red packet.
+    const int type = record.value("type").toInt();
+    if (!body.isObject() || type < 3 || type > 5)
+        return refusedWith(400, QStringLiteral("no interaction record"), true);
+    if (recordStudent(record.value("student_id")) != found.id)
+        return refusedWith(403, QStringLiteral("a record is its own student's only"), true);
+    Response failure;
+    if (!keep(request, found.id, QString(), &failure))
+        return failure;
+    return recordOk(QJsonObject());
 }

@@ -132,6 +132,11 @@ private:
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
 
+    // The online test's question results, and the interaction records of a
+    // student's answer or red packet: each from its own student only.
+    Response questionResult(const Request &request);
+    Response interactionRecord(const Request &request);
+
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
     Response lessonTally(const Request &request, const QString &classId, const QString &call);

@@ -68,6 +68,13 @@ QString quotedString(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+QString valueOrQuoted(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    return document.isNull() ? quotedString(text)
+                             : QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
 QString bareOrQuotedId(const QString &id)
 {
     // Readers hold JSON numbers as doubles: 15 digits always come back exact.

@@ -77,6 +77,10 @@ QString quotedString(const QString &text);
 // when it is a plain decimal that a JSON reader gets back unchanged, else a
 // string literal, so a name-like id still gives valid JSON.
 QString bareOrQuotedId(const QString &id);
+// A text for a place that takes a JSON value (a script's argument, a
+// command's member): a JSON object or array rewritten compactly by the JSON
+// writer, any other text as a string literal, so it never runs as code.
+QString valueOrQuoted(const QString &text);
 
 // The values of a message written from a template: a text for a place
 // between quotes (escaped for a JSON string, without the quotes), a whole

@@ -29,3 +29,16 @@ private:
     mutable QMutex m_mutex;
     QList<Call> m_calls;
 };
+
+// The interaction reports of one step ("open_page", "recv_start" ...), each
+// as its argument list.
+inline QList<QVariantList> interactionReports(const ReportRecorder &reports, const QString &step)
+{
+    QList<QVariantList> found;
+    for (const QVariantList &report :
+         reports.arguments(QStringLiteral("ReportInteractionInfo::reportInteractionInfo"))) {
+        if (report.value(2).toString() == step)
+            found << report;
+    }
+    return found;
+}

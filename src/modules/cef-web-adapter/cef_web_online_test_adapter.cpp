@@ -1,14 +1,13 @@
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
 
-#include "adapter/imsession/imsession.h"
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "report/modules/reportinteractioninfo.h"
+#include "utils/json.h"
 #include "utils/redpacket.h"
-#include "utils/utility.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,25 +95,84 @@ CefWebOnlineTestAdapter::CefWebOnlineTestAdapter(WebOnlineTest *controller,
     : CefWebAdapter(view, jsObjectName)
     , m_controller(controller)
 {
-    if (controller)
-        connect(controller,
-                &WebOnlineTest::signal_ReportRedPacketCallback,
-                this,
-                &CefWebOnlineTestAdapter::onReportRedPacketCallback);
+    if (!controller)
+        return;
+    connect(controller,
+            &WebOnlineTest::onSignal_Callback,
+            this,
+            &CefWebOnlineTestAdapter::onWebOnlineTestCallback);
+    connect(controller,
+            &WebOnlineTest::onSignal_StopTestCallback,
+            this,
+            &CefWebOnlineTestAdapter::onWebOnlineStopTestCallback);
+    connect(controller,
+            &WebOnlineTest::signal_ReportRedPacketCallback,
+            this,
+            &CefWebOnlineTestAdapter::onReportRedPacketCallback);
 }
 
-void CefWebOnlineTestAdapter::sendRedPacketCommand(const QJsonObject &command,
-                                                   const QString &target)
+void CefWebOnlineTestAdapter::loadNewPage(const QString &url)
 {
-    ImSession *session = ImSession::imSession;
-    if (!session)
+    Q_EMIT signal_loadNewPage(url);
+}
+
+void CefWebOnlineTestAdapter::startOnlineTest(QString json, QString callback)
+{
+    if (m_controller)
+        m_controller->startOnlineTest(json, callback);
+}
+
+void CefWebOnlineTestAdapter::reportOnlineTest(QString result)
+{
+    if (m_controller)
+        m_controller->reportOnlineTest(result);
+}
+
+void CefWebOnlineTestAdapter::stopOnlineTest(int testid)
+{
+    qCInfo(lcOnlineTestAdapter) << "stopOnlineTest"
+                                << "testid" << testid;
+    if (m_controller)
+        m_controller->stopOnlineTest(testid, QString());
+}
+
+void CefWebOnlineTestAdapter::stopOnlineTestV2(int testid, QString args)
+{
+    qCInfo(lcOnlineTestAdapter).noquote() << "stopOnlineTestV2"
+                                          << "testid" << testid << "args: " << args;
+    if (m_controller)
+        m_controller->stopOnlineTest(testid, args);
+}
+
+void CefWebOnlineTestAdapter::RegisterTestCallback(QString strCallback)
+{
+    if (m_controller)
+        m_controller->RegisterTestCallback(strCallback);
+}
+
+void CefWebOnlineTestAdapter::RegisterStopTestCallback(QString strCallback)
+{
+    qCInfo(lcOnlineTestAdapter).noquote()
+            << "CefWebOnlineTestAdapter::RegisterStopTestCallback:" << strCallback;
+    if (m_controller)
+        m_controller->RegisterStopTestCallback(strCallback);
+}
+
+void CefWebOnlineTestAdapter::onWebOnlineTestCallback(int testId,
+                                                      const QString &callback,
+                                                      const QString &content)
+{
+    // The content comes from the channel: a JSON value, never script.
+    if (!WebOnlineTest::isScriptIdentifier(callback))
         return;
-    const QString message = formatMsgWithCommad(
-            QStringLiteral("redPacket"), compact(command), QStringLiteral("1.0"));
-    if (target.isEmpty())
-        session->sendStreamMessage(message, QString(), false);
-    else
-        session->sendSyncMsgToUser(message, target);
+    eval(QStringLiteral("try{%1(%2, %3)}catch(e){}")
+                 .arg(callback, QString::number(testId), ns_json::valueOrQuoted(content)));
+}
+
+void CefWebOnlineTestAdapter::onWebOnlineStopTestCallback(const QString &callback)
+{
+    if (WebOnlineTest::isScriptIdentifier(callback))
+        eval(QStringLiteral("try{%1()}catch(e){}").arg(callback));
 }
 
 void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
@@ -145,7 +203,8 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
     const QJsonObject command{{QStringLiteral("cmd"), QStringLiteral("startRP")},
                               {QStringLiteral("args"), args}};
     qCInfo(lcOnlineTestAdapter).noquote() << "StartNormalRedPacket command:" << compact(command);
-    sendRedPacketCommand(command, QString());
+    if (m_controller)
+        m_controller->StartNormalRedPacket(compact(command));
     reportRedPacketStep(2, QStringLiteral("send_start"), 0, compact(command));
 }
 
@@ -160,7 +219,7 @@ void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
     const QJsonObject command{{QStringLiteral("cmd"), QStringLiteral("closeRP")},
                               {QStringLiteral("args"), args}};
     qCInfo(lcOnlineTestAdapter).noquote() << "StopNormalRedPacket command:" << compact(command);
-    sendRedPacketCommand(command, QString());
+    WebOnlineTest::sendRedPacketCommand(compact(command), QString());
     reportRedPacketStep(2, QStringLiteral("send_close"), 0, compact(command));
 }
 
@@ -193,7 +252,10 @@ void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
                               {QStringLiteral("args"), args}};
     qCInfo(lcOnlineTestAdapter).noquote() << "SnatchRedPacket command:" << compact(command);
     if (!entry->teacherId.isEmpty())
-        sendRedPacketCommand(command, entry->teacherId);
+        WebOnlineTest::sendRedPacketCommand(compact(command), entry->teacherId);
+    // The record is posted without waiting: the page call returns at once.
+    if (m_controller && interactionId > 0)
+        m_controller->http_report_redpacket_result(compact(command));
     reportRedPacketStep(mode, QStringLiteral("send_report"), interactionId, compact(command));
 }
 

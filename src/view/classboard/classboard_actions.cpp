@@ -37,11 +37,16 @@ const int kNetworkBadTipPlacement = 3000;
 
 } // namespace
 
-QWidget *ClassBoard::shownContentFrame()
+ClassBoard *ClassBoard::shownBoard()
 {
     const MainWindow *window = MainWindow::mainWindow;
     const ClassRoomPage *page = window ? window->getClassRoomPage() : nullptr;
-    const ClassBoard *board = page ? page->getClassBoard() : nullptr;
+    return page ? page->getClassBoard() : nullptr;
+}
+
+QWidget *ClassBoard::shownContentFrame()
+{
+    const ClassBoard *board = shownBoard();
     return board ? board->getContentFrame() : nullptr;
 }
 

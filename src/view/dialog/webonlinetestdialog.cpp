@@ -1,17 +1,21 @@
 #include "view/dialog/webonlinetestdialog.h"
 
 #include "adapter/webonlinetest/webonlinetest.h"
+#include "clientcontext.h"
+#include "model/classentry.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
+#include "utils/json.h"
+#include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
+#include "view/classboard/classboard.h"
 #include "view/common/toasttipmanager.h"
 #include "view/mainwindow.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 
 #include <cefwebview.h>
 #include <cefwebviewosr.h>
 
 #include <QCloseEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,19 +37,16 @@ const int kStoppedHeight = 445;
 const char kErrorPagePrefix[] = "data:text/html;base64";
 int s_loadTimeOutSeconds = 5;
 
-// A text from the channel as a JSON value for a script: a JSON object or
-// array re-written by the JSON writer, anything else a JSON string.
-QString jsonValueText(const QString &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isNull())
-        return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-    const QString array
-            = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
-    return array.mid(1, array.size() - 2);
-}
+// The shadow the window's margin leaves round the page: 4 pixels left and
+// top, 8 right and bottom.
+const int kShadowLead = 4;
+const int kShadowTrail = 8;
+const char kContentMode[] = "content";
+const char kScreenMode[] = "screen";
 
 } // namespace
+
+int WebOnlineTestDialog::index = 0;
 
 void WebOnlineTestDialog::setLoadTimeOutSeconds(int seconds)
 {
@@ -62,6 +63,7 @@ WebOnlineTestDialog::WebOnlineTestDialog(WebOnlineTest *test, QWidget *parent, b
     setAutoFillBackground(false);
     if (offscreen)
         setAttribute(Qt::WA_TranslucentBackground);
+    ++index;
     notifySubWindowCreate();
 }
 
@@ -69,12 +71,15 @@ WebOnlineTestDialog::~WebOnlineTestDialog() = default;
 
 void WebOnlineTestDialog::buildView()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
+    if (!m_layout) {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setSpacing(0);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
     m_webView = m_offscreen ? new CefWebViewOsr(this) : new CefWebView(this);
     m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(m_webView);
-    layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
+    m_layout->addWidget(m_webView);
+    m_layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
     m_webAdapter
             = new CefWebOnlineTestAdapter(m_onlineTest, m_webView, QStringLiteral("webAdapter"));
     m_webAdapter->m_nTimeOutSeconds = s_loadTimeOutSeconds;
@@ -96,6 +101,35 @@ void WebOnlineTestDialog::buildView()
             this,
             &WebOnlineTestDialog::resizeWindow,
             Qt::QueuedConnection);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_onRequestCenterWindow,
+            this,
+            &WebOnlineTestDialog::onRequestCenterWindow);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_showWindow,
+            this,
+            &WebOnlineTestDialog::showWindow);
+    connect(m_webAdapter,
+            &CefWebAdapter::signal_loadNewPage,
+            this,
+            &WebOnlineTestDialog::onLoadNewPage);
+}
+
+void WebOnlineTestDialog::destroyWebView()
+{
+    if (m_webAdapter) {
+        disconnect(m_webAdapter, nullptr, this, nullptr);
+        m_webAdapter = nullptr;
+    }
+    if (m_webView) {
+        disconnect(m_webView, nullptr, this, nullptr);
+        // The bridge is the view's child: both go once the page's call that
+        // led here has returned.
+        m_layout->removeWidget(m_webView);
+        m_webView->hide();
+        m_webView->deleteLater();
+        m_webView = nullptr;
+    }
 }
 
 CefWebOnlineTestAdapter *WebOnlineTestDialog::webAdapter() const
@@ -150,7 +184,7 @@ void WebOnlineTestDialog::runTestFunction(const char *notify,
                     .arg(QLatin1String(function),
                          QLatin1String(notify),
                          QString::number(testId),
-                         jsonValueText(args)));
+                         ns_json::valueOrQuoted(args)));
 }
 
 void WebOnlineTestDialog::safeInjectScript(const QString &script)
@@ -164,15 +198,98 @@ void WebOnlineTestDialog::safeInjectScript(const QString &script)
 void WebOnlineTestDialog::showDefaultSizeAndPos(int width, int height)
 {
     QWidget *reference = parentWidget() ? parentWidget() : MainWindow::mainWindow;
-    setFixedSize(width, height);
-    if (!reference)
+    if (!reference) {
+        changeGeometryInner(QRect(pos(), QSize(width, height)));
         return;
+    }
     const QRect area(reference->mapToGlobal(QPoint(0, 0)), reference->size());
     const QPoint topLeft(area.left() + (area.width() - width) / 2,
                          area.top() + (area.height() - height) / 2);
     qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::showDefaultSizeAndPos:geometry:" << area
                                << ",pt:" << topLeft;
-    move(topLeft);
+    changeGeometryInner(QRect(topLeft, QSize(width, height)));
+}
+
+void WebOnlineTestDialog::changeGeometryInner(const QRect &rect)
+{
+    // In a plain class the page draws its panel over the content area, which
+    // the window keeps covering.
+    const ClientContext *context = ClientContext::clientContext;
+    const ClassEntry *entry = context ? context->currentClass : nullptr;
+    if (m_centerMode != QLatin1String(kContentMode) || (entry && entry->sameCity)) {
+        const QRect framed = rect.adjusted(-kShadowLead, -kShadowLead, kShadowTrail, kShadowTrail);
+        setFixedSize(framed.size());
+        move(framed.topLeft());
+    }
+    applyCenterMode();
+}
+
+void WebOnlineTestDialog::onRequestCenterWindow(const QString &type)
+{
+    if (!MainWindow::mainWindow)
+        return;
+    qCInfo(lcOnlineTestDialog).noquote()
+            << "WebOnlineTestDialog::onRequestCenterWindow:" << type << index;
+    m_centerMode = type;
+    applyCenterMode();
+}
+
+void WebOnlineTestDialog::applyCenterMode()
+{
+    if (!MainWindow::mainWindow)
+        return;
+    if (m_centerMode == QLatin1String(kScreenMode))
+        UiHelper::centerWindow(this, MainWindow::mainWindow);
+    else if (m_centerMode == QLatin1String(kContentMode))
+        coverContentArea();
+}
+
+void WebOnlineTestDialog::coverContentArea()
+{
+    const ClassBoard *board = ClassBoard::shownBoard();
+    QWidget *content = board ? board->getContentFrame() : nullptr;
+    if (!content)
+        return;
+    // Below the seats: their lower edge in the content frame's terms.
+    int seatsBottom = 0;
+    if (const QWidget *seats = board->getActorsPreviewFrame()) {
+        if (seats->isVisible())
+            seatsBottom
+                    = content->mapFromGlobal(seats->mapToGlobal(QPoint(0, seats->height()))).y();
+    }
+    seatsBottom = qBound(0, seatsBottom, content->height());
+    move(content->mapToGlobal(QPoint(0, seatsBottom)) - QPoint(kShadowLead, kShadowLead));
+    setFixedSize(content->width() + kShadowTrail, content->height() - seatsBottom + kShadowTrail);
+    setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255 ,2)"));
+}
+
+void WebOnlineTestDialog::showWindow(const QString &type)
+{
+    if (type == QLatin1String("show"))
+        show();
+    else if (type == QLatin1String("hide"))
+        hide();
+    else
+        qCWarning(lcOnlineTestDialog) << "WebOnlineTestDialog::showWindow invaid param";
+}
+
+void WebOnlineTestDialog::onLoadNewPage(const QString &url)
+{
+    if (m_closing)
+        return;
+    // Scripts still queued wait for the new page.
+    destroyWebView();
+    buildView();
+    load(url);
+}
+
+void WebOnlineTestDialog::geometryChangeRequested(const QRect &geometry)
+{
+    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::geometryChangeRequested:" << geometry;
+    QTimer::singleShot(0, this, [this, geometry] {
+        if (!m_closing)
+            changeGeometryInner(geometry);
+    });
 }
 
 void WebOnlineTestDialog::closePopup()
@@ -230,10 +347,20 @@ void WebOnlineTestDialog::onLoadedPage()
 
 void WebOnlineTestDialog::windowCloseRequested()
 {
+    closeTellingTheRoom("WebOnlineTestDialog::windowCloseRequested:");
+}
+
+void WebOnlineTestDialog::onCloseButtonClicked(bool)
+{
+    closeTellingTheRoom("WebOnlineTestDialog::onCloseButtonClicked:");
+}
+
+void WebOnlineTestDialog::closeTellingTheRoom(const char *logLine)
+{
     // The window's own close comes back here through the view: nothing more.
     if (m_closing)
         return;
-    qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::windowCloseRequested:";
+    qCInfo(lcOnlineTestDialog) << logLine;
     if (!m_silentClose && m_onlineTest)
         m_onlineTest->forceCloseDialog(-1);
     closePopup();
@@ -243,7 +370,7 @@ void WebOnlineTestDialog::reload()
 {
     if (m_closing)
         return;
-    qCCritical(lcOnlineTestDialog) << "WebOnlineTestDialog::reload";
+    qCCritical(lcOnlineTestDialog) << "WebOnlineTestDialog::reload" << index;
     if (!m_webAdapter || m_url.isEmpty())
         return;
     load(m_url);

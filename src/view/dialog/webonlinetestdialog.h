@@ -9,6 +9,8 @@
 class CefWebOnlineTestAdapter;
 class CefWebView;
 class QCloseEvent;
+class QRect;
+class QVBoxLayout;
 class WebOnlineTest;
 
 /*
@@ -20,7 +22,11 @@ class WebOnlineTest;
  *
  * The board places the window (a one-pixel strip along its content area)
  * before the page loads; a loaded page gets the default size, centred over
- * the window's parent, and may ask for another size.
+ * the window's parent, and may ask for another size. How the window is
+ * placed follows the page's centring request: "content" (the start) covers
+ * the shown board's content area below the seats, where the page draws its
+ * own panel; "screen" is a box of the asked size (with a margin of shadow)
+ * centred over the main window. A page that opens another gets a new view.
  *
  * Closing waits for the browser view: the window deletes itself once the
  * view has closed, and emits signal_closed just before. A close the page asks
@@ -46,6 +52,12 @@ public:
     // Gives the window that size, centred over its parent (else the main
     // window).
     void showDefaultSizeAndPos(int width, int height);
+    // Takes rect (with its margin) unless the content area holds the page,
+    // then places the window as the centring mode says.
+    void changeGeometryInner(const QRect &rect);
+    // Forgets the view and its bridge (a new page gets new ones).
+    void destroyWebView();
+    QString centerMode() const { return m_centerMode; }
 
     QString url() const { return m_url; }
     // Whether the last finished load succeeded, and how many loads failed.
@@ -59,6 +71,8 @@ public:
     // How long a page may take to load before the error page shows; tests
     // on a loaded machine give it longer.
     static void setLoadTimeOutSeconds(int seconds);
+    // The windows made in the program's life; their log lines name it.
+    static int index;
 
 public Q_SLOTS:
     // Closes the window on a later turn of the event loop.
@@ -74,11 +88,23 @@ private Q_SLOTS:
     void onPageLoadFinished(bool ok);
     void onLoadedPage();
     void windowCloseRequested();
+    // For a close button of the window's own, when one is connected.
+    void onCloseButtonClicked(bool checked);
     void reload();
     void resizeWindow(int width, int height);
+    void onRequestCenterWindow(const QString &type);
+    void showWindow(const QString &type);
+    void onLoadNewPage(const QString &url);
+    void geometryChangeRequested(const QRect &geometry);
 
 private:
     void buildView();
+    // Closes the window; unless the close is silent, the room's students
+    // close their test windows too.
+    void closeTellingTheRoom(const char *logLine);
+    // Places the window as m_centerMode says.
+    void applyCenterMode();
+    void coverContentArea();
     void load(const QString &url);
     // The page function called with the test id and the test's args.
     void runTestFunction(const char *notify, const char *function, int testId, const QString &args);
@@ -87,9 +113,11 @@ private:
     QPointer<CefWebView> m_webView;
     QPointer<CefWebOnlineTestAdapter> m_webAdapter;
     QPointer<WebOnlineTest> m_onlineTest;
+    QVBoxLayout *m_layout = nullptr;
     QStringList m_pendingScripts;
     bool m_pageReady = false;
     int m_loadFailCount = 0;
+    QString m_centerMode = QStringLiteral("content");
     bool m_loadOk = false;
     bool m_offscreen = false;
     bool m_silentClose = false;

@@ -276,6 +276,12 @@ void ClassPeer::listen()
             [](const QString &command, const QString &version, const QString &senderId) {
                 emitLine("redPacket", {command, version, senderId});
             });
+    connect(&m_client->session(),
+            &ImSession::signal_onRecivedOnlineTestCmd,
+            this,
+            [](const QString &command, const QString &version, const QString &senderId) {
+                emitLine("onlineTest", {command, version, senderId});
+            });
     connect(&m_client->streamSession(),
             &StreamSession::signal_audioMuted,
             this,

@@ -15,19 +15,6 @@
 
 // What the red-packet and online-test tests of the boards share.
 
-// The interaction reports of one step ("open_page", "recv_start" ...), each
-// as its argument list.
-inline QList<QVariantList> interactionReports(const ReportRecorder &reports, const QString &step)
-{
-    QList<QVariantList> found;
-    for (const QVariantList &report :
-         reports.arguments(QStringLiteral("ReportInteractionInfo::reportInteractionInfo"))) {
-        if (report.value(2).toString() == step)
-            found << report;
-    }
-    return found;
-}
-
 // The array a page expression gives as JSON text ("JSON.stringify(calls)").
 inline QJsonArray jsonArrayInPage(CefWebAdapter *page, const char *expression)
 {

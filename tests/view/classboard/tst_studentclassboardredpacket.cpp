@@ -293,10 +293,12 @@ void tst_StudentClassBoardRedPacket::smallClassTestRunsInItsWindow()
              board->mapToGlobal(QPoint((board->width() - 800) / 2, board->height() - 2)));
 
     // The start waits for the page, the teacher's stop follows.
+    // A same-city class's window takes the page's sizes, with its shadow.
+    m_boardWindow.context->currentClass->sameCity = true;
     QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), kBrowserWaitMs);
     receiveTest(testCommand("stop", 4, {{"reason", "stop_by_teacher"}}));
     QCOMPARE(board->m_currentOnlineTestId, -1);
-    QCOMPARE(window->size(), QSize(740, 445));
+    QCOMPARE(window->size(), QSize(740 + 12, 445 + 12));
     QJsonArray tests;
     QTRY_VERIFY_WITH_TIMEOUT(
             (tests = jsonArrayInPage(window->webAdapter(), "JSON.stringify(tests)")).size() == 2,

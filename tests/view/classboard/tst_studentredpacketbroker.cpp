@@ -83,6 +83,7 @@ void tst_StudentRedPacketBroker::initTestCase()
     QVERIFY(m_room.start());
     m_room.pages.route("/interaction/view/interaction.html", 200, kInteractionPage, "text/html");
     m_room.pages.route("/answer", 200, kTestPage, "text/html");
+    m_room.pages.route("/api/interaction/record", 200, "{}");
 }
 
 void tst_StudentRedPacketBroker::cleanupTestCase()
@@ -108,6 +109,7 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
     context->appMode = AppMode1vsN;
     context->setParameter(QStringLiteral("interactionHtmlUrl"),
                           m_room.pages.url(QStringLiteral("/interaction")).toString());
+    context->setParameter(QStringLiteral("interactionServerUrl"), m_room.pages.url().toString());
     ClassEntry &entry = student.classEntry();
     entry.roomId = m_room.roomId;
     entry.sameCity = true;
@@ -187,6 +189,30 @@ void tst_StudentRedPacketBroker::playsThePacketAndTakesTheTest()
             kWaitMs);
     QCOMPARE(tests.at(0).toObject().value("testid").toInt(), 3);
     QCOMPARE(tests.at(0).toObject().value("body").toObject().value("args").toObject(), args);
+
+    // The student answers on the page: the teacher hears the answer, and the
+    // interaction server gets the same-city class's record.
+    const QString answer
+            = QStringLiteral("{'result':true,'userid':'%1','score':'2'}").arg(kStudent);
+    evalInPage(
+            testPage->webAdapter(),
+            QStringLiteral("webAdapter.reportOnlineTest(%1), 1")
+                    .arg(QString::fromUtf8(
+                                 QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact))
+                                 .mid(1)
+                                 .chopped(1)));
+    // The answer waits for the running class, then goes out.
+    student.session().classStarted(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_teacher.count("onlineTest"), 1, kWaitMs);
+    const QStringList answered = m_teacher.argsOf("onlineTest").constFirst();
+    const QJsonObject reported = QJsonDocument::fromJson(answered.at(0).toUtf8()).object();
+    QCOMPARE(reported.value("cmd").toString(), QStringLiteral("report"));
+    QCOMPARE(reported.value("id").toString(), QStringLiteral("3"));
+    QCOMPARE(reported.value("args").toObject(), (QJsonObject{{"qid", "q7"}, {"qoption", answer}}));
+    QCOMPARE(answered.at(2), kStudent);
+    QTRY_COMPARE_WITH_TIMEOUT(m_room.pages.requests("/api/interaction/record").size(), 1, kWaitMs);
+    const HttpServer::Request record = m_room.pages.requests("/api/interaction/record").at(0);
+    QCOMPARE(QJsonDocument::fromJson(record.body).object().value("answer").toString(), answer);
 
     // The teacher closes the test windows: the page goes.
     teacherSends("onlineTest", {{"cmd", "closedialog"}, {"id", "-1"}});

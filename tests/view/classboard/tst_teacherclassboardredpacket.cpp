@@ -227,9 +227,11 @@ void tst_TeacherClassBoardRedPacket::toolCaseOpensTheRedPacketPage()
     QCOMPARE(interactionReports(reports, "open_page"),
              (QList<QVariantList>{{2, "redpk_interaction", "open_page", "0", url, "success"}}));
 
-    // The loaded page takes its size.
+    // In a same-city class the loaded page takes its size, with the window's
+    // shadow round it (in any other the page covers the board's content).
+    m_boardWindow.context->currentClass->sameCity = true;
     QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), 60000);
-    QCOMPARE(window->size(), QSize(390, 576));
+    QCOMPARE(window->size(), QSize(390 + 12, 576 + 12));
 }
 
 void tst_TeacherClassBoardRedPacket::receivedRedPacketCommands()

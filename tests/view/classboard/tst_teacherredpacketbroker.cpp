@@ -37,6 +37,12 @@ function onReport(r) { reports.push(r); }
 webAdapter.RegisterRPReportCallback('onReport');
 </script></body></html>)";
 
+// The teacher's test page: it hears what its tests give back.
+const QByteArray kTestPage = R"(<!DOCTYPE html><html><body><script>
+window.heard = [];
+function onTest(id, content) { heard.push([id, content]); }
+</script></body></html>)";
+
 using BrokerTeacherBoard = TeacherBoardProbe<>;
 
 } // namespace
@@ -58,11 +64,13 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void packetGoesOutAndItsReportComesBack();
+    void testGoesOutAndItsAnswerComesBack();
 
 private:
     RedPacketBrokerRoom m_room{QStringLiteral("921")};
     std::unique_ptr<MainWindow> m_mainWindow;
     BrokerTeacherBoard *m_board = nullptr;
+    ClassClient *m_teacher = nullptr;
     ChannelPeer &m_student = m_room.addPeer();
 };
 
@@ -72,6 +80,7 @@ void tst_TeacherRedPacketBroker::initTestCase()
     loadShippedUiTables(QStringLiteral("en"));
     QVERIFY(m_room.start());
     m_room.pages.route("/interaction/view/redPacket.html", 200, kRedPacketPage, "text/html");
+    m_room.pages.route("/test/teacher.html", 200, kTestPage, "text/html");
 }
 
 void tst_TeacherRedPacketBroker::cleanupTestCase()
@@ -86,6 +95,7 @@ void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
 {
     QVERIFY(m_room.startPeer(m_student, kStudent, "student", {{"name", "Sam \"S\""}}));
     ClassClient &teacher = m_room.addClient(kTeacher, "Tess", "teacher");
+    m_teacher = &teacher;
     ClientContext *context = ClientContext::clientContext;
     context->classController = new TeacherClassController; // the context deletes it
     context->appMode = AppMode1vsN;
@@ -151,6 +161,59 @@ void tst_TeacherRedPacketBroker::packetGoesOutAndItsReportComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(
             (reports = jsonArrayInPage(page, "JSON.stringify(reports)")).size() == 1, kWaitMs);
     QCOMPARE(reports.at(0).toObject(), (QJsonObject{{"userName", "Sam \"S\""}, {"score", "12"}}));
+}
+
+void tst_TeacherRedPacketBroker::testGoesOutAndItsAnswerComesBack()
+{
+    // The same class goes on, now small: the test page opens in its window.
+    ClientContext *context = ClientContext::clientContext;
+    context->appMode = AppModeSmallClass;
+    context->setParameter(QStringLiteral("onlinetestUrl"),
+                          m_room.pages.url(QStringLiteral("/test/teacher.html")).toString());
+    context->setParameter(QStringLiteral("onlinetestAnswerUrl"), QStringLiteral("http://a/answer"));
+    QVERIFY(m_board && m_teacher);
+    m_teacher->session().classStarted(true);
+    m_board->openOnlineTest();
+    WebOnlineTestDialog *window = m_board->m_onlineTestDialog;
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isLoadOk(), kWaitMs);
+    CefWebOnlineTestAdapter *page = window->webAdapter();
+
+    // The page starts its question: the student's client hears it.
+    evalInPage(page,
+               "webAdapter.startOnlineTest(JSON.stringify({tid: 'q1', type: 'single'}), "
+               "'onTest'), 1");
+    QJsonObject start;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QStringList &heard : m_student.argsOf("onlineTest")) {
+                    const QJsonObject command
+                            = QJsonDocument::fromJson(heard.at(0).toUtf8()).object();
+                    if (command.value("cmd").toString() == QLatin1String("start"))
+                        start = command;
+                }
+                return !start.isEmpty();
+            }(),
+            kWaitMs);
+    QCOMPARE(start.value("args").toObject(), (QJsonObject{{"tid", "q1"}, {"type", "single"}}));
+    QCOMPARE(start.value("url").toString(), QStringLiteral("http://a/answer"));
+
+    // The student's answer comes back into the page's callback.
+    const QJsonObject args{{"qid", "q1"}, {"qoption", "{'result':false}"}};
+    m_student.command({{"op", "tool"},
+                       {"api", "onlineTest"},
+                       {"command",
+                        QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "report"},
+                                                                    {"id", start.value("id")},
+                                                                    {"args", args},
+                                                                    {"interactionId", 0}})
+                                                  .toJson(QJsonDocument::Compact))},
+                       {"target", kTeacher}});
+    QJsonArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard = jsonArrayInPage(page, "JSON.stringify(heard)")).size() == 2,
+                             kWaitMs);
+    QCOMPARE(heard.at(0).toArray().at(1).toObject(), (QJsonObject{{"notify", "started"}}));
+    QCOMPARE(heard.at(1).toArray(), (QJsonArray{start.value("id").toString().toInt(), args}));
 }
 
 QTEST_MAIN(tst_TeacherRedPacketBroker)
