@@ -7,6 +7,7 @@
 #include "mediaroomhost.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -41,6 +42,8 @@ const int kChatMessagesKept = 5000;
 const int kExerciseIdChars = 64;
 const int kExerciseAnswerChars = 4000;
 const int kExerciseAnswersKept = 500;
+// The update feed served as it stands: a few items' worth.
+const qint64 kUpdateFeedBytes = 1024 * 1024;
 // Bounds of a grouping the teacher saves.
 const int kGroupsPerClass = 100;
 const int kGroupIdChars = 64;
@@ -312,6 +315,7 @@ void ClassServer::routeAll()
     on("/chat/messages", &ClassServer::chatMessages);
     on("/chat/send", &ClassServer::sendChatMessage);
     on("/chat/notice", &ClassServer::publishNotice);
+    on("/updates/appcast.xml", &ClassServer::updateFeed);
     on("/exercises/answer", &ClassServer::keepExerciseAnswer);
     on("/exercises/answers", &ClassServer::exerciseAnswers);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
@@ -1087,6 +1091,22 @@ ClassServer::plainRecord(const Request &request, const QString &classId, bool re
 }
 
 // The pages hold no data: their scripts ask for it with the caller's token.
+ClassServer::Response ClassServer::updateFeed(const Request &)
+{
+    // One file at one path: nothing of the request names what is read.
+    QFile feed(m_updatesFolder + QStringLiteral("/appcast.xml"));
+    if (m_updatesFolder.isEmpty() || !feed.open(QIODevice::ReadOnly))
+        return refusedWith(404, QStringLiteral("no update feed is published here"), false);
+    if (feed.size() > kUpdateFeedBytes) {
+        qCWarning(lcServer).noquote() << "the update feed" << feed.fileName() << "is too large";
+        return refusedWith(500, QStringLiteral("the update feed is too large"), false);
+    }
+    Response response;
+    response.headers.append({QByteArray("Content-Type"), QByteArray("application/rss+xml")});
+    response.body = feed.readAll();
+    return response;
+}
+
 ClassServer::Response ClassServer::page(const QByteArray &html)
 {
     Response response;

@@ -44,6 +44,9 @@ public:
     bool listen(quint16 port);
     // The whiteboard room service's port, which the class configuration names.
     void setScribblePort(quint16 port) { m_scribblePort = port; }
+    // Where the client's update feed lies: the file "appcast.xml" of this
+    // folder is served at "/updates/appcast.xml" as it stands.
+    void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -128,6 +131,7 @@ private:
     Response smallGroupList(const Request &request, const QString &classId);
     Response saveGroups(const Request &request);
     Response page(const QByteArray &html);
+    Response updateFeed(const Request &request);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
@@ -155,6 +159,8 @@ private:
     HttpServer m_http;
     QString m_baseUrl;
     quint16 m_scribblePort = 0;
+    // Set before it listens: the workers read it.
+    QString m_updatesFolder;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

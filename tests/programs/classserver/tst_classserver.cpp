@@ -129,6 +129,7 @@ private Q_SLOTS:
     void classPageRanksGroupsByStars();
     void rewardsAndTurnsAreCounted();
     void chatNamesTheBroker();
+    void updateFeedIsServedAsItStands();
     void configurationNamesTheServerAndTheMediaKit();
     void refreshedTokenReplacesTheBrokerLogIn();
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
@@ -563,6 +564,26 @@ void tst_ClassServer::rewardsAndTurnsAreCounted()
                      "count")
                      .toInt(),
              stars + 2);
+}
+
+void tst_ClassServer::updateFeedIsServedAsItStands()
+{
+    const quint16 port = QUrl(m_server.baseUrl()).port();
+    const QByteArray request = "GET /updates/appcast.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Connection: close\r\n\r\n";
+    QCOMPARE(RawHttpClient::request(port, request).status, 404);
+
+    const QString folder = m_server.dataFolder() + "/updates";
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray feed = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel/></rss>\n";
+    QFile file(folder + "/appcast.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(feed) == feed.size());
+    file.close();
+    const RawHttpClient::Answer answer = RawHttpClient::request(port, request);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.headers.value("content-type"), QByteArray("application/rss+xml"));
+    QCOMPARE(answer.body, feed);
+    QVERIFY(file.remove());
 }
 
 void tst_ClassServer::chatNamesTheBroker()
