@@ -361,6 +361,20 @@ void finishPlay(int playChannel, const QString &streamId, int code)
     });
 }
 
+// Kit thread: the streams played from the room server are asked for again.
+void playAgain()
+{
+    QMap<int, PlayedStream> played;
+    {
+        Lock lock(kit().mutex);
+        played = kit().played;
+    }
+    for (auto it = played.cbegin(); it != played.cend(); ++it) {
+        if (!it->streamId.startsWith(QLatin1String("file://")))
+            playOnKitThread(it.key(), it->streamId);
+    }
+}
+
 void mixOnKitThread(const QString &mixStreamId, const QStringList &inputs, int seq)
 {
     Kit &k = kit();
@@ -426,12 +440,39 @@ void mediaServerLost(const QString &reason)
     // A session closed meanwhile (logout) has nothing more to say.
     if (!mediaInUse())
         return;
+    // Streams waiting for the session are answered now; said once, however
+    // many attempts to open it again fail.
+    if (!loseMedia())
+        return;
     qWarning("the media room server's connection is lost: %s", qPrintable(reason));
-    // Streams waiting for the session are answered now; a new log-in opens
-    // another session.
-    closeMedia();
     raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
         cb->OnDisconnected(u, c, unsigned(ZegoKitTest::ErrorMediaServerNetwork));
+    });
+}
+
+void mediaServerBack()
+{
+    qInfo("the media room server answers again");
+    raiseWithRoom(
+            [](IZegoLiveCallback2 *cb, const char *u, const char *c) { cb->OnReconnected(u, c); });
+    Kit &k = kit();
+    QString published;
+    int seq = 0;
+    {
+        Lock lock(k.mutex);
+        published = k.published.value(PUBLISH_CHN_MAIN).streamId;
+        if (!published.isEmpty())
+            seq = ++k.publishSeq;
+    }
+    // The streams played again once the own one is back, so that the own
+    // stream played back is there to be played.
+    if (published.isEmpty()) {
+        playAgain();
+        return;
+    }
+    publishMedia(published, [published, seq](int code) {
+        finishPublish(PUBLISH_CHN_MAIN, published, seq, code);
+        playAgain();
     });
 }
 

@@ -211,8 +211,15 @@ void stopPlayMedia(const QString &streamId);
 float mediaPlayedLevel(const QString &streamId);
 float mediaCaptureLevel(const QString &streamId);
 // Kit thread: the media room server's connection is gone; the session
-// closes and the room hears it (OnDisconnected).
+// closes, the room hears it (OnDisconnected) and the session is opened
+// again until the room server answers.
 void mediaServerLost(const QString &reason);
+// Kit thread: closes the lost session and opens it again later; true for
+// the first loss, false while it is being opened again.
+bool loseMedia();
+// Kit thread: a session opened again; what the kit published and played
+// goes to the room server again and the room hears it (OnReconnected).
+void mediaServerBack();
 
 // Player events on the kit's thread; media players are stopped by reset.
 void stopAllMediaPlayers();

@@ -24,6 +24,13 @@ Kit &kit()
 // Which session the quality reports belong to: kit thread only.
 unsigned sessionGeneration = 0;
 
+// A lost session is opened again after a pause that grows with each
+// attempt the room server does not answer: kit thread only.
+const int kFirstReopenPauseMs = 1000;
+const int kLongestReopenPauseMs = 4000;
+bool reopening = false;
+int reopenPauseMs = kFirstReopenPauseMs;
+
 // Answers waited for, by stream id: kit thread only.
 QHash<QString, std::function<void(int)>> publishAnswers;
 QHash<QString, std::function<void(int)>> playAnswers;
@@ -90,7 +97,7 @@ void raiseRemoved(const QString &streamId)
                                     streamId.toUtf8().constData());
 }
 
-MediaCore::Events mediaEvents()
+MediaCore::Events mediaEvents(bool reopened)
 {
     MediaCore::Events events;
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &) {
@@ -106,9 +113,15 @@ MediaCore::Events mediaEvents()
         kit().thread.post([streamId] { raiseRemoved(streamId); });
     };
     // A room server that never answered is as lost as one that went.
-    events.opened = [](MediaCore::Code code) {
+    events.opened = [reopened](MediaCore::Code code) {
         if (code != MediaCore::Ok)
             kit().thread.post([] { mediaServerLost(QStringLiteral("it does not answer")); });
+        else if (reopened)
+            kit().thread.post([] {
+                reopening = false;
+                reopenPauseMs = kFirstReopenPauseMs;
+                mediaServerBack();
+            });
     };
     events.lost = [](const QString &reason) {
         kit().thread.post([reason] { mediaServerLost(reason); });
@@ -223,10 +236,14 @@ bool mediaNamed()
     return !kit().videoServer.isEmpty();
 }
 
-void openMedia()
+} // namespace ZegoKit
+
+namespace {
+
+void openSession(bool reopened)
 {
     Kit &k = kit();
-    auto session = std::make_unique<MediaCore::Session>(mediaEvents());
+    auto session = std::make_unique<MediaCore::Session>(mediaEvents(reopened));
     Lock lock(k.mutex);
     if (k.videoServer.isEmpty() || k.media)
         return;
@@ -237,7 +254,7 @@ void openMedia()
     k.thread.postAfter(k.playQualityCycleMs, [generation] { reportPlayQuality(generation); });
 }
 
-void closeMedia()
+void endSession()
 {
     std::unique_ptr<MediaCore::Session> session;
     {
@@ -253,6 +270,47 @@ void closeMedia()
         for (const QString &streamId : waiting)
             answer(*answers, streamId, ZegoKitTest::ErrorMediaServerNetwork);
     }
+}
+
+// While the room is not left and no new session was opened meanwhile.
+void reopenMedia()
+{
+    {
+        Lock lock(kit().mutex);
+        if (!reopening || kit().media || kit().channelId.isEmpty()) {
+            reopening = false;
+            return;
+        }
+    }
+    openSession(true);
+}
+
+} // namespace
+
+namespace ZegoKit {
+
+void openMedia()
+{
+    reopening = false;
+    openSession(false);
+}
+
+void closeMedia()
+{
+    reopening = false;
+    endSession();
+}
+
+bool loseMedia()
+{
+    endSession();
+    const bool first = !reopening;
+    if (first)
+        reopenPauseMs = kFirstReopenPauseMs;
+    reopening = true;
+    kit().thread.postAfter(reopenPauseMs, reopenMedia);
+    reopenPauseMs = qMin(reopenPauseMs * 2, kLongestReopenPauseMs);
+    return first;
 }
 
 // The session's pictures for the view the kit keeps for them now.

@@ -75,6 +75,7 @@ public:
     {
         add(QStringLiteral("disconnected %1").arg(code));
     }
+    void OnReconnected(const char *, const char *) override { add(QStringLiteral("reconnected")); }
 
 private:
     void add(const QString &event)
@@ -110,7 +111,7 @@ private slots:
     void anotherMembersPictureAndSound();
     void ownStreamComesBack();
     void strangerRefused();
-    void lostMediaServerIsSaid();
+    void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
 
 private:
@@ -216,12 +217,20 @@ void tst_ZegoKitMedia::strangerRefused()
 }
 
 // The room server dies: the kit says that the media connection is lost,
-// and a stream asked for afterwards is answered, not left waiting.
-void tst_ZegoKitMedia::lostMediaServerIsSaid()
+// and a stream asked for afterwards is answered, not left waiting. Once the
+// room server is back, the kit says so and its own stream is published and
+// played again.
+void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
 {
     enter("student-token");
     QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QWidget view;
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(ZEGO::AV::SetView(&view, 1));
+    QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
     const QString lost
             = QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork);
     QVERIFY(!m_recorder.has(lost));
@@ -235,7 +244,14 @@ void tst_ZegoKitMedia::lostMediaServerIsSaid()
             kWaitMs);
 
     // The room server runs again, without its rooms: the room is made anew.
+    m_recorder.clear();
     QTRY_VERIFY_WITH_TIMEOUT(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("reconnected"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("play student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+    // Said once, however many attempts the room server left unanswered.
+    QVERIFY(!m_recorder.has(lost));
 }
 
 // No room server where the class says: the kit says that the media
