@@ -279,8 +279,11 @@ void finishPublish(int channel, const QString &streamId, int seq, int code)
         if (room)
             room->publishStream(streamId, channel);
     } else {
-        Lock lock(k.mutex);
-        k.published.remove(channel);
+        {
+            Lock lock(k.mutex);
+            k.published.remove(channel);
+        }
+        updatePreviewCamera();
     }
     const QByteArray id = streamId.toUtf8();
     const QByteArray url = "rtmp://zegokit.local/live/" + QUrl::toPercentEncoding(streamId);
@@ -531,6 +534,7 @@ bool InitSDK(unsigned int uiAppID, unsigned char *pBufAppSignature, int nSignatu
     int code = 0;
     k.answerCode(QStringLiteral("InitSDK"), &code);
     k.raise(k.live, [code](IZegoLiveCallback2 *cb) { cb->OnInitSDK(code); });
+    k.thread.post(updatePreviewCamera);
     return true;
 }
 
@@ -737,6 +741,7 @@ bool StartPreview(int nChannel)
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = true;
     setSurfaceRunning(kit().previewViews.value(nChannel), true);
+    kit().thread.post(updatePreviewCamera);
     return true;
 }
 
@@ -748,6 +753,7 @@ bool StopPreview(int nChannel)
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = false;
     setSurfaceRunning(kit().previewViews.value(nChannel), false);
+    kit().thread.post(updatePreviewCamera);
     return true;
 }
 

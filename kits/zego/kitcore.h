@@ -221,6 +221,11 @@ bool loseMedia();
 // goes to the room server again and the room hears it (OnReconnected).
 void mediaServerBack();
 
+// Kit thread: the main channel's preview shows the camera itself while the
+// media session does not capture it; stopped with the kit's thread.
+void updatePreviewCamera();
+void stopPreviewCamera();
+
 // Player events on the kit's thread; media players are stopped by reset.
 void stopAllMediaPlayers();
 

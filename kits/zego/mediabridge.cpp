@@ -7,6 +7,8 @@
 #include "kitcore.h"
 #include "zegokittest.h"
 
+#include <localcamera.h>
+
 #include <QHash>
 #include <QUrl>
 
@@ -299,11 +301,13 @@ void closeMedia()
 {
     reopening = false;
     endSession();
+    updatePreviewCamera();
 }
 
 bool loseMedia()
 {
     endSession();
+    updatePreviewCamera();
     const bool first = !reopening;
     if (first)
         reopenPauseMs = kFirstReopenPauseMs;
@@ -347,23 +351,32 @@ void startWithSession(QHash<QString, std::function<void(int)>> &answers,
     answered(ZegoKitTest::ErrorNotLogin);
 }
 
+// The main channel's preview while it is shown: under the kit's lock.
+QPointer<QWidget> mainPreview()
+{
+    return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                   ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                   : QPointer<QWidget>();
+}
+
 void publishMedia(const QString &streamId, std::function<void(int)> answered)
 {
+    // The camera goes over to the session.
+    updatePreviewCamera();
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
-        media.publish(streamId, kit().capture, drawingInto([] {
-                          return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
-                                         ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
-                                         : QPointer<QWidget>();
-                      }));
+        media.publish(streamId, kit().capture, drawingInto(mainPreview));
     });
 }
 
 void unpublishMedia(const QString &streamId)
 {
     publishAnswers.remove(streamId);
-    Lock lock(kit().mutex);
-    if (kit().media)
-        kit().media->unpublish(streamId);
+    {
+        Lock lock(kit().mutex);
+        if (kit().media)
+            kit().media->unpublish(streamId);
+    }
+    updatePreviewCamera();
 }
 
 void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
@@ -386,10 +399,56 @@ void stopPlayMedia(const QString &streamId)
 void captureChanged()
 {
     Kit &k = kit();
+    k.thread.post(updatePreviewCamera);
     Lock lock(k.mutex);
     const auto published = k.published.constFind(ZEGO::AV::PUBLISH_CHN_MAIN);
     if (k.media && published != k.published.cend())
         k.media->updateCapture(published->streamId, k.capture);
+}
+
+namespace {
+
+// The camera the preview shows while the session does not capture it, and
+// the settings it was started with: kit thread only.
+std::unique_ptr<MediaCore::LocalCapture> previewCamera;
+MediaCore::CaptureSettings previewSettings;
+
+bool sameCamera(const MediaCore::CaptureSettings &a, const MediaCore::CaptureSettings &b)
+{
+    return a.cameraId == b.cameraId && a.width == b.width && a.height == b.height && a.fps == b.fps
+           && a.generatedColour == b.generatedColour;
+}
+
+} // namespace
+
+void updatePreviewCamera()
+{
+    Kit &k = kit();
+    MediaCore::CaptureSettings settings;
+    bool needed = false;
+    {
+        Lock lock(k.mutex);
+        settings = k.capture;
+        // The session's publication shows its own capture in the preview;
+        // an external device of the channel gives the pictures itself.
+        const bool sessionCaptures = k.media && k.published.contains(ZEGO::AV::PUBLISH_CHN_MAIN);
+        needed = k.running && k.previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN) && settings.cameraOn
+                 && !sessionCaptures && !k.factories.value(ZEGO::AV::PUBLISH_CHN_MAIN);
+    }
+    if (previewCamera && (!needed || !sameCamera(settings, previewSettings)))
+        previewCamera.reset(); // outside the lock: its last picture may wait for it
+    if (!needed || previewCamera)
+        return;
+    QString error;
+    previewCamera = KitBase::startCamera(settings, drawingInto(mainPreview), &error);
+    if (!previewCamera)
+        qWarning("the preview's camera does not start: %s", qPrintable(error));
+    previewSettings = settings;
+}
+
+void stopPreviewCamera()
+{
+    previewCamera.reset();
 }
 
 void playChanged()

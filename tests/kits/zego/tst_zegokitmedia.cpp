@@ -99,6 +99,12 @@ bool isGreen(const QColor &colour)
     return colour.green() > 180 && colour.red() < 80 && colour.blue() < 80;
 }
 
+// Orange is no colour of the generated test pattern.
+bool isOrange(const QColor &colour)
+{
+    return colour.red() > 200 && qAbs(colour.green() - 128) < 50 && colour.blue() < 80;
+}
+
 } // namespace
 
 class tst_ZegoKitMedia : public QObject
@@ -110,6 +116,7 @@ private slots:
     void cleanup();
     void anotherMembersPictureAndSound();
     void ownStreamComesBack();
+    void previewShowsTheCamera();
     void strangerRefused();
     void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
@@ -204,6 +211,26 @@ void tst_ZegoKitMedia::ownStreamComesBack()
     QVERIFY(ZEGO::AV::SetView(&view, 1));
     QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+}
+
+// The preview shows the camera's own pictures before the camera is
+// published, and goes on showing them from the publication.
+void tst_ZegoKitMedia::previewShowsTheCamera()
+{
+    qputenv("CLASSDESK_GENERATED_PICTURE", "#ff8000");
+    enter("student-token");
+    qunsetenv("CLASSDESK_GENERATED_PICTURE");
+    QWidget view;
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(ZEGO::AV::SetPreviewView(&view, 0));
+    QVERIFY(ZEGO::AV::StartPreview(0));
+    QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
+
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
+    QVERIFY(isOrange(centreOf(view)));
 }
 
 void tst_ZegoKitMedia::strangerRefused()
