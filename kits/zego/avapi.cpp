@@ -34,6 +34,23 @@ QString text(const char *utf8)
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
+// A frame of an external device as a picture over its bytes; null in a
+// format the kit does not send.
+QImage pictureOf(const char *data, int length, const AVE::VideoCaptureFormat &format)
+{
+    QImage::Format layout = QImage::Format_Invalid;
+    if (format.pixel_format == AVE::PIXEL_FORMAT_BGRA32)
+        layout = QImage::Format_ARGB32; // B, G, R, A in memory on this byte order
+    else if (format.pixel_format == AVE::PIXEL_FORMAT_RGBA32)
+        layout = QImage::Format_RGBA8888;
+    const int stride = format.strides[0] > 0 ? format.strides[0] : format.width * 4;
+    if (layout == QImage::Format_Invalid || stride < format.width * 4
+        || qint64(stride) * format.height > length)
+        return QImage();
+    return QImage(
+            reinterpret_cast<const uchar *>(data), format.width, format.height, stride, layout);
+}
+
 // The frames a publish channel's external device pushes reach this client.
 class CaptureClient final : public AVE::VideoCaptureDevice::Client
 {
@@ -51,8 +68,16 @@ public:
     {
         if (!data || length <= 0 || format.width <= 0 || format.height <= 0)
             return;
-        Lock lock(kit().mutex);
-        ++kit().capturedFrames[m_channel];
+        bool sent = false;
+        {
+            Lock lock(kit().mutex);
+            ++kit().capturedFrames[m_channel];
+            sent = m_channel == PUBLISH_CHN_AUX && kit().media
+                   && kit().published.contains(PUBLISH_CHN_AUX);
+        }
+        // The stream copies the picture before this returns.
+        if (sent)
+            kit().auxPictures->push(pictureOf(data, length, format));
     }
     void OnTakeSnapshot(void *) override {}
     void SetFillMode(int) override {}
@@ -248,16 +273,26 @@ void publishOnKitThread(int channel, const QString &streamId, int seq)
             code = ZegoKitTest::ErrorNotLogin;
     }
     const bool answered = k.answerCode(QStringLiteral("StartPublish2"), &code);
-    // The camera and microphone go to the media room server; what others
-    // are told of the stream waits for its answer.
-    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaInUse()) {
-        publishMedia(streamId, [channel, streamId, seq](int mediaCode) {
+    // The camera and microphone, or the external device's pictures, go to
+    // the media room server; what others are told of the stream waits for
+    // its answer.
+    if (code == 0 && !answered && mediaInUse()) {
+        if (channel == PUBLISH_CHN_AUX) {
+            AVE::VideoCaptureFactory *factory = nullptr;
+            {
+                Lock lock(k.mutex);
+                factory = k.factories.value(channel);
+            }
+            // The stream takes its size from the pictures that come.
+            startExternalCapture(channel, factory);
+        }
+        publishMedia(channel, streamId, [channel, streamId, seq](int mediaCode) {
             finishPublish(channel, streamId, seq, mediaCode);
         });
         return;
     }
     // The session with the room server named for the class is gone.
-    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaNamed())
+    if (code == 0 && !answered && mediaNamed())
         code = ZegoKitTest::ErrorMediaServerNetwork;
     finishPublish(channel, streamId, seq, code);
 }
@@ -283,6 +318,7 @@ void finishPublish(int channel, const QString &streamId, int seq, int code)
             Lock lock(k.mutex);
             k.published.remove(channel);
         }
+        stopExternalCapture(channel, factory);
         updatePreviewCamera();
     }
     const QByteArray id = streamId.toUtf8();
@@ -308,8 +344,7 @@ void stopPublishOnKitThread(int channel, const QString &streamId)
         room = k.room.get();
     }
     stopExternalCapture(channel, factory);
-    if (channel == PUBLISH_CHN_MAIN)
-        unpublishMedia(streamId);
+    unpublishMedia(streamId);
     if (room)
         room->unpublishStream(streamId);
 }
@@ -459,22 +494,30 @@ void mediaServerBack()
     raiseWithRoom(
             [](IZegoLiveCallback2 *cb, const char *u, const char *c) { cb->OnReconnected(u, c); });
     Kit &k = kit();
-    QString published;
-    int seq = 0;
+    QString published[2];
+    int seq[2] = {};
     {
         Lock lock(k.mutex);
-        published = k.published.value(PUBLISH_CHN_MAIN).streamId;
-        if (!published.isEmpty())
-            seq = ++k.publishSeq;
+        for (int channel : {PUBLISH_CHN_MAIN, PUBLISH_CHN_AUX}) {
+            published[channel] = k.published.value(channel).streamId;
+            if (!published[channel].isEmpty())
+                seq[channel] = ++k.publishSeq;
+        }
     }
-    // The streams played again once the own one is back, so that the own
+    const QString screen = published[PUBLISH_CHN_AUX];
+    if (!screen.isEmpty())
+        publishMedia(PUBLISH_CHN_AUX, screen, [screen, seq](int code) {
+            finishPublish(PUBLISH_CHN_AUX, screen, seq[PUBLISH_CHN_AUX], code);
+        });
+    // The streams played again once the camera is back, so that the own
     // stream played back is there to be played.
-    if (published.isEmpty()) {
+    const QString camera = published[PUBLISH_CHN_MAIN];
+    if (camera.isEmpty()) {
         playAgain();
         return;
     }
-    publishMedia(published, [published, seq](int code) {
-        finishPublish(PUBLISH_CHN_MAIN, published, seq, code);
+    publishMedia(PUBLISH_CHN_MAIN, camera, [camera, seq](int code) {
+        finishPublish(PUBLISH_CHN_MAIN, camera, seq[PUBLISH_CHN_MAIN], code);
         playAgain();
     });
 }

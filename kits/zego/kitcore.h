@@ -143,6 +143,10 @@ struct Kit
     // What the camera and microphone capture and send, as the engine's
     // settings of the main channel give it.
     MediaCore::CaptureSettings capture;
+    // The auxiliary channel's pictures (a shared screen) from its external
+    // device to its stream; pushed from any thread.
+    const std::shared_ptr<MediaCore::PictureFeed> auxPictures
+            = std::make_shared<MediaCore::PictureFeed>();
     // Where played sound goes, and how loud.
     QString speakerId;
     int playVolume = 100;
@@ -201,7 +205,9 @@ bool mediaInUse();
 bool mediaNamed();
 void openMedia();
 void closeMedia();
-void publishMedia(const QString &streamId, std::function<void(int code)> answered);
+// The main channel's camera and microphone, or the auxiliary channel's
+// pictures.
+void publishMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
 void unpublishMedia(const QString &streamId);
 void playMedia(int playChannel, const QString &streamId, std::function<void(int code)> answered);
 // Any thread: settings changed, passed on to what runs.

@@ -359,12 +359,30 @@ QPointer<QWidget> mainPreview()
                    : QPointer<QWidget>();
 }
 
-void publishMedia(const QString &streamId, std::function<void(int)> answered)
+// A shared screen's stream: its pictures scaled to 720p.
+MediaCore::CaptureSettings auxSettings()
 {
+    MediaCore::CaptureSettings settings;
+    settings.pictures = kit().auxPictures;
+    settings.microphoneOn = false;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.fps = 15;
+    settings.videoBitrateBps = 1500000;
+    return settings;
+}
+
+void publishMedia(int channel, const QString &streamId, std::function<void(int)> answered)
+{
+    const bool main = channel == ZEGO::AV::PUBLISH_CHN_MAIN;
     // The camera goes over to the session.
-    updatePreviewCamera();
+    if (main)
+        updatePreviewCamera();
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
-        media.publish(streamId, kit().capture, drawingInto(mainPreview));
+        if (main)
+            media.publish(streamId, kit().capture, drawingInto(mainPreview));
+        else
+            media.publish(streamId, auxSettings(), [](const QImage &) {});
     });
 }
 

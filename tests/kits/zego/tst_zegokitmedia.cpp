@@ -5,6 +5,7 @@
 
 #include "brokersetup.h"
 #include "mediaroom.h"
+#include "zegocapturedevice.h"
 
 #include <zegoavapi.h>
 #include <zegokitroom.h>
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -117,6 +119,7 @@ private slots:
     void anotherMembersPictureAndSound();
     void ownStreamComesBack();
     void previewShowsTheCamera();
+    void sharedScreenGoesThroughTheRoomServer();
     void strangerRefused();
     void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
@@ -231,6 +234,33 @@ void tst_ZegoKitMedia::previewShowsTheCamera()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
     QVERIFY(isOrange(centreOf(view)));
+}
+
+// The auxiliary channel's pictures (a shared screen from the program's
+// external device) are a stream of the room server's like the camera's.
+void tst_ZegoKitMedia::sharedScreenGoesThroughTheRoomServer()
+{
+    enter("student-token");
+    TestFactory screen;
+    ZEGO::VCAP::SetVideoCaptureFactory(&screen, ZEGO::AV::PUBLISH_CHN_AUX);
+    QTimer pushing;
+    connect(&pushing, &QTimer::timeout, [&] {
+        if (screen.device)
+            screen.device->push(320, 180, qRgb(0xff, 0x80, 0x00));
+    });
+    pushing.start(50);
+    QVERIFY(ZEGO::AV::StartPublish2("screen", "student_4", 0, "", ZEGO::AV::PUBLISH_CHN_AUX));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student_4 0"), kWaitMs);
+
+    QWidget view;
+    view.resize(160, 90);
+    view.show();
+    QVERIFY(ZEGO::AV::SetView(&view, 2));
+    QVERIFY(ZEGO::AV::PlayStream("student_4", 2));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student_4"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
+    QVERIFY(ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_AUX));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.device, kWaitMs);
 }
 
 void tst_ZegoKitMedia::strangerRefused()
