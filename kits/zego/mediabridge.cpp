@@ -12,6 +12,9 @@
 #include <QHash>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
+
 using namespace ZegoKit;
 
 namespace {
@@ -397,12 +400,32 @@ void unpublishMedia(const QString &streamId)
     updatePreviewCamera();
 }
 
+// A played stream's pictures for its view; its size is told when the first
+// picture comes and whenever it changes.
+MediaCore::FrameSink playedInto(int playChannel, const QString &streamId)
+{
+    MediaCore::FrameSink draw
+            = drawingInto([playChannel] { return kit().playViews.value(playChannel); });
+    auto size = std::make_shared<std::atomic<quint64>>(0);
+    return [draw, size, streamId](const QImage &frame) {
+        const int width = frame.width();
+        const int height = frame.height();
+        const quint64 now = quint64(quint32(width)) << 32 | quint32(height);
+        if (size->exchange(now) != now)
+            kit().thread.post([streamId, width, height] {
+                if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load())
+                    callback->OnVideoSizeChanged(streamId.toUtf8().constData(), width, height);
+            });
+        draw(frame);
+    };
+}
+
 void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
 {
     startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         media.play(streamId,
                    playSettings(kit().played.value(playChannel)),
-                   drawingInto([playChannel] { return kit().playViews.value(playChannel); }));
+                   playedInto(playChannel, streamId));
     });
 }
 

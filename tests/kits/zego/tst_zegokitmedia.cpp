@@ -69,6 +69,13 @@ public:
         if (quality.kbps > 0)
             add(QStringLiteral("publish quality %1").arg(QString::fromUtf8(streamId)));
     }
+    void OnVideoSizeChanged(const char *streamId, int width, int height) override
+    {
+        add(QStringLiteral("size %1 %2x%3")
+                    .arg(QString::fromUtf8(streamId))
+                    .arg(width)
+                    .arg(height));
+    }
     void OnRenderRemoteVideoFirstFrame(const char *streamId) override
     {
         add(QStringLiteral("first frame %1").arg(QString::fromUtf8(streamId)));
@@ -177,6 +184,9 @@ void tst_ZegoKitMedia::anotherMembersPictureAndSound()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("first frame %1").arg(kTeacherStream)),
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(isGreen(centreOf(seat)), kWaitMs);
+    // The size told is the decoded pictures' own.
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("size %1 640x360").arg(kTeacherStream)),
+                             kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) > 30, kWaitMs);
     // The statistics are the session's own: frames and sizes that arrived.
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play quality %1").arg(kTeacherStream)),
