@@ -68,6 +68,7 @@ TSAN_TESTS=(
     tst_zegovideocapture
     tst_zegoplayeradapter
     tst_zegokit
+    tst_zegokitdevices
     tst_mutekitreads
     tst_zegoscreencapture
     tst_zegoscreencaptureadapter

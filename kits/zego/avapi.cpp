@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -399,6 +400,57 @@ void finishPlay(int playChannel, const QString &streamId, int code)
     });
 }
 
+// Kit thread: a device came or went; the kit's list follows and the
+// program hears of it once.
+void deviceChanged(MediaCore::DeviceKind kind, const MediaCore::Device &device, bool added)
+{
+    Kit &k = kit();
+    {
+        Lock lock(k.mutex);
+        ZegoKitTest::DeviceList &list = kind == MediaCore::DeviceKind::Camera ? k.videoDevices
+                                        : kind == MediaCore::DeviceKind::Microphone
+                                                ? k.audioInputs
+                                                : k.audioOutputs;
+        auto listed = std::find_if(list.begin(), list.end(), [&](const auto &entry) {
+            return entry.first == device.id;
+        });
+        if (added == (listed != list.end()))
+            return;
+        if (added)
+            list.append({device.id, device.name});
+        else
+            list.erase(listed);
+    }
+    DeviceInfo info{};
+    copyText(info.szDeviceId, device.id);
+    copyText(info.szDeviceName, device.name);
+    const DeviceState state = added ? Device_Added : Device_Deleted;
+    IZegoDeviceStateCallback *callback = k.deviceState.load();
+    if (!callback)
+        return;
+    if (kind == MediaCore::DeviceKind::Camera)
+        callback->OnVideoDeviceStateChanged(&info, state);
+    else
+        callback->OnAudioDeviceStateChanged(
+                kind == MediaCore::DeviceKind::Microphone ? AudioDevice_Input : AudioDevice_Output,
+                &info,
+                state);
+}
+
+void watchDevices()
+{
+    auto watch = std::make_unique<MediaCore::DeviceWatch>(
+            [](MediaCore::DeviceKind kind, const MediaCore::Device &device, bool added) {
+                kit().thread.post([kind, device, added] { deviceChanged(kind, device, added); });
+            });
+    if (!watch->start()) {
+        qWarning("the kit does not see devices come and go: the device monitor does not start");
+        return;
+    }
+    Lock lock(kit().mutex);
+    kit().deviceWatch = std::move(watch);
+}
+
 // Kit thread: the streams played from the room server are asked for again.
 void playAgain()
 {
@@ -578,6 +630,7 @@ bool InitSDK(unsigned int uiAppID, unsigned char *pBufAppSignature, int nSignatu
     k.answerCode(QStringLiteral("InitSDK"), &code);
     k.raise(k.live, [code](IZegoLiveCallback2 *cb) { cb->OnInitSDK(code); });
     k.thread.post(updatePreviewCamera);
+    watchDevices();
     return true;
 }
 
@@ -597,6 +650,12 @@ bool UninitSDK()
         leaveRoomOnKitThread();
         stopAllMediaPlayers();
     });
+    std::unique_ptr<MediaCore::DeviceWatch> watch;
+    {
+        Lock lock(k.mutex);
+        watch = std::move(k.deviceWatch);
+    }
+    watch.reset();
     k.thread.flush(10000);
     k.thread.stop();
     Lock lock(k.mutex);

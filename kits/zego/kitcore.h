@@ -170,6 +170,8 @@ struct Kit
     ZegoKitTest::DeviceList videoDevices;
     ZegoKitTest::DeviceList audioInputs;
     ZegoKitTest::DeviceList audioOutputs;
+    // The machine's devices coming and going, while the kit runs.
+    std::unique_ptr<MediaCore::DeviceWatch> deviceWatch;
     QHash<QString, int> deviceVolumes;
     QHash<QString, bool> deviceMutes;
     QHash<QString, bool> simpleMutes;
