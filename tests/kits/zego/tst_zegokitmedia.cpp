@@ -134,6 +134,8 @@ private slots:
 private:
     // In the room on the given server (this test's room server when none).
     void enter(const QByteArray &token, const QUrl &server = QUrl());
+    // Plays the stream into the view until its first picture is drawn.
+    bool playsInto(QWidget &view, const QString &streamId, int playChannel);
 
     MediaRoomServer m_server;
     Recorder m_recorder;
@@ -164,6 +166,15 @@ void tst_ZegoKitMedia::enter(const QByteArray &token, const QUrl &server)
     ZEGO::AV::SetPublishQualityMoniterCycle(500);
     QVERIFY(ZEGO::AV::LoginChannel("student", "student", kRoom, 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("login 0"), kWaitMs);
+}
+
+bool tst_ZegoKitMedia::playsInto(QWidget &view, const QString &streamId, int playChannel)
+{
+    view.resize(160, 90);
+    view.show();
+    return ZEGO::AV::SetView(&view, playChannel)
+           && ZEGO::AV::PlayStream(streamId.toUtf8().constData(), playChannel)
+           && QTest::qWaitFor([&] { return m_recorder.has("first frame " + streamId); }, kWaitMs);
 }
 
 void tst_ZegoKitMedia::anotherMembersPictureAndSound()
@@ -219,11 +230,7 @@ void tst_ZegoKitMedia::ownStreamComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() < 5, kWaitMs);
 
     QWidget view;
-    view.resize(160, 90);
-    view.show();
-    QVERIFY(ZEGO::AV::SetView(&view, 1));
-    QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+    QVERIFY(playsInto(view, "student-camera", 1));
 }
 
 // The preview shows the camera's own pictures before the camera is
@@ -263,11 +270,7 @@ void tst_ZegoKitMedia::sharedScreenGoesThroughTheRoomServer()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student_4 0"), kWaitMs);
 
     QWidget view;
-    view.resize(160, 90);
-    view.show();
-    QVERIFY(ZEGO::AV::SetView(&view, 2));
-    QVERIFY(ZEGO::AV::PlayStream("student_4", 2));
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student_4"), kWaitMs);
+    QVERIFY(playsInto(view, "student_4", 2));
     QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
     QVERIFY(ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_AUX));
     QTRY_VERIFY_WITH_TIMEOUT(!screen.device, kWaitMs);
@@ -293,11 +296,7 @@ void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
     QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
     QWidget view;
-    view.resize(160, 90);
-    view.show();
-    QVERIFY(ZEGO::AV::SetView(&view, 1));
-    QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+    QVERIFY(playsInto(view, "student-camera", 1));
     const QString lost
             = QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork);
     QVERIFY(!m_recorder.has(lost));
