@@ -452,6 +452,56 @@ void watchDevices()
 }
 
 // Kit thread: the streams played from the room server are asked for again.
+// Right after the room server came back, its rooms may still be being
+// made: a stream it refuses then is asked for again, a few times, before the
+// refusal is told.
+constexpr int kResumeAttempts = 10;
+constexpr int kResumePauseMs = 1000;
+
+bool stillPublished(int channel, const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().published.value(channel).streamId == streamId;
+}
+
+bool stillPlayed(int playChannel, const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().played.value(playChannel).streamId == streamId;
+}
+
+// Kit thread: runs start, whose answer goes to told, again after a pause
+// while the room server refuses and the stream is still wanted.
+void askAgainWhileRefused(std::function<void(std::function<void(int)>)> start,
+                          std::function<bool()> wanted,
+                          std::function<void(int)> told,
+                          int attempt = 1)
+{
+    start([=](int code) {
+        if (code == ZegoKitTest::ErrorPlayForbid && attempt < kResumeAttempts && wanted()) {
+            kit().thread.postAfter(kResumePauseMs,
+                                   [=] { askAgainWhileRefused(start, wanted, told, attempt + 1); });
+            return;
+        }
+        told(code);
+    });
+}
+
+void publishAgain(int channel, const QString &streamId, int seq, std::function<void()> then)
+{
+    askAgainWhileRefused(
+            [channel, streamId](std::function<void(int)> answered) {
+                publishMedia(channel, streamId, std::move(answered));
+            },
+            [channel, streamId] { return stillPublished(channel, streamId); },
+            [channel, streamId, seq, then](int code) {
+                finishPublish(channel, streamId, seq, code);
+                if (then)
+                    then();
+            });
+}
+
+// Kit thread: the streams played from the room server are asked for again.
 void playAgain()
 {
     QMap<int, PlayedStream> played;
@@ -460,8 +510,16 @@ void playAgain()
         played = kit().played;
     }
     for (auto it = played.cbegin(); it != played.cend(); ++it) {
-        if (!it->streamId.startsWith(QLatin1String("file://")))
-            playOnKitThread(it.key(), it->streamId);
+        const int playChannel = it.key();
+        const QString streamId = it->streamId;
+        if (streamId.startsWith(QLatin1String("file://")))
+            continue;
+        askAgainWhileRefused(
+                [playChannel, streamId](std::function<void(int)> answered) {
+                    playMedia(playChannel, streamId, std::move(answered));
+                },
+                [playChannel, streamId] { return stillPlayed(playChannel, streamId); },
+                [playChannel, streamId](int code) { finishPlay(playChannel, streamId, code); });
     }
 }
 
@@ -558,20 +616,14 @@ void mediaServerBack()
     }
     const QString screen = published[PUBLISH_CHN_AUX];
     if (!screen.isEmpty())
-        publishMedia(PUBLISH_CHN_AUX, screen, [screen, seq](int code) {
-            finishPublish(PUBLISH_CHN_AUX, screen, seq[PUBLISH_CHN_AUX], code);
-        });
+        publishAgain(PUBLISH_CHN_AUX, screen, seq[PUBLISH_CHN_AUX], {});
     // The streams played again once the camera is back, so that the own
     // stream played back is there to be played.
     const QString camera = published[PUBLISH_CHN_MAIN];
-    if (camera.isEmpty()) {
+    if (camera.isEmpty())
         playAgain();
-        return;
-    }
-    publishMedia(PUBLISH_CHN_MAIN, camera, [camera, seq](int code) {
-        finishPublish(PUBLISH_CHN_MAIN, camera, seq[PUBLISH_CHN_MAIN], code);
-        playAgain();
-    });
+    else
+        publishAgain(PUBLISH_CHN_MAIN, camera, seq[PUBLISH_CHN_MAIN], playAgain);
 }
 
 } // namespace ZegoKit

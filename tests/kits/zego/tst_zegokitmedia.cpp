@@ -309,10 +309,11 @@ void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
                     QStringLiteral("play after-loss %1").arg(ZegoKitTest::ErrorPlayStreamNotExist)),
             kWaitMs);
 
-    // The room server runs again, without its rooms: the room is made anew.
+    // The room server runs again, without its rooms: the kit is back in
+    // its session before the room is made anew.
     m_recorder.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("reconnected"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("play student-camera 0"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
