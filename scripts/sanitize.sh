@@ -69,6 +69,7 @@ TSAN_TESTS=(
     tst_zegoplayeradapter
     tst_qxplayeradapter
     tst_zegokit
+    tst_zegokitdevices
     tst_mutekitreads
     tst_zegoscreencapture
     tst_zegoscreencaptureadapter

@@ -66,22 +66,106 @@ QString deviceId(GstDevice *device)
     return id;
 }
 
-} // namespace
-
-QVector<Device> devices(DeviceKind kind)
+void initGStreamer()
 {
     static std::once_flag gstreamer;
     std::call_once(gstreamer, [] { gst_init(nullptr, nullptr); });
+}
+
+Device deviceOf(GstDevice *device)
+{
+    gchar *name = gst_device_get_display_name(device);
+    const Device entry{deviceId(device), QString::fromUtf8(name)};
+    g_free(name);
+    return entry;
+}
+
+const DeviceKind kinds[] = {DeviceKind::Camera, DeviceKind::Microphone, DeviceKind::Speaker};
+
+} // namespace
+
+struct DeviceWatch::Private
+{
+    Changed changed;
+    GstDeviceMonitor *monitor = nullptr;
+    // Held while a change is told, so that none is told once the watch goes.
+    std::mutex mutex;
+    bool watching = true;
+
+    static GstBusSyncReply message(GstBus *, GstMessage *message, gpointer data)
+    {
+        auto *self = static_cast<Private *>(data);
+        const bool added = GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_ADDED;
+        if (added || GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
+            GstDevice *device = nullptr;
+            if (added)
+                gst_message_parse_device_added(message, &device);
+            else
+                gst_message_parse_device_removed(message, &device);
+            self->tell(device, added);
+            gst_object_unref(device);
+        }
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }
+
+    void tell(GstDevice *device, bool added)
+    {
+        const Device entry = deviceOf(device);
+        if (entry.id.isEmpty())
+            return;
+        for (DeviceKind kind : kinds) {
+            if (!gst_device_has_classes(device, monitorClass(kind)))
+                continue;
+            std::lock_guard<std::mutex> lock(mutex);
+            if (watching)
+                changed(kind, entry, added);
+            return;
+        }
+    }
+};
+
+DeviceWatch::DeviceWatch(Changed changed)
+    : d(std::make_unique<Private>())
+{
+    initGStreamer();
+    d->changed = std::move(changed);
+    d->monitor = gst_device_monitor_new();
+    for (DeviceKind kind : kinds)
+        gst_device_monitor_add_filter(d->monitor, monitorClass(kind), nullptr);
+    GstBus *bus = gst_device_monitor_get_bus(d->monitor);
+    gst_bus_set_sync_handler(bus, &Private::message, d.get(), nullptr);
+    gst_object_unref(bus);
+}
+
+DeviceWatch::~DeviceWatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->watching = false;
+    }
+    gst_device_monitor_stop(d->monitor);
+    GstBus *bus = gst_device_monitor_get_bus(d->monitor);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(d->monitor);
+}
+
+bool DeviceWatch::start()
+{
+    return gst_device_monitor_start(d->monitor);
+}
+
+QVector<Device> devices(DeviceKind kind)
+{
+    initGStreamer();
     GstDeviceMonitor *monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, monitorClass(kind), nullptr);
     QVector<Device> found;
     if (gst_device_monitor_start(monitor)) {
         GList *listed = gst_device_monitor_get_devices(monitor);
         for (GList *item = listed; item; item = item->next) {
-            auto *device = GST_DEVICE(item->data);
-            gchar *name = gst_device_get_display_name(device);
-            const Device entry{deviceId(device), QString::fromUtf8(name)};
-            g_free(name);
+            const Device entry = deviceOf(GST_DEVICE(item->data));
             if (!entry.id.isEmpty())
                 found.append(entry);
         }

@@ -41,6 +41,29 @@ inline constexpr const char *SilentSpeakerId = "silent-speaker";
 QVector<Device> devices(DeviceKind kind);
 
 /*
+ * The machine's cameras, microphones and speakers coming and going while it
+ * runs, as the device monitor sees them. changed is called on a thread of
+ * the monitor's; none after the watch is destroyed.
+ */
+class DeviceWatch
+{
+public:
+    using Changed = std::function<void(DeviceKind kind, const Device &device, bool added)>;
+    explicit DeviceWatch(Changed changed);
+    ~DeviceWatch();
+    DeviceWatch(const DeviceWatch &) = delete;
+    DeviceWatch &operator=(const DeviceWatch &) = delete;
+
+    // False when the monitor cannot start.
+    bool start();
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+/*
  * Pictures a stream sends instead of a camera's (a shared screen), pushed
  * by their owner from any thread; pictures pushed before a pipeline takes
  * the feed, or after it ended, are dropped.

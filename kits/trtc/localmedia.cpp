@@ -5,6 +5,7 @@
 #include "trtckit.h"
 #include "trtckittest.h"
 
+#include <localcamera.h>
 #include <machinedevices.h>
 #include <mediacore.h>
 #include <videosurface.h>
@@ -219,11 +220,10 @@ void updateCamera()
     }
     if (m.camera)
         return;
-    MediaCore::CaptureSettings settings = captureSettings();
-    settings.microphoneOn = false;
-    auto camera = std::make_unique<MediaCore::LocalCapture>(settings, pictureCaptured);
     QString error;
-    if (!camera->start(&error)) {
+    std::unique_ptr<MediaCore::LocalCapture> camera
+            = KitBase::startCamera(captureSettings(), pictureCaptured, &error);
+    if (!camera) {
         const QByteArray message = ("camera does not start: " + error).toUtf8();
         raiseLater([message](trtc::ITRTCCloudCallback *receiver) {
             receiver->onError(TXLiteAVError::ERR_CAMERA_START_FAIL, message.constData(), nullptr);

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,23 @@ QString text(const char *utf8)
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
+// A frame of an external device as a picture over its bytes; null in a
+// format the kit does not send.
+QImage pictureOf(const char *data, int length, const AVE::VideoCaptureFormat &format)
+{
+    QImage::Format layout = QImage::Format_Invalid;
+    if (format.pixel_format == AVE::PIXEL_FORMAT_BGRA32)
+        layout = QImage::Format_ARGB32; // B, G, R, A in memory on this byte order
+    else if (format.pixel_format == AVE::PIXEL_FORMAT_RGBA32)
+        layout = QImage::Format_RGBA8888;
+    const int stride = format.strides[0] > 0 ? format.strides[0] : format.width * 4;
+    if (layout == QImage::Format_Invalid || stride < format.width * 4
+        || qint64(stride) * format.height > length)
+        return QImage();
+    return QImage(
+            reinterpret_cast<const uchar *>(data), format.width, format.height, stride, layout);
+}
+
 // The frames a publish channel's external device pushes reach this client.
 class CaptureClient final : public AVE::VideoCaptureDevice::Client
 {
@@ -51,8 +69,16 @@ public:
     {
         if (!data || length <= 0 || format.width <= 0 || format.height <= 0)
             return;
-        Lock lock(kit().mutex);
-        ++kit().capturedFrames[m_channel];
+        bool sent = false;
+        {
+            Lock lock(kit().mutex);
+            ++kit().capturedFrames[m_channel];
+            sent = m_channel == PUBLISH_CHN_AUX && kit().media
+                   && kit().published.contains(PUBLISH_CHN_AUX);
+        }
+        // The stream copies the picture before this returns.
+        if (sent)
+            kit().auxPictures->push(pictureOf(data, length, format));
     }
     void OnTakeSnapshot(void *) override {}
     void SetFillMode(int) override {}
@@ -248,16 +274,26 @@ void publishOnKitThread(int channel, const QString &streamId, int seq)
             code = ZegoKitTest::ErrorNotLogin;
     }
     const bool answered = k.answerCode(QStringLiteral("StartPublish2"), &code);
-    // The camera and microphone go to the media room server; what others
-    // are told of the stream waits for its answer.
-    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaInUse()) {
-        publishMedia(streamId, [channel, streamId, seq](int mediaCode) {
+    // The camera and microphone, or the external device's pictures, go to
+    // the media room server; what others are told of the stream waits for
+    // its answer.
+    if (code == 0 && !answered && mediaInUse()) {
+        if (channel == PUBLISH_CHN_AUX) {
+            AVE::VideoCaptureFactory *factory = nullptr;
+            {
+                Lock lock(k.mutex);
+                factory = k.factories.value(channel);
+            }
+            // The stream takes its size from the pictures that come.
+            startExternalCapture(channel, factory);
+        }
+        publishMedia(channel, streamId, [channel, streamId, seq](int mediaCode) {
             finishPublish(channel, streamId, seq, mediaCode);
         });
         return;
     }
     // The session with the room server named for the class is gone.
-    if (code == 0 && !answered && channel == PUBLISH_CHN_MAIN && mediaNamed())
+    if (code == 0 && !answered && mediaNamed())
         code = ZegoKitTest::ErrorMediaServerNetwork;
     finishPublish(channel, streamId, seq, code);
 }
@@ -279,8 +315,12 @@ void finishPublish(int channel, const QString &streamId, int seq, int code)
         if (room)
             room->publishStream(streamId, channel);
     } else {
-        Lock lock(k.mutex);
-        k.published.remove(channel);
+        {
+            Lock lock(k.mutex);
+            k.published.remove(channel);
+        }
+        stopExternalCapture(channel, factory);
+        updatePreviewCamera();
     }
     const QByteArray id = streamId.toUtf8();
     const QByteArray url = "rtmp://zegokit.local/live/" + QUrl::toPercentEncoding(streamId);
@@ -305,8 +345,7 @@ void stopPublishOnKitThread(int channel, const QString &streamId)
         room = k.room.get();
     }
     stopExternalCapture(channel, factory);
-    if (channel == PUBLISH_CHN_MAIN)
-        unpublishMedia(streamId);
+    unpublishMedia(streamId);
     if (room)
         room->unpublishStream(streamId);
 }
@@ -359,6 +398,129 @@ void finishPlay(int playChannel, const QString &streamId, int code)
     raiseWithRoom([&](IZegoLiveCallback2 *cb, const char *u, const char *c) {
         cb->OnPlayStateUpdate(u, c, unsigned(code), streamId.toUtf8().constData());
     });
+}
+
+// Kit thread: a device came or went; the kit's list follows and the
+// program hears of it once.
+void deviceChanged(MediaCore::DeviceKind kind, const MediaCore::Device &device, bool added)
+{
+    Kit &k = kit();
+    {
+        Lock lock(k.mutex);
+        ZegoKitTest::DeviceList &list = kind == MediaCore::DeviceKind::Camera ? k.videoDevices
+                                        : kind == MediaCore::DeviceKind::Microphone
+                                                ? k.audioInputs
+                                                : k.audioOutputs;
+        auto listed = std::find_if(list.begin(), list.end(), [&](const auto &entry) {
+            return entry.first == device.id;
+        });
+        if (added == (listed != list.end()))
+            return;
+        if (added)
+            list.append({device.id, device.name});
+        else
+            list.erase(listed);
+    }
+    DeviceInfo info{};
+    copyText(info.szDeviceId, device.id);
+    copyText(info.szDeviceName, device.name);
+    const DeviceState state = added ? Device_Added : Device_Deleted;
+    IZegoDeviceStateCallback *callback = k.deviceState.load();
+    if (!callback)
+        return;
+    if (kind == MediaCore::DeviceKind::Camera)
+        callback->OnVideoDeviceStateChanged(&info, state);
+    else
+        callback->OnAudioDeviceStateChanged(
+                kind == MediaCore::DeviceKind::Microphone ? AudioDevice_Input : AudioDevice_Output,
+                &info,
+                state);
+}
+
+void watchDevices()
+{
+    auto watch = std::make_unique<MediaCore::DeviceWatch>(
+            [](MediaCore::DeviceKind kind, const MediaCore::Device &device, bool added) {
+                kit().thread.post([kind, device, added] { deviceChanged(kind, device, added); });
+            });
+    if (!watch->start()) {
+        qWarning("the kit does not see devices come and go: the device monitor does not start");
+        return;
+    }
+    Lock lock(kit().mutex);
+    kit().deviceWatch = std::move(watch);
+}
+
+// Kit thread: the streams played from the room server are asked for again.
+// Right after the room server came back, its rooms may still be being
+// made: a stream it refuses then is asked for again, a few times, before the
+// refusal is told.
+constexpr int kResumeAttempts = 10;
+constexpr int kResumePauseMs = 1000;
+
+bool stillPublished(int channel, const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().published.value(channel).streamId == streamId;
+}
+
+bool stillPlayed(int playChannel, const QString &streamId)
+{
+    Lock lock(kit().mutex);
+    return kit().played.value(playChannel).streamId == streamId;
+}
+
+// Kit thread: runs start, whose answer goes to told, again after a pause
+// while the room server refuses and the stream is still wanted.
+void askAgainWhileRefused(std::function<void(std::function<void(int)>)> start,
+                          std::function<bool()> wanted,
+                          std::function<void(int)> told,
+                          int attempt = 1)
+{
+    start([=](int code) {
+        if (code == ZegoKitTest::ErrorPlayForbid && attempt < kResumeAttempts && wanted()) {
+            kit().thread.postAfter(kResumePauseMs,
+                                   [=] { askAgainWhileRefused(start, wanted, told, attempt + 1); });
+            return;
+        }
+        told(code);
+    });
+}
+
+void publishAgain(int channel, const QString &streamId, int seq, std::function<void()> then)
+{
+    askAgainWhileRefused(
+            [channel, streamId](std::function<void(int)> answered) {
+                publishMedia(channel, streamId, std::move(answered));
+            },
+            [channel, streamId] { return stillPublished(channel, streamId); },
+            [channel, streamId, seq, then](int code) {
+                finishPublish(channel, streamId, seq, code);
+                if (then)
+                    then();
+            });
+}
+
+// Kit thread: the streams played from the room server are asked for again.
+void playAgain()
+{
+    QMap<int, PlayedStream> played;
+    {
+        Lock lock(kit().mutex);
+        played = kit().played;
+    }
+    for (auto it = played.cbegin(); it != played.cend(); ++it) {
+        const int playChannel = it.key();
+        const QString streamId = it->streamId;
+        if (streamId.startsWith(QLatin1String("file://")))
+            continue;
+        askAgainWhileRefused(
+                [playChannel, streamId](std::function<void(int)> answered) {
+                    playMedia(playChannel, streamId, std::move(answered));
+                },
+                [playChannel, streamId] { return stillPlayed(playChannel, streamId); },
+                [playChannel, streamId](int code) { finishPlay(playChannel, streamId, code); });
+    }
 }
 
 void mixOnKitThread(const QString &mixStreamId, const QStringList &inputs, int seq)
@@ -426,13 +588,42 @@ void mediaServerLost(const QString &reason)
     // A session closed meanwhile (logout) has nothing more to say.
     if (!mediaInUse())
         return;
+    // Streams waiting for the session are answered now; said once, however
+    // many attempts to open it again fail.
+    if (!loseMedia())
+        return;
     qWarning("the media room server's connection is lost: %s", qPrintable(reason));
-    // Streams waiting for the session are answered now; a new log-in opens
-    // another session.
-    closeMedia();
     raiseWithRoom([](IZegoLiveCallback2 *cb, const char *u, const char *c) {
         cb->OnDisconnected(u, c, unsigned(ZegoKitTest::ErrorMediaServerNetwork));
     });
+}
+
+void mediaServerBack()
+{
+    qInfo("the media room server answers again");
+    raiseWithRoom(
+            [](IZegoLiveCallback2 *cb, const char *u, const char *c) { cb->OnReconnected(u, c); });
+    Kit &k = kit();
+    QString published[2];
+    int seq[2] = {};
+    {
+        Lock lock(k.mutex);
+        for (int channel : {PUBLISH_CHN_MAIN, PUBLISH_CHN_AUX}) {
+            published[channel] = k.published.value(channel).streamId;
+            if (!published[channel].isEmpty())
+                seq[channel] = ++k.publishSeq;
+        }
+    }
+    const QString screen = published[PUBLISH_CHN_AUX];
+    if (!screen.isEmpty())
+        publishAgain(PUBLISH_CHN_AUX, screen, seq[PUBLISH_CHN_AUX], {});
+    // The streams played again once the camera is back, so that the own
+    // stream played back is there to be played.
+    const QString camera = published[PUBLISH_CHN_MAIN];
+    if (camera.isEmpty())
+        playAgain();
+    else
+        publishAgain(PUBLISH_CHN_MAIN, camera, seq[PUBLISH_CHN_MAIN], playAgain);
 }
 
 } // namespace ZegoKit
@@ -490,6 +681,8 @@ bool InitSDK(unsigned int uiAppID, unsigned char *pBufAppSignature, int nSignatu
     int code = 0;
     k.answerCode(QStringLiteral("InitSDK"), &code);
     k.raise(k.live, [code](IZegoLiveCallback2 *cb) { cb->OnInitSDK(code); });
+    k.thread.post(updatePreviewCamera);
+    watchDevices();
     return true;
 }
 
@@ -509,6 +702,12 @@ bool UninitSDK()
         leaveRoomOnKitThread();
         stopAllMediaPlayers();
     });
+    std::unique_ptr<MediaCore::DeviceWatch> watch;
+    {
+        Lock lock(k.mutex);
+        watch = std::move(k.deviceWatch);
+    }
+    watch.reset();
     k.thread.flush(10000);
     k.thread.stop();
     Lock lock(k.mutex);
@@ -696,6 +895,7 @@ bool StartPreview(int nChannel)
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = true;
     setSurfaceRunning(kit().previewViews.value(nChannel), true);
+    kit().thread.post(updatePreviewCamera);
     return true;
 }
 
@@ -707,6 +907,7 @@ bool StopPreview(int nChannel)
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = false;
     setSurfaceRunning(kit().previewViews.value(nChannel), false);
+    kit().thread.post(updatePreviewCamera);
     return true;
 }
 

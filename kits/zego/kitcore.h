@@ -114,6 +114,10 @@ struct Kit
     // What the camera and microphone capture and send, as the engine's
     // settings of the main channel give it.
     MediaCore::CaptureSettings capture;
+    // The auxiliary channel's pictures (a shared screen) from its external
+    // device to its stream; pushed from any thread.
+    const std::shared_ptr<MediaCore::PictureFeed> auxPictures
+            = std::make_shared<MediaCore::PictureFeed>();
     // Where played sound goes, and how loud.
     QString speakerId;
     int playVolume = 100;
@@ -137,6 +141,8 @@ struct Kit
     ZegoKitTest::DeviceList videoDevices;
     ZegoKitTest::DeviceList audioInputs;
     ZegoKitTest::DeviceList audioOutputs;
+    // The machine's devices coming and going, while the kit runs.
+    std::unique_ptr<MediaCore::DeviceWatch> deviceWatch;
     QHash<QString, int> deviceVolumes;
     QHash<QString, bool> deviceMutes;
     QHash<QString, bool> simpleMutes;
@@ -172,7 +178,9 @@ bool mediaInUse();
 bool mediaNamed();
 void openMedia();
 void closeMedia();
-void publishMedia(const QString &streamId, std::function<void(int code)> answered);
+// The main channel's camera and microphone, or the auxiliary channel's
+// pictures.
+void publishMedia(int channel, const QString &streamId, std::function<void(int code)> answered);
 void unpublishMedia(const QString &streamId);
 void playMedia(int playChannel, const QString &streamId, std::function<void(int code)> answered);
 // Any thread: settings changed, passed on to what runs.
@@ -182,8 +190,20 @@ void stopPlayMedia(const QString &streamId);
 float mediaPlayedLevel(const QString &streamId);
 float mediaCaptureLevel(const QString &streamId);
 // Kit thread: the media room server's connection is gone; the session
-// closes and the room hears it (OnDisconnected).
+// closes, the room hears it (OnDisconnected) and the session is opened
+// again until the room server answers.
 void mediaServerLost(const QString &reason);
+// Kit thread: closes the lost session and opens it again later; true for
+// the first loss, false while it is being opened again.
+bool loseMedia();
+// Kit thread: a session opened again; what the kit published and played
+// goes to the room server again and the room hears it (OnReconnected).
+void mediaServerBack();
+
+// Kit thread: the main channel's preview shows the camera itself while the
+// media session does not capture it; stopped with the kit's thread.
+void updatePreviewCamera();
+void stopPreviewCamera();
 
 // Player events on the kit's thread; media players are stopped by reset.
 void stopAllMediaPlayers();

@@ -61,6 +61,7 @@ void reset()
     if (running)
         ZEGO::AV::UninitSDK();
     k.thread.stop();
+    stopPreviewCamera();
     std::unique_ptr<RoomLink> room;
     {
         Lock lock(k.mutex);

@@ -7,8 +7,13 @@
 #include "kitcore.h"
 #include "zegokittest.h"
 
+#include <localcamera.h>
+
 #include <QHash>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
 
 using namespace ZegoKit;
 
@@ -23,6 +28,13 @@ Kit &kit()
 
 // Which session the quality reports belong to: kit thread only.
 unsigned sessionGeneration = 0;
+
+// A lost session is opened again after a pause that grows with each
+// attempt the room server does not answer: kit thread only.
+const int kFirstReopenPauseMs = 1000;
+const int kLongestReopenPauseMs = 4000;
+bool reopening = false;
+int reopenPauseMs = kFirstReopenPauseMs;
 
 // Answers waited for, by stream id: kit thread only.
 QHash<QString, std::function<void(int)>> publishAnswers;
@@ -90,7 +102,7 @@ void raiseRemoved(const QString &streamId)
                                     streamId.toUtf8().constData());
 }
 
-MediaCore::Events mediaEvents()
+MediaCore::Events mediaEvents(bool reopened)
 {
     MediaCore::Events events;
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &) {
@@ -106,9 +118,15 @@ MediaCore::Events mediaEvents()
         kit().thread.post([streamId] { raiseRemoved(streamId); });
     };
     // A room server that never answered is as lost as one that went.
-    events.opened = [](MediaCore::Code code) {
+    events.opened = [reopened](MediaCore::Code code) {
         if (code != MediaCore::Ok)
             kit().thread.post([] { mediaServerLost(QStringLiteral("it does not answer")); });
+        else if (reopened)
+            kit().thread.post([] {
+                reopening = false;
+                reopenPauseMs = kFirstReopenPauseMs;
+                mediaServerBack();
+            });
     };
     events.lost = [](const QString &reason) {
         kit().thread.post([reason] { mediaServerLost(reason); });
@@ -223,10 +241,14 @@ bool mediaNamed()
     return !kit().videoServer.isEmpty();
 }
 
-void openMedia()
+} // namespace ZegoKit
+
+namespace {
+
+void openSession(bool reopened)
 {
     Kit &k = kit();
-    auto session = std::make_unique<MediaCore::Session>(mediaEvents());
+    auto session = std::make_unique<MediaCore::Session>(mediaEvents(reopened));
     Lock lock(k.mutex);
     if (k.videoServer.isEmpty() || k.media)
         return;
@@ -237,7 +259,7 @@ void openMedia()
     k.thread.postAfter(k.playQualityCycleMs, [generation] { reportPlayQuality(generation); });
 }
 
-void closeMedia()
+void endSession()
 {
     std::unique_ptr<MediaCore::Session> session;
     {
@@ -253,6 +275,49 @@ void closeMedia()
         for (const QString &streamId : waiting)
             answer(*answers, streamId, ZegoKitTest::ErrorMediaServerNetwork);
     }
+}
+
+// While the room is not left and no new session was opened meanwhile.
+void reopenMedia()
+{
+    {
+        Lock lock(kit().mutex);
+        if (!reopening || kit().media || kit().channelId.isEmpty()) {
+            reopening = false;
+            return;
+        }
+    }
+    openSession(true);
+}
+
+} // namespace
+
+namespace ZegoKit {
+
+void openMedia()
+{
+    reopening = false;
+    openSession(false);
+}
+
+void closeMedia()
+{
+    reopening = false;
+    endSession();
+    updatePreviewCamera();
+}
+
+bool loseMedia()
+{
+    endSession();
+    updatePreviewCamera();
+    const bool first = !reopening;
+    if (first)
+        reopenPauseMs = kFirstReopenPauseMs;
+    reopening = true;
+    kit().thread.postAfter(reopenPauseMs, reopenMedia);
+    reopenPauseMs = qMin(reopenPauseMs * 2, kLongestReopenPauseMs);
+    return first;
 }
 
 // The session's pictures for the view the kit keeps for them now.
@@ -289,23 +354,70 @@ void startWithSession(QHash<QString, std::function<void(int)>> &answers,
     answered(ZegoKitTest::ErrorNotLogin);
 }
 
-void publishMedia(const QString &streamId, std::function<void(int)> answered)
+// The main channel's preview while it is shown: under the kit's lock.
+QPointer<QWidget> mainPreview()
 {
+    return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                   ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                   : QPointer<QWidget>();
+}
+
+// A shared screen's stream: its pictures scaled to 720p.
+MediaCore::CaptureSettings auxSettings()
+{
+    MediaCore::CaptureSettings settings;
+    settings.pictures = kit().auxPictures;
+    settings.microphoneOn = false;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.fps = 15;
+    settings.videoBitrateBps = 1500000;
+    return settings;
+}
+
+void publishMedia(int channel, const QString &streamId, std::function<void(int)> answered)
+{
+    const bool main = channel == ZEGO::AV::PUBLISH_CHN_MAIN;
+    // The camera goes over to the session.
+    if (main)
+        updatePreviewCamera();
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
-        media.publish(streamId, kit().capture, drawingInto([] {
-                          return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
-                                         ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
-                                         : QPointer<QWidget>();
-                      }));
+        if (main)
+            media.publish(streamId, kit().capture, drawingInto(mainPreview));
+        else
+            media.publish(streamId, auxSettings(), [](const QImage &) {});
     });
 }
 
 void unpublishMedia(const QString &streamId)
 {
     publishAnswers.remove(streamId);
-    Lock lock(kit().mutex);
-    if (kit().media)
-        kit().media->unpublish(streamId);
+    {
+        Lock lock(kit().mutex);
+        if (kit().media)
+            kit().media->unpublish(streamId);
+    }
+    updatePreviewCamera();
+}
+
+// A played stream's pictures for its view; its size is told when the first
+// picture comes and whenever it changes.
+MediaCore::FrameSink playedInto(int playChannel, const QString &streamId)
+{
+    MediaCore::FrameSink draw
+            = drawingInto([playChannel] { return kit().playViews.value(playChannel); });
+    auto size = std::make_shared<std::atomic<quint64>>(0);
+    return [draw, size, streamId](const QImage &frame) {
+        const int width = frame.width();
+        const int height = frame.height();
+        const quint64 now = quint64(quint32(width)) << 32 | quint32(height);
+        if (size->exchange(now) != now)
+            kit().thread.post([streamId, width, height] {
+                if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load())
+                    callback->OnVideoSizeChanged(streamId.toUtf8().constData(), width, height);
+            });
+        draw(frame);
+    };
 }
 
 void playMedia(int playChannel, const QString &streamId, std::function<void(int)> answered)
@@ -313,7 +425,7 @@ void playMedia(int playChannel, const QString &streamId, std::function<void(int)
     startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         media.play(streamId,
                    playSettings(kit().played.value(playChannel)),
-                   drawingInto([playChannel] { return kit().playViews.value(playChannel); }));
+                   playedInto(playChannel, streamId));
     });
 }
 
@@ -328,10 +440,56 @@ void stopPlayMedia(const QString &streamId)
 void captureChanged()
 {
     Kit &k = kit();
+    k.thread.post(updatePreviewCamera);
     Lock lock(k.mutex);
     const auto published = k.published.constFind(ZEGO::AV::PUBLISH_CHN_MAIN);
     if (k.media && published != k.published.cend())
         k.media->updateCapture(published->streamId, k.capture);
+}
+
+namespace {
+
+// The camera the preview shows while the session does not capture it, and
+// the settings it was started with: kit thread only.
+std::unique_ptr<MediaCore::LocalCapture> previewCamera;
+MediaCore::CaptureSettings previewSettings;
+
+bool sameCamera(const MediaCore::CaptureSettings &a, const MediaCore::CaptureSettings &b)
+{
+    return a.cameraId == b.cameraId && a.width == b.width && a.height == b.height && a.fps == b.fps
+           && a.generatedColour == b.generatedColour;
+}
+
+} // namespace
+
+void updatePreviewCamera()
+{
+    Kit &k = kit();
+    MediaCore::CaptureSettings settings;
+    bool needed = false;
+    {
+        Lock lock(k.mutex);
+        settings = k.capture;
+        // The session's publication shows its own capture in the preview;
+        // an external device of the channel gives the pictures itself.
+        const bool sessionCaptures = k.media && k.published.contains(ZEGO::AV::PUBLISH_CHN_MAIN);
+        needed = k.running && k.previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN) && settings.cameraOn
+                 && !sessionCaptures && !k.factories.value(ZEGO::AV::PUBLISH_CHN_MAIN);
+    }
+    if (previewCamera && (!needed || !sameCamera(settings, previewSettings)))
+        previewCamera.reset(); // outside the lock: its last picture may wait for it
+    if (!needed || previewCamera)
+        return;
+    QString error;
+    previewCamera = KitBase::startCamera(settings, drawingInto(mainPreview), &error);
+    if (!previewCamera)
+        qWarning("the preview's camera does not start: %s", qPrintable(error));
+    previewSettings = settings;
+}
+
+void stopPreviewCamera()
+{
+    previewCamera.reset();
 }
 
 void playChanged()

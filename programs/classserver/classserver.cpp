@@ -299,7 +299,7 @@ void ClassServer::routeAll()
     on("/institution/get/sdk", &ClassServer::institutionSdk);
     on("/institution/get/model", &ClassServer::institutionModel);
     on("/service/ini/user", &ClassServer::userConfig);
-    on("/service/ini/class", &ClassServer::classConfig);
+    on("/service/ini/class", &ClassServer::classConfig, m_requestWorkers);
     on("/service/large/lines", &ClassServer::largeClassLines);
     on("/service/ini/virtualDeviceNames", &ClassServer::virtualDeviceNames);
     on("/service/changeStreamService", &ClassServer::changeStreamService);
@@ -527,45 +527,50 @@ ClassServer::Response ClassServer::userConfig(const Request &request)
                               {"uploadVideoServerUrl", baseUrl() + "/upload"}});
 }
 
-ClassServer::Response ClassServer::classConfig(const Request &request)
+void ClassServer::classConfig(const Request &request, const Responder &respond)
 {
     QJsonObject user;
     Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal, false))
-        return jsonRefused(QStringLiteral("not a member of this class"));
+    if (!member(request, classId, &user, &refusal, false)) {
+        respond.send(jsonRefused(QStringLiteral("not a member of this class")));
+        return;
+    }
     const QString userId = user.value("id").toString();
-    m_mediaRooms.ensureMember(classId, userId);
     // The class's pages ("groupUrl" is the line their reload switches), the
     // media kit of the class: its application id and signing key, the
     // broker where the kit meets the class's other users, the media room
     // server with this member's own token for the class's room, and the
     // whiteboard room service. Clients say their joins as soon as they join,
     // so that a waiting class already sees who is there.
-    return jsonOk(QJsonObject{{"streamService", "zego"},
-                              {"cloudboxUrl", baseUrl() + "/cloudbox"},
-                              {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
-                              {"groupUrl", baseUrl() + "/"},
-                              {"streamSdkAppId", "1"},
-                              {"streamSdkSignKey", m_mediaSignKey},
-                              {"mediaRoomServer", m_broker.address()},
-                              {"mediaVideoServer", m_mediaRooms.address().toString()},
-                              {"mediaVideoPin", m_mediaRooms.pin(classId)},
-                              {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
-                              {"scribbleServerUrl", "127.0.0.1"},
-                              {"scribbleport", QString::number(m_scribblePort)},
-                              // The chat page (its chat is the page's own server).
-                              {"imPageUrl", baseUrl() + "/pages/chat"},
-                              // The exercise window's pages, by role.
-                              {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
-                              {"studentExercisesUrl", baseUrl() + "/exercises/student"},
-                              // The online test's and the red packets' pages,
-                              // and the students' interaction records.
-                              {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
-                              {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
-                              {"interactionHtmlUrl", baseUrl() + "/interaction"},
-                              {"interactionServerUrl", baseUrl()},
-                              {"streamSessionEnabledAfterJoinClass", "true"}});
+    const Response answer
+            = jsonOk(QJsonObject{{"streamService", "zego"},
+                                 {"cloudboxUrl", baseUrl() + "/cloudbox"},
+                                 {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
+                                 {"groupUrl", baseUrl() + "/"},
+                                 {"streamSdkAppId", "1"},
+                                 {"streamSdkSignKey", m_mediaSignKey},
+                                 {"mediaRoomServer", m_broker.address()},
+                                 {"mediaVideoServer", m_mediaRooms.address().toString()},
+                                 {"mediaVideoPin", m_mediaRooms.pin(classId)},
+                                 {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
+                                 {"scribbleServerUrl", "127.0.0.1"},
+                                 {"scribbleport", QString::number(m_scribblePort)},
+                                 // The chat page (its chat is the page's own server).
+                                 {"imPageUrl", baseUrl() + "/pages/chat"},
+                                 // The exercise window's pages, by role.
+                                 {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
+                                 {"studentExercisesUrl", baseUrl() + "/exercises/student"},
+                                 // The online test's and the red packets' pages,
+                                 // and the students' interaction records.
+                                 {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
+                                 {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
+                                 {"interactionHtmlUrl", baseUrl() + "/interaction"},
+                                 {"interactionServerUrl", baseUrl()},
+                                 {"streamSessionEnabledAfterJoinClass", "true"}});
+    // Answered once the member's token is on the room: a client publishes
+    // as soon as it has it.
+    m_mediaRooms.ensureMember(classId, userId, [respond, answer] { respond.send(answer); });
 }
 
 ClassServer::Response ClassServer::largeClassLines(const Request &request)

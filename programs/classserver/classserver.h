@@ -100,7 +100,7 @@ private:
     Response institutionSdk(const Request &request);
     Response institutionModel(const Request &request);
     Response userConfig(const Request &request);
-    Response classConfig(const Request &request);
+    void classConfig(const Request &request, const Responder &respond);
     Response largeClassLines(const Request &request);
     Response virtualDeviceNames(const Request &request);
     Response changeStreamService(const Request &request);

@@ -48,12 +48,16 @@ bool MediaRoomHost::start(const QString &folder, quint16 port)
     if (!m_process->isRunning())
         return false;
     makeRooms();
-    m_roomContext = new QObject;
-    m_roomContext->moveToThread(&m_roomThread);
-    QObject::connect(&m_roomThread, &QThread::finished, m_roomContext, &QObject::deleteLater);
+    auto *roomContext = new QObject;
+    roomContext->moveToThread(&m_roomThread);
+    QObject::connect(&m_roomThread, &QThread::finished, roomContext, &QObject::deleteLater);
     m_roomThread.start();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomContext = roomContext;
+    }
     // A room server started again knows no room: all are made anew.
-    QObject::connect(m_process->child(), &KeptChild::restarted, m_roomContext, [this] {
+    QObject::connect(m_process->child(), &KeptChild::restarted, roomContext, [this] {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_listed.clear();
@@ -75,20 +79,32 @@ void MediaRoomHost::makeRooms()
 
 void MediaRoomHost::stop()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomContext = nullptr;
+    }
     m_roomThread.quit();
     m_roomThread.wait();
-    m_roomContext = nullptr;
     m_process->stop();
 }
 
-void MediaRoomHost::ensureMember(const QString &classId, const QString &userId)
+void MediaRoomHost::ensureMember(const QString &classId,
+                                 const QString &userId,
+                                 std::function<void()> ready)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_listed.contains(token(userId, classId)) || !m_roomContext)
+        const bool listed = m_listed.contains(token(userId, classId));
+        if (!listed && m_roomContext) {
+            // Queued behind the rooms a restarted room server is being given.
+            QMetaObject::invokeMethod(m_roomContext, [this, classId, ready] {
+                makeRoom(classId);
+                ready();
+            });
             return;
+        }
     }
-    QMetaObject::invokeMethod(m_roomContext, [this, classId] { makeRoom(classId); });
+    ready();
 }
 
 void MediaRoomHost::makeRoom(const QString &classId)

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -34,9 +35,12 @@ public:
     void stop();
 
     // Any thread: puts every member's token on the class's room (making the
-    // room if need be) unless the user's is on it; returns at once. A member
-    // who joins at once may be refused until it is done.
-    void ensureMember(const QString &classId, const QString &userId);
+    // room if need be) unless the user's is on it; returns at once. ready
+    // runs once the user's token is on the room (or the room server could
+    // not be told), at once when it is there already, else on the host's
+    // thread: a member told its token only then is never refused for a
+    // room update still waiting.
+    void ensureMember(const QString &classId, const QString &userId, std::function<void()> ready);
     // The token the user publishes in the class's room with, and the pin
     // every member joins it with.
     QString token(const QString &userId, const QString &classId) const;

@@ -123,3 +123,8 @@ bool MediaPicture::isBlue(const QColor &colour)
 {
     return colour.blue() > 180 && colour.red() < 80 && colour.green() < 80;
 }
+
+bool MediaPicture::isOrange(const QColor &colour)
+{
+    return colour.red() > 200 && qAbs(colour.green() - 128) < 50 && colour.blue() < 80;
+}

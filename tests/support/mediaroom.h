@@ -84,4 +84,6 @@ QColor centreOf(QWidget &view);
 bool isRed(const QColor &colour);
 bool isGreen(const QColor &colour);
 bool isBlue(const QColor &colour);
+// Orange is no colour of the generated test pattern.
+bool isOrange(const QColor &colour);
 } // namespace MediaPicture

@@ -5,6 +5,7 @@
 
 #include "brokersetup.h"
 #include "mediaroom.h"
+#include "zegocapturedevice.h"
 
 #include <zegoavapi.h>
 #include <zegokitroom.h>
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QMutex>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -19,6 +21,7 @@
 
 using MediaPicture::centreOf;
 using MediaPicture::isGreen;
+using MediaPicture::isOrange;
 
 namespace {
 
@@ -70,6 +73,13 @@ public:
         if (quality.kbps > 0)
             add(QStringLiteral("publish quality %1").arg(QString::fromUtf8(streamId)));
     }
+    void OnVideoSizeChanged(const char *streamId, int width, int height) override
+    {
+        add(QStringLiteral("size %1 %2x%3")
+                    .arg(QString::fromUtf8(streamId))
+                    .arg(width)
+                    .arg(height));
+    }
     void OnRenderRemoteVideoFirstFrame(const char *streamId) override
     {
         add(QStringLiteral("first frame %1").arg(QString::fromUtf8(streamId)));
@@ -78,6 +88,7 @@ public:
     {
         add(QStringLiteral("disconnected %1").arg(code));
     }
+    void OnReconnected(const char *, const char *) override { add(QStringLiteral("reconnected")); }
 
 private:
     void add(const QString &event)
@@ -101,13 +112,17 @@ private slots:
     void cleanup();
     void anotherMembersPictureAndSound();
     void ownStreamComesBack();
+    void previewShowsTheCamera();
+    void sharedScreenGoesThroughTheRoomServer();
     void strangerRefused();
-    void lostMediaServerIsSaid();
+    void lostMediaServerIsSaidAndRejoined();
     void unansweringMediaServerIsSaid();
 
 private:
     // In the room on the given server (this test's room server when none).
     void enter(const QByteArray &token, const QUrl &server = QUrl());
+    // Plays the stream into the view until its first picture is drawn.
+    bool playsInto(QWidget &view, const QString &streamId, int playChannel);
 
     MediaRoomServer m_server;
     Recorder m_recorder;
@@ -140,6 +155,15 @@ void tst_ZegoKitMedia::enter(const QByteArray &token, const QUrl &server)
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("login 0"), kWaitMs);
 }
 
+bool tst_ZegoKitMedia::playsInto(QWidget &view, const QString &streamId, int playChannel)
+{
+    view.resize(160, 90);
+    view.show();
+    return ZEGO::AV::SetView(&view, playChannel)
+           && ZEGO::AV::PlayStream(streamId.toUtf8().constData(), playChannel)
+           && QTest::qWaitFor([&] { return m_recorder.has("first frame " + streamId); }, kWaitMs);
+}
+
 void tst_ZegoKitMedia::anotherMembersPictureAndSound()
 {
     MediaPeer teacher;
@@ -158,6 +182,9 @@ void tst_ZegoKitMedia::anotherMembersPictureAndSound()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("first frame %1").arg(kTeacherStream)),
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(isGreen(centreOf(seat)), kWaitMs);
+    // The size told is the decoded pictures' own.
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("size %1 640x360").arg(kTeacherStream)),
+                             kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetRemoteSoundLevel(0) > 30, kWaitMs);
     // The statistics are the session's own: frames and sizes that arrived.
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(QStringLiteral("play quality %1").arg(kTeacherStream)),
@@ -190,11 +217,50 @@ void tst_ZegoKitMedia::ownStreamComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(ZEGO::AV::GetCaptureSoundLevel() < 5, kWaitMs);
 
     QWidget view;
+    QVERIFY(playsInto(view, "student-camera", 1));
+}
+
+// The preview shows the camera's own pictures before the camera is
+// published, and goes on showing them from the publication.
+void tst_ZegoKitMedia::previewShowsTheCamera()
+{
+    qputenv("CLASSDESK_GENERATED_PICTURE", "#ff8000");
+    enter("student-token");
+    qunsetenv("CLASSDESK_GENERATED_PICTURE");
+    QWidget view;
     view.resize(160, 90);
     view.show();
-    QVERIFY(ZEGO::AV::SetView(&view, 1));
-    QVERIFY(ZEGO::AV::PlayStream("student-camera", 1));
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+    QVERIFY(ZEGO::AV::SetPreviewView(&view, 0));
+    QVERIFY(ZEGO::AV::StartPreview(0));
+    QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
+
+    QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
+    QVERIFY(isOrange(centreOf(view)));
+}
+
+// The auxiliary channel's pictures (a shared screen from the program's
+// external device) are a stream of the room server's like the camera's.
+void tst_ZegoKitMedia::sharedScreenGoesThroughTheRoomServer()
+{
+    enter("student-token");
+    TestFactory screen;
+    ZEGO::VCAP::SetVideoCaptureFactory(&screen, ZEGO::AV::PUBLISH_CHN_AUX);
+    QTimer pushing;
+    connect(&pushing, &QTimer::timeout, [&] {
+        if (screen.device)
+            screen.device->push(320, 180, qRgb(0xff, 0x80, 0x00));
+    });
+    pushing.start(50);
+    QVERIFY(ZEGO::AV::StartPublish2("screen", "student_4", 0, "", ZEGO::AV::PUBLISH_CHN_AUX));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student_4 0"), kWaitMs);
+
+    QWidget view;
+    QVERIFY(playsInto(view, "student_4", 2));
+    QTRY_VERIFY_WITH_TIMEOUT(isOrange(centreOf(view)), kWaitMs);
+    QVERIFY(ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_AUX));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.device, kWaitMs);
 }
 
 void tst_ZegoKitMedia::strangerRefused()
@@ -208,12 +274,16 @@ void tst_ZegoKitMedia::strangerRefused()
 }
 
 // The room server dies: the kit says that the media connection is lost,
-// and a stream asked for afterwards is answered, not left waiting.
-void tst_ZegoKitMedia::lostMediaServerIsSaid()
+// and a stream asked for afterwards is answered, not left waiting. Once the
+// room server is back, the kit says so and its own stream is published and
+// played again.
+void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
 {
     enter("student-token");
     QVERIFY(ZEGO::AV::StartPublish2("student", "student-camera", 0, "", 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QWidget view;
+    QVERIFY(playsInto(view, "student-camera", 1));
     const QString lost
             = QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork);
     QVERIFY(!m_recorder.has(lost));
@@ -226,8 +296,16 @@ void tst_ZegoKitMedia::lostMediaServerIsSaid()
                     QStringLiteral("play after-loss %1").arg(ZegoKitTest::ErrorPlayStreamNotExist)),
             kWaitMs);
 
-    // The room server runs again, without its rooms: the room is made anew.
+    // The room server runs again, without its rooms: the kit is back in
+    // its session before the room is made anew.
+    m_recorder.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("reconnected"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_server.makeRoom(kRoom, {"teacher-token", "student-token"}), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("play student-camera 0"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("first frame student-camera"), kWaitMs);
+    // Said once, however many attempts the room server left unanswered.
+    QVERIFY(!m_recorder.has(lost));
 }
 
 // No room server where the class says: the kit says that the media

@@ -1,4 +1,5 @@
 #include "classserverrun.h"
+#include "janusclient.h"
 #include "mediaroom.h"
 #include "testenvironment.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -26,18 +29,25 @@ const int kWaitMs = 60000;
 const char kClassId[] = "3001";
 const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
+// A student of another class only.
+const char kNewcomer[] = "2002";
 
 QJsonObject seed()
 {
     const auto user = &ClassServerRun::seedUser;
     return {{"users",
              QJsonArray{user(kTeacher, "teacher", "teacher"),
-                        user(kStudent, "student", "student")}},
+                        user(kStudent, "student", "student"),
+                        user(kNewcomer, "newcomer", "student")}},
             {"classes",
              QJsonArray{QJsonObject{{"id", kClassId},
                                     {"title", "Maths"},
                                     {"teacher", kTeacher},
-                                    {"students", QJsonArray{kStudent}}}}}};
+                                    {"students", QJsonArray{kStudent}}},
+                        QJsonObject{{"id", "3002"},
+                                    {"title", "Art"},
+                                    {"teacher", kTeacher},
+                                    {"students", QJsonArray{kNewcomer}}}}}};
 }
 
 QString freshFolder(const char *name)
@@ -78,14 +88,52 @@ bool listens(quint16 port)
     return socket.waitForConnected(1000);
 }
 
-// The teacher's way into the class's media room, as its client is told it.
-QJsonObject teachersMediaRoom(const ClassServerRun &server)
+// A member's way into the class's media room, as its client is told it.
+QJsonObject mediaRoomOf(const ClassServerRun &server, const char *login)
 {
     const ClassServerRun::Reply config = server.post(
             "/service/ini/class",
             {{"app_id", "app"}, {"room_id", kClassId}, {"user_id", ""}, {"version", "1.0.0"}},
-            server.logIn("teacher", "pw-teacher"));
+            server.logIn(login));
     return config.body.value("data").toObject();
+}
+
+QJsonObject teachersMediaRoom(const ClassServerRun &server)
+{
+    return mediaRoomOf(server, "teacher");
+}
+
+// What the room server answers a publisher joining the class's room with
+// that way in, asked at once and once: "joined", or the refusal.
+QString publisherJoin(const QJsonObject &room)
+{
+    MediaCore::JanusClient client;
+    QString answer = QStringLiteral("no session");
+    bool done = false;
+    client.open(QUrl(room.value("mediaVideoServer").toString()), [&](bool opened) {
+        if (!opened) {
+            done = true;
+            return;
+        }
+        client.attach({}, [&](qint64 handle) {
+            const QJsonObject join{{"request", "join"},
+                                   {"ptype", "publisher"},
+                                   {"room", kClassId},
+                                   {"display", "probe"},
+                                   {"pin", room.value("mediaVideoPin")},
+                                   {"token", room.value("mediaVideoToken")}};
+            client.message(handle, join, {}, [&](const QJsonObject &message) {
+                const QJsonObject data
+                        = message.value("plugindata").toObject().value("data").toObject();
+                answer = data.value("videoroom").toString() == QLatin1String("joined")
+                                 ? QStringLiteral("joined")
+                                 : data.value("error").toString(message.value("janus").toString());
+                done = true;
+            });
+        });
+    });
+    static_cast<void>(QTest::qWaitFor([&] { return done; }, kWaitMs));
+    return answer;
 }
 
 // Whether the teacher comes to publish in the class's media room within the
@@ -129,6 +177,7 @@ private Q_SLOTS:
     void childEndsWithTheServer_data();
     void childEndsWithTheServer();
     void deadMediaServerIsStartedAgainWithItsRooms();
+    void memberAddedLaterJoinsTheMediaRoomAtOnce();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
     void onlyTheTeacherIsRelayed_data();
@@ -291,6 +340,26 @@ void tst_ClassServerBroker::deadMediaServerIsStartedAgainWithItsRooms()
     QTRY_VERIFY_WITH_TIMEOUT(listens(quint16(address.port())), kWaitMs);
     QVERIFY(publishesIn(room));
     QCOMPARE(teachersMediaRoom(server), room);
+    QCOMPARE(server.stop(), 0);
+}
+
+// A student put in the class while the server runs (its room made long
+// before) is let into the room the moment it is told its way in.
+void tst_ClassServerBroker::memberAddedLaterJoinsTheMediaRoomAtOnce()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    QCOMPARE(publisherJoin(teachersMediaRoom(server)), QStringLiteral("joined"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "added member");
+        db.setDatabaseName(server.databasePath());
+        QVERIFY(db.open());
+        QSqlQuery insert(db);
+        QVERIFY(insert.exec(
+                QStringLiteral("INSERT INTO members VALUES('%1', '%2')").arg(kClassId, kNewcomer)));
+    }
+    QSqlDatabase::removeDatabase("added member");
+    QCOMPARE(publisherJoin(mediaRoomOf(server, "newcomer")), QStringLiteral("joined"));
     QCOMPARE(server.stop(), 0);
 }
 
