@@ -349,6 +349,12 @@ bool ClassServer::member(const Request &request,
     return false;
 }
 
+bool ClassServer::teaches(const QString &classId, const QJsonObject &user)
+{
+    ClassStore::ClassRecord record;
+    return m_store.classRecord(classId, &record) && record.teacherId == user.value("id").toString();
+}
+
 ClassServer::Response ClassServer::notKept(const Request &request, bool recordForm)
 {
     qCWarning(lcServer).noquote() << "the call" << request.path << "was not kept";
@@ -782,8 +788,7 @@ ClassServer::Response ClassServer::publishNotice(const Request &request)
     const QString classId = field(request, "room_id");
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    ClassStore::ClassRecord record;
-    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+    if (!teaches(classId, user))
         return refusedWith(
                 403, QStringLiteral("only the class's teacher publishes its notice"), true);
     const QString notice = field(request, "notice");
@@ -827,8 +832,7 @@ ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
     const QString classId = field(request, "lessonId");
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    ClassStore::ClassRecord record;
-    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+    if (!teaches(classId, user))
         return refusedWith(403, QStringLiteral("only the class's teacher reads the answers"), true);
     QJsonArray answers;
     for (const ClassStore::ExerciseAnswer &answer :
@@ -909,9 +913,7 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
         return refusal;
     const bool giving = request.method == "POST";
     if (giving) {
-        ClassStore::ClassRecord record;
-        if (!m_store.classRecord(classId, &record)
-            || record.teacherId != user.value("id").toString()) {
+        if (!teaches(classId, user)) {
             Response response = jsonRefused(
                     QStringLiteral("only the class's teacher gives rewards and turns"));
             response.status = 403;
@@ -995,8 +997,7 @@ ClassServer::Response ClassServer::saveGroups(const Request &request)
     const QString classId = field(request, "lessonId");
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    ClassStore::ClassRecord record;
-    if (!m_store.classRecord(classId, &record) || record.teacherId != user.value("id").toString())
+    if (!teaches(classId, user))
         return refusedWith(
                 403, QStringLiteral("only the class's teacher groups its students"), true);
     const QJsonDocument grouping = QJsonDocument::fromJson(field(request, "grouping").toUtf8());

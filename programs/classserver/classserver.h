@@ -71,6 +71,8 @@ private:
                 QJsonObject *user,
                 Response *refusal,
                 bool recordForm = true);
+    // Whether the user (as caller() gives it) is the class's teacher.
+    bool teaches(const QString &classId, const QJsonObject &user);
 
     // For the configuration form, whose refusals are its own.
     bool isCaller(const Request &request);
