@@ -421,15 +421,21 @@ void tst_QxCapture::captureEventsReachTheGuiThread()
 
 void tst_QxCapture::pushWithoutARoomIsANetworkError()
 {
-    // No media room server is set: the framework cannot push.
-    QSignalSpy networkErrors(StreamContext::signalObject(),
-                             &StreamContextSignal::signal_qxCaptureAdapterNetworkError);
+    // No media room server is set: the framework cannot push. The signal
+    // comes from the framework's thread: it is counted as the GUI thread
+    // receives it (a spy would count it on the framework's thread).
+    int networkErrors = 0;
+    QObject receiver;
+    connect(StreamContext::signalObject(),
+            &StreamContextSignal::signal_qxCaptureAdapterNetworkError,
+            &receiver,
+            [&networkErrors] { ++networkErrors; });
     QxCameraCaptureAdapter capture(nullptr);
     configure(capture);
     capture.addPublishUrl(address);
     capture.enableSendStream(true);
     capture.start();
-    QVERIFY(networkErrors.wait(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(networkErrors > 0, kWaitMs);
     capture.stop();
 }
 
