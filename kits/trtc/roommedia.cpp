@@ -19,9 +19,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -107,6 +109,15 @@ struct Played
     MediaCore::PlaySettings settings;
 };
 
+const int kNetworkQualityIntervalMs = 2000;
+
+// A report raised every interval while in the room; none for 0.
+struct Report
+{
+    int intervalMs = 0;
+    QPointer<QTimer> timer;
+};
+
 struct Room
 {
     // Set before the entry; the secrets are never logged.
@@ -136,6 +147,9 @@ struct Room
     int announcedTracks = 0;
 
     ScreenShare screen;
+
+    Report voiceLevels;
+    Report networkQuality{kNetworkQualityIntervalMs, {}};
 };
 
 Room &room()
@@ -150,9 +164,8 @@ QByteArray utf8(const QString &text)
 }
 
 // Hands a media-core event over to the GUI thread, unless its session ended.
-void handOver(std::function<void()> event)
+void handOver(std::function<void()> event, unsigned generation = room().generation)
 {
-    const unsigned generation = room().generation;
     room().queue.post([generation, event = std::move(event)] {
         if (room().generation == generation)
             event();
@@ -178,6 +191,7 @@ int remoteTracks(const QHash<QString, int> &streams, const QString &userId)
 }
 
 void updatePlays();
+void raiseFirstFrame(const QString &streamId, const QSize &size);
 
 // Tells the differences between the users known and the room's list.
 void followRoomList()
@@ -262,11 +276,23 @@ void updatePlays()
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const auto played = r.played.find(it.key());
         if (played == r.played.end()) {
-            const QString userId = it.key().chopped(2);
-            const trtc::TRTCVideoStreamType type = streamTypeOf(it.key());
-            r.media->play(it.key(), it.value(), [userId, type](const QImage &frame) {
-                KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
-            });
+            const QString streamId = it.key();
+            const QString userId = streamId.chopped(2);
+            const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
+            // The first picture's size is told as it arrives, on the
+            // stream's thread.
+            auto shown = std::make_shared<std::atomic<bool>>(false);
+            const unsigned generation = r.generation;
+            r.media->play(streamId,
+                          it.value(),
+                          [streamId, userId, type, shown, generation](const QImage &frame) {
+                              if (!shown->exchange(true)) {
+                                  const QSize size = frame.size();
+                                  handOver([streamId, size] { raiseFirstFrame(streamId, size); },
+                                           generation);
+                              }
+                              KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
+                          });
             r.played.insert(it.key(), {it.value()});
         } else if (played->settings.audio != it->audio || played->settings.video != it->video
                    || played->settings.speakerId != it->speakerId) {
@@ -276,13 +302,103 @@ void updatePlays()
     }
 }
 
-void raiseFirstFrame(const QString &streamId)
+void raiseFirstFrame(const QString &streamId, const QSize &size)
 {
     const QByteArray user = utf8(streamId.chopped(2));
     const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
-    raiseLater([user, type](trtc::ITRTCCloudCallback *receiver) {
-        receiver->onFirstVideoFrame(user.constData(), type, 0, 0);
+    raiseLater([user, type, size](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onFirstVideoFrame(user.constData(), type, size.width(), size.height());
     });
+}
+
+// --- The room's reports ---------------------------------------------------------
+
+uint32_t voiceLevel(float level)
+{
+    return uint32_t(qBound(0, qRound(level), 100));
+}
+
+// The local user's level (an empty user id) as the room gets it, and the
+// level of every remote user whose sound is played.
+void reportVoiceLevels()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    const bool speaking = r.published && TRtcKit::captureForRoom().microphoneOn;
+    const float local = speaking ? r.media->publishedLevel(mainStreamOf(r.userId))
+                                           * float(TRtcKit::captureVolume()) / 100.0f
+                                 : 0.0f;
+    QVector<QPair<QByteArray, uint32_t>> levels{{QByteArray(""), voiceLevel(local)}};
+    uint32_t loudest = 0;
+    for (auto it = r.played.cbegin(); it != r.played.cend(); ++it) {
+        if (!it->settings.audio)
+            continue;
+        const uint32_t level = voiceLevel(r.media->playedLevel(it.key()));
+        levels.append({utf8(it.key().chopped(2)), level});
+        loudest = qMax(loudest, level);
+    }
+    raiseLater([levels, loudest](trtc::ITRTCCloudCallback *receiver) {
+        QVector<trtc::TRTCVolumeInfo> volumes;
+        for (const auto &level : levels)
+            volumes.append({level.first.constData(), level.second});
+        receiver->onUserVoiceVolume(volumes.data(), uint32_t(volumes.size()), loudest);
+    });
+}
+
+trtc::TRTCQuality kitQuality(const MediaCore::Quality &quality)
+{
+    return trtc::TRTCQuality(trtc::TRTCQuality_Excellent + MediaCore::grade(quality));
+}
+
+// The grade of the own main stream (unknown while none is sent) and of
+// every remote user with a stream played, its main one where both are.
+void reportNetworkQuality()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    const trtc::TRTCQuality local
+            = r.published ? kitQuality(r.media->publishQuality(mainStreamOf(r.userId)))
+                          : trtc::TRTCQuality_Unknown;
+    QVector<QPair<QByteArray, trtc::TRTCQuality>> remotes;
+    for (auto it = r.remotes.cbegin(); it != r.remotes.cend(); ++it) {
+        QString streamId = mainStreamOf(it.key());
+        if (!r.played.contains(streamId))
+            streamId = subStreamOf(it.key());
+        if (r.played.contains(streamId))
+            remotes.append({utf8(it.key()), kitQuality(r.media->playQuality(streamId))});
+    }
+    raiseLater([local, remotes](trtc::ITRTCCloudCallback *receiver) {
+        trtc::TRTCQualityInfo own;
+        own.quality = local;
+        QVector<trtc::TRTCQualityInfo> others;
+        for (const auto &remote : remotes)
+            others.append({remote.first.constData(), remote.second});
+        receiver->onNetworkQuality(own, others.data(), uint32_t(others.size()));
+    });
+}
+
+void keepReport(Report &report, void (*raise)())
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!room().inRoom || report.intervalMs <= 0 || !app) {
+        if (report.timer)
+            report.timer->stop();
+        return;
+    }
+    if (!report.timer) {
+        report.timer = new QTimer(app);
+        QObject::connect(report.timer, &QTimer::timeout, raise);
+    }
+    if (!report.timer->isActive() || report.timer->interval() != report.intervalMs)
+        report.timer->start(report.intervalMs);
+}
+
+void updateReports()
+{
+    keepReport(room().voiceLevels, reportVoiceLevels);
+    keepReport(room().networkQuality, reportNetworkQuality);
 }
 
 // --- The local media ------------------------------------------------------------
@@ -353,9 +469,6 @@ MediaCore::Events mediaEvents()
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &reason) {
         handOver([streamId, code, reason] { published(streamId, code, reason); });
     };
-    events.firstFrame = [](const QString &streamId) {
-        handOver([streamId] { raiseFirstFrame(streamId); });
-    };
     events.removed = [](const QString &streamId) {
         handOver([streamId] { room().played.remove(streamId); });
     };
@@ -400,6 +513,7 @@ void roomLoggedIn(KitBase::RoomLink::LoginResult result)
     }
     r.inRoom = true;
     openMedia();
+    updateReports();
     finishEntry(int(qMax<qint64>(1, r.entering.elapsed())));
     TRtcKit::roomCaptureChanged();
     TRtcKit::screenShareChanged();
@@ -466,7 +580,21 @@ void leaveRoomMedia()
     r.publishing = r.published = false;
     r.announcedTracks = 0;
     r.screen.publishing = r.screen.published = false;
+    updateReports();
     roomCaptureChanged();
+}
+
+void resetRoomMedia()
+{
+    leaveRoomMedia();
+    room().voiceLevels.intervalMs = 0;
+    room().networkQuality.intervalMs = kNetworkQualityIntervalMs;
+}
+
+void setVoiceLevelInterval(int intervalMs)
+{
+    room().voiceLevels.intervalMs = intervalMs;
+    updateReports();
 }
 
 bool roomCaptures()
@@ -606,6 +734,12 @@ double heardFrequency(const QString &userId)
 {
     Room &r = room();
     return r.media ? r.media->playedFrequency(mainStreamOf(userId)) : 0.0;
+}
+
+void setNetworkQualityInterval(int intervalMs)
+{
+    room().networkQuality.intervalMs = intervalMs;
+    updateReports();
 }
 
 float heardLevel(const QString &userId)
