@@ -1,8 +1,10 @@
 // The room's other users and media: the room list on the class's broker,
 // which raises the remote users' events, and one media-core session with
 // the media room server, which publishes the camera and microphone as the
-// user's main stream and plays the others' into their remote views. GUI
-// thread; the broker's and the media core's events are handed over to it.
+// user's main stream and plays the others' into their remote views, and
+// whose meters and statistics give the voice levels, network grades and
+// figures told while in the room. GUI thread; the broker's and the media
+// core's events are handed over to it.
 
 #include "trtckit.h"
 #include "trtckitroom.h"
@@ -379,6 +381,92 @@ void reportNetworkQuality()
     });
 }
 
+uint32_t percentOf(double rate)
+{
+    return uint32_t(qBound(0, qRound(rate * 100), 100));
+}
+
+const uint32_t kSoundSampleRate = 48000;
+
+// One stream's figures as the kit's statistics carry them.
+struct StreamFigures
+{
+    QByteArray userId; // empty for the own streams
+    trtc::TRTCVideoStreamType type = trtc::TRTCVideoStreamTypeBig;
+    bool sound = false;
+    MediaCore::Quality quality;
+};
+
+template<typename Statistics>
+Statistics statisticsOf(const StreamFigures &figures)
+{
+    Statistics statistics;
+    statistics.streamType = figures.type;
+    statistics.width = uint32_t(qMax(0, figures.quality.width));
+    statistics.height = uint32_t(qMax(0, figures.quality.height));
+    statistics.frameRate = uint32_t(qMax(0, qRound(figures.quality.fps)));
+    statistics.videoBitrate = uint32_t(qMax(0, qRound(figures.quality.videoKbps)));
+    statistics.audioSampleRate = figures.sound ? kSoundSampleRate : 0;
+    statistics.audioBitrate = uint32_t(qMax(0, qRound(figures.quality.audioKbps)));
+    return statistics;
+}
+
+// The figures of the streams sent and played, the losses and round trip of
+// the own main stream and the worst loss of those played.
+void reportStatistics()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    QVector<StreamFigures> sent;
+    if (r.published)
+        sent.append({{},
+                     trtc::TRTCVideoStreamTypeBig,
+                     TRtcKit::captureForRoom().microphoneOn,
+                     r.media->publishQuality(mainStreamOf(r.userId))});
+    if (r.screen.published)
+        sent.append({{},
+                     trtc::TRTCVideoStreamTypeSub,
+                     false,
+                     r.media->publishQuality(subStreamOf(r.userId))});
+    QVector<StreamFigures> played;
+    for (auto it = r.played.cbegin(); it != r.played.cend(); ++it)
+        played.append({utf8(it.key().chopped(2)),
+                       streamTypeOf(it.key()),
+                       it->settings.audio,
+                       r.media->playQuality(it.key())});
+    raiseLater([sent, played](trtc::ITRTCCloudCallback *receiver) {
+        trtc::TRTCStatistics statistics;
+        QVector<trtc::TRTCLocalStatistics> locals;
+        for (const StreamFigures &figures : sent)
+            locals.append(statisticsOf<trtc::TRTCLocalStatistics>(figures));
+        if (!sent.isEmpty() && sent.first().type == trtc::TRTCVideoStreamTypeBig) {
+            statistics.upLoss = percentOf(sent.first().quality.packetLossRate);
+            statistics.rtt = uint32_t(qMax(0, sent.first().quality.rttMs));
+        }
+        QVector<trtc::TRTCRemoteStatistics> remotes;
+        for (const StreamFigures &figures : played) {
+            trtc::TRTCRemoteStatistics remote = statisticsOf<trtc::TRTCRemoteStatistics>(figures);
+            remote.userId = figures.userId.constData();
+            remote.finalLoss = percentOf(figures.quality.packetLossRate);
+            statistics.downLoss = qMax(statistics.downLoss, remote.finalLoss);
+            remotes.append(remote);
+        }
+        statistics.localStatisticsArray = locals.data();
+        statistics.localStatisticsArraySize = uint32_t(locals.size());
+        statistics.remoteStatisticsArray = remotes.data();
+        statistics.remoteStatisticsArraySize = uint32_t(remotes.size());
+        receiver->onStatistics(statistics);
+    });
+}
+
+// The grades, then the figures they go with.
+void reportNetwork()
+{
+    reportNetworkQuality();
+    reportStatistics();
+}
+
 void keepReport(Report &report, void (*raise)())
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -398,7 +486,7 @@ void keepReport(Report &report, void (*raise)())
 void updateReports()
 {
     keepReport(room().voiceLevels, reportVoiceLevels);
-    keepReport(room().networkQuality, reportNetworkQuality);
+    keepReport(room().networkQuality, reportNetwork);
 }
 
 // --- The local media ------------------------------------------------------------

@@ -2,8 +2,8 @@
 // own), on a real broker and media room server: each is told of the other
 // from the room's list, sees the other's camera in the view it gives and
 // hears the other's microphone; a muted camera and a client that leaves
-// are told; the voice levels and network grades follow the real media; a
-// broker that refuses the login fails the entry.
+// are told; the voice levels, network grades and statistics follow the real
+// media; a broker that refuses the login fails the entry.
 
 #include "mediaroom.h"
 #include "mosquittobroker.h"
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,9 @@ public:
     int levelReports = 0;
     QHash<QString, trtc::TRTCQuality> grades;
     int gradeReports = 0;
+    // The last statistics: the own main stream's size, the users played.
+    QSize sentSize;
+    QStringList playedUsers;
 
     void onEnterRoom(int result) override { add(result > 0 ? "entered" : "entry failed"); }
     void onRemoteUserEnterRoom(const char *user) override { add("enter " + text(user)); }
@@ -74,6 +78,18 @@ public:
         for (uint32_t i = 0; i < count; ++i)
             grades.insert(text(remotes[i].userId), remotes[i].quality);
         ++gradeReports;
+    }
+    void onStatistics(const trtc::TRTCStatistics &statistics) override
+    {
+        sentSize = QSize();
+        for (uint32_t i = 0; i < statistics.localStatisticsArraySize; ++i) {
+            const trtc::TRTCLocalStatistics &local = statistics.localStatisticsArray[i];
+            if (local.streamType == trtc::TRTCVideoStreamTypeBig)
+                sentSize = QSize(int(local.width), int(local.height));
+        }
+        playedUsers.clear();
+        for (uint32_t i = 0; i < statistics.remoteStatisticsArraySize; ++i)
+            playedUsers.append(text(statistics.remoteStatisticsArray[i].userId));
     }
 
 private:
@@ -269,6 +285,9 @@ void tst_TRtcKitMedia::levelsAndGradesFollowTheMedia()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.levels.value("s1") > 0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(measured(recorder.grades.value(QString())), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(measured(recorder.grades.value("s1")), kWaitMs);
+    // With them the figures of the streams sent and played.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.sentSize, QSize(640, 360), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.playedUsers, QStringList{"s1"}, kWaitMs);
 
     // Muted, the own level falls to nothing; the peer's sound no longer
     // played, it has no level.
