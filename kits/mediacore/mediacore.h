@@ -137,6 +137,10 @@ struct Quality
     int height = 0;
 };
 
+// How good a connection is by its statistics, as the engines grade it:
+// 0 excellent, 1 good, 2 medium, 3 poor.
+int grade(const Quality &quality);
+
 enum Code : int {
     Ok = 0,
     ServerUnreachable = 1,

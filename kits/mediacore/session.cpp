@@ -603,6 +603,15 @@ double Session::playedFrequency(const QString &streamId) const
             0.0);
 }
 
+int grade(const Quality &quality)
+{
+    if (quality.packetLossRate < 0.01 && quality.rttMs < 100)
+        return 0;
+    if (quality.packetLossRate < 0.03 && quality.rttMs < 200)
+        return 1;
+    return quality.packetLossRate < 0.1 ? 2 : 3;
+}
+
 Quality Session::publishQuality(const QString &streamId) const
 {
     return d->read(

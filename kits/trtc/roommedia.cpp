@@ -1,8 +1,10 @@
 // The room's other users and media: the room list on the class's broker,
 // which raises the remote users' events, and one media-core session with
 // the media room server, which publishes the camera and microphone as the
-// user's main stream and plays the others' into their remote views. GUI
-// thread; the broker's and the media core's events are handed over to it.
+// user's main stream and plays the others' into their remote views, and
+// whose meters and statistics give the voice levels, network grades and
+// figures told while in the room. GUI thread; the broker's and the media
+// core's events are handed over to it.
 
 #include "trtckit.h"
 #include "trtckitroom.h"
@@ -19,9 +21,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -107,6 +111,15 @@ struct Played
     MediaCore::PlaySettings settings;
 };
 
+const int kNetworkQualityIntervalMs = 2000;
+
+// A report raised every interval while in the room; none for 0.
+struct Report
+{
+    int intervalMs = 0;
+    QPointer<QTimer> timer;
+};
+
 struct Room
 {
     // Set before the entry; the secrets are never logged.
@@ -136,6 +149,9 @@ struct Room
     int announcedTracks = 0;
 
     ScreenShare screen;
+
+    Report voiceLevels;
+    Report networkQuality{kNetworkQualityIntervalMs, {}};
 };
 
 Room &room()
@@ -150,9 +166,8 @@ QByteArray utf8(const QString &text)
 }
 
 // Hands a media-core event over to the GUI thread, unless its session ended.
-void handOver(std::function<void()> event)
+void handOver(std::function<void()> event, unsigned generation = room().generation)
 {
-    const unsigned generation = room().generation;
     room().queue.post([generation, event = std::move(event)] {
         if (room().generation == generation)
             event();
@@ -178,6 +193,7 @@ int remoteTracks(const QHash<QString, int> &streams, const QString &userId)
 }
 
 void updatePlays();
+void raiseFirstFrame(const QString &streamId, const QSize &size);
 
 // Tells the differences between the users known and the room's list.
 void followRoomList()
@@ -262,11 +278,23 @@ void updatePlays()
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const auto played = r.played.find(it.key());
         if (played == r.played.end()) {
-            const QString userId = it.key().chopped(2);
-            const trtc::TRTCVideoStreamType type = streamTypeOf(it.key());
-            r.media->play(it.key(), it.value(), [userId, type](const QImage &frame) {
-                KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
-            });
+            const QString streamId = it.key();
+            const QString userId = streamId.chopped(2);
+            const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
+            // The first picture's size is told as it arrives, on the
+            // stream's thread.
+            auto shown = std::make_shared<std::atomic<bool>>(false);
+            const unsigned generation = r.generation;
+            r.media->play(streamId,
+                          it.value(),
+                          [streamId, userId, type, shown, generation](const QImage &frame) {
+                              if (!shown->exchange(true)) {
+                                  const QSize size = frame.size();
+                                  handOver([streamId, size] { raiseFirstFrame(streamId, size); },
+                                           generation);
+                              }
+                              KitBase::showFrame(TRtcKit::remoteView(userId, type), frame);
+                          });
             r.played.insert(it.key(), {it.value()});
         } else if (played->settings.audio != it->audio || played->settings.video != it->video
                    || played->settings.speakerId != it->speakerId) {
@@ -276,13 +304,189 @@ void updatePlays()
     }
 }
 
-void raiseFirstFrame(const QString &streamId)
+void raiseFirstFrame(const QString &streamId, const QSize &size)
 {
     const QByteArray user = utf8(streamId.chopped(2));
     const trtc::TRTCVideoStreamType type = streamTypeOf(streamId);
-    raiseLater([user, type](trtc::ITRTCCloudCallback *receiver) {
-        receiver->onFirstVideoFrame(user.constData(), type, 0, 0);
+    raiseLater([user, type, size](trtc::ITRTCCloudCallback *receiver) {
+        receiver->onFirstVideoFrame(user.constData(), type, size.width(), size.height());
     });
+}
+
+// --- The room's reports ---------------------------------------------------------
+
+uint32_t voiceLevel(float level)
+{
+    return uint32_t(qBound(0, qRound(level), 100));
+}
+
+// The local user's level (an empty user id) as the room gets it, and the
+// level of every remote user whose sound is played.
+void reportVoiceLevels()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    const bool speaking = r.published && TRtcKit::captureForRoom().microphoneOn;
+    const float local = speaking ? r.media->publishedLevel(mainStreamOf(r.userId))
+                                           * float(TRtcKit::captureVolume()) / 100.0f
+                                 : 0.0f;
+    QVector<QPair<QByteArray, uint32_t>> levels{{QByteArray(""), voiceLevel(local)}};
+    uint32_t loudest = 0;
+    for (auto it = r.played.cbegin(); it != r.played.cend(); ++it) {
+        if (!it->settings.audio)
+            continue;
+        const uint32_t level = voiceLevel(r.media->playedLevel(it.key()));
+        levels.append({utf8(it.key().chopped(2)), level});
+        loudest = qMax(loudest, level);
+    }
+    raiseLater([levels, loudest](trtc::ITRTCCloudCallback *receiver) {
+        QVector<trtc::TRTCVolumeInfo> volumes;
+        for (const auto &level : levels)
+            volumes.append({level.first.constData(), level.second});
+        receiver->onUserVoiceVolume(volumes.data(), uint32_t(volumes.size()), loudest);
+    });
+}
+
+trtc::TRTCQuality kitQuality(const MediaCore::Quality &quality)
+{
+    return trtc::TRTCQuality(trtc::TRTCQuality_Excellent + MediaCore::grade(quality));
+}
+
+// The grade of the own main stream (unknown while none is sent) and of
+// every remote user with a stream played, its main one where both are.
+void reportNetworkQuality()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    const trtc::TRTCQuality local
+            = r.published ? kitQuality(r.media->publishQuality(mainStreamOf(r.userId)))
+                          : trtc::TRTCQuality_Unknown;
+    QVector<QPair<QByteArray, trtc::TRTCQuality>> remotes;
+    for (auto it = r.remotes.cbegin(); it != r.remotes.cend(); ++it) {
+        QString streamId = mainStreamOf(it.key());
+        if (!r.played.contains(streamId))
+            streamId = subStreamOf(it.key());
+        if (r.played.contains(streamId))
+            remotes.append({utf8(it.key()), kitQuality(r.media->playQuality(streamId))});
+    }
+    raiseLater([local, remotes](trtc::ITRTCCloudCallback *receiver) {
+        trtc::TRTCQualityInfo own;
+        own.quality = local;
+        QVector<trtc::TRTCQualityInfo> others;
+        for (const auto &remote : remotes)
+            others.append({remote.first.constData(), remote.second});
+        receiver->onNetworkQuality(own, others.data(), uint32_t(others.size()));
+    });
+}
+
+uint32_t percentOf(double rate)
+{
+    return uint32_t(qBound(0, qRound(rate * 100), 100));
+}
+
+const uint32_t kSoundSampleRate = 48000;
+
+// One stream's figures as the kit's statistics carry them.
+struct StreamFigures
+{
+    QByteArray userId; // empty for the own streams
+    trtc::TRTCVideoStreamType type = trtc::TRTCVideoStreamTypeBig;
+    bool sound = false;
+    MediaCore::Quality quality;
+};
+
+template<typename Statistics>
+Statistics statisticsOf(const StreamFigures &figures)
+{
+    Statistics statistics;
+    statistics.streamType = figures.type;
+    statistics.width = uint32_t(qMax(0, figures.quality.width));
+    statistics.height = uint32_t(qMax(0, figures.quality.height));
+    statistics.frameRate = uint32_t(qMax(0, qRound(figures.quality.fps)));
+    statistics.videoBitrate = uint32_t(qMax(0, qRound(figures.quality.videoKbps)));
+    statistics.audioSampleRate = figures.sound ? kSoundSampleRate : 0;
+    statistics.audioBitrate = uint32_t(qMax(0, qRound(figures.quality.audioKbps)));
+    return statistics;
+}
+
+// The figures of the streams sent and played, the losses and round trip of
+// the own main stream and the worst loss of those played.
+void reportStatistics()
+{
+    Room &r = room();
+    if (!r.media)
+        return;
+    QVector<StreamFigures> sent;
+    if (r.published)
+        sent.append({{},
+                     trtc::TRTCVideoStreamTypeBig,
+                     TRtcKit::captureForRoom().microphoneOn,
+                     r.media->publishQuality(mainStreamOf(r.userId))});
+    if (r.screen.published)
+        sent.append({{},
+                     trtc::TRTCVideoStreamTypeSub,
+                     false,
+                     r.media->publishQuality(subStreamOf(r.userId))});
+    QVector<StreamFigures> played;
+    for (auto it = r.played.cbegin(); it != r.played.cend(); ++it)
+        played.append({utf8(it.key().chopped(2)),
+                       streamTypeOf(it.key()),
+                       it->settings.audio,
+                       r.media->playQuality(it.key())});
+    raiseLater([sent, played](trtc::ITRTCCloudCallback *receiver) {
+        trtc::TRTCStatistics statistics;
+        QVector<trtc::TRTCLocalStatistics> locals;
+        for (const StreamFigures &figures : sent)
+            locals.append(statisticsOf<trtc::TRTCLocalStatistics>(figures));
+        if (!sent.isEmpty() && sent.first().type == trtc::TRTCVideoStreamTypeBig) {
+            statistics.upLoss = percentOf(sent.first().quality.packetLossRate);
+            statistics.rtt = uint32_t(qMax(0, sent.first().quality.rttMs));
+        }
+        QVector<trtc::TRTCRemoteStatistics> remotes;
+        for (const StreamFigures &figures : played) {
+            trtc::TRTCRemoteStatistics remote = statisticsOf<trtc::TRTCRemoteStatistics>(figures);
+            remote.userId = figures.userId.constData();
+            remote.finalLoss = percentOf(figures.quality.packetLossRate);
+            statistics.downLoss = qMax(statistics.downLoss, remote.finalLoss);
+            remotes.append(remote);
+        }
+        statistics.localStatisticsArray = locals.data();
+        statistics.localStatisticsArraySize = uint32_t(locals.size());
+        statistics.remoteStatisticsArray = remotes.data();
+        statistics.remoteStatisticsArraySize = uint32_t(remotes.size());
+        receiver->onStatistics(statistics);
+    });
+}
+
+// The grades, then the figures they go with.
+void reportNetwork()
+{
+    reportNetworkQuality();
+    reportStatistics();
+}
+
+void keepReport(Report &report, void (*raise)())
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!room().inRoom || report.intervalMs <= 0 || !app) {
+        if (report.timer)
+            report.timer->stop();
+        return;
+    }
+    if (!report.timer) {
+        report.timer = new QTimer(app);
+        QObject::connect(report.timer, &QTimer::timeout, raise);
+    }
+    if (!report.timer->isActive() || report.timer->interval() != report.intervalMs)
+        report.timer->start(report.intervalMs);
+}
+
+void updateReports()
+{
+    keepReport(room().voiceLevels, reportVoiceLevels);
+    keepReport(room().networkQuality, reportNetwork);
 }
 
 // --- The local media ------------------------------------------------------------
@@ -353,9 +557,6 @@ MediaCore::Events mediaEvents()
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &reason) {
         handOver([streamId, code, reason] { published(streamId, code, reason); });
     };
-    events.firstFrame = [](const QString &streamId) {
-        handOver([streamId] { raiseFirstFrame(streamId); });
-    };
     events.removed = [](const QString &streamId) {
         handOver([streamId] { room().played.remove(streamId); });
     };
@@ -400,6 +601,7 @@ void roomLoggedIn(KitBase::RoomLink::LoginResult result)
     }
     r.inRoom = true;
     openMedia();
+    updateReports();
     finishEntry(int(qMax<qint64>(1, r.entering.elapsed())));
     TRtcKit::roomCaptureChanged();
     TRtcKit::screenShareChanged();
@@ -466,7 +668,21 @@ void leaveRoomMedia()
     r.publishing = r.published = false;
     r.announcedTracks = 0;
     r.screen.publishing = r.screen.published = false;
+    updateReports();
     roomCaptureChanged();
+}
+
+void resetRoomMedia()
+{
+    leaveRoomMedia();
+    room().voiceLevels.intervalMs = 0;
+    room().networkQuality.intervalMs = kNetworkQualityIntervalMs;
+}
+
+void setVoiceLevelInterval(int intervalMs)
+{
+    room().voiceLevels.intervalMs = intervalMs;
+    updateReports();
 }
 
 bool roomCaptures()
@@ -606,6 +822,12 @@ double heardFrequency(const QString &userId)
 {
     Room &r = room();
     return r.media ? r.media->playedFrequency(mainStreamOf(userId)) : 0.0;
+}
+
+void setNetworkQualityInterval(int intervalMs)
+{
+    room().networkQuality.intervalMs = intervalMs;
+    updateReports();
 }
 
 float heardLevel(const QString &userId)

@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -437,6 +438,7 @@ public:
     void enableAudioVolumeEvaluation(uint32_t interval) override
     {
         record("enableAudioVolumeEvaluation", interval);
+        TRtcKit::setVoiceLevelInterval(int(qMin<uint32_t>(interval, INT_MAX)));
     }
 
     void startRemoteView(const char *userId,
@@ -697,7 +699,7 @@ QStringList journalOf(const QStringList &functions)
 
 void reset()
 {
-    TRtcKit::leaveRoomMedia();
+    TRtcKit::resetRoomMedia();
     TRtcKit::stopScreenShare();
     TRtcKit::resetLocalMedia();
     Kit &k = kit();

@@ -85,6 +85,10 @@ void localCaptureChanged();
  */
 bool joinRoomMedia(const QString &roomId, const QString &userId, std::function<void(int)> entered);
 void leaveRoomMedia();
+// Leaves and forgets the reports asked for, as the kit's reset does.
+void resetRoomMedia();
+// Every user's voice level every interval ms while in the room; 0 stops.
+void setVoiceLevelInterval(int intervalMs);
 bool roomCaptures();
 void roomCaptureChanged();
 void remoteViewsChanged();

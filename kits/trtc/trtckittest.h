@@ -97,6 +97,9 @@ float heardLevel(const QString &userId);
 // The colour and tone the generated camera and microphone make from now on
 // (until reset; colour 0 is the moving test pattern).
 void setGeneratedMedia(QRgb colour, int toneHz);
+// How often the network quality and the statistics are told while in the
+// room (2000 ms after reset).
+void setNetworkQualityInterval(int intervalMs);
 // Whether the screen share captures now.
 bool screenCaptureRunning();
 

@@ -134,16 +134,6 @@ MediaCore::Events mediaEvents(bool reopened)
     return events;
 }
 
-// The kit's grade of a connection: 0 excellent to 3 poor.
-int grade(const MediaCore::Quality &quality)
-{
-    if (quality.packetLossRate < 0.01 && quality.rttMs < 100)
-        return 0;
-    if (quality.packetLossRate < 0.03 && quality.rttMs < 200)
-        return 1;
-    return quality.packetLossRate < 0.1 ? 2 : 3;
-}
-
 int lostOf255(const MediaCore::Quality &quality)
 {
     return qBound(0, int(quality.packetLossRate * 255), 255);
@@ -174,7 +164,7 @@ void reportPublishQuality(unsigned generation)
         told.kbps = quality.videoKbps;
         told.rtt = quality.rttMs;
         told.pktLostRate = lostOf255(quality);
-        told.quality = grade(quality);
+        told.quality = MediaCore::grade(quality);
         told.width = quality.width;
         told.height = quality.height;
         callback->OnPublishQualityUpdate(
@@ -205,7 +195,7 @@ void reportPlayQuality(unsigned generation)
             told.kbps = quality.videoKbps;
             told.rtt = quality.rttMs;
             told.pktLostRate = lostOf255(quality);
-            told.quality = grade(quality);
+            told.quality = MediaCore::grade(quality);
             told.width = quality.width;
             told.height = quality.height;
             callback->OnPlayQulityUpdate(played.first.toUtf8().constData(), told);

@@ -70,6 +70,8 @@ private slots:
     void initTestCase();
     void loopbackCandidates_data();
     void loopbackCandidates();
+    void grades_data();
+    void grades();
     void generatedDevicesNamedSo();
     void pictureAndSoundReachTheOtherMember();
     void memberOfAnotherClassRefused();
@@ -107,6 +109,31 @@ void tst_MediaCore::loopbackCandidates()
     QFETCH(QString, candidate);
     QFETCH(bool, kept);
     QCOMPARE(MediaCore::WebRtcPeer::isLoopbackCandidate(candidate), kept);
+}
+
+void tst_MediaCore::grades_data()
+{
+    QTest::addColumn<double>("loss");
+    QTest::addColumn<int>("rttMs");
+    QTest::addColumn<int>("grade");
+    QTest::newRow("clean") << 0.0 << 20 << 0;
+    QTest::newRow("slow round trip") << 0.0 << 100 << 1;
+    QTest::newRow("some loss") << 0.01 << 20 << 1;
+    QTest::newRow("slower still") << 0.0 << 200 << 2;
+    QTest::newRow("more loss") << 0.03 << 20 << 2;
+    QTest::newRow("a tenth lost") << 0.1 << 20 << 3;
+    QTest::newRow("all lost") << 1.0 << 500 << 3;
+}
+
+void tst_MediaCore::grades()
+{
+    QFETCH(double, loss);
+    QFETCH(int, rttMs);
+    QFETCH(int, grade);
+    MediaCore::Quality quality;
+    quality.packetLossRate = loss;
+    quality.rttMs = rttMs;
+    QCOMPARE(MediaCore::grade(quality), grade);
 }
 
 void tst_MediaCore::generatedDevicesNamedSo()

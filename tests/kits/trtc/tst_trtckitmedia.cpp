@@ -2,7 +2,8 @@
 // own), on a real broker and media room server: each is told of the other
 // from the room's list, sees the other's camera in the view it gives and
 // hears the other's microphone; a muted camera and a client that leaves
-// are told; a broker that refuses the login fails the entry.
+// are told; the voice levels, network grades and statistics follow the real
+// media; a broker that refuses the login fails the entry.
 
 #include "mediaroom.h"
 #include "mosquittobroker.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +33,14 @@ class Recorder : public trtc::ITRTCCloudCallback
 {
 public:
     QStringList events;
+    // The last voice levels and network grades told, by user ("" the own).
+    QHash<QString, uint32_t> levels;
+    int levelReports = 0;
+    QHash<QString, trtc::TRTCQuality> grades;
+    int gradeReports = 0;
+    // The last statistics: the own main stream's size, the users played.
+    QSize sentSize;
+    QStringList playedUsers;
 
     void onEnterRoom(int result) override { add(result > 0 ? "entered" : "entry failed"); }
     void onRemoteUserEnterRoom(const char *user) override { add("enter " + text(user)); }
@@ -47,9 +57,39 @@ public:
     {
         add(QStringLiteral("audio %1 %2").arg(text(user)).arg(on));
     }
-    void onFirstVideoFrame(const char *user, trtc::TRTCVideoStreamType, int, int) override
+    void
+    onFirstVideoFrame(const char *user, trtc::TRTCVideoStreamType, int width, int height) override
     {
-        add("first frame " + text(user));
+        add(QStringLiteral("first frame %1 %2x%3").arg(text(user)).arg(width).arg(height));
+    }
+    void onUserVoiceVolume(trtc::TRTCVolumeInfo *volumes, uint32_t count, uint32_t) override
+    {
+        levels.clear();
+        for (uint32_t i = 0; i < count; ++i)
+            levels.insert(text(volumes[i].userId), volumes[i].volume);
+        ++levelReports;
+    }
+    void onNetworkQuality(trtc::TRTCQualityInfo local,
+                          trtc::TRTCQualityInfo *remotes,
+                          uint32_t count) override
+    {
+        grades.clear();
+        grades.insert(QString(), local.quality);
+        for (uint32_t i = 0; i < count; ++i)
+            grades.insert(text(remotes[i].userId), remotes[i].quality);
+        ++gradeReports;
+    }
+    void onStatistics(const trtc::TRTCStatistics &statistics) override
+    {
+        sentSize = QSize();
+        for (uint32_t i = 0; i < statistics.localStatisticsArraySize; ++i) {
+            const trtc::TRTCLocalStatistics &local = statistics.localStatisticsArray[i];
+            if (local.streamType == trtc::TRTCVideoStreamTypeBig)
+                sentSize = QSize(int(local.width), int(local.height));
+        }
+        playedUsers.clear();
+        for (uint32_t i = 0; i < statistics.remoteStatisticsArraySize; ++i)
+            playedUsers.append(text(statistics.remoteStatisticsArray[i].userId));
     }
 
 private:
@@ -119,6 +159,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void twoClientsSeeAndHearEachOther();
+    void levelsAndGradesFollowTheMedia();
     void refusedLoginFailsTheEntry();
 
 private:
@@ -174,7 +215,8 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     seat.resize(320, 180);
     seat.show();
     cloud->startRemoteView("s1", trtc::TRTCVideoStreamTypeBig, &seat);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("first frame s1"), kWaitMs);
+    // The peer's camera sends at the kit's default size.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("first frame s1 640x360"), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(isRed(centreOf(seat)), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(TRtcKitTest::heardFrequency("s1") - 660) < 30, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(peerSaid("sees t1 green"), kWaitMs);
@@ -214,6 +256,54 @@ void tst_TRtcKitMedia::twoClientsSeeAndHearEachOther()
     // The peer leaves.
     QVERIFY(peer.finish(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("leave s1"), kWaitMs);
+}
+
+bool measured(trtc::TRTCQuality grade)
+{
+    return grade >= trtc::TRTCQuality_Excellent && grade <= trtc::TRTCQuality_Bad;
+}
+
+void tst_TRtcKitMedia::levelsAndGradesFollowTheMedia()
+{
+    PeerProgram peer;
+    QVERIFY(peer.start(QCoreApplication::applicationFilePath(),
+                       {{"TRTCKIT_PEER_BROKER", m_broker.httpAddress()},
+                        {"TRTCKIT_PEER_MEDIA", m_media.address().toString()}}));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.said("entered"), kWaitMs);
+
+    passServers(
+            m_broker.httpAddress().toUtf8(), "t1", "tok-t1", m_media.address().toString().toUtf8());
+    TRtcKitTest::setNetworkQualityInterval(200);
+    Recorder recorder;
+    QWidget preview;
+    trtc::ITRTCCloud *cloud = enter(&recorder, "t1", &preview, qRgb(0, 255, 0), 440);
+    cloud->enableAudioVolumeEvaluation(100);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("audio s1 1"), kWaitMs);
+
+    // Both tones are heard: the own one as sent, the peer's as played.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.levels.value("") > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.levels.value("s1") > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(measured(recorder.grades.value(QString())), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(measured(recorder.grades.value("s1")), kWaitMs);
+    // With them the figures of the streams sent and played.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.sentSize, QSize(640, 360), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.playedUsers, QStringList{"s1"}, kWaitMs);
+
+    // Muted, the own level falls to nothing; the peer's sound no longer
+    // played, it has no level.
+    cloud->muteLocalAudio(true);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.levels.value("", 100), 0u, kWaitMs);
+    cloud->muteRemoteAudio("s1", true);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.levels.contains("s1"), kWaitMs);
+
+    // Switched off, no level is told while the grades go on.
+    cloud->enableAudioVolumeEvaluation(0);
+    const int levelReports = recorder.levelReports;
+    const int gradeReports = recorder.gradeReports;
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.gradeReports >= gradeReports + 3, kWaitMs);
+    QVERIFY(recorder.levelReports <= levelReports + 1);
+
+    QVERIFY(peer.finish(kWaitMs));
 }
 
 void tst_TRtcKitMedia::refusedLoginFailsTheEntry()
