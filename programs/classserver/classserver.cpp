@@ -78,6 +78,15 @@ HttpServer::Response recordOk(const QJsonValue &data, const QJsonObject &extra =
     return jsonResponse(body);
 }
 
+// The records' form around data already in JSON text: the rest made as
+// recordOk makes it.
+HttpServer::Response recordOkWithText(const QByteArray &data)
+{
+    HttpServer::Response response = recordOk(QJsonValue::Null);
+    response.body.replace("\"data\":null", "\"data\":" + data);
+    return response;
+}
+
 HttpServer::Response recordRefused(const QString &message)
 {
     return jsonResponse({{"status", "error"}, {"message", message}, {"time", now()}});
@@ -853,11 +862,14 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
     const QString classId = request.query.queryItemValue("lessonId", QUrl::FullyDecoded);
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    const QJsonObject data
-            = m_classPages.value(classId, [this, &classId] { return classPageData(classId); });
+    // Written out once per change too: the page's data is most of the answer.
+    const QByteArray data = m_classPages.value(classId, [this, &classId] {
+        const QJsonObject data = classPageData(classId);
+        return data.isEmpty() ? QByteArray() : QJsonDocument(data).toJson(QJsonDocument::Compact);
+    });
     if (data.isEmpty())
         return recordRefused(QStringLiteral("no such class"));
-    return recordOk(data);
+    return recordOkWithText(data);
 }
 
 QJsonObject ClassServer::classPageData(const QString &classId)

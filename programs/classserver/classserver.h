@@ -169,7 +169,7 @@ private:
     QString m_updatesFolder;
     // What every member of a class asks for over and over, per class, until
     // the store changes: the class page's data and the whole class's count.
-    StoreCache<QJsonObject> m_classPages;
+    StoreCache<QByteArray> m_classPages;
     StoreCache<Response> m_classCounts;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
