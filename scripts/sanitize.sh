@@ -27,7 +27,8 @@ jobs=${CLASSDESK_JOBS:-3}
 # The tests that run threads of their own (log writers, report senders, the
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
-# class server it runs, the planted race). The tests that carry real media
+# class server it runs, that server's store from threads of its own, the
+# planted race). The tests that carry real media
 # over WebRTC (tst_mediacore and the kits' tst_*kitmedia) are not among them:
 # the WebRTC element, its ICE agent and its DTLS hand buffers, statistics and
 # promises to our callbacks from threads of GLib's pools, ordered by locks
@@ -86,6 +87,7 @@ TSAN_TESTS=(
     tst_msgchannelsinks
     tst_httpserver
     tst_classserver
+    tst_classstore
     tst_scribblesync
     tst_qxmediacallback
     tst_qxcapture

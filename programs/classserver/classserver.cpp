@@ -78,6 +78,15 @@ HttpServer::Response recordOk(const QJsonValue &data, const QJsonObject &extra =
     return jsonResponse(body);
 }
 
+// The records' form around data already in JSON text: the rest made as
+// recordOk makes it.
+HttpServer::Response recordOkWithText(const QByteArray &data)
+{
+    HttpServer::Response response = recordOk(QJsonValue::Null);
+    response.body.replace("\"data\":null", "\"data\":" + data);
+    return response;
+}
+
 HttpServer::Response recordRefused(const QString &message)
 {
     return jsonResponse({{"status", "error"}, {"message", message}, {"time", now()}});
@@ -236,6 +245,8 @@ ClassServer::ClassServer(ClassStore &store,
     , m_broker(broker)
     , m_mediaRooms(mediaRooms)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+    , m_classPages(store)
+    , m_classCounts(store)
     , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
     // Hashing keeps a core busy: no more of them than cores.
     , m_passwordWorkers(QStringLiteral("log-ins"), QThread::idealThreadCount())
@@ -849,11 +860,23 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
     QJsonObject user;
     Response refusal;
     const QString classId = request.query.queryItemValue("lessonId", QUrl::FullyDecoded);
-    ClassStore::ClassRecord record;
     if (!member(request, classId, &user, &refusal))
         return refusal;
-    if (!m_store.classRecord(classId, &record))
+    // Written out once per change too: the page's data is most of the answer.
+    const QByteArray data = m_classPages.value(classId, [this, &classId] {
+        const QJsonObject data = classPageData(classId);
+        return data.isEmpty() ? QByteArray() : QJsonDocument(data).toJson(QJsonDocument::Compact);
+    });
+    if (data.isEmpty())
         return recordRefused(QStringLiteral("no such class"));
+    return recordOkWithText(data);
+}
+
+QJsonObject ClassServer::classPageData(const QString &classId)
+{
+    ClassStore::ClassRecord record;
+    if (!m_store.classRecord(classId, &record))
+        return QJsonObject();
     const QHash<QString, int> stars = starsOf(classId);
     QHash<QString, QString> names;
     QJsonArray students;
@@ -889,12 +912,20 @@ ClassServer::Response ClassServer::pageClass(const Request &request)
         ranked.append(group);
     data.insert("groups", ranked);
     data.insert("documents", documents);
-    return recordOk(data);
+    return data;
 }
 
 QHash<QString, int> ClassServer::starsOf(const QString &classId)
 {
     return m_store.totals(QStringLiteral("/quon/lesson/%1/new/award").arg(classId));
+}
+
+QStringList ClassServer::studentIdsOf(const QString &classId)
+{
+    QStringList ids;
+    for (const ClassStore::User &student : m_store.studentsOf(classId))
+        ids.append(student.id);
+    return ids;
 }
 
 // Rewards, podium and mike turns of a class, under "/quon/lesson/<id>/":
@@ -924,13 +955,13 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
             return failure;
     }
     const QString wanted = field(request, "target_id");
-    QStringList targets;
-    if (wanted == QLatin1String("all")) {
-        for (const ClassStore::User &student : m_store.studentsOf(classId))
-            targets.append(student.id);
-    } else {
-        targets = ClassStore::idList(wanted);
-    }
+    const bool all = wanted == QLatin1String("all");
+    // Every client of the class asks for the whole class's count in turn.
+    if (reward && !giving && all)
+        return m_classCounts.value(classId, [this, &classId] {
+            return rewardCounts(studentIdsOf(classId), starsOf(classId));
+        });
+    const QStringList targets = all ? studentIdsOf(classId) : ClassStore::idList(wanted);
     if (reward) {
         const QHash<QString, int> stars = starsOf(classId);
         return giving ? rewardGiven(targets, stars) : rewardCounts(targets, stars);

@@ -3,6 +3,7 @@
 #include "classstore.h"
 #include "httpserver.h"
 #include "loginthrottle.h"
+#include "storecache.h"
 #include "workers.h"
 
 #include <QHash>
@@ -120,6 +121,8 @@ private:
                       bool recordForm);
     Response pageClasses(const Request &request);
     Response pageClass(const Request &request);
+    // The class page's data; empty when there is no such class.
+    QJsonObject classPageData(const QString &classId);
     // The class's chat: its messages after a given id, and a message sent.
     Response chatMessages(const Request &request);
     Response sendChatMessage(const Request &request);
@@ -145,6 +148,7 @@ private:
 
     // Stars each user of the class was given, from the kept rewards.
     QHash<QString, int> starsOf(const QString &classId);
+    QStringList studentIdsOf(const QString &classId);
     Response lessonTally(const Request &request, const QString &classId, const QString &call);
     // Gives the user a new token, and sends answer(token) once the broker
     // takes it too (500 or 503 in the request's form when not).
@@ -163,6 +167,10 @@ private:
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
     QString m_updatesFolder;
+    // What every member of a class asks for over and over, per class, until
+    // the store changes: the class page's data and the whole class's count.
+    StoreCache<QByteArray> m_classPages;
+    StoreCache<Response> m_classCounts;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

@@ -143,7 +143,8 @@ bool countOf(const ClassStore::Call &call, QStringList *targets, int *amount)
 }
 
 // A user from the columns id, login, name and role.
-ClassStore::User userOf(const QSqlQuery &query)
+template<typename Rows>
+ClassStore::User userOf(const Rows &query)
 {
     return {query.value(0).toString(),
             query.value(1).toString(),
@@ -156,7 +157,8 @@ const char kClassColumns[]
           "c.status, c.actual_start_time, c.actual_end_time FROM classes c "
           "LEFT JOIN users u ON u.id = c.teacher_id ";
 
-ClassStore::ClassRecord classOf(const QSqlQuery &query)
+template<typename Rows>
+ClassStore::ClassRecord classOf(const Rows &query)
 {
     ClassStore::ClassRecord record;
     record.id = query.value(0).toString();
@@ -173,19 +175,58 @@ ClassStore::ClassRecord classOf(const QSqlQuery &query)
 
 } // namespace
 
+// A statement kept prepared on a connection; in use while rows of it are
+// being read.
+struct ClassStore::Statement
+{
+    QSqlQuery query;
+    bool inUse = false;
+};
+
 // One thread's connection, closed in that thread as it ends.
 struct ClassStore::Connection
 {
     QString name;
     QSqlDatabase db;
+    // By their text: a connection runs a few dozen statements over and
+    // over, and preparing one costs more than most of them take to run.
+    QHash<QString, Statement *> statements;
 
     ~Connection()
     {
+        // Before the database closes, which would leave them unusable.
+        qDeleteAll(statements);
+        statements.clear();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
     }
 };
+
+ClassStore::Rows::Rows(Statement *kept, const QSqlQuery &own)
+    : m_kept(kept)
+    , m_own(own)
+{}
+
+ClassStore::Rows::~Rows()
+{
+    if (!m_kept)
+        return;
+    m_kept->query.finish();
+    m_kept->inUse = false;
+}
+
+ClassStore::Rows::Rows(Rows &&other) noexcept
+    : m_kept(other.m_kept)
+    , m_own(other.m_own)
+{
+    other.m_kept = nullptr;
+}
+
+QSqlQuery &ClassStore::Rows::query() const
+{
+    return m_kept ? m_kept->query : m_own;
+}
 
 ClassStore::ClassStore()
     : m_connectionPrefix(QUuid::createUuid().toString())
@@ -204,7 +245,7 @@ ClassStore::~ClassStore()
         m_connections.setLocalData(nullptr);
 }
 
-QSqlDatabase ClassStore::db()
+ClassStore::Connection *ClassStore::connection()
 {
     if (!m_connections.hasLocalData()) {
         auto *connection = new Connection;
@@ -223,7 +264,12 @@ QSqlDatabase ClassStore::db()
         else if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
             qCWarning(lcStore) << "the store's writes are synchronous in full";
     }
-    return m_connections.localData()->db;
+    return m_connections.localData();
+}
+
+QSqlDatabase ClassStore::db()
+{
+    return connection()->db;
 }
 
 bool ClassStore::open(const QString &path, QString *error)
@@ -259,7 +305,7 @@ bool ClassStore::countRecordedCalls()
     return inTransaction([this] {
         if (!exec(QLatin1String(kTotalsSchema)))
             return false;
-        QSqlQuery query = run(QStringLiteral("SELECT path, class_id, fields FROM records"));
+        Rows query = run(QStringLiteral("SELECT path, class_id, fields FROM records"));
         if (!query.isActive())
             return false;
         QHash<QPair<QString, QString>, int> totals;
@@ -289,23 +335,46 @@ bool ClassStore::countRecordedCalls()
 
 QVariant ClassStore::firstValue(const QString &statement)
 {
-    QSqlQuery query = run(statement);
+    Rows query = run(statement);
     return query.next() ? query.value(0) : QVariant();
 }
 
-QSqlQuery ClassStore::run(const QString &statement, const QVariantList &values)
+ClassStore::Rows ClassStore::run(const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(db());
-    // Rows are read once, in order: none is kept for going back.
-    query.setForwardOnly(true);
-    if (query.prepare(statement)) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (query.exec())
-            return query;
+    Connection *const thread = connection();
+    Statement *kept = thread->statements.value(statement);
+    QSqlQuery query;
+    if (kept && !kept->inUse) {
+        query = kept->query;
+    } else {
+        query = QSqlQuery(thread->db);
+        // Rows are read once, in order: none is kept for going back.
+        query.setForwardOnly(true);
+        if (!query.prepare(statement)) {
+            qCWarning(lcStore).noquote() << "statement failed:" << query.lastError().text();
+            return Rows(nullptr, query);
+        }
+        // A statement run again while its rows are read gets a copy of its own.
+        if (!kept) {
+            kept = new Statement{query};
+            thread->statements.insert(statement, kept);
+        } else {
+            kept = nullptr;
+        }
     }
-    qCWarning(lcStore).noquote() << "statement failed:" << query.lastError().text();
-    return query;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (kept)
+        kept->inUse = true;
+    Rows rows(kept, query);
+    if (!query.exec()) {
+        qCWarning(lcStore).noquote() << "statement failed:" << query.lastError().text();
+        return rows;
+    }
+    // A connection's settings change nothing of what the file holds.
+    if (!query.isSelect() && !statement.startsWith(QLatin1String("PRAGMA")))
+        m_writeCount.fetchAndAddRelease(1);
+    return rows;
 }
 
 bool ClassStore::exec(const QString &statement, const QVariantList &values)
@@ -431,7 +500,7 @@ ClassStore::checkPassword(const QString &login, const QString &password, User *f
 {
     // Hashed against when the log-in is unknown.
     static const QByteArray unknownSalt = randomBytes(kSaltBytes);
-    QSqlQuery query = run(
+    Rows query = run(
             QStringLiteral(
                     "SELECT id, name, role, salt, hash, iterations FROM users WHERE login = ?"),
             {login});
@@ -477,7 +546,7 @@ bool ClassStore::userOfToken(const QString &token, User *found)
 {
     if (token.isEmpty())
         return false;
-    QSqlQuery query = run(
+    Rows query = run(
             QStringLiteral("SELECT u.id, u.login, u.name, u.role FROM tokens t JOIN users u ON "
                            "u.id = t.user_id WHERE t.digest = ? AND t.expires_at > ?"),
             {tokenDigest(token), QDateTime::currentDateTimeUtc().toSecsSinceEpoch()});
@@ -489,7 +558,7 @@ bool ClassStore::userOfToken(const QString &token, User *found)
 
 bool ClassStore::user(const QString &userId, User *found)
 {
-    QSqlQuery query
+    Rows query
             = run(QStringLiteral("SELECT id, login, name, role FROM users WHERE id = ?"), {userId});
     if (!query.next())
         return false;
@@ -499,8 +568,7 @@ bool ClassStore::user(const QString &userId, User *found)
 
 bool ClassStore::classRecord(const QString &classId, ClassRecord *record)
 {
-    QSqlQuery query
-            = run(QLatin1String(kClassColumns) + QLatin1String("WHERE c.id = ?"), {classId});
+    Rows query = run(QLatin1String(kClassColumns) + QLatin1String("WHERE c.id = ?"), {classId});
     if (!query.next())
         return false;
     *record = classOf(query);
@@ -509,10 +577,10 @@ bool ClassStore::classRecord(const QString &classId, ClassRecord *record)
 
 QList<ClassStore::ClassRecord> ClassStore::classesOf(const QString &userId)
 {
-    QSqlQuery query = run(QLatin1String(kClassColumns)
-                                  + QLatin1String("JOIN members m ON m.class_id = c.id WHERE "
-                                                  "m.user_id = ? ORDER BY c.start_time"),
-                          {userId});
+    Rows query = run(QLatin1String(kClassColumns)
+                             + QLatin1String("JOIN members m ON m.class_id = c.id WHERE "
+                                             "m.user_id = ? ORDER BY c.start_time"),
+                     {userId});
     QList<ClassRecord> classes;
     while (query.next())
         classes.append(classOf(query));
@@ -554,9 +622,9 @@ bool ClassStore::removeStrokes(const QString &classId,
 QList<ClassStore::StoredStroke> ClassStore::strokesOf(const QString &classId)
 {
     QList<StoredStroke> strokes;
-    QSqlQuery query = run(QStringLiteral("SELECT doc_id, page, body FROM strokes WHERE class_id = "
-                                         "? ORDER BY doc_id, page, seq"),
-                          {classId});
+    Rows query = run(QStringLiteral("SELECT doc_id, page, body FROM strokes WHERE class_id = "
+                                    "? ORDER BY doc_id, page, seq"),
+                     {classId});
     while (query.next())
         strokes.append({query.value(0).toString(),
                         query.value(1).toInt(),
@@ -566,8 +634,7 @@ QList<ClassStore::StoredStroke> ClassStore::strokesOf(const QString &classId)
 
 int ClassStore::strokeCount(const QString &classId)
 {
-    QSqlQuery query
-            = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
+    Rows query = run(QStringLiteral("SELECT COUNT(*) FROM strokes WHERE class_id = ?"), {classId});
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -578,9 +645,9 @@ bool ClassStore::keepChatMessage(const QString &classId,
                                  qint64 *id)
 {
     return inTransaction([&] {
-        QSqlQuery insert = run(QStringLiteral("INSERT INTO chat_messages(class_id, user_id, at, "
-                                              "text) VALUES(?, ?, ?, ?)"),
-                               {classId, userId, timeText(QDateTime::currentDateTime()), text});
+        Rows insert = run(QStringLiteral("INSERT INTO chat_messages(class_id, user_id, at, "
+                                         "text) VALUES(?, ?, ?, ?)"),
+                          {classId, userId, timeText(QDateTime::currentDateTime()), text});
         if (!insert.isActive())
             return false;
         *id = insert.lastInsertId().toLongLong();
@@ -594,11 +661,11 @@ QList<ClassStore::ChatMessage>
 ClassStore::chatMessagesOf(const QString &classId, qint64 afterId, int limit)
 {
     QList<ChatMessage> messages;
-    QSqlQuery query = run(QStringLiteral("SELECT m.id, m.user_id, COALESCE(u.name, ''), "
-                                         "COALESCE(u.role, ''), m.at, m.text FROM chat_messages m "
-                                         "LEFT JOIN users u ON u.id = m.user_id WHERE m.class_id "
-                                         "= ? AND m.id > ? ORDER BY m.id LIMIT ?"),
-                          {classId, afterId, limit});
+    Rows query = run(QStringLiteral("SELECT m.id, m.user_id, COALESCE(u.name, ''), "
+                                    "COALESCE(u.role, ''), m.at, m.text FROM chat_messages m "
+                                    "LEFT JOIN users u ON u.id = m.user_id WHERE m.class_id "
+                                    "= ? AND m.id > ? ORDER BY m.id LIMIT ?"),
+                     {classId, afterId, limit});
     while (query.next())
         messages.append({query.value(0).toLongLong(),
                          query.value(1).toString(),
@@ -624,8 +691,8 @@ bool ClassStore::keepNotice(const QString &classId, const QString &text, qint64 
 
 ClassStore::ClassNotice ClassStore::noticeOf(const QString &classId)
 {
-    QSqlQuery query = run(
-            QStringLiteral("SELECT serial, text FROM class_notices WHERE class_id = ?"), {classId});
+    Rows query = run(QStringLiteral("SELECT serial, text FROM class_notices WHERE class_id = ?"),
+                     {classId});
     if (!query.next())
         return {};
     return {query.value(0).toLongLong(), query.value(1).toString()};
@@ -653,11 +720,11 @@ QList<ClassStore::ExerciseAnswer> ClassStore::exerciseAnswersOf(const QString &c
                                                                 const QString &exerciseId)
 {
     QList<ExerciseAnswer> answers;
-    QSqlQuery query = run(QStringLiteral("SELECT a.user_id, COALESCE(u.name, ''), a.at, a.answer "
-                                         "FROM exercise_answers a LEFT JOIN users u ON u.id = "
-                                         "a.user_id WHERE a.class_id = ? AND a.exercise_id = ? "
-                                         "ORDER BY a.rowid"),
-                          {classId, exerciseId});
+    Rows query = run(QStringLiteral("SELECT a.user_id, COALESCE(u.name, ''), a.at, a.answer "
+                                    "FROM exercise_answers a LEFT JOIN users u ON u.id = "
+                                    "a.user_id WHERE a.class_id = ? AND a.exercise_id = ? "
+                                    "ORDER BY a.rowid"),
+                     {classId, exerciseId});
     while (query.next())
         answers.append({query.value(0).toString(),
                         query.value(1).toString(),
@@ -675,7 +742,7 @@ bool ClassStore::isMember(const QString &classId, const QString &userId)
 
 QList<ClassStore::User> ClassStore::studentsOf(const QString &classId)
 {
-    QSqlQuery query = run(
+    Rows query = run(
             QStringLiteral("SELECT u.id, u.login, u.name, u.role FROM members m JOIN classes c ON "
                            "c.id = m.class_id JOIN users u ON u.id = m.user_id WHERE m.class_id = "
                            "? AND m.user_id <> c.teacher_id ORDER BY u.id"),
@@ -705,7 +772,7 @@ bool ClassStore::setClassStatus(const QString &classId, int status, const Call &
 
 QList<ClassStore::Group> ClassStore::groupsOf(const QString &classId)
 {
-    QSqlQuery query = run(
+    Rows query = run(
             QStringLiteral("SELECT g.group_id, g.name, m.user_id FROM class_groups g LEFT JOIN "
                            "group_members m ON m.class_id = g.class_id AND m.group_id = g.group_id "
                            "WHERE g.class_id = ? ORDER BY g.group_id, m.user_id"),
@@ -742,7 +809,7 @@ bool ClassStore::replaceGroups(const QString &classId, const QList<Group> &group
 
 QList<ClassStore::Document> ClassStore::documentsOf(const QString &classId)
 {
-    QSqlQuery query
+    Rows query
             = run(QStringLiteral("SELECT name, url FROM documents WHERE class_id = ? ORDER BY id"),
                   {classId});
     QList<Document> documents;
@@ -755,10 +822,10 @@ QList<QByteArray> ClassStore::brokerLines()
 {
     // The newest live token of each user logs in to the broker.
     const qint64 now = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
-    QSqlQuery query = run(QStringLiteral("SELECT broker_line FROM tokens t WHERE expires_at > ? "
-                                         "AND issued_at = (SELECT MAX(issued_at) FROM tokens "
-                                         "WHERE user_id = t.user_id AND expires_at > ?)"),
-                          {now, now});
+    Rows query = run(QStringLiteral("SELECT broker_line FROM tokens t WHERE expires_at > ? "
+                                    "AND issued_at = (SELECT MAX(issued_at) FROM tokens "
+                                    "WHERE user_id = t.user_id AND expires_at > ?)"),
+                     {now, now});
     QList<QByteArray> lines;
     while (query.next())
         lines.append(query.value(0).toString().toLatin1());
@@ -767,8 +834,8 @@ QList<QByteArray> ClassStore::brokerLines()
 
 QList<ClassStore::Membership> ClassStore::memberships()
 {
-    QSqlQuery query = run(QStringLiteral("SELECT u.id, u.role, m.class_id FROM users u LEFT JOIN "
-                                         "members m ON m.user_id = u.id ORDER BY u.id"));
+    Rows query = run(QStringLiteral("SELECT u.id, u.role, m.class_id FROM users u LEFT JOIN "
+                                    "members m ON m.user_id = u.id ORDER BY u.id"));
     QList<Membership> list;
     while (query.next()) {
         const QString userId = query.value(0).toString();
@@ -811,8 +878,8 @@ bool ClassStore::insertRecord(const Call &call)
 
 QHash<QString, int> ClassStore::totals(const QString &path)
 {
-    QSqlQuery query = run(
-            QStringLiteral("SELECT target_id, amount FROM record_totals WHERE path = ?"), {path});
+    Rows query = run(QStringLiteral("SELECT target_id, amount FROM record_totals WHERE path = ?"),
+                     {path});
     QHash<QString, int> totals;
     while (query.next())
         totals.insert(query.value(0).toString(), query.value(1).toInt());

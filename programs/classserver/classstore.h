@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QThreadStorage>
@@ -208,13 +209,45 @@ public:
     // A comma-joined list of ids, without blanks.
     static QStringList idList(const QString &joined);
 
+    // Rises after every write any thread made, once it is committed: what
+    // was read from the store before it rose may be out of date.
+    quint64 writeCount() const { return m_writeCount.loadAcquire(); }
+
 private:
     struct Connection;
 
+    // The rows of a statement run on this thread's connection. The statement
+    // is kept prepared for the next run of the same text, and reset as the
+    // rows go: a statement left stepping would hold its read open, and this
+    // thread would not see what others wrote since.
+    struct Statement;
+    class Rows
+    {
+    public:
+        Rows(Statement *kept, const QSqlQuery &own);
+        ~Rows();
+        Rows(Rows &&other) noexcept;
+        Rows(const Rows &) = delete;
+        Rows &operator=(const Rows &) = delete;
+        Rows &operator=(Rows &&) = delete;
+
+        bool isActive() const { return query().isActive(); }
+        bool next() { return query().next(); }
+        QVariant value(int column) const { return query().value(column); }
+        QVariant lastInsertId() const { return query().lastInsertId(); }
+
+    private:
+        QSqlQuery &query() const;
+
+        Statement *m_kept;
+        mutable QSqlQuery m_own;
+    };
+
+    Connection *connection();
     QSqlDatabase db();
     // The statement prepared with its values and run, its rows read forward
     // only; not active (and the failure logged) when it failed.
-    QSqlQuery run(const QString &statement, const QVariantList &values = {});
+    Rows run(const QString &statement, const QVariantList &values = {});
     bool exec(const QString &statement, const QVariantList &values = {});
     // The first column of the first row of a statement without values.
     QVariant firstValue(const QString &statement);
@@ -229,5 +262,6 @@ private:
     QString m_path;
     QString m_connectionPrefix;
     QAtomicInt m_connectionCount;
+    QAtomicInteger<quint64> m_writeCount;
     QThreadStorage<Connection *> m_connections;
 };

@@ -493,6 +493,16 @@ void tst_ClassServer::classPageRanksGroupsByStars()
     QCOMPARE(data.value("documents").toArray(),
              (QJsonArray{
                      QJsonObject{{"name", "Fractions.pdf"}, {"url", "http://127.0.0.1:1/f.pdf"}}}));
+    // A reward after the page was made shows on the next page.
+    QVERIFY(m_server.post("/quon/lesson/3001/new/award",
+                          {{"target_id", kStudent}, {"award_num", "2"}},
+                          m_teacherToken)
+                    .ok());
+    const QJsonObject again = m_server.get("/page/class?lessonId=3001", m_studentToken)
+                                      .body.value("data")
+                                      .toObject();
+    QCOMPARE(again.value("students").toArray().at(0).toObject().value("stars").toInt(), 5);
+    QCOMPARE(again.value("groups").toArray().at(0).toObject().value("stars").toInt(), 5);
 
     // The student's group, as a large-group class asks for it; the teacher has none.
     const ClassServerRun::Reply joined

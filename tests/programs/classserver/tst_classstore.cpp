@@ -1,0 +1,149 @@
+#include "classstore.h"
+#include "storecache.h"
+#include "workers.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <future>
+
+namespace {
+const char kClassId[] = "7001";
+const char kAwardPath[] = "/quon/lesson/7001/new/award";
+
+QJsonObject seedOfOneClass()
+{
+    QJsonArray users;
+    for (const char *id : {"100", "201", "202"})
+        users.append(QJsonObject{{"id", id},
+                                 {"login", QStringLiteral("user%1").arg(id)},
+                                 {"password", "pw"},
+                                 {"name", QStringLiteral("User %1").arg(id)},
+                                 {"role", QString(id) == "100" ? "teacher" : "student"}});
+    return {{"users", users},
+            {"classes",
+             QJsonArray{QJsonObject{{"id", kClassId},
+                                    {"title", "Class"},
+                                    {"teacher", "100"},
+                                    {"students", QJsonArray{"201", "202"}}}}}};
+}
+
+ClassStore::Call award(const QString &target, int stars)
+{
+    return {kAwardPath,
+            "100",
+            kClassId,
+            {{"target_id", target}, {"award_num", QString::number(stars)}}};
+}
+} // namespace
+
+// The store from threads of its own, on a real file: what one thread wrote
+// is what the next read on another thread sees, with the statements kept
+// prepared from one call to the next and the values made from them cached.
+class tst_ClassStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void writeOnOneThreadIsSeenByTheNextReadOnAnother();
+    void cachedValueIsMadeAgainAfterAWriteOnAnotherThread();
+
+private:
+    // Runs the job on the thread of workers and waits for it.
+    template<typename Job>
+    auto on(Workers &workers, const Job &job)
+    {
+        std::packaged_task<decltype(job())()> task(job);
+        auto result = task.get_future();
+        workers.run([&task] { task(); });
+        return result.get();
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ClassStore> m_store;
+    std::unique_ptr<Workers> m_reader;
+    std::unique_ptr<Workers> m_writer;
+};
+
+void tst_ClassStore::init()
+{
+    m_store = std::make_unique<ClassStore>();
+    QString error;
+    QVERIFY2(m_store->open(m_folder.filePath(QTest::currentTestFunction() + QString(".sqlite")),
+                           &error),
+             qPrintable(error));
+    QVERIFY2(m_store->seed(seedOfOneClass(), &error), qPrintable(error));
+    m_reader = std::make_unique<Workers>("reader", 1);
+    m_writer = std::make_unique<Workers>("writer", 1);
+}
+
+void tst_ClassStore::cleanup()
+{
+    // The threads' connections close as their threads end, before the store.
+    m_reader.reset();
+    m_writer.reset();
+    m_store.reset();
+}
+
+void tst_ClassStore::writeOnOneThreadIsSeenByTheNextReadOnAnother()
+{
+    ClassStore &store = *m_store;
+    // Each read stops at its first row (a statement left there would keep
+    // the reader on the file as it was), and each runs a second time, on
+    // the statement kept from the first.
+    for (int round = 1; round <= 2; ++round) {
+        const QString text = QStringLiteral("notice %1").arg(round);
+        QVERIFY(on(*m_writer, [&] {
+            qint64 serial = 0;
+            return store.keepNotice(kClassId, text, &serial);
+        }));
+        QCOMPARE(on(*m_reader, [&] { return store.noticeOf(kClassId).text; }), text);
+
+        QVERIFY(on(*m_writer, [&] { return store.record(award("201", 2)); }));
+        QCOMPARE(on(*m_reader, [&] { return store.totals(kAwardPath).value("201"); }), 2 * round);
+
+        QVERIFY(on(*m_writer, [&] {
+            return store.setClassStatus(kClassId,
+                                        ClassStore::Ongoing + round % 2,
+                                        {"/quillmoor/class/start", "100", kClassId, {}});
+        }));
+        QCOMPARE(on(*m_reader,
+                    [&] {
+                        ClassStore::ClassRecord record;
+                        store.classRecord(kClassId, &record);
+                        return record.status;
+                    }),
+                 int(ClassStore::Ongoing + round % 2));
+    }
+}
+
+void tst_ClassStore::cachedValueIsMadeAgainAfterAWriteOnAnotherThread()
+{
+    ClassStore &store = *m_store;
+    StoreCache<int> cache(store);
+    int made = 0;
+    const auto starsOf201 = [&] {
+        return cache.value(kClassId, [&] {
+            ++made;
+            return store.totals(kAwardPath).value("201");
+        });
+    };
+    QCOMPARE(on(*m_reader, starsOf201), 0);
+    QCOMPARE(on(*m_reader, starsOf201), 0);
+    QCOMPARE(made, 1);
+
+    QVERIFY(on(*m_writer, [&] { return store.record(award("201,202", 3)); }));
+    QCOMPARE(on(*m_reader, starsOf201), 3);
+    QCOMPARE(made, 2);
+    // A write that changes nothing of this value still makes it again.
+    QVERIFY(on(*m_writer, [&] { return store.record(award("202", 1)); }));
+    QCOMPARE(on(*m_writer, starsOf201), 3);
+    QCOMPARE(made, 3);
+}
+
+QTEST_GUILESS_MAIN(tst_ClassStore)
+#include "tst_classstore.moc"
