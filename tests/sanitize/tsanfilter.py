@@ -195,8 +195,10 @@ def queued_call_arguments(current, previous):
         (ALLOCATION.match(previous.runtime_entry())
          and (QT.search(allocator[2]) or "QMetaObject::invokeMethod" in allocator[0]
               or "_ZN11QMetaObject12invokeMethod" in allocator[0]))
-        # the functor a queued call carries, made in our code
-        or previous.calls("_M_init_functor"))
+        # the functor a queued call carries, made in our code (kept in a
+        # std::function, or as the slot object invokeMethod makes of it)
+        or previous.calls("_M_init_functor")
+        or (previous.calls("QFunctorSlotObject") and previous.calls("invokeMethod")))
     return delivered and made_for_the_call
 
 
