@@ -56,6 +56,18 @@ VideoSurface *VideoSurface::of(QWidget *view)
                 : nullptr;
 }
 
+bool VideoSurface::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A style sheet rule that reaches this widget (the client's gives every
+    // widget a background) takes the opaque claim away when it polishes
+    // it; without the claim each picture repaints every widget under the
+    // seat, up to the window.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+}
+
 bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)

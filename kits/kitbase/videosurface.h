@@ -31,6 +31,7 @@ public:
     static VideoSurface *of(QWidget *view);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
