@@ -129,8 +129,15 @@ Usage usageOf(qint64 pid)
     return usage;
 }
 
-// A client in a class with nothing to do: its processor share over a minute
-// and the threads that woke most.
+// How long the idle client is watched: CLASSDESK_BENCH_SECONDS, else a minute.
+int idleSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("CLASSDESK_BENCH_SECONDS");
+    return seconds > 0 ? seconds : 60;
+}
+
+// A client in a class with nothing to do: its processor share over the
+// watched time and the threads that woke most.
 void idleInClass(const QString &program, const std::function<QStringList()> &arguments)
 {
     const auto run = ProgramRun::inFreshHome(program);
@@ -141,11 +148,12 @@ void idleInClass(const QString &program, const std::function<QStringList()> &arg
         std::printf("idle in a class: the client did not enter\n");
         return;
     }
+    std::fprintf(stderr, "idle client: pid %lld\n", client->processId());
     QTest::qWait(10000); // the entry's own work settles
     const Usage before = usageOf(client->processId());
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(60000);
+    QTest::qWait(idleSeconds() * 1000);
     const Usage after = usageOf(client->processId());
     const double seconds = clock.elapsed() / 1000.0;
     std::printf("idle in a class, %.0f s: %.2f %% of one core\n",
@@ -204,6 +212,20 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString pageLoaded = QStringLiteral("SchedulePage::webViewLoadFinished");
+    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    const auto inClass = [&server] {
+        return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
+    };
+    if (application.arguments().contains(QStringLiteral("--idle"))) {
+        ProgramRun::writeAppIni(server.clientAppIni(base));
+        std::printf("idle in a class, offscreen; load %s\n", qPrintable(loadAverage()));
+        idleInClass(program, inClass);
+        ProgramRun::removeAppIni();
+        std::printf("load %s\n", qPrintable(loadAverage()));
+        return 0;
+    }
 
     std::printf("SIGTERM to exit, %d runs each, offscreen; load %s\n",
                 kSamples,
@@ -219,24 +241,12 @@ int main(int argc, char **argv)
                   [] { return QStringList(); },
                   QStringLiteral("SchedulePage::makeStartPageUrl:")));
 
-    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
-    base.insert("streamService", "zego");
-    base.insert("language", "en");
     ProgramRun::writeAppIni(server.clientAppIni(base));
     print("client, start page loaded",
           clientSamples(
                   program, [] { return QStringList(); }, pageLoaded));
     print("client, in a class",
-          clientSamples(
-                  program,
-                  [&server] {
-                      return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
-                  },
-                  QStringLiteral("channellog:control loginResponse")));
-    if (application.arguments().contains(QStringLiteral("--idle")))
-        idleInClass(program, [&server] {
-            return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
-        });
+          clientSamples(program, inClass, QStringLiteral("channellog:control loginResponse")));
     ProgramRun::removeAppIni();
     std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;
