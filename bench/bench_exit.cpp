@@ -137,10 +137,15 @@ int idleSeconds()
 }
 
 // A client in a class with nothing to do: its processor share over the
-// watched time and the threads that woke most.
-void idleInClass(const QString &program, const std::function<QStringList()> &arguments)
+// watched time and the threads that woke most. Unless it publishes, its
+// machine has no camera and no microphone, so that nothing is captured.
+void idleInClass(const QString &program,
+                 const std::function<QStringList()> &arguments,
+                 bool publishing)
 {
     const auto run = ProgramRun::inFreshHome(program);
+    if (!publishing)
+        run->setEnvironment("CLASSDESK_GENERATED_DEVICES", "none");
     QProcess *client = run->start(arguments());
     if (!QTest::qWaitFor(
                 [&] { return run->clientLog().contains("channellog:control loginResponse"); },
@@ -156,7 +161,8 @@ void idleInClass(const QString &program, const std::function<QStringList()> &arg
     QTest::qWait(idleSeconds() * 1000);
     const Usage after = usageOf(client->processId());
     const double seconds = clock.elapsed() / 1000.0;
-    std::printf("idle in a class, %.0f s: %.2f %% of one core\n",
+    std::printf("idle in a class, %s, %.0f s: %.2f %% of one core\n",
+                publishing ? "publishing camera and microphone" : "nothing published",
                 seconds,
                 100.0 * double(after.ticks - before.ticks) / double(sysconf(_SC_CLK_TCK))
                         / seconds);
@@ -221,7 +227,8 @@ int main(int argc, char **argv)
     if (application.arguments().contains(QStringLiteral("--idle"))) {
         ProgramRun::writeAppIni(server.clientAppIni(base));
         std::printf("idle in a class, offscreen; load %s\n", qPrintable(loadAverage()));
-        idleInClass(program, inClass);
+        idleInClass(program, inClass, false);
+        idleInClass(program, inClass, true);
         ProgramRun::removeAppIni();
         std::printf("load %s\n", qPrintable(loadAverage()));
         return 0;
