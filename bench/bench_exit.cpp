@@ -178,6 +178,7 @@ void idleInClass(const QString &program,
                     double(wakers.at(i).first) / seconds,
                     100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / seconds);
     }
+    std::fflush(stdout);
     terminate(*client);
 }
 
