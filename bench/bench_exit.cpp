@@ -228,8 +228,12 @@ int main(int argc, char **argv)
     if (application.arguments().contains(QStringLiteral("--idle"))) {
         ProgramRun::writeAppIni(server.clientAppIni(base));
         std::printf("idle in a class, offscreen; load %s\n", qPrintable(loadAverage()));
-        idleInClass(program, inClass, false);
-        idleInClass(program, inClass, true);
+        // "--idle quiet" or "--idle publishing" measures one of the two.
+        const QStringList given = application.arguments();
+        if (!given.contains(QStringLiteral("publishing")))
+            idleInClass(program, inClass, false);
+        if (!given.contains(QStringLiteral("quiet")))
+            idleInClass(program, inClass, true);
         ProgramRun::removeAppIni();
         std::printf("load %s\n", qPrintable(loadAverage()));
         return 0;
