@@ -209,7 +209,9 @@ int main(int argc, char **argv)
                     .toLocal8Bit());
     qputenv("CLASSDESK_PROGRAM", CLASSDESK_PROGRAM_PATH);
     qputenv("CLASSDESK_CRASHREPORTER", CLASSDESK_CRASHREPORTER_PATH);
-    qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
+    // CLASSDESK_CLASSSERVER names another server program to compare.
+    if (qEnvironmentVariableIsEmpty("CLASSDESK_CLASSSERVER"))
+        qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
     QCoreApplication application(argc, argv);
     qRegisterMetaType<QProcess::ExitStatus>();
     const QString program = ProgramRun::installBesideTest();
