@@ -129,11 +129,23 @@ Usage usageOf(qint64 pid)
     return usage;
 }
 
-// A client in a class with nothing to do: its processor share over a minute
-// and the threads that woke most.
-void idleInClass(const QString &program, const std::function<QStringList()> &arguments)
+// How long the idle client is watched: CLASSDESK_BENCH_SECONDS, else a minute.
+int idleSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("CLASSDESK_BENCH_SECONDS");
+    return seconds > 0 ? seconds : 60;
+}
+
+// A client in a class with nothing to do: its processor share over the
+// watched time and the threads that woke most. Unless it publishes, its
+// machine has no camera and no microphone, so that nothing is captured.
+void idleInClass(const QString &program,
+                 const std::function<QStringList()> &arguments,
+                 bool publishing)
 {
     const auto run = ProgramRun::inFreshHome(program);
+    if (!publishing)
+        run->setEnvironment("CLASSDESK_GENERATED_DEVICES", "none");
     QProcess *client = run->start(arguments());
     if (!QTest::qWaitFor(
                 [&] { return run->clientLog().contains("channellog:control loginResponse"); },
@@ -141,14 +153,16 @@ void idleInClass(const QString &program, const std::function<QStringList()> &arg
         std::printf("idle in a class: the client did not enter\n");
         return;
     }
+    std::fprintf(stderr, "idle client: pid %lld\n", client->processId());
     QTest::qWait(10000); // the entry's own work settles
     const Usage before = usageOf(client->processId());
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(60000);
+    QTest::qWait(idleSeconds() * 1000);
     const Usage after = usageOf(client->processId());
     const double seconds = clock.elapsed() / 1000.0;
-    std::printf("idle in a class, %.0f s: %.2f %% of one core\n",
+    std::printf("idle in a class, %s, %.0f s: %.2f %% of one core\n",
+                publishing ? "publishing camera and microphone" : "nothing published",
                 seconds,
                 100.0 * double(after.ticks - before.ticks) / double(sysconf(_SC_CLK_TCK))
                         / seconds);
@@ -164,6 +178,7 @@ void idleInClass(const QString &program, const std::function<QStringList()> &arg
                     double(wakers.at(i).first) / seconds,
                     100.0 * double(ticks) / double(sysconf(_SC_CLK_TCK)) / seconds);
     }
+    std::fflush(stdout);
     terminate(*client);
 }
 
@@ -194,7 +209,9 @@ int main(int argc, char **argv)
                     .toLocal8Bit());
     qputenv("CLASSDESK_PROGRAM", CLASSDESK_PROGRAM_PATH);
     qputenv("CLASSDESK_CRASHREPORTER", CLASSDESK_CRASHREPORTER_PATH);
-    qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
+    // CLASSDESK_CLASSSERVER names another server program to compare.
+    if (qEnvironmentVariableIsEmpty("CLASSDESK_CLASSSERVER"))
+        qputenv("CLASSDESK_CLASSSERVER", CLASSDESK_CLASSSERVER_PATH);
     QCoreApplication application(argc, argv);
     qRegisterMetaType<QProcess::ExitStatus>();
     const QString program = ProgramRun::installBesideTest();
@@ -204,6 +221,25 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString pageLoaded = QStringLiteral("SchedulePage::webViewLoadFinished");
+    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
+    base.insert("streamService", "zego");
+    base.insert("language", "en");
+    const auto inClass = [&server] {
+        return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
+    };
+    if (application.arguments().contains(QStringLiteral("--idle"))) {
+        ProgramRun::writeAppIni(server.clientAppIni(base));
+        std::printf("idle in a class, offscreen; load %s\n", qPrintable(loadAverage()));
+        // "--idle quiet" or "--idle publishing" measures one of the two.
+        const QStringList given = application.arguments();
+        if (!given.contains(QStringLiteral("publishing")))
+            idleInClass(program, inClass, false);
+        if (!given.contains(QStringLiteral("quiet")))
+            idleInClass(program, inClass, true);
+        ProgramRun::removeAppIni();
+        std::printf("load %s\n", qPrintable(loadAverage()));
+        return 0;
+    }
 
     std::printf("SIGTERM to exit, %d runs each, offscreen; load %s\n",
                 kSamples,
@@ -219,24 +255,12 @@ int main(int argc, char **argv)
                   [] { return QStringList(); },
                   QStringLiteral("SchedulePage::makeStartPageUrl:")));
 
-    QJsonObject base = ProgramRun::installation("web", server.baseUrl(), false);
-    base.insert("streamService", "zego");
-    base.insert("language", "en");
     ProgramRun::writeAppIni(server.clientAppIni(base));
     print("client, start page loaded",
           clientSamples(
                   program, [] { return QStringList(); }, pageLoaded));
     print("client, in a class",
-          clientSamples(
-                  program,
-                  [&server] {
-                      return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
-                  },
-                  QStringLiteral("channellog:control loginResponse")));
-    if (application.arguments().contains(QStringLiteral("--idle")))
-        idleInClass(program, [&server] {
-            return QStringList{server.launchLink(server.logIn("teacher", "pw-t"))};
-        });
+          clientSamples(program, inClass, QStringLiteral("channellog:control loginResponse")));
     ProgramRun::removeAppIni();
     std::printf("load %s\n", qPrintable(loadAverage()));
     return 0;

@@ -274,7 +274,6 @@ public:
             m_outlet->preview = widget;
         }
         KitBase::attachSurface(old, widget, surfaceContent());
-        KitBase::setSurfaceRunning(widget, m_previewing);
     }
 
     void SetVideoInput(int input) override
@@ -348,7 +347,6 @@ public:
             m_outlet->pictureSeen = false;
         }
         KitBase::attachSurface(preview(), preview(), surfaceContent());
-        KitBase::setSurfaceRunning(preview(), true);
         // A preview started again plays its file from the start.
         stopFile();
         update();
@@ -358,9 +356,7 @@ public:
     {
         call("StopPreview", keepLastFrame);
         m_previewing = false;
-        if (keepLastFrame)
-            KitBase::setSurfaceRunning(preview(), false);
-        else
+        if (!keepLastFrame)
             KitBase::attachSurface(preview(), nullptr, QString());
         update();
     }

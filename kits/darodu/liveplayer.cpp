@@ -178,10 +178,8 @@ public:
             Lock lock(m_outlet->mutex);
             old = std::exchange(m_outlet->view, widget);
         }
-        if (m_playing || !widget) {
+        if (m_playing || !widget)
             KitBase::attachSurface(old, widget, surfaceContent());
-            KitBase::setSurfaceRunning(widget, m_playing);
-        }
         updatePlay();
     }
 
@@ -210,7 +208,6 @@ public:
         m_playing = true;
         const QPointer<QWidget> shown = view();
         KitBase::attachSurface(shown, shown, surfaceContent());
-        KitBase::setSurfaceRunning(shown, true);
         startPlaying();
     }
 
@@ -219,7 +216,6 @@ public:
         call("Stop");
         m_playing = false;
         stopPlaying();
-        KitBase::setSurfaceRunning(view(), false);
     }
 
     void GetStatistics(VekMediaSdk::PlayMediaStatistics *statistics) override

@@ -4,10 +4,6 @@
 #include <QPainter>
 #include <QPointer>
 
-namespace {
-constexpr int frameIntervalMs = 66; // about 15 frames a second
-}
-
 VideoSurface::VideoSurface(QWidget *view, const QString &content)
     : QWidget(view)
     , m_content(content)
@@ -17,11 +13,6 @@ VideoSurface::VideoSurface(QWidget *view, const QString &content)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(view->rect());
     view->installEventFilter(this);
-    m_frameTimer.setInterval(frameIntervalMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] {
-        ++m_frame;
-        update();
-    });
     show();
 }
 
@@ -34,17 +25,8 @@ void VideoSurface::setContent(const QString &content)
     update();
 }
 
-void VideoSurface::setRunning(bool running)
-{
-    if (running && m_picture.isNull())
-        m_frameTimer.start();
-    else
-        m_frameTimer.stop();
-}
-
 void VideoSurface::showFrame(const QImage &frame)
 {
-    m_frameTimer.stop();
     m_picture = frame;
     update();
 }
@@ -54,6 +36,18 @@ VideoSurface *VideoSurface::of(QWidget *view)
     return view ? view->findChild<VideoSurface *>(QLatin1String(surfaceName),
                                                   Qt::FindDirectChildrenOnly)
                 : nullptr;
+}
+
+bool VideoSurface::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A style sheet rule that reaches this widget (the client's gives every
+    // widget a background) takes the opaque claim away when it polishes
+    // it; without the claim each picture repaints every widget under the
+    // seat, up to the window.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
 }
 
 bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
@@ -80,13 +74,6 @@ void VideoSurface::paintEvent(QPaintEvent *)
                 QRect(i * w / barCount, 0, (i + 1) * w / barCount - i * w / barCount, h * 3 / 4),
                 bars[i]);
     painter.fillRect(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::black);
-    // The moving bar shows that frames arrive.
-    const int barWidth = qMax(4, w / 16);
-    painter.fillRect(QRect((m_frame * 8) % qMax(1, w + barWidth) - barWidth,
-                           h * 3 / 4,
-                           barWidth,
-                           h - h * 3 / 4),
-                     Qt::gray);
     painter.setPen(Qt::white);
     painter.drawText(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::AlignCenter, m_content);
 }
@@ -136,17 +123,6 @@ void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QStrin
             surface->setContent(content);
         else
             new VideoSurface(target, content);
-    });
-}
-
-void setSurfaceRunning(const QPointer<QWidget> &view, bool running)
-{
-    if (!view)
-        return;
-    QPointer<QWidget> target = view;
-    QMetaObject::invokeMethod(view.data(), [target, running] {
-        if (VideoSurface *surface = target ? VideoSurface::of(target) : nullptr)
-            surface->setRunning(running);
     });
 }
 

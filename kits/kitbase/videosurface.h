@@ -3,15 +3,14 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 /*
  * What a media kit stand-in draws into a view, a child widget covering its view and
  * following its size: the stream's pictures once they arrive, else a
- * generated test pattern (colour bars, a moving bar and the content's
- * name). The pattern animates while running; either holds its last picture
- * while not.
+ * still test pattern (colour bars and the content's name). It paints only
+ * when it has something new to show: a picture, another content or a new
+ * size.
  */
 class VideoSurface : public QWidget
 {
@@ -24,13 +23,13 @@ public:
 
     QString content() const { return m_content; }
     void setContent(const QString &content);
-    void setRunning(bool running);
     void showFrame(const QImage &frame);
 
     // The surface the kit keeps in view, or null.
     static VideoSurface *of(QWidget *view);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -39,8 +38,6 @@ private:
 
     QString m_content;
     QImage m_picture;
-    QTimer m_frameTimer;
-    int m_frame = 0;
 };
 
 namespace KitBase {
@@ -49,7 +46,6 @@ namespace KitBase {
 // a null view stops drawing on the old view. Any thread: the surfaces are
 // made and changed on the views' own thread.
 void attachSurface(const QPointer<QWidget> &oldView, QWidget *view, const QString &content);
-void setSurfaceRunning(const QPointer<QWidget> &view, bool running);
 // A picture of a stream for the view, drawn in place of the generated one.
 void showFrame(const QPointer<QWidget> &view, const QImage &frame);
 

@@ -66,6 +66,13 @@ QString deviceId(GstDevice *device)
     return id;
 }
 
+// CLASSDESK_GENERATED_DEVICES=none stands for a machine with no camera and no
+// microphone at all: none is listed, and nothing is captured.
+bool generatedSourcesWanted()
+{
+    return qEnvironmentVariable("CLASSDESK_GENERATED_DEVICES") != QLatin1String("none");
+}
+
 void initGStreamer()
 {
     static std::once_flag gstreamer;
@@ -173,7 +180,7 @@ QVector<Device> devices(DeviceKind kind)
         gst_device_monitor_stop(monitor);
     }
     gst_object_unref(monitor);
-    if (found.isEmpty())
+    if (found.isEmpty() && (kind == DeviceKind::Speaker || generatedSourcesWanted()))
         found.append(generated(kind));
     return found;
 }

@@ -248,12 +248,8 @@ void showIn(QPointer<QWidget> CameraViews::*slot, QWidget *view, const char *con
         old = views.*slot;
         views.*slot = running ? view : nullptr;
     }
-    if (running) {
+    if (running)
         KitBase::attachSurface(old, view, QString::fromLatin1(content));
-        KitBase::setSurfaceRunning(view, true);
-    } else {
-        KitBase::setSurfaceRunning(old, false);
-    }
 }
 
 // --- Microphone ------------------------------------------------------------------

@@ -183,12 +183,8 @@ void showRemote(const QString &key, QWidget *view)
         else
             kit().remoteViews.remove(key);
     }
-    if (view) {
+    if (view)
         KitBase::attachSurface(old, view, QStringLiteral("remote ") + key);
-        KitBase::setSurfaceRunning(view, true);
-    } else {
-        KitBase::setSurfaceRunning(old, false);
-    }
     TRtcKit::remoteViewsChanged();
 }
 

@@ -162,8 +162,6 @@ void dropRoomState()
     k.channelId.clear();
     k.loggedIn = false;
     k.published.clear();
-    for (auto it = k.playViews.cbegin(); it != k.playViews.cend(); ++it)
-        setSurfaceRunning(it.value(), false);
     k.played.clear();
 }
 
@@ -390,9 +388,7 @@ void finishPlay(int playChannel, const QString &streamId, int code)
         Lock lock(k.mutex);
         if (k.played.value(playChannel).streamId != streamId)
             return; // stopped meanwhile
-        if (code == 0)
-            setSurfaceRunning(k.playViews.value(playChannel), true);
-        else
+        if (code != 0)
             k.played.remove(playChannel);
     }
     raiseWithRoom([&](IZegoLiveCallback2 *cb, const char *u, const char *c) {
@@ -894,7 +890,6 @@ bool StartPreview(int nChannel)
         return false;
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = true;
-    setSurfaceRunning(kit().previewViews.value(nChannel), true);
     kit().thread.post(updatePreviewCamera);
     return true;
 }
@@ -906,7 +901,6 @@ bool StopPreview(int nChannel)
         return false;
     Lock lock(kit().mutex);
     kit().previewing[nChannel] = false;
-    setSurfaceRunning(kit().previewViews.value(nChannel), false);
     kit().thread.post(updatePreviewCamera);
     return true;
 }
@@ -921,7 +915,6 @@ bool SetPreviewView(void *pView, int nChannel)
     attachSurface(
             kit().previewViews.value(nChannel), view, QStringLiteral("preview %1").arg(nChannel));
     kit().previewViews[nChannel] = view;
-    setSurfaceRunning(view, kit().previewing.value(nChannel));
     return true;
 }
 
@@ -1070,7 +1063,6 @@ bool StopPlayStream(const char *pszStreamID)
     bool found = false;
     for (auto it = kit().played.begin(); it != kit().played.end();) {
         if (it->streamId == streamId) {
-            setSurfaceRunning(kit().playViews.value(it.key()), false);
             it = kit().played.erase(it);
             found = true;
         } else {
@@ -1091,7 +1083,6 @@ bool SetView(void *pView, int nPlayChannel)
                   view,
                   QStringLiteral("stream %1").arg(playing ? played->streamId : QString()));
     kit().playViews[nPlayChannel] = view;
-    setSurfaceRunning(view, playing);
     return true;
 }
 
@@ -1124,7 +1115,6 @@ int ActivateVideoPlayStream(int nPlayChannel, bool bActive, int videoLayer)
         if (played == kit().played.end())
             return -1;
         played->video = bActive;
-        setSurfaceRunning(kit().playViews.value(nPlayChannel), bActive);
     }
     playChanged();
     return 0;

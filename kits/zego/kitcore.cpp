@@ -88,9 +88,9 @@ void Kit::resetLocked()
     videoToken.clear();
     capture = MediaCore::CaptureSettings();
     capture.generatedColour = generatedPictureColour();
-    capture.cameraId = videoDevices.first().first;
-    capture.microphoneId = audioInputs.first().first;
-    speakerId = audioOutputs.first().first;
+    capture.cameraId = videoDevices.value(0).first;
+    capture.microphoneId = audioInputs.value(0).first;
+    speakerId = audioOutputs.value(0).first;
     playVolume = 100;
     publishQualityCycleMs = 3000;
     playQualityCycleMs = 3000;

@@ -168,7 +168,6 @@ ZegoKitTest::DeviceList defaultDevices(int kind);
 // The kit draws into a view: a preview ("preview <channel>") or a played
 // stream ("stream <id>").
 using KitBase::attachSurface;
-using KitBase::setSurfaceRunning;
 using KitBase::showFrame;
 
 // The media core behind the main channel and the play channels. Kit

@@ -83,7 +83,6 @@ void raiseRemoved(const QString &streamId)
         bool played = false;
         for (auto it = kit().played.begin(); it != kit().played.end();) {
             if (it->streamId == streamId) {
-                setSurfaceRunning(kit().playViews.value(it.key()), false);
                 it = kit().played.erase(it);
                 played = true;
             } else {

@@ -283,7 +283,6 @@ void SetView(void *view, int index)
     Lock lock(Kit::instance().mutex);
     attachSurface(players[index].view, widget, QStringLiteral("media player %1").arg(index));
     players[index].view = widget;
-    setSurfaceRunning(widget, true);
 }
 
 long long GetDuration(int index)

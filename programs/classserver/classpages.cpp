@@ -164,10 +164,12 @@ body { margin: 0.5em; }
   var room = null;
   var lastId = 0;
   var timer = 0;
+  var watching = 0;
+  var inFlight = null;
+  var reading = null;
   var loggedIn = false;
   var historyRead = false;
   var visible = true;
-  var polling = false;
   var pollAgain = false;
   var pageSize = 200;
   var noticeSerial = 0;
@@ -180,13 +182,14 @@ body { margin: 0.5em; }
     var token = (config && config.user && config.user.token) || '';
     return token.indexOf('Bearer ') === 0 ? token : 'Bearer ' + token;
   }
-  function request(method, path, body) {
+  function request(method, path, body, signal) {
     var headers = { Authorization: authorization() };
     if (body) headers['Content-Type'] = 'application/json';
     return fetch(config.address + path, {
       method: method,
       headers: headers,
-      body: body ? JSON.stringify(body) : undefined
+      body: body ? JSON.stringify(body) : undefined,
+      signal: signal
     }).then(function (reply) { return reply.json(); }).then(function (answer) {
       if (answer.status !== 'ok') throw new Error(answer.message);
       return answer.data;
@@ -212,11 +215,18 @@ body { margin: 0.5em; }
     item.scrollIntoView(false);
   }
   function hint(text) { span(line('hint'), 'hint', text); }
-  function readMessages() {
-    if (polling) { pollAgain = true; return Promise.resolve(); }
-    polling = true;
+  // With wait, the server answers once the chat has something new (or
+  // after a while with nothing); a read under way is waited for instead.
+  function readMessages(wait) {
+    if (inFlight) {
+      if (!wait) pollAgain = true;
+      return inFlight;
+    }
     var roomId = room.roomid;
-    return request('GET', 'chat/messages?room_id=' + encodeURIComponent(roomId) + '&after=' + lastId)
+    var query = 'chat/messages?room_id=' + encodeURIComponent(roomId) + '&after=' + lastId;
+    if (wait) query += '&wait=1&notice=' + noticeSerial;
+    var controller = new AbortController();
+    var mine = request('GET', query, undefined, controller.signal)
       .then(function (data) {
         if (!room || room.roomid !== roomId) return;
         var fromOthers = 0;
@@ -236,17 +246,38 @@ body { margin: 0.5em; }
         else historyRead = true;
         if (!loggedIn) { loggedIn = true; client('chatloginResponse', 1); }
       }, function (error) {
-        if (loggedIn) { loggedIn = false; client('chatloginResponse', 0); }
+        if (loggedIn && !controller.signal.aborted) {
+          loggedIn = false;
+          client('chatloginResponse', 0);
+        }
         throw error;
       })
       .finally(function () {
-        polling = false;
-        if (pollAgain) { pollAgain = false; readMessages(); }
+        if (inFlight !== mine) return;
+        inFlight = null;
+        reading = null;
+        if (pollAgain && room) { pollAgain = false; readMessages(); }
       });
+    inFlight = mine;
+    reading = controller;
+    return mine;
+  }
+  // Reads on as the server answers: nothing runs while the chat is quiet.
+  // After a failure it tries again a second later.
+  function watch(serial) {
+    if (serial !== watching || !room) return;
+    readMessages(true).then(function () { watch(serial); }, function () {
+      if (serial === watching) timer = setTimeout(function () { watch(serial); }, 1000);
+    });
   }
   function stop() {
-    if (timer) clearInterval(timer);
+    watching += 1;
+    if (timer) clearTimeout(timer);
     timer = 0;
+    if (reading) reading.abort();
+    reading = null;
+    inFlight = null;
+    pollAgain = false;
   }
   window.ENTRY = {
     setConfigInfo: function (text) {
@@ -264,9 +295,8 @@ body { margin: 0.5em; }
       loggedIn = false;
       list.textContent = '';
       status.textContent = '';
-      readMessages().then(function () {
-        timer = setInterval(function () { readMessages().catch(function () {}); }, 1000);
-      }, function (error) {
+      var serial = watching;
+      readMessages().then(function () { watch(serial); }, function (error) {
         status.textContent = String(error && error.message || error);
         client('loginFailed');
       });
@@ -283,7 +313,7 @@ body { margin: 0.5em; }
     sendChatMsg: function (text) {
       if (!loggedIn || !room) { window.CHAT.displayCannotSend(); return; }
       request('POST', 'chat/send', { room_id: room.roomid, text: String(text) })
-        .then(readMessages)
+        .then(function () { return readMessages(); })
         .catch(function (error) { status.textContent = String(error && error.message || error); });
     },
     displayCannotSend: function () { status.textContent = 'The chat is offline: the message was not sent.'; },

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ const int kIdleTimeoutMs = 60000;
 const int kChatMessageChars = 1000;
 const int kChatMessagesPerAnswer = 200;
 const int kChatMessagesKept = 5000;
+// How long a chat request asked with "wait" waits for something new: well
+// within the connection's idle time.
+const int kChatWaitMs = 20000;
 // An exercise's id as the teacher's page makes it, a student's answer (the
 // typed text, or the picture's line), and the answers a student keeps in a
 // class.
@@ -323,7 +327,7 @@ void ClassServer::routeAll()
     on("/page/classes", &ClassServer::pageClasses);
     on("/page/class", &ClassServer::pageClass);
     on("/page/groups", &ClassServer::saveGroups);
-    on("/chat/messages", &ClassServer::chatMessages);
+    on("/chat/messages", &ClassServer::chatMessages, m_requestWorkers);
     on("/chat/send", &ClassServer::sendChatMessage);
     on("/chat/notice", &ClassServer::publishNotice);
     on("/updates/appcast.xml", &ClassServer::updateFeed);
@@ -743,7 +747,61 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
 
 // What the in-class pages show of a class: its record, students with their
 // stars, groups ranked by their members' stars, and its documents.
-ClassServer::Response ClassServer::chatMessages(const Request &request)
+void ClassServer::chatMessages(const Request &request, const Responder &respond)
+{
+    const QString classId = field(request, "room_id");
+    if (!field(request, "wait").isEmpty()) {
+        // Looked at and waited on under the lock that a change of the chat
+        // takes to wake the waiters: a change cannot slip between the two.
+        QMutexLocker locker(&m_chatWaitersLock);
+        bool isNumber = false;
+        const qint64 after = field(request, "after").toLongLong(&isNumber);
+        QJsonObject user;
+        Response refusal;
+        if (isNumber && member(request, classId, &user, &refusal)
+            && m_store.chatMessagesOf(classId, qMax<qint64>(0, after), 1).isEmpty()
+            && m_store.noticeOf(classId).serial <= field(request, "notice").toLongLong()) {
+            const quint64 id = ++m_lastChatWaiter;
+            m_chatWaiters[classId].append({id, request, respond});
+            QMetaObject::invokeMethod(this, [this, id] {
+                QTimer::singleShot(kChatWaitMs, this, [this, id] { answerChatWaiter(id); });
+            });
+            return;
+        }
+    }
+    respond.send(chatAnswer(request));
+}
+
+void ClassServer::wakeChatWaiters(const QString &classId)
+{
+    QList<ChatWaiter> woken;
+    {
+        QMutexLocker locker(&m_chatWaitersLock);
+        woken = m_chatWaiters.take(classId);
+    }
+    for (const ChatWaiter &waiter : qAsConst(woken))
+        m_requestWorkers.run([this, waiter] { waiter.respond.send(chatAnswer(waiter.request)); });
+}
+
+void ClassServer::answerChatWaiter(quint64 id)
+{
+    QMutexLocker locker(&m_chatWaitersLock);
+    for (auto it = m_chatWaiters.begin(); it != m_chatWaiters.end(); ++it) {
+        QList<ChatWaiter> &waiters = it.value();
+        for (int i = 0; i < waiters.size(); ++i) {
+            if (waiters.at(i).id != id)
+                continue;
+            const ChatWaiter waiter = waiters.takeAt(i);
+            if (waiters.isEmpty())
+                m_chatWaiters.erase(it);
+            m_requestWorkers.run(
+                    [this, waiter] { waiter.respond.send(chatAnswer(waiter.request)); });
+            return;
+        }
+    }
+}
+
+ClassServer::Response ClassServer::chatAnswer(const Request &request)
 {
     QJsonObject user;
     Response refusal;
@@ -787,6 +845,7 @@ ClassServer::Response ClassServer::sendChatMessage(const Request &request)
     if (!m_store.keepChatMessage(
                 classId, user.value("id").toString(), text, kChatMessagesKept, &id))
         return notKept(request, true);
+    wakeChatWaiters(classId);
     return recordOk(QJsonObject{{"id", id}});
 }
 
@@ -808,6 +867,7 @@ ClassServer::Response ClassServer::publishNotice(const Request &request)
     qint64 serial = 0;
     if (!m_store.keepNotice(classId, notice, &serial))
         return notKept(request, true);
+    wakeChatWaiters(classId);
     return recordOk(QJsonObject{{"serial", serial}});
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QMutex>
 #include <QObject>
 
 #include <functional>
@@ -124,7 +125,14 @@ private:
     // The class page's data; empty when there is no such class.
     QJsonObject classPageData(const QString &classId);
     // The class's chat: its messages after a given id, and a message sent.
-    Response chatMessages(const Request &request);
+    // Asked with "wait", an answer that would bring nothing new (no message
+    // after the id, no notice after the serial given as "notice") waits
+    // until the class's chat changes, or kChatWaitMs.
+    void chatMessages(const Request &request, const Responder &respond);
+    Response chatAnswer(const Request &request);
+    // The waiting chat requests of the class are answered now.
+    void wakeChatWaiters(const QString &classId);
+    void answerChatWaiter(quint64 waiter);
     Response sendChatMessage(const Request &request);
     // The class's notice, published by its teacher through the chat page.
     Response publishNotice(const Request &request);
@@ -171,6 +179,16 @@ private:
     // the store changes: the class page's data and the whole class's count.
     StoreCache<QByteArray> m_classPages;
     StoreCache<Response> m_classCounts;
+    // Chat requests waiting for their class's chat to change, by class.
+    struct ChatWaiter
+    {
+        quint64 id;
+        Request request;
+        Responder respond;
+    };
+    QMutex m_chatWaitersLock;
+    QHash<QString, QList<ChatWaiter>> m_chatWaiters;
+    quint64 m_lastChatWaiter = 0;
     // Last: their work ends before the rest goes.
     Workers m_requestWorkers;
     Workers m_passwordWorkers;

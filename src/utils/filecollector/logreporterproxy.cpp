@@ -296,8 +296,12 @@ void LogReporterProxy::endOwnReporters()
     // Only the reporters this proxy started; machelper also refuses
     // processes of other users.
     for (const qint64 pid : qAsConst(m_reporterPids)) {
-        if (!runsReporter(pid, m_crashReporterExeName))
+        // One that has ended is collected, else it stays a zombie for good:
+        // the list forgets it here.
+        if (!runsReporter(pid, m_crashReporterExeName)) {
+            DetachedProcess::reap(pid);
             continue;
+        }
         machelper::KillProcess(int(pid));
         // Gone before its successor starts: a reporter still dying holds the
         // server name the successor must take.

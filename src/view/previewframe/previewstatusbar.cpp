@@ -63,16 +63,24 @@ VolumeIndicationLabel::VolumeIndicationLabel(QWidget *parent)
     : QLabel(parent)
 {}
 
+void VolumeIndicationLabel::setImagePath(const QString &path)
+{
+    if (path == m_imagePath)
+        return;
+    m_imagePath = path;
+    m_image = path.isEmpty() ? QPixmap() : QPixmap(path);
+    update();
+}
+
 void VolumeIndicationLabel::paintEvent(QPaintEvent *event)
 {
-    if (imagePath.isEmpty()) {
+    if (m_imagePath.isEmpty()) {
         QLabel::paintEvent(event);
         return;
     }
-    const QPixmap image(imagePath);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), image, image.rect());
+    painter.drawPixmap(rect(), m_image, m_image.rect());
 }
 
 PreviewStatusBar::PreviewStatusBar(QWidget *parent)
@@ -372,8 +380,7 @@ void PreviewStatusBar::showVolumeLevel(int level)
         return;
     }
     m_volumeIcon->show();
-    m_volumeIcon->imagePath = QLatin1String(kImageFolder) + volumeImage(level, m_micStatus);
-    m_volumeIcon->update();
+    m_volumeIcon->setImagePath(QLatin1String(kImageFolder) + volumeImage(level, m_micStatus));
 }
 
 QString PreviewStatusBar::volumeImage(int level, StreamDeviceStatus micStatus)

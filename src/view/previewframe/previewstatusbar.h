@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -24,11 +25,17 @@ public:
     explicit VolumeIndicationLabel(QWidget *parent = nullptr);
 
     // The resource path of the picture painted; empty paints a plain label.
-    // The bar sets it and repaints.
-    QString imagePath;
+    QString imagePath() const { return m_imagePath; }
+    // Loads the picture and repaints, when it is another one: the volume
+    // comes several times a second, mostly unchanged.
+    void setImagePath(const QString &path);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_imagePath;
+    QPixmap m_image;
 };
 
 /*

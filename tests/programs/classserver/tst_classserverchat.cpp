@@ -12,6 +12,9 @@
 #include <cefmanager.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void endpointsRefuse_data();
     void endpointsRefuse();
     void messagesComeInOrderFromAnId();
+    void waitingReadIsAnsweredByTheChange_data();
+    void waitingReadIsAnsweredByTheChange();
     void teacherAndStudentChatThroughThePage();
     void noticeEndpointRefuses_data();
     void noticeEndpointRefuses();
@@ -158,6 +163,68 @@ void tst_ClassServerChat::messagesComeInOrderFromAnId()
              QString(ClassServerRun::kDemoStudent));
     const QStringList all = texts(messages(m_studentToken));
     QCOMPARE(all.mid(all.size() - 2), texts(after));
+}
+
+void tst_ClassServerChat::waitingReadIsAnsweredByTheChange_data()
+{
+    QTest::addColumn<QString>("change"); // "message", "notice"
+    QTest::newRow("a message") << "message";
+    QTest::newRow("a notice") << "notice";
+}
+
+// A page reads again as soon as an answer comes: a read with nothing new
+// waits for the class's chat to change, and a read that has news (here
+// another's question, answered the same moment) never waits.
+void tst_ClassServerChat::waitingReadIsAnsweredByTheChange()
+{
+    QFETCH(QString, change);
+    const QString newest = send(m_studentToken, "before the wait");
+    QVERIFY(!newest.isEmpty());
+    const ClassServerRun::Reply now = messages(m_teacherToken, newest.toLongLong());
+    const qint64 notice
+            = now.body.value("data").toObject().value("notice").toObject().value("serial").toInt();
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+            QUrl(m_server.baseUrl()
+                 + QStringLiteral("/chat/messages?room_id=%1&after=%2&wait=1&notice=%3")
+                           .arg(QLatin1String(ClassServerRun::kDemoClass),
+                                newest,
+                                QString::number(notice))));
+    request.setRawHeader("Authorization", "Bearer " + m_teacherToken.toUtf8());
+    std::unique_ptr<QNetworkReply> waiting(manager.get(request));
+    // Asked after it, answered first: the first waits.
+    QVERIFY(messages(m_teacherToken).ok());
+    QVERIFY(!waiting->isFinished());
+
+    if (change == "message") {
+        QVERIFY(!send(m_teacherToken, "wakes the reader").isEmpty());
+    } else {
+        QVERIFY(m_server.post("/chat/notice",
+                              {{"room_id", ClassServerRun::kDemoClass},
+                               {"notice", "Quiet, please"}},
+                              m_teacherToken)
+                        .ok());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(waiting->isFinished(), 10000);
+    const QJsonObject data
+            = QJsonDocument::fromJson(waiting->readAll()).object().value("data").toObject();
+    if (change == "message") {
+        const QJsonArray list = data.value("messages").toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.at(0).toObject().value("text").toString(), QString("wakes the reader"));
+    } else {
+        QCOMPARE(data.value("notice").toObject().value("text").toString(),
+                 QString("Quiet, please"));
+    }
+
+    // Something newer than the reader has: answered at once.
+    request.setUrl(QUrl(m_server.baseUrl()
+                        + QStringLiteral("/chat/messages?room_id=%1&after=%2&wait=1&notice=0")
+                                  .arg(QLatin1String(ClassServerRun::kDemoClass), newest)));
+    waiting.reset(manager.get(request));
+    QTRY_VERIFY_WITH_TIMEOUT(waiting->isFinished(), 10000);
+    QCOMPARE(waiting->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 }
 
 void tst_ClassServerChat::teacherAndStudentChatThroughThePage()

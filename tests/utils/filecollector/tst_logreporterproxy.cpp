@@ -15,6 +15,7 @@
 #include "utils/utility.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void exitMovesLogsAndTheReporterUploadsThem();
     void keepAlivePingsAndRefreshedParameters();
     void sixFailedSendsRestartOnlyOwnReporter();
+    void reporterThatEndedIsCollectedAtTheRestart();
     void failuresInARowAreCounted();
     void parameterUpdateCollectsWithoutReporter();
     void simulatedStudentStartsNothing();
@@ -410,6 +412,20 @@ void tst_LogReporterProxy::sixFailedSendsRestartOnlyOwnReporter()
     QVERIFY(ReporterRecords::isRunning(bystander));
     QVERIFY(ReporterRecords::flagValue(starts.at(1).argv, "--desc")
                     .startsWith(QLatin1String("client_reportercrash_")));
+}
+
+// A reporter that ended by itself is no zombie once its successor starts.
+void tst_LogReporterProxy::reporterThatEndedIsCollectedAtTheRestart()
+{
+    qputenv("CLASSDESK_REPORTER_MODE", "exit");
+    m_proxy->setKeepAliveIntervalMs(100);
+    m_proxy->startProxyToUpload(eLogReportTime_Start);
+    QTRY_COMPARE(records().starts().size(), 1);
+    qunsetenv("CLASSDESK_REPORTER_MODE");
+    const qint64 ended = records().starts().at(0).pid;
+
+    QTRY_COMPARE_WITH_TIMEOUT(records().starts().size(), 2, 10000);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(ended)));
 }
 
 void tst_LogReporterProxy::failuresInARowAreCounted()

@@ -473,8 +473,8 @@ void tst_PreviewBars::volumePictures()
 
     QVERIFY(!icon->isHidden());
     QFETCH(QString, picture);
-    QCOMPARE(icon->imagePath, QStringLiteral(":/icon/images/preview/") + picture);
-    QVERIFY(!QPixmap(icon->imagePath).isNull());
+    QCOMPARE(icon->imagePath(), QStringLiteral(":/icon/images/preview/") + picture);
+    QVERIFY(!QPixmap(icon->imagePath()).isNull());
     // Painted scaled into the icon's square.
     const QImage painted = icon->grab().toImage();
     QCOMPARE(painted.size(), QSize(12, 12));
@@ -720,7 +720,7 @@ void tst_PreviewBars::microphonePopupClosesWhenTheMicrophoneOpens()
 
     QVERIFY(!bar->micStatusPopup());
     QTRY_VERIFY(popup.isNull());
-    QCOMPARE(bar->volumeIcon()->imagePath,
+    QCOMPARE(bar->volumeIcon()->imagePath(),
              QStringLiteral(":/icon/images/preview/preview_volume_level0.png"));
 }
 

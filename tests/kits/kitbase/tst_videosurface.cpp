@@ -1,0 +1,127 @@
+// The surface a media kit stand-in draws a stream into: a picture repaints
+// the surface and what lies over it, never the widgets it covers.
+
+#include "videosurface.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Counts the paint events each watched widget receives.
+class PaintCounter : public QObject
+{
+public:
+    void watch(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+        m_counts.insert(widget, 0);
+    }
+    int count(QWidget *widget) const { return m_counts.value(widget); }
+    void reset()
+    {
+        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
+            it.value() = 0;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[static_cast<QWidget *>(watched)];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QWidget *, int> m_counts;
+};
+
+QImage picture(const QColor &colour)
+{
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TestVideoSurface : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void framePaintsOnlyTheSurfaceAndItsOverlay_data();
+    void framePaintsOnlyTheSurfaceAndItsOverlay();
+};
+
+void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<bool>("resizedAfterAttach");
+    // The client's style sheet gives every widget a background, which takes
+    // away a widget's own claim to paint all of itself.
+    const QString styleSheet = QStringLiteral("QWidget { background: transparent; }"
+                                              "QFrame#seat { background: #303840; }");
+    QTest::newRow("no style sheet") << QString() << false;
+    QTest::newRow("application style sheet") << styleSheet << false;
+    QTest::newRow("view laid out after the surface came") << styleSheet << true;
+}
+
+// A seat as the client builds one: a view the kit draws into, and over it a
+// transparent layer carrying the seat's name.
+void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay()
+{
+    QFETCH(QString, styleSheet);
+    QFETCH(bool, resizedAfterAttach);
+    qApp->setStyleSheet(styleSheet);
+    QWidget window;
+    window.resize(640, 360);
+    auto *page = new QWidget(&window);
+    page->setObjectName(QStringLiteral("page"));
+    page->setGeometry(window.rect());
+    auto *seat = new QFrame(page);
+    seat->setObjectName(QStringLiteral("seat"));
+    seat->setGeometry(400, 20, 200, 112);
+    auto *view = new QFrame(seat);
+    view->setGeometry(resizedAfterAttach ? QRect(0, 0, 10, 10) : seat->rect());
+    auto *overlay = new QWidget(seat);
+    overlay->setGeometry(seat->rect());
+    auto *layout = new QVBoxLayout(overlay);
+    layout->addStretch();
+    layout->addWidget(new QLabel(QStringLiteral("Ms Lin"), overlay));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    KitBase::attachSurface({}, view, QStringLiteral("stream s1"));
+    QTRY_VERIFY(VideoSurface::of(view));
+    if (resizedAfterAttach)
+        view->setGeometry(seat->rect());
+    VideoSurface *surface = VideoSurface::of(view);
+    KitBase::showFrame(view, picture(Qt::red));
+    QTRY_VERIFY(surface->grab().toImage().pixelColor(5, 5) == QColor(Qt::red));
+
+    PaintCounter counter;
+    for (QWidget *widget : {static_cast<QWidget *>(&window),
+                            page,
+                            static_cast<QWidget *>(seat),
+                            static_cast<QWidget *>(view),
+                            static_cast<QWidget *>(surface),
+                            overlay})
+        counter.watch(widget);
+    for (const QColor &colour : {QColor(Qt::green), QColor(Qt::blue), QColor(Qt::red)}) {
+        KitBase::showFrame(view, picture(colour));
+        QTRY_VERIFY(counter.count(surface) > 0);
+        QCOMPARE(counter.count(&window), 0);
+        QCOMPARE(counter.count(page), 0);
+        QCOMPARE(counter.count(seat), 0);
+        QCOMPARE(counter.count(view), 0);
+        counter.reset();
+    }
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(TestVideoSurface)
+#include "tst_videosurface.moc"
