@@ -1,4 +1,4 @@
-# Shared build helpers: ccache, the one precompiled header and the test helper.
+# Shared build helpers: ccache, the precompiled headers and the test helper.
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -24,6 +24,12 @@ endforeach()
 # Gives a target the Qt precompiled header built once by classdesk_pch.
 function(classdesk_use_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_pch)
+endfunction()
+
+# The same for test code: the header of classdesk_test_pch (tests/CMakeLists.txt)
+# also holds QtTest.
+function(classdesk_use_test_pch target)
+    target_precompile_headers(${target} REUSE_FROM classdesk_test_pch)
 endfunction()
 
 # Installs programs into the installed tree's bin/ and libraries into its lib/,
@@ -86,7 +92,13 @@ function(classdesk_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
     # Made again by every build, in case the output folder was cleared.
     add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)
-    classdesk_use_pch(${T_NAME})
+    classdesk_use_test_pch(${T_NAME})
+    # A test's own code runs once and mostly waits on what it drives, and its
+    # QtTest macros are costly to optimise: -O1 compiles it in two thirds of
+    # the time of -O2. The code under test keeps the build's level.
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${T_NAME} PRIVATE -O1)
+    endif()
     # A test includes the moc output of its own source; the collection file
     # AUTOMOC makes beside it holds little or nothing, and would otherwise
     # pay for loading the precompiled header in each of some 240 programs.

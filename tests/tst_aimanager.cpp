@@ -115,7 +115,7 @@ void tst_AiManager::initTestCase()
     QVERIFY(m_server.listen());
     m_server.route("/api/interaction/start", [this](const HttpServer::Request &) {
         const QJsonObject data{{"interaction_id", ++m_nextInteractionId}};
-        return HttpServer::Response{200, QJsonDocument(QJsonObject{{"data", data}}).toJson()};
+        return HttpServer::Response{200, QJsonDocument(QJsonObject{{"data", data}}).toJson(), {}};
     });
     m_server.route("/api/interaction/stop", 200, R"({"status":1})");
     m_server.route(

@@ -2,15 +2,20 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
     // Started detached, it must not hold the client's terminal or pipes open
     // while it runs on.
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            ::dup2(nothing, stream);
+        if (nothing > STDERR_FILENO)
+            ::close(nothing);
+    }
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("CrashReporter"));

@@ -127,12 +127,6 @@ CefChatWebAdapter *chatChannel(const CefChatWebView *view)
     return view ? view->getChatChannel() : nullptr;
 }
 
-int unreadCount(const CefChatWebView *view)
-{
-    CefChatWebAdapter *channel = chatChannel(view);
-    return channel ? unreadCountOf(channel, 0) : 0;
-}
-
 void resetUnread(const CefChatWebView *view)
 {
     if (CefChatWebAdapter *channel = chatChannel(view))

@@ -111,7 +111,7 @@ QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
         return QString();
     const QDir records(recordsFolder());
     QString written;
-    QTest::qWaitFor(
+    const bool found = QTest::qWaitFor(
             [&] {
                 const QFileInfoList files
                         = records.entryInfoList({streamId + "-*.webm"}, QDir::Files);
@@ -120,7 +120,7 @@ QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
                 return !written.isEmpty();
             },
             30000);
-    return written;
+    return found ? written : QString();
 }
 
 // The data of a start message for the hash.
