@@ -85,7 +85,7 @@ public:
         if (!QTest::currentTestFailed())
             return;
         for (const auto &client : m_clients)
-            print(client.first + "'s log", client.second->clientLog(), kClientTail);
+            print(client.first + "'s log", newestLog(*client.second), kClientTail);
         if (m_subscriber && *m_subscriber)
             print("the subscriber's lines",
                   QString::fromUtf8((*m_subscriber)->peek((*m_subscriber)->bytesAvailable())),
@@ -109,6 +109,22 @@ public:
 private:
     static const int kClientTail = 6000;
     static const int kOtherTail = 4000;
+
+    // The log file the client wrote last, as it stands: the upload batches
+    // hold copies of older ones. This test's installation writes plain logs.
+    static QString newestLog(const ProgramRun &run)
+    {
+        QString newest;
+        QDateTime newestAt;
+        for (const QString &path : run.clientLogFiles()) {
+            const QDateTime at = QFileInfo(path).lastModified();
+            if (newest.isEmpty() || at > newestAt) {
+                newest = path;
+                newestAt = at;
+            }
+        }
+        return newest.isEmpty() ? QString() : QString::fromUtf8(TestEnvironment::readFile(newest));
+    }
 
     static void print(const QString &what, const QString &text, int size)
     {
@@ -224,6 +240,9 @@ private Q_SLOTS:
 private:
     // The clients' app.ini, naming the server as it runs now.
     void writeAppIni();
+    // A server started anew, and the app.ini naming it; false when it did
+    // not start.
+    bool restartServer();
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
     // Starts a client through the launch link of the log-in's token.
@@ -282,6 +301,15 @@ void tst_ClassServerClass::writeAppIni()
     const QJsonObject appIni = m_server.clientAppIni(base);
     QCOMPARE(appIni.value("businessServerUrl").toString(), m_server.baseUrl());
     ProgramRun::writeAppIni(appIni);
+}
+
+bool tst_ClassServerClass::restartServer()
+{
+    m_server.stop();
+    if (!m_server.start(ClassServerRun::demonstrationSeed()))
+        return false;
+    writeAppIni();
+    return !QTest::currentTestFailed();
 }
 
 void tst_ClassServerClass::cleanupTestCase()
@@ -443,6 +471,13 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
 
 void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
 {
+    // A server of its own: the story before leaves its broker with sessions
+    // kept for clients that went without a word, and the reload for the
+    // log-ins below would end them. After such a reload the broker (2.0.11)
+    // has been seen to expire a connection made a second later ("Expiring
+    // client ... due to timeout" in its log), and with it what waited for
+    // that client: a story of its own must not hang on that.
+    QVERIFY(restartServer());
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     // On the test's X display at its own size, with the windows on the
@@ -570,9 +605,7 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     QFETCH(int, cut);
     // The class of the story before is over: a server started anew renews
     // it to waiting, when a lost channel is worth a notice.
-    m_server.stop();
-    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
-    writeAppIni();
+    QVERIFY(restartServer());
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     onDisplay(*studentRun);
     FailureReport report(m_server);
