@@ -641,7 +641,8 @@ void StudentClassBoard::onNetSessionResumed()
         return;
     }
     if (isUnfinished(status)) {
-        qCInfo(lcClassBoard) << "--current class is unfinished, get class status";
+        qCInfo(lcClassBoard) << (status == 1 ? "--current class is waiting, get class status"
+                                             : "--current class is ongoing, get class status");
         readClassStatusAfterResume();
     }
 }
