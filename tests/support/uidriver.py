@@ -168,14 +168,24 @@ def main():
     }
     deadline = time.monotonic() + args.timeout
     while True:
-        if checks[args.command]():
+        if attempt(checks[args.command]):
             return 0
         if time.monotonic() > deadline:
             sys.stderr.write("%s %r: not done in %.0f s; process %d shows:\n%s\n"
                              % (args.command, args.text, args.timeout, args.pid,
-                                describe(args.pid)))
+                                attempt(lambda: describe(args.pid))))
             return 1
         time.sleep(POLL_SECONDS)
+
+
+def attempt(check):
+    """The check's result; False when a node it holds went away meanwhile
+    (a dialog or toast that closed): the next look sees the tree anew."""
+    try:
+        return check()
+    except Exception as error:  # GLib.GError "No such object path", and the like
+        sys.stderr.write("uidriver: looking again: %s\n" % error)
+        return False
 
 
 if __name__ == "__main__":

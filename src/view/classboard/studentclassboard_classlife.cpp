@@ -41,6 +41,7 @@
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -633,28 +634,40 @@ void StudentClassBoard::onNetSessionResumed()
     if (classboard::appMode() != AppModeLargeClass) {
         if (isUnfinished(status) && TimerSession::instance())
             TimerSession::instance()->requestSyncState(teacherId);
-        return;
-    }
-    if (status == 2) {
+    } else if (status == 2) {
         qCInfo(lcClassBoard) << "--current class is ongoing, rejoin im channel";
         if (ImSession *session = ImSession::imSession)
             session->rejoin(teacherId);
-    } else if (status == 1) {
-        qCInfo(lcClassBoard) << "--current class is waiting, get class status";
+        return;
+    }
+    if (isUnfinished(status)) {
+        qCInfo(lcClassBoard) << (status == 1 ? "--current class is waiting, get class status"
+                                             : "--current class is ongoing, get class status");
         readClassStatusAfterResume();
     }
 }
 
-// A large class that waited while the network was away may have started.
+// The class may have started or ended while the channel was away: what was
+// said meanwhile is lost when the broker did not keep the channel's session
+// (a broker restarted, or one that ended the session), so the server's word
+// counts. Only forward: a start or end the channel brought already stands.
 void StudentClassBoard::readClassStatusAfterResume()
 {
     const QPointer<ClassEntry> entry = m_currentClass;
     const ClassStatusResult result = readClassStatus(*entry);
-    if (!entry || !result.isOk() || result.status != 2 || entry->status != 1)
+    if (!entry || !result.isOk() || result.status <= entry->status)
         return;
-    qCInfo(lcClassBoard) << "--current class is ongoing, emit class started";
-    entry->status = 2;
-    Q_EMIT NotificationCenter::instance()->signal_classStarted(entry);
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (entry->status == 1 && result.status == 2) {
+        qCInfo(lcClassBoard) << "--current class is ongoing, emit class started";
+        entry->status = 2;
+        Q_EMIT hub->signal_classStarted(entry);
+    } else if (result.status == 3) {
+        qCInfo(lcClassBoard) << "--current class is over, emit class end";
+        entry->status = 3;
+        entry->actualEndTime = QDateTime::currentDateTime();
+        Q_EMIT hub->signal_classEnd(entry);
+    }
 }
 
 // ---- Leaving ----

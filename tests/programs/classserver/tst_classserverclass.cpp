@@ -51,6 +51,91 @@ bool crossed(QProcess &subscriber, const QString &topic, const QString &api, con
     return false;
 }
 
+// Waits for the condition with the test's events running, up to the bound.
+// Not a QTRY: one that fails waits twice its bound again to tell how long
+// it would have needed, minutes with a client's bound, while the next
+// functions wait their turn.
+template<typename Condition>
+bool within(Condition condition, int boundMs = ProgramRun::kRunBoundMs)
+{
+    return QTest::qWaitFor(condition, boundMs);
+}
+
+// The last characters of a text, from the start of a line.
+QString tail(const QString &text, int size)
+{
+    if (text.size() <= size)
+        return text;
+    const int cut = text.indexOf(QLatin1Char('\n'), text.size() - size);
+    return text.mid(cut < 0 ? text.size() - size : cut + 1);
+}
+
+// When the test function fails, prints what each side saw last: the
+// clients' logs, the broker subscriber's lines and the server's own output;
+// so that a failure tells which side missed what. Declared after what it
+// reports on, so that it reports first.
+class FailureReport
+{
+public:
+    explicit FailureReport(ClassServerRun &server)
+        : m_server(server)
+    {}
+    ~FailureReport()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        for (const auto &client : m_clients)
+            print(client.first + "'s log", newestLog(*client.second), kClientTail);
+        if (m_subscriber && *m_subscriber)
+            print("the subscriber's lines",
+                  QString::fromUtf8((*m_subscriber)->peek((*m_subscriber)->bytesAvailable())),
+                  kOtherTail);
+        // The whole of it beside the test's other leavings.
+        const QString serverOutput = TestEnvironment::writeFile(
+                QStringLiteral("%1/server-output-%2.txt")
+                        .arg(TestEnvironment::root(), QTest::currentTestFunction()),
+                m_server.output());
+        print("the server's output (whole in " + serverOutput + ')',
+              QString::fromUtf8(m_server.output()),
+              kOtherTail);
+    }
+    FailureReport(const FailureReport &) = delete;
+    FailureReport &operator=(const FailureReport &) = delete;
+
+    void addClient(const QString &name, const ProgramRun &run) { m_clients.append({name, &run}); }
+    // The subscriber that the test may start later.
+    void addSubscriber(const std::unique_ptr<QProcess> &subscriber) { m_subscriber = &subscriber; }
+
+private:
+    static const int kClientTail = 6000;
+    static const int kOtherTail = 4000;
+
+    // The log file the client wrote last, as it stands: the upload batches
+    // hold copies of older ones. This test's installation writes plain logs.
+    static QString newestLog(const ProgramRun &run)
+    {
+        QString newest;
+        QDateTime newestAt;
+        for (const QString &path : run.clientLogFiles()) {
+            const QDateTime at = QFileInfo(path).lastModified();
+            if (newest.isEmpty() || at > newestAt) {
+                newest = path;
+                newestAt = at;
+            }
+        }
+        return newest.isEmpty() ? QString() : QString::fromUtf8(TestEnvironment::readFile(newest));
+    }
+
+    static void print(const QString &what, const QString &text, int size)
+    {
+        qInfo().noquote() << "----- the end of" << what << "-----\n" << tail(text, size);
+    }
+
+    ClassServerRun &m_server;
+    QList<QPair<QString, const ProgramRun *>> m_clients;
+    const std::unique_ptr<QProcess> *m_subscriber = nullptr;
+};
+
 // A run on the test's X display at the display's own size (pointer clicks go
 // to screen pixels), with its windows on the accessibility bus.
 void onDisplay(ProgramRun &run)
@@ -155,6 +240,9 @@ private Q_SLOTS:
 private:
     // The clients' app.ini, naming the server as it runs now.
     void writeAppIni();
+    // A server started anew, and the app.ini naming it; false when it did
+    // not start.
+    bool restartServer();
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
     // Starts a client through the launch link of the log-in's token.
@@ -213,6 +301,15 @@ void tst_ClassServerClass::writeAppIni()
     const QJsonObject appIni = m_server.clientAppIni(base);
     QCOMPARE(appIni.value("businessServerUrl").toString(), m_server.baseUrl());
     ProgramRun::writeAppIni(appIni);
+}
+
+bool tst_ClassServerClass::restartServer()
+{
+    m_server.stop();
+    if (!m_server.start(ClassServerRun::demonstrationSeed()))
+        return false;
+    writeAppIni();
+    return !QTest::currentTestFailed();
 }
 
 void tst_ClassServerClass::cleanupTestCase()
@@ -337,31 +434,32 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
 {
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(teacher && student);
-    QTRY_VERIFY_WITH_TIMEOUT(joinedUsers().contains(kTeacher) && joinedUsers().contains(kStudent),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within(
+            [&] { return joinedUsers().contains(kTeacher) && joinedUsers().contains(kStudent); }));
     const QString studentRegistered
             = QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent);
-    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(studentRegistered),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(studentRegistered); }));
 
     // A student whose client dies during the class is seen dropping out by
     // the teacher (the broker ends its presence in the room) and enters again.
     ::kill(pid_t(student->processId()), SIGKILL);
     QVERIFY(ProgramRun::finished(student));
-    QTRY_VERIFY_WITH_TIMEOUT(
-            teacherRun->clientLog().contains(
-                    QStringLiteral("TeacherClassBoard::slotMemberOffline offline %1 false")
-                            .arg(kStudent)),
-            ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("TeacherClassBoard::slotMemberOffline offline %1 false")
+                        .arg(kStudent));
+    }));
     QProcess *again = startClient(*studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(again);
-    QTRY_COMPARE_WITH_TIMEOUT(joinedUsers().count(kStudent), 2, ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return joinedUsers().count(kStudent) == 2; }));
     QVERIFY(studentRun->clientLog().contains("classId=3001"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-            teacherRun->clientLog().count(studentRegistered), 2, ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return teacherRun->clientLog().count(studentRegistered) == 2; }));
 
     for (QProcess *client : {teacher, again}) {
         client->terminate();
@@ -373,6 +471,13 @@ void tst_ClassServerClass::teacherAndStudentEnterTheClassAndLeave()
 
 void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
 {
+    // A server of its own: the story before leaves its broker with sessions
+    // kept for clients that went without a word, and the reload for the
+    // log-ins below would end them. After such a reload the broker (2.0.11)
+    // has been seen to expire a connection made a second later ("Expiring
+    // client ... due to timeout" in its log), and with it what waited for
+    // that client: a story of its own must not hang on that.
+    QVERIFY(restartServer());
     const auto teacherRun = ProgramRun::inFreshHome(m_program);
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     // On the test's X display at its own size, with the windows on the
@@ -383,45 +488,47 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // the other's screen must show.
     teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
     studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    std::unique_ptr<QProcess> subscriber;
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    report.addSubscriber(subscriber);
     QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"));
     QVERIFY(teacher);
     // The student enters once the teacher is in the room, so that the
     // teacher answers its join; a subscriber with the student's log-in
     // watches the room's broadcast and the student's own topic meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
     const QString studentToken = m_server.logIn("student", "pw-s");
     // Each message's topic ends in its sender's id.
     const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
     const QString studentTopic = room + "user/" + kStudent + '/';
-    const auto subscriber
-            = m_server.subscribe(kStudent, studentToken, {room + "all/+", studentTopic + '+'});
+    subscriber = m_server.subscribe(kStudent, studentToken, {room + "all/+", studentTopic + '+'});
     QVERIFY(subscriber);
     QProcess *student = startClient(*studentRun, studentToken);
     QVERIFY(student);
 
     // Each client's board logs the channel in on the class's broker, says
     // its join there, and registers the other from the join or its answer.
-    QTRY_VERIFY_WITH_TIMEOUT(
-            teacherRun->clientLog().contains(
-                    QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent)),
-            ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-            studentRun->clientLog().contains(
-                    QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher)),
-            ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, room + "all/" + kStudent, "join", kStudent),
-                             ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(crossed(*subscriber, studentTopic + kTeacher, "joinAck", kTeacher),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+    QVERIFY(within([&] {
+        return studentRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 teacher").arg(kTeacher));
+    }));
+    QVERIFY(within(
+            [&] { return crossed(*subscriber, room + "all/" + kStudent, "join", kStudent); }));
+    QVERIFY(within(
+            [&] { return crossed(*subscriber, studentTopic + kTeacher, "joinAck", kTeacher); }));
 
     // The teacher starts the class and confirms; the student's board hears
     // the start over the broker.
     QVERIFY(press(teacher, "Start"));
     QVERIFY(press(teacher, "Start class"));
-    QTRY_VERIFY_WITH_TIMEOUT(recordedUsers("/quillmoor/class/start").contains(kTeacher),
-                             ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classStarted"),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return recordedUsers("/quillmoor/class/start").contains(kTeacher); }));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
 
     // Each sees the other in a seat: the student's camera plays in a seat
     // on the teacher's screen, named after the student, and the teacher's
@@ -429,8 +536,7 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     QVERIFY(find(teacher, "Tom"));
     QVERIFY(find(student, "Ms Lin"));
     const QRegularExpression drawnIntoASeat(QStringLiteral("SetView, view=0x[0-9a-f]+"));
-    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->engineLog().contains(drawnIntoASeat),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return teacherRun->engineLog().contains(drawnIntoASeat); }));
     // Each sees the other's picture there, sent through the class's media
     // room server, not a placeholder over the seat.
     QColor shown;
@@ -454,7 +560,7 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
             QStringLiteral(R"(UserManager::onUserStatesUpdated:userId= %1 , states= \{\s*)"
                            R"("cmd": "handup",\s*"needAck": 0,\s*"result": 1\s*\})")
                     .arg(kStudent));
-    QTRY_VERIFY_WITH_TIMEOUT(teacherRun->clientLog().contains(raisedHand), ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(raisedHand); }));
     // The student's room, on top, holds no black rectangle where a window
     // over it should be clear.
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -468,10 +574,8 @@ void tst_ClassServerClass::teacherRunsTheClassAndTheStudentFollows()
     // end over the broker and shows that the class is over.
     QVERIFY(press(teacher, "End"));
     QVERIFY(press(teacher, "Ok"));
-    QTRY_VERIFY_WITH_TIMEOUT(recordedUsers("/quillmoor/class/end").contains(kTeacher),
-                             ProgramRun::kRunBoundMs);
-    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains("ClassBoard::classEnd"),
-                             ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return recordedUsers("/quillmoor/class/end").contains(kTeacher); }));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classEnd"); }));
     QVERIFY(find(student, "The class is over"));
 
     for (QProcess *client : {teacher, student}) {
@@ -501,17 +605,15 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     QFETCH(int, cut);
     // The class of the story before is over: a server started anew renews
     // it to waiting, when a lost channel is worth a notice.
-    m_server.stop();
-    QVERIFY(m_server.start(ClassServerRun::demonstrationSeed()));
-    writeAppIni();
+    QVERIFY(restartServer());
     const auto studentRun = ProgramRun::inFreshHome(m_program);
     onDisplay(*studentRun);
+    FailureReport report(m_server);
+    report.addClient("the student", *studentRun);
     QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"));
     QVERIFY(student);
-    QTRY_VERIFY_WITH_TIMEOUT(studentRun->clientLog().contains(kInRoom), ProgramRun::kRunBoundMs);
-    QTRY_VERIFY2_WITH_TIMEOUT(studentRun->clientLog().contains("ConnectStateHandler::start"),
-                              qPrintable(studentRun->clientLog().right(3000)),
-                              ProgramRun::kRunBoundMs);
+    QVERIFY(within([&] { return studentRun->clientLog().contains(kInRoom); }));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ConnectStateHandler::start"); }));
 
     const pid_t broker = pid_t(m_server.brokerProcessId());
     QCOMPARE(::kill(broker, cut), 0);
@@ -537,9 +639,9 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     QVERIFY2(blackBlock(shown, notice.height() / 2).isNull(), "a black block over the notice");
     QVERIFY2(hasLightText(shown), "no light text where the notice stands");
     if (cut == SIGSTOP)
-        QTRY_VERIFY_WITH_TIMEOUT(
-                studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect"),
-                ProgramRun::kRunBoundMs);
+        QVERIFY(within([&] {
+            return studentRun->clientLog().contains("ConnectStateHandler::onChannelReconnect");
+        }));
 
     student->terminate();
     QVERIFY(ProgramRun::finished(student));
