@@ -26,6 +26,12 @@ function(classdesk_use_pch target)
     target_precompile_headers(${target} REUSE_FROM classdesk_pch)
 endfunction()
 
+# Gives a test program or fixture the tests' precompiled header (with QtTest),
+# built once by classdesk_testpch.
+function(classdesk_use_test_pch target)
+    target_precompile_headers(${target} REUSE_FROM classdesk_testpch)
+endfunction()
+
 # Installs programs into the installed tree's bin/ and libraries into its lib/,
 # as the build lays them out under out/.
 function(classdesk_install)
@@ -86,7 +92,7 @@ function(classdesk_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${root}/bin)
     # Made again by every build, in case the output folder was cleared.
     add_custom_command(TARGET ${T_NAME} POST_BUILD COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/tmp)
-    classdesk_use_pch(${T_NAME})
+    classdesk_use_test_pch(${T_NAME})
     # A test includes the moc output of its own source; the collection file
     # AUTOMOC makes beside it holds little or nothing, and would otherwise
     # pay for loading the precompiled header in each of some 240 programs.

@@ -20,9 +20,13 @@ phase() {
 }
 
 # A fresh clone in CI has an empty cache: every compile would only pay for
-# hashing and storing its result. A developer's warm tree keeps it.
+# hashing and storing its result. A developer's warm tree keeps it. From
+# scratch, the core built in batches of sources (a unity build) costs far less
+# CPU time; a developer's tree keeps one object per source, so that an edit
+# recompiles that source alone.
 if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
+    export CLASSDESK_CMAKE_OPTIONS="-DCLASSDESK_UNITY_BUILD=ON ${CLASSDESK_CMAKE_OPTIONS:-}"
 fi
 
 "$top/scripts/setup.sh"
