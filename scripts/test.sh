@@ -20,9 +20,14 @@ phase() {
 }
 
 # A fresh clone in CI has an empty cache: every compile would only pay for
-# hashing and storing its result. A developer's warm tree keeps it.
+# hashing and storing its result. A developer's warm tree keeps it. From
+# scratch, the core built in batches of sources (a unity build) costs far less
+# CPU time; a developer's tree keeps one object per source, so that an edit
+# recompiles that source alone. Nobody steps through CI's test programs: they
+# are built without line tables.
 if [ "${CI:-}" = true ]; then
     export CCACHE_DISABLE=1
+    export CLASSDESK_CMAKE_OPTIONS="-DCLASSDESK_UNITY_BUILD=ON -DCLASSDESK_TEST_LINE_TABLES=OFF ${CLASSDESK_CMAKE_OPTIONS:-}"
 fi
 
 "$top/scripts/setup.sh"

@@ -49,13 +49,13 @@ bool isProduction()
     return context && context->getParameter(QStringLiteral("evniornment")) == "online";
 }
 
-QString currentToken()
+QString aiManagerCurrentToken()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->token : QString();
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *aiManagerCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -229,7 +229,7 @@ void aiManager::startNextMoments(qint64 position)
         if (qAbs(position - qint64(record.begin)) > kMomentMarginMs)
             continue;
         if (!ClientContext::clientContext || !ClientContext::clientContext->currentUser
-            || !currentClass()) {
+            || !aiManagerCurrentClass()) {
             qCWarning(lcAiManager) << "aiManager: no current user or class, moment not started";
             return;
         }
@@ -261,7 +261,7 @@ void aiManager::aiStop(const _AIRecord &record)
 
 void aiManager::http_TeachStartInteraction(int &interactionId)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = aiManagerCurrentClass();
     const QJsonObject body{{QStringLiteral("type"), m_type},
                            {QStringLiteral("lesson_id"), entry ? entry->getClassId() : QString()},
                            {QStringLiteral("course_id"), entry ? entry->roomId : QString()},
@@ -311,7 +311,7 @@ void aiManager::http_TeachGetResult(QString &reply)
 void aiManager::sendRewards(const QJsonArray &info)
 {
     const ClientContext *context = ClientContext::clientContext;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = aiManagerCurrentClass();
     if (!context || !context->businessService || !entry) {
         qCWarning(lcAiManager) << "aiManager: no business client or class, rewards not sent";
         return;
@@ -320,8 +320,11 @@ void aiManager::sendRewards(const QJsonArray &info)
         const QJsonObject result = element.toObject();
         const int studentId = result.value(QStringLiteral("student_id")).toInt(0);
         const int points = result.value(QStringLiteral("point")).toInt(0);
-        const bool sent = context->businessService->sendClassReward(
-                entry->getClassId(), currentToken(), {QString::number(studentId)}, points, false);
+        const bool sent = context->businessService->sendClassReward(entry->getClassId(),
+                                                                    aiManagerCurrentToken(),
+                                                                    {QString::number(studentId)},
+                                                                    points,
+                                                                    false);
         qCDebug(lcAiManager).noquote() << "aiManager::http_TeachGetResult AI Send Reward Finish:"
                                        << (sent ? "true" : "false");
     }
@@ -354,7 +357,7 @@ void aiManager::httpSynPost(const QString &url, const QString &body, QString &re
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTransferTimeoutMs);
-    request.setRawHeader("Authorization", currentToken().toUtf8());
+    request.setRawHeader("Authorization", aiManagerCurrentToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     reply = waitForReplyText(manager.post(request, body.toUtf8()));
 }

@@ -48,7 +48,7 @@ bool isDefaultKey(const QString &key)
     return key.startsWith(QLatin1String("default"));
 }
 
-QString textOf(const QJsonValue &value)
+QString profileTextOf(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::String:
@@ -129,7 +129,7 @@ QString Profile::_adjustKey(const QString &key) const
 QString Profile::_getString(const QString &key, const QString &defaultValue) const
 {
     QJsonValue value;
-    return lookup(key, &value) ? textOf(value) : defaultValue;
+    return lookup(key, &value) ? profileTextOf(value) : defaultValue;
 }
 
 QStringList Profile::_getStringArray(const QString &key) const
@@ -140,7 +140,7 @@ QStringList Profile::_getStringArray(const QString &key) const
         return texts;
     const QJsonArray array = value.toArray();
     for (const QJsonValue &element : array)
-        texts << textOf(element);
+        texts << profileTextOf(element);
     return texts;
 }
 

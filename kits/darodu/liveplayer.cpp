@@ -68,7 +68,7 @@ void fillStatistics(VekMediaSdk::PlayMediaStatistics *statistics, const MediaCor
  * under the lock, so that once replaced or released it is called no more;
  * the session is never ended under it.
  */
-struct Outlet : std::enable_shared_from_this<Outlet>
+struct PlayerOutlet : std::enable_shared_from_this<PlayerOutlet>
 {
     std::mutex mutex;
     VekMediaSdk::IPlayerCallback *callback = nullptr;
@@ -81,9 +81,9 @@ struct Outlet : std::enable_shared_from_this<Outlet>
     template<typename Call>
     void raise(unsigned playing, Call call)
     {
-        std::weak_ptr<Outlet> outlet = weak_from_this();
+        std::weak_ptr<PlayerOutlet> outlet = weak_from_this();
         callbackThread().post([outlet, playing, call] {
-            std::shared_ptr<Outlet> alive = outlet.lock();
+            std::shared_ptr<PlayerOutlet> alive = outlet.lock();
             if (!alive)
                 return;
             Lock lock(alive->mutex);
@@ -109,9 +109,9 @@ struct Outlet : std::enable_shared_from_this<Outlet>
     // goes on.
     void tellLevels(unsigned playing, int tick)
     {
-        std::weak_ptr<Outlet> outlet = weak_from_this();
+        std::weak_ptr<PlayerOutlet> outlet = weak_from_this();
         callbackThread().postAfter(levelPeriodMs, [outlet, playing, tick] {
-            std::shared_ptr<Outlet> alive = outlet.lock();
+            std::shared_ptr<PlayerOutlet> alive = outlet.lock();
             if (!alive)
                 return;
             std::shared_ptr<MediaCore::Session> session;
@@ -304,28 +304,28 @@ private:
             m_outlet->raiseError(playing, ServerUnreachable);
             return;
         }
-        std::weak_ptr<Outlet> outlet = m_outlet;
+        std::weak_ptr<PlayerOutlet> outlet = m_outlet;
         MediaCore::Events events;
         events.playing = [outlet, playing](const QString &, MediaCore::Code code, const QString &) {
-            if (std::shared_ptr<Outlet> alive = outlet.lock(); alive && code != MediaCore::Ok)
+            if (std::shared_ptr<PlayerOutlet> alive = outlet.lock(); alive && code != MediaCore::Ok)
                 alive->raiseError(playing, codeOf(code));
         };
         events.firstFrame = [outlet, playing](const QString &) {
-            if (std::shared_ptr<Outlet> alive = outlet.lock())
+            if (std::shared_ptr<PlayerOutlet> alive = outlet.lock())
                 alive->raiseStatus(playing, FirstFrame);
         };
         events.removed = [outlet, playing](const QString &) {
-            if (std::shared_ptr<Outlet> alive = outlet.lock())
+            if (std::shared_ptr<PlayerOutlet> alive = outlet.lock())
                 alive->raiseStatus(playing, EndOfStream);
         };
         events.lost = [outlet, playing](const QString &) {
-            if (std::shared_ptr<Outlet> alive = outlet.lock())
+            if (std::shared_ptr<PlayerOutlet> alive = outlet.lock())
                 alive->raiseError(playing, ConnectionLost);
         };
         auto session = std::make_shared<MediaCore::Session>(std::move(events));
         session->open(QUrl(room.address), room.conference, room.pin, room.token);
         session->play(streamId, playSettings(), [outlet](const QImage &frame) {
-            std::shared_ptr<Outlet> alive = outlet.lock();
+            std::shared_ptr<PlayerOutlet> alive = outlet.lock();
             if (!alive)
                 return;
             QPointer<QWidget> shown;
@@ -373,7 +373,7 @@ private:
         m_played = settings;
     }
 
-    const std::shared_ptr<Outlet> m_outlet = std::make_shared<Outlet>();
+    const std::shared_ptr<PlayerOutlet> m_outlet = std::make_shared<PlayerOutlet>();
     QString m_url;
     bool m_playing = false;
     bool m_audioMuted = false;

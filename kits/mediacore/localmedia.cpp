@@ -21,7 +21,7 @@ using namespace Parts;
 
 namespace {
 
-void initGStreamer()
+void initGStreamerOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
@@ -168,7 +168,7 @@ LocalCapture::~LocalCapture()
 
 bool LocalCapture::start(QString *error)
 {
-    initGStreamer();
+    initGStreamerOnce();
     if (d->pipeline)
         return true;
     d->pipeline = gst_pipeline_new("localcapture");
@@ -252,7 +252,7 @@ SoundFilePlayer::~SoundFilePlayer()
 
 bool SoundFilePlayer::start(QString *error)
 {
-    initGStreamer();
+    initGStreamerOnce();
     if (d->pipeline)
         return true;
     if (!QFileInfo(d->path).isFile()) {

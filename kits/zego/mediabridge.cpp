@@ -21,11 +21,6 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
-Kit &kit()
-{
-    return Kit::instance();
-}
-
 // Which session the quality reports belong to: kit thread only.
 unsigned sessionGeneration = 0;
 
@@ -67,7 +62,7 @@ void answer(QHash<QString, std::function<void(int)>> &answers, const QString &st
 void raiseFirstFrame(const QString &streamId)
 {
     const QByteArray id = streamId.toUtf8();
-    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load()) {
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load()) {
         callback->OnRecvRemoteVideoFirstFrame(id.constData());
         callback->OnRenderRemoteVideoFirstFrame(id.constData());
     }
@@ -79,11 +74,11 @@ void raiseRemoved(const QString &streamId)
     QByteArray user;
     QByteArray channel;
     {
-        Lock lock(kit().mutex);
+        Lock lock(Kit::instance().mutex);
         bool played = false;
-        for (auto it = kit().played.begin(); it != kit().played.end();) {
+        for (auto it = Kit::instance().played.begin(); it != Kit::instance().played.end();) {
             if (it->streamId == streamId) {
-                it = kit().played.erase(it);
+                it = Kit::instance().played.erase(it);
                 played = true;
             } else {
                 ++it;
@@ -91,10 +86,10 @@ void raiseRemoved(const QString &streamId)
         }
         if (!played)
             return;
-        user = kit().userId.toUtf8();
-        channel = kit().channelId.toUtf8();
+        user = Kit::instance().userId.toUtf8();
+        channel = Kit::instance().channelId.toUtf8();
     }
-    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load())
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load())
         callback->OnPlayStateUpdate(user.constData(),
                                     channel.constData(),
                                     unsigned(ZegoKitTest::ErrorPlayStreamNotExist),
@@ -105,30 +100,33 @@ MediaCore::Events mediaEvents(bool reopened)
 {
     MediaCore::Events events;
     events.published = [](const QString &streamId, MediaCore::Code code, const QString &) {
-        kit().thread.post([streamId, code] { answer(publishAnswers, streamId, kitCode(code)); });
+        Kit::instance().thread.post(
+                [streamId, code] { answer(publishAnswers, streamId, kitCode(code)); });
     };
     events.playing = [](const QString &streamId, MediaCore::Code code, const QString &) {
-        kit().thread.post([streamId, code] { answer(playAnswers, streamId, kitCode(code)); });
+        Kit::instance().thread.post(
+                [streamId, code] { answer(playAnswers, streamId, kitCode(code)); });
     };
     events.firstFrame = [](const QString &streamId) {
-        kit().thread.post([streamId] { raiseFirstFrame(streamId); });
+        Kit::instance().thread.post([streamId] { raiseFirstFrame(streamId); });
     };
     events.removed = [](const QString &streamId) {
-        kit().thread.post([streamId] { raiseRemoved(streamId); });
+        Kit::instance().thread.post([streamId] { raiseRemoved(streamId); });
     };
     // A room server that never answered is as lost as one that went.
     events.opened = [reopened](MediaCore::Code code) {
         if (code != MediaCore::Ok)
-            kit().thread.post([] { mediaServerLost(QStringLiteral("it does not answer")); });
+            Kit::instance().thread.post(
+                    [] { mediaServerLost(QStringLiteral("it does not answer")); });
         else if (reopened)
-            kit().thread.post([] {
+            Kit::instance().thread.post([] {
                 reopening = false;
                 reopenPauseMs = kFirstReopenPauseMs;
                 mediaServerBack();
             });
     };
     events.lost = [](const QString &reason) {
-        kit().thread.post([reason] { mediaServerLost(reason); });
+        Kit::instance().thread.post([reason] { mediaServerLost(reason); });
     };
     return events;
 }
@@ -148,15 +146,15 @@ void reportPublishQuality(unsigned generation)
     int cycleMs = 0;
     MediaCore::Quality quality;
     {
-        Lock lock(kit().mutex);
-        if (!kit().media)
+        Lock lock(Kit::instance().mutex);
+        if (!Kit::instance().media)
             return;
-        cycleMs = kit().publishQualityCycleMs;
-        streamId = kit().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
+        cycleMs = Kit::instance().publishQualityCycleMs;
+        streamId = Kit::instance().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
         if (!streamId.isEmpty())
-            quality = kit().media->publishQuality(streamId);
+            quality = Kit::instance().media->publishQuality(streamId);
     }
-    ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load();
+    ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load();
     if (!streamId.isEmpty() && callback) {
         ZEGO::AV::PublishQuality told{};
         told.cfps = told.vencFps = told.fps = quality.fps;
@@ -169,7 +167,7 @@ void reportPublishQuality(unsigned generation)
         callback->OnPublishQualityUpdate(
                 streamId.toUtf8().constData(), told, 0, ZEGO::AV::PUBLISH_CHN_MAIN);
     }
-    kit().thread.postAfter(cycleMs, [generation] { reportPublishQuality(generation); });
+    Kit::instance().thread.postAfter(cycleMs, [generation] { reportPublishQuality(generation); });
 }
 
 void reportPlayQuality(unsigned generation)
@@ -179,14 +177,15 @@ void reportPlayQuality(unsigned generation)
     QList<QPair<QString, MediaCore::Quality>> qualities;
     int cycleMs = 0;
     {
-        Lock lock(kit().mutex);
-        if (!kit().media)
+        Lock lock(Kit::instance().mutex);
+        if (!Kit::instance().media)
             return;
-        cycleMs = kit().playQualityCycleMs;
-        for (const PlayedStream &stream : qAsConst(kit().played))
-            qualities.append({stream.streamId, kit().media->playQuality(stream.streamId)});
+        cycleMs = Kit::instance().playQualityCycleMs;
+        for (const PlayedStream &stream : qAsConst(Kit::instance().played))
+            qualities.append(
+                    {stream.streamId, Kit::instance().media->playQuality(stream.streamId)});
     }
-    if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load()) {
+    if (ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load()) {
         for (const auto &played : qAsConst(qualities)) {
             const MediaCore::Quality &quality = played.second;
             ZEGO::AV::PlayQuality told{};
@@ -200,15 +199,16 @@ void reportPlayQuality(unsigned generation)
             callback->OnPlayQulityUpdate(played.first.toUtf8().constData(), told);
         }
     }
-    kit().thread.postAfter(cycleMs, [generation] { reportPlayQuality(generation); });
+    Kit::instance().thread.postAfter(cycleMs, [generation] { reportPlayQuality(generation); });
 }
 
 MediaCore::PlaySettings playSettings(const PlayedStream &stream)
 {
     MediaCore::PlaySettings settings;
-    settings.speakerId = kit().speakerId.isEmpty() ? QString::fromLatin1(MediaCore::SilentSpeakerId)
-                                                   : kit().speakerId;
-    settings.volume = kit().playVolume;
+    settings.speakerId = Kit::instance().speakerId.isEmpty()
+                                 ? QString::fromLatin1(MediaCore::SilentSpeakerId)
+                                 : Kit::instance().speakerId;
+    settings.volume = Kit::instance().playVolume;
     settings.audio = stream.audio;
     settings.video = stream.video;
     return settings;
@@ -220,14 +220,14 @@ namespace ZegoKit {
 
 bool mediaInUse()
 {
-    Lock lock(kit().mutex);
-    return kit().media != nullptr;
+    Lock lock(Kit::instance().mutex);
+    return Kit::instance().media != nullptr;
 }
 
 bool mediaNamed()
 {
-    Lock lock(kit().mutex);
-    return !kit().videoServer.isEmpty();
+    Lock lock(Kit::instance().mutex);
+    return !Kit::instance().videoServer.isEmpty();
 }
 
 } // namespace ZegoKit
@@ -236,7 +236,7 @@ namespace {
 
 void openSession(bool reopened)
 {
-    Kit &k = kit();
+    Kit &k = Kit::instance();
     auto session = std::make_unique<MediaCore::Session>(mediaEvents(reopened));
     Lock lock(k.mutex);
     if (k.videoServer.isEmpty() || k.media)
@@ -252,8 +252,8 @@ void endSession()
 {
     std::unique_ptr<MediaCore::Session> session;
     {
-        Lock lock(kit().mutex);
-        session = std::move(kit().media);
+        Lock lock(Kit::instance().mutex);
+        session = std::move(Kit::instance().media);
     }
     // Outside the lock: the session's streams take it to find their views
     // until they have stopped.
@@ -270,8 +270,8 @@ void endSession()
 void reopenMedia()
 {
     {
-        Lock lock(kit().mutex);
-        if (!reopening || kit().media || kit().channelId.isEmpty()) {
+        Lock lock(Kit::instance().mutex);
+        if (!reopening || Kit::instance().media || Kit::instance().channelId.isEmpty()) {
             reopening = false;
             return;
         }
@@ -304,7 +304,7 @@ bool loseMedia()
     if (first)
         reopenPauseMs = kFirstReopenPauseMs;
     reopening = true;
-    kit().thread.postAfter(reopenPauseMs, reopenMedia);
+    Kit::instance().thread.postAfter(reopenPauseMs, reopenMedia);
     reopenPauseMs = qMin(reopenPauseMs * 2, kLongestReopenPauseMs);
     return first;
 }
@@ -316,7 +316,7 @@ MediaCore::FrameSink drawingInto(View currentView)
     return [currentView](const QImage &frame) {
         QPointer<QWidget> view;
         {
-            Lock lock(kit().mutex);
+            Lock lock(Kit::instance().mutex);
             view = currentView();
         }
         showFrame(view, frame);
@@ -333,10 +333,10 @@ void startWithSession(QHash<QString, std::function<void(int)>> &answers,
                       Start start)
 {
     {
-        Lock lock(kit().mutex);
-        if (kit().media) {
+        Lock lock(Kit::instance().mutex);
+        if (Kit::instance().media) {
             answers.insert(streamId, std::move(answered));
-            start(*kit().media);
+            start(*Kit::instance().media);
             return;
         }
     }
@@ -346,8 +346,8 @@ void startWithSession(QHash<QString, std::function<void(int)>> &answers,
 // The main channel's preview while it is shown: under the kit's lock.
 QPointer<QWidget> mainPreview()
 {
-    return kit().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
-                   ? kit().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+    return Kit::instance().previewing.value(ZEGO::AV::PUBLISH_CHN_MAIN)
+                   ? Kit::instance().previewViews.value(ZEGO::AV::PUBLISH_CHN_MAIN)
                    : QPointer<QWidget>();
 }
 
@@ -355,7 +355,7 @@ QPointer<QWidget> mainPreview()
 MediaCore::CaptureSettings auxSettings()
 {
     MediaCore::CaptureSettings settings;
-    settings.pictures = kit().auxPictures;
+    settings.pictures = Kit::instance().auxPictures;
     settings.microphoneOn = false;
     settings.width = 1280;
     settings.height = 720;
@@ -372,7 +372,7 @@ void publishMedia(int channel, const QString &streamId, std::function<void(int)>
         updatePreviewCamera();
     startWithSession(publishAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         if (main)
-            media.publish(streamId, kit().capture, drawingInto(mainPreview));
+            media.publish(streamId, Kit::instance().capture, drawingInto(mainPreview));
         else
             media.publish(streamId, auxSettings(), [](const QImage &) {});
     });
@@ -382,9 +382,9 @@ void unpublishMedia(const QString &streamId)
 {
     publishAnswers.remove(streamId);
     {
-        Lock lock(kit().mutex);
-        if (kit().media)
-            kit().media->unpublish(streamId);
+        Lock lock(Kit::instance().mutex);
+        if (Kit::instance().media)
+            Kit::instance().media->unpublish(streamId);
     }
     updatePreviewCamera();
 }
@@ -394,15 +394,15 @@ void unpublishMedia(const QString &streamId)
 MediaCore::FrameSink playedInto(int playChannel, const QString &streamId)
 {
     MediaCore::FrameSink draw
-            = drawingInto([playChannel] { return kit().playViews.value(playChannel); });
+            = drawingInto([playChannel] { return Kit::instance().playViews.value(playChannel); });
     auto size = std::make_shared<std::atomic<quint64>>(0);
     return [draw, size, streamId](const QImage &frame) {
         const int width = frame.width();
         const int height = frame.height();
         const quint64 now = quint64(quint32(width)) << 32 | quint32(height);
         if (size->exchange(now) != now)
-            kit().thread.post([streamId, width, height] {
-                if (ZEGO::AV::IZegoLiveCallback2 *callback = kit().live.load())
+            Kit::instance().thread.post([streamId, width, height] {
+                if (ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load())
                     callback->OnVideoSizeChanged(streamId.toUtf8().constData(), width, height);
             });
         draw(frame);
@@ -413,22 +413,22 @@ void playMedia(int playChannel, const QString &streamId, std::function<void(int)
 {
     startWithSession(playAnswers, streamId, std::move(answered), [&](MediaCore::Session &media) {
         media.play(streamId,
-                   playSettings(kit().played.value(playChannel)),
+                   playSettings(Kit::instance().played.value(playChannel)),
                    playedInto(playChannel, streamId));
     });
 }
 
 void stopPlayMedia(const QString &streamId)
 {
-    kit().thread.post([streamId] { playAnswers.remove(streamId); });
-    Lock lock(kit().mutex);
-    if (kit().media)
-        kit().media->stopPlay(streamId);
+    Kit::instance().thread.post([streamId] { playAnswers.remove(streamId); });
+    Lock lock(Kit::instance().mutex);
+    if (Kit::instance().media)
+        Kit::instance().media->stopPlay(streamId);
 }
 
 void captureChanged()
 {
-    Kit &k = kit();
+    Kit &k = Kit::instance();
     k.thread.post(updatePreviewCamera);
     Lock lock(k.mutex);
     const auto published = k.published.constFind(ZEGO::AV::PUBLISH_CHN_MAIN);
@@ -453,7 +453,7 @@ bool sameCamera(const MediaCore::CaptureSettings &a, const MediaCore::CaptureSet
 
 void updatePreviewCamera()
 {
-    Kit &k = kit();
+    Kit &k = Kit::instance();
     MediaCore::CaptureSettings settings;
     bool needed = false;
     {
@@ -483,7 +483,7 @@ void stopPreviewCamera()
 
 void playChanged()
 {
-    Kit &k = kit();
+    Kit &k = Kit::instance();
     Lock lock(k.mutex);
     if (!k.media)
         return;
@@ -493,14 +493,14 @@ void playChanged()
 
 float mediaPlayedLevel(const QString &streamId)
 {
-    Lock lock(kit().mutex);
-    return kit().media ? kit().media->playedLevel(streamId) : 0.0f;
+    Lock lock(Kit::instance().mutex);
+    return Kit::instance().media ? Kit::instance().media->playedLevel(streamId) : 0.0f;
 }
 
 float mediaCaptureLevel(const QString &streamId)
 {
-    Lock lock(kit().mutex);
-    return kit().media ? kit().media->publishedLevel(streamId) : 0.0f;
+    Lock lock(Kit::instance().mutex);
+    return Kit::instance().media ? Kit::instance().media->publishedLevel(streamId) : 0.0f;
 }
 
 } // namespace ZegoKit

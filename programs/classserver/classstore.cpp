@@ -24,7 +24,7 @@ const int kPasswordHashBytes = 32;
 const int kSaltBytes = 16;
 const int kTokenBytes = 24;
 const qint64 kTokenLifetimeSeconds = 12 * 3600;
-const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char kStoredTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 // A writer waits this long for another to finish before its write fails.
 const char kConnectOptions[] = "QSQLITE_BUSY_TIMEOUT=10000";
 
@@ -119,7 +119,7 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 QString timeText(const QDateTime &time)
 {
-    return time.isValid() ? time.toString(QLatin1String(kTimeFormat)) : QString();
+    return time.isValid() ? time.toString(QLatin1String(kStoredTimeFormat)) : QString();
 }
 
 // What a recorded call adds to the totals of its path: rewards

@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcMediaRooms, "classserver.mediarooms")
 
 namespace {
 
-QByteArray randomBytes(int size)
+QByteArray randomKeyBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
@@ -24,8 +24,8 @@ QByteArray randomBytes(int size)
 
 MediaRoomHost::MediaRoomHost(ClassStore &store)
     : m_store(store)
-    , m_key(randomBytes(32))
-    , m_adminKey(QString::fromLatin1(randomBytes(24).toHex()))
+    , m_key(randomKeyBytes(32))
+    , m_adminKey(QString::fromLatin1(randomKeyBytes(24).toHex()))
     , m_process(std::make_unique<RoomServerProcess>())
 {
     m_roomThread.setObjectName(QStringLiteral("media rooms"));

@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcScribbleService, "classserver.scribble")
 
 namespace {
 
-const int kMostConnections = 512;
+const int kMostMembers = 512;
 const int kEnterWithinMs = 10000;
 const int kMostStrokesPerRoom = 50000;
 const int kStrokesPerPullMessage = 200;
@@ -73,7 +73,7 @@ private:
     void accept()
     {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            if (m_members.size() >= kMostConnections) {
+            if (m_members.size() >= kMostMembers) {
                 qCWarning(lcScribbleService) << "connection refused: too many";
                 socket->abort();
                 socket->deleteLater();

@@ -27,7 +27,7 @@ const int kMockStudentCount = 16;
 const char kDemoApiKey[] = "demoApiUrl";
 const char kDemoApiTestKey[] = "demoApiTestUrl";
 
-ClassEntry *currentClass()
+ClassEntry *classlifeCurrentClass()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
 }
@@ -155,7 +155,7 @@ ClassStatusResult DefaultBusinessService::joinClassRoom(const JoinRoomInfo &info
             << ",roomName=" << info.roomName << ",roomType=" << info.roomType
             << ",userId=" << info.userId << ",userType=" << info.userType
             << ",startTime=" << info.startTime << ",endTime=" << info.endTime;
-    if (isTestIsolated() && currentClass())
+    if (isTestIsolated() && classlifeCurrentClass())
         return mockJoinClassRoom(info);
     ClassStatusResult result;
     result.action = QStringLiteral("join");
@@ -378,7 +378,7 @@ ClassStatusResult DefaultBusinessService::mockJoinClassRoom(const JoinRoomInfo &
     result.roomId = info.roomId;
     result.category = contextParameter("scenario");
     result.sdkType = streamServiceName();
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = classlifeCurrentClass();
     if (!entry)
         return result;
     result.status = entry->status;
@@ -447,7 +447,7 @@ ClassStatusResult DefaultBusinessService::mockGetClassStatus(const QString &appI
     result.appId = appId;
     result.roomId = roomId;
     result.status = 1;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = classlifeCurrentClass();
     if (entry && entry->status != 0) {
         result.status = entry->status;
         if (entry->status == 3)

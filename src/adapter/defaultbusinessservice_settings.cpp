@@ -16,20 +16,20 @@ using namespace BusinessRequest;
 
 namespace {
 
-const User *currentUser()
+const User *settingsCurrentUser()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
                                         : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *settingsCurrentClass()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
 }
 
 QString currentToken()
 {
-    const User *user = currentUser();
+    const User *user = settingsCurrentUser();
     return user ? user->token : QString();
 }
 
@@ -39,7 +39,7 @@ void DefaultBusinessService::getRemoteRawData(int dataType,
                                               int institutionId,
                                               const QString &lessonId)
 {
-    if (!currentUser()) {
+    if (!settingsCurrentUser()) {
         qCWarning(lcBusiness) << "DefaultBusinessService::getRemoteRawData: no current user";
         return;
     }
@@ -75,7 +75,7 @@ void DefaultBusinessService::setRemoteRawData(int dataType,
                                               const QString &userId,
                                               const QString &value)
 {
-    if (!currentUser()) {
+    if (!settingsCurrentUser()) {
         qCWarning(lcBusiness) << "DefaultBusinessService::setRemoteRawData: no current user";
         return;
     }
@@ -115,8 +115,8 @@ void DefaultBusinessService::onSetRemoteRawDataFinished(QNetworkReply *reply)
 
 bool DefaultBusinessService::sendTeacherSetting(const QString &key, const QString &value)
 {
-    const User *user = currentUser();
-    const ClassEntry *entry = currentClass();
+    const User *user = settingsCurrentUser();
+    const ClassEntry *entry = settingsCurrentClass();
     if (!user || !entry) {
         qCWarning(lcBusiness) << "DefaultBusinessService::sendTeacherSetting: no current user "
                                  "or class";

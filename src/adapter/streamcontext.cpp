@@ -51,7 +51,7 @@ VolumeWatch &volumeWatch()
     return watch;
 }
 
-const char *boolText(bool value)
+const char *streamContextBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -70,7 +70,7 @@ StreamContextSignal *StreamContext::signalObject()
 void StreamContext::uninitialize()
 {
     qCDebug(lcStreamContext).noquote()
-            << QStringLiteral("stream context uninitialing?") + boolText(initialized);
+            << QStringLiteral("stream context uninitialing?") + streamContextBoolText(initialized);
     if (!initialized)
         return;
     if (!uninitializing && streamContext) {
@@ -333,7 +333,7 @@ bool StreamContext::isMicrophoneMuted()
 void StreamContext::setMicrophoneMute(bool mute)
 {
     qCInfo(lcStreamContext).noquote()
-            << QStringLiteral("micsound:setMicrophoneMute:") + boolText(mute);
+            << QStringLiteral("micsound:setMicrophoneMute:") + streamContextBoolText(mute);
     if (streamContext)
         streamContext->_setMicrophoneMute(mute);
 }

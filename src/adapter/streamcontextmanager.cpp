@@ -66,24 +66,28 @@ private:
     QStringList m_members;
 };
 
-ClientContext *context()
+ClientContext *streamContextManagerContext()
 {
     return ClientContext::clientContext;
 }
 
-QString parameter(const char *key)
+QString streamContextManagerParameter(const char *key)
 {
-    return context() ? context()->getParameter(QLatin1String(key)) : QString();
+    return streamContextManagerContext()
+                   ? streamContextManagerContext()->getParameter(QLatin1String(key))
+                   : QString();
 }
 
 bool isLargeClass()
 {
-    return context() && context()->appMode == AppModeLargeClass;
+    return streamContextManagerContext()
+           && streamContextManagerContext()->appMode == AppModeLargeClass;
 }
 
-const User *currentUser()
+const User *streamContextManagerCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return streamContextManagerContext() ? streamContextManagerContext()->currentUser.data()
+                                         : nullptr;
 }
 
 bool isTeacher(const User *user)
@@ -116,11 +120,12 @@ QSize resolutionFrom(const QString &text)
 // engine (where only students keep co-hosting).
 bool coHostServiceApplies()
 {
-    const User *user = currentUser();
-    const bool backupMixStream = parameter("backupMixStream") == kTrue;
+    const User *user = streamContextManagerCurrentUser();
+    const bool backupMixStream = streamContextManagerParameter("backupMixStream") == kTrue;
     if (isTeacher(user))
         return !backupMixStream;
-    const ClassEntry *cls = context() ? context()->currentClass : nullptr;
+    const ClassEntry *cls
+            = streamContextManagerContext() ? streamContextManagerContext()->currentClass : nullptr;
     const bool student = user && user->isStudent();
     return cls && cls->needLianMai && (!backupMixStream || student);
 }
@@ -171,8 +176,8 @@ void StreamContextManager::initializeStreamContext()
 QString StreamContextManager::updateStreamContext(bool)
 {
     const QString service = chooseService();
-    if (context())
-        context()->setStreamService(service);
+    if (streamContextManagerContext())
+        streamContextManagerContext()->setStreamService(service);
     if (service == currentStreamService) {
         qCDebug(lcStreamManager) << "--stream service not changed";
         if (!reconfigureNeedsRestart(service))
@@ -184,10 +189,10 @@ QString StreamContextManager::updateStreamContext(bool)
 
 QString StreamContextManager::chooseService() const
 {
-    QString service = parameter("streamService");
+    QString service = streamContextManagerParameter("streamService");
     qCDebug(lcStreamManager).noquote() << "StreamContextManager::updateStreamContext: " + service;
     if (isLargeClass() && coHostServiceApplies()) {
-        const QString coHostService = parameter("lianMaiStreamService");
+        const QString coHostService = streamContextManagerParameter("lianMaiStreamService");
         if (!coHostService.isEmpty() && coHostService != service)
             service = coHostService;
     }
@@ -311,42 +316,49 @@ void StreamContextManager::streamContextInitializeFailed()
 
 bool StreamContextManager::usesCoHostEngine() const
 {
-    return isLargeClass() && currentStreamService != parameter("streamService");
+    return isLargeClass() && currentStreamService != streamContextManagerParameter("streamService");
 }
 
 QString StreamContextManager::makeZegoConfigJson() const
 {
     const bool coHost = usesCoHostEngine();
-    const User *user = currentUser();
-    const QString appId = parameter(coHost ? "lianMaiStreamSdkAppId" : "streamSdkAppId");
+    const User *user = streamContextManagerCurrentUser();
+    const QString appId
+            = streamContextManagerParameter(coHost ? "lianMaiStreamSdkAppId" : "streamSdkAppId");
     const bool singleStreamDisabled
-            = parameter("largeClassSingleStream") == QLatin1String("disabled");
+            = streamContextManagerParameter("largeClassSingleStream") == QLatin1String("disabled");
     return OrderedJsonObject()
             .addString("appId", QString::number(toUInt32(appId)))
             .addString("userId", user ? user->id : QString())
             .addString("appSignature",
-                       parameter(coHost ? "lianMaiStreamSdkSignKey" : "streamSdkSignKey"))
-            .addNumber("businessType", toInt32(parameter("streamSdkBusinessType")))
+                       streamContextManagerParameter(coHost ? "lianMaiStreamSdkSignKey"
+                                                            : "streamSdkSignKey"))
+            .addNumber("businessType",
+                       toInt32(streamContextManagerParameter("streamSdkBusinessType")))
             .addString("forLargeClass", isLargeClass() ? kTrue : kFalse)
             .addString("streamServerUrl",
-                       singleStreamDisabled ? QString() : parameter("streamServerUrl"))
+                       singleStreamDisabled ? QString()
+                                            : streamContextManagerParameter("streamServerUrl"))
             .addString("needRtmpPlayer", coHost && !isTeacher(user) ? kTrue : kFalse)
             .toString();
 }
 
 QString StreamContextManager::makeTRtcConfigJson() const
 {
-    QSize resolution = resolutionFrom(parameter("seatResolution"));
+    QSize resolution = resolutionFrom(streamContextManagerParameter("seatResolution"));
     // A main stream mixed on a backup engine leaves room for small seats only.
     if (resolution.width() > 0 && resolution.height() > 0 && isLargeClass()
-        && parameter("backupMixStream") == kTrue && resolution.width() > kDefaultResolution.width())
+        && streamContextManagerParameter("backupMixStream") == kTrue
+        && resolution.width() > kDefaultResolution.width())
         resolution = kDefaultResolution;
     return OrderedJsonObject()
-            .addString("appId", parameter("streamSdkAppId"))
-            .addString("userId", parameter("trtcUserId"))
-            .addString("userSig", parameter("trtcUserSig"))
-            .addString("fps", QString::number(toInt32(parameter("seatFps"))))
-            .addString("bitrate", QString::number(toInt32(parameter("seatCaptureBitrate"))))
+            .addString("appId", streamContextManagerParameter("streamSdkAppId"))
+            .addString("userId", streamContextManagerParameter("trtcUserId"))
+            .addString("userSig", streamContextManagerParameter("trtcUserSig"))
+            .addString("fps", QString::number(toInt32(streamContextManagerParameter("seatFps"))))
+            .addString(
+                    "bitrate",
+                    QString::number(toInt32(streamContextManagerParameter("seatCaptureBitrate"))))
             .addString("width", QString::number(resolution.width()))
             .addNumber("height", resolution.height())
             .toString();
@@ -354,11 +366,11 @@ QString StreamContextManager::makeTRtcConfigJson() const
 
 QString StreamContextManager::makeRtcConfigJson() const
 {
-    const User *user = currentUser();
+    const User *user = streamContextManagerCurrentUser();
     return OrderedJsonObject()
-            .addString("appId", parameter("streamSdkAppId"))
+            .addString("appId", streamContextManagerParameter("streamSdkAppId"))
             .addString("userId", user ? user->id : QString())
             .addString("userName", user ? user->name : QString())
-            .addString("rtcReportServerUrl", parameter("rtcReportServerUrl"))
+            .addString("rtcReportServerUrl", streamContextManagerParameter("rtcReportServerUrl"))
             .toString();
 }

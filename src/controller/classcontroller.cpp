@@ -56,7 +56,7 @@ QString firstSetParameter(const char *key, const char *fallbackKey)
     return value.isEmpty() ? context->getParameter(QLatin1String(fallbackKey)) : value;
 }
 
-QString streamIdOf(const QString &identifier, int number)
+QString classControllerStreamIdOf(const QString &identifier, int number)
 {
     return QStringLiteral("%1_%2").arg(identifier, QString::number(number));
 }
@@ -214,17 +214,17 @@ QString ClassController::getLargeClassPlayUrl()
 
 QString ClassController::getLargeClassMixStreamId() const
 {
-    return streamIdOf(getIdentifier(), 7);
+    return classControllerStreamIdOf(getIdentifier(), 7);
 }
 
 QString ClassController::getLargeClassScreenStreamId() const
 {
-    return streamIdOf(getIdentifier(), 4);
+    return classControllerStreamIdOf(getIdentifier(), 4);
 }
 
 QString ClassController::getLargeClassCameraStreamId() const
 {
-    return streamIdOf(getIdentifier(), 1);
+    return classControllerStreamIdOf(getIdentifier(), 1);
 }
 
 QString ClassController::getLargeClassH5MixStreamId() const
@@ -235,7 +235,7 @@ QString ClassController::getLargeClassH5MixStreamId() const
     if (appMode() == AppModeLargeClass && backupMixStreamOn()
         && parameter(QStringLiteral("largeClassMixStream")) != QLatin1String("disabled"))
         return QString();
-    return streamIdOf(getIdentifier(), 5);
+    return classControllerStreamIdOf(getIdentifier(), 5);
 }
 
 void ClassController::setLargeClassPlayUrl(const QString &) {}

@@ -94,15 +94,15 @@ statusOf(const QString &deviceId, bool muted, bool authorized, const QStringList
     return StreamDeviceStatus_Normal;
 }
 
-const User *currentUser()
+const User *deviceControllerCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-QString currentUserId()
+QString deviceControllerCurrentUserId()
 {
-    const User *user = currentUser();
+    const User *user = deviceControllerCurrentUser();
     return user ? user->id : QString();
 }
 
@@ -411,10 +411,10 @@ void DeviceController::refreshDevices()
         Q_EMIT signal_microphoneChanged(m_currentMicrophoneId);
     if (needTestCamera())
         Q_EMIT signal_streamDeviceStatusUpdated(
-                currentUserId(), StreamType_Video, ownCameraStatus());
+                deviceControllerCurrentUserId(), StreamType_Video, ownCameraStatus());
     if (needTestMicrophone())
         Q_EMIT signal_streamDeviceStatusUpdated(
-                currentUserId(), StreamType_Audio, ownMicrophoneStatus());
+                deviceControllerCurrentUserId(), StreamType_Audio, ownMicrophoneStatus());
 }
 
 void DeviceController::updateCurrentCamera(const QString &id)
@@ -465,7 +465,7 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType,
                                             QString deviceId,
                                             StreamDeviceWorkingState state)
 {
-    if (!currentUser())
+    if (!deviceControllerCurrentUser())
         return;
     StreamDeviceWorkingState reported = StreamDeviceWorkingState_Unknown;
     switch (deviceType) {
@@ -516,10 +516,10 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType,
     Q_EMIT signal_outClassDeviceStateChanged(deviceType, deviceId, reported);
     if (camera)
         Q_EMIT signal_outClassStreamDeviceStatusUpdated(
-                currentUserId(), StreamType_Video, ownCameraStatus());
+                deviceControllerCurrentUserId(), StreamType_Video, ownCameraStatus());
     if (microphone)
         Q_EMIT signal_outClassStreamDeviceStatusUpdated(
-                currentUserId(), StreamType_Audio, ownMicrophoneStatus());
+                deviceControllerCurrentUserId(), StreamType_Audio, ownMicrophoneStatus());
 }
 
 StreamDeviceWorkingState DeviceController::onCameraStateChanged(QString cameraId,
@@ -675,7 +675,7 @@ void DeviceController::onDeviceError(int errorCode, QString errorMessage, bool i
 
 bool DeviceController::isOwnUser(const QString &userId) const
 {
-    return userId.isEmpty() || userId == currentUserId();
+    return userId.isEmpty() || userId == deviceControllerCurrentUserId();
 }
 
 // Another user's status is the one recorded for the user; a user without a
@@ -746,7 +746,8 @@ void DeviceController::notifyCameraStatusChanged()
     const StreamDeviceStatus status = ownCameraStatus();
     if (StreamSession *session = StreamContext::streamSession)
         session->updateStreamDeviceStatus(getPublishCameraStreamId(), StreamType_Video, status);
-    Q_EMIT signal_streamDeviceStatusUpdated(currentUserId(), StreamType_Video, status);
+    Q_EMIT signal_streamDeviceStatusUpdated(
+            deviceControllerCurrentUserId(), StreamType_Video, status);
 }
 
 void DeviceController::notifyMicrophoneStatusChanged()
@@ -761,7 +762,8 @@ void DeviceController::notifyMicrophoneStatusChanged()
         if (controller && controller->isScreenSharing())
             session->updateStreamDeviceStatus(getPublishScreenStreamId(), StreamType_Audio, status);
     }
-    Q_EMIT signal_streamDeviceStatusUpdated(currentUserId(), StreamType_Audio, status);
+    Q_EMIT signal_streamDeviceStatusUpdated(
+            deviceControllerCurrentUserId(), StreamType_Audio, status);
 }
 
 // ---- Device tests and the device dialog ----
@@ -769,7 +771,7 @@ void DeviceController::notifyMicrophoneStatusChanged()
 bool DeviceController::takesPartInTest(const QString &item, bool assistantTakesPart) const
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *user = currentUser();
+    const User *user = deviceControllerCurrentUser();
     if (!user)
         return false;
     if (user->isAssistant())

@@ -27,20 +27,20 @@ namespace {
 
 const int kRefusalToastMs = 3000;
 
-QString boolText(bool value)
+QString muteBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-User *currentUser()
+User *muteCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-QString currentUserId()
+QString muteCurrentUserId()
 {
-    const User *user = currentUser();
+    const User *user = muteCurrentUser();
     return user ? user->id : QString();
 }
 
@@ -205,7 +205,7 @@ bool DeviceController::muteAudio(
         if (StreamSession *session = StreamContext::streamSession)
             session->muteRemoteAudio(userId, muted, mutedForAll);
     }
-    const User *user = currentUser();
+    const User *user = muteCurrentUser();
     if (user && user->isStudent()) {
         const QString message = (muted ? QStringLiteral("toggleMic-close-student:")
                                        : QStringLiteral("toggleMic-open-student:"))
@@ -226,7 +226,7 @@ bool DeviceController::muteAudio(
 bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::muteVideo:" + boolText(muted) << "userId:" + userId;
+            << "DeviceController::muteVideo:" + muteBoolText(muted) << "userId:" + userId;
     if (isOwnUser(userId)) {
         if (m_selfVideoMuted != muted) {
             {
@@ -262,7 +262,7 @@ bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip
 
 void DeviceController::muteAllUsers(bool muted)
 {
-    const User *self = currentUser();
+    const User *self = muteCurrentUser();
     if (!self)
         return;
     const UserManager *users = UserManager::soleInstance;
@@ -313,10 +313,10 @@ void DeviceController::delaySyncMuteAudioStateToStudent(QString userId,
                                                         bool muted,
                                                         bool mutedForAll)
 {
-    qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + userId
-                       + ",muted:" + boolText(muted) + ",mutedForAll:" + boolText(mutedForAll);
-    const User *user = currentUser();
+    qCInfo(lcDeviceMute).noquote() << "DeviceController::delaySyncMuteAudioStateToStudent userid:"
+                                              + userId + ",muted:" + muteBoolText(muted)
+                                              + ",mutedForAll:" + muteBoolText(mutedForAll);
+    const User *user = muteCurrentUser();
     if (!user || !user->isTeacher() || userId.isEmpty())
         return;
     updateAudioMuteStateInner(userId, muted, mutedForAll);
@@ -373,8 +373,8 @@ bool DeviceController::isVideoEnabled() const
 void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 {
     qCInfo(lcDeviceMute).noquote() << "DeviceController::updateAudioMuteState,userid:" + userId
-                                              + ",muted:" + boolText(muted);
-    if (!userId.isEmpty() && userId == currentUserId()) {
+                                              + ",muted:" + muteBoolText(muted);
+    if (!userId.isEmpty() && userId == muteCurrentUserId()) {
         if (m_selfAudioMuteUnsettled || muted != m_selfAudioMuted || m_selfAudioMutedForAll) {
             qCInfo(lcDeviceMute) << "DeviceController::updateAudioMuteState,change self state";
             {
@@ -398,10 +398,10 @@ void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + boolText(muted);
+            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + muteBoolText(muted);
     if (!mayDecideForMe(senderId, "onAudioMuted"))
         return;
-    if (userId == currentUserId()
+    if (userId == muteCurrentUserId()
         && (muted != m_selfAudioMuted || mutedForAll != m_selfAudioMutedForAll))
         muteAudio(muted, userId, true, mutedForAll, true);
 }
@@ -409,10 +409,10 @@ void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll
 void DeviceController::onVideoMuted(QString userId, bool muted, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + boolText(muted);
+            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + muteBoolText(muted);
     if (!mayDecideForMe(senderId, "onVideoMuted"))
         return;
-    if (userId == currentUserId() && muted != m_selfVideoMuted)
+    if (userId == muteCurrentUserId() && muted != m_selfVideoMuted)
         muteVideo(muted, QString(), true);
 }
 

@@ -20,7 +20,7 @@ const QString kMuteAudio = QStringLiteral("is_mute_audio");
 const QString kMuteForAll = QStringLiteral("is_mute_forall");
 const QString kAudioStatus = QStringLiteral("audio_status");
 
-bool currentUserIsTeacher()
+bool deviceStateSaverCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -30,7 +30,7 @@ bool currentUserIsTeacher()
 
 void DeviceStateSaver::saveDataToLocalDB(const QHash<QString, UserDevice *> &userDevices)
 {
-    if (!currentUserIsTeacher())
+    if (!deviceStateSaverCurrentUserIsTeacher())
         return;
     QVariantList records;
     records.reserve(userDevices.size());
@@ -47,7 +47,7 @@ void DeviceStateSaver::saveDataToLocalDB(const QHash<QString, UserDevice *> &use
 
 void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &userDevices)
 {
-    if (!currentUserIsTeacher())
+    if (!deviceStateSaverCurrentUserIsTeacher())
         return;
     const QString text = StateLocalSaver::getDataBindCourse(kStoreKey);
     if (text.isEmpty())

@@ -10,7 +10,7 @@ Q_LOGGING_CATEGORY(lcHostUrl, "classdesk.hosturl")
 
 namespace {
 
-QString parameter(const QString &key)
+QString hostUrlCenterParameter(const QString &key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(key) : QString();
@@ -42,7 +42,7 @@ QString HostUrlCenter::getOppositeHostUrl(const QString &key)
     if (key.isEmpty())
         return {};
     QMutexLocker locker(m_lock.data());
-    return isSelectBackUpUrlInner(key) ? parameter(key) : getBackupHostUrl(key);
+    return isSelectBackUpUrlInner(key) ? hostUrlCenterParameter(key) : getBackupHostUrl(key);
 }
 
 bool HostUrlCenter::isSelectBackUpUrl(const QString &key)
@@ -131,13 +131,13 @@ void HostUrlCenter::changeLinesByApiLineSelect()
 
 QString HostUrlCenter::getBackupHostUrl(const QString &key) const
 {
-    const QString backup = parameter(formatBackUpKey(key));
-    return backup.isEmpty() ? parameter(key) : backup;
+    const QString backup = hostUrlCenterParameter(formatBackUpKey(key));
+    return backup.isEmpty() ? hostUrlCenterParameter(key) : backup;
 }
 
 bool HostUrlCenter::hasBackUpUrl(const QString &key) const
 {
-    return !parameter(formatBackUpKey(key)).isEmpty();
+    return !hostUrlCenterParameter(formatBackUpKey(key)).isEmpty();
 }
 
 QString HostUrlCenter::formatBackUpKey(const QString &key)
@@ -149,8 +149,8 @@ QString HostUrlCenter::getHostUrlInner(const QString &key, bool useBackup) const
 {
     if (key.isEmpty())
         return {};
-    const QString backup = useBackup ? parameter(formatBackUpKey(key)) : QString();
-    return backup.isEmpty() ? parameter(key) : backup;
+    const QString backup = useBackup ? hostUrlCenterParameter(formatBackUpKey(key)) : QString();
+    return backup.isEmpty() ? hostUrlCenterParameter(key) : backup;
 }
 
 bool HostUrlCenter::isSelectBackUpUrlInner(const QString &key) const

@@ -29,7 +29,7 @@ const char kChannelFailedKey[] = "channelconnectfailed";
 const char kScribbleFailedKey[] = "scribbleconnectfailed";
 const char kDocRecoverFailedKey[] = "docrecoverfailed";
 
-const char *boolText(bool value)
+const char *joinStateHandlerBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -130,7 +130,8 @@ void JoinStateHandler::channelJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace() << "JoinStateHandler:channel join finished:" << boolText(ok);
+    qCDebug(lcJoinState).nospace()
+            << "JoinStateHandler:channel join finished:" << joinStateHandlerBoolText(ok);
     m_channel.finished = true;
     if (!ok) {
         m_channel.joined = false;
@@ -145,7 +146,8 @@ void JoinStateHandler::avJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace() << "JoinStateHandler:av join finished:" << boolText(ok);
+    qCDebug(lcJoinState).nospace()
+            << "JoinStateHandler:av join finished:" << joinStateHandlerBoolText(ok);
     m_av.finished = true;
     if (ok)
         stepJoined(m_av);
@@ -157,7 +159,8 @@ void JoinStateHandler::scribbleJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace() << "JoinStateHandler:scribble join finished:" << boolText(ok);
+    qCDebug(lcJoinState).nospace()
+            << "JoinStateHandler:scribble join finished:" << joinStateHandlerBoolText(ok);
     m_scribble.finished = true;
     if (!ok) {
         m_scribble.joined = false;
@@ -173,7 +176,8 @@ void JoinStateHandler::recoverDocFinished(bool ok)
     stopDocRecoverTimeOutCheckTimer();
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace() << "JoinStateHandler::recoverDocFinished:" << boolText(ok);
+    qCDebug(lcJoinState).nospace()
+            << "JoinStateHandler::recoverDocFinished:" << joinStateHandlerBoolText(ok);
     m_docRecover.succeeded = ok;
     m_docRecover.finished = true;
     checkIsAllConnectSuccess();

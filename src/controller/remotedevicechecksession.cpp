@@ -43,7 +43,7 @@ QString classTeacherId()
     return context && context->currentClass ? context->currentClass->teacherId : QString();
 }
 
-QString localUserId()
+QString remoteDeviceCheckSessionLocalUserId()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->id : QString();
@@ -232,7 +232,7 @@ bool RemoteDeviceCheckSession::mayUnmuteFor(const QString &sender, const QString
 {
     const QString teacherId = classTeacherId();
     const UserManager *users = UserManager::soleInstance;
-    if (teacherId.isEmpty() || localUserId() != teacherId || !users)
+    if (teacherId.isEmpty() || remoteDeviceCheckSessionLocalUserId() != teacherId || !users)
         return false;
     if (!users->getAssistants().contains(sender))
         return false;

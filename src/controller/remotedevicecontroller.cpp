@@ -13,7 +13,7 @@ namespace {
 // The engine's levels run 0..8; the views show 0..200.
 const int kVolumeLevelFactor = 25;
 
-QString classTeacherId()
+QString remoteDeviceControllerClassTeacherId()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass ? context->currentClass->teacherId : QString();
@@ -252,7 +252,7 @@ void RemoteDeviceController::askTeacherToUnmute(StreamDeviceType type,
 {
     const bool video = type == StreamDeviceType_Camera;
     bool &known = video ? m_videoMuted : m_audioMuted;
-    const QString teacherId = classTeacherId();
+    const QString teacherId = remoteDeviceControllerClassTeacherId();
     if (mute || !(userId.isEmpty() || userId == m_checkedUser) || teacherId.isEmpty() || !known)
         return;
     known = false;

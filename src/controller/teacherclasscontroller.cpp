@@ -21,7 +21,7 @@ namespace {
 const QString kMuteAllKey = QStringLiteral("key_mute_all_state");
 const int kSwitchToastMs = 3000;
 
-QString boolText(bool value)
+QString teacherClassControllerBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -134,7 +134,8 @@ void TeacherClassController::reset()
 void TeacherClassController::toggleMuteAllAudio()
 {
     qCInfo(lcTeacherController).noquote()
-            << "TeacherClassController::toggleMuteAllAudio:" + boolText(m_allAudioMuted);
+            << "TeacherClassController::toggleMuteAllAudio:"
+                       + teacherClassControllerBoolText(m_allAudioMuted);
     m_allAudioMuted = !m_allAudioMuted;
     toast(m_allAudioMuted ? QStringLiteral("muteallaudiotip")
                           : QStringLiteral("cancelmuteallaudiotip"));
@@ -165,13 +166,15 @@ void TeacherClassController::setAllAudioMuted(bool muted)
 
 void TeacherClassController::storeAllAudioMuted() const
 {
-    StateLocalSaver::saveDataBindCourse(kMuteAllKey, boolText(m_allAudioMuted), false);
+    StateLocalSaver::saveDataBindCourse(
+            kMuteAllKey, teacherClassControllerBoolText(m_allAudioMuted), false);
 }
 
 void TeacherClassController::toggleAuthorizeAllUsers()
 {
     qCInfo(lcTeacherController).noquote()
-            << "TeacherClassController::toggleAuthorizeAllUsers:" + boolText(m_allUsersAuthorized);
+            << "TeacherClassController::toggleAuthorizeAllUsers:"
+                       + teacherClassControllerBoolText(m_allUsersAuthorized);
     m_allUsersAuthorized = !m_allUsersAuthorized;
     toast(m_allUsersAuthorized ? QStringLiteral("allUserAuthorizedtip")
                                : QStringLiteral("noneUserAuthorizedtip"));
@@ -180,7 +183,8 @@ void TeacherClassController::toggleAuthorizeAllUsers()
     ReportKeyInfoWithParas(QStringLiteral("common"),
                            QStringLiteral("18"),
                            QStringLiteral("authorize_all"),
-                           {{QStringLiteral("authorize_all"), boolText(m_allUsersAuthorized)}},
+                           {{QStringLiteral("authorize_all"),
+                             teacherClassControllerBoolText(m_allUsersAuthorized)}},
                            0,
                            QStringLiteral("authorize_all"),
                            QString());
@@ -222,7 +226,8 @@ void TeacherClassController::rememberAuthorizeSwitch() const
     if (!context)
         return;
     const ClassEntry *entry = getClassEntry();
-    context->localData.insert(QStringLiteral("allUserAuthorized"), boolText(m_allUsersAuthorized));
+    context->localData.insert(QStringLiteral("allUserAuthorized"),
+                              teacherClassControllerBoolText(m_allUsersAuthorized));
     context->localData.insert(QStringLiteral("stateMemory_ClassId"),
                               entry ? entry->getClassId() : QString());
     context->saveLocalData();

@@ -16,9 +16,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcUpplatform, "classdesk.upplatform")
 
-const QString kTeacher = QStringLiteral("teacher");
+const QString kUpplatformListManagerTeacher = QStringLiteral("teacher");
 
-const ClassEntry *currentClass()
+const ClassEntry *upplatformListManagerCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -26,13 +26,13 @@ const ClassEntry *currentClass()
 
 bool isClassTeacher(const QString &userId)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = upplatformListManagerCurrentClass();
     return entry && !userId.isEmpty() && entry->teacherId == userId;
 }
 
 // Who sent a message: its own sender field, else its "actorId"; empty when
 // it names neither. Reads a copy, so the caller's reader keeps the keys.
-QString senderOf(Json message)
+QString upplatformListManagerSenderOf(Json message)
 {
     const QString sender = message.getString(QStringLiteral("msg_sender"));
     return sender.isEmpty() ? message.getString(QStringLiteral("actorId")) : sender;
@@ -43,9 +43,9 @@ QString senderOf(Json message)
 bool isFromClassTeacher(const Json &message)
 {
     Json reader = message;
-    if (reader.getString(QStringLiteral("actorType")) != kTeacher)
+    if (reader.getString(QStringLiteral("actorType")) != kUpplatformListManagerTeacher)
         return false;
-    const QString sender = senderOf(message);
+    const QString sender = upplatformListManagerSenderOf(message);
     if (isClassTeacher(sender))
         return true;
     qCWarning(lcUpplatform).noquote()
@@ -176,7 +176,8 @@ void UpplatformListManager::slot_userLeft(QString message)
     Json reader(message);
     const QString actorId = reader.getString(QStringLiteral("actorId"));
     const bool teacher
-            = reader.getString(QStringLiteral("actorType")) == kTeacher && isClassTeacher(actorId);
+            = reader.getString(QStringLiteral("actorType")) == kUpplatformListManagerTeacher
+              && isClassTeacher(actorId);
     if (teacher) {
         m_onStage.clear();
         qCDebug(lcUpplatform) << "UpplatformListManager::teacher left,clear list";
@@ -193,7 +194,7 @@ void UpplatformListManager::slot_uploadPlatformList(QString message)
     Json reader(message);
     // The teacher's list names no sender; one that names somebody else is not
     // the teacher's.
-    const QString sender = senderOf(reader);
+    const QString sender = upplatformListManagerSenderOf(reader);
     if (!sender.isEmpty() && !isClassTeacher(sender)) {
         qCWarning(lcUpplatform).noquote()
                 << "UpplatformListManager::slot_uploadPlatformList:not from the teacher:" << sender;
@@ -219,7 +220,7 @@ void UpplatformListManager::slot_uploadPlatformList(QString message)
 
 void UpplatformListManager::sendrequestStreamGeometry()
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = upplatformListManagerCurrentClass();
     StreamSession *session = StreamContext::streamSession;
     if (!entry || entry->status == 3 || !session)
         return;

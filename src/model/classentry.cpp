@@ -207,7 +207,7 @@ bool UserInfoResult::parse(const QString &reply)
 
 namespace {
 
-const int kInnerInstIdTimeoutSeconds = 10;
+const int kClassEntryInnerInstIdTimeoutSeconds = 10;
 
 QDateTime serverTimeOf(const QString &text)
 {
@@ -219,7 +219,7 @@ QString variantText(const QVariant &value)
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
 
-User *currentUser()
+User *classEntryCurrentUser()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
                                         : nullptr;
@@ -274,7 +274,7 @@ ClassEntry::ClassEntry(const QString &json)
     recordMode = reader.getInt(QStringLiteral("record_mode"));
 
     if (lessonType == 2) {
-        if (currentUser())
+        if (classEntryCurrentUser())
             setUpExperienceLesson();
     } else {
         dealLiteWeight(reader);
@@ -316,11 +316,11 @@ void ClassEntry::resetData()
 void ClassEntry::setUpExperienceLesson()
 {
     // The wait below runs other events: take what is needed of the user first.
-    const User *user = currentUser();
+    const User *user = classEntryCurrentUser();
     const QString userId = user->id;
     const bool student = user->isStudent();
     const QStringList institutions = businessService() ? businessService()->requestInnerInstId(
-                                             user->token, kInnerInstIdTimeoutSeconds)
+                                             user->token, kClassEntryInnerInstIdTimeoutSeconds)
                                                        : QStringList();
     QString innerInstId = QStringLiteral("0");
     for (const QString &institution : institutions) {
@@ -422,7 +422,7 @@ QString ClassEntry::getExperienceLessonTitle(const QString &scenario) const
 {
     const UISettings *texts = UISettings::soleInstance();
     QString experienceTitle = texts->getString(QStringLiteral("ExperienceClassroom"));
-    const User *user = currentUser();
+    const User *user = classEntryCurrentUser();
     if (user && user->isTeacher())
         experienceTitle += texts->getString(QStringLiteral("colon"))
                            + texts->getString(QStringLiteral("classType_") + scenario);
@@ -476,7 +476,7 @@ int ClassEntry::start(int &resultCode)
         return 1;
     }
     ReportClassRoomInfo::reportClassOperate(true, QStringLiteral("startclass"));
-    const User *user = currentUser();
+    const User *user = classEntryCurrentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "start class: user is null";
         return 1;
@@ -535,7 +535,7 @@ bool ClassEntry::end(int &resultCode)
         return false;
     }
     ReportClassRoomInfo::reportClassOperate(false, QStringLiteral("endclass"));
-    const User *user = currentUser();
+    const User *user = classEntryCurrentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "end class: user is null";
         return false;

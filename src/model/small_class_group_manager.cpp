@@ -22,7 +22,7 @@ namespace {
 
 const char *const kGroupColors[] = {"#FF847A", "#FFDB76", "#6DC7FF", "#74DACF"};
 
-QString textOf(const QVariant &value)
+QString smallClassGroupManagerTextOf(const QVariant &value)
 {
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
@@ -38,9 +38,9 @@ struct GroupFields
 GroupFields groupFieldsOf(const QVariant &group)
 {
     const QVariantMap map = group.toMap();
-    return {textOf(map.value(QStringLiteral("group_id"))),
-            textOf(map.value(QStringLiteral("group_name"))),
-            textOf(map.value(QStringLiteral("total_num"))),
+    return {smallClassGroupManagerTextOf(map.value(QStringLiteral("group_id"))),
+            smallClassGroupManagerTextOf(map.value(QStringLiteral("group_name"))),
+            smallClassGroupManagerTextOf(map.value(QStringLiteral("total_num"))),
             map.value(QStringLiteral("group_users")).toList()};
 }
 
@@ -117,7 +117,7 @@ void SmallClassGroupManager::parseGroupJsonFromApi(const QString &json)
     for (const QVariant &entry : groups) {
         const GroupFields group = groupFieldsOf(entry);
         for (const QVariant &user : group.users) {
-            const QString userId = textOf(user);
+            const QString userId = smallClassGroupManagerTextOf(user);
             // Users who are not students of this class have no seat to group.
             if (UserManager::soleInstance->getStudent(userId))
                 addUser(group.id, group.name, group.total, userId);
@@ -143,7 +143,7 @@ void SmallClassGroupManager::parseGroupJsonFromH5(const QString &json)
             addUser(group.id,
                     group.name,
                     group.total,
-                    textOf(user.toMap().value(QStringLiteral("user_id"))));
+                    smallClassGroupManagerTextOf(user.toMap().value(QStringLiteral("user_id"))));
     }
     if (!m_groups.empty())
         updateGroupStatus();

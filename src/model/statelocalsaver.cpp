@@ -19,13 +19,13 @@ const char kNewerGuide[] = "newer_guide";
 const char kScreenshotTip[] = "screenshot_tip";
 const int kDefaultVolume = 70;
 
-const User *currentUser()
+const User *stateLocalSaverCurrentUser()
 {
     ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *stateLocalSaverCurrentClass()
 {
     ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -48,7 +48,7 @@ void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value,
         logDebug(QStringLiteral("error:saveDataBindUser but userdata not init yet:") + key);
         return;
     }
-    const User *user = currentUser();
+    const User *user = stateLocalSaverCurrentUser();
     if (!user) {
         logDebug(QStringLiteral("error:saveDataBindUser but user is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -64,7 +64,7 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
         logDebug(QStringLiteral("error:getDataBindUser but userdata not init yet:") + key);
         return {};
     }
-    const User *user = currentUser();
+    const User *user = stateLocalSaverCurrentUser();
     if (!user) {
         logDebug(QStringLiteral("error:getDataBindUser but user is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -76,7 +76,7 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
 
 void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &value, bool neverExpire)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = stateLocalSaverCurrentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:saveDataBindCourse but classentry is null"));
         ReportClientLog(QStringLiteral("error"),
@@ -88,7 +88,7 @@ void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &valu
 
 QString StateLocalSaver::getDataBindCourse(const QString &key)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = stateLocalSaverCurrentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:getDataBindCourse but classentry is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -183,7 +183,7 @@ void StateLocalSaver::init()
     };
     // Only now: a load that finished before the connections were made would
     // leave the user's data marked as not loaded for the whole run.
-    if (const User *user = currentUser())
+    if (const User *user = stateLocalSaverCurrentUser())
         store->initCommonData(user->id);
 }
 
@@ -196,7 +196,7 @@ void StateLocalSaver::uninit()
 
 void StateLocalSaver::initClassSaveData()
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = stateLocalSaverCurrentClass();
     if (!entry) {
         logDebug(QStringLiteral("initClassSaveData:initClassSaveData:curclass is null"));
         return;

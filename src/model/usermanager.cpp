@@ -19,7 +19,7 @@ UserManager *UserManager::soleInstance = new UserManager;
 
 namespace {
 
-QString textOf(const QVariant &value)
+QString userManagerTextOf(const QVariant &value)
 {
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
@@ -41,7 +41,8 @@ QString rosterId(const QVariant &value)
 // Takes the entry of the key out of the map, so that destroying it cannot
 // meet the map half-changed.
 template<typename T>
-std::unique_ptr<T> takeOut(std::map<QString, std::unique_ptr<T>> &map, const QString &key)
+std::unique_ptr<T> userManagerTakeOut(std::map<QString, std::unique_ptr<T>> &map,
+                                      const QString &key)
 {
     const auto it = map.find(key);
     if (it == map.end())
@@ -113,7 +114,7 @@ void UserManager::leftRoom()
     }
     for (const QString &id : others)
         removeUser(id);
-    std::unique_ptr<UserState> selfState = m_self ? takeOut(m_states, selfId) : nullptr;
+    std::unique_ptr<UserState> selfState = m_self ? userManagerTakeOut(m_states, selfId) : nullptr;
     const auto states = std::move(m_states);
     m_states.clear();
     if (selfState)
@@ -126,8 +127,8 @@ void UserManager::removeUser(const QString &id)
     if (m_self && m_self->id == id)
         return;
     m_assistants.removeAll(id);
-    const std::unique_ptr<User> user = takeOut(m_users, id);
-    const std::unique_ptr<UserState> state = takeOut(m_states, id);
+    const std::unique_ptr<User> user = userManagerTakeOut(m_users, id);
+    const std::unique_ptr<UserState> state = userManagerTakeOut(m_states, id);
 }
 
 UserState *UserManager::createState(const QString &id)
@@ -276,10 +277,11 @@ void UserManager::setStudents(const QList<QVariantMap> &students, OrderType orde
         if (!entry.contains(QStringLiteral("id")))
             continue;
         const QString id = rosterId(entry.value(QStringLiteral("id")));
-        auto student = std::make_unique<User>(id,
-                                              textOf(entry.value(QStringLiteral("name"))),
-                                              textOf(entry.value(QStringLiteral("avatar"))),
-                                              textOf(entry.value(QStringLiteral("mobile"))));
+        auto student
+                = std::make_unique<User>(id,
+                                         userManagerTextOf(entry.value(QStringLiteral("name"))),
+                                         userManagerTextOf(entry.value(QStringLiteral("avatar"))),
+                                         userManagerTextOf(entry.value(QStringLiteral("mobile"))));
         student->orderId = entry.value(QStringLiteral("order_id")).toInt();
         auto position = m_students.end();
         if (order == OrderByOrderId) {

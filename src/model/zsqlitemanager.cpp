@@ -101,7 +101,7 @@ bool run(QSqlQuery &query, const QString &statement, std::initializer_list<QVari
 
 // A text for a TEXT column: a null QString would be bound as SQL NULL, which the
 // NOT NULL columns refuse although the caller meant an empty text.
-QVariant text(const QString &value)
+QVariant zsqlitemanagerText(const QString &value)
 {
     return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
 }
@@ -286,7 +286,7 @@ void writeKeyValue(const QSqlDatabase &db,
         ok = run(query,
                  QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=?;")
                          .arg(table.table, C_V, C_EXPIRE, C_TIME_LAST_SERIAL, table.mainKey),
-                 {text(value), expire, now, mainKey});
+                 {zsqlitemanagerText(value), expire, now, mainKey});
     } else {
         ok = run(query,
                  QStringLiteral("REPLACE INTO %1 (%2,%3,%4,%5,%6,%7) VALUES (?, ?, ?, ?, ?, ?);")
@@ -297,7 +297,12 @@ void writeKeyValue(const QSqlDatabase &db,
                               C_V,
                               C_EXPIRE,
                               C_TIME_LAST_SERIAL),
-                 {mainKey, text(ownerId), key, text(value), expire, now});
+                 {mainKey,
+                  zsqlitemanagerText(ownerId),
+                  key,
+                  zsqlitemanagerText(value),
+                  expire,
+                  now});
     }
     if (!ok)
         qCDebug(lcSqlite, "%s", table.writeFailed);
@@ -311,7 +316,7 @@ bool classRowExists(const QSqlDatabase &db, const QString &instId, const QString
     return run(query,
                QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1=?;")
                        .arg(C_CLASS_ID, TB_CLASS, C_INSTITUTION_ID),
-               {text(instId), text(classId)})
+               {zsqlitemanagerText(instId), zsqlitemanagerText(classId)})
            && query.next();
 }
 
@@ -326,12 +331,12 @@ void setClassField(const QSqlDatabase &db,
         run(query,
             QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=?;")
                     .arg(TB_CLASS, column, C_INSTITUTION_ID, C_CLASS_ID),
-            {value, text(instId), text(classId)});
+            {value, zsqlitemanagerText(instId), zsqlitemanagerText(classId)});
     } else {
         run(query,
             QStringLiteral("REPLACE INTO %1 (%2,%3,%4) VALUES (?, ?, ?);")
                     .arg(TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID, column),
-            {text(instId), text(classId), value});
+            {zsqlitemanagerText(instId), zsqlitemanagerText(classId), value});
     }
 }
 
@@ -344,7 +349,7 @@ QVariant classField(const QSqlDatabase &db,
     if (run(query,
             QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=?;")
                     .arg(column, TB_CLASS, C_INSTITUTION_ID, C_CLASS_ID),
-            {text(instId), text(classId)})
+            {zsqlitemanagerText(instId), zsqlitemanagerText(classId)})
         && query.next()) {
         return query.value(0);
     }
@@ -362,7 +367,7 @@ bool docRowExists(const QSqlDatabase &db,
     return run(query,
                QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1=? AND %4=?;")
                        .arg(C_CLASS_ID, TB_DOC, C_INSTITUTION_ID, C_DOC_URL),
-               {text(instId), text(classId), docUrl})
+               {zsqlitemanagerText(instId), zsqlitemanagerText(classId), docUrl})
            && query.next();
 }
 
@@ -379,12 +384,16 @@ void setDocField(const QSqlDatabase &db,
         run(query,
             QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=? AND %5=?;")
                     .arg(TB_DOC, column, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
-            {value, text(instId), text(classId), docUrl});
+            {value, zsqlitemanagerText(instId), zsqlitemanagerText(classId), docUrl});
     } else {
         run(query,
             QStringLiteral("REPLACE INTO %1 (%2,%3,%4,%5,%6) VALUES (?, ?, ?, ?, ?);")
                     .arg(TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_DOC_NAME, column),
-            {text(instId), text(classId), docUrl, docNameOrPlaceholder(docName), value});
+            {zsqlitemanagerText(instId),
+             zsqlitemanagerText(classId),
+             docUrl,
+             docNameOrPlaceholder(docName),
+             value});
     }
 }
 
@@ -398,7 +407,7 @@ QVariant docField(const QSqlDatabase &db,
     if (run(query,
             QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=? AND %5=?;")
                     .arg(column, TB_DOC, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
-            {text(instId), text(classId), docUrl})
+            {zsqlitemanagerText(instId), zsqlitemanagerText(classId), docUrl})
         && query.next()) {
         return query.value(0);
     }
@@ -824,7 +833,7 @@ QString zSqliteManager::getDefaultDocUrl(QString classId, QString instId)
 void zSqliteManager::setDefaultDocName(QString name, QString classId, QString instId)
 {
     if (m_opened)
-        setClassField(m_dbCommon, C_DEFAULT_DOC_NAME, text(name), classId, instId);
+        setClassField(m_dbCommon, C_DEFAULT_DOC_NAME, zsqlitemanagerText(name), classId, instId);
 }
 
 QString zSqliteManager::getDefaultDocName(QString classId, QString instId)
@@ -854,8 +863,13 @@ void zSqliteManager::setDocBackupUrl(
         const QString &backupUrl, QString docName, QString docUrl, QString classId, QString instId)
 {
     if (m_opened && !docUrl.isEmpty())
-        setDocField(
-                m_dbCommon, C_DOC_BACKUP_URL, text(backupUrl), docName, docUrl, classId, instId);
+        setDocField(m_dbCommon,
+                    C_DOC_BACKUP_URL,
+                    zsqlitemanagerText(backupUrl),
+                    docName,
+                    docUrl,
+                    classId,
+                    instId);
 }
 
 QString zSqliteManager::getDocBackupUrl(QString, QString docUrl, QString classId, QString instId)
@@ -869,7 +883,13 @@ void zSqliteManager::setDocLastPageId(
         QString pageId, QString docName, QString docUrl, QString classId, QString instId)
 {
     if (m_opened && !docUrl.isEmpty())
-        setDocField(m_dbCommon, C_PAGE_ID_LAST, text(pageId), docName, docUrl, classId, instId);
+        setDocField(m_dbCommon,
+                    C_PAGE_ID_LAST,
+                    zsqlitemanagerText(pageId),
+                    docName,
+                    docUrl,
+                    classId,
+                    instId);
 }
 
 QString zSqliteManager::getDocLastPageId(QString, QString docUrl, QString classId, QString instId)
@@ -911,11 +931,22 @@ void zSqliteManager::setScribbleData(QByteArray data,
                          C_CLASS_ID,
                          C_DOC_URL,
                          C_PAGE_ID),
-            {data, now, text(instId), text(classId), docUrl, text(pageId)});
+            {data,
+             now,
+             zsqlitemanagerText(instId),
+             zsqlitemanagerText(classId),
+             docUrl,
+             zsqlitemanagerText(pageId)});
     } else {
         run(query,
             writePageRow(QLatin1String("REPLACE")),
-            {text(instId), text(classId), docUrl, docName, text(pageId), data, now});
+            {zsqlitemanagerText(instId),
+             zsqlitemanagerText(classId),
+             docUrl,
+             docName,
+             zsqlitemanagerText(pageId),
+             data,
+             now});
     }
 }
 
@@ -933,7 +964,7 @@ void zSqliteManager::deleteDocScribbleData(QString, QString docUrl, QString clas
         run(query,
             QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=?;")
                     .arg(target.table, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL),
-            {text(instId), text(classId), docUrl});
+            {zsqlitemanagerText(instId), zsqlitemanagerText(classId), docUrl});
     }
 }
 
@@ -952,7 +983,9 @@ zSqliteManager::getEntireDocScribbleData(QString, QString docUrl, QString classI
                          C_INSTITUTION_ID,
                          C_CLASS_ID,
                          C_DOC_URL),
-            {text(instId), text(classId), text(docUrl)})) {
+            {zsqlitemanagerText(instId),
+             zsqlitemanagerText(classId),
+             zsqlitemanagerText(docUrl)})) {
         while (query.next())
             pages.insert(query.value(1).toString(), query.value(0).toByteArray());
     }
@@ -966,7 +999,10 @@ int zSqliteManager::_getThePageCount(
     if (!run(query,
              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;")
                      .arg(TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID),
-             {text(instId), text(classId), text(docUrl), text(pageId)})
+             {zsqlitemanagerText(instId),
+              zsqlitemanagerText(classId),
+              zsqlitemanagerText(docUrl),
+              zsqlitemanagerText(pageId)})
         || !query.next()) {
         return -1;
     }
@@ -982,7 +1018,10 @@ void zSqliteManager::_deleteThePage(
     run(query,
         QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=? AND %4=? AND %5=?;")
                 .arg(TB_PAGE, C_INSTITUTION_ID, C_CLASS_ID, C_DOC_URL, C_PAGE_ID),
-        {text(instId), text(classId), docUrl, text(pageId)});
+        {zsqlitemanagerText(instId),
+         zsqlitemanagerText(classId),
+         docUrl,
+         zsqlitemanagerText(pageId)});
 }
 
 bool zSqliteManager::_insertThePage(QString instId,
@@ -997,11 +1036,11 @@ bool zSqliteManager::_insertThePage(QString instId,
     QSqlQuery query(m_dbScribble);
     return run(query,
                writePageRow(QLatin1String("INSERT")),
-               {text(instId),
-                text(classId),
+               {zsqlitemanagerText(instId),
+                zsqlitemanagerText(classId),
                 docUrl,
                 docNameOrPlaceholder(docName),
-                text(pageId),
+                zsqlitemanagerText(pageId),
                 data,
                 QString::number(_now())});
 }
@@ -1024,7 +1063,11 @@ bool zSqliteManager::_updateThePage(QString instId,
                             C_CLASS_ID,
                             C_DOC_URL,
                             C_PAGE_ID),
-               {data, text(instId), text(classId), docUrl, text(pageId)});
+               {data,
+                zsqlitemanagerText(instId),
+                zsqlitemanagerText(classId),
+                docUrl,
+                zsqlitemanagerText(pageId)});
 }
 
 QByteArray zSqliteManager::_getThePageData(
@@ -1039,7 +1082,10 @@ QByteArray zSqliteManager::_getThePageData(
                          C_CLASS_ID,
                          C_DOC_URL,
                          C_PAGE_ID),
-            {text(instId), text(classId), text(docUrl), text(pageId)})
+            {zsqlitemanagerText(instId),
+             zsqlitemanagerText(classId),
+             zsqlitemanagerText(docUrl),
+             zsqlitemanagerText(pageId)})
         && query.next()) {
         return query.value(0).toByteArray();
     }
@@ -1055,7 +1101,10 @@ bool zSqliteManager::_exist_page(
     return run(query,
                QStringLiteral("select %1 from %2 WHERE %3=? AND %1=? AND %4=? AND %5=?;")
                        .arg(C_CLASS_ID, TB_PAGE, C_INSTITUTION_ID, C_DOC_URL, C_PAGE_ID),
-               {text(instId), text(classId), docUrl, text(pageId)})
+               {zsqlitemanagerText(instId),
+                zsqlitemanagerText(classId),
+                docUrl,
+                zsqlitemanagerText(pageId)})
            && query.next();
 }
 

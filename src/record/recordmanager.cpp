@@ -24,24 +24,25 @@ namespace {
 constexpr int kClassOngoing = 2;
 constexpr int kExperienceLesson = 2;
 
-ClientContext *context()
+ClientContext *recordManagerContext()
 {
     return ClientContext::clientContext;
 }
 
-ClassEntry *currentClass()
+ClassEntry *recordManagerCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return recordManagerContext() ? recordManagerContext()->currentClass : nullptr;
 }
 
-ClassController *classController()
+ClassController *recordManagerClassController()
 {
-    return context() ? context()->classController : nullptr;
+    return recordManagerContext() ? recordManagerContext()->classController : nullptr;
 }
 
-QString parameter(const char *key)
+QString recordManagerParameter(const char *key)
 {
-    return context() ? context()->getParameter(QLatin1String(key)) : QString();
+    return recordManagerContext() ? recordManagerContext()->getParameter(QLatin1String(key))
+                                  : QString();
 }
 
 // The record server: "recordServerUrl" when the list holds it, else the
@@ -66,12 +67,12 @@ struct RecordPieces
 
 bool findPieces(RecordPieces &pieces, bool needDevices)
 {
-    pieces.entry = currentClass();
+    pieces.entry = recordManagerCurrentClass();
     if (!pieces.entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return false;
     }
-    pieces.controller = classController();
+    pieces.controller = recordManagerClassController();
     if (!pieces.controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return false;
@@ -131,12 +132,12 @@ void RecordManager::disconnectAll(QList<QMetaObject::Connection> &connections)
 void RecordManager::initialize()
 {
     qCInfo(lcRecordManager) << "initialize";
-    ClassEntry *entry = currentClass();
+    ClassEntry *entry = recordManagerCurrentClass();
     if (!entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return;
     }
-    ClassController *controller = classController();
+    ClassController *controller = recordManagerClassController();
     if (!controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return;
@@ -207,7 +208,7 @@ void RecordManager::connectRecording()
                                        this,
                                        &RecordManager::onRecordStart);
     }
-    if (DeviceController *devices = classController()->getDeviceController()) {
+    if (DeviceController *devices = recordManagerClassController()->getDeviceController()) {
         m_recordConnections << connect(devices,
                                        &DeviceController::signal_cameraChanged,
                                        this,
@@ -262,7 +263,7 @@ void RecordManager::destroy()
 void RecordManager::classStarted(const ClassEntry *)
 {
     qCInfo(lcRecordManager) << "classStarted";
-    User *user = context() ? context()->currentUser.data() : nullptr;
+    User *user = recordManagerContext() ? recordManagerContext()->currentUser.data() : nullptr;
     if (!user) {
         qCInfo(lcRecordManager) << "user == nullptr.";
         return;
@@ -286,7 +287,7 @@ void RecordManager::onClassStatusUpdated(const ClassEntry *classEntry)
 
 QHash<QString, QString> RecordManager::makeRecordConfig()
 {
-    ClassController *controller = classController();
+    ClassController *controller = recordManagerClassController();
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     QHash<QString, QString> config;
     if (devices) {
@@ -295,8 +296,8 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
         config.insert(QStringLiteral("MicDevice"),
                       devices->getMicrophoneName(devices->currentMicrophoneId()));
     }
-    const QString servers = parameter("recordServerUrls");
-    const QString server = recordServerFrom(servers, parameter("recordServerUrl"));
+    const QString servers = recordManagerParameter("recordServerUrls");
+    const QString server = recordServerFrom(servers, recordManagerParameter("recordServerUrl"));
     if (!server.isEmpty())
         config.insert(QStringLiteral("RecordServerUrl"), server);
     config.insert(QStringLiteral("RecordServerUrls"), servers);
@@ -317,10 +318,11 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
                                       << ", center=" << rect.center();
 
     config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("0"));
-    const ClassEntry *entry = currentClass();
-    if (context() && context()->appMode == AppModeLargeClass && entry && entry->needLianMai) {
-        const User *user = context()->currentUser.data();
-        const bool slideOnly = parameter("backupMixStream") != QLatin1String("true")
+    const ClassEntry *entry = recordManagerCurrentClass();
+    if (recordManagerContext() && recordManagerContext()->appMode == AppModeLargeClass && entry
+        && entry->needLianMai) {
+        const User *user = recordManagerContext()->currentUser.data();
+        const bool slideOnly = recordManagerParameter("backupMixStream") != QLatin1String("true")
                                || (user && user->isStudent());
         if (slideOnly) {
             config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("1"));
@@ -383,7 +385,7 @@ void RecordManager::startRecord()
 
 void RecordManager::stopRecord()
 {
-    ClassEntry *entry = currentClass();
+    ClassEntry *entry = recordManagerCurrentClass();
     if (!entry || entry->lessonType == kExperienceLesson)
         return;
     qCInfo(lcRecordManager) << "stopRecord";
@@ -479,7 +481,7 @@ void RecordManager::onDeviceChanged()
 void RecordManager::onDisplayChanged()
 {
     qCInfo(lcRecordManager) << "onDisplayChanged";
-    ClassEntry *entry = currentClass();
+    ClassEntry *entry = recordManagerCurrentClass();
     if (!entry || entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "RecordManager::onDisplayChanged:class not ongoing";
         return;

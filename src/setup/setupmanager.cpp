@@ -26,8 +26,8 @@ const QString kMirrorStudentKey = QStringLiteral("setup_mirror_student_on");
 const QString kBeautyKey = QStringLiteral("setup_beauty_on");
 const QString kAutoRewardKey = QStringLiteral("setup_autoreward_on");
 const QString kRenderModeKey = QStringLiteral("setup_local_render_mode");
-const QString kTrue = QStringLiteral("true");
-const QString kFalse = QStringLiteral("false");
+const QString kSetupManagerTrue = QStringLiteral("true");
+const QString kSetupManagerFalse = QStringLiteral("false");
 // The user's values load from the store in the background; a reply that
 // comes first is tried again after this long.
 const int kUserDataWaitMs = 1000;
@@ -42,29 +42,29 @@ QString stored(const QString &key)
     return StateLocalSaver::getDataBindUser(key);
 }
 
-QString boolText(bool on)
+QString setupManagerBoolText(bool on)
 {
-    return on ? kTrue : kFalse;
+    return on ? kSetupManagerTrue : kSetupManagerFalse;
 }
 
-const User *currentUser()
+const User *setupManagerCurrentUser()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
                                         : nullptr;
 }
 
-bool currentUserIsStudent()
+bool setupManagerCurrentUserIsStudent()
 {
-    const User *user = currentUser();
+    const User *user = setupManagerCurrentUser();
     return user && user->isStudent();
 }
 
-DefaultBusinessService *businessService()
+DefaultBusinessService *setupManagerBusinessService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
 }
 
-ClassController *classController()
+ClassController *setupManagerClassController()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->classController : nullptr;
 }
@@ -83,7 +83,7 @@ SetupManager::SetupManager()
 void SetupManager::initdata()
 {
     unInitdata();
-    if (DefaultBusinessService *service = businessService()) {
+    if (DefaultBusinessService *service = setupManagerBusinessService()) {
         connect(service,
                 &BusinessService::signal_sendTeacherSetting,
                 this,
@@ -106,10 +106,10 @@ void SetupManager::initdata()
 void SetupManager::unInitdata()
 {
     qCInfo(lcSetup) << "unInitdata";
-    if (DefaultBusinessService *service = businessService())
+    if (DefaultBusinessService *service = setupManagerBusinessService())
         disconnect(service, nullptr, this, nullptr);
     disconnect(m_loginConnection);
-    if (currentUserIsStudent() && StreamContext::streamSession)
+    if (setupManagerCurrentUserIsStudent() && StreamContext::streamSession)
         disconnect(StreamContext::streamSession,
                    &StreamSession::signal_mirrorCommand,
                    this,
@@ -126,7 +126,7 @@ void SetupManager::GetTeacherSetting()
 {
     qCInfo(lcSetup) << "GetTeacherSetting";
     m_fetchInFlight = true;
-    if (currentUserIsStudent() && StreamContext::streamSession)
+    if (setupManagerCurrentUserIsStudent() && StreamContext::streamSession)
         connect(StreamContext::streamSession,
                 &StreamSession::signal_mirrorCommand,
                 this,
@@ -140,31 +140,31 @@ void SetupManager::GetTeacherSetting()
         qCInfo(lcSetup) << "currentClass is Null, drop";
         return;
     }
-    if (DefaultBusinessService *service = businessService())
+    if (DefaultBusinessService *service = setupManagerBusinessService())
         service->getTeacherSetting(QString::number(entry->institutionId), entry->teacherId);
 }
 
 bool SetupManager::getMirror() const
 {
-    return stored(kMirrorKey) == kTrue;
+    return stored(kMirrorKey) == kSetupManagerTrue;
 }
 
 bool SetupManager::getMirrorStudent() const
 {
-    return stored(kMirrorStudentKey) == kTrue;
+    return stored(kMirrorStudentKey) == kSetupManagerTrue;
 }
 
 bool SetupManager::getBeauty() const
 {
-    return stored(kBeautyKey) == kTrue;
+    return stored(kBeautyKey) == kSetupManagerTrue;
 }
 
 bool SetupManager::getAutoReward() const
 {
-    if (ClassController *controller = classController())
+    if (ClassController *controller = setupManagerClassController())
         return controller->isAutoReward();
     // Outside a class the page shows what the next class will take.
-    return stored(kAutoRewardKey) != kFalse;
+    return stored(kAutoRewardKey) != kSetupManagerFalse;
 }
 
 int SetupManager::getVideoRotation(const QString &cameraId) const
@@ -197,18 +197,18 @@ void SetupManager::sendChange(const QString &key, bool on, bool &pending)
     pending = true;
     // Without a business client the answer still comes, refused, so the
     // switch returns and the flag clears.
-    DefaultBusinessService *service = businessService();
+    DefaultBusinessService *service = setupManagerBusinessService();
     if (!service) {
-        slot_sendTeacherSetting(false, key, boolText(on));
+        slot_sendTeacherSetting(false, key, setupManagerBoolText(on));
         return;
     }
-    service->sendTeacherSetting(key, boolText(on));
+    service->sendTeacherSetting(key, setupManagerBoolText(on));
 }
 
 void SetupManager::SyncBeauty(bool on)
 {
     StreamContext::setBeauty(on);
-    StateLocalSaver::saveDataBindUser(kBeautyKey, boolText(on), false);
+    StateLocalSaver::saveDataBindUser(kBeautyKey, setupManagerBoolText(on), false);
 }
 
 void SetupManager::SetVideoRotation(const QString &cameraId)
@@ -244,44 +244,44 @@ void SetupManager::do_sendMirrorrequest(bool ok, const QString &value)
 {
     mirrorRequestPending = false;
     if (!ok) {
-        Q_EMIT signals_updateMirrorUI(value != kTrue);
+        Q_EMIT signals_updateMirrorUI(value != kSetupManagerTrue);
         return;
     }
     StateLocalSaver::saveDataBindUser(kMirrorKey, value, true);
-    StreamContext::enableMirror(value == kTrue, mirrorStatus());
-    Q_EMIT signals_updateMirrorUI(value == kTrue);
+    StreamContext::enableMirror(value == kSetupManagerTrue, mirrorStatus());
+    Q_EMIT signals_updateMirrorUI(value == kSetupManagerTrue);
 }
 
 void SetupManager::do_sendMirrorStudentRequest(bool ok, const QString &value)
 {
     studentMirrorRequestPending = false;
     if (!ok) {
-        Q_EMIT signals_updateMirrorStudentUI(value != kTrue);
+        Q_EMIT signals_updateMirrorStudentUI(value != kSetupManagerTrue);
         return;
     }
     if (StreamContext::streamSession)
-        StreamContext::streamSession->bVideoMirror(value == kTrue);
+        StreamContext::streamSession->bVideoMirror(value == kSetupManagerTrue);
     StateLocalSaver::saveDataBindUser(kMirrorStudentKey, value, true);
-    Q_EMIT signals_updateMirrorStudentUI(value == kTrue);
+    Q_EMIT signals_updateMirrorStudentUI(value == kSetupManagerTrue);
 }
 
 void SetupManager::do_sendAutoRewardRequest(bool ok, const QString &value)
 {
     autoRewardRequestPending = false;
     if (!ok) {
-        Q_EMIT signals_updateAutoRewardUI(value != kTrue);
+        Q_EMIT signals_updateAutoRewardUI(value != kSetupManagerTrue);
         return;
     }
-    if (ClassController *controller = classController())
-        controller->setAutoReward(value == kTrue);
+    if (ClassController *controller = setupManagerClassController())
+        controller->setAutoReward(value == kSetupManagerTrue);
     StateLocalSaver::saveDataBindUser(kAutoRewardKey, value, true);
-    Q_EMIT signals_updateAutoRewardUI(value == kTrue);
+    Q_EMIT signals_updateAutoRewardUI(value == kSetupManagerTrue);
 }
 
 void SetupManager::slot_studentMirrorCommand(bool on)
 {
     StreamContext::enableMirror(on, mirrorStatus());
-    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, boolText(on), true);
+    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, setupManagerBoolText(on), true);
     if (ClientContext::clientContext)
         ClientContext::clientContext->setParameter(QStringLiteral("videomirrormode"),
                                                    on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -307,7 +307,7 @@ void SetupManager::slot_getTeacherSetting(const QString &reply)
         return;
     }
     m_fetchInFlight = false;
-    if (!currentUser())
+    if (!setupManagerCurrentUser())
         return;
     const QJsonValue data
             = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("data"));
@@ -317,7 +317,7 @@ void SetupManager::slot_getTeacherSetting(const QString &reply)
         qCWarning(lcSetup) << "teacher setting without data, kept the stored settings";
     else
         applyServerSettings(data.toObject());
-    if (currentUserIsStudent()) {
+    if (setupManagerCurrentUserIsStudent()) {
         qCInfo(lcSetup) << " start time to get teacher setting";
         m_recheckTimerId = startTimer(1);
     }
@@ -329,10 +329,10 @@ void SetupManager::applyServerSettings(const QJsonObject &settings)
     const auto member = [&settings](const char *name) {
         return settings.value(QLatin1String(name)).toString();
     };
-    if (currentUserIsStudent()) {
+    if (setupManagerCurrentUserIsStudent()) {
         const QString studentMirror = member("studentmirror");
         if (stored(kMirrorStudentKey) != studentMirror)
-            slot_studentMirrorCommand(studentMirror == kTrue);
+            slot_studentMirrorCommand(studentMirror == kSetupManagerTrue);
         return;
     }
     if (stored(kMirrorKey) != member("mirror"))
@@ -350,7 +350,7 @@ void SetupManager::timerEvent(QTimerEvent *event)
     killTimer(id);
     if (id == m_recheckTimerId) {
         m_recheckTimerId = 0;
-        if (!currentUser())
+        if (!setupManagerCurrentUser())
             return;
         if (m_loginDuringFetch) {
             m_loginDuringFetch = false;
@@ -360,8 +360,8 @@ void SetupManager::timerEvent(QTimerEvent *event)
         }
     } else if (id == m_userDataWaitTimerId) {
         m_userDataWaitTimerId = 0;
-        DefaultBusinessService *service = businessService();
-        if (currentUser() && service && !m_waitingReply.isEmpty())
+        DefaultBusinessService *service = setupManagerBusinessService();
+        if (setupManagerCurrentUser() && service && !m_waitingReply.isEmpty())
             Q_EMIT service->signal_getTeacherSetting(m_waitingReply);
     }
 }

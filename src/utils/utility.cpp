@@ -335,7 +335,7 @@ void removeContents(const QString &path)
     }
 }
 
-QString readUtf8File(const QString &path)
+QString utilityReadUtf8File(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -343,13 +343,13 @@ QString readUtf8File(const QString &path)
     return fromUtf8Str(file.readAll().constData());
 }
 
-QString parameter(const QString &key)
+QString utilityParameter(const QString &key)
 {
     return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
                                         : QString();
 }
 
-bool endsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
+bool utilityEndsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
 {
     for (const char *suffix : suffixes) {
         if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
@@ -362,12 +362,12 @@ bool endsWithAny(const QString &name, std::initializer_list<const char *> suffix
 
 QString readFile(const QString &path)
 {
-    return QFile::exists(path) ? readUtf8File(path) : QString();
+    return QFile::exists(path) ? utilityReadUtf8File(path) : QString();
 }
 
 QString loadStyleSheet(const QString &path)
 {
-    return readUtf8File(path);
+    return utilityReadUtf8File(path);
 }
 
 bool releaseTextResourceFile(const QString &from, const QString &to)
@@ -503,17 +503,17 @@ DocType::Type getFileType(const QString &pathOrUrl)
         return DocType::Audio;
 
     if (pathOrUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        const QString imageHost = parameter(QStringLiteral("imageHostName"));
+        const QString imageHost = utilityParameter(QStringLiteral("imageHostName"));
         if (!imageHost.isEmpty() && pathOrUrl.contains(imageHost))
             return DocType::DocQS;
-        return endsWithAny(fileName, {".png", ".jpg", ".jpeg"}) ? DocType::WebImage
-                                                                : DocType::WebPPT;
+        return utilityEndsWithAny(fileName, {".png", ".jpg", ".jpeg"}) ? DocType::WebImage
+                                                                       : DocType::WebPPT;
     }
-    if (endsWithAny(fileName, {".jpg", ".png"}))
+    if (utilityEndsWithAny(fileName, {".jpg", ".png"}))
         return DocType::Image;
-    if (endsWithAny(fileName, {".ppt", ".pptx"}))
+    if (utilityEndsWithAny(fileName, {".ppt", ".pptx"}))
         return DocType::PPT;
-    if (endsWithAny(fileName, {".blank"}))
+    if (utilityEndsWithAny(fileName, {".blank"}))
         return DocType::WhiteBoard;
     return DocType::None;
 }
@@ -528,7 +528,8 @@ quint64 getDiskFreeSpace(const QString &path)
 qint64 getDiskFreeSpaceWarningLimit()
 {
     bool ok = false;
-    const qint64 limit = parameter(QStringLiteral("diskFreeSpaceWarningLimit")).toLongLong(&ok, 10);
+    const qint64 limit
+            = utilityParameter(QStringLiteral("diskFreeSpaceWarningLimit")).toLongLong(&ok, 10);
     return ok && limit != 0 ? limit : kDefaultDiskFreeSpaceWarningLimitMiB;
 }
 
@@ -576,8 +577,8 @@ QString g_AppName;
 
 bool caculateIsTestEvniornment()
 {
-    return parameter(getFileLevelStr()) == QLatin1String("1")
-           && parameter(getEnvStr()) == QLatin1String("test");
+    return utilityParameter(getFileLevelStr()) == QLatin1String("1")
+           && utilityParameter(getEnvStr()) == QLatin1String("test");
 }
 
 bool isTestEvniornment()
@@ -592,7 +593,7 @@ bool isDetailLog()
 
 bool isConfigTestEvniornment()
 {
-    return parameter(getEnvStr()) == QLatin1String("test");
+    return utilityParameter(getEnvStr()) == QLatin1String("test");
 }
 
 QString getEnvStr()

@@ -23,7 +23,7 @@ namespace {
 const char kTestAppId[] = "quillmoor";
 const char kTestClassTitle[] = "测试课程";
 // The platform UUID without dashes and its NUL.
-const int kGuidBufferBytes = 33;
+const int kDialogEnterClassRoomGuidBufferBytes = 33;
 
 struct Item
 {
@@ -130,8 +130,8 @@ void DialogEnterClassRoom::showContext()
 
 bool DialogEnterClassRoom::showDefaults()
 {
-    char guid[kGuidBufferBytes] = {};
-    if (!machelper::GetGuidA(guid, kGuidBufferBytes)) {
+    char guid[kDialogEnterClassRoomGuidBufferBytes] = {};
+    if (!machelper::GetGuidA(guid, kDialogEnterClassRoomGuidBufferBytes)) {
         qCWarning(lcEnterClassRoom) << "got an error when fetching guid";
         return false;
     }

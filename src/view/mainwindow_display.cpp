@@ -45,12 +45,12 @@ constexpr int kDisplayExitDelayMs = 50;
 constexpr qint64 kUpdatePromptIntervalSeconds = 86400;
 const QString kLastUpdateNotifyKey = QStringLiteral("last_update_notify_time");
 
-QString text(const QString &key)
+QString displayText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
 
-const char *boolText(bool value)
+const char *displayBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -302,7 +302,7 @@ void MainWindow::closeModalDialog()
 void MainWindow::maskScreen(bool show, const QString &message)
 {
     qCInfo(lcMainWindow).nospace()
-            << "MainWindow::maskScreen: show=" << boolText(show) << ",message=" << message;
+            << "MainWindow::maskScreen: show=" << displayBoolText(show) << ",message=" << message;
     if (!m_screenMask)
         return;
     m_screenMask->setMessage(message);
@@ -361,7 +361,7 @@ void MainWindow::onSetUpdateInfoForMac(QString json)
     ClientContext *context = ClientContext::clientContext;
     const bool entered = context && context->runTimeState && context->runTimeState->enteredRoom;
     qCInfo(lcMainWindow).noquote().nospace()
-            << "update:" << update << ",is enterroom:" << boolText(entered);
+            << "update:" << update << ",is enterroom:" << displayBoolText(entered);
     if (entered || update == QLatin1String("0"))
         return;
     qCInfo(lcMainWindow) << "call updateOrvane";
@@ -395,9 +395,9 @@ void MainWindow::slot_showUpdateNewArch()
     ConfirmDialog *dialog = ConfirmDialog::createInst(
             this, forced ? ConfirmDlg_Tip : ConfirmDlg_OkCancel, true, {}, {});
     dialog->setText(g_tipText);
-    dialog->setOkText(text(QStringLiteral("ok")));
+    dialog->setOkText(displayText(QStringLiteral("ok")));
     if (!forced)
-        dialog->setCancelText(text(QStringLiteral("cancel")));
+        dialog->setCancelText(displayText(QStringLiteral("cancel")));
     const QPointer<MainWindow> self(this);
     dialog->exec();
     const bool accepted = dialog->selectOk();

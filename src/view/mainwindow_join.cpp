@@ -47,14 +47,14 @@ constexpr int kJoinReplyTimeoutSeconds = 10;
 constexpr int kChannelAddressTries = 3;
 constexpr int kMinJoinWidth = 1280;
 constexpr int kMinJoinHeight = 640;
-constexpr int kLessonTypeExperience = 2;
+constexpr int kJoinLessonTypeExperience = 2;
 constexpr int kLessonTypeWithCode = 4;
 constexpr int kClassModeSmall = 7;
 constexpr int kClassModeNoGroups = 9;
 constexpr int kRecordModeLargeClass = 4;
-constexpr int kClassWaiting = 1;
-constexpr int kClassOngoing = 2;
-constexpr int kClassFinished = 3;
+constexpr int kJoinClassWaiting = 1;
+constexpr int kJoinClassOngoing = 2;
+constexpr int kJoinClassFinished = 3;
 constexpr int kClassExpired = 4;
 // The server marks a warning class of category "7" with this count.
 const QString kWarnCategory = QStringLiteral("7");
@@ -65,12 +65,12 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 int s_localDataTimeoutMs = 3000;
 std::function<QRect()> s_screenGeometryHook;
 
-ClientContext *context()
+ClientContext *joinContext()
 {
     return ClientContext::clientContext;
 }
 
-QString text(const QString &key)
+QString joinText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -187,8 +187,8 @@ void MainWindow::slot_loadClassLocalDataFinished()
 void MainWindow::failJoin(const QString &tipKey, int reportStatus, const QString &reportText)
 {
     popTipDialogWithKey(tipKey, true, this);
-    if (context())
-        context()->joiningClassRoom = 0;
+    if (joinContext())
+        joinContext()->joiningClassRoom = 0;
     ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS(reportStatus), reportText);
     m_joining = false;
 }
@@ -199,7 +199,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     const bool rejoin = m_pendingRejoin;
     resetInitClassDataProcseeStatus();
     machelper::forbidFallAsleep();
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     if (ctx && ctx->runTimeState)
         ctx->runTimeState->enteredRoom = true;
     if (ctx)
@@ -244,7 +244,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     m_joining = true;
     if (entry->lessonType == kLessonTypeWithCode) {
         joinClassRoomForLightWeight(entry, user);
-    } else if (entry->lessonType == kLessonTypeExperience) {
+    } else if (entry->lessonType == kJoinLessonTypeExperience) {
         ReportUserOptWithParas(QStringLiteral("common"),
                                QStringLiteral("43"),
                                QStringLiteral("join_exproom"),
@@ -262,8 +262,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
 void MainWindow::slotEnterClassRoomStart()
 {
     qCInfo(lcMainWindow) << "MainWindow::slotEnterClassRoomStart";
-    if (context() && context()->runTimeState)
-        context()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
+    if (joinContext() && joinContext()->runTimeState)
+        joinContext()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
     LogReporterProxy::instance()->updateLogsInfo();
 }
 
@@ -282,7 +282,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
                                    const QString &engineNow,
                                    bool rejoin)
 {
-    ClassController *controller = context()->classController;
+    ClassController *controller = joinContext()->classController;
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     if (!devices)
         return;
@@ -292,13 +292,14 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
             devices->setSkipDeviceDialog(true);
         return;
     }
-    if (context()->currentClass->lessonType == kLessonTypeExperience || engineBefore != engineNow)
+    if (joinContext()->currentClass->lessonType == kJoinLessonTypeExperience
+        || engineBefore != engineNow)
         devices->setDeviceTest(false);
 }
 
 void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     JoinRoomInfo info;
     info.appId = ctx->appId;
     info.classEntryId = entry->getClassId();
@@ -361,7 +362,7 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
     entry->setLocalStartTime(result.startTime, result.time);
     entry->setLocalEndTime(result.endTime, result.time);
     entry->recordMode = result.recordMode;
-    if ((entry->status == kClassWaiting || entry->status == kClassOngoing)
+    if ((entry->status == kJoinClassWaiting || entry->status == kJoinClassOngoing)
         && ctx->appMode == AppModeLargeClass)
         entry->recordMode = kRecordModeLargeClass;
     entry->command = result.command;
@@ -384,9 +385,9 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 {
     Q_UNUSED(user)
     qCInfo(lcMainWindow) << "MainWindow::joinClassRoomForLightWeight";
-    if (context()->appMode == AppModeLargeClass) {
+    if (joinContext()->appMode == AppModeLargeClass) {
         entry->recordMode = kRecordModeLargeClass;
-        if (entry->status == kClassOngoing && entry->elapsedSeconds <= 0)
+        if (entry->status == kJoinClassOngoing && entry->elapsedSeconds <= 0)
             entry->elapsedSeconds
                     = int(entry->actualStartTime.secsTo(QDateTime::currentDateTime()));
     }
@@ -396,18 +397,18 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 void MainWindow::doJoinClassRoom()
 {
     setupClassRoomPage();
-    if (context())
-        context()->joiningClassRoom = 2;
+    if (joinContext())
+        joinContext()->joiningClassRoom = 2;
     QTimer::singleShot(kStepDelayMs, this, &MainWindow::classRoomJoined);
 }
 
 void MainWindow::classRoomJoined()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     qCInfo(lcMainWindow).noquote()
             << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassId() : QString());
-    if (entry && entry->lessonType != kLessonTypeExperience)
+    if (entry && entry->lessonType != kJoinLessonTypeExperience)
         getChannelServerAddress();
     if (!mainWindow) {
         qCCritical(lcMainWindow) << "MainWindow-classRoomJoined,mainWindow is null";
@@ -444,7 +445,7 @@ void MainWindow::classRoomJoined()
     entry = ctx->currentClass;
     User *user = ctx->currentUser;
     if (ImSession *session = ImSession::imSession) {
-        if (entry->lessonType == kLessonTypeExperience)
+        if (entry->lessonType == kJoinLessonTypeExperience)
             Q_EMIT session->signal_joined(entry->getClassId());
         else
             session->join(user->id, user->name, user->type, ctx->appId, entry->getClassId());
@@ -454,7 +455,7 @@ void MainWindow::classRoomJoined()
 
 void MainWindow::joinGroupOfLargeGroupClass()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     ctx->groupId.clear();
     ctx->groupName.clear();
     User *user = ctx->currentUser;
@@ -482,7 +483,7 @@ void MainWindow::onClassRoomReady()
     qCInfo(lcMainWindow) << "MainWindow::onClassRoomReady";
     checkDiskSpace();
     m_joining = false;
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     if (!ctx || ctx->appMode != AppModeSmallClass || !ctx->classController)
         return;
     const ClassEntry *entry = ctx->classController->getClassEntry();
@@ -505,7 +506,7 @@ void MainWindow::onClassRoomReady()
 
 void MainWindow::getChannelServerAddress()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     const ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     if (!entry || !ctx->businessService) {
         qCWarning(lcMainWindow) << "MainWindow::getChannelServerAddress error:ClassEntry empty";
@@ -536,20 +537,21 @@ void MainWindow::getChannelServerAddress()
 
 void MainWindow::checkDiskSpace()
 {
-    const ClassEntry *entry = context() ? context()->currentClass : nullptr;
-    if (!entry || entry->status == kClassFinished || entry->status == kClassExpired
+    const ClassEntry *entry = joinContext() ? joinContext()->currentClass : nullptr;
+    if (!entry || entry->status == kJoinClassFinished || entry->status == kClassExpired
         || checkAppDataDirDiskSpaceEnough())
         return;
     qCWarning(lcMainWindow) << "MainWindow::checkDiskSpace: disk free space not enough";
-    popTipDialog(
-            text(QStringLiteral("diskSpaceNotEnough")).arg(getAppDataDir().left(1)), true, this);
+    popTipDialog(joinText(QStringLiteral("diskSpaceNotEnough")).arg(getAppDataDir().left(1)),
+                 true,
+                 this);
     ReportClientLog(QStringLiteral("MainWindow"), QStringLiteral("disk-space-not-enough"));
 }
 
 void MainWindow::slot_directJoinFromWeb()
 {
     qCInfo(lcMainWindow) << "MainWindow::slot_directJoinFromWeb";
-    ClientContext *ctx = context();
+    ClientContext *ctx = joinContext();
     if (!ctx)
         return;
     ctx->directJoinFromWeb = true;
@@ -564,7 +566,7 @@ void MainWindow::activeClient(const ClassEntry *entry)
     Q_UNUSED(entry)
     const bool withUser = SingleApplication::instance()->getLaunchType()
                           & SingleApplication::LaunchType_WithUser;
-    const User *user = context() ? context()->currentUser.data() : nullptr;
+    const User *user = joinContext() ? joinContext()->currentUser.data() : nullptr;
     if (!withUser || (user && user->type == QLatin1String("assistant"))) {
         reenterClass();
         return;
@@ -575,7 +577,7 @@ void MainWindow::activeClient(const ClassEntry *entry)
 void MainWindow::StreamContextInitialFailed()
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_Tip, true, {}, {});
-    dialog->setText(text(QStringLiteral("streamInitFailed")));
+    dialog->setText(joinText(QStringLiteral("streamInitFailed")));
     const QPointer<MainWindow> self(this);
     dialog->setCallback([self](ConfirmDialog *, int, void *) {
         qCInfo(lcMainWindow) << "streamContextFailedDialgCallback";
@@ -603,6 +605,6 @@ void MainWindow::checkLocalTime(const QDateTime &server, const QDateTime &now)
     constexpr qint64 kClockToleranceSeconds = 1200;
     if (qAbs(now.secsTo(server)) > kClockToleranceSeconds)
         popTipDialogWithKey(QStringLiteral("localtimewrong"), true, this);
-    if (context())
-        context()->updateServerTime(server);
+    if (joinContext())
+        joinContext()->updateServerTime(server);
 }

@@ -52,26 +52,26 @@ namespace {
 // Longer stays in a class room send the client log up after leaving.
 constexpr int kLogUploadAfterStayMs = 600000;
 const QSize kNormalWindowSize(1080, 650);
-const char kLaunchScheme[] = "vezu";
+const char kLeaveLaunchScheme[] = "vezu";
 
-ClientContext *context()
+ClientContext *leaveContext()
 {
     return ClientContext::clientContext;
 }
 
-ClassEntry *currentClass()
+ClassEntry *leaveCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return leaveContext() ? leaveContext()->currentClass : nullptr;
 }
 
-User *currentUser()
+User *leaveCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return leaveContext() ? leaveContext()->currentUser.data() : nullptr;
 }
 
 bool currentUserIsAssistant()
 {
-    const User *user = currentUser();
+    const User *user = leaveCurrentUser();
     return user && user->isAssistant();
 }
 
@@ -90,7 +90,7 @@ bool keepsCurrentClass(eLeaveFrom reason)
 }
 
 // Pages write JSON with single quotes in launch URLs.
-QString withDoubleQuotes(QString value)
+QString leaveWithDoubleQuotes(QString value)
 {
     return value.replace(QLatin1Char('\''), QLatin1Char('"'));
 }
@@ -130,18 +130,18 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     m_inClass = false;
 
     if (!keepsCurrentClass(reason)) {
-        if (const ClassEntry *entry = currentClass(); entry && entry->lessonType == 2)
+        if (const ClassEntry *entry = leaveCurrentClass(); entry && entry->lessonType == 2)
             reason = eLeaveFromExperienceLesson;
-        if (context())
-            context()->clearCurentClass();
+        if (leaveContext())
+            leaveContext()->clearCurentClass();
     }
     decideAfterLeave(reason);
 }
 
 void MainWindow::resetClassRoomServices()
 {
-    if (context())
-        context()->joiningClassRoom = 0;
+    if (leaveContext())
+        leaveContext()->joiningClassRoom = 0;
     ReportStateManager::instance()->reset();
     ReportMediaQuality::instance()->reset();
     AudioComeReporter::instance()->leaveRoom();
@@ -205,7 +205,7 @@ void MainWindow::forceLeaveClassRoom(eLeaveFrom reason)
     if (ClassBoard *board = m_classRoomPage->getClassBoard())
         board->exitClassRoom(reason);
     else
-        m_classRoomPage->leave(currentClass(), reason);
+        m_classRoomPage->leave(leaveCurrentClass(), reason);
 }
 
 void MainWindow::reJoinCurrentClassRoom()
@@ -214,22 +214,22 @@ void MainWindow::reJoinCurrentClassRoom()
         return;
     qCInfo(lcMainWindow) << "MainWindow::reJoinCurrentClassRoom";
     maskScreen(false, QString());
-    if (!currentClass()) {
+    if (!leaveCurrentClass()) {
         qCInfo(lcMainWindow) << "--current class is null";
         postLeaveClassRoom();
         return;
     }
-    if (!context()->reJoinCurrentClassRoom()) {
+    if (!leaveContext()->reJoinCurrentClassRoom()) {
         qCWarning(lcMainWindow) << "--failed to rejoin current classroom";
-        if (context())
-            context()->joiningClassRoom = 0;
+        if (leaveContext())
+            leaveContext()->joiningClassRoom = 0;
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         postLeaveClassRoom();
         return;
     }
     destroyClassRoomPage();
     QTimer::singleShot(1, this, [this] {
-        ClassEntry *entry = currentClass();
+        ClassEntry *entry = leaveCurrentClass();
         if (!entry)
             return;
         qCInfo(lcMainWindow) << "setreJoinCurrent true";
@@ -248,7 +248,7 @@ void MainWindow::reenterClass()
         qCInfo(lcMainWindow) << "MainWindow::reenterClass: last classroom is on join";
         return;
     }
-    const ClassEntry *oldClass = currentClass();
+    const ClassEntry *oldClass = leaveCurrentClass();
     if (!m_reentering && oldClass && m_classRoomPage) {
         qCInfo(lcMainWindow).noquote()
                 << "MainWindow::reenterClass: leave last class, id=" + oldClass->getClassId();
@@ -267,11 +267,11 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
 {
     const QUrl url(launchUrl, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
-    if (scheme != g_AppName.toLower() && scheme != QLatin1String(kLaunchScheme)) {
+    if (scheme != g_AppName.toLower() && scheme != QLatin1String(kLeaveLaunchScheme)) {
         qCInfo(lcMainWindow) << "--parseCommandLineFromWeb ovcr fail";
         return;
     }
-    ClientContext *ctx = context();
+    ClientContext *ctx = leaveContext();
     if (!ctx || !url.hasQuery())
         return;
     const QString savedSignature = ctx->usign;
@@ -285,25 +285,25 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
 
     if (has("usign")) {
         qCInfo(lcMainWindow) << "--usign:";
-        ctx->setUsign(withDoubleQuotes(rawValue("usign")), true);
+        ctx->setUsign(leaveWithDoubleQuotes(rawValue("usign")), true);
     }
     if (has("app") && rawValue("app") != QLatin1String("''")) {
-        const QString app = withDoubleQuotes(rawValue("app"));
+        const QString app = leaveWithDoubleQuotes(rawValue("app"));
         qCInfo(lcMainWindow).noquote() << "--app:" << app;
         ctx->appId = app;
     }
-    if (has("user") && !takeAssistantToken(withDoubleQuotes(rawValue("user"))))
+    if (has("user") && !takeAssistantToken(leaveWithDoubleQuotes(rawValue("user"))))
         return;
     if (has("class"))
-        enterClass(withDoubleQuotes(rawValue("class")), savedSignature);
+        enterClass(leaveWithDoubleQuotes(rawValue("class")), savedSignature);
 }
 
 void MainWindow::enterClass(const QString &classRecord, const QString &savedSignature)
 {
     qCInfo(lcMainWindow).noquote() << "--class:" << maskCredentialValues(classRecord);
     m_joining = true;
-    context()->setCurrentClass(classRecord);
-    ClassEntry *entry = currentClass();
+    leaveContext()->setCurrentClass(classRecord);
+    ClassEntry *entry = leaveCurrentClass();
     if (!entry) {
         m_joining = false;
         qCWarning(lcMainWindow) << "--failed to set current class";
@@ -314,7 +314,7 @@ void MainWindow::enterClass(const QString &classRecord, const QString &savedSign
         joinClassRoom(entry, false);
         return;
     }
-    if (currentUser()) {
+    if (leaveCurrentUser()) {
         entry->roomId = entry->getClassId();
         entry->id.clear();
         if (!savedSignature.isEmpty()) {
@@ -333,7 +333,7 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
     qCInfo(lcMainWindow) << "--userStr:";
     const QJsonObject record = QJsonDocument::fromJson(userRecord.toUtf8()).object();
     const QString token = record.value(QLatin1String("token")).toString();
-    User *user = currentUser();
+    User *user = leaveCurrentUser();
     if (!user || !user->isAssistant() || token.isEmpty()) {
         qCCritical(lcMainWindow) << "failed to current user is null,userStr";
         return false;
@@ -345,12 +345,12 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
 void MainWindow::postLeaveClassRoom()
 {
     qCInfo(lcMainWindow) << "MainWindow::postLeaveClassRoom";
-    if (!currentUser() || (context() && context()->directJoinFromWeb)) {
+    if (!leaveCurrentUser() || (leaveContext() && leaveContext()->directJoinFromWeb)) {
         qCInfo(lcMainWindow) << "--exit app for assistant client";
         exitApp();
         return;
     }
-    const QString startMode = context()->getParameter(QStringLiteral("startMode"));
+    const QString startMode = leaveContext()->getParameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
         qCInfo(lcMainWindow) << "--leaveClassRoom:isolated or web mode";
         switchPage(SchedulePageActive);
@@ -362,8 +362,8 @@ void MainWindow::postLeaveClassRoom()
     if (startMode == QLatin1String("testisolated")) {
         DialogEnterClassRoom entryDialog(nullptr);
         entryDialog.exec();
-        if (context() && context()->isCompleted()) {
-            joinClassRoom(currentClass(), false);
+        if (leaveContext() && leaveContext()->isCompleted()) {
+            joinClassRoom(leaveCurrentClass(), false);
             slotLeavedClassRoom();
         } else {
             exitApp();
@@ -378,9 +378,9 @@ void MainWindow::slotLeavedClassRoom()
     qCInfo(lcMainWindow)
             << "MainWindow::slotLeavedClassRoom,but reenter room,like refresh room,will "
                "not run here";
-    if (!context() || !context()->runTimeState)
+    if (!leaveContext() || !leaveContext()->runTimeState)
         return;
-    RunTimeState *state = context()->runTimeState.get();
+    RunTimeState *state = leaveContext()->runTimeState.get();
     const int stayMs = state->getTimeSpanFromEnterRoom();
     state->enterRoomTime = QDateTime();
     if (stayMs > kLogUploadAfterStayMs)
@@ -454,14 +454,14 @@ void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
     qCInfo(lcMainWindow) << "MainWindow::forceClose";
     if (mainWindow != this)
         return;
-    ClassEntry *entry = currentClass();
+    ClassEntry *entry = leaveCurrentClass();
     if (!m_inClass || !entry) {
         exitApp();
         return;
     }
     widget->setProperty("closed", true);
     event->ignore();
-    const ClassController *controller = context()->classController;
+    const ClassController *controller = leaveContext()->classController;
     const bool boardLeaving
             = controller && controller->getRoomState() == ClassController::RoomLeaving;
     if (!boardLeaving) {
@@ -470,7 +470,7 @@ void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
         if (!popInquiryDlg(question, QString(), this))
             return;
         // The class may have gone while the question was open.
-        entry = currentClass();
+        entry = leaveCurrentClass();
         if (!entry)
             return;
     }

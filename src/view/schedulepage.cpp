@@ -50,14 +50,14 @@ const QString kStartPageKey = QStringLiteral("startPageUrl");
 const QString kBridgePageKey = QStringLiteral("bridgePageUrl");
 const QString kBackupStartPageKey = QStringLiteral("backupstartpage");
 
-ClientContext *context()
+ClientContext *schedulePageContext()
 {
     return ClientContext::clientContext;
 }
 
-QString parameter(const QString &key)
+QString schedulePageParameter(const QString &key)
 {
-    return context() ? context()->getParameter(key) : QString();
+    return schedulePageContext() ? schedulePageContext()->getParameter(key) : QString();
 }
 
 // A start page address as a log line may hold it.
@@ -90,8 +90,8 @@ SchedulePage::SchedulePage(QWidget *parent)
             &NotificationCenter::signal_mustUpdate,
             this,
             &SchedulePage::onMustUpdate);
-    if (context() && MainWindow::mainWindow) {
-        connect(context(),
+    if (schedulePageContext() && MainWindow::mainWindow) {
+        connect(schedulePageContext(),
                 &ClientContext::signal_currentUserSet,
                 MainWindow::mainWindow,
                 &MainWindow::currentUserChanged);
@@ -155,7 +155,8 @@ void SchedulePage::createAndInitMainUi()
     adapter->m_nTimeOutSeconds = 30;
     connectAdapter(adapter);
 
-    if (context() && context()->getLocalData(kBackupStartPageKey) == QLatin1String("1"))
+    if (schedulePageContext()
+        && schedulePageContext()->getLocalData(kBackupStartPageKey) == QLatin1String("1"))
         HostUrlCenter::instance()->changeLine(kStartPageKey);
     judgeIsDirectStartFromWeb();
 
@@ -241,9 +242,10 @@ void SchedulePage::createUpDragBar()
 void SchedulePage::judgeIsDirectStartFromWeb()
 {
     MainWindow *mainWindow = MainWindow::mainWindow;
-    const QString startMode = parameter(QStringLiteral("startMode"));
+    const QString startMode = schedulePageParameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
-        if (context() && context()->currentUser && context()->currentClass) {
+        if (schedulePageContext() && schedulePageContext()->currentUser
+            && schedulePageContext()->currentClass) {
             qCInfo(lcSchedulePage) << "init:direct start from web and join classroom";
             if (mainWindow)
                 mainWindow->show();
@@ -268,11 +270,12 @@ QString SchedulePage::makeStartPageUrl()
 {
     QString url = HostUrlCenter::instance()->getCurSelectHostUrl(kStartPageKey);
     const QString bridge = HostUrlCenter::instance()->getMainHostUrl(kBridgePageKey);
-    if (parameter(QStringLiteral("startMode")) == QLatin1String("web") && !bridge.isEmpty()) {
+    if (schedulePageParameter(QStringLiteral("startMode")) == QLatin1String("web")
+        && !bridge.isEmpty()) {
         url = bridge;
         qCInfo(lcSchedulePage).noquote() << "SchedulePage:init:start from web,make url:" + url;
     }
-    if (context() && context()->currentUser) {
+    if (schedulePageContext() && schedulePageContext()->currentUser) {
         url = makeLoginedUserStartPageUrl(url);
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:init:start with user login,url:" + forLog(url);
@@ -285,7 +288,7 @@ QString SchedulePage::makeStartPageUrl()
 
 QString SchedulePage::makeLoginedUserStartPageUrl(const QString &base) const
 {
-    const User *user = context() ? context()->currentUser.data() : nullptr;
+    const User *user = schedulePageContext() ? schedulePageContext()->currentUser.data() : nullptr;
     // Without an address there is no page the token could be meant for.
     if (base.isEmpty() || !user || user->id.isEmpty() || user->token.isEmpty()
         || user->mobile.isEmpty()) {
@@ -412,7 +415,7 @@ void SchedulePage::reload()
 
 void SchedulePage::refreshPage()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = schedulePageContext();
     if (!ctx || !ctx->runTimeState || ctx->runTimeState->timetableLoaded) {
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:refreshPage,reload:" + forLog(m_strStartUrl);

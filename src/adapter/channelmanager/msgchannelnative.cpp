@@ -17,9 +17,9 @@
 #include <cmath>
 
 namespace {
-Q_LOGGING_CATEGORY(lcChannel, "classdesk.channel")
+Q_LOGGING_CATEGORY(lcMsgChannelNative, "classdesk.channel")
 
-const QString kImServerKey = QStringLiteral("imserverUrl");
+const QString kMsgChannelNativeImServerKey = QStringLiteral("imserverUrl");
 const QString kUseHttpsKey = QStringLiteral("key_use_https_channel");
 
 bool isFinalLoginFailure(int code)
@@ -48,7 +48,8 @@ MsgChannelNative::MsgChannelNative(const Library &library, QObject *parent)
         mChannelInner->setNotify(m_notify.get());
         mChannelInner->setMembersNotify(m_membersNotify.get());
     } else {
-        qCWarning(lcChannel) << "channellog::MsgChannelNative: the channel library made no channel";
+        qCWarning(lcMsgChannelNative)
+                << "channellog::MsgChannelNative: the channel library made no channel";
     }
     m_notify->setChannel(this);
     m_membersNotify->setChannel(this);
@@ -77,18 +78,20 @@ void MsgChannelNative::enterRoom()
     if (StateLocalSaver::getDataBindUser(kUseHttpsKey) == QLatin1String("true")) {
         address = UrlGenerator::getRemoteHttpsServerAdress();
         m_httpsInUse = 1;
-        qCDebug(lcChannel).noquote() << "channellog::connect with https address:" << address;
+        qCDebug(lcMsgChannelNative).noquote()
+                << "channellog::connect with https address:" << address;
         reportChannelTip(QStringLiteral("cpp-channel-connect-with-https"), QString());
     } else {
         address = UrlGenerator::getRemoteHttpServerAdress();
         m_httpsInUse = 0;
-        qCDebug(lcChannel).noquote() << "channellog::connect with http address:" << address;
+        qCDebug(lcMsgChannelNative).noquote()
+                << "channellog::connect with http address:" << address;
         reportChannelTip(QStringLiteral("cpp-channel-connect-with-http"), QString());
     }
 
     const ChannelEnterpara enterPara;
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNative::enterRoom:"
-                                            + enterPara.getEnterStrForLog(address);
+    qCDebug(lcMsgChannelNative).noquote()
+            << "channellog::MsgChannelNative::enterRoom:" + enterPara.getEnterStrForLog(address);
     // An empty text too: the library answers it with a login failure.
     mChannelInner->enterRoom(enterPara.getEnterStr(address).toUtf8().constData());
 }
@@ -110,8 +113,9 @@ bool MsgChannelNative::sendStreamByChannel(
         QString type, const QString &content, const QString &target, QString keyFlag, bool flag)
 {
     if (!mChannelInner) {
-        qCDebug(lcChannel) << "channellog::MsgChannelNative::sendStreamByChannel:mChannelInner is "
-                              "empty";
+        qCDebug(lcMsgChannelNative)
+                << "channellog::MsgChannelNative::sendStreamByChannel:mChannelInner is "
+                   "empty";
         return false;
     }
     mChannelInner->sendStream(type.toUtf8().constData(),
@@ -127,8 +131,9 @@ bool MsgChannelNative::sendRewardByChannel(QString type,
                                            const QString &target)
 {
     if (!mChannelInner) {
-        qCDebug(lcChannel) << "channellog::MsgChannelNative::sendRewardByChannel:mChannelInner is "
-                              "empty";
+        qCDebug(lcMsgChannelNative)
+                << "channellog::MsgChannelNative::sendRewardByChannel:mChannelInner is "
+                   "empty";
         return false;
     }
     mChannelInner->sendReward(
@@ -149,8 +154,9 @@ void MsgChannelNative::sendLowQualityMessage(const QString &type,
 void MsgChannelNative::sendOnlineMembeListReq(int start, int end)
 {
     if (!mChannelInner) {
-        qCDebug(lcChannel) << "channellog::MsgChannelNative::sendOnlineMembeListReq:mChannelInner "
-                              "is empty";
+        qCDebug(lcMsgChannelNative)
+                << "channellog::MsgChannelNative::sendOnlineMembeListReq:mChannelInner "
+                   "is empty";
         return;
     }
     mChannelInner->requestOnlineMemberList(start, end);
@@ -159,8 +165,9 @@ void MsgChannelNative::sendOnlineMembeListReq(int start, int end)
 void MsgChannelNative::sendLargeClassMemberSearchReq(const QString &keyword)
 {
     if (!mChannelInner) {
-        qCDebug(lcChannel) << "channellog::MsgChannelNative::sendLargeClassMemberSearchReq:"
-                              "mChannelInner is empty";
+        qCDebug(lcMsgChannelNative)
+                << "channellog::MsgChannelNative::sendLargeClassMemberSearchReq:"
+                   "mChannelInner is empty";
         return;
     }
     mChannelInner->searchMembers(keyword.toUtf8().constData());
@@ -193,11 +200,11 @@ void MsgChannelNative::timerEvent(QTimerEvent *event)
     // Only reported: the library keeps the messages and sends them on.
     switch (mChannelInner->checkSendStatus()) {
     case 2:
-        qCDebug(lcChannel) << "channellog::send without ack exceed 500";
+        qCDebug(lcMsgChannelNative) << "channellog::send without ack exceed 500";
         reportChannelTip(QStringLiteral("send-without-ack-exceed-500"), QString());
         break;
     case 1:
-        qCDebug(lcChannel) << "channellog::send without ack exceed 8 seconds";
+        qCDebug(lcMsgChannelNative) << "channellog::send without ack exceed 8 seconds";
         reportChannelTip(QStringLiteral("send-without-ack-exceed-8-seconds"), QString());
         break;
     default:
@@ -227,25 +234,25 @@ void MsgChannelNative::slot_onInnerDisconnect()
 
 void MsgChannelNative::slot_onInnerLoginFailed(int code)
 {
-    qCDebug(lcChannel).noquote() << "channellog::slot_onInnerLoginFailed:code:" << code;
+    qCDebug(lcMsgChannelNative).noquote() << "channellog::slot_onInnerLoginFailed:code:" << code;
     if (isFinalLoginFailure(code)) {
         emit signal_loginFailed(QStringLiteral("server-connect-failed-%1").arg(code));
-        qCDebug(lcChannel).noquote() << "channellog::server-connect-failed:" << code;
+        qCDebug(lcMsgChannelNative).noquote() << "channellog::server-connect-failed:" << code;
         reportChannelTip(QStringLiteral("cpp-channel-LoginFailed-stop"), QString());
         return;
     }
     // Once in, the room is worth any number of attempts.
     if (m_loggedInOnce) {
-        qCDebug(lcChannel) << "channellog::connect-failed:reconnect";
+        qCDebug(lcMsgChannelNative) << "channellog::connect-failed:reconnect";
         reconnectWithAddressStrategy();
         return;
     }
     if (m_failedAttempts > 2) {
-        qCDebug(lcChannel) << "channellog::excced try count connect-failed";
+        qCDebug(lcMsgChannelNative) << "channellog::excced try count connect-failed";
         emit signal_loginFailed(QStringLiteral("server-connect-failed-try-excedd-maxcount"));
         reportChannelTip(QStringLiteral("cpp-channel-LoginFailed-try-exceed-maxcount"), QString());
     } else {
-        qCDebug(lcChannel) << "channellog::left try count,:reconnect";
+        qCDebug(lcMsgChannelNative) << "channellog::left try count,:reconnect";
         reconnectWithAddressStrategy();
     }
     ++m_failedAttempts;
@@ -257,8 +264,8 @@ void MsgChannelNative::reconnectWithAddressStrategy()
     // itself is suspect, so move to the other one and keep moving on our own.
     const bool fromHttp = m_httpsInUse == 0;
     if (!fromHttp) {
-        HostUrlCenter::instance()->changeLine(kImServerKey);
-        HostUrlCenter::instance()->setAutoChange(kImServerKey, true);
+        HostUrlCenter::instance()->changeLine(kMsgChannelNativeImServerKey);
+        HostUrlCenter::instance()->setAutoChange(kMsgChannelNativeImServerKey, true);
     }
     const QString address = UrlGenerator::getRemoteHttpsServerAdress();
     const quint64 generation = m_entryGeneration;
@@ -268,7 +275,8 @@ void MsgChannelNative::reconnectWithAddressStrategy()
         if (fromHttp)
             m_httpsInUse = 1;
         mChannelInner->reconnectWithAddress(address.toUtf8().constData());
-        qCDebug(lcChannel).noquote() << "channellog::reconnect with https address:" << address;
+        qCDebug(lcMsgChannelNative).noquote()
+                << "channellog::reconnect with https address:" << address;
         reportChannelTip(QStringLiteral("cpp-channel-reconnect-with-https"), QString());
     });
 }

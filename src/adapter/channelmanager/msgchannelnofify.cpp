@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcChannel, "classdesk.channel")
+Q_LOGGING_CATEGORY(lcMsgChannelNofify, "classdesk.channel")
 }
 
 MsgChannelNative *forwardingChannel(const QAtomicPointer<MsgChannelNative> &channel,
@@ -15,8 +15,9 @@ MsgChannelNative *forwardingChannel(const QAtomicPointer<MsgChannelNative> &chan
 {
     MsgChannelNative *target = channel.loadAcquire();
     if (!target)
-        qCDebug(lcChannel).noquote() << QStringLiteral("channellog::%1: no channel yet, dropped")
-                                                .arg(QLatin1String(notification));
+        qCDebug(lcMsgChannelNofify).noquote()
+                << QStringLiteral("channellog::%1: no channel yet, dropped")
+                           .arg(QLatin1String(notification));
     return target;
 }
 
@@ -30,19 +31,19 @@ QString MsgChannelNofify::wholeSeconds(const QString &unixTime)
 
 void MsgChannelNofify::onStartConnect()
 {
-    qCDebug(lcChannel) << "channellog::MsgChannelNofify::onStartConnect";
+    qCDebug(lcMsgChannelNofify) << "channellog::MsgChannelNofify::onStartConnect";
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onStartConnect"))
         emit channel->signal_startConnect();
 }
 
 void MsgChannelNofify::onConnectSucess()
 {
-    qCDebug(lcChannel) << "channellog::MsgChannelNofify::onConnectSucess";
+    qCDebug(lcMsgChannelNofify) << "channellog::MsgChannelNofify::onConnectSucess";
 }
 
 void MsgChannelNofify::loginResponse()
 {
-    qCDebug(lcChannel) << "channellog::MsgChannelNofify::loginResponse";
+    qCDebug(lcMsgChannelNofify) << "channellog::MsgChannelNofify::loginResponse";
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "loginResponse")) {
         emit channel->signal_loginResponse();
         emit channel->signal_innerLoginResponse();
@@ -51,7 +52,7 @@ void MsgChannelNofify::loginResponse()
 
 void MsgChannelNofify::disconnect()
 {
-    qCDebug(lcChannel) << "channellog::MsgChannelNofify::disconnect";
+    qCDebug(lcMsgChannelNofify) << "channellog::MsgChannelNofify::disconnect";
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "disconnect")) {
         emit channel->signal_disconnect();
         emit channel->signal_innerDisconnect();
@@ -60,7 +61,7 @@ void MsgChannelNofify::disconnect()
 
 void MsgChannelNofify::loginFailed(int code)
 {
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::loginFailed:" << code;
+    qCDebug(lcMsgChannelNofify).noquote() << "channellog::MsgChannelNofify::loginFailed:" << code;
     // Whether to retry is the channel's decision: only it hears of it.
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "loginFailed"))
         emit channel->signal_innerLoginFailed(code);
@@ -78,8 +79,9 @@ void MsgChannelNofify::onReciveLowQualityMsg(const char *type, const char *messa
 {
     const QString typeText = fromUtf8Str(type);
     const QString messageText = fromUtf8Str(message);
-    qCInfo(lcChannel).noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:"
-                                           + typeText + ",messageStr:" + messageText;
+    qCInfo(lcMsgChannelNofify).noquote()
+            << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + typeText
+                       + ",messageStr:" + messageText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onReciveLowQualityMsg"))
         emit channel->signal_onReciveLowQualityMsg(typeText, messageText);
 }
@@ -104,16 +106,17 @@ void MsgChannelNofify::onServerPushMessage(const char *type, const char *message
 {
     const QString typeText = fromUtf8Str(type);
     const QString messageText = fromUtf8Str(message);
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::onServerPushMessage:type:"
-                                            + typeText + ",message:" + messageText;
+    qCDebug(lcMsgChannelNofify).noquote()
+            << "channellog::MsgChannelNofify::onServerPushMessage:type:" + typeText
+                       + ",message:" + messageText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onServerPushMessage"))
         emit channel->signal_onServerPushMessage(typeText, messageText);
 }
 
 void MsgChannelNofify::onPong(int latency)
 {
-    qCInfo(lcChannel).noquote() << "channellog::MsgChannelNofify::onPong:"
-                                           + QString::number(latency);
+    qCInfo(lcMsgChannelNofify).noquote()
+            << "channellog::MsgChannelNofify::onPong:" + QString::number(latency);
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onPong"))
         emit channel->signal_onPong(QString::number(latency));
 }
@@ -121,8 +124,8 @@ void MsgChannelNofify::onPong(int latency)
 void MsgChannelNofify::onRecvUnusualNOtify(const char *notice)
 {
     const QString noticeText = fromUtf8Str(notice);
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::onRecvUnusualNOtify:"
-                                            + noticeText;
+    qCDebug(lcMsgChannelNofify).noquote()
+            << "channellog::MsgChannelNofify::onRecvUnusualNOtify:" + noticeText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onRecvUnusualNOtify"))
         emit channel->signal_onRecvUnusualNOtify(noticeText);
 }
@@ -131,8 +134,8 @@ void MsgChannelNofify::onKeyMessageSent(const char *name, const char *result)
 {
     const QString nameText = fromUtf8Str(name);
     const QString resultText = fromUtf8Str(result);
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::onKeyMessageSent:" + nameText
-                                            + ",sendStr:" + resultText;
+    qCDebug(lcMsgChannelNofify).noquote() << "channellog::MsgChannelNofify::onKeyMessageSent:"
+                                                     + nameText + ",sendStr:" + resultText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onKeyMessageSent"))
         emit channel->signal_onKeyMessageSent(nameText, resultText);
 }
@@ -141,8 +144,8 @@ void MsgChannelNofify::onDisplayClassOperate(const char *operation, const char *
 {
     const QString operationText = fromUtf8Str(operation);
     const QString seconds = wholeSeconds(fromUtf8Str(unixTime));
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::onDisplayClassOperate:"
-                                            + operationText + ",unixtime:" + seconds;
+    qCDebug(lcMsgChannelNofify).noquote() << "channellog::MsgChannelNofify::onDisplayClassOperate:"
+                                                     + operationText + ",unixtime:" + seconds;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onDisplayClassOperate"))
         emit channel->signal_onDisplayClassOperate(operationText, seconds);
 }
@@ -150,8 +153,8 @@ void MsgChannelNofify::onDisplayClassOperate(const char *operation, const char *
 void MsgChannelNofify::onScanQRCodeUpload(const char *notice)
 {
     const QString noticeText = fromUtf8Str(notice);
-    qCDebug(lcChannel).noquote() << "channellog::MsgChannelNofify::onScanQRCodeUpload:"
-                                            + noticeText;
+    qCDebug(lcMsgChannelNofify).noquote()
+            << "channellog::MsgChannelNofify::onScanQRCodeUpload:" + noticeText;
     if (MsgChannelNative *channel = forwardingChannel(m_channel, "onScanQRCodeUpload"))
         emit channel->signal_onScanQRCodeUpload(noticeText);
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcChannel, "classdesk.channel")
+Q_LOGGING_CATEGORY(lcSenderbindingChannel, "classdesk.channel")
 
 const QString kSenderKey = QStringLiteral("msg_sender");
 
 // The sender a class start or end names.
-const char kClassType[] = "class";
+const char kSenderbindingClassType[] = "class";
 const QString kClassSenderKey = QStringLiteral("userId");
 
 bool namesOther(const QJsonObject &object, const QString &key, const QString &senderId)
@@ -50,8 +50,9 @@ bool bind(const QString &type, const QString &senderId, QString *text)
         return true;
     const QJsonObject object = document.object();
     if (namesOther(object, kSenderKey, senderId)
-        || (type == QLatin1String(kClassType) && namesOther(object, kClassSenderKey, senderId))) {
-        qCWarning(lcChannel).noquote()
+        || (type == QLatin1String(kSenderbindingClassType)
+            && namesOther(object, kClassSenderKey, senderId))) {
+        qCWarning(lcSenderbindingChannel).noquote()
                 << QStringLiteral("channellog:a message of %1 naming another sender, dropped: %2")
                            .arg(senderId, *text);
         return false;

@@ -67,7 +67,7 @@ QString senderOf(Json message)
     return sender;
 }
 
-int appMode()
+int receiveAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->appMode : AppMode1vs1;
@@ -79,7 +79,7 @@ void setTeacherOnline(bool online, const QString &reason)
         context->setTeacherOnline(online, reason);
 }
 
-StreamSession *streamSession()
+StreamSession *receiveStreamSession()
 {
     return StreamContext::streamSession;
 }
@@ -160,7 +160,7 @@ void DefaultImSession::processReceivedMessage(const QString &message)
         processMessageByListeners(api, message);
     }
 
-    if (StreamSession *session = streamSession())
+    if (StreamSession *session = receiveStreamSession())
         session->processReceivedMessage(message);
 }
 
@@ -232,17 +232,17 @@ void DefaultImSession::processJoinMessage(const QString &message)
         setTeacherOnline(true, QString());
 
     if (m_sendEnabled) {
-        const int mode = appMode();
+        const int mode = receiveAppMode();
         if (fromTeacher || (mode != AppModeLargeClass && mode != AppModeIBL)) {
             const QString joinAck = fillAnnouncement(kJoinAckTemplate);
             sendStreamMsgByChannel(joinAck, actorId, false);
             if (mode != AppModeLargeClass && m_opened && !isExperienceLesson()) {
-                if (StreamSession *session = streamSession())
+                if (StreamSession *session = receiveStreamSession())
                     session->sendCachedStreamInfo(actorId, isReset);
                 sendSyncMessages(actorId);
             }
         }
-        if (StreamSession *session = streamSession())
+        if (StreamSession *session = receiveStreamSession())
             session->onUserJoined(actorId, actorType);
     }
 
@@ -262,7 +262,7 @@ void DefaultImSession::processLeaveMessage(const QString &message)
     const QString actorType = json.getString(QStringLiteral("actorType"));
     if (actorType == kTeacher)
         setTeacherOnline(false, QStringLiteral("logout"));
-    if (StreamSession *session = streamSession())
+    if (StreamSession *session = receiveStreamSession())
         session->onUserLeft(actorId);
     Q_EMIT signal_userLeft(message);
     notifyUserLeaveToListeners(actorId, actorType);
@@ -288,11 +288,11 @@ void DefaultImSession::processSyncStateMessage(const QString &command, const QSt
     QString requester;
     Json json(command);
     if (json.getString(QStringLiteral("cmd")) == QLatin1String("sync")
-        && appMode() != AppModeLargeClass) {
+        && receiveAppMode() != AppModeLargeClass) {
         requester = json.getString(QStringLiteral("from"));
         if (requester.isEmpty())
             requester = json.getString(QStringLiteral("userid"));
-        if (StreamSession *session = streamSession())
+        if (StreamSession *session = receiveStreamSession())
             session->sendSyncStateMsg(requester);
     }
     notifySyncstateRequestToListeners(requester);
@@ -303,7 +303,7 @@ void DefaultImSession::onControlMessageReceived(int kind, const QString &message
     if (!m_sessionStarted || isExperienceLesson())
         return;
     qCDebug(lcImSession).noquote() << "DefaultImSession::onControlMessageReceived:" << message;
-    if (StreamSession *session = streamSession())
+    if (StreamSession *session = receiveStreamSession())
         session->processControlMessage(kind, message);
     if (kind == 2)
         receiveRewards(message);
@@ -390,7 +390,7 @@ void DefaultImSession::sendAllCachedInfo(const QString &target, bool isReset)
 {
     if (!m_opened || isExperienceLesson())
         return;
-    if (StreamSession *session = streamSession())
+    if (StreamSession *session = receiveStreamSession())
         session->sendCachedStreamInfo(target, isReset);
     sendSyncMessages(target);
 }

@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcImSessionTool, "classdesk.imsession.tool")
 
 namespace {
 
-const QLatin1String kTeacher("teacher");
+const QLatin1String kImSessionToolBaseTeacher("teacher");
 const QLatin1String kStudent("student");
 
 } // namespace
@@ -35,7 +35,7 @@ void ImSessionToolBase::onUserJoin(const QString &userId,
                                    const QString &userName,
                                    const QString &userType)
 {
-    if (userType == kTeacher)
+    if (userType == kImSessionToolBaseTeacher)
         post([this, userId, userName] { dealTeacherJoin(userId, userName); });
     else if (userType == kStudent)
         post([this, userId, userName] { dealStudentJoin(userId, userName); });
@@ -45,7 +45,7 @@ void ImSessionToolBase::onUserJoinAck(const QString &userId,
                                       const QString &userName,
                                       const QString &userType)
 {
-    if (userType == kTeacher)
+    if (userType == kImSessionToolBaseTeacher)
         post([this, userId, userName] { dealTeacherJoinAck(userId, userName); });
     else if (userType == kStudent)
         post([this, userId, userName] { dealStudentJoinAck(userId, userName); });
@@ -53,7 +53,7 @@ void ImSessionToolBase::onUserJoinAck(const QString &userId,
 
 void ImSessionToolBase::onUserLeave(const QString &userId, const QString &userType)
 {
-    if (userType == kTeacher)
+    if (userType == kImSessionToolBaseTeacher)
         post([this, userId] { dealTeacherLeave(userId); });
     else if (userType == kStudent)
         post([this, userId] { dealStudentLeave(userId); });

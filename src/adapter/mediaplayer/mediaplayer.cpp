@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcMediaPlayer, "classdesk.mediaplayer")
 const QString kStoredChoiceKey = QStringLiteral("coreMediaPlayer");
 const QString kConfiguredChoiceKey = QStringLiteral("mediaPlayer");
 
-struct PlayerEntry
+struct MediaPlayerEntry
 {
     const char *name;
     // Null for an engine this build does not have: it counts as one that
@@ -32,7 +32,7 @@ MediaPlayer *makePlayer()
 
 // Players made only when asked for by name, for a purpose of their own; they
 // never become the default.
-const PlayerEntry kPurposePlayers[] = {
+const MediaPlayerEntry kPurposePlayers[] = {
         {"Zego", makePlayer<ZegoMediaPlayer>},
         {"QxOverlay", makePlayer<QxOverlayMediaPlayer>},
 };
@@ -40,15 +40,15 @@ const PlayerEntry kPurposePlayers[] = {
 // Engines for media documents: the one asked for last by name becomes the
 // default of later requests without a name. Any name not listed gets the Qt
 // player, which is also the fallback of an engine that cannot start.
-const PlayerEntry kDocumentPlayers[] = {
+const MediaPlayerEntry kDocumentPlayers[] = {
         {"Qt", makePlayer<QtMediaPlayer>},
         {"VLC", makePlayer<VLCMediaPlayer>},
 };
 
 template<std::size_t N>
-const PlayerEntry *findEntry(const PlayerEntry (&entries)[N], const QString &name)
+const MediaPlayerEntry *findEntry(const MediaPlayerEntry (&entries)[N], const QString &name)
 {
-    for (const PlayerEntry &entry : entries) {
+    for (const MediaPlayerEntry &entry : entries) {
         if (name == QLatin1String(entry.name))
             return &entry;
     }
@@ -79,11 +79,11 @@ QString chooseDocumentPlayer(const QString &name)
 
 MediaPlayer *MediaPlayer::createPlayer(const QString &name)
 {
-    if (const PlayerEntry *entry = findEntry(kPurposePlayers, name))
+    if (const MediaPlayerEntry *entry = findEntry(kPurposePlayers, name))
         return entry->make();
 
     const QString choice = chooseDocumentPlayer(name);
-    const PlayerEntry *entry = findEntry(kDocumentPlayers, choice);
+    const MediaPlayerEntry *entry = findEntry(kDocumentPlayers, choice);
     if (!entry)
         return new QtMediaPlayer;
     MediaPlayer *player = entry->make ? entry->make() : nullptr;

@@ -33,7 +33,7 @@ const char *boolText(bool value)
     return value ? "true" : "false";
 }
 
-QString parameter(const char *key)
+QString zegoMediaPlayerParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -49,12 +49,12 @@ QString stateName(QMediaPlayer::State state)
 // application when ZEGO is the stream service. The sign key is a secret.
 bool startKitForPlayers()
 {
-    QString appId = parameter("zegorecordappid");
-    QString signKey = parameter("zegorecordsignkey");
+    QString appId = zegoMediaPlayerParameter("zegorecordappid");
+    QString signKey = zegoMediaPlayerParameter("zegorecordsignkey");
     if ((appId.isEmpty() || signKey.isEmpty())
-        && parameter("streamService") == QLatin1String("zego")) {
-        appId = parameter("streamSdkAppId");
-        signKey = parameter("streamSdkSignKey");
+        && zegoMediaPlayerParameter("streamService") == QLatin1String("zego")) {
+        appId = zegoMediaPlayerParameter("streamSdkAppId");
+        signKey = zegoMediaPlayerParameter("streamSdkSignKey");
     }
     if (appId.isEmpty() || signKey.isEmpty()) {
         qCDebug(lcZegoMediaPlayer) << "ZegoMediaPlayer initSDK fail, appId or signKey is empty";

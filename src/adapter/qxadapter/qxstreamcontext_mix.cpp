@@ -28,7 +28,7 @@ QRect inputRect(const MixStreamInput &input)
                  QPoint(input.layout.right - 1, input.layout.bottom - 1));
 }
 
-const ClassController *classController()
+const ClassController *mixClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
@@ -117,7 +117,7 @@ bool QxStreamContext::_mixStream(const MixStreamConfig &config)
 void QxStreamContext::applyMixLayout(const MixStreamConfig &config)
 {
     const QList<MixStreamInput> &inputs = config.inputStreams;
-    const ClassController *controller = classController();
+    const ClassController *controller = mixClassController();
     const QString screenStreamId
             = controller ? controller->getLargeClassScreenStreamId() : QString();
     const QString cameraStreamId

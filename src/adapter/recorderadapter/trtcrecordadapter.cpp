@@ -23,7 +23,7 @@ const QString &programName()
     return name;
 }
 
-QString parameter(const char *key)
+QString trtcRecordAdapterParameter(const char *key)
 {
     return ClientContext::clientContext
                    ? ClientContext::clientContext->getParameter(QLatin1String(key))
@@ -121,14 +121,14 @@ QString TrtcRecordAdapter::getRecorderPath()
 
 bool TrtcRecordAdapter::getRecorderUserInfo(RecorderUserInfo &info)
 {
-    info = {parameter("trtcSdkAppId"),
-            parameter("trtcUserSig"),
-            parameter("trtcUserId"),
-            parameter("trtcAppId"),
-            parameter("trtcBizId")};
+    info = {trtcRecordAdapterParameter("trtcSdkAppId"),
+            trtcRecordAdapterParameter("trtcUserSig"),
+            trtcRecordAdapterParameter("trtcUserId"),
+            trtcRecordAdapterParameter("trtcAppId"),
+            trtcRecordAdapterParameter("trtcBizId")};
     if ((info.sdkAppId.isEmpty() || info.userSig.isEmpty() || info.userId.isEmpty())
-        && parameter("streamService") == QLatin1String("trtc")) {
-        info.sdkAppId = parameter("streamSdkAppId");
+        && trtcRecordAdapterParameter("streamService") == QLatin1String("trtc")) {
+        info.sdkAppId = trtcRecordAdapterParameter("streamSdkAppId");
     }
     if (info.sdkAppId.isEmpty() || info.userSig.isEmpty() || info.userId.isEmpty()
         || info.appId.isEmpty())

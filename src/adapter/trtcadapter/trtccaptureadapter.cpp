@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char *engineName = "trtc";
+constexpr const char *trtcCaptureAdapterEngineName = "trtc";
 
 struct ResolutionLimit
 {
@@ -139,5 +139,5 @@ trtc::TRTCVideoResolution TRtcCaptureAdapter::getTRTCVideoResolution(const QSize
 
 void TRtcCaptureAdapter::reportPublish(bool started) const
 {
-    reportPublishState(started, QLatin1String(engineName), getPublishUrl());
+    reportPublishState(started, QLatin1String(trtcCaptureAdapterEngineName), getPublishUrl());
 }

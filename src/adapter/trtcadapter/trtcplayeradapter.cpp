@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const char *engineName = "trtc";
+constexpr const char *trtcPlayerAdapterEngineName = "trtc";
 
-QByteArray utf8(const QString &text)
+QByteArray trtcPlayerAdapterUtf8(const QString &text)
 {
     return text.toUtf8();
 }
@@ -67,14 +67,15 @@ trtc::TXView TRtcPlayerAdapter::nativeView() const
 
 void TRtcPlayerAdapter::reportState(const char *state) const
 {
-    reportPlayState(QLatin1String(state), QLatin1String(engineName), m_streamId, 0);
+    reportPlayState(
+            QLatin1String(state), QLatin1String(trtcPlayerAdapterEngineName), m_streamId, 0);
 }
 
 void TRtcPlayerAdapter::setStream(const QString &url, StreamType type)
 {
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::setStream, m_streamId=%s, streamUrl=%s, streamType=%d",
-                    utf8(m_userId).constData(),
-                    utf8(url).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(url).constData(),
                     int(type));
     // A new type alone is not taken: the stream stays what it was.
     if (url == m_streamId)
@@ -93,7 +94,7 @@ void TRtcPlayerAdapter::setVideoFrame(const QFrame *frame)
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::setVideoFrame, m_streamId=%s, (videoFrame == "
                     "this->videoFrame)=%d, streamType=%d, playingStreamType=%d,hWnd=%p, "
                     "width=%d, height=%d, m_available=%d",
-                    utf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
                     int(newFrame == m_videoFrame.data()),
                     m_streamType,
                     m_playControlMask,
@@ -107,9 +108,10 @@ void TRtcPlayerAdapter::setVideoFrame(const QFrame *frame)
     if (m_userId.isEmpty() || m_stopped || m_available != 1)
         return;
     if (trtc::ITRTCCloud *engine = kit()) {
-        engine->updateRemoteView(utf8(m_userId).constData(), kitStreamType(), nativeView());
+        engine->updateRemoteView(
+                trtcPlayerAdapterUtf8(m_userId).constData(), kitStreamType(), nativeView());
         TRTC_ENGINE_LOG("TRTC set updateRemoteView, userid=%s, type=%d ,hWnd=%p",
-                        utf8(m_userId).constData(),
+                        trtcPlayerAdapterUtf8(m_userId).constData(),
                         int(kitStreamType()),
                         nativeView());
     }
@@ -118,7 +120,7 @@ void TRtcPlayerAdapter::setVideoFrame(const QFrame *frame)
 void TRtcPlayerAdapter::play()
 {
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::play, m_streamId=%s, stopped=%d, m_available=%d",
-                    utf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
                     int(m_stopped),
                     m_available);
     if (!m_stopped)
@@ -131,7 +133,7 @@ void TRtcPlayerAdapter::play()
 void TRtcPlayerAdapter::stop()
 {
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::stop, m_streamId=%s, stopped=%d, m_available=%d",
-                    utf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
                     int(m_stopped),
                     m_available);
     const bool wasPlaying = !m_stopped;
@@ -152,8 +154,8 @@ void TRtcPlayerAdapter::render(const QString &uid, bool available)
 {
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::render, m_streamId=%s, uid=%s, m_available=%d, "
                     "available=%d, streamType=%d, playingStreamType=%d",
-                    utf8(m_userId).constData(),
-                    utf8(uid).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(uid).constData(),
                     m_available,
                     int(available),
                     m_streamType,
@@ -161,7 +163,7 @@ void TRtcPlayerAdapter::render(const QString &uid, bool available)
     m_userId = uid;
     m_available = available ? 1 : 0;
     trtc::ITRTCCloud *engine = kit();
-    const QByteArray user = utf8(uid);
+    const QByteArray user = trtcPlayerAdapterUtf8(uid);
     if (engine) {
         engine->stopRemoteView(user.constData(), kitStreamType());
         TRTC_ENGINE_LOG("TRTC set stopRemoteView, userid=%s, type=%d",
@@ -187,7 +189,7 @@ void TRtcPlayerAdapter::controlPlay(StreamType type)
 {
     TRTC_ENGINE_LOG("TRTC TRtcPlayerAdapter::controlPlay, m_streamId=%s, type=%d, streamType=%d, "
                     "playingStreamType=%d",
-                    utf8(m_userId).constData(),
+                    trtcPlayerAdapterUtf8(m_userId).constData(),
                     int(type),
                     m_streamType,
                     m_playControlMask);
@@ -198,7 +200,7 @@ void TRtcPlayerAdapter::controlPlay(StreamType type)
     bool audio = true;
     bool video = true;
     evaluatePlayingStream(audio, video);
-    const QByteArray user = utf8(m_userId);
+    const QByteArray user = trtcPlayerAdapterUtf8(m_userId);
     engine->muteRemoteAudio(user.constData(), !audio);
     TRTC_ENGINE_LOG("TRTC set muteRemoteAudio, userid=%s, mute=%d", user.constData(), int(!audio));
     engine->muteRemoteVideoStream(user.constData(), !video);

@@ -26,7 +26,7 @@ constexpr const char *disablePopupTips
 constexpr const char *keepAudioDevices
         = "{\"api\":\"setAudioDeviceSwitchStrategy\",\"params\":{\"autoSwitchStrategy\": 0}}";
 // Info lines and above.
-constexpr int kitLogLevel = 2;
+constexpr int trtcStreamContextKitLogLevel = 2;
 
 } // namespace
 
@@ -125,12 +125,12 @@ bool TRtcStreamContext::initializeTRtcEngine()
     const QByteArray logFolder = (appData + QStringLiteral("/trtclog/")).toUtf8();
     mTrtcEngine->setLogDirPath(logFolder.constData());
     mTrtcEngine->setLogCompressEnabled(false);
-    mTrtcEngine->setLogLevel(kitLogLevel);
+    mTrtcEngine->setLogLevel(trtcStreamContextKitLogLevel);
     mTrtcEngine->setConsoleEnabled(false);
     TRTC_ENGINE_LOG("TRTC set setLogDirPath, path=%s, setLogCompressEnabled, enabled=0, "
                     "setLogLevel, level=%d, setConsoleEnabled, enabled=0",
                     logFolder.constData(),
-                    kitLogLevel);
+                    trtcStreamContextKitLogLevel);
 
     mTrtcEngine->callExperimentalAPI(disablePopupTips);
     mTrtcEngine->callExperimentalAPI(keepAudioDevices);

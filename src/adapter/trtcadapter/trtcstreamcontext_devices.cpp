@@ -23,7 +23,7 @@ const QString soundflower = QStringLiteral("Soundflower");
 const QString trtcAudioDevice = QStringLiteral("TRTC Audio Device");
 constexpr uint32_t micTestIntervalMs = 300;
 
-QByteArray utf8(const QString &text)
+QByteArray devicesUtf8(const QString &text)
 {
     return text.toUtf8();
 }
@@ -95,15 +95,15 @@ QHash<QString, QString> TRtcStreamContext::listDevices(trtc::TXMediaDeviceType t
             if (takenOut) {
                 TRTC_ENGINE_LOG("TRTC TRtcStreamContext::%s, take out pid=%s, name=%s",
                                 operation,
-                                utf8(id).constData(),
-                                utf8(name).constData());
+                                devicesUtf8(id).constData(),
+                                devicesUtf8(name).constData());
                 continue;
             }
             devices.insert(id, name);
             TRTC_ENGINE_LOG("TRTC TRtcStreamContext::%s, pid=%s, name=%s",
                             operation,
-                            utf8(id).constData(),
-                            utf8(name).constData());
+                            devicesUtf8(id).constData(),
+                            devicesUtf8(name).constData());
         }
         collection->release();
     }
@@ -163,7 +163,7 @@ QString TRtcStreamContext::currentDeviceId(trtc::TXMediaDeviceType type, const c
     const QString id = text(device->getDevicePID());
     TRTC_ENGINE_LOG("TRTC set getCurrentDevice, type=%s, id=%s, name=%s",
                     typeName,
-                    utf8(id).constData(),
+                    devicesUtf8(id).constData(),
                     device->getDeviceName() ? device->getDeviceName() : "");
     device->release();
     return id;
@@ -195,17 +195,18 @@ bool TRtcStreamContext::_setCurrentSpeaker(const QString &id)
                             << speakerId << trtcAudioDevice;
             TRTC_ENGINE_LOG("TRTC TRtcStreamContext::_setCurrentSpeaker, mac use virtual audio "
                             "device, id=%s, name=%s",
-                            utf8(speakerId).constData(),
-                            utf8(trtcAudioDevice).constData());
+                            devicesUtf8(speakerId).constData(),
+                            devicesUtf8(trtcAudioDevice).constData());
         }
     }
     qCDebug(lcTRtc) << "TRTC TRtcStreamContext::_setCurrentSpeaker: " << speakerId;
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::_setCurrentSpeaker, id=%s",
-                    utf8(speakerId).constData());
+                    devicesUtf8(speakerId).constData());
     if (!speakerId.isEmpty() && mDeviceManager) {
         mDeviceManager->setCurrentDevice(trtc::TXMediaDeviceTypeSpeaker,
-                                         utf8(speakerId).constData());
-        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, speakerId=%s", utf8(speakerId).constData());
+                                         devicesUtf8(speakerId).constData());
+        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, speakerId=%s",
+                        devicesUtf8(speakerId).constData());
     }
     return true;
 }
@@ -232,15 +233,15 @@ void TRtcStreamContext::updateCaptureDevices(TRtcCaptureAdapter *adapter)
     const QString microphoneId = adapter->audioDeviceId();
     const QString cameraId = camera ? camera->videoDeviceId() : QString();
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::updateCaptureDevices, mic=%s, camera=%s",
-                    utf8(microphoneId).constData(),
-                    utf8(cameraId).constData());
+                    devicesUtf8(microphoneId).constData(),
+                    devicesUtf8(cameraId).constData());
     if (!microphoneId.isEmpty()) {
         mDeviceManager->setCurrentDevice(trtc::TXMediaDeviceTypeMic,
-                                         utf8(microphoneId).constData());
-        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, mic=%s", utf8(microphoneId).constData());
+                                         devicesUtf8(microphoneId).constData());
+        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, mic=%s", devicesUtf8(microphoneId).constData());
     }
     if (!cameraId.isEmpty()) {
-        const QByteArray id = utf8(normalizeCameraId(cameraId));
+        const QByteArray id = devicesUtf8(normalizeCameraId(cameraId));
         mDeviceManager->setCurrentDevice(trtc::TXMediaDeviceTypeCamera, id.constData());
         TRTC_ENGINE_LOG("TRTC set setCurrentDevice, camera=%s", id.constData());
     }
@@ -401,8 +402,8 @@ void TRtcStreamContext::_testInputDevices(const QString &microphoneId,
     if (joiningChannel)
         return;
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::_testInputDevices, micId=%s, camera=%s, frame=%p",
-                    utf8(microphoneId).constData(),
-                    utf8(cameraId).constData(),
+                    devicesUtf8(microphoneId).constData(),
+                    devicesUtf8(cameraId).constData(),
                     static_cast<void *>(preview));
     testCamera(cameraId, preview);
     testMicrophone(microphoneId);
@@ -418,7 +419,7 @@ void TRtcStreamContext::testCamera(const QString &cameraId, QFrame *preview)
             mDeviceManager->stopCameraDeviceTest();
             TRTC_ENGINE_LOG("TRTC set stopCameraDeviceTest");
         }
-        const QByteArray id = utf8(normalizeCameraId(cameraId));
+        const QByteArray id = devicesUtf8(normalizeCameraId(cameraId));
         mDeviceManager->setCurrentDevice(trtc::TXMediaDeviceTypeCamera, id.constData());
         TRTC_ENGINE_LOG("TRTC set setCurrentDevice, camera=%s", id.constData());
         if (preview) {
@@ -445,8 +446,8 @@ void TRtcStreamContext::testMicrophone(const QString &microphoneId)
         mTrtcEngine->muteLocalAudio(false);
         TRTC_ENGINE_LOG("TRTC set muteLocalAudio, mute=0");
         mDeviceManager->setCurrentDevice(trtc::TXMediaDeviceTypeMic,
-                                         utf8(microphoneId).constData());
-        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, mic=%s", utf8(microphoneId).constData());
+                                         devicesUtf8(microphoneId).constData());
+        TRTC_ENGINE_LOG("TRTC set setCurrentDevice, mic=%s", devicesUtf8(microphoneId).constData());
         mDeviceManager->startMicDeviceTest(micTestIntervalMs);
         TRTC_ENGINE_LOG("TRTC set startMicDeviceTest, value=%d", int(micTestIntervalMs));
     }
@@ -458,8 +459,8 @@ void TRtcStreamContext::_testSpeaker(const QString &speakerId, const QString &au
     if (!initialized || uninitializing || !mDeviceManager)
         return;
     TRTC_ENGINE_LOG("TRTC TRtcStreamContext::_testSpeaker, speakerId=%s, audioFile=%s",
-                    utf8(speakerId).constData(),
-                    utf8(audioFile).constData());
+                    devicesUtf8(speakerId).constData(),
+                    devicesUtf8(audioFile).constData());
     mTestAudioFile = audioFile;
     if (audioFile.isEmpty()) {
         mDeviceManager->stopSpeakerDeviceTest();
@@ -468,7 +469,7 @@ void TRtcStreamContext::_testSpeaker(const QString &speakerId, const QString &au
         // A named speaker asked for again plays its test already.
         mDeviceManager->stopSpeakerDeviceTest();
         _setCurrentSpeaker(speakerId);
-        mDeviceManager->startSpeakerDeviceTest(utf8(audioFile).constData());
+        mDeviceManager->startSpeakerDeviceTest(devicesUtf8(audioFile).constData());
         TRTC_ENGINE_LOG("TRTC set startSpeakerDeviceTest");
     }
     mTestSpeakerId = speakerId;

@@ -24,7 +24,7 @@ bool largeClass()
     return ReportStateManager::instance()->isLargeClass();
 }
 
-QString text(const char *characters)
+QString playersText(const char *characters)
 {
     return characters ? QString::fromUtf8(characters) : QString();
 }
@@ -94,12 +94,12 @@ void TRtcStreamContext::onRemoteVideoAvailable(const QString &userId,
 
 void TRtcStreamContext::onUserVideoAvailable(const char *userId, bool available)
 {
-    onRemoteVideoAvailable(text(userId), false, available);
+    onRemoteVideoAvailable(playersText(userId), false, available);
 }
 
 void TRtcStreamContext::onUserSubStreamAvailable(const char *userId, bool available)
 {
-    onRemoteVideoAvailable(text(userId), true, available);
+    onRemoteVideoAvailable(playersText(userId), true, available);
 }
 
 void TRtcStreamContext::onRemoteUserEnterRoom(const char *userId)
@@ -107,12 +107,12 @@ void TRtcStreamContext::onRemoteUserEnterRoom(const char *userId)
     if (!largeClass())
         ReportCommonLog::keyInfo(QStringLiteral("media"),
                                  QStringLiteral("1001"),
-                                 QStringLiteral("trtc-user-join:%1").arg(text(userId)));
+                                 QStringLiteral("trtc-user-join:%1").arg(playersText(userId)));
 }
 
 void TRtcStreamContext::onRemoteUserLeaveRoom(const char *userId, int reason)
 {
-    const QString user = text(userId);
+    const QString user = playersText(userId);
     // The user's players stay: the kit stops delivering their streams.
     mRemoteVideoStreams.remove(availabilityKey(user, false));
     mRemoteVideoStreams.remove(availabilityKey(user, true));
@@ -141,7 +141,7 @@ void TRtcStreamContext::onUserVoiceVolume(trtc::TRTCVolumeInfo *userVolumes,
 {
     QMap<QObject *, StreamVolumeLevel> levels;
     for (unsigned int i = 0; userVolumes && i < userVolumesCount; ++i) {
-        const QString user = text(userVolumes[i].userId);
+        const QString user = playersText(userVolumes[i].userId);
         const int volume = int(userVolumes[i].volume);
         if (user.isEmpty())
             mCaptureVolume = volume;

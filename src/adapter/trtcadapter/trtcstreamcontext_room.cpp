@@ -19,7 +19,7 @@ namespace {
 
 const QString keyEventCode = QStringLiteral("1000");
 const QString joinResult = QStringLiteral("av_join_ret");
-const QString engineName = QStringLiteral("trtc");
+const QString roomEngineName = QStringLiteral("trtc");
 
 // Every room the class enters is the one numeric room of the application;
 // the class's own room travels in the business information.
@@ -142,7 +142,7 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
     ReportAVKeyEvent::reportKeyEvent(QStringLiteral("av_join"),
                                      keyEventCode,
                                      QStringLiteral("av_join"),
-                                     engineName,
+                                     roomEngineName,
                                      userId + QLatin1Char(',') + channelId);
 }
 
@@ -298,7 +298,7 @@ void TRtcStreamContext::onError(TXLiteAVError errCode, const char *errMsg, void 
         _notifyOpenCameraFailed();
     emit signalObject()->signal_deviceError(kind.kind, message, kind.flag);
     ReportCommonLog::mediaError(
-            QLatin1String(kind.reportType), text, engineName, QString::number(int(errCode)));
+            QLatin1String(kind.reportType), text, roomEngineName, QString::number(int(errCode)));
 }
 
 void TRtcStreamContext::onWarning(int warningCode, const QString &warningMsg)
@@ -309,7 +309,7 @@ void TRtcStreamContext::onWarning(int warningCode, const QString &warningMsg)
     emit signalObject()->signal_deviceError(2, warningMsg, false);
     ReportCommonLog::mediaError(QStringLiteral("1000"),
                                 errorText(warningCode, warningMsg),
-                                engineName,
+                                roomEngineName,
                                 QString::number(warningCode));
 }
 
@@ -317,7 +317,7 @@ void TRtcStreamContext::onConnectionLost()
 {
     // The kit reconnects by itself; the room stays as it is.
     ReportAVKeyEvent::reportKeyEvent(
-            QStringLiteral("av_disconnect"), keyEventCode, QString(), engineName, QString());
+            QStringLiteral("av_disconnect"), keyEventCode, QString(), roomEngineName, QString());
 }
 
 void TRtcStreamContext::_enableAudioVolumeIndication(bool enable)

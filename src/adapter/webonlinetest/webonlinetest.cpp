@@ -36,13 +36,13 @@ const int kAveragePacketRecordType = 5;
 int s_nextTestId = 1;
 int s_recordTimeoutMs = 30000;
 
-const User *currentUser()
+const User *webOnlineTestCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *webOnlineTestCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -50,7 +50,7 @@ const ClassEntry *currentClass()
 
 bool isCurrentTeacher()
 {
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     return self && self->isTeacher();
 }
 
@@ -61,7 +61,7 @@ bool fromClassTeacher(const QString &senderId)
 {
     if (senderId.isEmpty())
         return true;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = webOnlineTestCurrentClass();
     return entry && !entry->teacherId.isEmpty() && senderId == entry->teacherId;
 }
 
@@ -70,7 +70,7 @@ bool fromStudent(const QString &senderId)
 {
     if (senderId.isEmpty())
         return true;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = webOnlineTestCurrentClass();
     if (entry && senderId == entry->teacherId)
         return false;
     const UserManager *users = UserManager::soleInstance;
@@ -152,7 +152,7 @@ void WebOnlineTest::setRecordTimeoutMs(int milliseconds)
 int WebOnlineTest::startOnlineTest(const QString &json, const QString &callback)
 {
     m_isLecture = false;
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     if (!self || !self->isTeacher())
         return -1;
     // The question goes to every student's page: only a JSON object.
@@ -209,7 +209,7 @@ void WebOnlineTest::stopOnlineTest(int testId, const QString &args)
 void WebOnlineTest::reportOnlineTest(const QString &answer)
 {
     qCInfo(lcWebOnlineTest).noquote() << "WebOnlineTest::reportOnlineTest:" << answer;
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     if (!self || self->isTeacher() || m_currentTestId == -1)
         return;
     // The answer is the page's text: a JSON string, whatever it holds.
@@ -222,7 +222,7 @@ void WebOnlineTest::reportOnlineTest(const QString &answer)
     // Read before the record goes out: a command may arrive meanwhile.
     const int reportMode = m_reportMode;
     const int reportInteractionId = m_reportInteractionId;
-    if (const ClassEntry *entry = currentClass()) {
+    if (const ClassEntry *entry = webOnlineTestCurrentClass()) {
         // To the teacher alone: an empty target would be the whole room.
         if (!entry->teacherId.isEmpty())
             sendTestCommand(command, entry->teacherId);
@@ -287,7 +287,7 @@ void WebOnlineTest::runCallback(int testId, const QString &content)
 
 void WebOnlineTest::http_report_answer_result(const QString &answer)
 {
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     if (!ClientContext::clientContext || !self)
         return;
     postRecord(QJsonObject{{QStringLiteral("course_type"), kCourseType},
@@ -301,7 +301,7 @@ void WebOnlineTest::http_report_answer_result(const QString &answer)
 
 void WebOnlineTest::http_report_redpacket_result(const QString &reportCommand)
 {
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     if (!ClientContext::clientContext || !self)
         return;
     const QJsonObject command = QJsonDocument::fromJson(reportCommand.toUtf8()).object();
@@ -326,7 +326,7 @@ void WebOnlineTest::http_report_redpacket_result(const QString &reportCommand)
 void WebOnlineTest::postRecord(const QJsonObject &record, const char *logName)
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     const QUrl url(QStringLiteral("%1/api/interaction/record")
                            .arg(context->getParameter(QStringLiteral("interactionServerUrl"))),
                    QUrl::TolerantMode);
@@ -443,7 +443,7 @@ void WebOnlineTest::onRecivedOnlineTestCmd(const QString &command,
         return;
     qCInfo(lcWebOnlineTest).noquote().nospace()
             << "WebOnlineTest::onReceiveOnlineTestCmd: msg:[" << command << "] version=" << version;
-    const User *self = currentUser();
+    const User *self = webOnlineTestCurrentUser();
     if (!self)
         return;
     const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
@@ -563,8 +563,8 @@ void WebOnlineTest::receiveReport(const QJsonObject &command,
         return;
     }
     const ClientContext *context = ClientContext::clientContext;
-    const ClassEntry *entry = currentClass();
-    const User *self = currentUser();
+    const ClassEntry *entry = webOnlineTestCurrentClass();
+    const User *self = webOnlineTestCurrentUser();
     if (!entry || !self || !context->businessService)
         return;
     context->businessService->sendClassReward(entry->getClassId(),

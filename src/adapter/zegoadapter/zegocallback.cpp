@@ -27,7 +27,7 @@ constexpr int sideInfoHeaderBytes = 4;
 // The device type of signal_deviceChanged for a camera.
 constexpr int cameraDeviceType = 2;
 
-QString text(const char *utf8)
+QString zegoCallbackText(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
@@ -110,9 +110,10 @@ void ZegoCallback::OnDisconnected(const char *pszUserID,
                logText(pszUserID),
                logText(pszChannelID),
                uiErrorCode);
-    qCDebug(lcZegoCallback).noquote() << "ZegoCallback::OnDisconnected: userId=" + text(pszUserID)
-                                                 + ", channelId=" + text(pszChannelID)
-                                                 + ", errorCode=" + QString::number(uiErrorCode);
+    qCDebug(lcZegoCallback).noquote()
+            << "ZegoCallback::OnDisconnected: userId=" + zegoCallbackText(pszUserID)
+                       + ", channelId=" + zegoCallbackText(pszChannelID)
+                       + ", errorCode=" + QString::number(uiErrorCode);
     emit m_signalObject->signal_disconnect();
 }
 
@@ -128,11 +129,12 @@ void ZegoCallback::OnPlayStateUpdate(const char *pszUserID,
                uiErrorCode,
                logText(pszStreamID));
     qCDebug(lcZegoCallback).noquote()
-            << "ZegoCallback::OnPlayStateUpdate: userId=" + text(pszUserID)
+            << "ZegoCallback::OnPlayStateUpdate: userId=" + zegoCallbackText(pszUserID)
                        + ", state=" + QString::number(uiErrorCode)
-                       + ", streamId=" + text(pszStreamID) + ", channelId=" + text(pszChannelID);
+                       + ", streamId=" + zegoCallbackText(pszStreamID)
+                       + ", channelId=" + zegoCallbackText(pszChannelID);
     emit m_signalObject->signal_playStateUpdated(
-            text(pszChannelID), text(pszStreamID), int(uiErrorCode));
+            zegoCallbackText(pszChannelID), zegoCallbackText(pszStreamID), int(uiErrorCode));
 }
 
 void ZegoCallback::OnPlayQulityUpdate(const char *pszStreamID, ZEGO::AV::PlayQuality playQuality)
@@ -150,7 +152,7 @@ void ZegoCallback::OnPlayQulityUpdate(const char *pszStreamID, ZEGO::AV::PlayQua
                int(q.akbps),
                q.width,
                q.height);
-    const QString streamId = text(pszStreamID);
+    const QString streamId = zegoCallbackText(pszStreamID);
     const StreamQuality quality = ZegoStreamContext::mapPlayQuality(q);
     const int loss = lossPercent(q.pktLostRate);
     const QString qos = qosText(u"{\"downQuality\": %1, \"downBitrate\": %2, "
@@ -195,21 +197,21 @@ void ZegoCallback::OnRecvRemoteAudioFirstFrame(const char *pStreamID)
 {
     ENGINE_LOG("ZEGO callback OnRecvRemoteAudioFirstFrame, pStreamID=%s", logText(pStreamID));
     qCInfo(lcZegoCallback).noquote()
-            << "ZegoCallback::OnRecvRemoteAudioFirstFrame:" + text(pStreamID);
+            << "ZegoCallback::OnRecvRemoteAudioFirstFrame:" + zegoCallbackText(pStreamID);
 }
 
 void ZegoCallback::OnRecvRemoteVideoFirstFrame(const char *pStreamID)
 {
     ENGINE_LOG("ZEGO callback OnRecvRemoteVideoFirstFrame, pStreamID=%s", logText(pStreamID));
     qCInfo(lcZegoCallback).noquote()
-            << "ZegoCallback::OnRecvRemoteVideoFirstFrame:" + text(pStreamID);
+            << "ZegoCallback::OnRecvRemoteVideoFirstFrame:" + zegoCallbackText(pStreamID);
 }
 
 void ZegoCallback::OnRenderRemoteVideoFirstFrame(const char *pStreamID)
 {
     ENGINE_LOG("ZEGO callback OnRenderRemoteVideoFirstFrame, pStreamID=%s", logText(pStreamID));
     qCInfo(lcZegoCallback).noquote()
-            << "ZegoCallback::OnRenderRemoteVideoFirstFrame:" + text(pStreamID);
+            << "ZegoCallback::OnRenderRemoteVideoFirstFrame:" + zegoCallbackText(pStreamID);
 }
 
 void ZegoCallback::OnRenderSnapshot(void *, int nChannelIdx)
@@ -247,7 +249,7 @@ void ZegoCallback::OnLoginChannel(const char *pszUserID,
                logText(pszUserID),
                logText(pszChannelID),
                int(uiErrorCode));
-    emit m_signalObject->signal_loginChannel(text(pszChannelID), int(uiErrorCode));
+    emit m_signalObject->signal_loginChannel(zegoCallbackText(pszChannelID), int(uiErrorCode));
 }
 
 void ZegoCallback::OnLogoutChannel(const char *pszUserID,
@@ -258,7 +260,7 @@ void ZegoCallback::OnLogoutChannel(const char *pszUserID,
                logText(pszUserID),
                logText(pszChannelID),
                int(uiErrorCode));
-    emit m_signalObject->signal_logoutChannel(text(pszChannelID), int(uiErrorCode));
+    emit m_signalObject->signal_logoutChannel(zegoCallbackText(pszChannelID), int(uiErrorCode));
 }
 
 void ZegoCallback::OnReconnected(const char *pszUserID, const char *pszChannelID)
@@ -266,8 +268,9 @@ void ZegoCallback::OnReconnected(const char *pszUserID, const char *pszChannelID
     ENGINE_LOG("ZEGO callback OnReconnected, pszUserID=%s, pszChannelID=%s",
                logText(pszUserID),
                logText(pszChannelID));
-    qCDebug(lcZegoCallback).noquote() << "ZegoCallback::OnReconnected: userId=" + text(pszUserID)
-                                                 + ", channelId=" + text(pszChannelID);
+    qCDebug(lcZegoCallback).noquote()
+            << "ZegoCallback::OnReconnected: userId=" + zegoCallbackText(pszUserID)
+                       + ", channelId=" + zegoCallbackText(pszChannelID);
     emit m_signalObject->signal_reconnect();
 }
 
@@ -282,16 +285,17 @@ void ZegoCallback::OnPublishStateUpdate(unsigned int eState,
                logText(pszStreamID),
                seq);
     QString line = "ZegoCallback::OnPublishStateUpdate: state=" + QString::number(eState)
-                   + ", streamId=" + text(pszStreamID);
+                   + ", streamId=" + zegoCallbackText(pszStreamID);
     const auto addUrls = [&line](const char *const *urls, unsigned count) {
         for (unsigned i = 0; i < qMin(count, unsigned(ZEGO::AV::ZEGO_MAX_URL_COUNT)); ++i)
-            line += ", publishUrl=" + text(urls[i]);
+            line += ", publishUrl=" + zegoCallbackText(urls[i]);
     };
     addUrls(oStreamInfo.arrRtmpURLs, oStreamInfo.uiRtmpURLCount);
     addUrls(oStreamInfo.arrFlvURLs, oStreamInfo.uiFlvURLCount);
     addUrls(oStreamInfo.arrHlsURLs, oStreamInfo.uiHlsURLCount);
     qCDebug(lcZegoCallback).noquote() << line;
-    emit m_signalObject->signal_publishStateUpdated(text(pszStreamID), int(eState), int(idx));
+    emit m_signalObject->signal_publishStateUpdated(
+            zegoCallbackText(pszStreamID), int(eState), int(idx));
 }
 
 void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID,
@@ -319,7 +323,7 @@ void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID,
                q.quality,
                q.rtt,
                q.pktLostRate);
-    const QString streamId = text(pszStreamID);
+    const QString streamId = zegoCallbackText(pszStreamID);
     const StreamQuality quality = ZegoStreamContext::mapPublishQuality(q);
     const int loss = lossPercent(q.pktLostRate);
     const QString qos = qosText(u"{\"upQuality\": %1, \"upBitrate\": %2, "
@@ -376,9 +380,9 @@ void ZegoCallback::OnAudioDeviceStateChanged(ZEGO::AV::AudioDeviceType deviceTyp
                int(state));
     qCDebug(lcZegoCallback).noquote()
             << "ZegoCallback::OnAudioDeviceStateChanged: type=" + QString::number(deviceType)
-                       + ", deviceId=" + text(id)
+                       + ", deviceId=" + zegoCallbackText(id)
             << int(state);
-    emit m_signalObject->signal_deviceChanged(int(deviceType), text(id), state);
+    emit m_signalObject->signal_deviceChanged(int(deviceType), zegoCallbackText(id), state);
 }
 
 void ZegoCallback::OnVideoDeviceStateChanged(ZEGO::AV::DeviceInfo *deviceInfo,
@@ -390,9 +394,10 @@ void ZegoCallback::OnVideoDeviceStateChanged(ZEGO::AV::DeviceInfo *deviceInfo,
                logText(deviceInfo ? deviceInfo->szDeviceName : nullptr),
                int(state));
     qCDebug(lcZegoCallback).noquote()
-            << "ZegoCallback::OnVideoDeviceStateChanged: type=camera, deviceId=" + text(id)
+            << "ZegoCallback::OnVideoDeviceStateChanged: type=camera, deviceId="
+                       + zegoCallbackText(id)
             << int(state);
-    emit m_signalObject->signal_deviceChanged(cameraDeviceType, text(id), state);
+    emit m_signalObject->signal_deviceChanged(cameraDeviceType, zegoCallbackText(id), state);
 }
 
 void ZegoCallback::OnAudioVolumeChanged(ZEGO::AV::AudioDeviceType deviceType,
@@ -409,7 +414,7 @@ void ZegoCallback::OnAudioVolumeChanged(ZEGO::AV::AudioDeviceType deviceType,
                volume,
                int(bMuted));
     emit m_signalObject->signal_deviceVolumeChanged(
-            deviceType, text(deviceId), volumeType, volume, bMuted);
+            deviceType, zegoCallbackText(deviceId), volumeType, volume, bMuted);
 }
 
 void ZegoCallback::OnDeviceError(const char *deviceName, int errorCode)
@@ -417,9 +422,9 @@ void ZegoCallback::OnDeviceError(const char *deviceName, int errorCode)
     ENGINE_LOG(
             "ZEGO callback OnDeviceError, name=%s, errorCode=%d", logText(deviceName), errorCode);
     qCDebug(lcZegoCallback).noquote()
-            << "ZegoCallback::OnDeviceError: deviceName=" + text(deviceName)
+            << "ZegoCallback::OnDeviceError: deviceName=" + zegoCallbackText(deviceName)
                        + ", errorCode=" + QString::number(errorCode);
-    emit m_signalObject->signal_deviceError(text(deviceName), errorCode);
+    emit m_signalObject->signal_deviceError(zegoCallbackText(deviceName), errorCode);
 }
 
 void ZegoCallback::OnMixStreamEx(const ZEGO::AV::ZegoMixStreamResultEx &result,
@@ -436,7 +441,7 @@ void ZegoCallback::OnMixStreamEx(const ZEGO::AV::ZegoMixStreamResultEx &result,
     const int listed
             = int(sizeof result.ppNonExistsStreamIDList / sizeof result.ppNonExistsStreamIDList[0]);
     for (int i = 0; i < qBound(0, result.nNonExistsStreamCount, listed); ++i)
-        missing.append(text(result.ppNonExistsStreamIDList[i]));
+        missing.append(zegoCallbackText(result.ppNonExistsStreamIDList[i]));
     emit m_signalObject->signal_mixStreamResult(int(result.uiErrorCode), missing);
 }
 
@@ -444,7 +449,7 @@ void ZegoCallback::onRecvMediaSideInfo(const char *pszStreamID,
                                        const unsigned char *buf,
                                        int dataLen)
 {
-    const QString streamId = text(pszStreamID);
+    const QString streamId = zegoCallbackText(pszStreamID);
     if (!buf || dataLen < sideInfoHeaderBytes) {
         qCWarning(lcZegoCallback).noquote()
                 << "zego-channel:recv:" + streamId

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString engineName = QStringLiteral("zego");
+const QString zegoCaptureAdapterEngineName = QStringLiteral("zego");
 
 // The kit takes device ids as UTF-8; an empty id is its null device.
 QByteArray kitId(const QString &id)
@@ -309,7 +309,7 @@ void ZegoCaptureAdapter::onPublishStateUpdated(const QString &streamId, int stat
 
 void ZegoCaptureAdapter::reportPublish(bool started) const
 {
-    reportPublishState(started, engineName, m_publishStreamId);
+    reportPublishState(started, zegoCaptureAdapterEngineName, m_publishStreamId);
 }
 
 void ZegoCaptureAdapter::applyCameraSwitch()

@@ -17,15 +17,15 @@
 
 namespace {
 
-const QString engineName = QStringLiteral("zego");
+const QString zegoPlayerAdapterEngineName = QStringLiteral("zego");
 constexpr int maxPlayRetries = 5;
-std::atomic<int> retryDelayMs{ZegoPlayerAdapterInner::defaultRetryDelayMs};
+std::atomic<int> zegoPlayerAdapterRetryDelayMs{ZegoPlayerAdapterInner::defaultRetryDelayMs};
 
 } // namespace
 
 void ZegoPlayerAdapterInner::setRetryDelayMs(int ms)
 {
-    retryDelayMs = ms;
+    zegoPlayerAdapterRetryDelayMs = ms;
 }
 
 ZegoPlayerAdapterInner::ZegoPlayerAdapterInner(ZegoStreamContext *context, int index)
@@ -88,7 +88,7 @@ void ZegoPlayerAdapterInner::doPlay()
     if (m_kitPlaying)
         stopPlayStream(m_streamId);
     controlPlay(StreamType(m_playControlMask));
-    reportPlayState(QStringLiteral("start"), engineName, m_streamId, 0);
+    reportPlayState(QStringLiteral("start"), zegoPlayerAdapterEngineName, m_streamId, 0);
     ZEGO::AV::PlayStream(id.constData(), int(m_playIndex), nullptr);
     ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::PlayStream, streamid=%s, playerIndex=%d",
                     id.constData(),
@@ -121,7 +121,7 @@ void ZegoPlayerAdapterInner::stop()
         stopPlayStream(m_streamId);
         if ((m_streamType & StreamType_Screen) && m_context)
             m_context->stopPlayAudioStream(QStringLiteral("audio_%1").arg(m_streamId));
-        reportPlayState(QStringLiteral("stop"), engineName, m_streamId, 0);
+        reportPlayState(QStringLiteral("stop"), zegoPlayerAdapterEngineName, m_streamId, 0);
     }
     m_stopped = true;
 }
@@ -266,7 +266,7 @@ void ZegoPlayerAdapterInner::onPlayStateUpdated(const QString &, const QString &
         m_retryCount = 0;
         emit StreamContext::signalObject()->signal_firstVideoFrameDecoded(streamId);
         emit signal_playerStart(this);
-        reportPlayState(QStringLiteral("started"), engineName, m_streamId, 0);
+        reportPlayState(QStringLiteral("started"), zegoPlayerAdapterEngineName, m_streamId, 0);
         return;
     }
     emit signal_playerStop(this);
@@ -275,20 +275,20 @@ void ZegoPlayerAdapterInner::onPlayStateUpdated(const QString &, const QString &
     qCDebug(lcZego).noquote() << "ZegoPlayerAdapterInner::onPlayStateUpdated error, errorCode="
                               << state << "error msg=" << zegokit::errorText(state);
     if (!zegokit::isRetryableError(state)) {
-        reportPlayState(QStringLiteral("error"), engineName, m_streamId, state);
+        reportPlayState(QStringLiteral("error"), zegoPlayerAdapterEngineName, m_streamId, state);
         return;
     }
     if (m_retryCount >= maxPlayRetries) {
         qCDebug(lcZego) << "ZegoPlayerAdapterInner::onPlayStateUpdated error, reach max try count, "
                            "stop try";
-        reportPlayState(QStringLiteral("error"), engineName, m_streamId, state);
+        reportPlayState(QStringLiteral("error"), zegoPlayerAdapterEngineName, m_streamId, state);
         return;
     }
     ++m_retryCount;
     qCDebug(lcZego) << "ZegoPlayerAdapterInner::onPlayStateUpdated error, try count="
                     << m_retryCount;
-    reportPlayState(QStringLiteral("update"), engineName, m_streamId, state);
-    QTimer::singleShot(retryDelayMs.load(), this, &ZegoPlayerAdapterInner::doPlay);
+    reportPlayState(QStringLiteral("update"), zegoPlayerAdapterEngineName, m_streamId, state);
+    QTimer::singleShot(zegoPlayerAdapterRetryDelayMs.load(), this, &ZegoPlayerAdapterInner::doPlay);
 }
 
 ZegoPlayerAdapter::ZegoPlayerAdapter(ZegoStreamContext *context)

@@ -37,17 +37,17 @@ constexpr int windowTargetMode = 5;
 // MixSysPlayoutWithProperty: the system's playout.
 constexpr int systemPlayoutProperty = 1;
 
-QByteArray utf8(const QString &text)
+QByteArray zegoScreenCaptureAdapterUtf8(const QString &text)
 {
     return text.toUtf8();
 }
 
-bool newScreenShareMode()
+bool zegoScreenCaptureAdapterNewScreenShareMode()
 {
     return ClientContext::clientContext && ClientContext::clientContext->newScreenshareFlag;
 }
 
-ClassController *classController()
+ClassController *zegoScreenCaptureAdapterClassController()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->classController : nullptr;
 }
@@ -102,7 +102,8 @@ ZegoScreenCaptureAdapter::ZegoScreenCaptureAdapter(ZegoStreamContext *context)
     zego_screencapture_init();
     QString dataFolder;
     StandardPath::getAppDataDir(dataFolder);
-    const QByteArray logFolder = utf8(dataFolder + QStringLiteral("/zegolog/"));
+    const QByteArray logFolder
+            = zegoScreenCaptureAdapterUtf8(dataFolder + QStringLiteral("/zegolog/"));
     zego_screencapture_set_log_level(libraryLogLevel, logFolder.constData());
 }
 
@@ -171,7 +172,7 @@ void ZegoScreenCaptureAdapter::setAudioSpeakerCapture(bool capture, const char *
     } else if (!m_audioDeviceId.isEmpty()) {
         // Written back unchanged: mixing the playout in must not move the
         // microphone's level.
-        const QByteArray mic = utf8(m_audioDeviceId);
+        const QByteArray mic = zegoScreenCaptureAdapterUtf8(m_audioDeviceId);
         SetMicDeviceVolume(mic.constData(), GetMicDeviceVolume(mic.constData()));
     }
 }
@@ -390,7 +391,7 @@ void ZegoScreenCaptureAdapter::updateCaptureScreen()
 
     QSize encodeSize = normalizeScreenEncodedResolution(m_captureRect.size());
     if (!m_externalScreenProvider) {
-        if (const ClassController *controller = classController()) {
+        if (const ClassController *controller = zegoScreenCaptureAdapterClassController()) {
             const QSize limit = controller->getScreenShareCaptureMaxResolution();
             if (encodeSize.width() > limit.width() || encodeSize.height() > limit.height())
                 encodeSize = limit;
@@ -406,7 +407,7 @@ void ZegoScreenCaptureAdapter::applyCaptureTarget()
     const int y = m_captureRect.y();
     const int w = m_captureRect.width();
     const int h = m_captureRect.height();
-    if (!newScreenShareMode()) {
+    if (!zegoScreenCaptureAdapterNewScreenShareMode()) {
         const unsigned int display = ns_winutility::getMainDisplayID();
         zego_screencapture_set_target_rect(display, x, y, w, h);
         ZEGO_ENGINE_LOG(
@@ -528,7 +529,8 @@ void ZegoScreenCaptureAdapter::stopDefaultScreenCapture()
 
 bool ZegoScreenCaptureAdapter::keepsCameraOn() const
 {
-    return newScreenShareMode() || (m_context && m_context->isForLargeClass());
+    return zegoScreenCaptureAdapterNewScreenShareMode()
+           || (m_context && m_context->isForLargeClass());
 }
 
 void ZegoScreenCaptureAdapter::start()
@@ -539,7 +541,7 @@ void ZegoScreenCaptureAdapter::start()
                     "streamId=%s, sendStreamEnabled=%d",
                     m_stopped,
                     static_cast<void *>(m_externalScreenProvider),
-                    utf8(m_publishStreamId).constData(),
+                    zegoScreenCaptureAdapterUtf8(m_publishStreamId).constData(),
                     m_sendStreamEnabled);
     m_lastCaptureError = 0;
     m_captureRestartCount = 0;
@@ -568,7 +570,7 @@ void ZegoScreenCaptureAdapter::stop()
                     "streamId=%s",
                     m_stopped,
                     static_cast<void *>(m_externalScreenProvider),
-                    utf8(m_publishStreamId).constData());
+                    zegoScreenCaptureAdapterUtf8(m_publishStreamId).constData());
     if (!keepsCameraOn()) {
         EnableCamera(m_videoEnabled, PUBLISH_CHN_MAIN);
         ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::EnableCamera, enable=%d", m_videoEnabled);
@@ -598,10 +600,11 @@ void ZegoScreenCaptureAdapter::reset()
 void ZegoScreenCaptureAdapter::startPublish()
 {
     ZEGO_ENGINE_LOG("ZEGO ZegoScreenCaptureAdapter::startPublish");
-    const QByteArray streamId = utf8(m_publishStreamId);
+    const QByteArray streamId = zegoScreenCaptureAdapterUtf8(m_publishStreamId);
     const QString server = m_context ? m_context->streamServerUrl() : QString();
     if (m_context && m_context->isForLargeClass() && !server.isEmpty()) {
-        const QByteArray target = utf8(server + QLatin1Char('/') + m_publishStreamId);
+        const QByteArray target
+                = zegoScreenCaptureAdapterUtf8(server + QLatin1Char('/') + m_publishStreamId);
         SetCustomPublishTarget(target.constData(), PUBLISH_CHN_AUX);
         ZEGO_ENGINE_LOG(
                 "ZEGO set ZEGO::AV::SetCustomPublishTarget, rtmpurl=%s, channel=PUBLISH_CHN_AUX",
@@ -619,7 +622,8 @@ void ZegoScreenCaptureAdapter::startPublish()
         // channel, whose camera is off meanwhile.
         EnableMic(m_audioEnabled);
         ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::EnableMic, enable=%d", m_audioEnabled);
-        const QByteArray audioId = utf8(QStringLiteral("audio_%1").arg(m_publishStreamId));
+        const QByteArray audioId
+                = zegoScreenCaptureAdapterUtf8(QStringLiteral("audio_%1").arg(m_publishStreamId));
         StartPublish2(audioId.constData(), audioId.constData(), 0, nullptr, PUBLISH_CHN_MAIN);
         ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::StartPublish2, streamid=%s, channel=PUBLISH_CHN_MAIN",
                         audioId.constData());
@@ -765,7 +769,7 @@ void ZegoScreenCaptureAdapter::onScreenCaptureError(int errorCode, const QString
 {
     ZEGO_ENGINE_LOG("ZEGO callback onScreenCaptureError, err=%d, errStr=%s",
                     errorCode,
-                    utf8(errorName).constData());
+                    zegoScreenCaptureAdapterUtf8(errorName).constData());
     m_lastCaptureError = errorCode;
     QTimer::singleShot(scaledMs(restartDelayMs), this, [this] {
         if (m_stopped || !m_desktopUnlocked || m_captureRestartCount >= maxCaptureRestarts)

@@ -24,13 +24,13 @@ Q_LOGGING_CATEGORY(lcZego, "classdesk.stream.zego")
 namespace {
 
 constexpr unsigned int qualityMonitorCycleMs = 6000;
-constexpr int kitLogLevel = 4;
-constexpr unsigned int kitLogFileBytes = 5 * 1024 * 1024;
+constexpr int zegoStreamContextKitLogLevel = 4;
+constexpr unsigned int zegoStreamContextKitLogFileBytes = 5 * 1024 * 1024;
 // The kit takes exactly this many bytes of application sign.
-constexpr int appSignBytes = 32;
+constexpr int zegoStreamContextAppSignBytes = 32;
 const QString appSignatureKey = QStringLiteral("appSignature");
 
-const char *boolText(bool value)
+const char *zegoStreamContextBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -205,7 +205,8 @@ void ZegoStreamContext::initialize(const QString &config)
     }
     engine->createStreamSession();
     engine->configureStartedKit();
-    qCInfo(lcZego).noquote() << QStringLiteral(" needRtmpPlayer:") + boolText(needRtmpPlayer);
+    qCInfo(lcZego).noquote() << QStringLiteral(" needRtmpPlayer:")
+                                        + zegoStreamContextBoolText(needRtmpPlayer);
     if (needRtmpPlayer && !QxStreamContext::initializeAsRtmpContext()) {
         qCWarning(lcZego) << "--initialize rtmp context failed";
         emit signalObject()->signal_initializeFailed();
@@ -231,11 +232,14 @@ bool ZegoStreamContext::startKit()
     qCInfo(lcZego) << "Zego player count limit:" << playChannels;
 
     const QByteArray logFolder = kitLogFolder().toLocal8Bit();
-    ZEGO::AV::SetLogLevel(kitLogLevel, logFolder.constData(), kitLogFileBytes, nullptr);
+    ZEGO::AV::SetLogLevel(zegoStreamContextKitLogLevel,
+                          logFolder.constData(),
+                          zegoStreamContextKitLogFileBytes,
+                          nullptr);
     ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::SetLogLevel, level=%d, folder=%s, size=%u",
-                    kitLogLevel,
+                    zegoStreamContextKitLogLevel,
                     logFolder.constData(),
-                    kitLogFileBytes);
+                    zegoStreamContextKitLogFileBytes);
     const char *version = ZEGO::AV::GetSDKVersion();
     const char *version2 = ZEGO::AV::GetSDKVersion2();
     ZEGO_ENGINE_LOG("ZEGO set GetSDKVersion ver1=%s, ver2=%s", version, version2);
@@ -251,14 +255,15 @@ bool ZegoStreamContext::startKit()
     }
     // A shorter sign would have the kit read past its end, a longer one be
     // cut: neither reaches the kit.
-    if (sign.size() != appSignBytes) {
+    if (sign.size() != zegoStreamContextAppSignBytes) {
         qCWarning(lcZego) << "ZegoStreamContext::initialize: the app sign decodes to" << sign.size()
-                          << "bytes, not" << appSignBytes;
+                          << "bytes, not" << zegoStreamContextAppSignBytes;
         return false;
     }
     const ZegoKitOwners::Share share = ZegoKitOwners::acquire([this, &sign] {
-        const bool started = ZEGO::AV::InitSDK(
-                m_appId, reinterpret_cast<unsigned char *>(sign.data()), appSignBytes);
+        const bool started = ZEGO::AV::InitSDK(m_appId,
+                                               reinterpret_cast<unsigned char *>(sign.data()),
+                                               zegoStreamContextAppSignBytes);
         ZEGO_ENGINE_LOG("ZEGO set ZEGO::AV::InitSDK, appId=%u, ret=%d", m_appId, int(started));
         return started;
     });

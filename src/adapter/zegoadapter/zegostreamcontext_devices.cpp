@@ -155,7 +155,7 @@ StreamDeviceWorkingState workingStateOf(ZEGO::AV::DeviceState state)
     }
 }
 
-const char *boolText(bool value)
+const char *devicesBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -340,7 +340,7 @@ bool ZegoStreamContext::_isMicrophoneMuted()
 void ZegoStreamContext::_setMicrophoneMute(bool mute)
 {
     qCDebug(lcZego).noquote().nospace()
-            << "micsound:ZegoStreamContext::_setMicrophoneMute:" << boolText(mute);
+            << "micsound:ZegoStreamContext::_setMicrophoneMute:" << devicesBoolText(mute);
     const QByteArray id = publishingMicrophone().toUtf8();
     ZEGO::AV::SetMicDeviceMute(idOrNull(id), mute);
     ZEGO_ENGINE_LOG(
@@ -530,7 +530,7 @@ void ZegoStreamContext::stopSpeakerTestStream()
 void ZegoStreamContext::_stopDeviceTest()
 {
     qCDebug(lcZego).noquote().nospace()
-            << "ZegoStreamContext::_stopDeviceTest:" << boolText(m_joined);
+            << "ZegoStreamContext::_stopDeviceTest:" << devicesBoolText(m_joined);
     ZEGO_ENGINE_LOG("ZEGO ZegoStreamContext::_stopDeviceTest, joinedChannel=%d", int(m_joined));
     if (auto *camera = dynamic_cast<ICameraCapture *>(m_cameraAdapter.data())) {
         camera->setTestPreviewFrame(nullptr);

@@ -19,7 +19,7 @@ const QString kReceiver = QStringLiteral("msg_receiver");
 const QString kSender = QStringLiteral("msg_sender");
 const QString kCommand = QStringLiteral("command");
 
-QString currentUserId()
+QString imMessageBaseCurrentUserId()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->id : QString();
@@ -31,7 +31,7 @@ void ByPassMsgBase::fillByPassInfo(ByPassMsgBase *message,
                                    const QString &groupKey,
                                    QString receiver)
 {
-    const QString sender = currentUserId();
+    const QString sender = imMessageBaseCurrentUserId();
     if (sender.isEmpty() || !message || groupKey.isEmpty())
         return;
     ChannelWithBypassAgent *agent = ChannelWithBypassAgent::instance();
@@ -91,7 +91,7 @@ void ImMessageCmdBase::fromJsonStr(const QString &text)
 }
 
 ImMessageBase::ImMessageBase()
-    : actorId(currentUserId())
+    : actorId(imMessageBaseCurrentUserId())
 {}
 
 ImMessageBase::~ImMessageBase() = default;

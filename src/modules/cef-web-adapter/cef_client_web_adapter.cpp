@@ -61,7 +61,7 @@ bool isInt32Text(const QString &text)
     return ok && QString::number(value) == text;
 }
 
-const char *boolText(bool value)
+const char *cefClientWebAdapterBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -190,8 +190,8 @@ void CefClientWebAdapter::evalEventScript(const QString &script)
 
 void CefClientWebAdapter::setNimboWorkbenchIsOpen(bool open)
 {
-    const QString script
-            = QStringLiteral("window.notifyNimboWorkbenchIsOpen(%1);").arg(boolText(open));
+    const QString script = QStringLiteral("window.notifyNimboWorkbenchIsOpen(%1);")
+                                   .arg(cefClientWebAdapterBoolText(open));
     qCDebug(lcClientAdapter).noquote() << "setNimboWorkbenchIsOpen" << script;
     eval(script);
 }
@@ -209,7 +209,7 @@ void CefClientWebAdapter::showDeviceTestView(QString url)
 
 void CefClientWebAdapter::slotLoadFinished(bool ok)
 {
-    qCDebug(lcClientAdapter) << "slotLoadFinished" << boolText(ok);
+    qCDebug(lcClientAdapter) << "slotLoadFinished" << cefClientWebAdapterBoolText(ok);
     const QString url = getUrl();
     if (ok && !url.isEmpty() && url != QLatin1String("about:blank"))
         m_loadedUrls.insert(url, true);
@@ -351,7 +351,7 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
     qCDebug(lcClientAdapter).noquote()
             << "FUN:"
             << "joinClassRoomWithCallback"
-            << " LINE:" << __LINE__ << " isSameCity:" << boolText(sameCity);
+            << " LINE:" << __LINE__ << " isSameCity:" << cefClientWebAdapterBoolText(sameCity);
     DemoDataSaver::saveClassInfoIfSet(classInfo);
     QTimer::singleShot(1, this, [this, classInfo, sameCity] { joinDeferred(classInfo, sameCity); });
 }
@@ -385,7 +385,7 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, bool sameCity)
     qCDebug(lcClientAdapter).noquote()
             << "FUN:"
             << "operator()"
-            << " LINE:" << __LINE__ << " isSameCity:" << boolText(sameCity);
+            << " LINE:" << __LINE__ << " isSameCity:" << cefClientWebAdapterBoolText(sameCity);
     // The tip above waits for the user: the class may have gone meanwhile.
     if (entry != currentClass())
         return;

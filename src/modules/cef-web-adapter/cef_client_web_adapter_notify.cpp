@@ -21,7 +21,7 @@ using namespace client_adapter;
 
 namespace {
 
-const char kServerTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char kCefClientWebAdapterServerTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 // One member of a notification's body: its name and its value as JSON text.
 using BodyMember = QPair<const char *, QString>;
@@ -55,13 +55,13 @@ QString jsonValueOrString(const QString &text)
 QDateTime pageTime(const QString &text)
 {
     if (text.contains(QLatin1Char(':')))
-        return QDateTime::fromString(text, QLatin1String(kServerTimeFormat));
+        return QDateTime::fromString(text, QLatin1String(kCefClientWebAdapterServerTimeFormat));
     bool ok = false;
     const qint64 seconds = text.toLongLong(&ok);
     return ok ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime();
 }
 
-QString textOf(const QVariantMap &map, const char *key)
+QString cefClientWebAdapterTextOf(const QVariantMap &map, const char *key)
 {
     return Json::getValueString(QJsonValue::fromVariant(map.value(QLatin1String(key))));
 }
@@ -238,9 +238,9 @@ void CefClientWebAdapter::answerNotify(const QString &params)
         return;
     }
     const QVariantMap answer = QJsonDocument::fromJson(params.toUtf8()).object().toVariantMap();
-    const QString notify = textOf(answer, "notify");
+    const QString notify = cefClientWebAdapterTextOf(answer, "notify");
     const QVariantMap body = answer.value(QStringLiteral("body")).toMap();
-    const QString status = textOf(body, "status");
+    const QString status = cefClientWebAdapterTextOf(body, "status");
     const QVariant data = body.value(QStringLiteral("data"));
     // "data" comes as an object or as a text holding one.
     const bool object = data.userType() == QMetaType::QVariantMap;
@@ -264,12 +264,14 @@ void CefClientWebAdapter::answerNotify(const QString &params)
 void CefClientWebAdapter::answerStartClass(const QVariantMap &data, const QString &status)
 {
     NotificationCenter *hub = NotificationCenter::instance();
-    const QString lesson = textOf(data, "lesson");
+    const QString lesson = cefClientWebAdapterTextOf(data, "lesson");
     if (status != QLatin1String("1")) {
-        emit hub->signal_lightweight_startClassResponse(lesson, false, textOf(data, "msg"));
+        emit hub->signal_lightweight_startClassResponse(
+                lesson, false, cefClientWebAdapterTextOf(data, "msg"));
         return;
     }
-    if (!updateClassTime(textOf(data, "actual_time"), textOf(data, "server_time")))
+    if (!updateClassTime(cefClientWebAdapterTextOf(data, "actual_time"),
+                         cefClientWebAdapterTextOf(data, "server_time")))
         qCWarning(lcClientAdapter)
                 << "commonNotifyCallback-startClass: no usable times, class time kept";
     ClassEntry *entry = currentClass();
@@ -283,7 +285,9 @@ void CefClientWebAdapter::answerEndClass(const QVariantMap &data, const QString 
 {
     const bool ended = status == QLatin1String("1");
     emit NotificationCenter::instance()->sinnal_lightweight_endClassResponse(
-            textOf(data, "lesson"), ended, ended ? QString() : textOf(data, "msg"));
+            cefClientWebAdapterTextOf(data, "lesson"),
+            ended,
+            ended ? QString() : cefClientWebAdapterTextOf(data, "msg"));
 }
 
 bool CefClientWebAdapter::updateClassTime(const QString &actualTime, const QString &serverTime)
@@ -355,8 +359,10 @@ QString CefClientWebAdapter::getExperienceLesson(const QString &user_id)
             {QStringLiteral("class_type"), classType},
             {QStringLiteral("scenario"), scenario},
             {QStringLiteral("class_status"), QString::number(classStatus)},
-            {QStringLiteral("start_time"), start.toString(QLatin1String(kServerTimeFormat))},
-            {QStringLiteral("end_time"), end.toString(QLatin1String(kServerTimeFormat))},
+            {QStringLiteral("start_time"),
+             start.toString(QLatin1String(kCefClientWebAdapterServerTimeFormat))},
+            {QStringLiteral("end_time"),
+             end.toString(QLatin1String(kCefClientWebAdapterServerTimeFormat))},
     };
     const QString text = QString::fromUtf8(QJsonDocument(lesson).toJson(QJsonDocument::Compact));
     qCDebug(lcClientAdapter).noquote() << text;

@@ -13,7 +13,7 @@
 namespace {
 Q_LOGGING_CATEGORY(lcCloudboxAdapter, "classdesk.modules.cloudboxadapter")
 
-bool currentUserIsTeacher()
+bool cefCloudboxWebAdapterCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -69,7 +69,7 @@ void CefCloudboxWebAdapter::openOnlineDocumentWithBackups(QString docPath,
     qCInfo(lcCloudboxAdapter).noquote()
             << "CefCloudboxWebAdapter::open:docPath:" << docPath << ",docName:" << docName
             << ",backupList:" << backupDocPath;
-    if (!currentUserIsTeacher())
+    if (!cefCloudboxWebAdapterCurrentUserIsTeacher())
         return;
 
     const QJsonDocument backups = QJsonDocument::fromJson(backupDocPath.toUtf8());

@@ -16,7 +16,7 @@ namespace {
 const char kCodeInfoFunction[] = "requestCodeInfo";
 const char kTokenKey[] = "token";
 
-QString compact(const QJsonObject &object)
+QString cefQRCodeWebadapterCompact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -60,9 +60,10 @@ QString CefQRCodeWebadapter::requestCodeInfo()
             {QStringLiteral("username"), user->name},
             {QStringLiteral("usertype"), user->type},
     };
-    qCInfo(lcQrCodeAdapter).noquote() << "CefQRCodeWebadapter::requestCodeInfo:" << compact(info);
+    qCInfo(lcQrCodeAdapter).noquote()
+            << "CefQRCodeWebadapter::requestCodeInfo:" << cefQRCodeWebadapterCompact(info);
     info.insert(QLatin1String(kTokenKey), callerMayHaveToken() ? user->token : QString());
-    return encodeQStringToBase64(compact(info));
+    return encodeQStringToBase64(cefQRCodeWebadapterCompact(info));
 }
 
 bool CefQRCodeWebadapter::callerMayHaveToken() const

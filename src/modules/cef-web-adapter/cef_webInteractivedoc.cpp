@@ -31,7 +31,7 @@ bool isFunctionName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-const User *currentUser()
+const User *cefNBRDocJSSDKCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
@@ -39,7 +39,7 @@ const User *currentUser()
 
 QString ownUserId()
 {
-    const User *user = currentUser();
+    const User *user = cefNBRDocJSSDKCurrentUser();
     return user ? user->id : QString();
 }
 
@@ -193,7 +193,7 @@ QString CefNBRDocJSSDK::getDocId()
 
 QString CefNBRDocJSSDK::getUser()
 {
-    const User *user = currentUser();
+    const User *user = cefNBRDocJSSDKCurrentUser();
     if (!user) {
         qCWarning(lcCoursewareBridge) << "ClientSchemeHandler::getUser(): nobody is signed in";
         return QString();

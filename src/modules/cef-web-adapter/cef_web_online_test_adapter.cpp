@@ -20,24 +20,24 @@ Q_LOGGING_CATEGORY(lcOnlineTestAdapter, "classdesk.webadapter.onlinetest")
 
 namespace {
 
-const User *currentUser()
+const User *cefWebOnlineTestAdapterCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *cefWebOnlineTestAdapterCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
 }
 
-QJsonObject objectOf(const QString &json)
+QJsonObject cefWebOnlineTestAdapterObjectOf(const QString &json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-QString compact(const QJsonObject &object)
+QString cefWebOnlineTestAdapterCompact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -187,10 +187,10 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
         qCWarning(lcOnlineTestAdapter) << "StartNormalRedPacket: no student online";
         return;
     }
-    const User *self = currentUser();
+    const User *self = cefWebOnlineTestAdapterCurrentUser();
     if (!self)
         return;
-    const QJsonObject page = objectOf(json);
+    const QJsonObject page = cefWebOnlineTestAdapterObjectOf(json);
     const QString type = looseText(page.value(QLatin1String("packetType")));
     const QJsonObject args{
             {QStringLiteral("mode"), 2},
@@ -202,41 +202,45 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
              splitPacket(type, looseInt(page.value(QLatin1String("totalScore"))), students)}};
     const QJsonObject command{{QStringLiteral("cmd"), QStringLiteral("startRP")},
                               {QStringLiteral("args"), args}};
-    qCInfo(lcOnlineTestAdapter).noquote() << "StartNormalRedPacket command:" << compact(command);
+    qCInfo(lcOnlineTestAdapter).noquote()
+            << "StartNormalRedPacket command:" << cefWebOnlineTestAdapterCompact(command);
     if (m_controller)
-        m_controller->StartNormalRedPacket(compact(command));
-    reportRedPacketStep(2, QStringLiteral("send_start"), 0, compact(command));
+        m_controller->StartNormalRedPacket(cefWebOnlineTestAdapterCompact(command));
+    reportRedPacketStep(
+            2, QStringLiteral("send_start"), 0, cefWebOnlineTestAdapterCompact(command));
 }
 
 void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
 {
     Q_UNUSED(json)
-    const User *self = currentUser();
+    const User *self = cefWebOnlineTestAdapterCurrentUser();
     const QJsonObject args{{QStringLiteral("mode"), 2},
                            {QStringLiteral("actorId"), self ? self->id : QString()},
                            {QStringLiteral("interactionId"), 0},
                            {QStringLiteral("type"), QString()}};
     const QJsonObject command{{QStringLiteral("cmd"), QStringLiteral("closeRP")},
                               {QStringLiteral("args"), args}};
-    qCInfo(lcOnlineTestAdapter).noquote() << "StopNormalRedPacket command:" << compact(command);
-    WebOnlineTest::sendRedPacketCommand(compact(command), QString());
-    reportRedPacketStep(2, QStringLiteral("send_close"), 0, compact(command));
+    qCInfo(lcOnlineTestAdapter).noquote()
+            << "StopNormalRedPacket command:" << cefWebOnlineTestAdapterCompact(command);
+    WebOnlineTest::sendRedPacketCommand(cefWebOnlineTestAdapterCompact(command), QString());
+    reportRedPacketStep(
+            2, QStringLiteral("send_close"), 0, cefWebOnlineTestAdapterCompact(command));
 }
 
 void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
 {
     qCInfo(lcOnlineTestAdapter).noquote() << "CefWebOnlineTestAdapter::SnatchRedPacket:" << message;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = cefWebOnlineTestAdapterCurrentClass();
     if (!entry) {
         qCWarning(lcOnlineTestAdapter) << " currentClass is NULL";
         return;
     }
-    const User *self = currentUser();
+    const User *self = cefWebOnlineTestAdapterCurrentUser();
     if (!self) {
         qCWarning(lcOnlineTestAdapter) << " currentUser is NULL:";
         return;
     }
-    const QJsonObject page = objectOf(message);
+    const QJsonObject page = cefWebOnlineTestAdapterObjectOf(message);
     const int interactionId = page.value(QLatin1String("interactionId")).toInt();
     const int mode = page.value(QLatin1String("mode")).toInt();
     const QJsonObject args{
@@ -250,13 +254,18 @@ void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
     const QJsonObject command{{QStringLiteral("cmd"), QStringLiteral("reportRP")},
                               {QStringLiteral("targetid"), entry->teacherId},
                               {QStringLiteral("args"), args}};
-    qCInfo(lcOnlineTestAdapter).noquote() << "SnatchRedPacket command:" << compact(command);
+    qCInfo(lcOnlineTestAdapter).noquote()
+            << "SnatchRedPacket command:" << cefWebOnlineTestAdapterCompact(command);
     if (!entry->teacherId.isEmpty())
-        WebOnlineTest::sendRedPacketCommand(compact(command), entry->teacherId);
+        WebOnlineTest::sendRedPacketCommand(cefWebOnlineTestAdapterCompact(command),
+                                            entry->teacherId);
     // The record is posted without waiting: the page call returns at once.
     if (m_controller && interactionId > 0)
-        m_controller->http_report_redpacket_result(compact(command));
-    reportRedPacketStep(mode, QStringLiteral("send_report"), interactionId, compact(command));
+        m_controller->http_report_redpacket_result(cefWebOnlineTestAdapterCompact(command));
+    reportRedPacketStep(mode,
+                        QStringLiteral("send_report"),
+                        interactionId,
+                        cefWebOnlineTestAdapterCompact(command));
 }
 
 QString CefWebOnlineTestAdapter::GetOnlineStudentCount()
@@ -287,7 +296,7 @@ void CefWebOnlineTestAdapter::setRedPacketParam(QString message)
 {
     qCInfo(lcOnlineTestAdapter).noquote()
             << "CefWebOnlineTestAdapter::setRedPacketParam:" << message;
-    const QJsonObject object = objectOf(message);
+    const QJsonObject object = cefWebOnlineTestAdapterObjectOf(message);
     const QString cmd = object.value(QLatin1String("cmd")).toString();
     const QJsonObject data = object.value(QLatin1String("data")).toObject();
     const auto text = [&data](const char *key) {
@@ -306,15 +315,17 @@ void CefWebOnlineTestAdapter::setRedPacketParam(QString message)
                                    {QStringLiteral("type"), text("type")},
                                    {QStringLiteral("mode"), number("mode")}};
         qCInfo(lcOnlineTestAdapter).noquote()
-                << "exec startInteraction [" << compact(argument) << "]";
-        eval(QStringLiteral("interaction.startInteraction(%1)").arg(compact(argument)));
+                << "exec startInteraction [" << cefWebOnlineTestAdapterCompact(argument) << "]";
+        eval(QStringLiteral("interaction.startInteraction(%1)")
+                     .arg(cefWebOnlineTestAdapterCompact(argument)));
     } else if (cmd == QLatin1String("stopInteraction")) {
         const QJsonObject argument{
                 {QStringLiteral("interactionName"), text("interactionName")},
                 {QStringLiteral("interactionId"), QString::number(number("interactionId"))}};
         qCInfo(lcOnlineTestAdapter).noquote()
-                << "exec stopInteraction [" << compact(argument) << "]";
-        eval(QStringLiteral("interaction.stopInteraction(%1)").arg(compact(argument)));
+                << "exec stopInteraction [" << cefWebOnlineTestAdapterCompact(argument) << "]";
+        eval(QStringLiteral("interaction.stopInteraction(%1)")
+                     .arg(cefWebOnlineTestAdapterCompact(argument)));
     }
 }
 

@@ -34,7 +34,7 @@ using web_courseware::toastOnClassBoard;
 namespace {
 
 constexpr int kPdfPageCountRetryMs = 1000;
-constexpr int kErrorToastMs = 3000;
+constexpr int kCefWebPPTAdapterErrorToastMs = 3000;
 // Interactive courseware, as the document list files it.
 constexpr int kIcourseDocType = 11;
 
@@ -82,7 +82,7 @@ void web_courseware::toastOnClassBoard(const QString &text)
     if (text.isEmpty())
         return;
     if (ClassBoard *board = classBoard())
-        board->toastTip(text, kErrorToastMs);
+        board->toastTip(text, kCefWebPPTAdapterErrorToastMs);
 }
 
 CefWebPPTAdapter::CefWebPPTAdapter(const QString &docId, QWidget *host, DocType::Type type)

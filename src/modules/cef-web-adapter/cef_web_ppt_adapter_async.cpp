@@ -97,7 +97,7 @@ int decimalOrZero(const QString &part)
     return ok ? value : 0;
 }
 
-const char *stateName(int state)
+const char *cefWebPPTAdapterAsyncStateName(int state)
 {
     const char *name = QMetaEnum::fromType<CefWebPPTAdapterAsync::LoadingState>().valueToKey(state);
     return name ? name : "Unknown";
@@ -179,7 +179,8 @@ void CefWebPPTAdapterAsync::onloadFinished()
 QString CefWebPPTAdapterAsync::getLoadingState(LoadingState newState) const
 {
     return QStringLiteral("[%1] ==> [%2]")
-            .arg(QLatin1String(stateName(m_loadingState)), QLatin1String(stateName(newState)));
+            .arg(QLatin1String(cefWebPPTAdapterAsyncStateName(m_loadingState)),
+                 QLatin1String(cefWebPPTAdapterAsyncStateName(newState)));
 }
 
 void CefWebPPTAdapterAsync::LoadingStateChange(LoadingState newState)

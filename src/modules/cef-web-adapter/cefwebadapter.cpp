@@ -35,7 +35,7 @@ const char kErrorPagePrefix[] = "data:text/html;base64,";
 const char kAboutBlank[] = "about:blank";
 
 // The name is a global of the page, so only a plain identifier is accepted.
-bool isScriptIdentifier(const QString &name)
+bool cefWebAdapterIsScriptIdentifier(const QString &name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
     return identifier.match(name).hasMatch();
@@ -95,13 +95,13 @@ bool isServiceOrigin(const QUrl &url)
     return servedBy("startPageUrl") || servedBy("bridgePageUrl") || servedBy("businessServerUrl");
 }
 
-User *currentUser()
+User *cefWebAdapterCurrentUser()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
                                         : nullptr;
 }
 
-QString text(const QJsonObject &object, const char *key)
+QString cefWebAdapterText(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isDouble() ? QString::number(value.toDouble(), 'f', 0) : value.toString();
@@ -112,7 +112,7 @@ void announceUpdateInfo(const QString &info, bool forMac)
     const QJsonObject record = QJsonDocument::fromJson(info.toUtf8()).object();
     if (ClientContext::clientContext)
         ClientContext::clientContext->setInstitutionId(
-                text(record, "inner_institution_id").toInt());
+                cefWebAdapterText(record, "inner_institution_id").toInt());
     NotificationCenter *center = NotificationCenter::instance();
     if (forMac)
         emit center->signal_setUpdateInfoForMac(info);
@@ -134,7 +134,7 @@ CefWebAdapter::CefWebAdapter(CefWebView *view, const QString &name)
     connect(view, &CefWebView::loadFinished, this, &CefWebAdapter::slotLoadFinished);
     connect(view, &CefWebView::closeWindow, this, &CefWebAdapter::closeWindow);
     view->setup(this);
-    if (isScriptIdentifier(name)) {
+    if (cefWebAdapterIsScriptIdentifier(name)) {
         RegisterJsObject(name);
         m_strJsObjectName = name;
     } else {
@@ -405,7 +405,7 @@ bool CefWebAdapter::pageIsServiceHost() const
 QString CefWebAdapter::getClassroomInfo()
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *user = currentUser();
+    const User *user = cefWebAdapterCurrentUser();
     if (!user || !context->currentClass)
         return QString();
     const QJsonObject info{
@@ -439,7 +439,7 @@ void CefWebAdapter::showWindow(QString type)
 
 QString CefWebAdapter::getToken()
 {
-    const User *user = currentUser();
+    const User *user = cefWebAdapterCurrentUser();
     if (!user)
         return QString();
     if (!callerIsServiceHost()) {
@@ -494,10 +494,10 @@ void CefWebAdapter::updateuserinfo(QString userJson)
     ClientContext *context = ClientContext::clientContext;
     if (context && context->runTimeState)
         context->runTimeState->setTimetableLoaded();
-    User *user = currentUser();
+    User *user = cefWebAdapterCurrentUser();
     if (!user)
         return;
-    const QString id = text(record, "id");
+    const QString id = cefWebAdapterText(record, "id");
     if (!id.isEmpty() && id != user->id) {
         qCCritical(lcWebAdapter) << "updateuserinfo-userid-changed-can-not-update-info";
         popTipDialogWithKey(QStringLiteral("updateuserinfowrong"), true, MainWindow::mainWindow);
@@ -505,7 +505,7 @@ void CefWebAdapter::updateuserinfo(QString userJson)
     }
     const bool trusted = callerIsServiceHost();
     const auto copy = [&record](const char *key, QString &field) {
-        const QString value = text(record, key);
+        const QString value = cefWebAdapterText(record, key);
         if (!value.isEmpty())
             field = value;
     };
@@ -515,7 +515,8 @@ void CefWebAdapter::updateuserinfo(QString userJson)
     if (trusted) {
         copy("type", user->type);
         copy("token", user->token);
-    } else if (!text(record, "type").isEmpty() || !text(record, "token").isEmpty()) {
+    } else if (!cefWebAdapterText(record, "type").isEmpty()
+               || !cefWebAdapterText(record, "token").isEmpty()) {
         qCWarning(lcWebAdapter) << "CefWebAdapter::updateuserinfo: role and token kept, the page of"
                                 << callerOrigin().toString() << "is no service host";
     }

@@ -46,7 +46,7 @@ const int kCloseButtonSize = 30;
 const int kCloseButtonRightInset = 38;
 const int kCloseButtonTop = 8;
 
-ClientContext *context()
+ClientContext *cefWebUIDialogContext()
 {
     return ClientContext::clientContext;
 }
@@ -54,20 +54,22 @@ ClientContext *context()
 // Only a teacher or an assistant drives the class from a page.
 bool currentUserControlsClass()
 {
-    const User *user = context() ? context()->currentUser.data() : nullptr;
+    const User *user
+            = cefWebUIDialogContext() ? cefWebUIDialogContext()->currentUser.data() : nullptr;
     return user && (user->isTeacher() || user->isAssistant());
 }
 
-DeviceController *deviceController()
+DeviceController *cefWebUIDialogDeviceController()
 {
-    ClassController *classController = context() ? context()->classController : nullptr;
+    ClassController *classController
+            = cefWebUIDialogContext() ? cefWebUIDialogContext()->classController : nullptr;
     return classController ? classController->getDeviceController() : nullptr;
 }
 
 // A user the device controller does not know counts as switched on.
 StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 {
-    DeviceController *devices = deviceController();
+    DeviceController *devices = cefWebUIDialogDeviceController();
     if (!devices)
         return StreamDeviceStatus_Normal;
     return microphone ? devices->getMicrophoneStatus(userId) : devices->getCameraStatus(userId);
@@ -75,7 +77,8 @@ StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 
 QString classId()
 {
-    const ClassEntry *entry = context() ? context()->currentClass : nullptr;
+    const ClassEntry *entry
+            = cefWebUIDialogContext() ? cefWebUIDialogContext()->currentClass : nullptr;
     return entry ? entry->getClassId() : QString();
 }
 
@@ -100,7 +103,7 @@ CefWebUIDialog::~CefWebUIDialog() = default;
 
 QString CefWebUIDialog::GetInjectTitleBarHtml()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = cefWebUIDialogContext();
     const QString normal
             = ctx ? ctx->getResourceFromCache(QLatin1String(kCloseNormalImage)) : QString();
     const QString hover
@@ -133,8 +136,9 @@ QString CefWebUIDialog::GetInjectTitleBarHtml()
 void CefWebUIDialog::run(const QString &url, const QString &hostKey)
 {
     // A debugging aid: a page under the web inspector must not block the app.
-    if (context()
-        && context()->getParameter(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
+    if (cefWebUIDialogContext()
+        && cefWebUIDialogContext()->getParameter(QStringLiteral("enableWebDebug"))
+                   == QLatin1String("true"))
         m_modal = false;
     m_hostKey = hostKey;
     initView();
@@ -453,7 +457,7 @@ void CefWebUIDialog::updateSeat(const QString &groupId, bool up)
 
 void CefWebUIDialog::unspeakOperate(const QString &targetid, const QString &unspeak)
 {
-    CefChatWebView *chat = context() ? context()->chatWebView : nullptr;
+    CefChatWebView *chat = cefWebUIDialogContext() ? cefWebUIDialogContext()->chatWebView : nullptr;
     if (!chat)
         return;
     qCInfo(lcWebUiDialog).noquote() << "unspeakOperate,targetid=" + targetid << unspeak;

@@ -12,10 +12,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcJsPenetrate, "classdesk.modules.jspenetrate")
 
-const QString kApi = QStringLiteral("jspenetrate");
+const QString kCourswareJsPenetrateImSessionApi = QStringLiteral("jspenetrate");
 const QString kCmd = QStringLiteral("jspenetratecmd");
 
-QJsonObject objectOf(const QString &text)
+QJsonObject courswareJsPenetrateImSessionObjectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -52,7 +52,7 @@ void CourswareJsPenetrateCmd::addToJsonObj(QJsonObject *object) const
 void CourswareJsPenetrateCmd::fromJsonStr(const QString &text)
 {
     ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject command = objectOf(text);
+    const QJsonObject command = courswareJsPenetrateImSessionObjectOf(text);
     if (command.contains(QLatin1String("ipageid")))
         pageId = integerOf(command.value(QLatin1String("ipageid")));
     if (command.contains(QLatin1String("istepid")))
@@ -65,7 +65,7 @@ void CourswareJsPenetrateCmd::fromJsonStr(const QString &text)
 
 CourswareJsPenetrateMessage::CourswareJsPenetrateMessage()
 {
-    api = kApi;
+    api = kCourswareJsPenetrateImSessionApi;
     version = QStringLiteral("1.0");
 }
 
@@ -114,7 +114,7 @@ void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message)
     }
     // The state drives everybody's courseware page: only from someone who
     // may operate it.
-    const QString sender = senderOf(objectOf(message));
+    const QString sender = senderOf(courswareJsPenetrateImSessionObjectOf(message));
     if (!OnlineDocCommands::mayOperateCourseware(sender)) {
         qCWarning(lcJsPenetrate).noquote()
                 << "courseware script from a sender without the courseware right dropped, sender:"

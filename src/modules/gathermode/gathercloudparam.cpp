@@ -11,7 +11,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGatherParam, "classdesk.modules.gathermode")
 
-QString parameter(const char *key)
+QString gatherCloudParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -21,7 +21,7 @@ QString parameter(const char *key)
 // when the parameter is empty.
 int numberOr(const char *key, int value)
 {
-    const QString text = parameter(key);
+    const QString text = gatherCloudParameter(key);
     return text.isEmpty() ? value : text.toInt();
 }
 
@@ -34,7 +34,7 @@ QVector<MusicPlayNode> gatherFallbackMusicList()
             = {"gatherFallbackSong1Url", "gatherFallbackSong2Url", "gatherFallbackSong3Url"};
     QVector<MusicPlayNode> list;
     for (int i = 0; i < 3; ++i)
-        list.append({i, QLatin1String(names[i]), parameter(keys[i])});
+        list.append({i, QLatin1String(names[i]), gatherCloudParameter(keys[i])});
     return list;
 }
 
@@ -45,13 +45,13 @@ void GatherCloudParam::initParams()
     m_musicList.clear();
     if (!isMeTeacher())
         return;
-    const QString configuration = parameter("origiCloudParamStr");
+    const QString configuration = gatherCloudParameter("origiCloudParamStr");
     if (configuration.isEmpty())
         return;
     readMusicList(configuration);
     m_captureBitrate = numberOr("gatherCaptureBitrate", m_captureBitrate);
     m_captureFps = numberOr("gatherCaptureFps", m_captureFps);
-    const QString resolution = parameter("gatherEncodedResolution");
+    const QString resolution = gatherCloudParameter("gatherEncodedResolution");
     if (!resolution.isEmpty()) {
         const QStringList sides = resolution.split(QLatin1Char('*'));
         if (sides.size() == 2)

@@ -11,7 +11,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGather, "classdesk.modules.gathermode")
 
-const QString kGroupKey = QStringLiteral("gather");
+const QString kGatherImSessionGroupKey = QStringLiteral("gather");
 
 } // namespace
 
@@ -58,7 +58,7 @@ void GatherImSession::sendMp3Control(int play, const QString &receiver)
 void GatherImSession::send(ImMessageCmdBase *command, const QString &receiver)
 {
     GatherMessage message;
-    ByPassMsgBase::fillByPassInfo(&message, kGroupKey, receiver);
+    ByPassMsgBase::fillByPassInfo(&message, kGatherImSessionGroupKey, receiver);
     message.addCommand(command);
     sendMsgAfterJoinWithByPass(message.toJsonStr(), receiver);
 }

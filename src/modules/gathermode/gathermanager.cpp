@@ -30,9 +30,9 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcGather, "classdesk.modules.gathermode")
+Q_LOGGING_CATEGORY(lcGatherManager, "classdesk.modules.gathermode")
 
-const User *currentUser()
+const User *gatherManagerCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser : nullptr;
@@ -40,11 +40,11 @@ const User *currentUser()
 
 bool isTeacherClient()
 {
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     return self && self->isTeacher();
 }
 
-ClassController *classController()
+ClassController *gatherManagerClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
@@ -52,7 +52,7 @@ ClassController *classController()
 
 void setGatherMode(bool on)
 {
-    if (ClassController *controller = classController())
+    if (ClassController *controller = gatherManagerClassController())
         controller->setGatherMode(on);
 }
 
@@ -66,7 +66,7 @@ ActorsPreviewFrame *seatContainer()
     return views() ? views()->getActorsPreviewFrame() : nullptr;
 }
 
-ClassBoard *classBoard()
+ClassBoard *gatherManagerClassBoard()
 {
     return views() ? views()->getClassBoard() : nullptr;
 }
@@ -109,7 +109,7 @@ GatherManager::GatherManager(QObject *parent)
 
 GatherManager::~GatherManager()
 {
-    qCInfo(lcGather) << "Gather::~GatherManager()";
+    qCInfo(lcGatherManager) << "Gather::~GatherManager()";
     disconnectSignals();
     // The in-class session keeps a plain pointer to its modules.
     if (m_session && ImSession::imSession)
@@ -138,14 +138,14 @@ GatherMusicPlayer *GatherManager::musicPlayer() const
 
 void GatherManager::init()
 {
-    qCInfo(lcGather) << "Gather::init()";
+    qCInfo(lcGatherManager) << "Gather::init()";
     if (m_initialised) {
-        qCInfo(lcGather) << "Gather::init() already init";
+        qCInfo(lcGatherManager) << "Gather::init() already init";
         return;
     }
     if (!m_session)
         m_session = new GatherImSession;
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     if (!self || !(self->isTeacher() || self->isStudent())) {
         m_initialised = false;
         return;
@@ -186,9 +186,9 @@ void GatherManager::init()
 
 void GatherManager::enter()
 {
-    qCInfo(lcGather) << "Gather::enter()";
+    qCInfo(lcGatherManager) << "Gather::enter()";
     if (!m_initialised) {
-        qCInfo(lcGather) << "Gather::enter() not init";
+        qCInfo(lcGatherManager) << "Gather::enter() not init";
         return;
     }
     m_closing = false;
@@ -198,9 +198,9 @@ void GatherManager::enter()
 
 void GatherManager::leave()
 {
-    qCInfo(lcGather) << "Gather::leave()";
+    qCInfo(lcGatherManager) << "Gather::leave()";
     if (!m_initialised) {
-        qCInfo(lcGather) << "Gather::leave() not init";
+        qCInfo(lcGatherManager) << "Gather::leave() not init";
         return;
     }
     if (ImSession::imSession && m_session)
@@ -213,9 +213,9 @@ void GatherManager::leave()
 
 void GatherManager::open()
 {
-    qCInfo(lcGather) << "Gather::open()";
+    qCInfo(lcGatherManager) << "Gather::open()";
     if (!m_initialised) {
-        qCInfo(lcGather) << "Gather::open() not init";
+        qCInfo(lcGatherManager) << "Gather::open() not init";
         return;
     }
     slot_gatherOpen();
@@ -232,21 +232,22 @@ void GatherManager::open()
 
 void GatherManager::slot_gatherOpen()
 {
-    qCInfo(lcGather) << "Gather::slot_gatherOpen";
+    qCInfo(lcGatherManager) << "Gather::slot_gatherOpen";
     if (!m_initialised) {
-        qCInfo(lcGather) << "Gather::slot_gatherOpen:not init";
+        qCInfo(lcGatherManager) << "Gather::slot_gatherOpen:not init";
         return;
     }
-    if (!classBoard() || !headerBar()) {
-        qCWarning(lcGather) << "error:GatherManager::open but classBoard is null,maybe already "
-                               "leave room";
+    if (!gatherManagerClassBoard() || !headerBar()) {
+        qCWarning(lcGatherManager)
+                << "error:GatherManager::open but classBoard is null,maybe already "
+                   "leave room";
         return;
     }
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     if (!self)
         return;
     if (m_gatherOpened) {
-        qCInfo(lcGather) << "Gather::open:but already opened";
+        qCInfo(lcGatherManager) << "Gather::open:but already opened";
         return;
     }
     if (m_closing) {
@@ -281,7 +282,7 @@ void GatherManager::slot_gatherOpen()
         if (m_session)
             m_session->sendGatherStart(QString());
         // The students must be heard while gathered.
-        ClassController *controller = classController();
+        ClassController *controller = gatherManagerClassController();
         if (controller && controller->isAllAudioMuted())
             ClassRoomExecutiveCenter::instance()->toggleMuteAllAudio();
     }
@@ -294,9 +295,9 @@ void GatherManager::slot_gatherStop()
 {
     m_pendingQueue.clear();
     setGatherMode(false);
-    qCInfo(lcGather) << "Gather::slot_gatherStop";
+    qCInfo(lcGatherManager) << "Gather::slot_gatherStop";
     if (!m_gatherOpened) {
-        qCInfo(lcGather) << "Gather::slot_gatherStop:not opened";
+        qCInfo(lcGatherManager) << "Gather::slot_gatherStop:not opened";
         return;
     }
     m_gatherOpened = false;
@@ -340,15 +341,15 @@ void GatherManager::closePopupDialog()
 
 float GatherManager::getViewScaleFactor() const
 {
-    const ClassBoard *board = classBoard();
+    const ClassBoard *board = gatherManagerClassBoard();
     const float scale = board ? float(board->height() / 724.0) : 1.0f;
-    qCInfo(lcGather) << "gather::getViewScaleFactor:" << scale;
+    qCInfo(lcGatherManager) << "gather::getViewScaleFactor:" << scale;
     return scale;
 }
 
 void GatherManager::placeView()
 {
-    const ClassBoard *board = classBoard();
+    const ClassBoard *board = gatherManagerClassBoard();
     if (!m_gatherView || !board)
         return;
     m_gatherView->setFixedSize(board->size());
@@ -363,7 +364,7 @@ void GatherManager::placeView()
 
 void GatherManager::slot_classBoardChanged()
 {
-    qCInfo(lcGather) << "Gather::slot_classBoardChanged";
+    qCInfo(lcGatherManager) << "Gather::slot_classBoardChanged";
     if (m_gatherOpened)
         placeView();
 }
@@ -371,7 +372,7 @@ void GatherManager::slot_classBoardChanged()
 void GatherManager::connectSignals()
 {
     disconnectSignals();
-    if (ClassBoard *board = classBoard())
+    if (ClassBoard *board = gatherManagerClassBoard())
         m_boardConnections << connect(board,
                                       &ClassBoard::signal_sizeChanged,
                                       this,
@@ -424,7 +425,7 @@ void GatherManager::hideFloatFrames()
         seats->hideAllSeatFrames();
     if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
         layer->hide();
-    if (ClassBoard *board = classBoard())
+    if (ClassBoard *board = gatherManagerClassBoard())
         board->tempHideContentOnGatherOpen();
 }
 
@@ -438,7 +439,7 @@ void GatherManager::recoverFloatFrames()
         seats->recoverAllSeatFrames();
     if (TransparentLayer *layer = views() ? views()->getTransparentLayer() : nullptr)
         layer->show();
-    if (ClassBoard *board = classBoard())
+    if (ClassBoard *board = gatherManagerClassBoard())
         board->recoverDisplayContentOnGatherStop();
 }
 
@@ -447,7 +448,7 @@ void GatherManager::recoverFloatFrames()
 void GatherManager::slot_gatherdelayMoveViews()
 {
     if (!m_gatherOpened) {
-        qCInfo(lcGather) << "GatherManager::slot_gatherdelayMoveViews:already closed";
+        qCInfo(lcGatherManager) << "GatherManager::slot_gatherdelayMoveViews:already closed";
         return;
     }
     setGatherMode(true);
@@ -471,15 +472,16 @@ void GatherManager::addSinglePreviewToQueue(PreviewVideoHolder *holder)
 {
     const User *user = holder ? holder->getUser() : nullptr;
     if (!user || !seatContainer()) {
-        qCWarning(lcGather) << "Gather::changeSinglePreviewToGather:previw is null or actor is "
-                               "null";
+        qCWarning(lcGatherManager)
+                << "Gather::changeSinglePreviewToGather:previw is null or actor is "
+                   "null";
         return;
     }
     // A seat without a stream has no video to gather.
     if (holder->getStreamType() == StreamType_None)
         return;
-    qCInfo(lcGather).noquote() << "Gather::changeSinglePreviewToGather:user:" + user->id
-                                          + ",name:" + user->name;
+    qCInfo(lcGatherManager).noquote()
+            << "Gather::changeSinglePreviewToGather:user:" + user->id + ",name:" + user->name;
     addPreviewToPendingQueue(holder);
 }
 
@@ -488,7 +490,7 @@ void GatherManager::addPreviewToPendingQueue(PreviewVideoHolder *holder)
     const QString userId = userIdOf(holder);
     for (const QPointer<PreviewVideoHolder> &queued : qAsConst(m_pendingQueue)) {
         if (userIdOf(queued) == userId) {
-            qCInfo(lcGather).noquote()
+            qCInfo(lcGatherManager).noquote()
                     << "gather::addPreviewToPendingQueue already exist::" + userId;
             return;
         }
@@ -501,7 +503,7 @@ void GatherManager::removePreviewFromQueueIfExist(const QString &userId)
     for (int i = 0; i < m_pendingQueue.size(); ++i) {
         if (userIdOf(m_pendingQueue.at(i)) == userId) {
             m_pendingQueue.removeAt(i);
-            qCInfo(lcGather).noquote() << "gather::removePreviewFromQueueIfExist::" + userId;
+            qCInfo(lcGatherManager).noquote() << "gather::removePreviewFromQueueIfExist::" + userId;
             return;
         }
     }
@@ -511,8 +513,9 @@ void GatherManager::slot_moveFloatPreviewToGatherPos()
 {
     ActorsPreviewFrame *seats = seatContainer();
     if (!seats || !m_gatherView) {
-        qCWarning(lcGather) << "GatherManager::slot_moveFloatPreviewToGatherPos:mGatherView is "
-                               "null";
+        qCWarning(lcGatherManager)
+                << "GatherManager::slot_moveFloatPreviewToGatherPos:mGatherView is "
+                   "null";
         return;
     }
     if (m_pendingQueue.isEmpty()) {
@@ -547,8 +550,8 @@ void GatherManager::slot_previewAdded(PreviewVideoHolder *holder)
 {
     if (!m_gatherOpened || m_nextSeatIndex >= seatedLimit)
         return;
-    qCInfo(lcGather).noquote() << "Gather::slot_previewAdded:mGatherOpend do work "
-                                          + userIdOf(holder);
+    qCInfo(lcGatherManager).noquote()
+            << "Gather::slot_previewAdded:mGatherOpend do work " + userIdOf(holder);
     addSinglePreviewToQueue(holder);
     // A longer queue means a run is going already.
     if (m_pendingQueue.size() == 1)
@@ -558,7 +561,7 @@ void GatherManager::slot_previewAdded(PreviewVideoHolder *holder)
 void GatherManager::slot_previewRemoved(const QString &userId, const QString &userType)
 {
     if (m_gatherView && m_gatherOpened) {
-        qCInfo(lcGather) << "Gather::slot_previewRemoved:mGatherOpend do work";
+        qCInfo(lcGatherManager) << "Gather::slot_previewRemoved:mGatherOpend do work";
         if (userType == QLatin1String("teacher"))
             m_gatherView->removeTeacherPreview();
         else if (userType == QLatin1String("student"))
@@ -574,8 +577,9 @@ void GatherManager::getOrAssignStudentPos(const PreviewVideoHolder *holder, Gath
 {
     const User *user = holder ? holder->getUser() : nullptr;
     if (!user) {
-        qCWarning(lcGather) << "error:Gather::getOrAssignStudentPos:preview or user of preview "
-                               "is null";
+        qCWarning(lcGatherManager)
+                << "error:Gather::getOrAssignStudentPos:preview or user of preview "
+                   "is null";
         return;
     }
     const auto found = m_seats.constFind(user->id);
@@ -588,7 +592,7 @@ void GatherManager::getOrAssignStudentPos(const PreviewVideoHolder *holder, Gath
 
 void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
 {
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     QString whom;
     if (self && self->isStudent() && userId == self->id) {
         pos = GatherSeatPos{0, 0};
@@ -598,15 +602,14 @@ void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
         ++m_nextSeatIndex;
     }
     m_seats.insert(userId, pos);
-    qCInfo(lcGather).noquote() << QStringLiteral("Gather::assignStudentPos:row:%1,cloum:%2%3")
-                                          .arg(QString::number(pos.row),
-                                               QString::number(pos.column),
-                                               whom);
+    qCInfo(lcGatherManager).noquote()
+            << QStringLiteral("Gather::assignStudentPos:row:%1,cloum:%2%3")
+                       .arg(QString::number(pos.row), QString::number(pos.column), whom);
 }
 
 void GatherManager::updateSeatsDisplayName()
 {
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     ActorsPreviewFrame *seats = seatContainer();
     if (!self || !seats || !m_gatherView)
         return;
@@ -638,7 +641,7 @@ void GatherManager::updateSeatsDisplayName()
 
 void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *holder)
 {
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     if (!holder || !holder->getUser() || !seatContainer() || !m_cloudParam || !self)
         return;
     if (holder->getUser()->id != self->id || holder->getStreamType() == StreamType_None)
@@ -646,16 +649,15 @@ void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *h
     const int bitrate = m_cloudParam->captureBitrate();
     const int fps = m_cloudParam->captureFps();
     const QSize resolution = m_cloudParam->encodedResolution();
-    qCInfo(lcGather).noquote() << QStringLiteral("Gather::adjust my capture param:bitRate:%1,fps:"
-                                                 "%2,encodeReslution:%3")
-                                          .arg(QString::number(bitrate),
-                                               QString::number(fps),
-                                               sizeText(resolution));
+    qCInfo(lcGatherManager).noquote()
+            << QStringLiteral("Gather::adjust my capture param:bitRate:%1,fps:"
+                              "%2,encodeReslution:%3")
+                       .arg(QString::number(bitrate), QString::number(fps), sizeText(resolution));
     CaptureAdapter *capture = captureOf(holder);
     if (!capture) {
         m_previewCaptureBitRate = 0;
         m_previewCaptureFps = 0;
-        qCWarning(lcGather) << "Gather::ajust my capture param,but capture is null";
+        qCWarning(lcGatherManager) << "Gather::ajust my capture param,but capture is null";
         return;
     }
     m_previewCaptureBitRate = capture->getEncodedBitrate();
@@ -670,26 +672,28 @@ void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *h
 void GatherManager::adjustCaptureParamBack()
 {
     if (!m_myFloatPreviewFrame || m_previewCaptureBitRate == 0) {
-        qCInfo(lcGather).noquote() << "GatherManager::adjustCaptureParamBack:mMyFloatPreviewFrame "
-                                      "is null or mPreviewCaptureBitRate=0:BitRate:"
-                                              + QString::number(m_previewCaptureBitRate);
+        qCInfo(lcGatherManager).noquote()
+                << "GatherManager::adjustCaptureParamBack:mMyFloatPreviewFrame "
+                   "is null or mPreviewCaptureBitRate=0:BitRate:"
+                           + QString::number(m_previewCaptureBitRate);
         return;
     }
     if (CaptureAdapter *capture = captureOf(m_myFloatPreviewFrame->getPreviewHolder())) {
         capture->setEncodedParameters(m_previewCaptureBitRate, m_previewCaptureFps);
         capture->setEncodedResolution(m_previewCaptureResolution);
-        qCInfo(lcGather).noquote() << QStringLiteral("gather::adjustCaptureParamBack:bitrate:%1,"
-                                                     "fps:%2,resolution:%3")
-                                              .arg(QString::number(m_previewCaptureBitRate),
-                                                   QString::number(m_previewCaptureFps),
-                                                   sizeText(m_previewCaptureResolution));
+        qCInfo(lcGatherManager).noquote()
+                << QStringLiteral("gather::adjustCaptureParamBack:bitrate:%1,"
+                                  "fps:%2,resolution:%3")
+                           .arg(QString::number(m_previewCaptureBitRate),
+                                QString::number(m_previewCaptureFps),
+                                sizeText(m_previewCaptureResolution));
     }
     m_myFloatPreviewFrame.clear();
 }
 
 void GatherManager::markMyFloatPreviewFrame(FloatPreviewFrame *frame)
 {
-    const User *self = currentUser();
+    const User *self = gatherManagerCurrentUser();
     if (self && frame && userIdOf(frame->getPreviewHolder()) == self->id)
         m_myFloatPreviewFrame = frame;
 }

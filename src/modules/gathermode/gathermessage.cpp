@@ -11,7 +11,7 @@ const QString kEnd = QStringLiteral("end");
 const QString kOpenMp3 = QStringLiteral("openmp3");
 const QString kMp3Control = QStringLiteral("mp3control");
 
-ImMessageCmdBase *commandNamed(const QString &cmd)
+ImMessageCmdBase *gatherMessageCommandNamed(const QString &cmd)
 {
     if (cmd == kStart || cmd == kEnd)
         return new GatherStartCmd(cmd);
@@ -32,7 +32,7 @@ GatherMessage::GatherMessage()
 
 void GatherMessage::fromJsonStr(const QString &text)
 {
-    parseWithCommand(text, commandNamed);
+    parseWithCommand(text, gatherMessageCommandNamed);
 }
 
 GatherStartCmd::GatherStartCmd(const QString &name)

@@ -10,14 +10,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGatherMusic, "classdesk.modules.gathermode")
 
-QString boolText(bool value)
+QString gatherMusicPlayerBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 // A track address from another client: only a web address, never a local
 // file or another scheme the engine would open.
-bool isWebAddress(const QString &url)
+bool gatherMusicPlayerIsWebAddress(const QString &url)
 {
     const QString scheme = QUrl(url).scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -94,7 +94,8 @@ void GatherMusicPlayer::doOpenMp3(const QString &url)
 
 void GatherMusicPlayer::pausePlay(bool pause)
 {
-    qCInfo(lcGatherMusic).noquote() << "Gather::GatherMusicPlayer::pausePlay:" + boolText(pause);
+    qCInfo(lcGatherMusic).noquote()
+            << "Gather::GatherMusicPlayer::pausePlay:" + gatherMusicPlayerBoolText(pause);
     if (!isMeTeacher())
         return;
     if (m_session) {
@@ -124,7 +125,7 @@ void GatherMusicPlayer::slot_recvOpenMp3(const QString &url, int isPause)
 {
     qCInfo(lcGatherMusic).noquote() << "Gather::GatherMusicPlayer::slot_recvOpenMp3:" + url
                                                + ",isPause:" + QString::number(isPause);
-    if (!isWebAddress(url)) {
+    if (!gatherMusicPlayerIsWebAddress(url)) {
         qCWarning(lcGatherMusic).noquote()
                 << "GatherMusicPlayer: track that is no http or https address refused:" << url;
         return;
@@ -137,7 +138,7 @@ void GatherMusicPlayer::slot_recvOpenMp3(const QString &url, int isPause)
 void GatherMusicPlayer::slot_recvPauseMp3(bool pause)
 {
     qCInfo(lcGatherMusic).noquote()
-            << "Gather::GatherMusicPlayer::slot_recvPauseMp3:" + boolText(pause);
+            << "Gather::GatherMusicPlayer::slot_recvPauseMp3:" + gatherMusicPlayerBoolText(pause);
     doPauseMp3(pause);
 }
 

@@ -29,13 +29,13 @@ Q_LOGGING_CATEGORY(lcGatherView, "classdesk.modules.gathermode")
 
 constexpr int kNameLabelHeight = 20;
 
-const User *currentUser()
+const User *gatherViewCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser : nullptr;
 }
 
-QString text(const char *key)
+QString gatherViewText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -150,7 +150,7 @@ void GatherView::setup(QPointer<GatherMusicPlayer> player, const QVector<MusicPl
     layout->addWidget(createStudentGrid());
     layout->addStretch();
 
-    const User *self = currentUser();
+    const User *self = gatherViewCurrentUser();
     if (self && self->isTeacher()) {
         createMusicView(std::move(player), musicList);
         createTopRightButtons();
@@ -241,7 +241,7 @@ void GatherView::createTopRightButtons()
                            "#mCloseBtn:hover{background-color:#6D95FF;border-radius:%1px;}"
                            "#mCloseBtn:pressed{background-color:#466DD6;border-radius:%1px;}")
                     .arg(radius));
-    m_stopButton->setText(text("stopgather"));
+    m_stopButton->setText(gatherViewText("stopgather"));
     connect(m_stopButton, &QPushButton::clicked, this, &GatherView::slot_closeBtnClicked);
 
     m_topRightFrame = new QFrame(this);
@@ -267,7 +267,8 @@ void GatherView::setMuteAllLook(bool muted)
             QIcon(muted ? QStringLiteral(":/icon/images/preview/bar_mic_close2.png")
                         : QStringLiteral(":/icon/images/preview/bar_mic_open2.png")));
     m_muteAllButton->setIconSize(QSize(scaled(16), scaled(16)));
-    m_muteAllButton->setText(muted ? text("unforbiddenAllgather") : text("muteAllAudio"));
+    m_muteAllButton->setText(muted ? gatherViewText("unforbiddenAllgather")
+                                   : gatherViewText("muteAllAudio"));
 }
 
 void GatherView::placeCornerControls()

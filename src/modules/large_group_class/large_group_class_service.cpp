@@ -13,7 +13,7 @@ namespace {
 const int kGroupJoinTimeoutSeconds = 10;
 const char kGroupJoinPath[] = "/lesson/group/join/";
 
-QString textOf(const QMap<QString, QVariant> &map, const char *key)
+QString largeGroupClassServiceTextOf(const QMap<QString, QVariant> &map, const char *key)
 {
     return map.value(QLatin1String(key)).toString();
 }
@@ -33,9 +33,9 @@ bool GroupInfoResult::parse(const QMap<QString, QVariant> *group)
 {
     if (!group)
         return false;
-    group_id = textOf(*group, "group_id");
-    group_name = textOf(*group, "group_name");
-    flag = textOf(*group, "flag");
+    group_id = largeGroupClassServiceTextOf(*group, "group_id");
+    group_name = largeGroupClassServiceTextOf(*group, "group_name");
+    flag = largeGroupClassServiceTextOf(*group, "flag");
     return isOk();
 }
 

@@ -29,13 +29,13 @@ QJsonObject messageObject(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString textOf(const QJsonObject &message, const char *key)
+QString largeGroupClassTeacherClassBoardTextOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toString();
 }
 
 // Numbers arrive as texts ("3") or as numbers; 0 when missing.
-int numberOf(const QJsonObject &message, const char *key)
+int largeGroupClassTeacherClassBoardNumberOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
@@ -45,14 +45,14 @@ std::unique_ptr<StreamInfo> streamInfoOf(const QString &message)
 {
     const QJsonObject object = messageObject(message);
     auto stream = std::make_unique<StreamInfo>();
-    stream->roomId = textOf(object, "roomId");
-    stream->actorId = textOf(object, "actorId");
-    stream->actorName = textOf(object, "actorName");
-    stream->actorType = textOf(object, "actorType");
-    stream->streamUrl = textOf(object, "streamUrl");
-    stream->streamType = numberOf(object, "streamType");
-    stream->playMode = numberOf(object, "playMode");
-    stream->streamService = textOf(object, "streamService");
+    stream->roomId = largeGroupClassTeacherClassBoardTextOf(object, "roomId");
+    stream->actorId = largeGroupClassTeacherClassBoardTextOf(object, "actorId");
+    stream->actorName = largeGroupClassTeacherClassBoardTextOf(object, "actorName");
+    stream->actorType = largeGroupClassTeacherClassBoardTextOf(object, "actorType");
+    stream->streamUrl = largeGroupClassTeacherClassBoardTextOf(object, "streamUrl");
+    stream->streamType = largeGroupClassTeacherClassBoardNumberOf(object, "streamType");
+    stream->playMode = largeGroupClassTeacherClassBoardNumberOf(object, "playMode");
+    stream->streamService = largeGroupClassTeacherClassBoardTextOf(object, "streamService");
     return stream;
 }
 
@@ -125,8 +125,8 @@ User *LargeGroupClassTeacherClassBoard::fileUserInGroup(User *user, const QStrin
     if (!user)
         return nullptr;
     const QJsonObject object = messageObject(message);
-    user->groupId = textOf(object, "groupId");
-    user->groupName = textOf(object, "groupName");
+    user->groupId = largeGroupClassTeacherClassBoardTextOf(object, "groupId");
+    user->groupName = largeGroupClassTeacherClassBoardTextOf(object, "groupName");
     // A finished class seats nobody: the user is filed without a group.
     const bool finished = getCurrentClassStatus() == 3;
     GroupManager::instance()->addUser(finished ? QString() : user->groupId, user->groupName, user);
@@ -174,7 +174,8 @@ void LargeGroupClassTeacherClassBoard::playStream(const StreamInfo &stream)
 
 void LargeGroupClassTeacherClassBoard::streamRemoved(const QString &message)
 {
-    const QString streamUrl = textOf(messageObject(message), "streamUrl");
+    const QString streamUrl
+            = largeGroupClassTeacherClassBoardTextOf(messageObject(message), "streamUrl");
     doRemoveStream(streamUrl);
     GroupManager::instance()->removeStream(streamUrl);
 }

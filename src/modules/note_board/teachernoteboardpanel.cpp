@@ -17,7 +17,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcNoteBoard)
 
 namespace {
 
-const ClassEntry *currentClass()
+const ClassEntry *teacherNoteBoardPanelCurrentClass()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
 }
@@ -26,7 +26,7 @@ const ClassEntry *currentClass()
 // messages flow; otherwise it stays on this board.
 bool shareRestoredWriting()
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = teacherNoteBoardPanelCurrentClass();
     return entry && entry->status == 2 && ImSession::imSession
            && ImSession::imSession->isSessionStarted();
 }
@@ -63,7 +63,7 @@ void TeacherNoteBoardPanel::serializeNote()
         return;
     const ScribbleContext *context = getScribbleContext();
     Scribble::IArea *area = context ? context->scribbleArea() : nullptr;
-    if (!area || !currentClass())
+    if (!area || !teacherNoteBoardPanelCurrentClass())
         return;
     QByteArray data;
     {
@@ -76,7 +76,7 @@ void TeacherNoteBoardPanel::serializeNote()
 
 void TeacherNoteBoardPanel::unserializeNote()
 {
-    if (!currentClass())
+    if (!teacherNoteBoardPanelCurrentClass())
         return;
     serializationCenter *store = getSerializationCenter();
     // One connection however often the note is opened.

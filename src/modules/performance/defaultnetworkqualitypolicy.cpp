@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcNetworkPolicy, "classdesk.performance")
 
 namespace {
 
-const char *boolText(bool value)
+const char *defaultNetworkQualityPolicyBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -113,7 +113,7 @@ void DefaultNetworkQualityPolicy::onNetworkStateChanged(bool online)
 {
     qCDebug(lcNetworkPolicy).noquote()
             << QStringLiteral("DefaultNetworkQualityPolicy::onNetworkStateChanged: connected=")
-                       + QLatin1String(boolText(online));
+                       + QLatin1String(defaultNetworkQualityPolicyBoolText(online));
     emit NotificationCenter::instance()->signal_networkStateChanged(online);
 }
 
@@ -130,9 +130,10 @@ void DefaultNetworkQualityPolicy::timerEvent(QTimerEvent *event)
     NetworkQuality quality = NetworkQualityNormal;
     if (delayIsBad || lostRateIsBad) {
         qCDebug(lcNetworkPolicy).nospace().noquote()
-                << "DefaultNetworkQualityPolicy::timerEvent: delayIsBad=" << boolText(delayIsBad)
-                << ", fpsIsBad=" << boolText(fpsIsBad)
-                << ", lostRateIsBad=" << boolText(lostRateIsBad);
+                << "DefaultNetworkQualityPolicy::timerEvent: delayIsBad="
+                << defaultNetworkQualityPolicyBoolText(delayIsBad)
+                << ", fpsIsBad=" << defaultNetworkQualityPolicyBoolText(fpsIsBad)
+                << ", lostRateIsBad=" << defaultNetworkQualityPolicyBoolText(lostRateIsBad);
         quality = NetworkQualityBad;
     }
     emit signal_qualityUpdated(quality);

@@ -10,11 +10,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRollCall, "classdesk.modules.randomrollcall")
 
-const QString kApi = QStringLiteral("randomrollcall");
-const QString kStart = QStringLiteral("start");
+const QString kRandomRollCallImSessionApi = QStringLiteral("randomrollcall");
+const QString kRandomRollCallImSessionStart = QStringLiteral("start");
 const QString kClose = QStringLiteral("close");
 
-QJsonObject objectOf(const QString &text)
+QJsonObject randomRollCallImSessionObjectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -23,14 +23,14 @@ QJsonObject objectOf(const QString &text)
 
 RandomRollCallMessage::RandomRollCallMessage()
 {
-    api = kApi;
+    api = kRandomRollCallImSessionApi;
     version = QStringLiteral("1.0");
 }
 
 void RandomRollCallMessage::fromJsonStr(const QString &text)
 {
     parseWithCommand(text, [](const QString &cmd) -> ImMessageCmdBase * {
-        if (cmd == kStart)
+        if (cmd == kRandomRollCallImSessionStart)
             return new RandomRollCallStartCmd;
         if (cmd == kClose)
             return new RandomRollCallCloseCmd;
@@ -40,7 +40,7 @@ void RandomRollCallMessage::fromJsonStr(const QString &text)
 
 RandomRollCallStartCmd::RandomRollCallStartCmd()
 {
-    cmd = kStart;
+    cmd = kRandomRollCallImSessionStart;
 }
 
 void RandomRollCallStartCmd::addToJsonObj(QJsonObject *object) const
@@ -108,7 +108,7 @@ void RandomRollCallImSession::dealRecvMessage(const QString &message)
                 << "error:RandomRollCallImSession::dealRecvMessage:parse failed" << message;
         return;
     }
-    if (!isFromClassTeacher(objectOf(message), "roll call"))
+    if (!isFromClassTeacher(randomRollCallImSessionObjectOf(message), "roll call"))
         return;
     if (const auto *start = dynamic_cast<const RandomRollCallStartCmd *>(command)) {
         Q_EMIT signal_randomRollCallStart(

@@ -25,13 +25,13 @@ Q_LOGGING_CATEGORY(lcRollCallManager, "classdesk.modules.randomrollcall.manager"
 // Above everything the screen share captures.
 constexpr int kSharingWindowLevel = 101;
 
-bool currentUserIsTeacher()
+bool randomRollCallMangerCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
 }
 
-ActorsPreviewFrame *seatContainer()
+ActorsPreviewFrame *randomRollCallMangerSeatContainer()
 {
     MainViewsCenter *views = MainViewsCenter::viewsCenter;
     return views ? views->getActorsPreviewFrame() : nullptr;
@@ -112,7 +112,7 @@ void RandomRollCallManger::createView()
     if (isSharingScreen())
         view->SetWindowLevel(kSharingWindowLevel);
     view->setImSession(m_session);
-    if (ActorsPreviewFrame *seats = seatContainer()) {
+    if (ActorsPreviewFrame *seats = randomRollCallMangerSeatContainer()) {
         connect(view,
                 &RandomRollCallViewEx::signal_showStudentFrame,
                 seats,
@@ -150,7 +150,7 @@ bool RandomRollCallManger::isSharingScreen()
 
 void RandomRollCallManger::notifyScreenMangerShowView(bool show)
 {
-    if (m_view && currentUserIsTeacher() && isSharingScreen())
+    if (m_view && randomRollCallMangerCurrentUserIsTeacher() && isSharingScreen())
         Q_EMIT NotificationCenter::instance()->signal_showPopWindow(m_view, show);
 }
 
@@ -277,9 +277,9 @@ void RandomRollCallManger::slot_endClass(const ClassEntry *)
 void RandomRollCallManger::slot_viewClose(RandomRollCallViewEx *view)
 {
     // The screen share takes the window back into its picture.
-    if (currentUserIsTeacher() && isSharingScreen())
+    if (randomRollCallMangerCurrentUserIsTeacher() && isSharingScreen())
         Q_EMIT NotificationCenter::instance()->signal_showPopWindow(view, false);
-    if (ActorsPreviewFrame *seats = seatContainer()) {
+    if (ActorsPreviewFrame *seats = randomRollCallMangerSeatContainer()) {
         disconnect(view,
                    &RandomRollCallViewEx::signal_showStudentFrame,
                    seats,

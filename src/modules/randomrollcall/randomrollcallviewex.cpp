@@ -68,13 +68,13 @@ QString pageBase()
     return context ? context->getParameter(QStringLiteral("randomRollCall")) : QString();
 }
 
-bool currentUserIsTeacher()
+bool randomRollCallViewExCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
 }
 
-QString currentUserId()
+QString randomRollCallViewExCurrentUserId()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->id : QString();
@@ -174,7 +174,7 @@ void RandomRollCallViewEx::startOnStudentSide(const QString &rollcallid, const Q
                                    .arg(QStringLiteral("window.webAdapter.RandomRollCallStudent"),
                                         ns_json::escapedText(rollcallid),
                                         safeStudentList(studentlist),
-                                        ns_json::escapedText(currentUserId()));
+                                        ns_json::escapedText(randomRollCallViewExCurrentUserId()));
     m_lastStudentId = rollcallid;
     if (m_pageLoaded)
         runScript(script);
@@ -328,7 +328,7 @@ void RandomRollCallViewEx::doBeforeClose()
 {
     if (!m_lastStudentId.isEmpty()) {
         Q_EMIT signal_showStudentFrame(m_lastStudentId, false);
-        if (currentUserIsTeacher() && m_session)
+        if (randomRollCallViewExCurrentUserIsTeacher() && m_session)
             m_session->RandomRollCallClose();
     }
     m_lastStudentId.clear();

@@ -38,24 +38,24 @@ const char kGameUrlKey[] = "redPacketUrl";
 const char kCallTemplate[] = "%1(%2)";
 const char kCallWithoutArgument[] = "%1()";
 
-const ClientContext *context()
+const ClientContext *redPacketDialogContext()
 {
     return ClientContext::clientContext;
 }
 
-const User *self()
+const User *redPacketDialogSelf()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return redPacketDialogContext() ? redPacketDialogContext()->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *redPacketDialogCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return redPacketDialogContext() ? redPacketDialogContext()->currentClass : nullptr;
 }
 
 bool selfIsTeacher()
 {
-    return self() && self()->isTeacher();
+    return redPacketDialogSelf() && redPacketDialogSelf()->isTeacher();
 }
 
 // A teacher sharing the screen: the main window is hidden behind the share.
@@ -65,12 +65,12 @@ bool teacherSharesScreen()
 }
 
 // An id or count the page wants as a number; text that is none reads as 0.
-qint64 numberOf(const QString &text)
+qint64 redPacketDialogNumberOf(const QString &text)
 {
     return text.toLongLong();
 }
 
-QString compact(const QJsonObject &object)
+QString redPacketDialogCompact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -100,13 +100,13 @@ CefApiAdapter::Handler answering(std::function<QString()> query)
     };
 }
 
-QJsonObject objectOf(const QString &json)
+QJsonObject redPacketDialogObjectOf(const QString &json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
 // A value the message may give as text or as number, as text.
-QString textOf(const QJsonValue &value)
+QString redPacketDialogTextOf(const QJsonValue &value)
 {
     return value.isDouble() ? QString::number(value.toDouble(), 'g', 15) : value.toString();
 }
@@ -200,26 +200,26 @@ void RedPacketDialog::registerPageHandlers()
 
 QString RedPacketDialog::StartRedPacket()
 {
-    const User *user = self();
-    const ClassEntry *entry = currentClass();
+    const User *user = redPacketDialogSelf();
+    const ClassEntry *entry = redPacketDialogCurrentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     QJsonObject answer = lessonOf(*entry);
     answer.insert(QStringLiteral("teacherId"), entry->teacherId);
-    answer.insert(QStringLiteral("type"), numberOf(m_strType));
-    answer.insert(QStringLiteral("cover"), numberOf(m_strCover));
-    answer.insert(QStringLiteral("point"), numberOf(m_mapPoints.value(user->id)));
-    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
-    answer.insert(QStringLiteral("studentId"), numberOf(user->id));
+    answer.insert(QStringLiteral("type"), redPacketDialogNumberOf(m_strType));
+    answer.insert(QStringLiteral("cover"), redPacketDialogNumberOf(m_strCover));
+    answer.insert(QStringLiteral("point"), redPacketDialogNumberOf(m_mapPoints.value(user->id)));
+    answer.insert(QStringLiteral("interactionId"), redPacketDialogNumberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("studentId"), redPacketDialogNumberOf(user->id));
     answer.insert(QStringLiteral("studentName"), user->name);
     answer.insert(QStringLiteral("avatar"), user->avatar);
-    return compact(answer);
+    return redPacketDialogCompact(answer);
 }
 
 QString RedPacketDialog::getClassInfo()
 {
-    const User *user = self();
-    const ClassEntry *entry = currentClass();
+    const User *user = redPacketDialogSelf();
+    const ClassEntry *entry = redPacketDialogCurrentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     if (!user->isTeacher()) {
@@ -237,20 +237,21 @@ QString RedPacketDialog::getClassInfo()
     const QList<QString> online = users ? users->getOnlineStudents() : QList<QString>();
     QJsonArray studentList;
     for (const QString &id : online)
-        studentList.append(numberOf(id));
+        studentList.append(redPacketDialogNumberOf(id));
     QJsonObject answer = lessonOf(*entry);
     answer.insert(QStringLiteral("onlineStudentNum"), online.size());
-    answer.insert(QStringLiteral("teacherId"), numberOf(entry->teacherId));
+    answer.insert(QStringLiteral("teacherId"), redPacketDialogNumberOf(entry->teacherId));
     answer.insert(QStringLiteral("token"), user->token);
-    answer.insert(QStringLiteral("interactionId"), numberOf(m_strInteractionId));
+    answer.insert(QStringLiteral("interactionId"), redPacketDialogNumberOf(m_strInteractionId));
     answer.insert(QStringLiteral("studentList"), studentList);
-    return compact(answer);
+    return redPacketDialogCompact(answer);
 }
 
 bool RedPacketDialog::callerIsGamePage() const
 {
-    return m_webAdapter && context()
-           && m_webAdapter->callerIsFrom(context()->getParameter(QLatin1String(kGameUrlKey)));
+    return m_webAdapter && redPacketDialogContext()
+           && m_webAdapter->callerIsFrom(
+                   redPacketDialogContext()->getParameter(QLatin1String(kGameUrlKey)));
 }
 
 void RedPacketDialog::callPage(const QString &function, const QString &argument)
@@ -264,7 +265,7 @@ void RedPacketDialog::callPage(const QString &function, const QString &argument)
 
 QString RedPacketDialog::teacherUrl(qint64 secondsSinceBegin) const
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = redPacketDialogContext();
     QString url = (ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
                   + QLatin1String("view/krfRedPacket.html?");
     if (ctx && ctx->getLanguage() == QLatin1String("en"))
@@ -307,7 +308,7 @@ void RedPacketDialog::studentStart()
     if (isVisible())
         return;
     recoverFromMinimized();
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = redPacketDialogContext();
     openUrl((ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
             + QLatin1String("view/krfInteraction.html?interactionName=redPacket"));
     show();
@@ -328,14 +329,14 @@ void RedPacketDialog::stop(bool notifyPage)
 void RedPacketDialog::handleStartMsg(const QString &args)
 {
     qCInfo(lcRedPacketDialog).noquote() << QStringLiteral("handleStartMsg ") + args;
-    const QJsonObject object = objectOf(args);
-    m_strType = textOf(object.value(QLatin1String("type")));
-    m_strInteractionId = textOf(object.value(QLatin1String("interactionId")));
-    m_strCover = textOf(object.value(QLatin1String("cover")));
+    const QJsonObject object = redPacketDialogObjectOf(args);
+    m_strType = redPacketDialogTextOf(object.value(QLatin1String("type")));
+    m_strInteractionId = redPacketDialogTextOf(object.value(QLatin1String("interactionId")));
+    m_strCover = redPacketDialogTextOf(object.value(QLatin1String("cover")));
     for (const QJsonValue &option : object.value(QLatin1String("option")).toArray()) {
         const QJsonObject entry = option.toObject();
-        m_mapPoints.insert(textOf(entry.value(QLatin1String("studentId"))),
-                           textOf(entry.value(QLatin1String("score"))));
+        m_mapPoints.insert(redPacketDialogTextOf(entry.value(QLatin1String("studentId"))),
+                           redPacketDialogTextOf(entry.value(QLatin1String("score"))));
     }
     m_beginTime = RedPacketGameState::now();
     m_strStep = QStringLiteral("2");
@@ -346,12 +347,12 @@ void RedPacketDialog::handleStartMsg(const QString &args)
 void RedPacketDialog::handleAwardMsg(const QString &args)
 {
     qCInfo(lcRedPacketDialog).noquote() << QStringLiteral("handleAwardMsg ") + args;
-    const QJsonObject object = objectOf(args);
-    if (textOf(object.value(QLatin1String("interactionId"))) != m_strInteractionId) {
+    const QJsonObject object = redPacketDialogObjectOf(args);
+    if (redPacketDialogTextOf(object.value(QLatin1String("interactionId"))) != m_strInteractionId) {
         qCWarning(lcRedPacketDialog) << "interactionId error";
         return;
     }
-    const QString studentId = textOf(object.value(QLatin1String("studentId")));
+    const QString studentId = redPacketDialogTextOf(object.value(QLatin1String("studentId")));
     const UserManager *users = UserManager::soleInstance;
     const User *student = users ? users->getUser(studentId) : nullptr;
     if (!student) {

@@ -25,12 +25,12 @@ namespace {
 const int kToggleNotFinished = 7;
 const QSize kStartButtonSize(100, 35);
 
-const char *boolText(bool value)
+const char *sameCityClassTeacherBoardBoolText(bool value)
 {
     return value ? "true" : "false";
 }
 
-const User *currentUser()
+const User *sameCityClassTeacherBoardCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
@@ -182,7 +182,7 @@ void SameCityClassTeacherBoard::sendMainStreamMessage(const QString &api,
 
 void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 {
-    const User *self = currentUser();
+    const User *self = sameCityClassTeacherBoardCurrentUser();
     if (!self || !m_currentClass)
         return;
     const QJsonObject command{{QStringLiteral("roomid"), m_currentClass->roomId},
@@ -200,10 +200,11 @@ void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 
 void SameCityClassTeacherBoard::syncClassStatus()
 {
-    const User *self = currentUser();
+    const User *self = sameCityClassTeacherBoardCurrentUser();
     if (!self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
+                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     if (m_currentClass->status != 2 || !m_isMainStreamOpen)
         return;
@@ -221,10 +222,11 @@ void SameCityClassTeacherBoard::syncClassStatus()
 
 void SameCityClassTeacherBoard::syncClassStatusToUser(User *user)
 {
-    const User *self = currentUser();
+    const User *self = sameCityClassTeacherBoardCurrentUser();
     if (!user || !self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
+                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     const QJsonObject command{{QStringLiteral("actorId"), self->id},
                               {QStringLiteral("roomid"), m_currentClass->roomId},
@@ -245,10 +247,11 @@ void SameCityClassTeacherBoard::enteredStreamRoom(const QString &roomId)
         return;
     const bool living = m_classController
                         && m_classController->isMainStreamLiving(m_currentClass->getClassId());
-    qCInfo(lcSameCityTeacher).noquote() << "FUN:"
-                                        << "enteredStreamRoom"
-                                        << " firstEnterStreamRoom:"
-                                        << " isMainStreamLiving:" << boolText(living);
+    qCInfo(lcSameCityTeacher).noquote()
+            << "FUN:"
+            << "enteredStreamRoom"
+            << " firstEnterStreamRoom:"
+            << " isMainStreamLiving:" << sameCityClassTeacherBoardBoolText(living);
     if (!living)
         return;
     if (ClassRoomPage *page = classRoomPage())

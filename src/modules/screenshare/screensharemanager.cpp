@@ -64,14 +64,14 @@ QString uiText(const char *key)
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-int appMode()
+int screenshareManagerAppMode()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;
 }
 
-bool largeClass()
+bool screenshareManagerLargeClass()
 {
-    return appMode() == AppModeLargeClass;
+    return screenshareManagerAppMode() == AppModeLargeClass;
 }
 
 ClassBoard *currentBoard()
@@ -349,7 +349,7 @@ void ScreenshareManager::setOptions()
     const bool layoutSwitch
             = ClientContext::clientContext && ClientContext::clientContext->newScreenshareFlag;
     m_showVideoWindows = layoutSwitch;
-    const int mode = appMode();
+    const int mode = screenshareManagerAppMode();
     m_showMultiVideo = mode != AppModeLargeClass;
     m_showMuteAll = mode != AppModeLargeClass && mode != AppMode1vs1;
     m_showRewardAll = m_showMuteAll;
@@ -604,7 +604,7 @@ void ScreenshareManager::startScreenshare()
     if (ClientContext::clientContext && ClientContext::clientContext->classController)
         ClientContext::clientContext->classController->setShareComputerSound(m_computerSound);
     m_adapter->start();
-    if (largeClass())
+    if (screenshareManagerLargeClass())
         Q_EMIT signal_largeClassUpdateMixStreams();
 
     if (m_source.type == ScreenShareCaptureSourceTypeScreen)
@@ -729,7 +729,7 @@ void ScreenshareManager::slot_shareAreaChange(int x, int y, int width, int heigh
         m_source.shareRect = QRect(x, y, width, height);
         screenCapture->SetScreenCaptureTarget(m_source.type, m_source.id, m_source.shareRect);
     }
-    if (largeClass())
+    if (screenshareManagerLargeClass())
         Q_EMIT signal_largeClassUpdateMixStreams();
 }
 
@@ -874,7 +874,7 @@ void ScreenshareManager::slot_checkWindowShareState()
     }
     m_source.shareRect = r;
     screenCapture->SetScreenCaptureTarget(ScreenShareCaptureSourceTypeWindow, m_source.id, r);
-    if (largeClass())
+    if (screenshareManagerLargeClass())
         Q_EMIT signal_largeClassUpdateMixStreams();
 }
 

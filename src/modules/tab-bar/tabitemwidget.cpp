@@ -8,7 +8,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTabBar)
 
 namespace {
 
-constexpr int kCloseButtonSize = 16;
+constexpr int kTabItemWidgetCloseButtonSize = 16;
 constexpr int kCloseButtonBottomMargin = 10;
 constexpr int kTitleMaxWidth = 115;
 const QPoint kTitleOrigin(15, -8);
@@ -60,7 +60,7 @@ TabItemWidget::TabItemWidget(QWidget *parent)
     m_closeButton = new QPushButton(this);
     // The name the tab's close button has always had.
     m_closeButton->setObjectName(QStringLiteral("tab_bar_prev_button"));
-    m_closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
+    m_closeButton->setFixedSize(kTabItemWidgetCloseButtonSize, kTabItemWidgetCloseButtonSize);
     m_closeButton->setFlat(true);
     layout->addWidget(m_closeButton, 0, Qt::AlignHCenter | Qt::AlignBottom);
     connect(m_closeButton, &QPushButton::clicked, this, &TabItemWidget::closeButtonClicked);

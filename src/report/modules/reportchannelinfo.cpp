@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kJsonMaxLength = 300;
 
-void send(ReportMsgBase *msg)
+void reportChannelInfoSend(ReportMsgBase *msg)
 {
     ReportManager::instance()->reportMessage(msg, true);
 }
@@ -20,7 +20,7 @@ void sendOperation(const QString &operation)
     auto *msg = new KeyEventMsg;
     fillReportKeyevent(msg);
     msg->setOperation(operation);
-    send(msg);
+    reportChannelInfoSend(msg);
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void ReportChannelInfo::reportChannelJoin(REPORT_CHANNEL_MODE mode)
     fillReportKeyevent(msg);
     msg->setOperation(ReportOperation::channel_join);
     msg->setMode(mode);
-    send(msg);
+    reportChannelInfoSend(msg);
 }
 
 void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
@@ -51,7 +51,7 @@ void ReportChannelInfo::reportChannelJoinResult(REPORT_CHANNEL_MODE mode,
     msg->duration = durationMs;
     msg->connectionDuration = connectionDurationMs;
     msg->setExtraMsg(reason);
-    send(msg);
+    reportChannelInfoSend(msg);
 }
 
 void ReportChannelInfo::reportChannelDisconnect()
@@ -76,7 +76,7 @@ void ReportChannelInfo::reportResendMsgCount(int count, int unconfirmedCount, in
     msg->setCount(count);
     msg->setUnconfirmCount(unconfirmedCount);
     msg->setServerCacheCount(serverCacheCount);
-    send(msg);
+    reportChannelInfoSend(msg);
 }
 
 void ReportChannelInfo::reportRecvKeyMsg(const QString &type,
@@ -92,7 +92,7 @@ void ReportChannelInfo::reportRecvKeyMsg(const QString &type,
     msg->setMsgType(type);
     msg->setMsgData(data);
     msg->setExtraMsg(extra);
-    send(msg);
+    reportChannelInfoSend(msg);
 }
 
 void ReportChannelInfo::reportKeyMsg(const QString &type,
@@ -110,5 +110,5 @@ void ReportChannelInfo::reportKeyMsg(const QString &type,
     msg->setMsgType(type);
     msg->setMsgData(data);
     msg->setMsgJson(json.left(kJsonMaxLength));
-    send(msg);
+    reportChannelInfoSend(msg);
 }

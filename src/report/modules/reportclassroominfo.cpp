@@ -9,13 +9,13 @@
 
 namespace {
 
-void send(ReportMsgBase *msg)
+void reportClassRoomInfoSend(ReportMsgBase *msg)
 {
     ReportManager::instance()->reportMessage(msg, true);
 }
 
 // The current class's status number as text; empty without a current class.
-QString currentClassStatus()
+QString reportClassRoomInfoCurrentClassStatus()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass ? QString::number(context->currentClass->status)
@@ -32,7 +32,7 @@ void fillRoomMsg(JoinclassroomMsg *msg,
     msg->setOperation(operation);
     msg->setExtraMsg(extra);
     msg->matchTag = matchTag;
-    msg->inClassroom = currentClassStatus();
+    msg->inClassroom = reportClassRoomInfoCurrentClassStatus();
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void ReportClassRoomInfo::reportEnterRoomStart(const QString &matchTag, const QS
                       {matchTag, extra});
     auto *msg = new JoinclassroomMsg;
     fillRoomMsg(msg, ReportOperation::join, matchTag, extra);
-    send(msg);
+    reportClassRoomInfoSend(msg);
     ReportStateManager *state = ReportStateManager::instance();
     state->qxServerFound = false;
     state->zegoRecorderFound = false;
@@ -57,7 +57,7 @@ void ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS status, c
     auto *msg = new JoinclassroomRetMsg;
     fillRoomMsg(msg, ReportOperation::join_ret, QString(), extra);
     msg->setStatus(status);
-    send(msg);
+    reportClassRoomInfoSend(msg);
 }
 
 void ReportClassRoomInfo::reportLeaveRoom(const QString &matchTag, const QString &extra)
@@ -65,7 +65,7 @@ void ReportClassRoomInfo::reportLeaveRoom(const QString &matchTag, const QString
     ReportTap::notify(QStringLiteral("ReportClassRoomInfo::reportLeaveRoom"), {matchTag, extra});
     auto *msg = new LeaveclassroomMsg;
     fillRoomMsg(msg, ReportOperation::leave, matchTag, extra);
-    send(msg);
+    reportClassRoomInfoSend(msg);
 }
 
 void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
@@ -75,7 +75,7 @@ void ReportClassRoomInfo::reportClassOperate(bool start, const QString &extra)
     fillReportKeyevent(msg);
     msg->setOperation(start ? ReportOperation::start_class : ReportOperation::end_class);
     msg->setExtraMsg(extra);
-    send(msg);
+    reportClassRoomInfoSend(msg);
 }
 
 void ReportClassRoomInfo::reportClassOperateResult(bool start,
@@ -89,7 +89,7 @@ void ReportClassRoomInfo::reportClassOperateResult(bool start,
     msg->setOperation(start ? ReportOperation::start_class_ret : ReportOperation::end_class_ret);
     msg->setStatus(status);
     msg->setExtraMsg(extra);
-    send(msg);
+    reportClassRoomInfoSend(msg);
 }
 
 void ReportClassRoomInfo::reportKeyEvent(const QString &operation, const QString &extra)
@@ -99,5 +99,5 @@ void ReportClassRoomInfo::reportKeyEvent(const QString &operation, const QString
     fillReportKeyevent(msg);
     msg->setOperation(operation);
     msg->setExtraMsg(extra);
-    send(msg);
+    reportClassRoomInfoSend(msg);
 }

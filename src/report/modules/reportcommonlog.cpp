@@ -11,7 +11,7 @@
 
 namespace {
 
-bool passesFilter(const QString &key)
+bool reportCommonLogPassesFilter(const QString &key)
 {
     return FrequencyFilter::instance()->isPassCheck(key);
 }
@@ -21,7 +21,7 @@ QString currentSdkType()
     return ReportStateManager::instance()->curSdkType();
 }
 
-void send(ReportMsgBase *msg)
+void reportCommonLogSend(ReportMsgBase *msg)
 {
     ReportManager::instance()->reportMessage(msg, true);
 }
@@ -51,12 +51,12 @@ QString orDefault(const QString &code, const QString &defaultCode)
 void ReportCommonLog::fataerror(const QString &module, const QString &code, const QString &message)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::fataerror"), {module, code, message});
-    if (!passesFilter(module + code + message))
+    if (!reportCommonLogPassesFilter(module + code + message))
         return;
     ns_report::runOnGuiThread([=] {
         auto *msg = new keyTipmsg;
         fillKeyTip(msg, ReportOperation::fatal_error_happen, module, code, message);
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
@@ -66,13 +66,13 @@ void ReportCommonLog::error(const QString &module,
                             const QString &sdkType)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::error"), {module, code, message, sdkType});
-    if (!passesFilter(module + code + message))
+    if (!reportCommonLogPassesFilter(module + code + message))
         return;
     ns_report::runOnGuiThread([=] {
         auto *msg = new keyTipmsg;
         fillKeyTip(msg, ReportOperation::error, module, code, message);
         msg->sdkType = sdkType;
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
@@ -83,28 +83,28 @@ void ReportCommonLog::mediaError(const QString &code,
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::mediaError"),
                       {code, message, sdkType, rawCode});
-    if (!passesFilter(QStringLiteral("media-") + code + message))
+    if (!reportCommonLogPassesFilter(QStringLiteral("media-") + code + message))
         return;
     ns_report::runOnGuiThread([=] {
         auto *msg = new mediaTipmsg;
         fillKeyTip(msg, ReportOperation::error, ReportModule::media, code, message);
         msg->sdkType = sdkType;
         msg->origCode = rawCode;
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
 void ReportCommonLog::keyInfo(const QString &module, const QString &code, const QString &message)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::keyInfo"), {module, code, message});
-    if (!passesFilter(module + code + message))
+    if (!reportCommonLogPassesFilter(module + code + message))
         return;
     const QString sdkType = currentSdkType();
     ns_report::runOnGuiThread([=] {
         auto *msg = new keyTipmsg;
         fillKeyTip(msg, ReportOperation::key_tip, module, code, message);
         msg->sdkType = sdkType;
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
@@ -134,7 +134,7 @@ void ReportCommonLog::keyEventWithParas(const QString &module,
         msg->sdkType = engine;
         msg->setParamMap(params);
         msg->status = status;
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
@@ -190,21 +190,21 @@ void ReportCommonLog::reportmsg(const QString &type, const QString &text)
         msg->setGifChannel(QStringLiteral("common.gif"));
         msg->setType(type);
         msg->setExtraMsg(encodeUrl(text));
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
 void ReportCommonLog::info(const QString &text)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::info"), {text});
-    if (passesFilter(text))
+    if (reportCommonLogPassesFilter(text))
         reportmsg(ReportOperation::info, text);
 }
 
 void ReportCommonLog::infoWithType(const QString &type, const QString &text)
 {
     ReportTap::notify(QStringLiteral("ReportCommonLog::infoWithType"), {type, text});
-    if (passesFilter(text))
+    if (reportCommonLogPassesFilter(text))
         reportmsg(type, text);
 }
 
@@ -220,7 +220,7 @@ void ReportCommonLog::reportKeyEvent(const QString &operation,
         msg->setOperation(operation);
         msg->setSubOperation(subOperation);
         msg->setExtraMsg(encodeUrl(extra));
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 
@@ -238,7 +238,7 @@ void ReportCommonLog::reportKeyEventRet(const QString &operation,
         msg->setSubOperation(subOperation);
         msg->setExtraMsg(encodeUrl(extra));
         msg->status = status;
-        send(msg);
+        reportCommonLogSend(msg);
     });
 }
 

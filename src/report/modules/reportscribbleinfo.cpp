@@ -10,13 +10,13 @@
 namespace {
 
 // The current user's id, or the fallback without one.
-QString currentUserId(const QString &fallback)
+QString reportScribbleInfoCurrentUserId(const QString &fallback)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->id : fallback;
 }
 
-void send(ReportMsgBase *msg)
+void reportScribbleInfoSend(ReportMsgBase *msg)
 {
     ReportManager::instance()->reportMessage(msg, true);
 }
@@ -28,7 +28,7 @@ void sendKeyEvent(const QString &operation, const QString &extra = QString())
     msg->setOperation(operation);
     if (!extra.isEmpty())
         msg->setExtraMsg(extra);
-    send(msg);
+    reportScribbleInfoSend(msg);
 }
 
 } // namespace
@@ -41,9 +41,9 @@ void ReportScribbleInfo::reportAuthorizeOp(bool authorize, const QString &guestI
     fillReportKeyevent(msg);
     msg->setOperation(authorize ? ReportOperation::scribble_auth
                                 : ReportOperation::scribble_unauth);
-    msg->setOwnerId(currentUserId(QStringLiteral("u")));
+    msg->setOwnerId(reportScribbleInfoCurrentUserId(QStringLiteral("u")));
     msg->setGuestId(guestId);
-    send(msg);
+    reportScribbleInfoSend(msg);
     waitAuthorizeResult = true;
     ReportScribbleInfo::guestId = guestId;
 }
@@ -62,10 +62,10 @@ void ReportScribbleInfo::reportAuthorizeOpResult(bool authorize,
     fillReportKeyevent(msg);
     msg->setOperation(authorize ? ReportOperation::scribble_auth_ret
                                 : ReportOperation::scribble_unauth_ret);
-    msg->setOwnerId(currentUserId(QString()));
+    msg->setOwnerId(reportScribbleInfoCurrentUserId(QString()));
     msg->setGuestId(guestId);
     msg->setStatus(status);
-    send(msg);
+    reportScribbleInfoSend(msg);
 }
 
 void ReportScribbleInfo::reportBeAuthorized(bool authorized)
@@ -76,8 +76,8 @@ void ReportScribbleInfo::reportBeAuthorized(bool authorized)
     msg->setOperation(authorized ? ReportOperation::scribble_authorized
                                  : ReportOperation::scribble_unauthorized);
     msg->setExtraMsg(authorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"));
-    msg->setOwnerId(currentUserId(QStringLiteral("u")));
-    send(msg);
+    msg->setOwnerId(reportScribbleInfoCurrentUserId(QStringLiteral("u")));
+    reportScribbleInfoSend(msg);
 }
 
 void ReportScribbleInfo::joinRoom(int roomType)
@@ -102,7 +102,7 @@ void ReportScribbleInfo::joinRoomResult(REPORT_SCRRIBLEJOIN_STATUS status, const
     msg->setOperation(ReportOperation::tuya_join_ret);
     msg->setStatus(status);
     msg->setExtraMsg(extra);
-    send(msg);
+    reportScribbleInfoSend(msg);
 }
 
 void ReportScribbleInfo::leaveRoom()

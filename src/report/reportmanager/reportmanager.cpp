@@ -19,7 +19,7 @@ const QString kReportServerKey = ns_reporter::reportServerKey();
 // Longer URLs are dropped before they reach the worker.
 constexpr int kMaxHandOverLength = 20000;
 constexpr int kMaxResendCount = 100;
-constexpr unsigned long kThreadStopWaitMs = 2000;
+constexpr unsigned long kReportManagerThreadStopWaitMs = 2000;
 
 } // namespace
 
@@ -151,7 +151,7 @@ void ReportManager::destroy()
     }
     m_thread->quit();
     if (QThread::currentThread() != m_thread.get())
-        m_thread->wait(kThreadStopWaitMs);
+        m_thread->wait(kReportManagerThreadStopWaitMs);
 }
 
 void ReportManager::setBeaconSink(BeaconSink sink)

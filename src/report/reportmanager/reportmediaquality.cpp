@@ -34,7 +34,7 @@ bool isLargeClassMode(int mode)
     return mode == 1 || mode == 2;
 }
 
-QString currentSdkType()
+QString reportMediaQualityCurrentSdkType()
 {
     return ReportStateManager::instance()->curSdkType();
 }
@@ -176,7 +176,7 @@ void ReportMediaQuality::reportMediaQuality()
         return; // the samples wait for the next tick
     static const QStringList newStyleEngines{
             QStringLiteral("trtc"), QStringLiteral("zego"), QStringLiteral("rtc")};
-    if (newStyleEngines.contains(currentSdkType())) {
+    if (newStyleEngines.contains(reportMediaQualityCurrentSdkType())) {
         reportLocalAVQuality(manager);
         reportRemoteAVQuality(manager);
         reportRemoteAVCaton(manager);
@@ -299,7 +299,7 @@ void ReportMediaQuality::fillQosMessage(const QVector<MediaQosNode> &samples, AV
     msg->fps = fps.join(dash);
     msg->streamId = last.streamId;
     msg->streamUserId = last.userId;
-    msg->sdkType = last.engineType.isEmpty() ? currentSdkType() : last.engineType;
+    msg->sdkType = last.engineType.isEmpty() ? reportMediaQualityCurrentSdkType() : last.engineType;
 }
 
 void ReportMediaQuality::fillAVQualityMessage(const QVector<AVQuality> &samples,
@@ -340,7 +340,7 @@ void ReportMediaQuality::fillAVQualityMessage(const QVector<AVQuality> &samples,
     msg->audioState = audioState.join(dash);
     msg->videoState = videoState.join(dash);
     msg->resolution = resolution.join(dash);
-    msg->sdkType = currentSdkType();
+    msg->sdkType = reportMediaQualityCurrentSdkType();
 }
 
 void ReportMediaQuality::fillAVCatonMessage(const QVector<RemoteAVCaton> &catons,
@@ -349,6 +349,6 @@ void ReportMediaQuality::fillAVCatonMessage(const QVector<RemoteAVCaton> &catons
     fillReportBase(msg);
     msg->setGifChannel(kCommonChannel);
     msg->type = QStringLiteral("Caton");
-    msg->sdkType = currentSdkType();
+    msg->sdkType = reportMediaQualityCurrentSdkType();
     msg->catons = catons;
 }

@@ -12,7 +12,7 @@ Q_LOGGING_CATEGORY(lcScribbleContext, "classdesk.scribble")
 
 namespace {
 
-const int kToastMs = 3000;
+const int kScribbleContextToastMs = 3000;
 
 // The engine's smart-pen news, as the user reads it.
 void toastText(const char *key, const QString &penName = QString())
@@ -20,7 +20,7 @@ void toastText(const char *key, const QString &penName = QString())
     QString text = UISettings::soleInstance()->getString(QLatin1String(key));
     if (!penName.isNull())
         text = text.arg(penName);
-    makeToast(ToastTip_Auto, text, kToastMs);
+    makeToast(ToastTip_Auto, text, kScribbleContextToastMs);
 }
 
 } // namespace

@@ -41,14 +41,15 @@ const QRgb kPenColours[] = {4291952640u,  // red
                             4293815341u,  // orange
                             4294089886u}; // pink
 
-ClientContext *context()
+ClientContext *scribbleRoomContext()
 {
     return ClientContext::clientContext;
 }
 
-QString parameter(const char *key)
+QString scribbleRoomParameter(const char *key)
 {
-    return context() ? context()->getParameter(QLatin1String(key)) : QString();
+    return scribbleRoomContext() ? scribbleRoomContext()->getParameter(QLatin1String(key))
+                                 : QString();
 }
 
 // text as NUL-terminated UCS-4 in a buffer of units; false when it does not fit.
@@ -87,7 +88,8 @@ bool ScribbleRoom::initialize()
     releaseEngineRoom();
     QString serverUrl;
     QString bucketName;
-    const bool newScribble = context() && context()->useNewScribble(serverUrl, bucketName);
+    const bool newScribble
+            = scribbleRoomContext() && scribbleRoomContext()->useNewScribble(serverUrl, bucketName);
     if (newScribble) {
         qCCritical(lcScribbleRoom) << "use new scribble ";
         m_initialized = true;
@@ -119,7 +121,7 @@ bool ScribbleRoom::initOldScribbleLibrary(const QString &serverUrl, const QStrin
         failLibrary(QStringLiteral("scribble-moudle-int-failed:get-func-failed"));
         return false;
     }
-    const QString portText = parameter("scribbleport");
+    const QString portText = scribbleRoomParameter("scribbleport");
     const int port = scribblePort(portText);
     qCInfo(lcScribbleRoom).noquote()
             << QStringLiteral("ScribbleRoom::initLibraryIfNeeded: Serverurl: %1 Port: %2")
@@ -219,10 +221,11 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     m_role = role;
     m_roomType = type;
     m_userId = userId;
-    const User *self = context() ? context()->currentUser.data() : nullptr;
+    const User *self = scribbleRoomContext() ? scribbleRoomContext()->currentUser.data() : nullptr;
     m_engineRoom->Init(role, m_notifyCallBack.get(), m_operateCallBack.get(), 0, 0, 1);
     m_engineRoom->SetDelegate(m_delegate.get());
-    m_engineRoom->setLanguage(context() ? context()->getLanguage() : QString());
+    m_engineRoom->setLanguage(scribbleRoomContext() ? scribbleRoomContext()->getLanguage()
+                                                    : QString());
     m_engineRoom->setLargeClass(type == Scribble::roomType_LargeClass);
     m_engineRoom->setMultiUser(type != Scribble::roomType_Other);
     // The room service lets only the class's members in.
@@ -236,8 +239,8 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     for (auto it = m_drawRights.cbegin(); it != m_drawRights.cend(); ++it)
         m_engineRoom->authorize(translateId(it.key()),
                                 it.value() ? Scribble::Permission_Draw : Scribble::Permission_None);
-    if (context())
-        connect(context(),
+    if (scribbleRoomContext())
+        connect(scribbleRoomContext(),
                 &ClientContext::signal_languageChanged,
                 this,
                 &ScribbleRoom::setLanguage,
@@ -579,7 +582,7 @@ void ScribbleRoom::onNotifyConnection()
 
 void ScribbleRoom::followConnection(bool connected)
 {
-    if (!context() || !context()->useNewScribble())
+    if (!scribbleRoomContext() || !scribbleRoomContext()->useNewScribble())
         return;
     EnableDraw(connected);
     emit NotificationCenter::instance()->signal_enableScribbleFrame(connected);

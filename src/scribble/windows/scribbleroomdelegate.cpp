@@ -114,7 +114,7 @@ void InternalSignalSlotObject::slot_UploadpicFinished(
 
 namespace {
 
-BusinessService *businessService()
+BusinessService *scribbleRoomDelegateBusinessService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
 }
@@ -125,7 +125,7 @@ ScribbleRoomDelegate::ScribbleRoomDelegate(ScribbleRoom *room)
     : m_room(room)
     , m_receiver(this)
 {
-    if (BusinessService *service = businessService())
+    if (BusinessService *service = scribbleRoomDelegateBusinessService())
         QObject::connect(service,
                          &BusinessService::signal_UploadpicFinished,
                          &m_receiver,
@@ -162,7 +162,7 @@ void ScribbleRoomDelegate::uploadImage(const QString &path,
     info.filePath = path;
     info.senderTag = uploadProvider();
     ClientContext *context = ClientContext::clientContext;
-    BusinessService *service = businessService();
+    BusinessService *service = scribbleRoomDelegateBusinessService();
     if (!service) {
         qCWarning(lcScribbleDelegate) << "ScribbleRoomDelegate::uploadImage: no business client";
         return;
@@ -192,7 +192,7 @@ void ScribbleRoomDelegate::uploadpicFinished(
 void ScribbleRoomDelegate::reset()
 {
     m_pending.clear();
-    if (BusinessService *service = businessService())
+    if (BusinessService *service = scribbleRoomDelegateBusinessService())
         QObject::disconnect(service,
                             &BusinessService::signal_UploadpicFinished,
                             &m_receiver,

@@ -23,7 +23,7 @@ bool isZero(const QMarginsF &margins)
            && isZero(margins.bottom());
 }
 
-QLatin1String boolText(bool value)
+QLatin1String pdfImageWriterBoolText(bool value)
 {
     return value ? QLatin1String("true") : QLatin1String("false");
 }
@@ -84,7 +84,7 @@ void PDFImageWriter::setPageSize(int width, int height)
     qCInfo(lcPdf).noquote() << QStringLiteral("PDFImageWriter::setPageSize:w:%1 ,h:%2 ,rest:%3")
                                        .arg(QString::number(width),
                                             QString::number(height),
-                                            boolText(accepted));
+                                            pdfImageWriterBoolText(accepted));
 }
 
 void PDFImageWriter::setPageOrientation(QPageLayout::Orientation orientation)
@@ -92,7 +92,8 @@ void PDFImageWriter::setPageOrientation(QPageLayout::Orientation orientation)
     if (!m_writer || layoutFixed())
         return;
     const bool accepted = m_writer->setPageOrientation(orientation);
-    qCInfo(lcPdf).noquote() << "PDFImageWriter::setPageOrientation rest:" + boolText(accepted);
+    qCInfo(lcPdf).noquote() << "PDFImageWriter::setPageOrientation rest:"
+                                       + pdfImageWriterBoolText(accepted);
 }
 
 void PDFImageWriter::setResolution(int dotsPerInch)

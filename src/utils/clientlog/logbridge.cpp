@@ -32,7 +32,7 @@
 namespace {
 
 // uninit() waits this long for the log thread; the destructor waits for good.
-constexpr unsigned long kThreadStopWaitMs = 2000;
+constexpr unsigned long kLogBridgeThreadStopWaitMs = 2000;
 // Under steady logging the file is flushed at most this often.
 constexpr qint64 kMinFlushIntervalMs = 1000;
 // The crash handler waits this long for the file's lock: a crashed thread may
@@ -110,7 +110,7 @@ struct ThreadIdText
     int size = 0;
 };
 
-const ThreadIdText &threadIdText()
+const ThreadIdText &logBridgeThreadIdText()
 {
     thread_local const ThreadIdText id CLASSDESK_LOG_TLS = [] {
         ThreadIdText formed;
@@ -276,7 +276,7 @@ void LogBridge::uninit()
     }
     if (m_logThread && m_logThread->isRunning()) {
         m_logThread->quit();
-        m_logThread->wait(kThreadStopWaitMs);
+        m_logThread->wait(kLogBridgeThreadStopWaitMs);
     }
 }
 
@@ -291,7 +291,7 @@ void LogBridge::writeQueuedLines()
     auto written = std::make_shared<QSemaphore>();
     QMetaObject::invokeMethod(
             this, [written] { written->release(); }, Qt::QueuedConnection);
-    written->tryAcquire(1, int(kThreadStopWaitMs));
+    written->tryAcquire(1, int(kLogBridgeThreadStopWaitMs));
 }
 
 bool LogBridge::dealLogMessage(QtMsgType type,
@@ -371,7 +371,7 @@ char *LogBridge::writePrefix(char *out, const char *file, int line)
     out = std::to_chars(out, out + 11, line).ptr;
     *out++ = ']';
     *out++ = '[';
-    const ThreadIdText &threadId = threadIdText();
+    const ThreadIdText &threadId = logBridgeThreadIdText();
     out = std::copy_n(threadId.text, threadId.size, out);
     *out++ = ']';
     return out;

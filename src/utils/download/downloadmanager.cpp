@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcDownload, "classdesk.download")
 
 namespace {
 
-constexpr int maxRedirects = 10;
+constexpr int downloadManagerMaxRedirects = 10;
 
 // Redirects are followed up to a bound and never from https down to http:
 // past the bound, or on a downgrade, the reply fails with its redirect error.
@@ -22,7 +22,7 @@ QNetworkRequest downloadRequest(const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setMaximumRedirectsAllowed(downloadManagerMaxRedirects);
     return request;
 }
 

@@ -52,7 +52,7 @@ int64_t systemMicroseconds()
     return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-tm localTime(int64_t seconds)
+tm logerManagerLocalTime(int64_t seconds)
 {
     const time_t time = time_t(seconds);
     tm broken{};
@@ -63,7 +63,7 @@ tm localTime(int64_t seconds)
 // The local midnight of the day holding seconds; date gets that day.
 int64_t localMidnight(int64_t seconds, tm *date)
 {
-    tm midnight = localTime(seconds);
+    tm midnight = logerManagerLocalTime(seconds);
     midnight.tm_hour = 0;
     midnight.tm_min = 0;
     midnight.tm_sec = 0;
@@ -786,7 +786,7 @@ bool LogerManager::openLogger(LogData *record)
         return true;
     }
 
-    const tm local = localTime(time);
+    const tm local = logerManagerLocalTime(time);
     entry.fileCreationTime = time;
     entry.fileSize = 0;
     entry.dayStart = localMidnight(time, nullptr);

@@ -26,12 +26,12 @@ const quint32 kStateRemove = 0;
 const quint32 kStateAdd = 1;
 
 template<class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+using XcbReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 template<class Reply>
-ReplyPtr<Reply> adopt(Reply *reply)
+XcbReplyPtr<Reply> adopt(Reply *reply)
 {
-    return ReplyPtr<Reply>(reply, &std::free);
+    return XcbReplyPtr<Reply>(reply, &std::free);
 }
 
 xcb_connection_t *connection()
@@ -239,7 +239,7 @@ quint32 primaryOutput()
 
 namespace {
 
-ReplyPtr<xcb_randr_get_screen_resources_current_reply_t> screenResources()
+XcbReplyPtr<xcb_randr_get_screen_resources_current_reply_t> screenResources()
 {
     return adopt(xcb_randr_get_screen_resources_current_reply(
             connection(),
@@ -247,8 +247,8 @@ ReplyPtr<xcb_randr_get_screen_resources_current_reply_t> screenResources()
             nullptr));
 }
 
-ReplyPtr<xcb_randr_get_output_info_reply_t> outputInfo(quint32 output,
-                                                       xcb_timestamp_t configTimestamp)
+XcbReplyPtr<xcb_randr_get_output_info_reply_t> outputInfo(quint32 output,
+                                                          xcb_timestamp_t configTimestamp)
 {
     return adopt(xcb_randr_get_output_info_reply(
             connection(),

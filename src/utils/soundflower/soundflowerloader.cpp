@@ -31,7 +31,7 @@ struct SoundFLowerLoader::Member
 
 namespace {
 
-QString text(const char *key)
+QString soundFLowerLoaderText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -152,9 +152,9 @@ bool SoundFLowerLoader::installAll()
 
 int SoundFLowerLoader::ask(ConfirmDialog *question, const Member &member)
 {
-    question->setText(text(member.question));
-    question->setOkText(text(member.action));
-    question->setCancelText(text("exitapp"));
+    question->setText(soundFLowerLoaderText(member.question));
+    question->setOkText(soundFLowerLoaderText(member.action));
+    question->setCancelText(soundFLowerLoaderText("exitapp"));
     question->setOKButtonVisible(true);
     question->setCancelButtonVisible(true);
     bool shown = false;
@@ -184,7 +184,7 @@ bool SoundFLowerLoader::waitForDevice(ConfirmDialog *question, const Member &mem
     if (isSoundflowerLoaded() || !question)
         return isSoundflowerLoaded();
     QTimer::singleShot(waitingMs, question, &QDialog::accept);
-    question->setText(text(member.waiting));
+    question->setText(soundFLowerLoaderText(member.waiting));
     question->setOKButtonVisible(false);
     question->setCancelButtonVisible(false);
     question->exec();
@@ -231,8 +231,8 @@ bool SoundFLowerLoader::install(const Member &member)
         return false;
     QPointer<ConfirmDialog> result
             = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
-    result->setText(text(up ? member.success : member.failure));
-    result->setOkText(text("ok"));
+    result->setText(soundFLowerLoaderText(up ? member.success : member.failure));
+    result->setOkText(soundFLowerLoaderText("ok"));
     result->exec();
     delete result;
     return true;

@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcViewUtility, "classdesk.view.utility")
 
 namespace {
 
-QString textOf(const QString &key)
+QString viewutilityTextOf(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -68,7 +68,7 @@ void popTipDialogWithKey(const QString &key, bool modal, QWidget *parent)
 {
     if (isSimulateStudent())
         return;
-    const QString text = textOf(key);
+    const QString text = viewutilityTextOf(key);
     if (text.isEmpty()) {
         qCDebug(lcViewUtility) << "popTipDialogWithKey: no text for" << key;
         return;
@@ -95,20 +95,20 @@ bool popInquiryDlgWithKey(const QString &textKey,
 {
     if (isSimulateStudent())
         return true;
-    const QString text = textOf(textKey);
+    const QString text = viewutilityTextOf(textKey);
     if (text.isEmpty()) {
         qCDebug(lcViewUtility) << "popInquiryDlgWithKey: no text for" << textKey;
         return false;
     }
     qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
-    const QString hint = hintKey.isEmpty() ? QString() : textOf(hintKey);
+    const QString hint = hintKey.isEmpty() ? QString() : viewutilityTextOf(hintKey);
     ConfirmDialog *dialog
             = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
     dialog->setText(text);
     if (!okKey.isEmpty())
-        dialog->setOkText(textOf(okKey));
+        dialog->setOkText(viewutilityTextOf(okKey));
     if (!cancelKey.isEmpty())
-        dialog->setCancelText(textOf(cancelKey));
+        dialog->setCancelText(viewutilityTextOf(cancelKey));
     return runAnnounced(dialog);
 }
 
@@ -145,7 +145,7 @@ QToolButton *createActionButton(
     button->setObjectName(objectName);
     button->setFixedSize(width, height);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setToolTip(textOf(tipKey));
+    button->setToolTip(viewutilityTextOf(tipKey));
     button->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
     return button;
 }

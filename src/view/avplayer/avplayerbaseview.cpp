@@ -38,7 +38,7 @@ constexpr int kStallRepeats = 20;
 // Repeats after which moving again counts as recovering from a stall.
 constexpr int kRecoveredRepeats = 3;
 // How far a follower may land from the position it was sent.
-constexpr qint64 kSeekToleranceMs = 500;
+constexpr qint64 kAVPlayerBaseViewSeekToleranceMs = 500;
 constexpr int kSynchDelayMs = 1000;
 constexpr int kSeekReportDelayMs = 500;
 constexpr int kSecondsPerHour = 3600;
@@ -49,28 +49,28 @@ const QString kNetworkErrorKey = QStringLiteral("mediaNetworkError");
 const QString kFileErrorKey = QStringLiteral("mediaFileError");
 const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
 // The class status of a lesson under way.
-constexpr int kClassOngoing = 2;
+constexpr int kAVPlayerBaseViewClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
 constexpr int kChangePlayerBubbleMs = 5000;
 
-QString parameter(const QString &key)
+QString avPlayerBaseViewParameter(const QString &key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(key) : QString();
 }
 
-bool isLargeClass()
+bool avPlayerBaseViewIsLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
 }
 
-QString uiText(const QString &key)
+QString avPlayerBaseViewUiText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
 
-const char *boolText(bool value)
+const char *avPlayerBaseViewBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -84,10 +84,11 @@ bool msgChannelConnected()
 bool inOngoingClass()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass && context->currentClass->status == kClassOngoing;
+    return context && context->currentClass
+           && context->currentClass->status == kAVPlayerBaseViewClassOngoing;
 }
 
-const char *stateName(QMediaPlayer::State state)
+const char *avPlayerBaseViewStateName(QMediaPlayer::State state)
 {
     static const QMetaEnum states = QMediaPlayer::staticMetaObject.enumerator(
             QMediaPlayer::staticMetaObject.indexOfEnumerator("State"));
@@ -157,7 +158,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
         return false;
     }
     QString mediaUrl = url;
-    if (parameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
+    if (avPlayerBaseViewParameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
         mediaUrl.replace(QLatin1String("https://"), QLatin1String("http://"));
         qCInfo(lcAVPlayer).noquote() << "--force to http media url:" << mediaUrl;
     }
@@ -170,7 +171,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
     // A player that downloads first starts once the file is there.
     if (!m_corePlayer->needDownload() || m_corePlayer->isMediaReady()) {
         m_corePlayer->play();
-        if (!isLargeClass() && m_resumePosition <= 0)
+        if (!avPlayerBaseViewIsLargeClass() && m_resumePosition <= 0)
             m_corePlayer->setMute(true);
     }
     return true;
@@ -180,7 +181,8 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
 // backup mixed stream needs the document players.
 bool AVPlayerBaseView::isEnginePlayerMode()
 {
-    return isLargeClass() && parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
+    return avPlayerBaseViewIsLargeClass()
+           && avPlayerBaseViewParameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
 }
 
 void AVPlayerBaseView::createDefaultPlayer()
@@ -281,7 +283,7 @@ void AVPlayerBaseView::loaded()
     if (m_loaded)
         return;
     // The muted preload ends paused.
-    if (!isLargeClass() && m_preloading && m_resumePosition <= 0)
+    if (!avPlayerBaseViewIsLargeClass() && m_preloading && m_resumePosition <= 0)
         pauseCorePlayer();
     recordCurrentVodUrlHost();
     m_loaded = true;
@@ -327,7 +329,7 @@ void AVPlayerBaseView::positionChanged(qint64 progress)
     }
 
     if (!m_controller && m_syncCheckTarget >= 0 && m_corePlayer && m_corePlayer->buffered()) {
-        if (qAbs(progress - m_syncCheckTarget) > kSeekToleranceMs) {
+        if (qAbs(progress - m_syncCheckTarget) > kAVPlayerBaseViewSeekToleranceMs) {
             qCWarning(lcAVPlayer)
                     << "AVPlayerBase::PositionChanged: request sync due to fail to seek";
             requestSynchLater();
@@ -370,8 +372,8 @@ void AVPlayerBaseView::positionChanged(qint64 progress)
 
 void AVPlayerBaseView::stateChanged(QMediaPlayer::State state, QMediaPlayer::State oldState)
 {
-    qCInfo(lcAVPlayer) << "AVPlayerBaseView::stateChanged:" << stateName(state) << "<-"
-                       << stateName(oldState);
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::stateChanged:" << avPlayerBaseViewStateName(state)
+                       << "<-" << avPlayerBaseViewStateName(oldState);
     if (state != QMediaPlayer::PlayingState)
         m_repeatCount = 0;
     if (m_screenProvider)
@@ -428,7 +430,7 @@ void AVPlayerBaseView::play(bool playing, int position)
         return;
     }
     const QMediaPlayer::State state = m_corePlayer->playerState();
-    qCInfo(lcAVPlayer) << "-- player state=" << stateName(state);
+    qCInfo(lcAVPlayer) << "-- player state=" << avPlayerBaseViewStateName(state);
     if (playing != (state == QMediaPlayer::PlayingState)) {
         qCInfo(lcAVPlayer) << "-- toggle play";
         togglePlay();
@@ -817,7 +819,7 @@ bool AVPlayerBaseView::tryBackupVodUrl()
 void AVPlayerBaseView::onRetry()
 {
     qCInfo(lcAVPlayer) << "AVPlayerBaseView::onRetry:";
-    if (m_hintButton && m_hintButton->text() == uiText(kRetryKey)) {
+    if (m_hintButton && m_hintButton->text() == avPlayerBaseViewUiText(kRetryKey)) {
         if (m_controller)
             reopenFile();
         else if (m_preloading && m_corePlayer
@@ -900,7 +902,8 @@ void AVPlayerBaseView::onChangeCorePlayerByUser()
 
 void AVPlayerBaseView::changeCorePlayerWrapper(bool autoChange)
 {
-    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:" << boolText(m_switching);
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:"
+                       << avPlayerBaseViewBoolText(m_switching);
     // Signals of the players made and dropped on the way may ask again.
     if (m_switching)
         return;
@@ -944,7 +947,8 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
     const QMap<QString, QString> parameters{
             {QStringLiteral("from_player"), fromPlayer},
             {QStringLiteral("to_player"), toPlayer},
-            {QStringLiteral("in_classroom"), QLatin1String(boolText(inOngoingClass()))},
+            {QStringLiteral("in_classroom"),
+             QLatin1String(avPlayerBaseViewBoolText(inOngoingClass()))},
     };
     ReportAvEventWithParas(autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
                            autoChange ? QStringLiteral("auto_change_player")
@@ -956,7 +960,7 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
 
 bool AVPlayerBaseView::doChangeCorePlayerInnerWin(QString &fromPlayer, QString &toPlayer)
 {
-    if (isLargeClass() || !m_corePlayer)
+    if (avPlayerBaseViewIsLargeClass() || !m_corePlayer)
         return false;
     const bool onVlc = m_corePlayer->isName(QStringLiteral("VLC"));
     const bool audio = mediaType() == QLatin1String("mp3");
@@ -995,8 +999,8 @@ void AVPlayerBaseView::createChangePlayerBubble(QPushButton *button,
     m_changePlayerButton = button;
     connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::onChangeCorePlayerByUser);
     auto *bubble = new ChangeMediaPlayerPopupView(this);
-    bubble->setLabelText(uiText(labelKey));
-    bubble->setLinkText(uiText(linkKey));
+    bubble->setLabelText(avPlayerBaseViewUiText(labelKey));
+    bubble->setLinkText(avPlayerBaseViewUiText(linkKey));
     bubble->setShowInterval(kChangePlayerBubbleMs);
     bubble->setup();
     connect(bubble,
@@ -1149,7 +1153,7 @@ QString controlButtonStyle(const QSize &size, const QString &image, const QStrin
 
 QString toolTipText(const QString &key)
 {
-    return key.isEmpty() ? QString() : uiText(key);
+    return key.isEmpty() ? QString() : avPlayerBaseViewUiText(key);
 }
 
 } // namespace

@@ -30,37 +30,37 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "classdesk.avplayer")
 
-const QSize kButtonSize(20, 20);
+const QSize kVideoPlayerViewButtonSize(20, 20);
 const QSize kMinimumSize(368, 207);
 constexpr int kBarTickMs = 1000;
 // Ticks without pointer movement after which full screen hides the bars.
 constexpr int kIdleTicks = 3;
 constexpr int kContainerSettleMs = 100;
-constexpr int kAdvanceSeconds = 5;
+constexpr int kVideoPlayerViewAdvanceSeconds = 5;
 // Edge resizing without a container frame.
 constexpr int kUnboundedEdge = 65536;
 // A window level above that of the other floating frames.
 constexpr int kControlFrameLevel = 4;
-const QString kPlayIconPrefix = QStringLiteral("icon_lu_video_");
-const QString kTransparentLabel = QStringLiteral("background-color:transparent;");
+const QString kVideoPlayerViewPlayIconPrefix = QStringLiteral("icon_lu_video_");
+const QString kVideoPlayerViewTransparentLabel = QStringLiteral("background-color:transparent;");
 
 enum Edge { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8 };
 
-bool isLargeClass()
+bool videoPlayerViewIsLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
 }
 
-int floorHalf(int value)
+int videoPlayerViewFloorHalf(int value)
 {
     return int(std::floor(value / 2.0));
 }
 
-QLabel *timeLabel(QWidget *parent)
+QLabel *videoPlayerViewTimeLabel(QWidget *parent)
 {
     auto *label = new QLabel(QStringLiteral("00:00"), parent);
-    label->setStyleSheet(kTransparentLabel);
+    label->setStyleSheet(kVideoPlayerViewTransparentLabel);
     return label;
 }
 
@@ -173,7 +173,7 @@ QFrame *VideoPlayerView::createHeaderBar()
 
     const auto addButton = [this, layout](const QString &name, const QString &icon) {
         QPushButton *button = createControlButton(
-                name, kButtonSize, icon, icon + QLatin1String("_hover"), QString());
+                name, kVideoPlayerViewButtonSize, icon, icon + QLatin1String("_hover"), QString());
         layout->addWidget(button, 0, Qt::AlignVCenter);
         layout->addSpacing(20);
         return button;
@@ -220,9 +220,9 @@ QFrame *VideoPlayerView::createFooterBar()
         layout->addSpacing(20);
     };
 
-    createPlayButton(22, kPlayIconPrefix);
+    createPlayButton(22, kVideoPlayerViewPlayIconPrefix);
     add(m_playButton);
-    m_positionLabel = timeLabel(m_footerBar);
+    m_positionLabel = videoPlayerViewTimeLabel(m_footerBar);
     add(m_positionLabel);
 
     auto *slider = new QSlider(Qt::Horizontal, m_footerBar);
@@ -237,7 +237,7 @@ QFrame *VideoPlayerView::createFooterBar()
     m_slider = slider;
     add(slider);
 
-    m_durationLabel = timeLabel(m_footerBar);
+    m_durationLabel = videoPlayerViewTimeLabel(m_footerBar);
     add(m_durationLabel);
     add(createVolumeButton());
     m_footerBar->hide();
@@ -354,7 +354,8 @@ void VideoPlayerView::attatchVideoCanvas()
 void VideoPlayerView::createCorePlayer(const QString &name)
 {
     AVPlayerBaseView::createCorePlayer(name);
-    if (!isLargeClass() || !m_corePlayer || !m_corePlayer->isName(QStringLiteral("Zego")))
+    if (!videoPlayerViewIsLargeClass() || !m_corePlayer
+        || !m_corePlayer->isName(QStringLiteral("Zego")))
         return;
     m_corePlayer->enableOutputVideoData(true, MediaPlayer::PixelFormat_BGRA32);
     // The pixels live for the emission only: the frames are taken directly.
@@ -399,7 +400,7 @@ void VideoPlayerView::showFullScreen(bool on)
 
 void VideoPlayerView::updatePlayButton()
 {
-    updatePlayButtonIcons(kPlayIconPrefix);
+    updatePlayButtonIcons(kVideoPlayerViewPlayIconPrefix);
 }
 
 void VideoPlayerView::enterEvent(QEvent *event)
@@ -567,7 +568,8 @@ void VideoPlayerView::filterControllerEvent(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Right || key == Qt::Key_Left) {
             m_idleCount = 0;
-            advance(key == Qt::Key_Right ? kAdvanceSeconds : -kAdvanceSeconds);
+            advance(key == Qt::Key_Right ? kVideoPlayerViewAdvanceSeconds
+                                         : -kVideoPlayerViewAdvanceSeconds);
         }
     } else if (type == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -659,7 +661,7 @@ void VideoPlayerView::setFullScreenGeometry()
         height = int(float(cw) * m_aspectHeight * 0.0625F);
     }
     setFixedSize(width, height);
-    move(container.x(), container.y() + floorHalf(ch - height));
+    move(container.x(), container.y() + videoPlayerViewFloorHalf(ch - height));
 }
 
 void VideoPlayerView::adjustFullScreen()

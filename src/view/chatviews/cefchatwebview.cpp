@@ -20,12 +20,12 @@ namespace {
 
 constexpr int kEnterRoomDelayMs = 2000;
 constexpr int kLogInDelayMs = 500;
-constexpr int kCheckIntervalMs = 2000;
+constexpr int kCefChatWebViewCheckIntervalMs = 2000;
 // A page that has not answered after more than this is reloaded.
 constexpr int kPageAnswerMs = 30000;
 constexpr int kReloadsPerAddress = 2;
-constexpr int kStatusOngoing = 2;
-constexpr int kStatusFinished = 3;
+constexpr int kCefChatWebViewStatusOngoing = 2;
+constexpr int kCefChatWebViewStatusFinished = 3;
 
 bool webDebugAllowed()
 {
@@ -192,7 +192,7 @@ void CefChatWebView::resetInner()
 void CefChatWebView::startTimeoutCheckTimer()
 {
     if (m_checkTimerId == 0)
-        m_checkTimerId = startTimer(scaledMs(kCheckIntervalMs), Qt::CoarseTimer);
+        m_checkTimerId = startTimer(scaledMs(kCefChatWebViewCheckIntervalMs), Qt::CoarseTimer);
 }
 
 void CefChatWebView::stopTimeOutCheckTimer()
@@ -311,12 +311,12 @@ void CefChatWebView::experienceLessonStatusChanged(const ClassEntry *classEntry)
 {
     if (!classEntry)
         return;
-    if (classEntry->status == kStatusOngoing)
+    if (classEntry->status == kCefChatWebViewStatusOngoing)
         executeJavaScript(
                 QStringLiteral(
                         "CHATDIS.initDisplay();CHATDIS.disClassStatusHint('start', %1+'000');")
                         .arg(classEntry->startTime.toSecsSinceEpoch()));
-    else if (classEntry->status == kStatusFinished)
+    else if (classEntry->status == kCefChatWebViewStatusFinished)
         executeJavaScript(
                 QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('end', %1+'000');")
                         .arg(classEntry->endTime.toSecsSinceEpoch()));

@@ -29,32 +29,32 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcChatInput, "classdesk.chat")
 
-constexpr int kButtonSize = 24;
+constexpr int kChatInputFrameButtonSize = 24;
 constexpr int kToolSpacing = 12;
-constexpr int kExperienceLesson = 2;
+constexpr int kChatInputFrameExperienceLesson = 2;
 const QString kEveryone = QStringLiteral("0");
 const QString kChatSource = QStringLiteral("im");
 
-QString uiText(const char *key)
+QString chatInputFrameUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-int appMode()
+int chatInputFrameAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->appMode : AppMode1vs1;
 }
 
-const User *currentUser()
+const User *chatInputFrameCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-bool isTeacher()
+bool chatInputFrameIsTeacher()
 {
-    const User *user = currentUser();
+    const User *user = chatInputFrameCurrentUser();
     return user && user->isTeacher();
 }
 
@@ -62,7 +62,7 @@ bool isTeacher()
 bool loadImageAllowed()
 {
     const ClientContext *context = ClientContext::clientContext;
-    switch (appMode()) {
+    switch (chatInputFrameAppMode()) {
     case AppMode1vsN:
         return true;
     case AppModeSmallClass: {
@@ -71,7 +71,7 @@ bool loadImageAllowed()
                && context->smallClassMode != QLatin1String("largeGroupClass");
     }
     case AppModeLargeClass:
-        return isTeacher();
+        return chatInputFrameIsTeacher();
     default:
         return false;
     }
@@ -81,7 +81,7 @@ QPushButton *createToolButton(QWidget *parent, const char *objectName, const cha
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setFixedSize(kChatInputFrameButtonSize, kChatInputFrameButtonSize);
     if (styleSheet)
         button->setStyleSheet(QLatin1String(styleSheet));
     return button;
@@ -104,10 +104,10 @@ void ChatInputFrame::setup()
     setFixedHeight(getDefaultHeight());
 
     buildEditor();
-    const User *user = currentUser();
+    const User *user = chatInputFrameCurrentUser();
     const bool offered = m_showButtons && user && !user->token.isEmpty();
     QBoxLayout *layout = nullptr;
-    if (appMode() == AppMode1vs1) {
+    if (chatInputFrameAppMode() == AppMode1vs1) {
         layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 10, 14, 10);
         if (offered)
@@ -120,7 +120,8 @@ void ChatInputFrame::setup()
     layout->setSpacing(5);
     layout->addWidget(m_chatEditor);
     if (m_showButtons) {
-        const Qt::Alignment alignment = appMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
+        const Qt::Alignment alignment
+                = chatInputFrameAppMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
         layout->addWidget(createSendButton(), 0, alignment);
     }
 }
@@ -131,7 +132,7 @@ void ChatInputFrame::buildEditor()
     m_chatEditor->setObjectName(QStringLiteral("imFrameInput"));
     m_chatEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_chatEditor->setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
-    if (appMode() == AppMode1vs1)
+    if (chatInputFrameAppMode() == AppMode1vs1)
         m_chatEditor->setFixedHeight(40 * Constants::ratioScale);
     else
         m_chatEditor->setFixedSize(Constants::chateditorWidth, Constants::chateditorHeight);
@@ -150,7 +151,7 @@ QBoxLayout *ChatInputFrame::buildToolRow(bool offered)
             row->addWidget(createLoadImageButton());
             row->addSpacing(kToolSpacing);
         }
-        if (isTeacher())
+        if (chatInputFrameIsTeacher())
             row->addWidget(createForbiddenButton());
     }
     row->addStretch();
@@ -162,7 +163,7 @@ QPushButton *ChatInputFrame::createSnapshotButton(bool oneToOne)
     QPushButton *button = oneToOne ? static_cast<QPushButton *>(new CSnapshotButtonFor1VS1(this))
                                    : new CSnapshotButton(this);
     button->setObjectName(QStringLiteral("snapShotButton"));
-    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setFixedSize(kChatInputFrameButtonSize, kChatInputFrameButtonSize);
     button->setStyleSheet(QStringLiteral(
             "#snapShotButton{background-image:url(:/icon/images/icon_snapshot_btn_bg.png);"
             "background-repeat: none;background-position: center;background-color: "
@@ -186,7 +187,7 @@ QPushButton *ChatInputFrame::createLoadImageButton()
             "images/chat/icon_load_image_pressed.png);}QToolTip{background-color:white;color:"
             "black;}");
     button->setMouseTracking(true);
-    button->setToolTip(uiText("SendPictures"));
+    button->setToolTip(chatInputFrameUiText("SendPictures"));
     connect(button, &QPushButton::clicked, this, &ChatInputFrame::slot_loadImageClicked);
     return button;
 }
@@ -202,7 +203,7 @@ QPushButton *ChatInputFrame::createForbiddenButton()
 
 QPushButton *ChatInputFrame::createSendButton()
 {
-    auto *button = new QPushButton(uiText("SendChatMsgButton"), this);
+    auto *button = new QPushButton(chatInputFrameUiText("SendChatMsgButton"), this);
     button->setObjectName(QStringLiteral("sendChatMsgButton"));
     button->setFixedSize(60, 28);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -222,7 +223,7 @@ void ChatInputFrame::reset()
 
 int ChatInputFrame::getDefaultHeight() const
 {
-    return appMode() == AppMode1vs1 ? 62 : 152;
+    return chatInputFrameAppMode() == AppMode1vs1 ? 62 : 152;
 }
 
 void ChatInputFrame::contentHeighChange(int detHeight)
@@ -232,7 +233,7 @@ void ChatInputFrame::contentHeighChange(int detHeight)
 
 void ChatInputFrame::setButtonEnable(bool mute)
 {
-    const User *user = currentUser();
+    const User *user = chatInputFrameCurrentUser();
     if (!user || user->isTeacher())
         return;
     for (const char *name : {"snapShotButton", "loadImageButton"}) {
@@ -256,7 +257,8 @@ void ChatInputFrame::updateForbiddenButton(bool allMuted)
                            "background-image:url(:/icon/images/chat/%1_pressed.png);}"
                            "QToolTip{background-color:white;color:black;}")
                     .arg(icon));
-    m_forbiddenButton->setToolTip(uiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
+    m_forbiddenButton->setToolTip(
+            chatInputFrameUiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
 }
 
 void ChatInputFrame::slot_onclickSnapshot()
@@ -271,7 +273,8 @@ void ChatInputFrame::slot_onclickSnapshot()
         // The floating chat panel goes first, so that it is not in the picture.
         Q_EMIT hub->signal_showSmallClassChatView(false);
         QTimer::singleShot(m_snapshotDelayMs, this, &ChatInputFrame::slot_delayTakeSnapshow);
-    } else if (context->appMode == AppMode1vs1 && entry->lessonType != kExperienceLesson) {
+    } else if (context->appMode == AppMode1vs1
+               && entry->lessonType != kChatInputFrameExperienceLesson) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);
     } else if (!(window && window->isScreenShared())) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kWidth = 340;
-constexpr int kHeight = 590;
+constexpr int kChatViewWidth = 340;
+constexpr int kChatViewHeight = 590;
 } // namespace
 
 ChatView::ChatView(QWidget *parent)
@@ -18,11 +18,11 @@ ChatView::ChatView(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     SetTrackVisible(true, true);
     setObjectName(QStringLiteral("chatDialog"));
-    const ChatWindowPanel panel = buildChatWindowPanel(this, kWidth);
+    const ChatWindowPanel panel = buildChatWindowPanel(this, kChatViewWidth);
     m_contentFrame = panel.content;
     connect(panel.closeButton, &QPushButton::clicked, this, &ChatView::slot_close);
     hide();
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kChatViewWidth, kChatViewHeight);
     connect(NotificationCenter::instance(),
             &NotificationCenter::signal_showSmallClassChatView,
             this,

@@ -23,22 +23,22 @@ namespace {
 Q_LOGGING_CATEGORY(lcChatEdit, "classdesk.chat")
 
 constexpr int kMaxLength = 500;
-constexpr int kExperienceLesson = 2;
+constexpr int kMyChatEditExperienceLesson = 2;
 // A send within this many messages of a window's first is still allowed.
 constexpr int kMessagesPerWindow = 3;
 
-QString uiText(const char *key)
+QString myChatEditUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QString::fromLatin1(key));
 }
 
-bool largeClass()
+bool myChatEditLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *myChatEditCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -46,8 +46,8 @@ const ClassEntry *currentClass()
 
 bool experienceLesson()
 {
-    const ClassEntry *entry = currentClass();
-    return entry && entry->lessonType == kExperienceLesson;
+    const ClassEntry *entry = myChatEditCurrentClass();
+    return entry && entry->lessonType == kMyChatEditExperienceLesson;
 }
 
 int pictureCount(const QTextDocument *document)
@@ -80,7 +80,7 @@ MyChatEdit::MyChatEdit(QWidget *parent)
     setFixedParas();
     // The rate limit belongs to large classes; an editor made elsewhere has
     // none even if the class type changes later.
-    if (largeClass()) {
+    if (myChatEditLargeClass()) {
         m_windowTimer = new QTimer(this);
         connect(m_windowTimer, &QTimer::timeout, this, &MyChatEdit::resetTimer);
     }
@@ -134,7 +134,7 @@ void MyChatEdit::onChatMuted(bool muted)
 void MyChatEdit::setState(bool enabled, const char *hintKey)
 {
     setEnabled(enabled);
-    changeHintText(uiText(hintKey));
+    changeHintText(myChatEditUiText(hintKey));
 }
 
 void MyChatEdit::changeHintText(const QString &hint)
@@ -174,7 +174,7 @@ void MyChatEdit::keyPressEvent(QKeyEvent *event)
 
 void MyChatEdit::sendChatMsg()
 {
-    if (!currentClass())
+    if (!myChatEditCurrentClass())
         return;
     QString copy = toPlainText();
     if (!copy.isEmpty() && copy.size() < kMaxLength)
@@ -192,13 +192,13 @@ void MyChatEdit::sendChatMsg()
             Q_EMIT confirmSend(QString(), false);
         return;
     }
-    if (!m_windowTimer || !largeClass()) {
+    if (!m_windowTimer || !myChatEditLargeClass()) {
         sendMsgOneByOne();
         clear();
         return;
     }
     if (m_tooFast) {
-        showTipBar(uiText("msgsendtoofast"));
+        showTipBar(myChatEditUiText("msgsendtoofast"));
         stepCursorBack();
         return;
     }
@@ -267,7 +267,7 @@ void MyChatEdit::slotTextChanged()
                         overflow + (finalNewline ? 1 : 0));
     cursor.removeSelectedText();
     setTextCursor(cursor);
-    showTipBar(uiText("msgmaxlengthhint"));
+    showTipBar(myChatEditUiText("msgmaxlengthhint"));
 }
 
 void MyChatEdit::textAreaChanged()
@@ -305,11 +305,11 @@ void MyChatEdit::slot_insertImage(const QString &filename,
                                   const QString &localpath)
 {
     if (pictureCount(document()) >= maxPictures) {
-        showTipBar(uiText("imageOverCount"));
+        showTipBar(myChatEditUiText("imageOverCount"));
         return;
     }
     if (QFileInfo(localpath).size() > maxPictureBytes) {
-        showTipBar(uiText("imageOverSize"));
+        showTipBar(myChatEditUiText("imageOverSize"));
         return;
     }
     const QSize shown = displaySize(width, height);

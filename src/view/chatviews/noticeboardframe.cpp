@@ -31,12 +31,12 @@ constexpr int kFailureToastMs = 5000;
 
 const char kCounterStyle[] = "QLabel#notice_curCharNumLabel{color:%1;padding:0;font-size:14px}";
 
-QString text(const char *key)
+QString noticeBoardFrameText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-const ClientContext *context()
+const ClientContext *noticeBoardFrameContext()
 {
     return ClientContext::clientContext;
 }
@@ -45,14 +45,14 @@ const ClientContext *context()
 // outside an experience lesson.
 const ClassEntry *experienceLessonClass()
 {
-    if (!isExperienceLesson() || !context()->currentUser)
+    if (!isExperienceLesson() || !noticeBoardFrameContext()->currentUser)
         return nullptr;
-    return context()->currentClass;
+    return noticeBoardFrameContext()->currentClass;
 }
 
 QPushButton *rowButton(const char *name, const char *key, const char *style, int scale)
 {
-    auto *button = new QPushButton(text(key));
+    auto *button = new QPushButton(noticeBoardFrameText(key));
     button->setObjectName(QLatin1String(name));
     button->setStyleSheet(QLatin1String(style));
     button->setFixedSize(48 * scale, 26 * scale);
@@ -79,7 +79,8 @@ void NoticeBoardFrame::setFixValue()
 
 void NoticeBoardFrame::setup()
 {
-    const bool largeClass = context() && context()->appMode == AppModeLargeClass;
+    const bool largeClass
+            = noticeBoardFrameContext() && noticeBoardFrameContext()->appMode == AppModeLargeClass;
     setStyleSheet(largeClass
                           ? QStringLiteral("NoticeBoardFrame#notice{background-color: "
                                            "transparent;border-bottom:1px solid #0fffffff;}")
@@ -88,8 +89,8 @@ void NoticeBoardFrame::setup()
     const bool teacher = isMeTeacher();
     m_emptyHeight = teacher ? kTeacherEmptyHeight : kOtherEmptyHeight;
 
-    m_noNoticeLabel
-            = new QLabel(text(teacher ? "classroomnonotice_teacher" : "classroomnonotice_student"));
+    m_noNoticeLabel = new QLabel(noticeBoardFrameText(teacher ? "classroomnonotice_teacher"
+                                                              : "classroomnonotice_student"));
     m_noNoticeLabel->setObjectName(QStringLiteral("no_notice_titletext"));
     m_noNoticeLabel->setStyleSheet(
             QStringLiteral("QLabel#no_notice_titletext{color:rgba(255,255,255,76);font:12px;}"));
@@ -112,7 +113,7 @@ QWidget *NoticeBoardFrame::createTitleRow()
     auto *row = new QFrame;
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->setFixedHeight(20 * m_scale);
-    auto *title = new QLabel(text("classroomnotice"));
+    auto *title = new QLabel(noticeBoardFrameText("classroomnotice"));
     title->setObjectName(QStringLiteral("notice_titletext"));
     title->setStyleSheet(
             QStringLiteral("QLabel#notice_titletext{color:rgba(255,255,255,128);font:14px;}"));
@@ -276,7 +277,7 @@ void NoticeBoardFrame::selectSave(bool checked)
     if (!m_editor)
         return;
     if (!m_publishEnabled) {
-        popTipDialog(text("cannotpublish"), true, this);
+        popTipDialog(noticeBoardFrameText("cannotpublish"), true, this);
         return;
     }
     setEditMode(false);
@@ -289,7 +290,8 @@ void NoticeBoardFrame::selectSave(bool checked)
 
 void NoticeBoardFrame::publishNoticeInner()
 {
-    const ClassEntry *entry = context() ? context()->currentClass : nullptr;
+    const ClassEntry *entry
+            = noticeBoardFrameContext() ? noticeBoardFrameContext()->currentClass : nullptr;
     if (entry && !isExperienceLesson())
         Q_EMIT publishNotice(encodeUrl(m_notice));
     updateContentView();
@@ -313,13 +315,13 @@ void NoticeBoardFrame::slot_onPublishNoticeResult(QString msg, bool result)
     if (!result) {
         m_notice = m_confirmedNotice;
         updateContentView();
-        makeToast(ToastTip_Auto, text("noticepublishfailed"), kFailureToastMs);
+        makeToast(ToastTip_Auto, noticeBoardFrameText("noticepublishfailed"), kFailureToastMs);
         return;
     }
     showConfirmedNotice(decodeUrl(msg));
     if (const ClassEntry *entry = experienceLessonClass())
         getSerializationCenter()->setPublishMessage(entry->getClassId(),
-                                                    context()->currentUser->id,
+                                                    noticeBoardFrameContext()->currentUser->id,
                                                     entry->getScenario(),
                                                     m_confirmedNotice);
 }
@@ -339,7 +341,9 @@ void NoticeBoardFrame::onEnablePublish()
     UpdateEditBtnState(m_canEdit);
     if (const ClassEntry *entry = experienceLessonClass())
         showConfirmedNotice(getSerializationCenter()->getPublishMessage(
-                entry->getClassId(), context()->currentUser->id, entry->getScenario()));
+                entry->getClassId(),
+                noticeBoardFrameContext()->currentUser->id,
+                entry->getScenario()));
 }
 
 void NoticeBoardFrame::onDisablePublish()

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString text(const char *key)
+QString checkUpdateDialogText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -40,7 +40,8 @@ CheckUpdateDialog::CheckUpdateDialog(bool hasUpdate, bool needCancelButton, QWid
     setStyleSheet(
             QStringLiteral("QDialog#CheckUpdateDialog{background:rgb(236,236,236);border:none;}"));
 
-    auto *title = new QLabel(text(hasUpdate ? "newVersion" : "noNeedUpdate"), this);
+    auto *title
+            = new QLabel(checkUpdateDialogText(hasUpdate ? "newVersion" : "noNeedUpdate"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setAlignment(Qt::AlignHCenter);
     title->setStyleSheet(

@@ -29,7 +29,7 @@ constexpr int kNotVisibleToastMs = 3000;
 constexpr int kReadOnlyToastMs = 5000;
 constexpr int kFailedToastMs = 3000;
 
-QString uiText(const char *key)
+QString classBoardBlackboardUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -44,7 +44,7 @@ QString chooseWithFileDialog(QWidget *parent,
     if (target == ClassBoard::SaveTarget::Folder) {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setLabelText(QFileDialog::Accept, uiText("save"));
+        dialog.setLabelText(QFileDialog::Accept, classBoardBlackboardUiText("save"));
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
@@ -78,7 +78,7 @@ QString ClassBoard::showSaveCourseFileDlg()
                                  .arg(QDateTime::currentDateTime().toString(
                                          QStringLiteral("yyyyMMdd_hhmmss")));
     QString path = chooseSaveLocation(SaveTarget::File,
-                                      uiText("saveCourseware"),
+                                      classBoardBlackboardUiText("saveCourseware"),
                                       StandardPath::getDesktopPath() + QLatin1Char('/') + name);
     // The picture's format follows the suffix: a bare name becomes a PNG.
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())

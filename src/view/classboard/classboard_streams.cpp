@@ -33,29 +33,29 @@
 
 namespace {
 
-QString textOf(const QJsonObject &message, const char *key)
+QString classBoardStreamsTextOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toString();
 }
 
 // Numbers arrive as texts ("3") or as numbers.
-int numberOf(const QJsonObject &message, const char *key)
+int classBoardStreamsNumberOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
 
-QString runningStreamService()
+QString streamsRunningStreamService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->streamService : QString();
 }
 
-QString parameter(const QString &key)
+QString streamsParameter(const QString &key)
 {
     return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
                                         : QString();
 }
 
-bool isLargeClass()
+bool classBoardStreamsIsLargeClass()
 {
     return classboard::appMode() == AppModeLargeClass;
 }
@@ -77,23 +77,24 @@ void checkPlayerLimit(int players)
 void ClassBoard::streamAdded(const QString &announcement)
 {
     const QJsonObject message = classboard::peerMessage(announcement, "streamAdded");
-    const QString streamUrl = textOf(message, "streamUrl");
+    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
     if (streamUrl.isEmpty())
         return;
-    doAddStream(textOf(message, "roomId"),
-                textOf(message, "actorId"),
-                textOf(message, "actorName"),
-                textOf(message, "actorType"),
+    doAddStream(classBoardStreamsTextOf(message, "roomId"),
+                classBoardStreamsTextOf(message, "actorId"),
+                classBoardStreamsTextOf(message, "actorName"),
+                classBoardStreamsTextOf(message, "actorType"),
                 streamUrl,
-                StreamType(numberOf(message, "streamType")),
-                StreamPlayMode(numberOf(message, "playMode")),
-                textOf(message, "streamService"),
-                numberOf(message, "teacherstreamfillmode"));
+                StreamType(classBoardStreamsNumberOf(message, "streamType")),
+                StreamPlayMode(classBoardStreamsNumberOf(message, "playMode")),
+                classBoardStreamsTextOf(message, "streamService"),
+                classBoardStreamsNumberOf(message, "teacherstreamfillmode"));
 }
 
 void ClassBoard::streamRemoved(const QString &text)
 {
-    const QString streamUrl = textOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
+    const QString streamUrl
+            = classBoardStreamsTextOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
     if (!streamUrl.isEmpty())
         doRemoveStream(streamUrl);
 }
@@ -101,11 +102,11 @@ void ClassBoard::streamRemoved(const QString &text)
 void ClassBoard::streamChanged(const QString &text)
 {
     const QJsonObject message = classboard::peerMessage(text, "streamChanged");
-    const QString streamUrl = textOf(message, "streamUrl");
+    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
     if (!streamUrl.isEmpty())
         doChangeStream(streamUrl,
-                       StreamType(numberOf(message, "streamType")),
-                       StreamPlayMode(numberOf(message, "playMode")));
+                       StreamType(classBoardStreamsNumberOf(message, "streamType")),
+                       StreamPlayMode(classBoardStreamsNumberOf(message, "playMode")));
 }
 
 void ClassBoard::doAddStream(const QString &roomId,
@@ -119,10 +120,10 @@ void ClassBoard::doAddStream(const QString &roomId,
                              int fillMode)
 {
     Q_UNUSED(roomId)
-    if (!streamService.isEmpty() && streamService != runningStreamService()) {
+    if (!streamService.isEmpty() && streamService != streamsRunningStreamService()) {
         qCWarning(lcClassBoard).noquote()
                 << "-- the stream service not matched: " + streamService << "running"
-                << runningStreamService() << "stream" << classboard::loggableUrl(streamUrl);
+                << streamsRunningStreamService() << "stream" << classboard::loggableUrl(streamUrl);
         return;
     }
     const User *self = classboard::currentUser();
@@ -170,8 +171,8 @@ void ClassBoard::doAddStream(const QString &roomId,
     m_playerEntries.append(entry);
 
     // A large-class student watches the teacher over the CDN lines.
-    if (isLargeClass() && actorType == QLatin1String("teacher") && self && self->isStudent()
-        && !(m_classController && m_classController->isLianMai())
+    if (classBoardStreamsIsLargeClass() && actorType == QLatin1String("teacher") && self
+        && self->isStudent() && !(m_classController && m_classController->isLianMai())
         && LargeClassLineManager::soleInstance)
         LargeClassLineManager::soleInstance->attachPlayer(entry->player.get());
     postStreamAdded(entry);
@@ -290,12 +291,12 @@ PlayerEntry *ClassBoard::findPlayerEntry(const QString &streamUrl) const
 
 bool ClassBoard::showsCoHostPreview(const PlayerEntry *entry) const
 {
-    if (!isLargeClass() || !m_currentClass || !m_currentClass->needLianMai
+    if (!classBoardStreamsIsLargeClass() || !m_currentClass || !m_currentClass->needLianMai
         || entry->actorType != QLatin1String("student"))
         return false;
     // With the backup mixed stream only the students show a co-host apart.
     const User *self = classboard::currentUser();
-    return parameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
+    return streamsParameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
            || (self && self->isStudent());
 }
 
@@ -438,7 +439,7 @@ void ClassBoard::publishSelfStream(StreamPlayMode mode)
     if (!session || !m_classController || !self)
         return;
     QString cameraUrl;
-    if (isLargeClass()) {
+    if (classBoardStreamsIsLargeClass()) {
         cameraUrl = m_classController->getLargeClassCameraUrl();
         session->addLargeClassStream(m_classController->getLargeClassPlayUrl(),
                                      m_classController->getLargeClassScreenUrl(),
@@ -545,7 +546,8 @@ void ClassBoard::adjustScreenCapture()
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (!screen)
         return;
-    if (isLargeClass() && parameter(QStringLiteral("backupMixStream")) == QLatin1String("true")) {
+    if (classBoardStreamsIsLargeClass()
+        && streamsParameter(QStringLiteral("backupMixStream")) == QLatin1String("true")) {
         // The backup mixed stream is the content area as the window shows it.
         if (!m_backupMixSnapshotProvider)
             m_backupMixSnapshotProvider = new WindowSnapShotProvider(this);

@@ -20,7 +20,7 @@ const QString kTextStyle
 const QSize kIconSize(14, 14);
 const int kNameWidth = 80;
 const QSize kWidgetSize(114, 70);
-const QColor kBackground(59, 63, 82);
+const QColor kSmallClassGroupWidgetBackground(59, 63, 82);
 
 QLabel *createTextLabel(QWidget *parent)
 {
@@ -97,7 +97,7 @@ void SmallClassGroupWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(kBackground);
+    painter.setBrush(kSmallClassGroupWidgetBackground);
     painter.setPen(Qt::NoPen);
     painter.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), 10, 10);
     QWidget::paintEvent(event);

@@ -72,17 +72,17 @@ const char kLargeClassStreamAddedKey[] = "largeClassStreamAdded";
 const char kFirstFrameKey[] = "firstVideoFrameDecoded";
 const char kReplayLoadingKey[] = "loadingReplayVideo";
 
-bool isUnfinished(int status)
+bool classlifeIsUnfinished(int status)
 {
     return status == 1 || status == 2;
 }
 
-ClientContext *context()
+ClientContext *studentClassBoardClasslifeContext()
 {
     return ClientContext::clientContext;
 }
 
-QString ownUserId()
+QString classlifeOwnUserId()
 {
     const User *self = classboard::currentUser();
     return self ? self->id : QString();
@@ -103,7 +103,7 @@ bool isAssistant()
 UserState *ownUserState()
 {
     UserManager *users = UserManager::soleInstance;
-    const QString id = ownUserId();
+    const QString id = classlifeOwnUserId();
     return users && !id.isEmpty() ? users->getUserState(id) : nullptr;
 }
 
@@ -125,7 +125,7 @@ void reportOffStage(const QString &userId)
 // without a business client or a user.
 ClassStatusResult readClassStatus(const ClassEntry &entry)
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = studentClassBoardClasslifeContext();
     BusinessService *service = ctx ? ctx->businessService : nullptr;
     const User *self = classboard::currentUser();
     if (!service || !self)
@@ -144,7 +144,7 @@ bool hasGroups()
 }
 
 // The sender a message names: its own sender field, else its actor.
-QString senderOf(const QJsonObject &message)
+QString classlifeSenderOf(const QJsonObject &message)
 {
     const QString sender = message.value(QLatin1String("msg_sender")).toString();
     return sender.isEmpty() ? message.value(QLatin1String("actorId")).toString() : sender;
@@ -161,7 +161,9 @@ QString unknownCommandName(const QString &message)
         command = QJsonDocument::fromJson(value.toString().toUtf8()).object();
     if (command.isEmpty())
         return QString();
-    const bool chinese = context() && context()->getLanguage() == QLatin1String("ch");
+    const bool chinese
+            = studentClassBoardClasslifeContext()
+              && studentClassBoardClasslifeContext()->getLanguage() == QLatin1String("ch");
     return command.value(QLatin1String(chinese ? "CHName" : "ENName")).toString();
 }
 
@@ -173,7 +175,7 @@ bool StudentClassBoard::joinClassRoom(const QString &roomId)
     if (!joined || getCurrentClassStatus() != 2 || !classboard::isPlainGroupClass())
         return joined;
     if (m_classController && m_classController->getDeviceController())
-        m_classController->getDeviceController()->onAudioMuted(ownUserId(), true, false);
+        m_classController->getDeviceController()->onAudioMuted(classlifeOwnUserId(), true, false);
     return joined;
 }
 
@@ -186,14 +188,14 @@ void StudentClassBoard::classStatusUpdated(const ClassEntry *entry)
     if (status == 2 && !m_teacherId.isEmpty())
         showTeacherPresent();
     if (m_studentChatButton)
-        m_studentChatButton->setVisible(isUnfinished(status));
+        m_studentChatButton->setVisible(classlifeIsUnfinished(status));
     const bool groupsShown = status == 2 && hasGroups();
     if (m_studentRankButton)
         m_studentRankButton->setVisible(groupsShown);
     if (m_smallClassGroupWidget)
         m_smallClassGroupWidget->setVisible(groupsShown);
     if (isStudent() && m_studentSaveBlackboardButton) {
-        m_studentSaveBlackboardButton->setVisible(isUnfinished(status));
+        m_studentSaveBlackboardButton->setVisible(classlifeIsUnfinished(status));
         m_studentSaveBlackboardButton->raise();
     }
     ajustClassBoradContentSizeAndPos();
@@ -275,7 +277,7 @@ bool StudentClassBoard::startScribblingBeforeClass()
     if (source.isEmpty())
         source = QStringLiteral("default.blank");
     const DocType::Type type = getFileType(source);
-    const QString docId = MutiDocManager::makeDocID(type, source) + ownUserId();
+    const QString docId = MutiDocManager::makeDocID(type, source) + classlifeOwnUserId();
     onOpenDoc(docId, type, source, QString(), QStringList());
     if (m_whiteBoardPanel) {
         m_whiteBoardPanel->setCurrentDoc(docId, 0);
@@ -383,7 +385,7 @@ bool StudentClassBoard::isBelievedTeacher(const User *user, const QString &text)
         return false;
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString actorId = message.value(QLatin1String("actorId")).toString();
-    const QString sender = senderOf(message);
+    const QString sender = classlifeSenderOf(message);
     if (actorId.isEmpty() || sender != actorId) {
         qCWarning(lcClassBoard).noquote()
                 << "StudentClassBoard: a teacher message sent by someone else, sender:" << sender
@@ -601,7 +603,8 @@ void StudentClassBoard::updateUserState(const UserState *userState)
         m_screenShareVideoView->updateUserState(userState);
     if (getCurrentClassStatus() != 2)
         return;
-    if (m_scribbleFrame && userState && m_mainContent == 2 && userState->getId() == ownUserId())
+    if (m_scribbleFrame && userState && m_mainContent == 2
+        && userState->getId() == classlifeOwnUserId())
         setScribbleStatus(userState->isAuthorized() ? 2 : -3);
 }
 
@@ -622,7 +625,7 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
 void StudentClassBoard::onNetSessionResumed()
 {
     qCInfo(lcClassBoard) << "StudentClassBoard::onNetSessionResumed";
-    ClientContext *ctx = context();
+    ClientContext *ctx = studentClassBoardClasslifeContext();
     if (ctx && ctx->classReward)
         ctx->classReward->getRewardFromServer();
     if (m_handsUpHandler)
@@ -632,7 +635,7 @@ void StudentClassBoard::onNetSessionResumed()
     const QString teacherId = m_currentClass->teacherId;
     const int status = getCurrentClassStatus();
     if (classboard::appMode() != AppModeLargeClass) {
-        if (isUnfinished(status) && TimerSession::instance())
+        if (classlifeIsUnfinished(status) && TimerSession::instance())
             TimerSession::instance()->requestSyncState(teacherId);
     } else if (status == 2) {
         qCInfo(lcClassBoard) << "--current class is ongoing, rejoin im channel";
@@ -689,7 +692,7 @@ void StudentClassBoard::reportStudentOffStage()
         const User *user = m_coreVideoHolder->getUser();
         reportOffStage(user ? user->id : QString());
     }
-    const QString self = ownUserId();
+    const QString self = classlifeOwnUserId();
     if (!m_actorsPreviewFrame || self.isEmpty())
         return;
     QList<QString> onStage;

@@ -44,7 +44,7 @@ namespace {
 // Room kept free beside the student's courseware and note panel.
 constexpr int kNoteFitMargin = 84;
 
-QString ownUserId()
+QString documentsOwnUserId()
 {
     const User *self = classboard::currentUser();
     return self ? self->id : QString();
@@ -100,7 +100,7 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg,
         qCWarning(lcClassBoard) << "StudentClassBoard::onRecivedOnlineDocCmd: not a JSON object";
         return;
     }
-    if (command.isForAnotherUser(ownUserId()))
+    if (command.isForAnotherUser(documentsOwnUserId()))
         return;
     const QString cmd = command.text(QStringLiteral("cmd"));
     if (!mayCommandDocuments(cmd, senderId)) {
@@ -221,7 +221,7 @@ bool StudentClassBoard::onOpenDoc(const QString &docID,
     if (isMediaAdapter(adapter))
         UiHelper::centerWindow(adapter->getView(), m_contentFrame);
     if (OnlineDocSession *docSession = OnlineDocSession::instance())
-        docSession->requestDocSync(docID, QString(), ownUserId(), m_teacherId);
+        docSession->requestDocSync(docID, QString(), documentsOwnUserId(), m_teacherId);
 
     const bool mediaType = type == DocType::Video || type == DocType::Audio;
     const User *self = classboard::currentUser();

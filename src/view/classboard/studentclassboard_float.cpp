@@ -29,12 +29,12 @@ QJsonObject commandObject(const QString &command)
     return QJsonDocument::fromJson(command.toUtf8()).object();
 }
 
-int intOf(const QJsonObject &command, const char *key)
+int floatIntOf(const QJsonObject &command, const char *key)
 {
     return command.value(QLatin1String(key)).toVariant().toInt();
 }
 
-QString textOf(const QJsonObject &command, const char *key)
+QString floatTextOf(const QJsonObject &command, const char *key)
 {
     return command.value(QLatin1String(key)).toVariant().toString();
 }
@@ -62,8 +62,8 @@ bool StudentClassBoard::handleFloatPreviewCommand(const QString &cmd, const QStr
     if (!toFloat && cmd != QLatin1String("changeFloatToPreview"))
         return false;
     const QJsonObject object = commandObject(command);
-    const QString actor = textOf(object, "actor");
-    const StreamType streamType = StreamType(intOf(object, "st"));
+    const QString actor = floatTextOf(object, "actor");
+    const StreamType streamType = StreamType(floatIntOf(object, "st"));
     if (toFloat)
         ExercisesManager::instance()->closeView();
     // A large class keeps its own list of who is on stage.
@@ -73,7 +73,7 @@ bool StudentClassBoard::handleFloatPreviewCommand(const QString &cmd, const QStr
         onReceivedChangePreviewToFloat(actor, streamType);
     else
         onReceivedChangeFloatToPreview(actor, streamType);
-    updateAudioStateOnGeometryChanged(actor, textOf(object, "muteAudio"));
+    updateAudioStateOnGeometryChanged(actor, floatTextOf(object, "muteAudio"));
     return true;
 }
 
@@ -110,8 +110,8 @@ void StudentClassBoard::updateAudioStateOnGeometryChanged(const QString &userId,
 void StudentClassBoard::handleFloatPreviewGeometryChangedCommand(const QString &command)
 {
     const QJsonObject object = commandObject(command);
-    const int cw = intOf(object, "cw");
-    const int ch = intOf(object, "ch");
+    const int cw = floatIntOf(object, "cw");
+    const int ch = floatIntOf(object, "ch");
     if (cw == 0 || ch == 0) {
         qCWarning(lcClassBoard) << "StudentClassBoard: float geometry without a container size"
                                 << cw << ch;
@@ -122,15 +122,15 @@ void StudentClassBoard::handleFloatPreviewGeometryChangedCommand(const QString &
     if (classboard::appMode() == AppModeLargeClass && m_largeClassFrame)
         target = QSize(int(float(m_largeClassFrame->width()) * 0.75f), m_largeClassFrame->height());
     // Products first, then a division that truncates toward zero.
-    const int x = intOf(object, "x") * target.width() / cw;
-    const int y = intOf(object, "y") * target.height() / ch;
-    const int w = intOf(object, "w") * target.width() / cw;
+    const int x = floatIntOf(object, "x") * target.width() / cw;
+    const int y = floatIntOf(object, "y") * target.height() / ch;
+    const int w = floatIntOf(object, "w") * target.width() / cw;
     // The seat keeps its own aspect ratio: the teacher's height is not used.
     const int h = sixteenByNineSeats() ? int(float(9 * w) * 0.0625f) : int(double(w) * 0.75);
     if (FloatPreviewAutoAdjustMgr::instance()->isAutoAdjustOn())
         return;
     onReceivedFloatPreviewGeometryChanged(
-            textOf(object, "actor"), StreamType(intOf(object, "st")), QRect(x, y, w, h));
+            floatTextOf(object, "actor"), StreamType(floatIntOf(object, "st")), QRect(x, y, w, h));
 }
 
 void StudentClassBoard::onReceivedFloatPreviewGeometryChanged(const QString &userId,
@@ -150,9 +150,9 @@ void StudentClassBoard::onReceivedFloatPreviewGeometryChanged(const QString &use
 void StudentClassBoard::handleFloatPreviewLayoutCommand(const QString &command)
 {
     const QJsonObject object = commandObject(command);
-    const bool automatic = intOf(object, "mode") == 1;
+    const bool automatic = floatIntOf(object, "mode") == 1;
     FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
     manager->initIsAutoAdjustOn(automatic);
     if (automatic)
-        manager->resetFloatSeatsInfo(textOf(object, "seats"), true);
+        manager->resetFloatSeatsInfo(floatTextOf(object, "seats"), true);
 }

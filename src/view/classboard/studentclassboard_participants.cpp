@@ -30,18 +30,18 @@
 
 namespace {
 
-const char kTeacherAbsentKey[] = "teacherOutofClassRoom";
+const char kParticipantsTeacherAbsentKey[] = "teacherOutofClassRoom";
 const char kNetworkErrorToast[] = "largeClassPlayError_Network";
 const char kNoStreamToast[] = "largeClassPlayError_NoStream";
 
-const User *self()
+const User *participantsSelf()
 {
     return classboard::currentUser();
 }
 
-QString ownUserId()
+QString participantsOwnUserId()
 {
-    return self() ? self()->id : QString();
+    return participantsSelf() ? participantsSelf()->id : QString();
 }
 
 } // namespace
@@ -78,7 +78,8 @@ void StudentClassBoard::forgetTeacherStreams()
 {
     if (classboard::appMode() == AppModeLargeClass && m_currentClass && m_currentClass->needLianMai
         && m_classController && m_classController->isLianMai()
-        && (!classboard::backupMixStreamOn() || (self() && self()->isStudent())))
+        && (!classboard::backupMixStreamOn()
+            || (participantsSelf() && participantsSelf()->isStudent())))
         stopLianMai(m_teacherScreenStreamUrl, m_teacherCameraStreamUrl);
     m_teacherScreenStreamUrl.clear();
     m_teacherCameraStreamUrl.clear();
@@ -91,7 +92,7 @@ void StudentClassBoard::takeBackTeacherControlledState()
     if (m_actorsPreviewFrame)
         m_actorsPreviewFrame->changeAllFloatToPreview();
     const bool coreShowsOwnCamera = m_coreVideoHolder && m_coreVideoHolder->getUser()
-                                    && m_coreVideoHolder->getUser()->id == ownUserId()
+                                    && m_coreVideoHolder->getUser()->id == participantsOwnUserId()
                                     && m_coreVideoHolder->getStream() == m_cameraCapture.data();
     if (coreShowsOwnCamera)
         changeCoreVideoToPreview(nullptr);
@@ -133,7 +134,7 @@ QString StudentClassBoard::userLeft(const QString &text)
         }
         detachCurrentDocument();
         flipContentToSlide();
-        m_contentStateKey = QLatin1String(kTeacherAbsentKey);
+        m_contentStateKey = QLatin1String(kParticipantsTeacherAbsentKey);
         maskContentFrame(m_contentStateKey, false);
     }
     dropTeacherGrantsOnLeave();
@@ -192,10 +193,11 @@ void StudentClassBoard::showScribbleFrameOnSlide()
         m_scribbleFrame->show();
         return;
     }
-    if (self() && self()->isAssistant())
+    if (participantsSelf() && participantsSelf()->isAssistant())
         return;
     UserManager *users = UserManager::soleInstance;
-    const UserState *state = users && self() ? users->getUserState(self()->id) : nullptr;
+    const UserState *state
+            = users && participantsSelf() ? users->getUserState(participantsSelf()->id) : nullptr;
     if (state && (state->isAuthorized() || state->getAuthorizeCoursware())) {
         m_scribbleFrame->show();
         return;

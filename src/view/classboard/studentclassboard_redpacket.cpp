@@ -34,7 +34,7 @@ const int kDelayedCloseMs = 2000;
 // A page that failed this often is given up and made anew.
 const int kGivenUpLoads = 4;
 
-QString parameter(const char *key)
+QString studentClassBoardRedpacketParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -62,7 +62,7 @@ QJsonObject stopInteractionCommand()
 }
 
 // A test page address from the channel is opened only over http or https.
-bool isWebAddress(const QString &url)
+bool redpacketIsWebAddress(const QString &url)
 {
     const QString scheme = QUrl(url).scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -131,7 +131,8 @@ void StudentClassBoard::redPacketDialogSetup()
     // A window held before is only dropped: its owner closed it already.
     auto *window = new WebOnlineTestDialog(m_webOnlineTest, redPacketWindowParent(), false);
     m_redPacketInteractionDialog = window;
-    const QString url = parameter("interactionHtmlUrl") + QLatin1String("/view/interaction.html");
+    const QString url = studentClassBoardRedpacketParameter("interactionHtmlUrl")
+                        + QLatin1String("/view/interaction.html");
     window->openUrl(url);
     placeAlongContentBottom(window);
     window->hide();
@@ -265,7 +266,7 @@ void StudentClassBoard::openOnlineTestForLargeClass(int testId,
     m_currentOnlineTestId = -1;
     if (url.isEmpty() || !m_coreVideoFrame)
         return;
-    if (!isWebAddress(url)) {
+    if (!redpacketIsWebAddress(url)) {
         qCWarning(lcClassBoard) << "StudentClassBoard: test page is no web address, not opened";
         return;
     }
@@ -290,7 +291,7 @@ void StudentClassBoard::openOnlineTestFor1vN(int testId, const QString &url, con
     m_currentOnlineTestId = -1;
     if (url.isEmpty())
         return;
-    if (!isWebAddress(url)) {
+    if (!redpacketIsWebAddress(url)) {
         qCWarning(lcClassBoard) << "StudentClassBoard: test page is no web address, not opened";
         return;
     }

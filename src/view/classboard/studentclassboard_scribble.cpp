@@ -19,7 +19,7 @@ constexpr Scribble::PenType kPenTool = Scribble::PenType_Pen;
 constexpr Scribble::PenType kPenLikeTool = Scribble::PenType_Document;
 constexpr int kScribbleInitFailedToastMs = 5000;
 
-bool isAssistant()
+bool scribbleIsAssistant()
 {
     const User *self = classboard::currentUser();
     return self && self->isAssistant();
@@ -134,7 +134,7 @@ void StudentClassBoard::setScribbleDraw()
 {
     if (!classboard::currentUserState() || !m_scribbleFrame)
         return;
-    m_scribbleFrame->setVisible(getCurrentClassStatus() == 2 && !isAssistant());
+    m_scribbleFrame->setVisible(getCurrentClassStatus() == 2 && !scribbleIsAssistant());
     m_scribbleFrame->setDrawEnable(true);
     if (m_scribbleRoom && m_scribbleRoom->getPenType() == kPenLikeTool)
         m_scribbleFrame->setPenChecked(true);
@@ -150,7 +150,7 @@ void StudentClassBoard::setScribbleUnDraw()
         return;
     const bool wasDocMode = m_whiteBoardPanel && m_whiteBoardPanel->isDocMode();
     m_scribbleFrame->setVisible(own->getAuthorizeCoursware() && getCurrentClassStatus() == 2
-                                && !isAssistant());
+                                && !scribbleIsAssistant());
     m_scribbleFrame->setDrawEnable(false);
     if (m_whiteBoardPanel)
         m_whiteBoardPanel->setAuthorizeMode(false);

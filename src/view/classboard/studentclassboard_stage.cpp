@@ -51,24 +51,24 @@ constexpr int kHandsUpReleaseSeconds = 3;
 
 enum PromptAnswer { Agreed = 0, Refused = 1, TimedOut = 2, NotAsked = 3 };
 
-QString tip(const char *key)
+QString stageTip(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-QString flag(bool value)
+QString stageFlag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-const User *self()
+const User *stageSelf()
 {
     return classboard::currentUser();
 }
 
 QString ownId()
 {
-    return self() ? self()->id : QString();
+    return stageSelf() ? stageSelf()->id : QString();
 }
 
 DeviceController *devicesOf(const ClassController *controller)
@@ -76,7 +76,7 @@ DeviceController *devicesOf(const ClassController *controller)
     return controller ? controller->getDeviceController() : nullptr;
 }
 
-StreamSession *streamSession()
+StreamSession *stageStreamSession()
 {
     return StreamContext::streamSession;
 }
@@ -97,7 +97,7 @@ void noteLianMaiStart()
 
 QString cancelText(int seconds)
 {
-    return QStringLiteral("%1(%2s)").arg(tip("reject")).arg(seconds);
+    return QStringLiteral("%1(%2s)").arg(stageTip("reject")).arg(seconds);
 }
 
 // The prompt's length: the class setting when it reads as a positive number.
@@ -186,9 +186,9 @@ void StudentClassBoard::userAuthorizedStream(const QString &userId,
 {
     qCInfo(lcClassBoard).noquote().nospace()
             << "StudentClassBoard::userAuthorizedStream:userId=" << userId
-            << ",streamType=" << int(streamType) << ",prompt=" << flag(prompt)
+            << ",streamType=" << int(streamType) << ",prompt=" << stageFlag(prompt)
             << ",teacherstreamfillmode=" << teacherviewfillmode;
-    if (!self() || userId != ownId())
+    if (!stageSelf() || userId != ownId())
         return;
     if (classboard::appMode() == AppModeSmallClass) {
         if (classboard::isSmallClassMode("partial")) {
@@ -256,7 +256,7 @@ void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &userId,
     DeviceController *devices = devicesOf(m_classController);
     if (streamType != StreamType_None
         && (!devices || devices->getMicrophoneStatus(QString()) != StreamDeviceStatus_Normal)) {
-        if (StreamSession *stream = streamSession())
+        if (StreamSession *stream = stageStreamSession())
             stream->rejectTalk(QStringLiteral("notSupport"));
         toastTip(QStringLiteral("rejectTalkDueToMicException"), 3000);
         return;
@@ -322,7 +322,7 @@ void StudentClassBoard::publishOwnCoHostStream(const QString &userId, StreamType
     if (video) {
         if (!m_selfPreviewHolder) {
             m_selfPreviewHolder = addLianMaiPreview(
-                    self(), m_cameraCapture.data(), VideoSourceType(1), StreamType(3));
+                    stageSelf(), m_cameraCapture.data(), VideoSourceType(1), StreamType(3));
             if (m_selfPreviewHolder)
                 m_selfPreviewHolder->render();
         }
@@ -334,7 +334,7 @@ void StudentClassBoard::publishOwnCoHostStream(const QString &userId, StreamType
         }
         m_cameraCapture->start();
     }
-    StreamSession *stream = streamSession();
+    StreamSession *stream = stageStreamSession();
     if (!stream)
         return;
     const QString url = m_classController->getCameraPublishUrl();
@@ -386,7 +386,7 @@ int StudentClassBoard::waitStreamTalkPrompt()
     }
     if (MainWindow::mainWindow && MainWindow::mainWindow->shownDialog()) {
         qCInfo(lcClassBoard) << "--in modal dialog";
-        if (StreamSession *stream = streamSession())
+        if (StreamSession *stream = stageStreamSession())
             stream->rejectTalk(QStringLiteral("busy"));
         return NotAsked;
     }
@@ -396,8 +396,8 @@ int StudentClassBoard::waitStreamTalkPrompt()
     QPointer<ConfirmDialog> dialog
             = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
     m_streamTalkPromptDialog = dialog;
-    dialog->setText(tip("streamTalkInvitePrompt"));
-    dialog->setOkText(tip("agree"));
+    dialog->setText(stageTip("streamTalkInvitePrompt"));
+    dialog->setOkText(stageTip("agree"));
     dialog->setCancelText(cancelText(seconds));
     if (DeviceController *devices = devicesOf(m_classController))
         devices->playNormalAudio(StandardPath::getResourcePath()
@@ -414,7 +414,7 @@ int StudentClassBoard::waitStreamTalkPrompt()
         answer = Refused;
         if (!cancelled) {
             const bool timedOut = m_streamTalkPromptCountdown < 1;
-            if (StreamSession *stream = streamSession())
+            if (StreamSession *stream = stageStreamSession())
                 stream->rejectTalk(timedOut ? QStringLiteral("timeout") : QStringLiteral("manual"));
             qCInfo(lcClassBoard) << (timedOut ? "--reason: timeout" : "--reason: manual");
             answer = timedOut ? TimedOut : Refused;
@@ -461,7 +461,8 @@ void StudentClassBoard::stopStreamTalkPrompt()
 
 void StudentClassBoard::onEnableStreamTalk(bool enabled)
 {
-    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onEnableStreamTalk:" << flag(enabled);
+    qCInfo(lcClassBoard).noquote()
+            << "StudentClassBoard::onEnableStreamTalk:" << stageFlag(enabled);
     if (m_classController && m_classController->isStreamTalkEnabled() != enabled)
         m_classController->setStreamTalkEnabled(enabled);
     Q_EMIT NotificationCenter::instance()->signal_enableStreamTalk(enabled);
@@ -506,11 +507,11 @@ void StudentClassBoard::stopLianMai(const QString &screenStreamUrl, const QStrin
     // Deleted later: the acker may be the one reporting the time-out. It
     // answers no ping meanwhile.
     if (m_streamTalkerPingAcker) {
-        if (StreamSession *stream = streamSession())
+        if (StreamSession *stream = stageStreamSession())
             QObject::disconnect(stream, nullptr, m_streamTalkerPingAcker.get(), nullptr);
         m_streamTalkerPingAcker.release()->deleteLater();
     }
-    if (StreamSession *stream = streamSession(); stream && m_classController)
+    if (StreamSession *stream = stageStreamSession(); stream && m_classController)
         stream->removeStream(m_classController->getCameraPublishUrl());
     if (m_cameraCapture) {
         m_cameraCapture->stop();
@@ -600,7 +601,7 @@ void StudentClassBoard::resetStatesControlledByTeacher()
         } else {
             if (m_cameraCapture)
                 m_cameraCapture->stop();
-            if (StreamSession *stream = streamSession(); stream && m_classController)
+            if (StreamSession *stream = stageStreamSession(); stream && m_classController)
                 stream->removeStream(m_classController->getCameraPublishUrl());
         }
     }
@@ -633,7 +634,7 @@ void StudentClassBoard::handsUpBtnPress()
                 this,
                 &StudentClassBoard::onHandsUpReleaseTimeout);
     }
-    m_handsUpTipLabel->setText(tip("handsUpTip"));
+    m_handsUpTipLabel->setText(stageTip("handsUpTip"));
     m_handsUpReleaseCountdown = 0;
     m_handsUpReleaseTimer->stop();
     m_handsUpHandler->press();
@@ -650,7 +651,7 @@ void StudentClassBoard::handsUpBtnRelease()
         return;
     m_handsUpReleaseTimer->start();
     m_handsUpReleaseCountdown = kHandsUpReleaseSeconds;
-    m_handsUpTipLabel->setText(tip("handsUpTip")
+    m_handsUpTipLabel->setText(stageTip("handsUpTip")
                                + QStringLiteral(" (%1)").arg(m_handsUpReleaseCountdown));
 }
 
@@ -661,7 +662,7 @@ void StudentClassBoard::onHandsUpReleaseTimeout()
         return;
     }
     if (--m_handsUpReleaseCountdown > 0) {
-        m_handsUpTipLabel->setText(tip("handsUpTip")
+        m_handsUpTipLabel->setText(stageTip("handsUpTip")
                                    + QStringLiteral(" (%1)").arg(m_handsUpReleaseCountdown));
         return;
     }
@@ -671,13 +672,13 @@ void StudentClassBoard::onHandsUpReleaseTimeout()
     if (m_handsUpButton)
         m_handsUpButton->stopPnga();
     m_handsUpTipLabel->hide();
-    m_handsUpTipLabel->setText(tip("handsUpTip"));
+    m_handsUpTipLabel->setText(stageTip("handsUpTip"));
     m_handsUpReleaseTimer->stop();
 }
 
 void StudentClassBoard::onHandsUpUpdated(bool up)
 {
-    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onHandsUpUpdated:" << flag(up);
+    qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onHandsUpUpdated:" << stageFlag(up);
     if (!m_handsUpButton || !m_handsUpButton->isVisible())
         return;
     if (UserManager::soleInstance)

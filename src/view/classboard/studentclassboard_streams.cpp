@@ -32,10 +32,10 @@
 namespace {
 
 const int kLineToastMs = 3000;
-const char kLargeClassStreamAddedKey[] = "largeClassStreamAdded";
-const char kFirstFrameKey[] = "firstVideoFrameDecoded";
-const char kNetworkErrorToast[] = "largeClassPlayError_Network";
-const char kNoStreamToast[] = "largeClassPlayError_NoStream";
+const char kStreamsLargeClassStreamAddedKey[] = "largeClassStreamAdded";
+const char kStreamsFirstFrameKey[] = "firstVideoFrameDecoded";
+const char kStreamsNetworkErrorToast[] = "largeClassPlayError_Network";
+const char kStreamsNoStreamToast[] = "largeClassPlayError_NoStream";
 const char kLineOverTimesToast[] = "changeLineOverTimes";
 
 QJsonObject parsed(const QString &text)
@@ -43,7 +43,7 @@ QJsonObject parsed(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-bool isLargeClass()
+bool studentClassBoardStreamsIsLargeClass()
 {
     return classboard::appMode() == AppModeLargeClass;
 }
@@ -65,7 +65,7 @@ void StudentClassBoard::streamAdded(const QString &announcement)
     const QJsonObject message = parsed(announcement);
     const bool fromTeacher
             = message.value(QLatin1String("actorType")).toString() == QLatin1String("teacher");
-    if (!isLargeClass() || !fromTeacher) {
+    if (!studentClassBoardStreamsIsLargeClass() || !fromTeacher) {
         ClassBoard::streamAdded(announcement);
         if (fromTeacher && ClientContext::clientContext)
             ClientContext::clientContext->newScreenshareFlag
@@ -95,7 +95,7 @@ void StudentClassBoard::streamAdded(const QString &announcement)
     m_teacherScreenStreamUrl = screenUrl;
     m_teacherCameraStreamUrl = cameraUrl;
     if (firstAnnouncement) {
-        m_contentStateKey = QLatin1String(kLargeClassStreamAddedKey);
+        m_contentStateKey = QLatin1String(kStreamsLargeClassStreamAddedKey);
         unmaskContentFrame();
     }
     m_largeClassStreamJson = announcement;
@@ -146,16 +146,16 @@ void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
         unmaskContentFrame();
     StreamSession *stream = StreamContext::streamSession;
     // A seat on stage may float over the teacher's slide: ask where.
-    if (entry->playMode == StreamPlayMode_Seat && !isLargeClass() && !m_teacherId.isEmpty()
-        && m_upplatformListManager && user && m_upplatformListManager->isUpPlatForm(user->id)
-        && stream)
+    if (entry->playMode == StreamPlayMode_Seat && !studentClassBoardStreamsIsLargeClass()
+        && !m_teacherId.isEmpty() && m_upplatformListManager && user
+        && m_upplatformListManager->isUpPlatForm(user->id) && stream)
         stream->requestStreamGeometry(user->id, entry->streamType, entry->streamUrl, m_teacherId);
 }
 
 void StudentClassBoard::onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onChangeStreamCDN:" << cdnUrl;
-    if (!isLargeClass())
+    if (!studentClassBoardStreamsIsLargeClass())
         return;
     maskLargeClassContentFrame(QStringLiteral("chaningStreamServiceHint"), false);
     LargeClassLineManager *lines = LargeClassLineManager::soleInstance;
@@ -177,7 +177,7 @@ void StudentClassBoard::streamRemoved(const QString &text)
     if (isSimulateStudent())
         return;
     ClassBoard::streamRemoved(text);
-    if (!isLargeClass() || m_largeClassStreamJson.isEmpty())
+    if (!studentClassBoardStreamsIsLargeClass() || m_largeClassStreamJson.isEmpty())
         return;
     const QString removed = parsed(text).value(QLatin1String("streamUrl")).toString();
     const QString stored
@@ -201,7 +201,7 @@ void StudentClassBoard::streamRemoved(const QString &text)
 bool StudentClassBoard::followTeacherStreamService(const QString &joinText)
 {
     const int status = getCurrentClassStatus();
-    if ((status != 1 && status != 2) || isLargeClass())
+    if ((status != 1 && status != 2) || studentClassBoardStreamsIsLargeClass())
         return false;
     const QString service = parsed(joinText).value(QLatin1String("streamService")).toString();
     const QString running = ClientContext::clientContext
@@ -262,18 +262,18 @@ void StudentClassBoard::onLargeClassPlayError(int errorCode)
     qCInfo(lcClassBoard) << "StudentClassBoard::onLargeClassPlayError:" << errorCode;
     switch (errorCode) {
     case 0: // playing well again
-        toastManualCloseTip(QLatin1String(kNetworkErrorToast), false);
-        toastManualCloseTip(QLatin1String(kNoStreamToast), false);
-        if (m_contentStateKey == QLatin1String(kLargeClassStreamAddedKey)) {
-            m_contentStateKey = QLatin1String(kFirstFrameKey);
+        toastManualCloseTip(QLatin1String(kStreamsNetworkErrorToast), false);
+        toastManualCloseTip(QLatin1String(kStreamsNoStreamToast), false);
+        if (m_contentStateKey == QLatin1String(kStreamsLargeClassStreamAddedKey)) {
+            m_contentStateKey = QLatin1String(kStreamsFirstFrameKey);
             unmaskContentFrame();
         }
         break;
     case 1:
-        toastManualCloseTip(QLatin1String(kNetworkErrorToast), true);
+        toastManualCloseTip(QLatin1String(kStreamsNetworkErrorToast), true);
         break;
     case 2:
-        toastManualCloseTip(QLatin1String(kNoStreamToast), true);
+        toastManualCloseTip(QLatin1String(kStreamsNoStreamToast), true);
         break;
     default:
         break;
@@ -283,10 +283,10 @@ void StudentClassBoard::onLargeClassPlayError(int errorCode)
 void StudentClassBoard::onFirstVideoFrameDecoded(const QString &streamUrl)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onFirstVideoFrameDecoded:" << streamUrl;
-    if (!isLargeClass())
+    if (!studentClassBoardStreamsIsLargeClass())
         return;
     onLargeClassPlayError(0);
-    m_contentStateKey = QLatin1String(kFirstFrameKey);
+    m_contentStateKey = QLatin1String(kStreamsFirstFrameKey);
     unmaskContentFrame();
 }
 

@@ -20,13 +20,13 @@ namespace {
 
 const char kToolVersion[] = "1.0";
 
-bool mainWindowMinimized()
+bool timerMainWindowMinimized()
 {
     const MainWindow *window = MainWindow::mainWindow;
     return window && window->isMinimized();
 }
 
-QString textOf(const QJsonObject &command, const char *key)
+QString timerTextOf(const QJsonObject &command, const char *key)
 {
     return command.value(QLatin1String(key)).toString();
 }
@@ -34,7 +34,7 @@ QString textOf(const QJsonObject &command, const char *key)
 // "index" travels as text.
 int indexOf(const QJsonObject &command)
 {
-    return textOf(command, "index").toInt();
+    return timerTextOf(command, "index").toInt();
 }
 
 int secondsOf(const QJsonObject &command)
@@ -71,11 +71,11 @@ void StudentClassBoard::onRecievedTimerCmd(const QString &msg,
     if (!isTeacherToolCommand(senderId, "timer"))
         return;
     const QJsonObject command = classboard::peerMessage(msg, "onRecievedTimerCmd");
-    const QString targetUser = textOf(command, "targetUser");
+    const QString targetUser = timerTextOf(command, "targetUser");
     const User *self = classboard::currentUser();
     if (!targetUser.isEmpty() && (!self || targetUser != self->id))
         return;
-    const QString cmd = textOf(command, "cmd");
+    const QString cmd = timerTextOf(command, "cmd");
     if (cmd == QLatin1String("start"))
         handleTimerStartCommand(msg);
     else if (cmd == QLatin1String("pause"))
@@ -98,7 +98,7 @@ StudentTimerDialog *StudentClassBoard::createTimerDialog(QWidget *reference, int
     dialog->setupView();
     dialog->showFrame();
     // Shown again when the main window comes back maximised.
-    if (mainWindowMinimized())
+    if (timerMainWindowMinimized())
         dialog->hide();
     return dialog;
 }
@@ -155,7 +155,7 @@ void StudentClassBoard::handleTimerSyncCommand(const QString &msg)
     const QJsonObject command = classboard::peerMessage(msg, "handleTimerSyncCommand");
     const int index = indexOf(command);
     const int seconds = secondsOf(command);
-    const QString state = textOf(command, "state");
+    const QString state = timerTextOf(command, "state");
     if (m_timerDialog) {
         m_timerDialog->setTimerIndex(index);
         m_timerDialog->resetTimer();

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kToastMs = 3000;
+constexpr int kToolsToastMs = 3000;
 constexpr int kCountdownTickMs = 1000;
 const char kRankHostKey[] = "startPageUrl";
 
@@ -139,7 +139,7 @@ void StudentClassBoard::runSignInDialog()
     if (answered) {
         toastTip(taken ? QStringLiteral("largeclassStudentSignInSuccess")
                        : QStringLiteral("largeclassStudentAnswerError"),
-                 kToastMs);
+                 kToolsToastMs);
         qCDebug(lcClassBoard) << "StudentClassBoard::onLargeClassSignIn clicked button";
     } else {
         qCDebug(lcClassBoard).noquote()
@@ -306,7 +306,7 @@ void StudentClassBoard::slot_saveSingleBlackBoard()
 bool StudentClassBoard::saveShownPage()
 {
     if (!m_currentDocAdapter) {
-        toastTip(QStringLiteral("coursewareNotVisible"), kToastMs);
+        toastTip(QStringLiteral("coursewareNotVisible"), kToolsToastMs);
         return false;
     }
     saveSingleBlackboard(m_currentDocAdapter, EBBSProvider_SaveButton, QString());

@@ -45,11 +45,11 @@
 namespace {
 
 const int kSerializationTickMs = 2000;
-const int kNotVisibleToastMs = 3000;
+const int kBlackboardNotVisibleToastMs = 3000;
 const int kSavedToastMs = 3000;
 // A toast of kind 1 stays until closed: its time is not used.
 const int kManualToastMs = 0;
-const QString kWritingFolder = QStringLiteral("blackboard_writing");
+const QString kBlackboardWritingFolder = QStringLiteral("blackboard_writing");
 const QString kIndexFile = QStringLiteral("/data.txt");
 const QString kSavingKey = QStringLiteral("saveingBlackBoardWringAlll");
 const QString kSavedKey = QStringLiteral("saveBlackBoardWringAlllOK");
@@ -58,7 +58,7 @@ const QString kReportType = QStringLiteral("saveBlackBoard");
 // Around every PDF page, in points.
 const QMarginsF kPdfMargins(20, 0, 20, 0);
 
-QString uiText(const char *key)
+QString teacherClassBoardBlackboardUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -69,7 +69,7 @@ DocItem *currentDoc(const MutiDocManager *manager)
     return container ? container->doc() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *blackboardCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -92,7 +92,7 @@ void TeacherClassBoard::slot_saveSingleBlackBoard()
     if (!doc) {
         qCInfo(lcClassBoard).noquote()
                 << logPrefix + QLatin1String(container ? "doc is null" : "docContainer is null");
-        makeToast(ToastTip_Auto, kNotVisibleKey, kNotVisibleToastMs);
+        makeToast(ToastTip_Auto, kNotVisibleKey, kBlackboardNotVisibleToastMs);
         return;
     }
     saveSingleBlackboard(doc->getSlideAdapter(), EBBSProvider_SaveButton, QString());
@@ -104,7 +104,7 @@ void TeacherClassBoard::saveBlackBoardForExercises(const QString &path)
         return;
     DocItem *doc = currentDoc(m_DocManager);
     if (!doc) {
-        makeToast(ToastTip_Auto, kNotVisibleKey, kNotVisibleToastMs);
+        makeToast(ToastTip_Auto, kNotVisibleKey, kBlackboardNotVisibleToastMs);
         return;
     }
     saveSingleBlackboard(doc->getSlideAdapter(), EBBSProvider_Exercises, path);
@@ -230,11 +230,11 @@ bool TeacherClassBoard::getBlackboardWritingCacheDir(const QString &fixDocId,
                                                      QString &docDir,
                                                      QString &imagesDir)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = blackboardCurrentClass();
     // Class id and document id come from outside: each must stay one folder.
     const QString relative
             = QStringLiteral("%1/%2/%3")
-                      .arg(kWritingFolder,
+                      .arg(kBlackboardWritingFolder,
                            blackboardfiles::safeFolderName(entry ? entry->getClassId() : QString()),
                            blackboardfiles::safeFolderName(fixDocId));
     if (!StandardPath::getAppDataSubDir(relative, docDir))
@@ -277,7 +277,7 @@ bool TeacherClassBoard::saveBlackboardWritingIndexToFile(QString &path)
 
 QString TeacherClassBoard::getPDFileName(const QString &folder, bool withTime)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = blackboardCurrentClass();
     QString name = blackboardfiles::safePathComponent(entry ? entry->title : QString());
     if (const DocItem *doc = currentDoc(m_DocManager)) {
         name += QLatin1Char('-')
@@ -327,8 +327,9 @@ QString TeacherClassBoard::showSaveBlackBoardDirDlg(bool &accepted, QString &fix
         return m_blackBoardSaveDir + QLatin1Char('/');
     }
     m_blackBoardSaveDir = StandardPath::getDesktopPath();
-    const QString chosen
-            = chooseSaveLocation(SaveTarget::Folder, uiText("saveCourseware"), m_blackBoardSaveDir);
+    const QString chosen = chooseSaveLocation(SaveTarget::Folder,
+                                              teacherClassBoardBlackboardUiText("saveCourseware"),
+                                              m_blackBoardSaveDir);
     if (chosen.isEmpty())
         accepted = false;
     else
@@ -473,9 +474,10 @@ void TeacherClassBoard::combineSinglePagePPTAndScribble(const QString &fixDocId,
 void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setOkText(uiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
-    dialog->setCancelText(uiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
-    dialog->setText(uiText("saveBlackBoardWringAlllRetryDlgText"));
+    dialog->setOkText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
+    dialog->setCancelText(
+            teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
+    dialog->setText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgText"));
     dialog->exec();
     if (dialog->selectOk()) {
         qCInfo(lcClassBoard)

@@ -85,29 +85,33 @@ enum ToggleResult {
     ToggleWrongState = 8,
 };
 
-QString uiText(const char *key)
+QString classlifeUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-ClientContext *context()
+ClientContext *teacherClassBoardClasslifeContext()
 {
     return ClientContext::clientContext;
 }
 
 RunTimeState *runTimeState()
 {
-    return context() ? context()->runTimeState.get() : nullptr;
+    return teacherClassBoardClasslifeContext()
+                   ? teacherClassBoardClasslifeContext()->runTimeState.get()
+                   : nullptr;
 }
 
-QString parameter(const char *key)
+QString classlifeParameter(const char *key)
 {
-    return context() ? context()->getParameter(QLatin1String(key)) : QString();
+    return teacherClassBoardClasslifeContext()
+                   ? teacherClassBoardClasslifeContext()->getParameter(QLatin1String(key))
+                   : QString();
 }
 
 bool backupMixStream()
 {
-    return parameter("backupMixStream") == QLatin1String("true");
+    return classlifeParameter("backupMixStream") == QLatin1String("true");
 }
 
 bool selfIsStudent()
@@ -134,7 +138,9 @@ bool isInClassSession()
 
 // Whether the start or end being announced is the board's class; the log
 // lines carry the prefix of their announcement.
-bool isCurrentClassOf(const ClassEntry *entry, const ClassEntry *current, const char *prefix)
+bool classlifeIsCurrentClassOf(const ClassEntry *entry,
+                               const ClassEntry *current,
+                               const char *prefix)
 {
     if (!entry) {
         qCInfo(lcClassBoard).noquote().nospace() << prefix << "classentry is null";
@@ -189,7 +195,9 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *entry)
 {
     // The base keeps the class the board follows.
     m_currentClass = const_cast<ClassEntry *>(entry);
-    ClassReward *reward = context() ? context()->classReward.data() : nullptr;
+    ClassReward *reward = teacherClassBoardClasslifeContext()
+                                  ? teacherClassBoardClasslifeContext()->classReward.data()
+                                  : nullptr;
     if (!m_currentClass || reward == m_classReward)
         return;
     if (m_classReward) {
@@ -302,7 +310,7 @@ void TeacherClassBoard::showStartClassCenterView()
 
 void TeacherClassBoard::switchToTrtcForPrivacyRecord()
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = teacherClassBoardClasslifeContext();
     if (!ctx || ctx->streamService == QLatin1String("trtc"))
         return;
     if (ctx->streamSdkOptionList.contains(QLatin1String("trtc")))
@@ -442,11 +450,11 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
         else
             qCInfo(lcClassBoard)
                     << "StartClassCenterView: startclass sucess but startClassCenterView is null";
-        makeToast(ToastTip_Auto, uiText("classStartedTip"), kClassStartedToastMs);
+        makeToast(ToastTip_Auto, classlifeUiText("classStartedTip"), kClassStartedToastMs);
         announceToggleResult(ToggleStarted);
         break;
     case 2:
-        popTipBox(uiText("coursestilearly"));
+        popTipBox(classlifeUiText("coursestilearly"));
         announceToggleResult(ToggleTooEarly);
         break;
     default:
@@ -473,9 +481,9 @@ void TeacherClassBoard::endOngoingClass()
 bool TeacherClassBoard::popStartClassTipBox(bool start)
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
+    dialog->setText(classlifeUiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
     if (classboard::appMode() != AppModeLargeClass && getCurrentClassStatus() == 1)
-        dialog->setOkText(uiText("confirmstartClass"));
+        dialog->setOkText(classlifeUiText("confirmstartClass"));
     dialog->exec();
     const bool confirmed = dialog->selectOk();
     dialog->deleteLater();
@@ -499,8 +507,9 @@ void TeacherClassBoard::popClassOperateFailedTipBox(bool start, const QString &h
 {
     if (!m_currentClass)
         return;
-    const QString text
-            = !hint.isEmpty() ? hint : uiText(start ? "startclassfailed" : "endclassfailed");
+    const QString text = !hint.isEmpty()
+                                 ? hint
+                                 : classlifeUiText(start ? "startclassfailed" : "endclassfailed");
     popTipBox(text);
 }
 
@@ -547,7 +556,7 @@ void TeacherClassBoard::classStarted(const ClassEntry *entry)
 void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::postClassStarted:";
-    if (!isCurrentClassOf(entry, m_currentClass, "--"))
+    if (!classlifeIsCurrentClassOf(entry, m_currentClass, "--"))
         return;
     // Only a class this teacher found waiting is announced: one that was
     // already running when its record was read has been announced before.
@@ -555,7 +564,7 @@ void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
         return;
     ReportClassRoomInfo::reportClassOperateResult(
             true, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = teacherClassBoardClasslifeContext();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->startClass(ctx ? ctx->appId : QString(),
                                               entry->getClassId(),
@@ -613,14 +622,14 @@ void TeacherClassBoard::takeBackAuthorizedStreams()
 void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
 {
     qCInfo(lcClassBoard) << "TeacherClassBoard::postEndClass:";
-    if (!isCurrentClassOf(entry, m_currentClass, ""))
+    if (!classlifeIsCurrentClassOf(entry, m_currentClass, ""))
         return;
     NotificationCenter *hub = NotificationCenter::instance();
     for (const QString &userId : m_authorizedStreams.keys())
         Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, StreamType_None);
     ReportClassRoomInfo::reportClassOperateResult(
             false, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = teacherClassBoardClasslifeContext();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->endClass(
             ctx ? ctx->appId : QString(), entry->getClassId(), self ? self->id : QString());
@@ -671,7 +680,7 @@ void TeacherClassBoard::prevExitClassRoom()
         leaveOngoingClass(type);
     if (type == AppModeLargeClass)
         LessonCoursewareDownloader::instance()->stop(false);
-    if (type == AppModeSmallClass && parameter("smallClassMode") == QLatin1String("super")
+    if (type == AppModeSmallClass && classlifeParameter("smallClassMode") == QLatin1String("super")
         && m_classController && m_classController->getDeviceController())
         m_classController->getDeviceController()->muteAllUsers(true);
 }
@@ -731,7 +740,7 @@ void TeacherClassBoard::remindOfStart()
 {
     if (m_startClassHintToastId > 0 || getCurrentClassStatus() != 1)
         return;
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = teacherClassBoardClasslifeContext();
     // Without a start time there is nothing to remind of: an invalid time
     // would count as the start itself.
     if (!ctx || !ctx->currentClass || !ctx->currentClass->startTime.isValid())
@@ -811,7 +820,7 @@ void TeacherClassBoard::onRecordServerChanged(const QString &url)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onRecordServerChanged:" << url;
     m_recordServerUrl = url;
-    if (ClientContext *ctx = context())
+    if (ClientContext *ctx = teacherClassBoardClasslifeContext())
         ctx->localData.insert(QStringLiteral("recordServerUrl"), url);
     ReportCommonLog::reportKeyEventRet(QStringLiteral("record_server_changed"), QString(), url, 0);
 }
@@ -823,7 +832,7 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, const QString &errorMsg)
     if (code == 6 && RecordAdapter::isBackup()) {
         ConfirmDialog *dialog
                 = ConfirmDialog::createInst(m_contentFrame, ConfirmDlg_Tip, true, {}, {});
-        dialog->setText(uiText("recordFailRemind"));
+        dialog->setText(classlifeUiText("recordFailRemind"));
         UiHelper::centerWindow(dialog, m_contentFrame);
         NotificationCenter *hub = NotificationCenter::instance();
         Q_EMIT hub->signal_showPopWindow(dialog, true);
@@ -888,7 +897,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
     ConfirmDialogWidthTime *dialog
             = ConfirmDialogWidthTime::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
     dialog->setWaitTime(kChargingDialogSeconds);
-    dialog->setText(uiText("chargingendclassboxhintwidthtime"));
+    dialog->setText(classlifeUiText("chargingendclassboxhintwidthtime"));
     dialog->setCancelButtonVisible(false);
     dialog->exec();
     dialog->deleteLater();
@@ -904,7 +913,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
 
 void TeacherClassBoard::onNetSessionResumed()
 {
-    if (ClientContext *ctx = context(); ctx && ctx->classReward)
+    if (ClientContext *ctx = teacherClassBoardClasslifeContext(); ctx && ctx->classReward)
         ctx->classReward->getRewardFromServer();
     const int type = classboard::appMode();
     const int status = getCurrentClassStatus();

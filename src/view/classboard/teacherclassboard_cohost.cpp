@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kDefaultPromptSeconds = 12;
+constexpr int kCohostDefaultPromptSeconds = 12;
 constexpr int kDefaultConnectingSeconds = 3;
 // The student's prompt runs the parameter's seconds; the teacher waits two
 // more for the student's "timeout" answer to arrive.
@@ -61,7 +61,7 @@ int pendingSeconds(bool prompt)
             = positiveSecondsParameter(prompt ? "lianMaiPromptTime" : "lianMaiConnectingTime");
     if (configured > 0)
         return configured + kAnswerMarginSeconds;
-    return prompt ? kDefaultPromptSeconds : kDefaultConnectingSeconds;
+    return prompt ? kCohostDefaultPromptSeconds : kDefaultConnectingSeconds;
 }
 
 // The frame's place on the screen.

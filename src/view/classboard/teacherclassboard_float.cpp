@@ -43,14 +43,14 @@ namespace {
 // Space between the auto-layout switch and the slide frame's bottom edge.
 const int kAutoLayoutViewBottomMargin = 40;
 
-const User *self()
+const User *floatSelf()
 {
     return classboard::currentUser();
 }
 
 bool isOwnId(const QString &userId)
 {
-    return self() && self()->id == userId;
+    return floatSelf() && floatSelf()->id == userId;
 }
 
 bool isStudentId(const QString &userId)
@@ -239,7 +239,7 @@ void TeacherClassBoard::sendFloatPreviewGeometryChanged(const QString &userId,
         const bool coHostClass = classboard::appMode() == AppModeLargeClass && m_currentClass
                                  && m_currentClass->needLianMai;
         const bool mixedForStudents
-                = !classboard::backupMixStreamOn() || (self() && self()->isStudent());
+                = !classboard::backupMixStreamOn() || (floatSelf() && floatSelf()->isStudent());
         if (!coHostClass || !mixedForStudents)
             return;
     }
@@ -462,7 +462,7 @@ void TeacherClassBoard::bringSlideForward()
         m_slideAdapter->enableSimulatedMouseEvent(true);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(true);
-    if (self() && self()->isTeacher() && m_tabBar)
+    if (floatSelf() && floatSelf()->isTeacher() && m_tabBar)
         m_tabBar->show();
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (shouldPublishSlideByScreen() && !m_isScreenSharing && screen && m_slideFrame)
@@ -531,7 +531,7 @@ void TeacherClassBoard::bringVideoForward()
         m_slideAdapter->enableSimulatedMouseEvent(false);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(false);
-    if (self() && self()->isTeacher() && m_tabBar)
+    if (floatSelf() && floatSelf()->isTeacher() && m_tabBar)
         m_tabBar->hide();
     if (!m_coreVideoFrame)
         return;

@@ -41,7 +41,7 @@ const char kOnStageBackground[] = "preset-id://1736011776_live_onplatform.jpg";
 const char kCameraClosedBackground[] = "preset-id://1736011776_live_closecamera.jpg";
 const char kNormalBackground[] = "preset-id://1736011776_live_normal.jpg";
 
-QString parameter(const char *key)
+QString mixstreamParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -49,12 +49,12 @@ QString parameter(const char *key)
 
 bool mainMixOn()
 {
-    return parameter("largeClassMixStream") != QLatin1String("disabled");
+    return mixstreamParameter("largeClassMixStream") != QLatin1String("disabled");
 }
 
 bool h5MixOn()
 {
-    return parameter("largeClassH5MixStream") == QLatin1String("enabled");
+    return mixstreamParameter("largeClassH5MixStream") == QLatin1String("enabled");
 }
 
 // A large class with the backup mixed stream: its own background, content
@@ -70,7 +70,7 @@ bool h5MixWanted()
     return h5MixOn() && !(backupLargeClass() && mainMixOn());
 }
 
-QString ownId()
+QString mixstreamOwnId()
 {
     const User *self = classboard::currentUser();
     return self ? self->id : QString();
@@ -78,10 +78,10 @@ QString ownId()
 
 QString streamServerUrl()
 {
-    return parameter("streamServerUrl");
+    return mixstreamParameter("streamServerUrl");
 }
 
-QString flag(bool value)
+QString mixstreamFlag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -216,8 +216,8 @@ void TeacherClassBoard::doUpdateMixStreams()
         return;
     qCInfo(lcClassBoard).noquote().nospace()
             << "TeacherClassBoard::doUpdateMixStreams: mixStreamPerm="
-            << parameter("largeClassMixStream")
-            << ", h5MixStreamPerm=" << parameter("largeClassH5MixStream");
+            << mixstreamParameter("largeClassMixStream")
+            << ", h5MixStreamPerm=" << mixstreamParameter("largeClassH5MixStream");
     if (m_updateMixStreamsTimerId > 0)
         killTimer(m_updateMixStreamsTimerId);
     m_updateMixStreamsTimerId = 0;
@@ -249,8 +249,8 @@ void TeacherClassBoard::stopMixStreams()
         return;
     qCInfo(lcClassBoard).noquote().nospace()
             << "TeacherClassBoard::stopMixStreams: mixStreamPerm="
-            << parameter("largeClassMixStream")
-            << ", h5MixStreamPerm=" << parameter("largeClassH5MixStream");
+            << mixstreamParameter("largeClassMixStream")
+            << ", h5MixStreamPerm=" << mixstreamParameter("largeClassH5MixStream");
     if (m_updateMixStreamsTimerId > 0) {
         killTimer(m_updateMixStreamsTimerId);
         m_updateMixStreamsTimerId = 0;
@@ -275,7 +275,8 @@ void TeacherClassBoard::stopMixStreams()
 
 bool TeacherClassBoard::teacherOnStage() const
 {
-    if (m_actorsPreviewFrame && m_actorsPreviewFrame->getFloatActorPreview(ownId(), StreamType(3)))
+    if (m_actorsPreviewFrame
+        && m_actorsPreviewFrame->getFloatActorPreview(mixstreamOwnId(), StreamType(3)))
         return true;
     return m_coreVideoHolder && m_coreVideoHolder->getStreamType() == StreamType(3);
 }
@@ -318,7 +319,7 @@ void TeacherClassBoard::addMixTeacher(QList<MixStreamInput> &items,
                                       const std::function<MixStreamInput(float)> &place) const
 {
     DeviceController *devices = m_classController->getDeviceController();
-    if (devices && devices->getCameraStatus(ownId()) == StreamDeviceStatus_Normal) {
+    if (devices && devices->getCameraStatus(mixstreamOwnId()) == StreamDeviceStatus_Normal) {
         float ratio = 0;
         if (StreamContext::getLocalVideoRenderMode() == StreamContext::VideoRenderMode_Fill) {
             qCInfo(lcClassBoard) << "TeacherClassBoard::mixStreams:teacher camera open:"
@@ -388,7 +389,7 @@ QString TeacherClassBoard::mainMixBackground() const
     if (teacherOnStage())
         return QLatin1String(kOnStageBackground);
     DeviceController *devices = m_classController->getDeviceController();
-    if (devices && devices->isVideoMuted(ownId()))
+    if (devices && devices->isVideoMuted(mixstreamOwnId()))
         return QLatin1String(kCameraClosedBackground);
     return QLatin1String(kNormalBackground);
 }
@@ -400,8 +401,8 @@ void TeacherClassBoard::mixStreams(const QString &primaryStream,
 {
     logMixCall(
             "mixStreams", primaryStream, teacherStream, studentStreams, primaryStreamAspectRatio);
-    qCInfo(lcClassBoard).noquote()
-            << "TeacherClassBoard::mixStreams::is sharing screen:" << flag(m_isScreenSharing);
+    qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::mixStreams::is sharing screen:"
+                                   << mixstreamFlag(m_isScreenSharing);
     const QSize output = m_isScreenSharing ? m_classController->getScreenShareCaptureMaxResolution()
                                            : kMainOutput;
     MixStreamConfig config = mixOutput(

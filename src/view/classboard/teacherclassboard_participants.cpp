@@ -39,12 +39,12 @@ const int kLateJoinMs = 60000;
 // The engines this client can run.
 const char kKnownStreamServices[] = "trtc;zego;rtc;qx";
 
-QString textOf(const QJsonObject &message, const char *key)
+QString participantsTextOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toString();
 }
 
-QString runningStreamService()
+QString participantsRunningStreamService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->streamService : QString();
 }
@@ -131,8 +131,8 @@ void TeacherClassBoard::openDocumentsFor(const QString &uid)
 bool TeacherClassBoard::checkStudentClient(const QString &userInfo, bool isAck)
 {
     const QJsonObject message = classboard::peerMessage(userInfo, "checkStudentClient");
-    judgeStudentIsOldVersionAndMakeTip(textOf(message, "actorName"),
-                                       textOf(message, "clientType"),
+    judgeStudentIsOldVersionAndMakeTip(participantsTextOf(message, "actorName"),
+                                       participantsTextOf(message, "clientType"),
                                        message.value(QLatin1String("version")).toVariant().toInt());
     return matchStudentStreamService(userInfo, isAck);
 }
@@ -238,7 +238,8 @@ User *TeacherClassBoard::userJoinedAck(const QString &userInfo)
 QString TeacherClassBoard::userLeft(const QString &userInfo)
 {
     ClassBoard::userLeft(userInfo);
-    const QString uid = textOf(classboard::peerMessage(userInfo, "userLeft"), "actorId");
+    const QString uid
+            = participantsTextOf(classboard::peerMessage(userInfo, "userLeft"), "actorId");
     if (uid.isEmpty())
         return uid;
     if (m_authorizedStreams.contains(uid))
@@ -276,11 +277,11 @@ bool TeacherClassBoard::matchStudentStreamService(const QString &userInfo, bool 
         return true;
     }
     const QJsonObject message = classboard::peerMessage(userInfo, "matchStudentStreamService");
-    const QString studentService = textOf(message, "streamService");
-    const QString actorName = textOf(message, "actorName");
-    const QString chosen
-            = evaluateStreamService(textOf(message, "supportStreamServices"), studentService);
-    const QString teacherService = runningStreamService();
+    const QString studentService = participantsTextOf(message, "streamService");
+    const QString actorName = participantsTextOf(message, "actorName");
+    const QString chosen = evaluateStreamService(
+            participantsTextOf(message, "supportStreamServices"), studentService);
+    const QString teacherService = participantsRunningStreamService();
     if (chosen.isEmpty()) {
         makeToast(ToastTip_Auto,
                   studentText("studentStreamServiceNotSupported", actorName),
@@ -302,8 +303,8 @@ bool TeacherClassBoard::matchStudentStreamService(const QString &userInfo, bool 
     const int sinceEntering = m_roomClock ? m_roomClock() : timeSinceEnteringRoom();
     if (sinceEntering <= kLateJoinMs)
         return true;
-    const QString note
-            = QStringLiteral("sdk-not-match-%1-%2").arg(textOf(message, "actorId"), studentService);
+    const QString note = QStringLiteral("sdk-not-match-%1-%2")
+                                 .arg(participantsTextOf(message, "actorId"), studentService);
     ReportClientLog(QStringLiteral("streamService"), note);
     qCInfo(lcClassBoard).noquote() << note + QStringLiteral(",student info:") << userInfo;
     if (studentService == QLatin1String("zego")) {
@@ -317,7 +318,7 @@ bool TeacherClassBoard::matchStudentStreamService(const QString &userInfo, bool 
 QString TeacherClassBoard::evaluateStreamService(const QString &supportStreamServices,
                                                  const QString &studentService) const
 {
-    const QString teacherService = runningStreamService();
+    const QString teacherService = participantsRunningStreamService();
     // Membership is a substring test, as the clients have always matched
     // engine names: "rtc" is found in "trtc".
     if (supportStreamServices.isEmpty() || supportStreamServices.contains(teacherService))
@@ -353,7 +354,7 @@ void TeacherClassBoard::onStreamServiceChangeNotify(const QString &serviceName,
                 << fromActorId;
         return;
     }
-    const QString running = runningStreamService();
+    const QString running = participantsRunningStreamService();
     if (serviceName == running) {
         qCInfo(lcClassBoard) << "-- has changed to the notified stream service";
         return;

@@ -26,9 +26,9 @@
 
 namespace {
 
-const int kLargeClassStripHeight = 200;
+const int kRedpacketLargeClassStripHeight = 200;
 
-QString parameter(const char *key)
+QString teacherClassBoardRedpacketParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -110,7 +110,7 @@ void TeacherClassBoard::restoreRedPacketGame()
 QString TeacherClassBoard::redPacketPageUrl(int redType) const
 {
     return QStringLiteral("%1/view/redPacket.html?studentNum=%2&from=%3&packetType=1")
-            .arg(parameter("interactionHtmlUrl"),
+            .arg(teacherClassBoardRedpacketParameter("interactionHtmlUrl"),
                  QString::number(onlineStudentCount()),
                  QString::number(redType));
 }
@@ -193,7 +193,7 @@ QString TeacherClassBoard::onlineTestQuery() const
     const ClassEntry *entry = m_currentClass;
     return QStringLiteral("%1?deviceName=pc&classType=%2&userRole=teacher&language=%3&cid=%4"
                           "&tid=%5&onlinecnt=%6")
-            .arg(parameter("onlinetestUrl"),
+            .arg(teacherClassBoardRedpacketParameter("onlinetestUrl"),
                  QString::number(entry ? entry->getClassMode() : 0),
                  encodeUrl(context ? context->getLanguage() : QString()),
                  encodeUrl(entry ? entry->getClassId() : QString()),
@@ -207,16 +207,16 @@ void TeacherClassBoard::openOnlineTest()
     QString classType = QStringLiteral("largeclass");
     const int type = classboard::appMode();
     if (type == AppModeLargeClass) {
-        const QString url = parameter("onlinetestUrl");
+        const QString url = teacherClassBoardRedpacketParameter("onlinetestUrl");
         if (!url.isEmpty()) {
             auto *popup = new WebOnlineTestPopup(m_webOnlineTest, getToolParentWidget());
             raiseOverSharedScreen(popup, m_isScreenSharing);
             QWidget *reference = m_slideFrame && m_slideFrame->isVisible()
                                          ? m_slideFrame
                                          : static_cast<QWidget *>(m_coreVideoFrame);
-            popup->setFixedSize(reference->width(), kLargeClassStripHeight);
-            popup->move(mapToGlobal(
-                    QPoint(reference->x(), reference->height() - kLargeClassStripHeight - 1)));
+            popup->setFixedSize(reference->width(), kRedpacketLargeClassStripHeight);
+            popup->move(mapToGlobal(QPoint(
+                    reference->x(), reference->height() - kRedpacketLargeClassStripHeight - 1)));
             popup->openUrl(url);
             m_onlineTestPopup = popup;
             popup->run();
@@ -239,7 +239,7 @@ void TeacherClassBoard::openOnlineTestFor1vN()
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
     WebOnlineTestDialog *window = createPageWindow(true, true);
     Q_EMIT NotificationCenter::instance()->signal_showPopWindow(window, true);
-    if (parameter("onlinetestUrl").isEmpty()) {
+    if (teacherClassBoardRedpacketParameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
         return;
     }
@@ -260,7 +260,7 @@ void TeacherClassBoard::onOnlineTestStartFromApp(const QString &strTestType,
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
     m_onlineTestStarting = true;
     WebOnlineTestDialog *window = createPageWindow(true, false);
-    if (parameter("onlinetestUrl").isEmpty()) {
+    if (teacherClassBoardRedpacketParameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
     } else {
         // The question's type and answers come from the channel: encoded.

@@ -59,7 +59,7 @@ const char kHintObjectName[] = "ShareScreenOnCourseware";
 // The class mode of a large-group small class, which always shares an area.
 const int kLargeGroupClassMode = 9;
 
-bool isLargeClass()
+bool screenshareIsLargeClass()
 {
     return classboard::appMode() == AppModeLargeClass;
 }
@@ -151,7 +151,7 @@ void TeacherClassBoard::onShareScreen()
         startNewPathShare();
     else
         startAreaShare();
-    if (!isLargeClass()) {
+    if (!screenshareIsLargeClass()) {
         if (m_scribbleFrame)
             m_scribbleFrame->hide();
         if (m_whiteBoardPanel)
@@ -176,7 +176,7 @@ void TeacherClassBoard::enterScreenSharingState(bool newPath)
     Q_EMIT NotificationCenter::instance()->signal_onshareScreen();
     Q_EMIT signal_updateRecordType(0);
     showShareScreenHintOnCourseware();
-    const bool largeClass = isLargeClass();
+    const bool largeClass = screenshareIsLargeClass();
     if (newPath || !largeClass)
         closeIsolatedDocs();
     XSpaceCloseAnimation(true);
@@ -212,7 +212,7 @@ void TeacherClassBoard::enterScreenSharingState(bool newPath)
 void TeacherClassBoard::startNewPathShare()
 {
     StreamSession *session = StreamContext::streamSession;
-    if (getCurrentClassStatus() == 2 && !isLargeClass() && session && m_classController)
+    if (getCurrentClassStatus() == 2 && !screenshareIsLargeClass() && session && m_classController)
         session->addStream(
                 m_classController->getScreenPublishUrl(), screenAndSound(), StreamPlayMode_Main);
     connect(m_screenshareManager,
@@ -226,7 +226,7 @@ void TeacherClassBoard::startNewPathShare()
             &TeacherClassBoard::slot_largeClassUpdateMixStreams,
             Qt::UniqueConnection);
     m_screenshareManager->start(m_screenCapture);
-    if (isLargeClass() && MainViewsCenter::viewsCenter)
+    if (screenshareIsLargeClass() && MainViewsCenter::viewsCenter)
         if (ExploreFrame *panel = MainViewsCenter::viewsCenter->getExploreFrame())
             panel->shareScreen();
 }
@@ -234,7 +234,8 @@ void TeacherClassBoard::startNewPathShare()
 void TeacherClassBoard::startAreaShare()
 {
     StreamSession *session = StreamContext::streamSession;
-    if (getCurrentClassStatus() == 2 && !isLargeClass() && session && m_classController) {
+    if (getCurrentClassStatus() == 2 && !screenshareIsLargeClass() && session
+        && m_classController) {
         // The screen takes the camera's place in a one-to-N or small class.
         if (m_cameraCapture) {
             session->removeStream(m_classController->getCameraPublishUrl());
@@ -301,7 +302,7 @@ void TeacherClassBoard::onSharedScreenUpdated(int x, int y, int width, int heigh
                                    << ",y=" << y << ",width=" << width << ",height=" << height;
     m_shareArea = QRect(x, y, width, height);
     captureSharedScreen();
-    if (isLargeClass())
+    if (screenshareIsLargeClass())
         updateMixStreams();
 }
 
@@ -326,7 +327,7 @@ void TeacherClassBoard::captureSharedScreen()
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (!screen)
         return;
-    const bool largeClass = isLargeClass();
+    const bool largeClass = screenshareIsLargeClass();
     if (largeClass) {
         // The area replaces the backup mix's picture of the window.
         if (m_backupMixSnapshotProvider)
@@ -357,7 +358,7 @@ void TeacherClassBoard::adjustScreenCapture()
 void TeacherClassBoard::adjustCapture()
 {
     ClassBoard::adjustCapture();
-    if (!isLargeClass() || getCurrentClassStatus() != 2 || !m_cameraPublishReady
+    if (!screenshareIsLargeClass() || getCurrentClassStatus() != 2 || !m_cameraPublishReady
         || !m_classController)
         return;
     const DeviceController *devices = m_classController->getDeviceController();
@@ -370,7 +371,7 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
     StreamSession *session = StreamContext::streamSession;
     if (!session || !m_classController)
         return StreamType_None;
-    if (isLargeClass()) {
+    if (screenshareIsLargeClass()) {
         session->addLargeClassStream(m_classController->getLargeClassMixStreamId(),
                                      m_classController->getLargeClassScreenStreamId(),
                                      m_classController->getLargeClassCameraStreamId(),
@@ -427,7 +428,7 @@ QRect TeacherClassBoard::shareScreenHintGeometry() const
 
 void TeacherClassBoard::showShareScreenHintOnCourseware()
 {
-    if (isLargeClass())
+    if (screenshareIsLargeClass())
         return;
     auto *hint = findChild<QLabel *>(QLatin1String(kHintObjectName));
     if (!hint) {
@@ -458,7 +459,7 @@ void TeacherClassBoard::showShareScreenHintOnCourseware()
 
 void TeacherClassBoard::hideShareScreenOnCourseware()
 {
-    if (isLargeClass())
+    if (screenshareIsLargeClass())
         return;
     if (auto *hint = findChild<QLabel *>(QLatin1String(kHintObjectName))) {
         hint->close();
@@ -480,7 +481,7 @@ void TeacherClassBoard::unshareScreen()
         return;
     }
     const bool newPath = newScreenshareChosen();
-    const bool largeClass = isLargeClass();
+    const bool largeClass = screenshareIsLargeClass();
     m_isScreenSharing = false;
     if (m_classController)
         m_classController->setScreenSharing(false);
@@ -518,7 +519,7 @@ void TeacherClassBoard::unshareScreen()
 
 void TeacherClassBoard::stopNewPathShare()
 {
-    if (isLargeClass() && MainViewsCenter::viewsCenter)
+    if (screenshareIsLargeClass() && MainViewsCenter::viewsCenter)
         if (ExploreFrame *panel = MainViewsCenter::viewsCenter->getExploreFrame())
             panel->unshareScreen();
     if (!m_screenshareManager)
@@ -542,7 +543,7 @@ void TeacherClassBoard::closeShareScreenWidget()
 // The camera publishes again where the screen took its place.
 void TeacherClassBoard::bringCameraBack(bool newPath)
 {
-    if (!m_cameraCapture || getCurrentClassStatus() != 2 || isLargeClass())
+    if (!m_cameraCapture || getCurrentClassStatus() != 2 || screenshareIsLargeClass())
         return;
     StreamSession *session = StreamContext::streamSession;
     if (newPath) {
@@ -561,7 +562,7 @@ void TeacherClassBoard::bringCameraBack(bool newPath)
 // The courseware comes back in the main area.
 void TeacherClassBoard::leaveScreenSharingLayout()
 {
-    const bool largeClass = isLargeClass();
+    const bool largeClass = screenshareIsLargeClass();
     flipContentToSlide();
     if (m_scribbleFrame) {
         m_scribbleFrame->raise();

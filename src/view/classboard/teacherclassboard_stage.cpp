@@ -42,7 +42,7 @@ namespace {
 constexpr StreamType kStageSeat = StreamType(StreamType_Video | StreamType_Audio);
 constexpr int kMaxAuthorizedStreams = 8;
 
-QString parameter(const char *key)
+QString stageParameter(const char *key)
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -84,7 +84,7 @@ void lowerHandForAll(const QString &userId)
                 userId, QStringLiteral("{\"cmd\": \"handup\",\"needAck\": 0,\"result\": 0 }"));
 }
 
-DeviceController *devicesOf(ClassController *controller)
+DeviceController *stageDevicesOf(ClassController *controller)
 {
     return controller ? controller->getDeviceController() : nullptr;
 }
@@ -328,7 +328,7 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, St
                                 userId,
                                 entry.user ? entry.user->name : QString(),
                                 entry.actorType);
-        if (DeviceController *devices = devicesOf(m_classController)) {
+        if (DeviceController *devices = stageDevicesOf(m_classController)) {
             stream->updatePlayerStreamDeviceStatus(
                     userId, entry.streamUrl, StreamType_Video, devices->getCameraStatus(userId));
             stream->updatePlayerStreamDeviceStatus(userId,
@@ -372,7 +372,7 @@ void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, St
         return;
     // A student who raised the hand is linked without being asked.
     const LargeClassStudentInfo *students = LargeClassStudentInfo::instance();
-    const bool prompt = parameter("testLianMai") != QLatin1String("true")
+    const bool prompt = stageParameter("testLianMai") != QLatin1String("true")
                         && !(students && students->getHandup(userId));
     if (StreamSession *stream = StreamContext::streamSession)
         stream->authorizeStream(userId, streamType, prompt, QString());
@@ -454,7 +454,7 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + userId;
     state->synchronizeAllState(QString());
     StreamSession *stream = StreamContext::streamSession;
-    DeviceController *devices = devicesOf(m_classController);
+    DeviceController *devices = stageDevicesOf(m_classController);
     if (stream && devices) {
         const StreamDeviceStatus microphone = devices->getMicrophoneStatus(QString());
         if (m_isScreenSharing) {

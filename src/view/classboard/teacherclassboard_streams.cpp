@@ -22,18 +22,18 @@
 
 namespace {
 
-QString textOf(const QJsonObject &message, const char *key)
+QString teacherClassBoardStreamsTextOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toString();
 }
 
-const User *self()
+const User *streamsSelf()
 {
     return classboard::currentUser();
 }
 
 // Numbers arrive as texts ("3") or as numbers.
-int numberOf(const QJsonObject &message, const char *key)
+int teacherClassBoardStreamsNumberOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
@@ -49,14 +49,14 @@ bool TeacherClassBoard::coHostGateApplies() const
 {
     return classboard::appMode() == AppModeLargeClass && m_currentClass
            && m_currentClass->needLianMai
-           && (!classboard::backupMixStreamOn() || (self() && self()->isStudent()));
+           && (!classboard::backupMixStreamOn() || (streamsSelf() && streamsSelf()->isStudent()));
 }
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)
 {
     if (coHostGateApplies()) {
-        const QString actorId
-                = textOf(classboard::peerMessage(streamInfo, "streamAdded"), "actorId");
+        const QString actorId = teacherClassBoardStreamsTextOf(
+                classboard::peerMessage(streamInfo, "streamAdded"), "actorId");
         if (!m_authorizedStreams.contains(actorId)) {
             qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::streamAdded: reject the user "
                                               "stream because it's lianmai is cancelled"
@@ -153,8 +153,8 @@ void TeacherClassBoard::postStreamRemoved(PlayerEntry *playerEntry)
 
 void TeacherClassBoard::streamRemoved(const QString &streamInfo)
 {
-    const QString streamUrl
-            = textOf(classboard::peerMessage(streamInfo, "streamRemoved"), "streamUrl");
+    const QString streamUrl = teacherClassBoardStreamsTextOf(
+            classboard::peerMessage(streamInfo, "streamRemoved"), "streamUrl");
     if (const PlayerEntry *entry = streamUrl.isEmpty() ? nullptr : findPlayerEntry(streamUrl)) {
         if (entry->user)
             removeFloatPreviewInfo(entry->user->id, entry->streamType);
@@ -171,15 +171,16 @@ void TeacherClassBoard::streamDeviceStatusUpdated(const QString &streamInfo)
     if (!classboard::isSmallClassMode("partial"))
         return;
     const QJsonObject message = classboard::peerMessage(streamInfo, "streamDeviceStatusUpdated");
-    const QString actorId = textOf(message, "actorId");
+    const QString actorId = teacherClassBoardStreamsTextOf(message, "actorId");
     StreamSession *stream = StreamContext::streamSession;
     if (!stream || !m_authorizedStreams.contains(actorId))
         return;
     // Everybody in the class sees the device state of an authorised seat.
-    stream->updatePlayerStreamDeviceStatus(actorId,
-                                           textOf(message, "streamUrl"),
-                                           StreamType(numberOf(message, "streamType")),
-                                           StreamDeviceStatus(numberOf(message, "status")));
+    stream->updatePlayerStreamDeviceStatus(
+            actorId,
+            teacherClassBoardStreamsTextOf(message, "streamUrl"),
+            StreamType(teacherClassBoardStreamsNumberOf(message, "streamType")),
+            StreamDeviceStatus(teacherClassBoardStreamsNumberOf(message, "status")));
 }
 
 void TeacherClassBoard::onStreamDeviceStatusChanged(const QString &userId,

@@ -23,7 +23,7 @@
 namespace {
 
 const int kOfflineToastMs = 5000;
-const char kToolVersion[] = "1.0";
+const char kTimerToolVersion[] = "1.0";
 
 TimerSession *timerSession()
 {
@@ -156,7 +156,7 @@ void TeacherClassBoard::onRecievedSyncStateRequest(const QString &msg,
                                                    const QString &version,
                                                    const QString &senderId)
 {
-    if (version != QLatin1String(kToolVersion)) {
+    if (version != QLatin1String(kTimerToolVersion)) {
         qCWarning(lcClassBoard) << "timer command protocal version not match";
         return;
     }
@@ -199,7 +199,7 @@ void TeacherClassBoard::onRecievedResponderCmd(const QString &msg,
                                                const QString &senderId)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onRecievedResponderCmd:" << msg;
-    if (version != QLatin1String(kToolVersion)) {
+    if (version != QLatin1String(kTimerToolVersion)) {
         qCWarning(lcClassBoard) << "--responder command protocal version not match";
         return;
     }

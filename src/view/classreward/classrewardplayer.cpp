@@ -29,7 +29,7 @@ constexpr int kSoundVolume = 80;
 const char *const kSoundFile = "/class_reward_sound.mp3";
 
 // The board of the class room page while its views are attached, or null.
-ClassBoard *classRoomBoard()
+ClassBoard *classRewardPlayerClassRoomBoard()
 {
     return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
 }
@@ -41,7 +41,7 @@ PreviewFrame *rewardSeatOf(const ActorsPreviewFrame *seats, const QString &userI
     if (const FloatPreviewFrame *floating = seats->getFloatPreviewFrameByID(userId))
         if (PreviewFrame *seat = floating->getPreviewFrame())
             return seat;
-    if (const ClassBoard *board = classRoomBoard())
+    if (const ClassBoard *board = classRewardPlayerClassRoomBoard())
         if (CoreVideoFrame *core = board->getCoreVideoFrameByID(userId))
             if (PreviewFrame *seat = core->getPreviewFrame())
                 return seat;
@@ -170,7 +170,7 @@ void ClassRewardPlayer::palyRewardNumberMovies()
         m_rewardQueue.clear();
         return;
     }
-    const ClassBoard *board = classRoomBoard();
+    const ClassBoard *board = classRewardPlayerClassRoomBoard();
     ActorsPreviewFrame *seats = board ? board->getActorsPreviewFrame() : nullptr;
     if (!seats) {
         if (!m_rewardQueue.isEmpty())

@@ -17,24 +17,26 @@
 
 namespace {
 
-constexpr int kRefusalToastMs = 3000;
-constexpr int kClassOngoing = 2;
+constexpr int kClassRoomExecutiveCenterRefusalToastMs = 3000;
+constexpr int kClassRoomExecutiveCenterClassOngoing = 2;
 
-TeacherClassController *teacherController()
+TeacherClassController *classRoomExecutiveCenterTeacherController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
 }
 
-bool classOngoing()
+bool classRoomExecutiveCenterClassOngoing()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass && context->currentClass->status == kClassOngoing;
+    return context && context->currentClass
+           && context->currentClass->status == kClassRoomExecutiveCenterClassOngoing;
 }
 
 void toastRefusal(const QString &key)
 {
-    ToastTipManager::instance()->makeToast(ToastTip_Auto, key, kRefusalToastMs, nullptr);
+    ToastTipManager::instance()->makeToast(
+            ToastTip_Auto, key, kClassRoomExecutiveCenterRefusalToastMs, nullptr);
 }
 
 } // namespace
@@ -52,7 +54,7 @@ ClassRoomExecutiveCenter *ClassRoomExecutiveCenter::instance()
 
 void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 {
-    if (TeacherClassController *controller = teacherController()) {
+    if (TeacherClassController *controller = classRoomExecutiveCenterTeacherController()) {
         const ClientContext *context = ClientContext::clientContext;
         // In the older sharing mode the students' microphones would take up
         // the shared computer sound.
@@ -70,12 +72,12 @@ void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 
 void ClassRoomExecutiveCenter::toggleAuthorizeAll(bool authorize)
 {
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = classRoomExecutiveCenterTeacherController();
     if (!controller) {
         emit signal_toggleAuthorizeAllEnd();
         return;
     }
-    if (!classOngoing()) {
+    if (!classRoomExecutiveCenterClassOngoing()) {
         toastRefusal(QStringLiteral("AuthorizedNotSupportedBeforeClass"));
         emit signal_toggleAuthorizeAllEnd();
         return;
@@ -99,7 +101,7 @@ bool ClassRoomExecutiveCenter::authorizeLimitAllows(TeacherClassController *cont
 
 void ClassRoomExecutiveCenter::rewardAll(QWidget *anchor, int placement)
 {
-    if (!classOngoing()) {
+    if (!classRoomExecutiveCenterClassOngoing()) {
         toastRefusal(QStringLiteral("RewardsNotSupportedBeforeClass"));
         return;
     }

@@ -42,26 +42,26 @@ Q_LOGGING_CATEGORY(lcClassRoomPage, "classdesk.view.classroompage")
 
 namespace {
 
-const char kLargeGroupClass[] = "largeGroupClass";
+const char kClassRoomPageLargeGroupClass[] = "largeGroupClass";
 
-QLatin1String boolText(bool value)
+QLatin1String classRoomPageBoolText(bool value)
 {
     return value ? QLatin1String("true") : QLatin1String("false");
 }
 
-ClientContext *context()
+ClientContext *classRoomPageContext()
 {
     return ClientContext::clientContext;
 }
 
-User *currentUser()
+User *classRoomPageCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return classRoomPageContext() ? classRoomPageContext()->currentUser.data() : nullptr;
 }
 
 int currentAppMode()
 {
-    return context() ? context()->appMode : 0;
+    return classRoomPageContext() ? classRoomPageContext()->appMode : 0;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ ClassRoomPage::ClassRoomPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("ClassRoomPage"));
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native:"
-                            << boolText(testAttribute(Qt::WA_NativeWindow));
+                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 ClassRoomPage::~ClassRoomPage()
@@ -103,7 +103,7 @@ void ClassRoomPage::setup()
     setEnabled(false);
     m_setupDone = true;
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native after setup:"
-                            << boolText(testAttribute(Qt::WA_NativeWindow));
+                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 void ClassRoomPage::setupWithoutCreate()
@@ -122,12 +122,13 @@ void ClassRoomPage::setupWithoutCreate()
 
 void ClassRoomPage::createParts()
 {
-    User *user = currentUser();
+    User *user = classRoomPageCurrentUser();
     m_appMode = currentAppMode();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
-    const bool largeGroup = m_appMode == AppModeSmallClass && context()
-                            && context()->smallClassMode == QLatin1String(kLargeGroupClass);
+    const bool largeGroup = m_appMode == AppModeSmallClass && classRoomPageContext()
+                            && classRoomPageContext()->smallClassMode
+                                       == QLatin1String(kClassRoomPageLargeGroupClass);
 
     m_headerBar = new LuClassBoardHeaderBar(this);
     m_headerBar->setup();
@@ -167,13 +168,14 @@ void ClassRoomPage::createParts()
                 &MainWindow::signal_windowMoved,
                 this,
                 &ClassRoomPage::onWindowMoved);
-    if (context() && context()->pluginContext)
-        context()->pluginContext->attachClassBoard(m_classBoard);
+    if (classRoomPageContext() && classRoomPageContext()->pluginContext)
+        classRoomPageContext()->pluginContext->attachClassBoard(m_classBoard);
 }
 
 void ClassRoomPage::createClassBoard(bool teacher, bool student, bool largeGroup)
 {
-    const bool sameCity = context() && context()->currentClass && context()->currentClass->sameCity;
+    const bool sameCity = classRoomPageContext() && classRoomPageContext()->currentClass
+                          && classRoomPageContext()->currentClass->sameCity;
     if (teacher) {
         qCInfo(lcClassRoomPage) << "ClassRoomPage::setup:new TeacherClassBoard";
         if (!largeGroup)
@@ -379,7 +381,8 @@ void ClassRoomPage::classBoardReady()
     }
     if (m_exploreFrame)
         m_exploreFrame->classBoardReady();
-    const ClassEntry *entry = context() ? context()->currentClass : nullptr;
+    const ClassEntry *entry
+            = classRoomPageContext() ? classRoomPageContext()->currentClass : nullptr;
     if (!entry || entry->status != 3) {
         if (m_actorsPreviewFrame)
             m_actorsPreviewFrame->setStudents(UserManager::soleInstance->getStudents());
@@ -438,11 +441,11 @@ void ClassRoomPage::leave(const ClassEntry *entry, eLeaveFrom reason)
         MainViewsCenter::viewsCenter->detachViews();
     m_leaveReason = reason;
 
-    User *user = currentUser();
+    User *user = classRoomPageCurrentUser();
     if (user && entry) {
-        if (context()->businessService)
-            context()->businessService->leaveClassRoom(
-                    context()->appId, user->id, entry->getClassId());
+        if (classRoomPageContext()->businessService)
+            classRoomPageContext()->businessService->leaveClassRoom(
+                    classRoomPageContext()->appId, user->id, entry->getClassId());
         if (entry->isLiteWeightClassEntry()) {
             NotificationCenter *center = NotificationCenter::instance();
             if (reason == eLeaveFromStreamSdkChanged || reason == eLeaveFromRefresh
@@ -493,8 +496,8 @@ void ClassRoomPage::leftImSession()
 
 void ClassRoomPage::reset()
 {
-    if (context())
-        context()->setTeacherOnline(false, QString());
+    if (classRoomPageContext())
+        classRoomPageContext()->setTeacherOnline(false, QString());
     if (m_classBoard)
         m_classBoard->reset();
     if (m_exploreFrame) {
@@ -513,7 +516,7 @@ void ClassRoomPage::reset()
 
 void ClassRoomPage::userDeleted(const QString &userId)
 {
-    User *user = currentUser();
+    User *user = classRoomPageCurrentUser();
     if (user && m_classBoard && userId == user->id)
         m_classBoard->exitClassRoom(eLeaveFromUserRemoved);
 }
@@ -534,8 +537,9 @@ void ClassRoomPage::showFullScreen()
         m_actorsPreviewFrame->showFullScreen();
     if (m_classBoard)
         m_classBoard->showFullScreen();
-    if (context())
-        context()->localData.insert(QStringLiteral("classRoomFullScreen"), QStringLiteral("true"));
+    if (classRoomPageContext())
+        classRoomPageContext()->localData.insert(QStringLiteral("classRoomFullScreen"),
+                                                 QStringLiteral("true"));
 }
 
 void ClassRoomPage::showNormal()
@@ -548,8 +552,9 @@ void ClassRoomPage::showNormal()
         m_actorsPreviewFrame->showNormal();
     if (m_classBoard)
         m_classBoard->showNormal();
-    if (context())
-        context()->localData.insert(QStringLiteral("classRoomFullScreen"), QStringLiteral("false"));
+    if (classRoomPageContext())
+        classRoomPageContext()->localData.insert(QStringLiteral("classRoomFullScreen"),
+                                                 QStringLiteral("false"));
 }
 
 void ClassRoomPage::setFloatExploreFrameStatus(bool switched)

@@ -10,20 +10,20 @@
 
 namespace {
 
-const char kBackground[] = ":/bkg/images/bg_drag_frame.png";
+const char kBaseDragFrameBackground[] = ":/bkg/images/bg_drag_frame.png";
 const char kCloseButtonStyle[]
         = "QPushButton#dragFrameCloseButton {image: url(':/icon/images/new_icon_close.png'); "
           "border: none; background-color: transparent;}"
           "QPushButton#dragFrameCloseButton:hover {image: "
           "url(':/icon/images/new_icon_close_hover.png');}";
-const int kCloseButtonSize = 20;
+const int kBaseDragFrameCloseButtonSize = 20;
 const int kCloseButtonRightSpace = 12;
 
 } // namespace
 
 BaseDragFrame::BaseDragFrame(QWidget *parent)
     : FrameBase(parent)
-    , m_background(QString::fromLatin1(kBackground))
+    , m_background(QString::fromLatin1(kBaseDragFrameBackground))
 {}
 
 void BaseDragFrame::setFrameSize(int width, int height)
@@ -74,10 +74,11 @@ void BaseDragFrame::layoutFrame()
     // The card's one-pixel border stays outside the content.
     m_content->setGeometry(1, 1, m_width - 2, m_height - 2);
     m_header->setGeometry(1, 1, m_width - 2, Constants::dragHeadBarHeight);
-    m_closeButton->setGeometry(m_header->width() - kCloseButtonRightSpace - kCloseButtonSize,
-                               (Constants::dragHeadBarHeight - kCloseButtonSize) / 2,
-                               kCloseButtonSize,
-                               kCloseButtonSize);
+    m_closeButton->setGeometry(m_header->width() - kCloseButtonRightSpace
+                                       - kBaseDragFrameCloseButtonSize,
+                               (Constants::dragHeadBarHeight - kBaseDragFrameCloseButtonSize) / 2,
+                               kBaseDragFrameCloseButtonSize,
+                               kBaseDragFrameCloseButtonSize);
 }
 
 void BaseDragFrame::setSelfDefineLayout(QFrame *content)

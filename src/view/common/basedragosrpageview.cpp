@@ -15,7 +15,7 @@ Q_LOGGING_CATEGORY(lcOsrPageView, "classdesk.view.osrpageview")
 namespace {
 
 const char kLoadingImage[] = ":/icon/images/loading_circle.png";
-const char kPageObjectName[] = "webAdapter";
+const char kBaseDragOsrPageViewPageObjectName[] = "webAdapter";
 const int kLoadingSize = 32;
 
 } // namespace
@@ -40,7 +40,8 @@ void BaseDragOsrPageView::setup(
 
     addSelfAdapter();
     if (!m_webAdapter)
-        m_webAdapter = new CefWebAdapter(m_webView, QString::fromLatin1(kPageObjectName));
+        m_webAdapter = new CefWebAdapter(m_webView,
+                                         QString::fromLatin1(kBaseDragOsrPageViewPageObjectName));
     m_webAdapter->m_nTimeOutSeconds = pageLoadTimeOutSeconds;
     connectAdapter();
     // The browser's finished close completes the window's refused one, even

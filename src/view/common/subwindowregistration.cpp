@@ -14,7 +14,7 @@ namespace {
 QMutex g_lock;
 QSet<qulonglong> g_subWindows;
 
-bool currentUserIsTeacher()
+bool subWindowRegistrationCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -37,7 +37,8 @@ void SubWindowRegistration::registerWindow(QWidget *widget)
 {
     // Only a window of its own has a native id to record; asking a child
     // widget for one would turn it into an opaque native child.
-    if (m_windowId || !widget || !widget->isWindow() || !currentUserIsTeacher())
+    if (m_windowId || !widget || !widget->isWindow()
+        || !subWindowRegistrationCurrentUserIsTeacher())
         return;
     m_windowId = widget->winId();
     if (!m_windowId)

@@ -24,7 +24,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcWebFrame, "classdesk.view.webframe")
 
-const char kBackground[] = ":/bkg/images/main_background.9.png";
+const char kWebpaneFrameBackground[] = ":/bkg/images/main_background.9.png";
 // The view sits this far inside the frame on a geometry request.
 const int kViewInset = 2;
 
@@ -32,7 +32,7 @@ const int kViewInset = 2;
 
 CefWebViewFrame::CefWebViewFrame(QWidget *parent, bool flag, bool offscreen)
     : FrameBase(parent)
-    , m_background(std::make_unique<NinePatchBackground>(QLatin1String(kBackground)))
+    , m_background(std::make_unique<NinePatchBackground>(QLatin1String(kWebpaneFrameBackground)))
 {
     Q_UNUSED(flag)
     SetTrackVisible(true, false);

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString uiText(const QString &key)
+QString devicetestresultstateviewUiText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -29,7 +29,7 @@ QVBoxLayout *mainLayoutOf(QWidget *view)
     return layout;
 }
 
-bool isTeacher()
+bool devicetestresultstateviewIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -124,7 +124,8 @@ void DeviceTestExceptionStateView::setupCoreView()
     column->addWidget(m_negativeEffectLabel);
     column->addSpacing(12);
 
-    auto *title = new QLabel(uiText(QStringLiteral("solutionListTitle")), this);
+    auto *title = new QLabel(devicetestresultstateviewUiText(QStringLiteral("solutionListTitle")),
+                             this);
     title->setObjectName(QStringLiteral("solutionListTitleLabel"));
     title->setFixedHeight(16);
     column->addWidget(title);
@@ -144,8 +145,9 @@ void DeviceTestExceptionStateView::setupCoreView()
     helpRow->setContentsMargins(0, 0, 0, 0);
     helpRow->setSpacing(0);
     for (const QString &hint :
-         {uiText(QStringLiteral("deviceHelpHint")) + uiText(QStringLiteral("help")),
-          uiText(QStringLiteral("deviceHelpHint2"))}) {
+         {devicetestresultstateviewUiText(QStringLiteral("deviceHelpHint"))
+                  + devicetestresultstateviewUiText(QStringLiteral("help")),
+          devicetestresultstateviewUiText(QStringLiteral("deviceHelpHint2"))}) {
         auto *label = new QLabel(hint, this);
         label->setObjectName(QStringLiteral("deviceHelpHintLabel"));
         label->setFixedHeight(16);
@@ -158,9 +160,9 @@ void DeviceTestExceptionStateView::setupCoreView()
     const ExceptionLook look = exceptionLookOf(m_type);
     m_hintIcon->setStyleSheet(look.icon);
     if (hasDevices()) {
-        m_negativeEffectLabel->setText(uiText(look.presentKey));
+        m_negativeEffectLabel->setText(devicetestresultstateviewUiText(look.presentKey));
     } else {
-        m_negativeEffectLabel->setText(uiText(look.missingKey));
+        m_negativeEffectLabel->setText(devicetestresultstateviewUiText(look.missingKey));
         if (DeviceController *controller = devices())
             DeviceTestDevices::listenToDeviceEvents(
                     controller, this, &DeviceTestExceptionStateView::onDeviceStateChanged);
@@ -211,10 +213,11 @@ void DeviceTestMutedStateView::setupCoreView()
     m_hintLabel->setFixedHeight(18);
     m_hintLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_hintLabel, 0, Qt::AlignHCenter);
-    const bool teacher = isTeacher();
+    const bool teacher = devicetestresultstateviewIsTeacher();
     if (teacher || isRemoteMode()) {
         layout->addSpacing(20);
-        auto *button = new QPushButton(uiText(QStringLiteral("unmuteTestDevice")), this);
+        auto *button = new QPushButton(
+                devicetestresultstateviewUiText(QStringLiteral("unmuteTestDevice")), this);
         button->setObjectName(QStringLiteral("unmuteDeviceButton"));
         button->setFixedSize(100, 40);
         connect(button, &QPushButton::clicked, this, &DeviceTestMutedStateView::unmuteDevice);
@@ -231,12 +234,13 @@ void DeviceTestMutedStateView::setupCoreView()
                             : controller && controller->isMicrophoneEnabled()
                                     ? QStringLiteral("mic_is_muted_student")
                                     : QStringLiteral("mic_is_disabled_student");
-        m_hintLabel->setText(uiText(key));
+        m_hintLabel->setText(devicetestresultstateviewUiText(key));
     } else if (currentDevice() == StreamDeviceType_Camera) {
         icon->setStyleSheet(
                 QStringLiteral("image: url(':/icon/images/icon_camera_muted_large_hint');"));
-        m_hintLabel->setText(uiText(teacher ? QStringLiteral("camera_is_muted")
-                                            : QStringLiteral("camera_is_muted_student")));
+        m_hintLabel->setText(devicetestresultstateviewUiText(
+                teacher ? QStringLiteral("camera_is_muted")
+                        : QStringLiteral("camera_is_muted_student")));
     }
 }
 
@@ -288,7 +292,7 @@ void DeviceTestSimpleOkStateView::setupCoreView()
         return;
     }
     m_iconLabel->setStyleSheet(QStringLiteral("image: url(':/icon/images/%1');").arg(picture));
-    m_textLabel->setText(uiText(key));
+    m_textLabel->setText(devicetestresultstateviewUiText(key));
 }
 
 QString DeviceTestSimpleOkStateView::text() const
@@ -351,17 +355,19 @@ bool DeviceTestFinishedStateView::summarize(const StateSummaryView &row,
                                             bool muted)
 {
     const bool works = result == DeviceController::DeviceTestResult_Works;
-    row.nameLabel->setText(uiText(nameKey));
+    row.nameLabel->setText(devicetestresultstateviewUiText(nameKey));
     row.iconLabel->setStyleSheet(works && !muted ? kOkPicture : kExceptionPicture);
-    row.stateLabel->setText(muted ? uiText(QStringLiteral("device_is_muted"))
-                                  : uiText(mapDeviceTestResultStringKey(result)));
+    row.stateLabel->setText(
+            muted ? devicetestresultstateviewUiText(QStringLiteral("device_is_muted"))
+                  : devicetestresultstateviewUiText(mapDeviceTestResultStringKey(result)));
     return !works && !muted;
 }
 
 void DeviceTestFinishedStateView::setupCoreView()
 {
     QVBoxLayout *layout = mainLayoutOf(this);
-    auto *title = new QLabel(uiText(QStringLiteral("deviceTestFinished")), this);
+    auto *title = new QLabel(devicetestresultstateviewUiText(QStringLiteral("deviceTestFinished")),
+                             this);
     title->setObjectName(QStringLiteral("deviceTestFinishedLabel"));
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     title->setFixedHeight(16);
@@ -396,7 +402,8 @@ void DeviceTestFinishedStateView::setupCoreView()
     }
     if (retest) {
         layout->addSpacing(30);
-        auto *prompt = new QLabel(uiText(QStringLiteral("deviceRetestPrompt")), this);
+        auto *prompt = new QLabel(
+                devicetestresultstateviewUiText(QStringLiteral("deviceRetestPrompt")), this);
         prompt->setObjectName(QStringLiteral("deviceRetestPromptLabel"));
         prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         prompt->setFixedHeight(18);

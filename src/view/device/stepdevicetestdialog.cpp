@@ -34,7 +34,7 @@ namespace {
 
 const int kHeaderNameLength = 20;
 
-QString uiText(const QString &key)
+QString stepDeviceTestDialogUiText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -44,7 +44,7 @@ RemoteDeviceCheckSession *session()
     return RemoteDeviceCheckSession::soleInstance;
 }
 
-AssistantDeviceCheckController *checkingAssistant()
+AssistantDeviceCheckController *stepDeviceTestDialogCheckingAssistant()
 {
     return session() ? session()->checkedController() : nullptr;
 }
@@ -195,9 +195,11 @@ void StepDeviceTestDialog::setupHeaderControlBar()
         QString name = user ? user->name : remote->checkedUser();
         if (name.size() > kHeaderNameLength)
             name = name.left(kHeaderNameLength) + QStringLiteral("...");
-        m_headerLabel->setText(uiText(QStringLiteral("remoteDeviceTest")).arg(name));
+        m_headerLabel->setText(
+                stepDeviceTestDialogUiText(QStringLiteral("remoteDeviceTest")).arg(name));
     } else {
-        m_headerLabel->setText(uiText(QStringLiteral("deviceTestControlledByRemoteAssistant")));
+        m_headerLabel->setText(stepDeviceTestDialogUiText(
+                QStringLiteral("deviceTestControlledByRemoteAssistant")));
         m_headerLabel->hide();
     }
     layout->addSpacing(14);
@@ -222,7 +224,7 @@ void StepDeviceTestDialog::setupHeaderView()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *title = new QLabel(uiText(QStringLiteral("deviceTest")), header);
+    auto *title = new QLabel(stepDeviceTestDialogUiText(QStringLiteral("deviceTest")), header);
     title->setObjectName(QStringLiteral("deviceTestTitleLabel"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(15);
@@ -530,7 +532,7 @@ void StepDeviceTestDialog::updateCoreViews()
 QPushButton *StepDeviceTestDialog::createActionButton(const QString &textKey,
                                                       const QString &objectName)
 {
-    auto *button = new QPushButton(uiText(textKey), m_buttonFrame);
+    auto *button = new QPushButton(stepDeviceTestDialogUiText(textKey), m_buttonFrame);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(210, 40);
     button->setObjectName(objectName);
@@ -690,7 +692,7 @@ void StepDeviceTestDialog::copySavedId(StreamDeviceType type)
 
 bool StepDeviceTestDialog::isChecked() const
 {
-    return checkingAssistant() != nullptr;
+    return stepDeviceTestDialogCheckingAssistant() != nullptr;
 }
 
 int StepDeviceTestDialog::engineResultOf(StreamDeviceType type) const
@@ -745,7 +747,7 @@ void StepDeviceTestDialog::onDeviceTestOk()
     setStage(Stage_SimpleOk);
     rebuild();
     updateDeviceSelectedViews();
-    if (AssistantDeviceCheckController *assistant = checkingAssistant())
+    if (AssistantDeviceCheckController *assistant = stepDeviceTestDialogCheckingAssistant())
         assistant->currentDeviceTestResult(type, DeviceController::DeviceTestResult_Works);
 }
 
@@ -759,7 +761,7 @@ void StepDeviceTestDialog::onDeviceTestException()
     const int testResult = missing ? DeviceController::DeviceTestResult_NotFound
                                    : DeviceController::DeviceTestResult_Fault;
     reportResult(type, id, testResult, missing ? 4 : engineResultOf(type));
-    if (AssistantDeviceCheckController *assistant = checkingAssistant()) {
+    if (AssistantDeviceCheckController *assistant = stepDeviceTestDialogCheckingAssistant()) {
         assistant->currentDeviceTestResult(type, testResult);
     } else if (!m_remoteMode) {
         auto *normal = qobject_cast<DeviceTestNormalStateView *>(m_stateView);
@@ -791,7 +793,7 @@ void StepDeviceTestDialog::onRetestDevice()
             remote->retestRemoteDevice(type);
     } else {
         autoTestCurrentDevice();
-        if (AssistantDeviceCheckController *assistant = checkingAssistant())
+        if (AssistantDeviceCheckController *assistant = stepDeviceTestDialogCheckingAssistant())
             assistant->retestDevice(type);
     }
     rebuild();
@@ -1168,7 +1170,7 @@ void StepDeviceTestDialog::onRemoteDevicesCheckClosed(const QString &actorId)
 
 void StepDeviceTestDialog::testByAssistant()
 {
-    AssistantDeviceCheckController *assistant = checkingAssistant();
+    AssistantDeviceCheckController *assistant = stepDeviceTestDialogCheckingAssistant();
     if (!assistant)
         return;
     connect(assistant,

@@ -28,7 +28,7 @@ const char kDateFormat[] = "yyyy-MM-dd";
 const char kLimitsFileName[] = "devicedheck.json";
 const char kStateFileName[] = "devicedheck.ini";
 
-QString boolText(bool value)
+QString deviceTestManagerBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -114,7 +114,8 @@ void DeviceTestManager::initData()
             << " startTime " << startText << m_startTime.toString(QLatin1String(kDateFormat));
     // Missing, the value reads as -1, which counts as true.
     m_firstShow = m_state.getValue(QLatin1String(kConfigGroup), getFirstShowKey()).toBool();
-    qCInfo(lcDeviceTestManager).noquote() << "initData firstshow" << boolText(m_firstShow);
+    qCInfo(lcDeviceTestManager).noquote()
+            << "initData firstshow" << deviceTestManagerBoolText(m_firstShow);
 }
 
 void DeviceTestManager::reloadWhileNeverPassed()
@@ -186,7 +187,8 @@ QString DeviceTestManager::getTestUrl() const
 
 void DeviceTestManager::setreJoinCurrent(bool rejoin)
 {
-    qCInfo(lcDeviceTestManager).noquote() << "setreJoinCurrent" << boolText(rejoin);
+    qCInfo(lcDeviceTestManager).noquote()
+            << "setreJoinCurrent" << deviceTestManagerBoolText(rejoin);
     m_reJoinCurrent = rejoin;
 }
 

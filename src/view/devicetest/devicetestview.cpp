@@ -57,7 +57,7 @@ const int kMaskLevel = 5;
 const int kFloatingLevel = 7;
 const int kContainerHeight = 52;
 
-ClientContext *context()
+ClientContext *deviceTestViewContext()
 {
     return ClientContext::clientContext;
 }
@@ -226,7 +226,7 @@ void DeviceTestView::showView(const QString &url,
 
 bool DeviceTestView::startEngine()
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = deviceTestViewContext();
     if (!ctx)
         return false;
     const auto isEngine = [](const QString &name) {
@@ -268,13 +268,14 @@ bool DeviceTestView::startEngine()
 
 DeviceController *DeviceTestView::deviceController()
 {
-    ClassController *controller = context() ? context()->classController : nullptr;
+    ClassController *controller
+            = deviceTestViewContext() ? deviceTestViewContext()->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
 
 QString DeviceTestView::AddPara(const QString &url) const
 {
-    ClientContext *ctx = context();
+    ClientContext *ctx = deviceTestViewContext();
     QString reportUrl
             = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
     if (reportUrl.isEmpty())
@@ -370,8 +371,9 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         return;
     mainWindow->onDialogShown(nullptr);
     const bool startedZego = m_engineName == QLatin1String("zego");
-    const QString userId
-            = context() && context()->currentUser ? context()->currentUser->id : QString();
+    const QString userId = deviceTestViewContext() && deviceTestViewContext()->currentUser
+                                   ? deviceTestViewContext()->currentUser->id
+                                   : QString();
     if (startedZego) {
         // The capture belongs to the engine, which takes it down with it.
         if (CaptureAdapter *capture = m_cameraCapture.data()) {
@@ -387,8 +389,9 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         session->closeCurrentRemoteCheckDevice();
     if (startedZego) {
         StreamContextManager::instance()->uninitializeStreamContext();
-        if (context())
-            context()->setParameter(QStringLiteral("streamSdkBusinessType"), QString());
+        if (deviceTestViewContext())
+            deviceTestViewContext()->setParameter(QStringLiteral("streamSdkBusinessType"),
+                                                  QString());
     }
     qCInfo(lcDeviceTestView) << "closeEvent"
                              << " close";

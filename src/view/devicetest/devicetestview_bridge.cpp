@@ -31,10 +31,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcDeviceTestView)
 
 namespace {
 
-const char kPageObject[] = "webAdapter";
+const char kBridgePageObject[] = "webAdapter";
 const char kSystemVersionFile[] = "/System/Library/CoreServices/SystemVersion.plist";
 
-QString boolText(bool value)
+QString bridgeBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -59,7 +59,7 @@ void DeviceTestView::registerPageFunctions()
     // A query: its text is the call's value.
     const auto query = [adapter](const char *name, std::function<QString()> work) {
         adapter->Register(
-                kPageObject,
+                kBridgePageObject,
                 name,
                 [work](const QList<QVariant> &, std::string &result) {
                     result = work().toStdString();
@@ -70,7 +70,7 @@ void DeviceTestView::registerPageFunctions()
     // A command without arguments; any it receives are ignored.
     const auto command = [adapter](const char *name, std::function<void()> work) {
         adapter->Register(
-                kPageObject,
+                kBridgePageObject,
                 name,
                 [work](const QList<QVariant> &, std::string &) {
                     work();
@@ -81,7 +81,7 @@ void DeviceTestView::registerPageFunctions()
     // A command of exactly one argument; another number is refused.
     const auto commandOf = [adapter](const char *name, std::function<void(const QVariant &)> work) {
         adapter->Register(
-                kPageObject,
+                kBridgePageObject,
                 name,
                 [work](const QList<QVariant> &args, std::string &) {
                     if (args.size() != 1)
@@ -253,7 +253,7 @@ void DeviceTestView::notifyVideoDeviceState(bool ok, const QString &message)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyVideoDeviceState" << ok << message;
     runScript(QStringLiteral("window.deviceEM.VideoDeviceState(%1, '%2');")
-                      .arg(boolText(ok), jsStringContent(message)));
+                      .arg(bridgeBoolText(ok), jsStringContent(message)));
 }
 
 void DeviceTestView::notifySpeakerDeviceStateChanged(const QString &id, int state)
@@ -290,7 +290,7 @@ void DeviceTestView::notifySystemVersion(const QString &version, bool ok)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifySystemVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifySystemVersion('%1', %2);")
-                      .arg(jsStringContent(version), boolText(ok)));
+                      .arg(jsStringContent(version), bridgeBoolText(ok)));
 }
 
 void DeviceTestView::notifyCPUVersion(const QString &cpu, bool supported)
@@ -298,7 +298,7 @@ void DeviceTestView::notifyCPUVersion(const QString &cpu, bool supported)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyCPUVersion" << cpu << supported;
     runScript(QStringLiteral("window.deviceEM.NotifyCPUVersion('%1', %2);")
-                      .arg(jsStringContent(cpu), boolText(supported)));
+                      .arg(jsStringContent(cpu), bridgeBoolText(supported)));
 }
 
 void DeviceTestView::notifyRAM(const QString &memory, bool sufficient)
@@ -306,7 +306,7 @@ void DeviceTestView::notifyRAM(const QString &memory, bool sufficient)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyRAM" << memory << sufficient;
     runScript(QStringLiteral("window.deviceEM.NotifyRAM('%1', %2);")
-                      .arg(jsStringContent(memory), boolText(sufficient)));
+                      .arg(jsStringContent(memory), bridgeBoolText(sufficient)));
 }
 
 void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
@@ -314,7 +314,7 @@ void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyAPPVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifyAPPVersion('%1', %2);")
-                      .arg(jsStringContent(version), boolText(ok)));
+                      .arg(jsStringContent(version), bridgeBoolText(ok)));
 }
 
 // ---- What the page asks of the machine ----

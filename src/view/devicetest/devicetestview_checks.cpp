@@ -42,7 +42,7 @@ DeviceTestView::Checking checkingOf(const QString &name)
     return DeviceTestView::CheckingNone;
 }
 
-QString boolText(bool value)
+QString checksBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -121,7 +121,7 @@ void DeviceTestView::setCurrentChecking(const QString &name)
 
 void DeviceTestView::runVideoTest(bool on)
 {
-    qCInfo(lcDeviceTestView).noquote() << "runVideoTest" << boolText(on);
+    qCInfo(lcDeviceTestView).noquote() << "runVideoTest" << checksBoolText(on);
     if (!on) {
         testInputs(QString(), QString(), nullptr);
         if (m_videoShow)
@@ -216,8 +216,8 @@ void DeviceTestView::slot_videoDeviceChange(const QString &id)
 void DeviceTestView::slot_SpeakerPlay(bool on)
 {
     qCInfo(lcDeviceTestView).noquote() << "fun="
-                                       << "slot_SpeakerPlay" << boolText(on);
-    notifyJslog(QStringLiteral("speakerPlay to ") + boolText(on));
+                                       << "slot_SpeakerPlay" << checksBoolText(on);
+    notifyJslog(QStringLiteral("speakerPlay to ") + checksBoolText(on));
     runSpeakerPlay(on);
 }
 

@@ -17,7 +17,7 @@ int DialogItem::checksMade = 0;
 
 namespace {
 
-QString text(const char *key)
+QString dialogItemText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -39,7 +39,8 @@ DialogItem::DialogItem(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(40, 40, 38, 50);
     column->setSpacing(0);
-    column->addWidget(createStepItem(text("soundflowerinstallTipTitle"), Qt::AlignLeft, 16));
+    column->addWidget(
+            createStepItem(dialogItemText("soundflowerinstallTipTitle"), Qt::AlignLeft, 16));
     column->addSpacing(49);
     const struct
     {
@@ -53,11 +54,11 @@ DialogItem::DialogItem(QWidget *parent)
     for (const auto &step : steps) {
         column->addLayout(createImageItem(image.arg(number++), step.width, step.height));
         column->addSpacing(20);
-        column->addWidget(createStepItem(text(step.stepKey), Qt::AlignHCenter, 14));
+        column->addWidget(createStepItem(dialogItemText(step.stepKey), Qt::AlignHCenter, 14));
         column->addSpacing(49);
     }
 
-    auto *ok = new QPushButton(text("ok"), this);
+    auto *ok = new QPushButton(dialogItemText("ok"), this);
     ok->setObjectName(QStringLiteral("okBtn"));
     ok->setFixedSize(160, 40);
     ok->setEnabled(false);

@@ -20,12 +20,13 @@ namespace {
 const int kContentWidth = 360;
 const int kContentHeight = 214;
 // The card of the confirm dialog is 400 px wide; the content sits centred on it.
-const int kCardWidth = 400;
+const int kFINDPARTNERDIALOGCardWidth = 400;
 const char kPicture[] = ":/icon/images/find_partner_icon.png";
-const char kTextStyle[] = "QLabel{font-size:18px;font-weight:bold;color:rgba(32,36,40,1);}";
+const char kFINDPARTNERDIALOGTextStyle[]
+        = "QLabel{font-size:18px;font-weight:bold;color:rgba(32,36,40,1);}";
 const int kTextWidth = 300;
 
-QString textOf(const char *key)
+QString findpartnerdialogTextOf(const char *key)
 {
     return UISettings::soleInstance()->getString(QString::fromLatin1(key));
 }
@@ -56,7 +57,7 @@ void FINDPARTNERDIALOG::createFindDialog()
     m_contentFrame = new QFrame(this);
     m_contentFrame->setObjectName(QStringLiteral("findPartnerContent"));
     m_contentFrame->resize(kContentWidth, kContentHeight);
-    m_contentFrame->move(margin + (kCardWidth - kContentWidth) / 2, margin);
+    m_contentFrame->move(margin + (kFINDPARTNERDIALOGCardWidth - kContentWidth) / 2, margin);
     auto *layout = new QVBoxLayout(m_contentFrame);
     layout->setDirection(QBoxLayout::TopToBottom);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -66,7 +67,7 @@ void FINDPARTNERDIALOG::createFindDialog()
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setStyleSheet(
             QStringLiteral("QToolButton{background-color:white; color:black;}"));
-    m_closeButton->setToolTip(textOf("close"));
+    m_closeButton->setToolTip(findpartnerdialogTextOf("close"));
     m_closeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The style leaves the button blank on the white card: the cross shows it.
     m_closeButton->setIcon(QIcon(QStringLiteral(":/icon/images/new_icon_close.png")));
@@ -83,12 +84,12 @@ void FINDPARTNERDIALOG::createFindDialog()
     layout->addWidget(m_pictureLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
 
-    m_searchTextLabel = addTextLabel(textOf("findPartnerDialogText"));
+    m_searchTextLabel = addTextLabel(findpartnerdialogTextOf("findPartnerDialogText"));
     m_searchTextLabel->setObjectName(QStringLiteral("findPartnerSearchText"));
     layout->addWidget(m_searchTextLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(5);
 
-    m_joinTextLabel = addTextLabel(textOf("joinRoomText"));
+    m_joinTextLabel = addTextLabel(findpartnerdialogTextOf("joinRoomText"));
     m_joinTextLabel->setObjectName(QStringLiteral("findPartnerJoinText"));
     layout->addWidget(m_joinTextLabel, 0, Qt::AlignHCenter);
     m_joinTextLabel->hide();
@@ -107,7 +108,7 @@ QLabel *FINDPARTNERDIALOG::addTextLabel(const QString &text)
 {
     auto *label = new QLabel(text, m_contentFrame);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QString::fromLatin1(kTextStyle));
+    label->setStyleSheet(QString::fromLatin1(kFINDPARTNERDIALOGTextStyle));
     label->setFixedWidth(kTextWidth);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -120,8 +121,8 @@ void FINDPARTNERDIALOG::showJoinText()
         return;
     const QString groupName = currentGroupName();
     qCInfo(lcFindPartner).noquote() << "FINDPARTNERDIALOG::showJoinText: group" << groupName;
-    m_searchTextLabel->setText(textOf("joinGroupBeforeText") + groupName
-                               + textOf("joinGroupAfterText"));
+    m_searchTextLabel->setText(findpartnerdialogTextOf("joinGroupBeforeText") + groupName
+                               + findpartnerdialogTextOf("joinGroupAfterText"));
     m_joinTextLabel->show();
     m_pictureLabel->hide();
 

@@ -45,17 +45,17 @@ const char kGroupObject[] = "groupWebAdapter";
 const char kPageService[] = "startPageUrl";
 const int kRewardCooldownMs = 1000;
 const int kShortToastMs = 3000;
-const int kToastMs = 5000;
+const int kStudentGroupDialogToastMs = 5000;
 const int kMaskRoundness = 4;
 // One student at a time may operate the courseware.
 const int kCoursewareHolders = 1;
 
-ClientContext *context()
+ClientContext *studentGroupDialogContext()
 {
     return ClientContext::clientContext;
 }
 
-UserManager *users()
+UserManager *studentGroupDialogUsers()
 {
     return UserManager::soleInstance;
 }
@@ -65,15 +65,18 @@ SmallClassGroupManager *groups()
     return SmallClassGroupManager::instance();
 }
 
-DeviceController *deviceController()
+DeviceController *studentGroupDialogDeviceController()
 {
-    ClassController *controller = context() ? context()->classController : nullptr;
+    ClassController *controller
+            = studentGroupDialogContext() ? studentGroupDialogContext()->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
 
-TeacherClassController *teacherController()
+TeacherClassController *studentGroupDialogTeacherController()
 {
-    return context() ? qobject_cast<TeacherClassController *>(context()->classController) : nullptr;
+    return studentGroupDialogContext() ? qobject_cast<TeacherClassController *>(
+                   studentGroupDialogContext()->classController)
+                                       : nullptr;
 }
 
 TeacherClassBoard *teacherBoard()
@@ -91,12 +94,12 @@ qint64 decimal(const QString &text)
     return ok ? value : 0;
 }
 
-QString uiText(const char *key)
+QString studentGroupDialogUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-void toast(const QString &text, int ms)
+void studentGroupDialogToast(const QString &text, int ms)
 {
     makeToast(ToastTip_Auto, text, ms);
 }
@@ -104,8 +107,8 @@ void toast(const QString &text, int ms)
 QJsonObject studentObject(const User &student)
 {
     const QString &id = student.id;
-    const UserState *state = users()->getUserState(id);
-    const DeviceController *devices = deviceController();
+    const UserState *state = studentGroupDialogUsers()->getUserState(id);
+    const DeviceController *devices = studentGroupDialogDeviceController();
     TeacherClassBoard *board = teacherBoard();
     return QJsonObject{
             {QStringLiteral("order"), student.orderId},
@@ -142,7 +145,7 @@ QJsonArray studentArray(const QStringList &userIds)
 {
     QJsonArray array;
     for (const QString &id : userIds) {
-        if (const User *student = users()->getStudent(id))
+        if (const User *student = studentGroupDialogUsers()->getStudent(id))
             array.append(studentObject(*student));
     }
     return array;
@@ -159,14 +162,14 @@ QJsonArray groupArray(const QStringList &groupIds)
 }
 
 // Compact JSON, every text escaped by the writer (student names above all).
-QString compact(const QJsonObject &object)
+QString studentGroupDialogCompact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QString dataJson(const QJsonObject &data)
 {
-    return compact(QJsonObject{{QStringLiteral("data"), data}});
+    return studentGroupDialogCompact(QJsonObject{{QStringLiteral("data"), data}});
 }
 
 } // namespace
@@ -192,8 +195,8 @@ void StudentGroupDialog::connectRoomEvents()
                 this,
                 &StudentGroupDialog::slot_userJoinRoom);
     }
-    if (users())
-        connect(users(),
+    if (studentGroupDialogUsers())
+        connect(studentGroupDialogUsers(),
                 &UserManager::signal_userStateUpdated,
                 this,
                 &StudentGroupDialog::slot_userStatesUpdated);
@@ -315,22 +318,25 @@ bool StudentGroupDialog::pageMayAct() const
     // only in the teacher's class.
     const QUrl origin = m_webAdapter ? m_webAdapter->callerOrigin() : QUrl();
     return CefWebAdapter::isOriginOfService(origin, QLatin1String(kPageService))
-           && teacherController();
+           && studentGroupDialogTeacherController();
 }
 
 QString StudentGroupDialog::studentListJson()
 {
-    const ClassEntry *entry = context() ? context()->currentClass : nullptr;
-    const bool commandClass = context() && context()->appMode == AppModeSmallClass && entry
+    const ClassEntry *entry
+            = studentGroupDialogContext() ? studentGroupDialogContext()->currentClass : nullptr;
+    const bool commandClass = studentGroupDialogContext()
+                              && studentGroupDialogContext()->appMode == AppModeSmallClass && entry
                               && !entry->command.isEmpty();
     QStringList groupIds = groups()->getGroupIds();
     groupIds.sort();
     const QJsonObject data{
             {QStringLiteral("students"),
-             studentArray(users() ? users()->getAllStudentId() : QStringList())},
+             studentArray(studentGroupDialogUsers() ? studentGroupDialogUsers()->getAllStudentId()
+                                                    : QStringList())},
             {QStringLiteral("group"), groupArray(groupIds)},
     };
-    return compact(QJsonObject{
+    return studentGroupDialogCompact(QJsonObject{
             {QStringLiteral("lesson_id"), decimal(entry ? entry->getClassId() : QString())},
             {QStringLiteral("time"),
              QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))},
@@ -390,18 +396,19 @@ void StudentGroupDialog::updateGroupInfo()
 
 void StudentGroupDialog::updateStudentsinfo()
 {
-    pushStudents(users() ? users()->getAllStudentId() : QStringList());
+    pushStudents(studentGroupDialogUsers() ? studentGroupDialogUsers()->getAllStudentId()
+                                           : QStringList());
 }
 
 void StudentGroupDialog::changeMic(QString targetId, bool flag)
 {
-    if (users()->getStudent(targetId))
+    if (studentGroupDialogUsers()->getStudent(targetId))
         ControlDevice().setMicOn(targetId, flag);
 }
 
 void StudentGroupDialog::changeCamera(QString targetId, bool flag)
 {
-    if (users()->getStudent(targetId))
+    if (studentGroupDialogUsers()->getStudent(targetId))
         ControlDevice().setCameraOn(targetId, flag);
 }
 
@@ -414,20 +421,23 @@ void StudentGroupDialog::changeMicForGroup(QString groupId, bool flag)
     for (const QString &memberId : group->memberIds)
         control.setMicOn(memberId, flag);
     group->micMuted = !flag;
-    toast(uiText(flag ? "groupMicOpen" : "groupMicClosed").arg(group->groupName), kToastMs);
+    studentGroupDialogToast(studentGroupDialogUiText(flag ? "groupMicOpen" : "groupMicClosed")
+                                    .arg(group->groupName),
+                            kStudentGroupDialogToastMs);
     pushGroups({groupId});
 }
 
 void StudentGroupDialog::rewardToStudent(QString targetId, int number)
 {
-    if (users()->getStudent(targetId))
+    if (studentGroupDialogUsers()->getStudent(targetId))
         ControlDevice().reward(targetId, number, false);
 }
 
 void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 {
     if (m_cooldownTimerId != 0) {
-        toast(uiText("classreward_too_frequency"), kShortToastMs);
+        studentGroupDialogToast(studentGroupDialogUiText("classreward_too_frequency"),
+                                kShortToastMs);
         return;
     }
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Reward_Group_Click"));
@@ -440,46 +450,50 @@ void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 
 void StudentGroupDialog::authorize(QString targetId, bool flag)
 {
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = studentGroupDialogTeacherController();
     if (controller && flag) {
         const int limit = controller->getMaxAuthorizeNum();
-        if (users()->getAuthorizedStudentNum() >= limit) {
-            QString tip = uiText("authMaxNumberTipSingle");
+        if (studentGroupDialogUsers()->getAuthorizedStudentNum() >= limit) {
+            QString tip = studentGroupDialogUiText("authMaxNumberTipSingle");
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
             popTipDialog(tip.arg(limit), true, MainWindow::mainWindow);
             return;
         }
     }
-    UserState *state = users()->getUserState(targetId);
+    UserState *state = studentGroupDialogUsers()->getUserState(targetId);
     if (state->isAuthorized() != flag)
         state->setAuthorize(flag, true, true);
 }
 
 void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
 {
-    const User *user = users()->getUser(targetId);
+    const User *user = studentGroupDialogUsers()->getUser(targetId);
     if (!user)
         return;
     if (!versionhelper::isSupportAuthorizeCoursware(user->getClientVersion())) {
-        toast(uiText("authorizeCourswareStudentVersionlower").arg(kCoursewareHolders), kToastMs);
+        studentGroupDialogToast(studentGroupDialogUiText("authorizeCourswareStudentVersionlower")
+                                        .arg(kCoursewareHolders),
+                                kStudentGroupDialogToastMs);
         return;
     }
     if (flag) {
-        const QList<QString> studentIds = users()->getAllStudentId();
+        const QList<QString> studentIds = studentGroupDialogUsers()->getAllStudentId();
         const bool held
                 = std::any_of(studentIds.cbegin(), studentIds.cend(), [](const QString &id) {
-                      return users()->getUserState(id)->getAuthorizeCoursware();
+                      return studentGroupDialogUsers()->getUserState(id)->getAuthorizeCoursware();
                   });
         if (held) {
-            toast(uiText("authorizeCourswareMaxNum").arg(kCoursewareHolders), kToastMs);
+            studentGroupDialogToast(
+                    studentGroupDialogUiText("authorizeCourswareMaxNum").arg(kCoursewareHolders),
+                    kStudentGroupDialogToastMs);
             return;
         }
     }
     TeacherClassBoard *board = teacherBoard();
     if (!board)
         return;
-    UserState *state = users()->getUserState(targetId);
+    UserState *state = studentGroupDialogUsers()->getUserState(targetId);
     if (state->getAuthorizeCoursware() != flag) {
         state->setAuthorizeCoursware(flag);
         state->notifyAuthorizeCourswareStatus();

@@ -28,13 +28,13 @@ namespace {
 
 const int kReloadDelayMs = 1000;
 const int kRetriedLoads = 4;
-const int kFailedToastMs = 5000;
+const int kWebOnlineTestDialogFailedToastMs = 5000;
 const int kLayoutMargin = 4;
 const int kLoadedWidth = 390;
 const int kLoadedHeight = 576;
 const int kStoppedWidth = 740;
 const int kStoppedHeight = 445;
-const char kErrorPagePrefix[] = "data:text/html;base64";
+const char kWebOnlineTestDialogErrorPagePrefix[] = "data:text/html;base64";
 int s_loadTimeOutSeconds = 5;
 
 // The shadow the window's margin leaves round the page: 4 pixels left and
@@ -315,7 +315,8 @@ void WebOnlineTestDialog::closeEvent(QCloseEvent *event)
 void WebOnlineTestDialog::onPageLoadFinished(bool ok)
 {
     // The bridge's own error page is no page of ours.
-    if (m_webView && m_webView->url().startsWith(QLatin1String(kErrorPagePrefix)))
+    if (m_webView
+        && m_webView->url().startsWith(QLatin1String(kWebOnlineTestDialogErrorPagePrefix)))
         return;
     m_loadOk = ok;
     if (ok) {
@@ -331,7 +332,9 @@ void WebOnlineTestDialog::onPageLoadFinished(bool ok)
     }
     ++m_loadFailCount;
     qCCritical(lcOnlineTestDialog) << "WebOnlineTestDialog-onPageLoadFailed";
-    makeToast(ToastTip_Auto, QStringLiteral("onlinetestopenfailed"), kFailedToastMs);
+    makeToast(ToastTip_Auto,
+              QStringLiteral("onlinetestopenfailed"),
+              kWebOnlineTestDialogFailedToastMs);
     closePopup();
 }
 

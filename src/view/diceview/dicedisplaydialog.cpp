@@ -29,7 +29,7 @@ const char kTeacherPage[] = ":/js/scripts/jspage/dice.html";
 const char kStudentPage[] = ":/js/scripts/jspage/dice_student.html";
 const char kHostedPagePath[] = "/light_demo/dicedemo/dice.html";
 
-bool currentUserIsTeacher()
+bool diceDisplayDialogCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -114,7 +114,7 @@ void DiceDisplayDialog::loadPage()
 {
     const QString folder = UrlGenerator::getLocalDirPath();
     const QString path = folder + QLatin1String("/dice.html");
-    const char *page = currentUserIsTeacher() ? kTeacherPage : kStudentPage;
+    const char *page = diceDisplayDialogCurrentUserIsTeacher() ? kTeacherPage : kStudentPage;
     if (!folder.isEmpty() && releaseTextResourceFile(QLatin1String(page), path)) {
         m_webAdapter->load(QUrl::fromLocalFile(path).toString());
         return;
@@ -127,7 +127,7 @@ void DiceDisplayDialog::loadPage()
 
 void DiceDisplayDialog::slot_onUserClickDice(bool restart)
 {
-    if (!currentUserIsTeacher())
+    if (!diceDisplayDialogCurrentUserIsTeacher())
         return;
     if (restart)
         m_currentNumber = int(QRandomGenerator::global()->bounded(6u)) + 1;

@@ -18,11 +18,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercisesPage, "classdesk.view.exercises.page")
 
-const QString kPageObject = QStringLiteral("webAdapter");
+const QString kExercisesCefWebAdapterPageObject = QStringLiteral("webAdapter");
 
 int g_remainTimeWaitMs = 3000;
 
-const ClientContext *context()
+const ClientContext *exercisesCefWebAdapterContext()
 {
     return ClientContext::clientContext;
 }
@@ -30,10 +30,10 @@ const ClientContext *context()
 } // namespace
 
 ExercisesCefWebAdapter::ExercisesCefWebAdapter(CefWebView *view)
-    : CefWebAdapter(view, kPageObject)
+    : CefWebAdapter(view, kExercisesCefWebAdapterPageObject)
 {
     // Again now that the exercise functions exist as well as the base's.
-    RegisterJsObject(kPageObject);
+    RegisterJsObject(kExercisesCefWebAdapterPageObject);
 }
 
 int ExercisesCefWebAdapter::remainTimeWaitMs()
@@ -123,7 +123,7 @@ void ExercisesCefWebAdapter::getRemainTime(QObject *receiver, std::function<void
 
 QString ExercisesCefWebAdapter::getCurrentUserId()
 {
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesCefWebAdapterContext();
     if (!callerIsExercisePage("getCurrentUserId") || !client || !client->currentUser)
         return QString();
     return client->currentUser->id;
@@ -131,7 +131,7 @@ QString ExercisesCefWebAdapter::getCurrentUserId()
 
 QString ExercisesCefWebAdapter::getCurrentClassId()
 {
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesCefWebAdapterContext();
     if (!callerIsExercisePage("getCurrentClassId") || !client || !client->currentClass)
         return QString();
     return client->currentClass->getClassId();
@@ -139,7 +139,7 @@ QString ExercisesCefWebAdapter::getCurrentClassId()
 
 QString ExercisesCefWebAdapter::getCurrentLessonId()
 {
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesCefWebAdapterContext();
     if (!callerIsExercisePage("getCurrentLessonId") || !client || !client->currentClass)
         return QString();
     return client->currentClass->roomId;

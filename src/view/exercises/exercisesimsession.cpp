@@ -11,28 +11,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercisesSession, "classdesk.view.exercises.session")
 
-const QString kStart = QStringLiteral("start");
+const QString kExercisesImSessionStart = QStringLiteral("start");
 const QString kTeaching = QStringLiteral("teaching");
 const QString kAnswerEnd = QStringLiteral("answerend");
 const QString kCorrect = QStringLiteral("correct");
-const QString kClose = QStringLiteral("close");
+const QString kExercisesImSessionClose = QStringLiteral("close");
 const QLatin1String kStrcmd("strcmd");
 const QLatin1String kImageHave("bimagehave");
 
-QJsonObject objectOf(const QString &text)
+QJsonObject exercisesImSessionObjectOf(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-ImMessageCmdBase *commandNamed(const QString &cmd)
+ImMessageCmdBase *exercisesImSessionCommandNamed(const QString &cmd)
 {
-    if (cmd == kStart)
+    if (cmd == kExercisesImSessionStart)
         return new ExercisesStartCmd;
     if (cmd == kTeaching)
         return new ExercisesTeachingCmd;
     if (cmd == kAnswerEnd)
         return new ExercisesAnswerEndCmd;
-    if (cmd == kClose)
+    if (cmd == kExercisesImSessionClose)
         return new ExercisesCloseCmd;
     if (cmd == kCorrect)
         return new ExerciseCorrectAnswer;
@@ -49,7 +49,7 @@ ExercisesMessage::ExercisesMessage()
 
 void ExercisesMessage::fromJsonStr(const QString &text)
 {
-    parseWithCommand(text, commandNamed);
+    parseWithCommand(text, exercisesImSessionCommandNamed);
 }
 
 ExercisesDocumentCmd::ExercisesDocumentCmd(const QString &name)
@@ -67,13 +67,13 @@ void ExercisesDocumentCmd::addToJsonObj(QJsonObject *object) const
 void ExercisesDocumentCmd::fromJsonStr(const QString &text)
 {
     ImMessageCmdBase::fromJsonStr(text);
-    const QJsonObject command = objectOf(text);
+    const QJsonObject command = exercisesImSessionObjectOf(text);
     if (command.contains(kStrcmd))
         strcmd = command.value(kStrcmd).toString();
 }
 
 ExercisesStartCmd::ExercisesStartCmd()
-    : ExercisesDocumentCmd(kStart)
+    : ExercisesDocumentCmd(kExercisesImSessionStart)
 {}
 
 void ExercisesStartCmd::addToJsonObj(QJsonObject *object) const
@@ -93,7 +93,7 @@ void ExercisesStartCmd::addToJsonObj(QJsonObject *object) const
 void ExercisesStartCmd::fromJsonStr(const QString &text)
 {
     ExercisesDocumentCmd::fromJsonStr(text);
-    const QJsonObject command = objectOf(text);
+    const QJsonObject command = exercisesImSessionObjectOf(text);
     if (command.contains(kImageHave))
         bimagehave = command.value(kImageHave).toBool();
 }
@@ -112,7 +112,7 @@ ExerciseCorrectAnswer::ExerciseCorrectAnswer()
 
 ExercisesCloseCmd::ExercisesCloseCmd()
 {
-    cmd = kClose;
+    cmd = kExercisesImSessionClose;
 }
 
 QString ExercisesImSession::getApiName() const
@@ -177,15 +177,15 @@ void ExercisesImSession::dealRecvMessage(const QString &message)
                 << "error:ExercisesImSession::dealRecvMessage:parse failed" << message;
         return;
     }
-    if (!isFromClassTeacher(objectOf(message), "exercise command"))
+    if (!isFromClassTeacher(exercisesImSessionObjectOf(message), "exercise command"))
         return;
-    if (command->cmd == kClose) {
+    if (command->cmd == kExercisesImSessionClose) {
         Q_EMIT signal_exercisesClose();
         return;
     }
     // Every other command carries a document.
     const auto *document = static_cast<const ExercisesDocumentCmd *>(command);
-    if (command->cmd == kStart)
+    if (command->cmd == kExercisesImSessionStart)
         Q_EMIT signal_exercisesStart(document->strcmd,
                                      static_cast<const ExercisesStartCmd *>(command)->bimagehave);
     else if (command->cmd == kTeaching)

@@ -34,16 +34,16 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercises, "classdesk.view.exercises")
 
-const QString kStart = QStringLiteral("start");
-const QString kTeaching = QStringLiteral("teaching");
-const QString kAnswerEnd = QStringLiteral("answerend");
-const QString kCorrect = QStringLiteral("correct");
+const QString kExercisesManagerStart = QStringLiteral("start");
+const QString kExercisesManagerTeaching = QStringLiteral("teaching");
+const QString kExercisesManagerAnswerEnd = QStringLiteral("answerend");
+const QString kExercisesManagerCorrect = QStringLiteral("correct");
 
 // The small window stays a strip over the whiteboard.
 const int kSmallViewMaxHeight = 200;
 
 // An object parsed from text, or an empty one when text holds none.
-QJsonObject objectOf(const QString &text, bool *ok = nullptr)
+QJsonObject exercisesManagerObjectOf(const QString &text, bool *ok = nullptr)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -65,13 +65,13 @@ QString queryValue(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-ClientContext *context()
+ClientContext *exercisesManagerContext()
 {
     return ClientContext::clientContext;
 }
 
 // The class room's board when it is the teacher's.
-TeacherClassBoard *teacherBoard()
+TeacherClassBoard *exercisesManagerTeacherBoard()
 {
     const MainViewsCenter *center = MainViewsCenter::viewsCenter;
     return qobject_cast<TeacherClassBoard *>(center ? center->getClassBoard() : nullptr);
@@ -235,10 +235,10 @@ void ExercisesManager::doDisConnectInternal()
 void ExercisesManager::exercisesStart(const QString &strcmd, bool bimagehave)
 {
     qCDebug(lcExercises).noquote() << "ExercisesManager::exercisesStart" << strcmd << bimagehave;
-    const QJsonObject document = objectOf(strcmd);
+    const QJsonObject document = exercisesManagerObjectOf(strcmd);
     if (document.contains(QLatin1String("remainingTime")))
         notifyRemainTime(document.value(QLatin1String("remainingTime")).toVariant().toInt());
-    saveLastImMsg(kStart, strcmd, bimagehave);
+    saveLastImMsg(kExercisesManagerStart, strcmd, bimagehave);
     if (imSession)
         imSession->exercisesStart(strcmd, bimagehave, QString());
 }
@@ -246,7 +246,7 @@ void ExercisesManager::exercisesStart(const QString &strcmd, bool bimagehave)
 void ExercisesManager::exercisesTeaching(const QString &strcmd)
 {
     stopTimer();
-    saveLastImMsg(kTeaching, strcmd, false);
+    saveLastImMsg(kExercisesManagerTeaching, strcmd, false);
     if (imSession)
         imSession->exercisesTeaching(strcmd, QString());
 }
@@ -254,7 +254,7 @@ void ExercisesManager::exercisesTeaching(const QString &strcmd)
 void ExercisesManager::exercisesAnswerEnd(const QString &strcmd)
 {
     stopTimer();
-    saveLastImMsg(kAnswerEnd, strcmd, false);
+    saveLastImMsg(kExercisesManagerAnswerEnd, strcmd, false);
     if (imSession)
         imSession->exercisesAnswerEnd(strcmd, QString());
 }
@@ -262,7 +262,7 @@ void ExercisesManager::exercisesAnswerEnd(const QString &strcmd)
 void ExercisesManager::exerciseCorrectAnswer(const QString &strcmd, const QString &studentId)
 {
     stopTimer();
-    saveLastImMsg(kCorrect, strcmd, false);
+    saveLastImMsg(kExercisesManagerCorrect, strcmd, false);
     if (imSession)
         imSession->exerciseCorrectAnswer(strcmd, studentId);
 }
@@ -279,13 +279,13 @@ void ExercisesManager::reSendLastMsg(const QString &userId)
 {
     if (!imSession)
         return;
-    if (lastCmd == kStart)
+    if (lastCmd == kExercisesManagerStart)
         imSession->exercisesStart(cmdMsg, useNorView, userId);
-    else if (lastCmd == kAnswerEnd)
+    else if (lastCmd == kExercisesManagerAnswerEnd)
         imSession->exercisesAnswerEnd(cmdMsg, userId);
-    else if (lastCmd == kTeaching)
+    else if (lastCmd == kExercisesManagerTeaching)
         imSession->exercisesTeaching(cmdMsg, userId);
-    else if (lastCmd == kCorrect)
+    else if (lastCmd == kExercisesManagerCorrect)
         imSession->exerciseCorrectAnswer(cmdMsg, userId);
 }
 
@@ -334,12 +334,12 @@ void ExercisesManager::slot_countDownToAnswersTimerOut()
     qCDebug(lcExercises) << "ExercisesManager::slot_countDownToAnswersTimerOut";
     // Stopped even without a user: a repeating countdown has nothing to repeat.
     stopTimer();
-    if (!context() || !context()->currentUser)
+    if (!exercisesManagerContext() || !exercisesManagerContext()->currentUser)
         return;
     if (isUserOfType(QStringLiteral("teacher"))) {
-        const bool started = lastCmd == kStart;
+        const bool started = lastCmd == kExercisesManagerStart;
         if (started)
-            lastCmd = kTeaching;
+            lastCmd = kExercisesManagerTeaching;
         if (!norView)
             showView(parentWidget, cmdMsg, true);
         return;
@@ -352,14 +352,14 @@ void ExercisesManager::slot_countDownToAnswersTimerOut()
 
 void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, bool bimagehave)
 {
-    lastCmd = kStart;
+    lastCmd = kExercisesManagerStart;
     qCDebug(lcExercises).noquote() << "ExercisesManager::showStartView show cmd=" << strcmd
                                    << "    bhaveimage=" << (bimagehave ? "true" : "false");
     doConnectInternal();
     cmdMsg = strcmd;
     useNorView = bimagehave;
     parentWidget = parent;
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesManagerContext();
     if (!client || !client->businessService) {
         qCWarning(lcExercises) << "ExercisesManager::showStartView no business client";
         Q_EMIT signal_showviewEndApi();
@@ -383,13 +383,13 @@ void ExercisesManager::slot_showViewEndApi()
 
 void ExercisesManager::showAnswerEndView(QWidget *parent, const QString &strcmd, bool normal)
 {
-    lastCmd = kAnswerEnd;
+    lastCmd = kExercisesManagerAnswerEnd;
     showView(parent, strcmd, normal);
 }
 
 void ExercisesManager::showCorrectView(QWidget *parent, const QString &strcmd, bool normal)
 {
-    lastCmd = kCorrect;
+    lastCmd = kExercisesManagerCorrect;
     showView(parent, strcmd, normal);
 }
 
@@ -456,7 +456,7 @@ void ExercisesManager::showNorView()
     if (!norView)
         return;
     window->onDialogShown(norView);
-    if (const ClientContext *client = context(); client && client->businessService)
+    if (const ClientContext *client = exercisesManagerContext(); client && client->businessService)
         connect(client->businessService,
                 &BusinessService::signal_UploadpicFinished,
                 norView.data(),
@@ -634,7 +634,7 @@ void ExercisesManager::cleardata()
 void ExercisesManager::fromViewClose()
 {
     norView = nullptr;
-    if (lastCmd == kAnswerEnd || lastCmd == kTeaching)
+    if (lastCmd == kExercisesManagerAnswerEnd || lastCmd == kExercisesManagerTeaching)
         saveLastImMsg(QString(), QString(), false);
 }
 
@@ -642,13 +642,13 @@ void ExercisesManager::fromViewClose()
 
 void ExercisesManager::teacherSnapShotBlackBoard(const QString &name)
 {
-    if (TeacherClassBoard *teacher = teacherBoard())
+    if (TeacherClassBoard *teacher = exercisesManagerTeacherBoard())
         teacher->saveBlackBoardForExercises(name);
 }
 
 FrameBase *ExercisesManager::getRefreshFrame() const
 {
-    const TeacherClassBoard *teacher = teacherBoard();
+    const TeacherClassBoard *teacher = exercisesManagerTeacherBoard();
     return teacher ? teacher->getRefreshFrame() : nullptr;
 }
 
@@ -701,7 +701,7 @@ bool ExercisesManager::isTeacher() const
 
 bool ExercisesManager::isUserOfType(const QString &type) const
 {
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesManagerContext();
     return client && client->currentUser && client->currentUser->type == type;
 }
 
@@ -716,7 +716,7 @@ QString ExercisesManager::getTestUrl() const
 
 QString ExercisesManager::getUrl() const
 {
-    const ClientContext *client = context();
+    const ClientContext *client = exercisesManagerContext();
     const bool student = isUserOfType(QStringLiteral("student"));
     QString url;
     if (client)
@@ -727,8 +727,8 @@ QString ExercisesManager::getUrl() const
         url = testUrl;
     const bool english = client && client->getLanguage() == QLatin1String("en");
     url += english ? QLatin1String("?lang=en&") : QLatin1String("?lang=zh&");
-    if (student && (lastCmd == kCorrect || lastCmd == kAnswerEnd)) {
-        const QJsonValue id = objectOf(cmdMsg).value(QLatin1String("exerciseId"));
+    if (student && (lastCmd == kExercisesManagerCorrect || lastCmd == kExercisesManagerAnswerEnd)) {
+        const QJsonValue id = exercisesManagerObjectOf(cmdMsg).value(QLatin1String("exerciseId"));
         url += QLatin1String("exerciseId=") + id.toVariant().toString();
     }
     return url;
@@ -737,7 +737,7 @@ QString ExercisesManager::getUrl() const
 QString ExercisesManager::getStatusUrl(const QString &strcmd)
 {
     bool parsed = false;
-    const QJsonObject document = objectOf(strcmd, &parsed);
+    const QJsonObject document = exercisesManagerObjectOf(strcmd, &parsed);
     QString orgLessonId, classId, lessonId, assignmentId;
     if (parsed) {
         orgLessonId = integerText(document, QStringLiteral("org_lesson_id"));
@@ -745,8 +745,9 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
         lessonId = integerText(document, QStringLiteral("lesson_id"));
         assignmentId = integerText(document, QStringLiteral("assignment_id"));
     }
-    const ClientContext *client = context();
-    const QJsonObject handed = objectOf(client ? client->getNimboMsg() : QString(), &parsed);
+    const ClientContext *client = exercisesManagerContext();
+    const QJsonObject handed
+            = exercisesManagerObjectOf(client ? client->getNimboMsg() : QString(), &parsed);
     if (parsed && handed.contains(QLatin1String("student_id")))
         studentId = integerText(handed, QStringLiteral("student_id"));
 
@@ -776,7 +777,7 @@ void ExercisesManager::slot_getFinished(const QString &name, const QString &body
 {
     qCDebug(lcExercises).noquote() << "ExercisesManager::slot_getFinished" << name << body;
     bool parsed = false;
-    const QJsonObject reply = objectOf(body, &parsed);
+    const QJsonObject reply = exercisesManagerObjectOf(body, &parsed);
     if (!parsed) {
         Q_EMIT signal_showviewEndApi();
         return;

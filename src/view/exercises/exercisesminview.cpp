@@ -17,9 +17,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercisesMin, "classdesk.view.exercises.min")
 
-constexpr int kTickMs = 1000;
-constexpr int kWidth = 320;
-constexpr int kHeight = 44;
+constexpr int kExercisesMinViewTickMs = 1000;
+constexpr int kExercisesMinViewWidth = 320;
+constexpr int kExercisesMinViewHeight = 44;
 constexpr int kButtonSide = 20;
 constexpr int kRightGap = 10;
 constexpr int kBottomGap = 20;
@@ -31,7 +31,7 @@ ExercisesMinView::ExercisesMinView(QWidget *parent)
 {
     SetTrackVisible(true, false);
     initUI();
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kExercisesMinViewWidth, kExercisesMinViewHeight);
     setObjectName(QStringLiteral("exercisesminview"));
     setStyleSheet(
             QSSLoader::instance()->loadQss(QStringLiteral(":/qss/scripts/exercisesminview.qss")));
@@ -128,7 +128,7 @@ void ExercisesMinView::showEvent(QShowEvent *event)
     if (!m_timer && m_remainingTime > 0) {
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, &ExercisesMinView::slot_timeout);
-        m_timer->start(kTickMs);
+        m_timer->start(kExercisesMinViewTickMs);
     }
     if (!m_container)
         return;

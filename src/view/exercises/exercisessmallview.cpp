@@ -17,7 +17,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcExercisesSmall, "classdesk.view.exercises.small")
 
 int g_retryDelayMs = 1000;
-constexpr int kFailedToastMs = 5000;
+constexpr int kExercisesSmallViewFailedToastMs = 5000;
 
 } // namespace
 
@@ -195,8 +195,10 @@ void ExercisesSmallView::onPageLoadFinished(bool ok)
         return;
     }
     qCCritical(lcExercisesSmall) << "ExercisesMinView-onPageLoadFailed";
-    ToastTipManager::instance()->makeToast(
-            ToastTip_Auto, QStringLiteral("exercisesminopenfailed"), kFailedToastMs, nullptr);
+    ToastTipManager::instance()->makeToast(ToastTip_Auto,
+                                           QStringLiteral("exercisesminopenfailed"),
+                                           kExercisesSmallViewFailedToastMs,
+                                           nullptr);
     close();
 }
 

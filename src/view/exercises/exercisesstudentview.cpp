@@ -18,7 +18,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercisesStudent, "classdesk.view.exercises.student")
 
-QString text(const char *key)
+QString exercisesStudentViewText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -105,9 +105,9 @@ bool ExercisesStudentView::doConfirm()
         return true;
     ExercisesConfirmDialog *dialog
             = ExercisesConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setText(text("exercisesstudentclose_ConfirmMsg"));
-    dialog->setOkText(text("exercisesteacherclose_ConfirmOk"));
-    dialog->setCancelText(text("exercisesteacherclose_ConfirmCancel"));
+    dialog->setText(exercisesStudentViewText("exercisesstudentclose_ConfirmMsg"));
+    dialog->setOkText(exercisesStudentViewText("exercisesteacherclose_ConfirmOk"));
+    dialog->setCancelText(exercisesStudentViewText("exercisesteacherclose_ConfirmCancel"));
     dialog->exec();
     const bool cancelled = dialog->selectButton(QStringLiteral("cancel"));
     dialog->deleteLater();

@@ -36,8 +36,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExercisesView, "classdesk.view.exercises.window")
 
-const QSize kMinimumSize(600, 480);
-const QSize kShownSize(600, 560);
+const QSize kExercisesViewMinimumSize(600, 480);
+const QSize kExercisesViewShownSize(600, 560);
 const QString kProvider = QStringLiteral("exercises");
 
 int g_photoWaitMs = 3000;
@@ -53,7 +53,7 @@ void setLevel(QWidget *widget, int level)
         ViewLayerController::setWindowLayerForMac(widget, level);
 }
 
-const char *stateName(Qt::ApplicationState state)
+const char *exercisesViewStateName(Qt::ApplicationState state)
 {
     return QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state);
 }
@@ -91,7 +91,7 @@ ExercisesView::ExercisesView(QWidget *parent)
     qCDebug(lcExercisesView).noquote() << logName("ExercisesView");
     machelper::setWindowFrameless(this, true);
     setObjectName(QStringLiteral("ExercisesView"));
-    setMinimumSize(kMinimumSize);
+    setMinimumSize(kExercisesViewMinimumSize);
     setWindowTitle(UISettings::soleInstance()->getString(QStringLiteral("ShowCefView_title")));
     setStyleSheet(QStringLiteral("#ExercisesView{background-color:#FFFFFF;}"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -306,7 +306,7 @@ void ExercisesView::showView(QWidget *parent, const QString &address)
             &ExercisesView::slot_applicationStateChanged,
             Qt::UniqueConnection);
     mask->showMask();
-    resize(kShownSize);
+    resize(kExercisesViewShownSize);
     const QString opened = address + AddAfterUrl();
     UiHelper::centerWindow(this, nullptr);
     url = opened;
@@ -703,7 +703,8 @@ void ExercisesView::slot_applicationStateChanged(Qt::ApplicationState state)
 
 void ExercisesView::doApplicationStateChanged(Qt::ApplicationState state)
 {
-    qCDebug(lcExercisesView) << "ExercisesView::slot_applicationStateChanged" << stateName(state);
+    qCDebug(lcExercisesView) << "ExercisesView::slot_applicationStateChanged"
+                             << exercisesViewStateName(state);
     if (state == Qt::ApplicationInactive) {
         setLevel(this, 0);
         setLevel(imageViewer, 0);
@@ -810,7 +811,8 @@ void ExercisesMask::paintEvent(QPaintEvent *event)
 
 void ExercisesMask::applicationStateChanged(Qt::ApplicationState state)
 {
-    qCDebug(lcExercisesView) << "ExercisesMask::applicationStateChanged" << stateName(state);
+    qCDebug(lcExercisesView) << "ExercisesMask::applicationStateChanged"
+                             << exercisesViewStateName(state);
     if (state == Qt::ApplicationInactive) {
         setLevel(parentWidget(), 0);
         setLevel(this, 0);

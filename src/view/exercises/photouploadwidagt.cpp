@@ -36,25 +36,25 @@ int g_snapshotWaitMs = 3000;
 constexpr int kWidthAround = 166;
 constexpr int kHeightAround = 184;
 
-const ClientContext *context()
+const ClientContext *photouploadwidagtContext()
 {
     return ClientContext::clientContext;
 }
 
-DeviceController *deviceController()
+DeviceController *photouploadwidagtDeviceController()
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = photouploadwidagtContext();
     ClassController *controller = ctx ? ctx->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
 
 QString currentCameraId()
 {
-    const DeviceController *devices = deviceController();
+    const DeviceController *devices = photouploadwidagtDeviceController();
     return devices ? devices->currentCameraId() : QString();
 }
 
-QString text(const QString &key)
+QString photouploadwidagtText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -122,7 +122,7 @@ QString photoUploadWidagt::snapshotPath()
 
 QPushButton *photoUploadWidagt::createButton(const QString &objectName, const QString &textKey)
 {
-    auto *button = new QPushButton(text(textKey), this);
+    auto *button = new QPushButton(photouploadwidagtText(textKey), this);
     button->setObjectName(objectName);
     button->setFixedSize(130, 40);
     return button;
@@ -191,7 +191,7 @@ void photoUploadWidagt::initUi()
 
 void photoUploadWidagt::setTitle(const QString &textKey, Qt::Alignment alignment)
 {
-    title->setText(text(textKey));
+    title->setText(photouploadwidagtText(textKey));
     title->setAlignment(alignment);
 }
 
@@ -274,7 +274,7 @@ void photoUploadWidagt::slot_startShowVideo(bool firstStep)
         Q_EMIT signal_startShowVideo(false);
         return;
     }
-    DeviceController *devices = deviceController();
+    DeviceController *devices = photouploadwidagtDeviceController();
     if (devices)
         devices->refreshDevices();
     StreamContext::stopDeviceTest();
@@ -370,7 +370,7 @@ QRect photoUploadWidagt::cropRect(const QSize &size)
 
 bool photoUploadWidagt::mirrorWanted()
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = photouploadwidagtContext();
     const bool teacher = ctx && ctx->currentUser && ctx->currentUser->isTeacher();
     const QString setting
             = StateLocalSaver::getDataBindUser(teacher ? QStringLiteral("setup_mirror_on")

@@ -35,8 +35,8 @@ Q_LOGGING_CATEGORY(lcFloatExploreFrame, "classdesk.exploreframe")
 
 namespace {
 
-const int kButtonWidth = 40;
-const int kButtonHeight = 32;
+const int kFloatExploreFrameButtonWidth = 40;
+const int kFloatExploreFrameButtonHeight = 32;
 // The slide animation's tick.
 const int kSweepIntervalMs = 15;
 // The user-management menu: its width, one row's height and the spacing
@@ -54,42 +54,44 @@ QString tipText(const QString &key)
     return UISettings::soleInstance()->getString(key);
 }
 
-const ClientContext *context()
+const ClientContext *floatExploreFrameContext()
 {
     return ClientContext::clientContext;
 }
 
-const User *currentUser()
+const User *floatExploreFrameCurrentUser()
 {
-    return context() ? context()->currentUser : nullptr;
+    return floatExploreFrameContext() ? floatExploreFrameContext()->currentUser : nullptr;
 }
 
-bool currentUserIsTeacher()
+bool floatExploreFrameCurrentUserIsTeacher()
 {
-    return currentUser() && currentUser()->isTeacher();
+    return floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isTeacher();
 }
 
-int appMode()
+int floatExploreFrameAppMode()
 {
-    return context() ? context()->appMode : 0;
+    return floatExploreFrameContext() ? floatExploreFrameContext()->appMode : 0;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *floatExploreFrameCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return floatExploreFrameContext() ? floatExploreFrameContext()->currentClass : nullptr;
 }
 
-int currentClassStatus()
+int floatExploreFrameCurrentClassStatus()
 {
-    return currentClass() ? currentClass()->status : 0;
+    return floatExploreFrameCurrentClass() ? floatExploreFrameCurrentClass()->status : 0;
 }
 
-TeacherClassController *teacherController()
+TeacherClassController *floatExploreFrameTeacherController()
 {
-    return context() ? qobject_cast<TeacherClassController *>(context()->classController) : nullptr;
+    return floatExploreFrameContext() ? qobject_cast<TeacherClassController *>(
+                   floatExploreFrameContext()->classController)
+                                      : nullptr;
 }
 
-QWidget *mainWindow()
+QWidget *floatExploreFrameMainWindow()
 {
     return MainWindow::mainWindow;
 }
@@ -148,7 +150,8 @@ void FloatExploreFrame::setup()
     auto *sideLayout = new QVBoxLayout(m_sideArea);
     sideLayout->setSpacing(0);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+    if (floatExploreFrameAppMode() == AppMode1vsN
+        || floatExploreFrameAppMode() == AppModeSmallClass)
         createSmallClassChatView();
     createFloatCloudBoxFrame();
     if (studentRankShown()) {
@@ -163,7 +166,8 @@ void FloatExploreFrame::setup()
         createStudentRankFrame();
     }
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
-    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+    if (floatExploreFrameAppMode() == AppMode1vsN
+        || floatExploreFrameAppMode() == AppModeSmallClass)
         connectUnreadCount();
     // The bar stands over the board's right edge, full height: it shows, and
     // takes clicks on, its column and the slid-out side area alone.
@@ -189,7 +193,8 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_classStarted,
             this,
             &FloatExploreFrame::classStarted);
-    if (appMode() == AppMode1vsN || appMode() == AppModeSmallClass)
+    if (floatExploreFrameAppMode() == AppMode1vsN
+        || floatExploreFrameAppMode() == AppModeSmallClass)
         connect(center,
                 &NotificationCenter::signal_ChatBtnClicked,
                 this,
@@ -216,7 +221,7 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_rewardAll,
             this,
             &FloatExploreFrame::toggleAwardPartialUser);
-    if (currentUserIsTeacher())
+    if (floatExploreFrameCurrentUserIsTeacher())
         connect(center,
                 &NotificationCenter::signal_enable_user_operate,
                 this,
@@ -225,8 +230,8 @@ void FloatExploreFrame::connectHub()
 
 void FloatExploreFrame::enableForTeacherUntilRestored()
 {
-    const int status = currentClassStatus();
-    if (!currentUserIsTeacher() || (status != 1 && status != 2))
+    const int status = floatExploreFrameCurrentClassStatus();
+    if (!floatExploreFrameCurrentUserIsTeacher() || (status != 1 && status != 2))
         return;
     // The join sequence restores the class's documents first; the bar takes
     // clicks once it has, which it reports through the hub.
@@ -240,8 +245,9 @@ QStringList FloatExploreFrame::listedButtons()
 
 bool FloatExploreFrame::studentRankShown()
 {
-    return context() && listedButtons().contains(QLatin1String("studentRank"))
-           && context()->getParameter(QStringLiteral("smallClassMode")) == QLatin1String("partial");
+    return floatExploreFrameContext() && listedButtons().contains(QLatin1String("studentRank"))
+           && floatExploreFrameContext()->getParameter(QStringLiteral("smallClassMode"))
+                      == QLatin1String("partial");
 }
 
 QFrame *FloatExploreFrame::createControlBarFrame()
@@ -273,12 +279,12 @@ QFrame *FloatExploreFrame::setupControlBar()
     const auto has = [&listed](const char *word) {
         return listed.contains(QLatin1String(word));
     };
-    const User *user = currentUser();
+    const User *user = floatExploreFrameCurrentUser();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
     const bool assistant = user && user->isAssistant();
-    const int mode = appMode();
-    const ClassEntry *entry = currentClass();
+    const int mode = floatExploreFrameAppMode();
+    const ClassEntry *entry = floatExploreFrameCurrentClass();
     const auto add = [this,
                       column](const char *name, const char *icon, const char *tip, bool checkable) {
         return addToColumn(
@@ -334,7 +340,8 @@ QFrame *FloatExploreFrame::setupControlBar()
         QToolButton *button = add("saveblackboard", "save_blackboard", "saveBlackBoardTip", false);
         connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_saveSingleBlackBoard);
     }
-    if (has("message") && currentClassStatus() != 3 && (mode != AppModeSmallClass || teacher))
+    if (has("message") && floatExploreFrameCurrentClassStatus() != 3
+        && (mode != AppModeSmallClass || teacher))
         addToColumn(column, createMessageButton());
     if (teacher) {
         QToolButton *button = add("toolcase", "toolsetsubbtn/toolset_btn", "toolcase", true);
@@ -349,9 +356,11 @@ QFrame *FloatExploreFrame::setupControlBar()
 
 void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
 {
-    const bool teacher = currentUserIsTeacher();
-    const bool assistant = currentUser() && currentUser()->isAssistant();
-    if (m_changeLayoutBtn || !(teacher || (assistant && currentClassStatus() != 3)))
+    const bool teacher = floatExploreFrameCurrentUserIsTeacher();
+    const bool assistant
+            = floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isAssistant();
+    if (m_changeLayoutBtn
+        || !(teacher || (assistant && floatExploreFrameCurrentClassStatus() != 3)))
         return;
     // The teacher's shows once the class runs; the assistant's at once.
     m_changeLayoutBtn = new SmallclassChangeLayoutBtn;
@@ -400,7 +409,7 @@ QToolButton *FloatExploreFrame::createControlButton(const QString &objectName,
     button->setFocusPolicy(Qt::NoFocus);
     button->setObjectName(objectName);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(kButtonWidth, kButtonHeight);
+    button->setFixedSize(kFloatExploreFrameButtonWidth, kFloatExploreFrameButtonHeight);
     button->setToolTip(tipText(tipKey));
     button->setCheckable(checkable);
     button->installEventFilter(this);
@@ -413,7 +422,9 @@ QToolButton *FloatExploreFrame::createControlButton(const QString &objectName,
                            "background-color: rgba(222,228,255,50);border-radius:6px;}"
                            "QToolButton { background-position:center; width: %2px; "
                            "height:%3px;} QToolTip{background-color:white;color:black;}")
-                    .arg(iconName, QString::number(kButtonWidth), QString::number(kButtonHeight)));
+                    .arg(iconName,
+                         QString::number(kFloatExploreFrameButtonWidth),
+                         QString::number(kFloatExploreFrameButtonHeight)));
     return button;
 }
 
@@ -506,16 +517,16 @@ void FloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
     setButtonVisible(QStringLiteral("studentGroupButton"), ongoing);
     setButtonVisible(QStringLiteral("studentRankButton"), ongoing);
     // The assistant's layout switch stays as built.
-    if (m_changeLayoutBtn && currentUserIsTeacher())
+    if (m_changeLayoutBtn && floatExploreFrameCurrentUserIsTeacher())
         m_changeLayoutBtn->setVisible(ongoing);
     // The roll call follows the current class, whichever record was passed.
-    const ClassEntry *current = currentClass();
-    const bool signIn = currentUserIsTeacher() && current && current->getClassMode() == 2
-                        && current->status == 2;
+    const ClassEntry *current = floatExploreFrameCurrentClass();
+    const bool signIn = floatExploreFrameCurrentUserIsTeacher() && current
+                        && current->getClassMode() == 2 && current->status == 2;
     setButtonVisible(QStringLiteral("signInButton"), signIn);
     setButtonVisible(QStringLiteral("signIn"), signIn);
     setButtonVisible(QStringLiteral("saveblackboard"), status == 1 || status == 2);
-    if (appMode() == AppMode1vs1)
+    if (floatExploreFrameAppMode() == AppMode1vs1)
         setButtonVisible(QStringLiteral("snapShotButton"), open);
     updateControlbarVisible();
     if (m_container && m_container->layout())
@@ -634,14 +645,16 @@ void FloatExploreFrame::resizeEvent(QResizeEvent *event)
 void FloatExploreFrame::toggleMuteAllAudio()
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleMuteAllAudio:";
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = floatExploreFrameTeacherController();
     if (!controller)
         return;
     // While the share carries the computer's sound, the students'
     // microphones stay closed.
-    if (!context()->newScreenshareFlag && controller->isAllAudioMuted()
+    if (!floatExploreFrameContext()->newScreenshareFlag && controller->isAllAudioMuted()
         && controller->isScreenSharing() && controller->isShareComputerSound()) {
-        popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"), true, mainWindow());
+        popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"),
+                            true,
+                            floatExploreFrameMainWindow());
         return;
     }
     controller->toggleMuteAllAudio();
@@ -657,7 +670,7 @@ void FloatExploreFrame::slot_unmuteActor(QString &actorId)
 void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleAuthorizeAll:";
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = floatExploreFrameTeacherController();
     if (!controller)
         return;
     if (!controller->isAllUsersAuthorized()) {
@@ -666,7 +679,7 @@ void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
             QString text = tipText(QStringLiteral("authMaxNumberTip"));
             if (text.isEmpty())
                 text = QStringLiteral("error:%1");
-            popTipDialog(text.arg(maximum), true, mainWindow());
+            popTipDialog(text.arg(maximum), true, floatExploreFrameMainWindow());
             return;
         }
     }
@@ -675,7 +688,7 @@ void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 
 void FloatExploreFrame::onRevokeAuthorizeAllUsers()
 {
-    if (TeacherClassController *controller = teacherController())
+    if (TeacherClassController *controller = floatExploreFrameTeacherController())
         controller->revokeAuthorizeAllUsers();
 }
 
@@ -694,10 +707,10 @@ void FloatExploreFrame::slot_saveSingleBlackBoard()
         return;
     }
     hideTools();
-    const User *user = currentUser();
+    const User *user = floatExploreFrameCurrentUser();
     if (!user)
         return;
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = floatExploreFrameCurrentClass();
     // A student, and everyone in an experience lesson, saves the current
     // page at once; the teacher chooses in a menu.
     if (user->isStudent() || (entry && entry->lessonType == 2)) {
@@ -707,7 +720,7 @@ void FloatExploreFrame::slot_saveSingleBlackBoard()
     if (!user->isTeacher())
         return;
     if (!m_saveBoardPop) {
-        m_saveBoardPop = new SaveBlackboradPopView(mainWindow());
+        m_saveBoardPop = new SaveBlackboradPopView(floatExploreFrameMainWindow());
         m_saveBoardPop->setup();
     }
     if (auto *button = findChild<QToolButton *>(QStringLiteral("saveblackboard")))
@@ -722,7 +735,8 @@ void FloatExploreFrame::onShareScreen()
         return;
     }
     hideTools();
-    const ClassController *controller = context() ? context()->classController : nullptr;
+    const ClassController *controller
+            = floatExploreFrameContext() ? floatExploreFrameContext()->classController : nullptr;
     if (controller && controller->isScreenSharing())
         return;
     shareScreen(true);
@@ -738,18 +752,20 @@ void FloatExploreFrame::onDocNavListHidden()
 
 void FloatExploreFrame::shareScreen(bool sharing)
 {
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = floatExploreFrameCurrentClass();
     if (!entry || (entry->status != 1 && entry->status != 2))
         return;
-    const int mode = appMode();
-    ClassController *controller = context()->classController;
+    const int mode = floatExploreFrameAppMode();
+    ClassController *controller = floatExploreFrameContext()->classController;
     if (sharing && mode == AppModeLargeClass && entry->needLianMai && controller
         && controller->isLianMai()) {
         // A co-host on stage keeps the large class's bar as it is; with the
         // backup mix stream only the students' bars.
-        const bool backupMix = context()->getParameter(QStringLiteral("backupMixStream"))
-                               == QLatin1String("true");
-        if (!backupMix || (currentUser() && currentUser()->isStudent()))
+        const bool backupMix
+                = floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+                  == QLatin1String("true");
+        if (!backupMix
+            || (floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isStudent()))
             return;
     }
     if (mode == AppModeLargeClass) {
@@ -832,7 +848,7 @@ void FloatExploreFrame::slot_onClickUserToolCaseBtn(bool checked)
     Q_UNUSED(checked)
     if (!menuClickOpens(QStringLiteral("userMarButton")))
         return;
-    auto *menu = new UserToolCasePopup(mainWindow());
+    auto *menu = new UserToolCasePopup(floatExploreFrameMainWindow());
     m_userToolCasePop = menu;
     menu->setInitWidth(kUserMenuWidth);
     // As high as the rows the menu holds.
@@ -855,14 +871,15 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
     Q_UNUSED(checked)
     if (!menuClickOpens(QStringLiteral("toolcase")))
         return;
-    auto *menu = new ToolCasePopUp(mainWindow());
+    auto *menu = new ToolCasePopUp(floatExploreFrameMainWindow());
     m_toolCasePop = menu;
-    const int mode = appMode();
+    const int mode = floatExploreFrameAppMode();
     int dy = (mode == AppMode1vsN || mode == AppModeSmallClass) ? -34 : 2;
     // The large class's teacher has the local-media row too.
-    if (listedButtons().contains(QLatin1String("openLocalMedia")) && currentUserIsTeacher()
-        && mode == AppModeLargeClass
-        && context()->getParameter(QStringLiteral("backupMixStream")) != QLatin1String("true"))
+    if (listedButtons().contains(QLatin1String("openLocalMedia"))
+        && floatExploreFrameCurrentUserIsTeacher() && mode == AppModeLargeClass
+        && floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+                   != QLatin1String("true"))
         dy -= 17;
     showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
 }
@@ -885,15 +902,16 @@ void FloatExploreFrame::toggleAwardPartialUser()
             return;
         }
     } else {
-        m_rewardPop = new RewardPopViewRight(mainWindow());
+        m_rewardPop = new RewardPopViewRight(floatExploreFrameMainWindow());
         m_rewardPop->setupView();
         connect(m_rewardPop,
                 &RewardPopViewRight::signal_closed,
                 this,
                 &FloatExploreFrame::onRewardPopClosed);
     }
-    const bool largeGroup = appMode() == AppModeSmallClass
-                            && context()->smallClassMode == QLatin1String("largeGroupClass");
+    const bool largeGroup
+            = floatExploreFrameAppMode() == AppModeSmallClass
+              && floatExploreFrameContext()->smallClassMode == QLatin1String("largeGroupClass");
     const QString anchorName
             = largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton");
     if (const auto *anchor = findChild<QToolButton *>(anchorName)) {

@@ -50,29 +50,29 @@ const int kCloudBoxGap = 13;
 const int kStudentChatShift = 20;
 const int kBadgeCap = 99;
 
-const ClientContext *context()
+const ClientContext *windowsContext()
 {
     return ClientContext::clientContext;
 }
 
-const User *currentUser()
+const User *windowsCurrentUser()
 {
-    return context() ? context()->currentUser : nullptr;
+    return windowsContext() ? windowsContext()->currentUser : nullptr;
 }
 
-bool currentUserIsTeacher()
+bool windowsCurrentUserIsTeacher()
 {
-    return currentUser() && currentUser()->isTeacher();
+    return windowsCurrentUser() && windowsCurrentUser()->isTeacher();
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *windowsCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return windowsContext() ? windowsContext()->currentClass : nullptr;
 }
 
 bool chatMode()
 {
-    const int mode = context() ? context()->appMode : 0;
+    const int mode = windowsContext() ? windowsContext()->appMode : 0;
     return mode == AppMode1vsN || mode == AppModeSmallClass;
 }
 
@@ -202,7 +202,8 @@ void FloatExploreFrame::placeChatView()
         return;
     const QPoint anchor = parent->mapToGlobal(parent->rect().bottomRight());
     const bool staff
-            = currentUser() && (currentUser()->isTeacher() || currentUser()->isAssistant());
+            = windowsCurrentUser()
+              && (windowsCurrentUser()->isTeacher() || windowsCurrentUser()->isAssistant());
     const int shift = staff ? 0 : kStudentChatShift;
     const QRect placed(QPoint(anchor.x() - 414 - shift, anchor.y() - 665),
                        QPoint(anchor.x() - 53 - shift, anchor.y() - 54));
@@ -251,15 +252,16 @@ void FloatExploreFrame::slotImUnreadMsgChanged(int count)
                 << "FloatExploreFrame::slotImUnreadMsgChanged:error-imController is null";
         return;
     }
-    const int mode = context() ? context()->appMode : 0;
+    const int mode = windowsContext() ? windowsContext()->appMode : 0;
     const bool smallMode = mode == AppMode1vsN || mode == AppModeSmallClass;
     const bool ownBadge
-            = currentUserIsTeacher()
+            = windowsCurrentUserIsTeacher()
               && (!smallMode
                   || (mode == AppModeSmallClass
                       && (QStringList{QStringLiteral("partial"), QStringLiteral("super")}.contains(
-                                  context()->getParameter(QStringLiteral("smallClassMode")))
-                          || context()->smallClassMode == QLatin1String("largeGroupClass"))));
+                                  windowsContext()->getParameter(QStringLiteral("smallClassMode")))
+                          || windowsContext()->smallClassMode
+                                     == QLatin1String("largeGroupClass"))));
     const bool chatHidden = m_smallClassChatView && m_smallClassChatView->isHidden();
     if (!ownBadge) {
         const int unread = qMax(0, count);
@@ -421,8 +423,8 @@ void FloatExploreFrame::onHideCloudbox()
 QString FloatExploreFrame::pageAddress(QString base, const QString &language)
 {
     translateUrlToCurrentLanguage(&base);
-    const ClassEntry *entry = currentClass();
-    const User *user = currentUser();
+    const ClassEntry *entry = windowsCurrentClass();
+    const User *user = windowsCurrentUser();
     // Every value is encoded, so that none can change the query.
     QString url = base
                   + QStringLiteral("?lesson=%1&token=%2&userid=%3")
@@ -439,7 +441,7 @@ QString FloatExploreFrame::pageAddress(QString base, const QString &language)
 
 void FloatExploreFrame::slot_UnfinishedClassJoin(const ClassEntry *entry)
 {
-    if (!entry || !currentUserIsTeacher() || !m_cloudBoxFrame)
+    if (!entry || !windowsCurrentUserIsTeacher() || !m_cloudBoxFrame)
         return;
     const QString url = pageAddress(
             HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")), {});
@@ -450,7 +452,7 @@ void FloatExploreFrame::slot_UnfinishedClassJoin(const ClassEntry *entry)
 void FloatExploreFrame::slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reason)
 {
     Q_UNUSED(reason)
-    if (!entry || !currentUserIsTeacher())
+    if (!entry || !windowsCurrentUserIsTeacher())
         return;
     if (m_cloudBoxFrame)
         m_cloudBoxFrame->closeCurrentUrl();
@@ -463,14 +465,14 @@ void FloatExploreFrame::slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reas
 
 void FloatExploreFrame::slot_ClassboardReady()
 {
-    if (!currentClass())
+    if (!windowsCurrentClass())
         return;
     if (m_studentRankFrame) {
-        const QString language = context()->getLanguage() == QLatin1String("en")
+        const QString language = windowsContext()->getLanguage() == QLatin1String("en")
                                          ? QStringLiteral("en")
                                          : QStringLiteral("zh");
-        const QString url
-                = pageAddress(context()->getParameter(QStringLiteral("studentRankUrl")), language);
+        const QString url = pageAddress(
+                windowsContext()->getParameter(QStringLiteral("studentRankUrl")), language);
         qCInfo(lcFloatWindows).noquote()
                 << "FloatExploreFrame::StudentRankUrl" << maskCredentialsInText(url);
         m_studentRankFrame->openUrl(url);

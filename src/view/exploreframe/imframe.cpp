@@ -22,7 +22,7 @@
 namespace {
 Q_LOGGING_CATEGORY(lcImFrame, "classdesk.exploreframe")
 
-constexpr int kExperienceLesson = 2;
+constexpr int kImFrameExperienceLesson = 2;
 } // namespace
 
 ImFrame::ImFrame(QWidget *parent)
@@ -81,7 +81,7 @@ void ImFrame::restartImSession()
         session->close();
     const ClientContext *context = ClientContext::clientContext;
     const ClassEntry *entry = context ? context->currentClass : nullptr;
-    if (entry && entry->lessonType != kExperienceLesson)
+    if (entry && entry->lessonType != kImFrameExperienceLesson)
         session->open(QString());
 }
 

@@ -64,24 +64,26 @@ constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
 constexpr int kReconnectBarHeight = 24;
 
-QString uiText(const char *key)
+QString largeClassExploreFrameUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-ClientContext *context()
+ClientContext *largeClassExploreFrameContext()
 {
     return ClientContext::clientContext;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *largeClassExploreFrameCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentClass
+                                           : nullptr;
 }
 
-const User *currentUser()
+const User *largeClassExploreFrameCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentUser.data()
+                                           : nullptr;
 }
 
 QVBoxLayout *newColumn()
@@ -133,7 +135,7 @@ void LargeClassExploreFrame::setup()
     setLayout(layout);
     layout->addWidget(containerFrame);
 
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = largeClassExploreFrameCurrentClass();
     if (entry && (entry->isSpeedClass || entry->getScenario() == QLatin1String("1"))) {
         auto *invite = new QPushButton(this);
         invite->setStyleSheet(QStringLiteral(
@@ -146,7 +148,7 @@ void LargeClassExploreFrame::setup()
         invite->setFixedHeight(40);
         invite->setFlat(true);
         invite->setCursor(Qt::PointingHandCursor);
-        invite->setText(uiText("inviteStudentButton"));
+        invite->setText(largeClassExploreFrameUiText("inviteStudentButton"));
         connect(invite,
                 &QPushButton::clicked,
                 this,
@@ -194,7 +196,7 @@ void LargeClassExploreFrame::setup()
             &NotificationCenter::signal_classReplayReady,
             this,
             &LargeClassExploreFrame::classReplayReady);
-    if (currentUser() && currentUser()->isAssistant())
+    if (largeClassExploreFrameCurrentUser() && largeClassExploreFrameCurrentUser()->isAssistant())
         connect(hub,
                 &NotificationCenter::signal_largeClassMask,
                 this,
@@ -295,7 +297,7 @@ QFrame *LargeClassExploreFrame::createImTitleBar()
     QVBoxLayout *chatColumn = newColumn();
     auto *chatTab = new QPushButton(titleBar);
     chatTab->setObjectName(kChatTab);
-    chatTab->setText(uiText("chatTitleTab"));
+    chatTab->setText(largeClassExploreFrameUiText("chatTitleTab"));
     chatTab->setStyleSheet(kTabAtCreation);
     chatTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *badgeRow = new QHBoxLayout(chatTab);
@@ -369,7 +371,7 @@ QFrame *LargeClassExploreFrame::createContainerFrame()
     podiumTextLabel->setStyleSheet(
             QStringLiteral("QLabel{background:transparent; font-size: 12px; color:#4F546D;}  "
                            "QToolTip{background-color:white;color:black;}"));
-    podiumTextLabel->setText(uiText("seatUpPlatformTeacherText"));
+    podiumTextLabel->setText(largeClassExploreFrameUiText("seatUpPlatformTeacherText"));
     podiumTextLabel->setAlignment(Qt::AlignCenter);
     podiumTextLabel->hide();
     column->addWidget(podiumTextLabel, 0, Qt::AlignHCenter);
@@ -423,7 +425,7 @@ void LargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame *frame)
     frame->hide();
     setHintVisible(false);
     containerFrame->layout()->addWidget(frame);
-    if (const User *user = currentUser())
+    if (const User *user = largeClassExploreFrameCurrentUser())
         podiumNameLabel->setText(user->name);
     connect(frame,
             &ActorsPreviewFrame::signal_previewNumChanged,
@@ -448,8 +450,8 @@ void LargeClassExploreFrame::onPreviewNumChanged(int num)
         if (actorsPreviewFrame)
             actorsPreviewFrame->hide();
         containerFrame->setStyleSheet(kDarkContainer);
-        const ClassEntry *entry = currentClass();
-        const User *user = currentUser();
+        const ClassEntry *entry = largeClassExploreFrameCurrentClass();
+        const User *user = largeClassExploreFrameCurrentUser();
         if (previewShown && entry && entry->status == kClassRunning && user && user->isTeacher())
             setHintVisible(true);
         return;
@@ -477,17 +479,17 @@ void LargeClassExploreFrame::classBoardReadyInner()
 {
     if (!noticeBoard)
         return;
-    const User *user = currentUser();
+    const User *user = largeClassExploreFrameCurrentUser();
     noticeBoard->setCanEdit(user && !user->isStudent());
 }
 
 void LargeClassExploreFrame::largeClassLoadUserlistPage()
 {
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = largeClassExploreFrameContext();
     if (!ctx)
         return;
     const ClassEntry *entry = ctx->currentClass;
-    const User *user = currentUser();
+    const User *user = largeClassExploreFrameCurrentUser();
     QString address = ctx->getParameter(QStringLiteral("userListPageUrl"));
     const bool interactive
             = ctx->appMode == AppModeLargeClass && entry && entry->needLianMai
@@ -528,8 +530,8 @@ void LargeClassExploreFrame::setShowMemberCount(int)
 {
     auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab);
     if (memberTab && memberListView)
-        memberTab->setMemberCoutText(
-                uiText("memberListTitleTab").arg(memberListView->getMemberCount()));
+        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab")
+                                             .arg(memberListView->getMemberCount()));
 }
 
 void LargeClassExploreFrame::onUserHandupNotify(const UserState *state)
@@ -598,7 +600,7 @@ void LargeClassExploreFrame::showImFrame()
 {
     selectChatTab(kSelectedChatTabA);
     if (auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab))
-        memberTab->setMemberCoutText(uiText("memberListTitleTab").arg(0));
+        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab").arg(0));
 }
 
 void LargeClassExploreFrame::showMessageFrame()

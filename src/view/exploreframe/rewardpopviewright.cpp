@@ -26,7 +26,7 @@ namespace {
 
 const QSize kPopUpSize(208, 170);
 const int kAmounts[] = {1, 2, 5, 10, 15, 20};
-const int kButtonSize = 40;
+const int kRewardPopViewRightButtonSize = 40;
 const int kCloseDelayMs = 300;
 const int kCooldownMs = 1000;
 const int kTooFrequentToastMs = 3000;
@@ -98,7 +98,7 @@ QPushButton *RewardPopViewRight::createButton(QWidget *parent, const QString &te
 {
     auto *button = new QPushButton(parent);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setFixedSize(kRewardPopViewRightButtonSize, kRewardPopViewRightButtonSize);
     button->setChecked(false);
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);

@@ -43,8 +43,8 @@ constexpr int kExpandedExtra = 65;
 constexpr int kEnglishExtra = 20;
 constexpr int kHandleWidth = 12;
 constexpr int kHandleHeight = 59;
-constexpr int kButtonWidth = 109;
-constexpr int kButtonHeight = 32;
+constexpr int kSmallClassDockExploreFrameButtonWidth = 109;
+constexpr int kSmallClassDockExploreFrameButtonHeight = 32;
 constexpr int kSeparatorCollapsedWidth = 24;
 constexpr int kSeparatorExpandedWidth = 89;
 constexpr int kSlideMs = 200;
@@ -65,12 +65,12 @@ const char kCollapseStyle[]
           "QPushButton:hover{border-image:url(:/icon/images/toolbar/collapse_hover.png);}"
           "QPushButton:pressed{border-image:url(://icon/images/toolbar/collapse_pressed.png);}";
 
-constexpr int kIconSize = 24;
-constexpr int kTextWidth = 65;
+constexpr int kSmallClassDockExploreFrameIconSize = 24;
+constexpr int kSmallClassDockExploreFrameTextWidth = 65;
 constexpr int kEnglishTextWidth = 85;
 constexpr int kMarkSize = 8;
 
-const char kTextStyle[] = "color: rgb(224, 225, 236)";
+const char kSmallClassDockExploreFrameTextStyle[] = "color: rgb(224, 225, 236)";
 const char kHighlightedTextStyle[] = "color: rgb(255, 255, 255)";
 
 bool isEnglish()
@@ -85,13 +85,13 @@ int byLanguage(int width)
     return width + (isEnglish() ? kEnglishExtra : 0);
 }
 
-const User *currentUser()
+const User *smallClassDockExploreFrameCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *smallClassDockExploreFrameCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -174,7 +174,8 @@ SmallClassDockExploreFrameButton *SmallClassDockExploreFrame::createControlButto
     button->setFocusPolicy(Qt::NoFocus);
     button->setObjectName(name);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(byLanguage(kButtonWidth), kButtonHeight);
+    button->setFixedSize(byLanguage(kSmallClassDockExploreFrameButtonWidth),
+                         kSmallClassDockExploreFrameButtonHeight);
     const QString text = UISettings::soleInstance()->getString(textKey, QString());
     button->setToolTip(text);
     button->setCheckable(checkable);
@@ -204,7 +205,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
 
     auto *bar = new QFrame(outer);
     bar->setObjectName(QStringLiteral("controlBar"));
-    bar->setFixedWidth(byLanguage(kButtonWidth));
+    bar->setFixedWidth(byLanguage(kSmallClassDockExploreFrameButtonWidth));
     bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     bar->setVisible(true);
     bar->setStyleSheet(QStringLiteral("#controlBar {background-color: rgba(69,73,97,90%);"
@@ -214,7 +215,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
     column->setSpacing(10);
     column->setContentsMargins(0, 10, 0, 10);
 
-    const User *user = currentUser();
+    const User *user = smallClassDockExploreFrameCurrentUser();
     if (user && user->isTeacher()) {
         const auto add = [this, column](const char *name,
                                         const char *icon,
@@ -241,7 +242,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
                 &QToolButton::clicked,
                 this,
                 &SmallClassDockExploreFrame::slot_saveBlackBoardClicked);
-        const ClassEntry *entry = currentClass();
+        const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
         if (entry && !entry->sameCity && !entry->isLiteWeightClassEntry())
             connect(add("studentGroupButton", "icon_lu_student_group", "StudentList", false),
                     &QToolButton::clicked,
@@ -443,8 +444,8 @@ void SmallClassDockExploreFrame::slot_openNoteBoard()
 
 QString SmallClassDockExploreFrame::studentGroupUrl()
 {
-    const ClassEntry *entry = currentClass();
-    const User *user = currentUser();
+    const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
+    const User *user = smallClassDockExploreFrameCurrentUser();
     // Every value is encoded, so that none can change the query.
     return HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("startPageUrl"))
            + QLatin1String(isEnglish() ? "en/" : "")
@@ -510,11 +511,14 @@ SmallClassDockExploreFrameButton::SmallClassDockExploreFrameButton(QWidget *pare
     m_markLabel->hide();
 
     m_iconLabel = new QLabel(this);
-    m_iconLabel->setFixedSize(kIconSize, kIconSize);
+    m_iconLabel->setFixedSize(kSmallClassDockExploreFrameIconSize,
+                              kSmallClassDockExploreFrameIconSize);
     m_textLabel = new QLabel(this);
-    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth : kTextWidth, kIconSize);
+    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth
+                                          : kSmallClassDockExploreFrameTextWidth,
+                              kSmallClassDockExploreFrameIconSize);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_textLabel->setStyleSheet(QLatin1String(kTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(kSmallClassDockExploreFrameTextStyle));
     mainLayout->addWidget(m_iconLabel);
     mainLayout->addWidget(m_textLabel);
     setLayout(mainLayout);
@@ -628,5 +632,6 @@ void SmallClassDockExploreFrameButton::showImage(const QString &path)
 
 void SmallClassDockExploreFrameButton::setTextHighlighted(bool highlighted)
 {
-    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle : kTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle
+                                                         : kSmallClassDockExploreFrameTextStyle));
 }

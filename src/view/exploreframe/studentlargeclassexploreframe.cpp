@@ -38,36 +38,37 @@ const QString kHandUp = QStringLiteral(
         "QPushButton {image: url(':/icon/images/large_class_handup_hover'); border:none; "
         "background:transparent;} QPushButton:hover{image: "
         "url(':/icon/images/large_class_handup_hover');}");
-const QString kTransparentContainer = QStringLiteral("#containerFrame{background:transparent;}");
+const QString kStudentLargeClassExploreFrameTransparentContainer
+        = QStringLiteral("#containerFrame{background:transparent;}");
 // As the seat picture has always been written.
 const QString kSeatPicture = QStringLiteral(
         "#containerFrame{background-color:#0F0F14; {image: "
         "url(':/bkg/images/bg_large_class_seat.png');background-position:center; width: 50px; "
         "height:50px; border:none;}");
 
-constexpr int kClassRunning = 2;
-constexpr int kClassFinished = 3;
-constexpr int kKeepContainerRecordMode = 4;
+constexpr int kStudentLargeClassExploreFrameClassRunning = 2;
+constexpr int kStudentLargeClassExploreFrameClassFinished = 3;
+constexpr int kStudentLargeClassExploreFrameKeepContainerRecordMode = 4;
 constexpr int kHandKeepMs = 60000;
 constexpr int kCountdownStart = 60;
-constexpr int kCountdownTickMs = 1000;
+constexpr int kStudentLargeClassExploreFrameCountdownTickMs = 1000;
 constexpr int kBubblePlacement = 6;
 constexpr int kBubbleMs = 5000;
 
 double g_countdownScale = 1.0;
 
-QString uiText(const char *key)
+QString studentLargeClassExploreFrameUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *studentLargeClassExploreFrameCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
 }
 
-const ClassController *classController()
+const ClassController *studentLargeClassExploreFrameClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
@@ -75,13 +76,13 @@ const ClassController *classController()
 
 bool streamTalkEnabled()
 {
-    const ClassController *controller = classController();
+    const ClassController *controller = studentLargeClassExploreFrameClassController();
     return controller && controller->isStreamTalkEnabled();
 }
 
 bool linkMicActive()
 {
-    const ClassController *controller = classController();
+    const ClassController *controller = studentLargeClassExploreFrameClassController();
     return controller && controller->isLianMai();
 }
 
@@ -118,8 +119,9 @@ void StudentLargeClassExploreFrame::setup()
 
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
-    const ClassEntry *entry = currentClass();
-    if (entry && entry->status == kClassFinished && entry->recordMode != kKeepContainerRecordMode)
+    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
+    if (entry && entry->status == kStudentLargeClassExploreFrameClassFinished
+        && entry->recordMode != kStudentLargeClassExploreFrameKeepContainerRecordMode)
         containerFrame->hide();
 
     QBoxLayout *layout = withoutMargins(new QVBoxLayout(this));
@@ -179,7 +181,7 @@ QFrame *StudentLargeClassExploreFrame::createImTitleBar()
     handsUpButton->setFixedSize(30, 30);
     handsUpButton->setStyleSheet(kButtonAtCreation);
     handsUpButton->hide();
-    handsUpButton->setToolTip(uiText("requestVideoChat"));
+    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
     row->addWidget(handsUpButton, 0, Qt::AlignRight);
     row->addSpacing(14);
     connect(handsUpButton,
@@ -241,8 +243,9 @@ void StudentLargeClassExploreFrame::onPreviewNumChanged(int num)
             << "StudentLargeClassExploreFrame::onPreviewNumChanged:" << num;
     if (!containerFrame)
         return;
-    containerFrame->setStyleSheet(num == 0 && linkMicActive() ? kSeatPicture
-                                                              : kTransparentContainer);
+    containerFrame->setStyleSheet(num == 0 && linkMicActive()
+                                          ? kSeatPicture
+                                          : kStudentLargeClassExploreFrameTransparentContainer);
     if (actorsPreviewFrame && actorsPreviewFrame->isWindow()) {
         actorsPreviewFrame->move(containerFrame->mapToGlobal(QPoint(0, 0)));
         actorsPreviewFrame->setFixedSize(containerFrame->size());
@@ -265,7 +268,7 @@ void StudentLargeClassExploreFrame::setShowMemberCount(int count)
 {
     if (!headCountLabel)
         return;
-    headCountLabel->setText(uiText("membercountfmt").arg(count));
+    headCountLabel->setText(studentLargeClassExploreFrameUiText("membercountfmt").arg(count));
     qCInfo(lcStudentLargeClassPanel) << "LargeClassExploreFrame::countLabel setText";
 }
 
@@ -297,7 +300,8 @@ void StudentLargeClassExploreFrame::classEnd(const ClassEntry *entry)
 
 void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
-    const bool offered = entry && entry->status == kClassRunning && streamTalkEnabled();
+    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
+                         && streamTalkEnabled();
     if (handsUpButton)
         handsUpButton->setVisible(offered);
     if (!offered)
@@ -319,17 +323,18 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     if (!enabled) {
         disableHandup();
         if (containerFrame)
-            containerFrame->setStyleSheet(kTransparentContainer);
+            containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
         return;
     }
     if (!handsUpButton)
         return;
-    const ClassEntry *entry = currentClass();
-    const bool offered = entry && entry->status == kClassRunning && streamTalkEnabled();
+    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
+    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
+                         && streamTalkEnabled();
     handsUpButton->setVisible(offered);
     handsUpButton->setEnabled(true);
     if (offered)
-        CommonBubbleTips::showTips(uiText("handupToTalkPopTip"),
+        CommonBubbleTips::showTips(studentLargeClassExploreFrameUiText("handupToTalkPopTip"),
                                    handsUpButton->mapToGlobal(QPoint(handsUpButton->width() + 10,
                                                                      handsUpButton->height() - 1)),
                                    kBubblePlacement,
@@ -350,7 +355,7 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
     if (handsUpButton)
         handsUpButton->setEnabled(true);
     if (containerFrame)
-        containerFrame->setStyleSheet(kTransparentContainer);
+        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
 }
 
 void StudentLargeClassExploreFrame::handsUpBtnPress()
@@ -418,12 +423,13 @@ void StudentLargeClassExploreFrame::showHandupClock()
 {
     if (countdownTimerId > 0)
         killTimer(countdownTimerId);
-    countdownTimerId
-            = startTimer(qMax(1, int(kCountdownTickMs * g_countdownScale)), Qt::CoarseTimer);
+    countdownTimerId = startTimer(
+            qMax(1, int(kStudentLargeClassExploreFrameCountdownTickMs * g_countdownScale)),
+            Qt::CoarseTimer);
     countdownSeconds = kCountdownStart;
     countdownLabel->setText(QStringLiteral("(%1s)").arg(kCountdownStart));
     countdownLabel->show();
-    handsUpButton->setToolTip(uiText("cancelRequestVideoChat"));
+    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("cancelRequestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::hideHandupClock()
@@ -435,7 +441,7 @@ void StudentLargeClassExploreFrame::hideHandupClock()
     if (countdownLabel)
         countdownLabel->hide();
     if (handsUpButton)
-        handsUpButton->setToolTip(uiText("requestVideoChat"));
+        handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::reset()
@@ -446,5 +452,5 @@ void StudentLargeClassExploreFrame::reset()
     if (handsUpButton)
         handsUpButton->hide();
     if (containerFrame)
-        containerFrame->setStyleSheet(kTransparentContainer);
+        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
 }

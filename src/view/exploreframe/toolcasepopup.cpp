@@ -80,7 +80,7 @@ QStringList toolsFor(const ClientContext &context)
     return {ToolName::onlineTest, ToolName::redPacket, ToolName::dice, ToolName::timer};
 }
 
-void metricpost(const QString &event)
+void toolCasePopUpMetricpost(const QString &event)
 {
     MetricpostManager::instance()->metricpost(event);
 }
@@ -275,7 +275,7 @@ void ToolCasePopUp::slot_DiceBtnClicked()
 
 void ToolCasePopUp::slot_ResponderBtnClicked()
 {
-    metricpost(MetricpostEvent::PC_Quickquestion_Click);
+    toolCasePopUpMetricpost(MetricpostEvent::PC_Quickquestion_Click);
     hide();
     Q_EMIT NotificationCenter::instance()->signal_responderClicked();
 }
@@ -288,14 +288,14 @@ void ToolCasePopUp::slot_TimerBtnClicked()
 
 void ToolCasePopUp::slot_RandomRollCallBtnClicked()
 {
-    metricpost(MetricpostEvent::PC_Randomcall_Click);
+    toolCasePopUpMetricpost(MetricpostEvent::PC_Randomcall_Click);
     hide();
     Q_EMIT NotificationCenter::instance()->signal_randomRollCall();
 }
 
 void ToolCasePopUp::slot_ExercisesBtnClicked()
 {
-    metricpost(MetricpostEvent::PC_Exercises_Entrance_Click);
+    toolCasePopUpMetricpost(MetricpostEvent::PC_Exercises_Entrance_Click);
     // The guide mark goes once the teacher has found the exercises.
     auto *item = findChild<SmallClassDockExploreFrameButton *>(ToolName::exercises);
     if (item && item->isMarkLabelVisible()) {

@@ -50,8 +50,8 @@ const Room kRooms[] = {
          "xroom_eyeexercises"},
 };
 
-constexpr int kButtonWidth = 154;
-constexpr int kButtonHeight = 115;
+constexpr int kXRoomPopUpButtonWidth = 154;
+constexpr int kXRoomPopUpButtonHeight = 115;
 constexpr int kIconHeight = 86;
 
 QString textStyle(const char *colour)
@@ -61,7 +61,7 @@ QString textStyle(const char *colour)
             .arg(QLatin1String(colour));
 }
 
-QString uiText(const char *key)
+QString xRoomPopUpUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -144,7 +144,7 @@ void XRoomPopUp::openRoom(const int type)
     if (type == EyeExercisesRoom)
         Q_EMIT signal_cancelCoursewareAuth();
     QString address = room && context ? roomAddress(context, *room) : QString();
-    const QString name = room ? uiText(room->textKey) : QString();
+    const QString name = room ? xRoomPopUpUiText(room->textKey) : QString();
     qCInfo(lcXRoomPopUp).noquote() << "XRoomPopUp::openRoom:docPath:" << address
                                    << ",docName:" << name << ",roomType:" << type;
     if (address.isEmpty())
@@ -185,7 +185,7 @@ void XRoomPopUp::slot_onEyeExercisesBtnClicked()
 XRoomButton::XRoomButton(const QString &iconPath, const QString &text, QWidget *parent)
     : QPushButton(parent)
 {
-    setFixedSize(kButtonWidth, kButtonHeight);
+    setFixedSize(kXRoomPopUpButtonWidth, kXRoomPopUpButtonHeight);
     setStyleSheet(
             QStringLiteral("QPushButton {background-color:#5E637A; border:none; "
                            "border-radius:6px;}QPushButton:hover {background-color:#737690;}"));

@@ -27,7 +27,7 @@ const QString kAudioVolumeKey = QStringLiteral("audioVolume");
 constexpr int kDefaultSystemVolume = 40;
 constexpr int kDefaultAudioVolume = 80;
 
-DeviceController *deviceController()
+DeviceController *classBoardActionFrameDeviceController()
 {
     ClassController *controller = headview::classController();
     return controller ? controller->getDeviceController() : nullptr;
@@ -58,7 +58,7 @@ void ClassBoardActionFrame::setup()
     setupInactiveCommonAction(
             qobject_cast<QHBoxLayout *>(addRow(QStringLiteral("actionInactiveFrame"))->layout()));
 
-    if (DeviceController *devices = deviceController()) {
+    if (DeviceController *devices = classBoardActionFrameDeviceController()) {
         connect(devices,
                 &DeviceController::signal_speakerMuteChanged,
                 this,
@@ -229,7 +229,7 @@ void ClassBoardActionFrame::adjustVolume(int volume)
     if (systemVolumeMode()) {
         // The button's look follows the speaker signals this causes.
         StreamContext::setSystemVolume(volume);
-        DeviceController *devices = deviceController();
+        DeviceController *devices = classBoardActionFrameDeviceController();
         if (!devices)
             return;
         if (volume > 0 && m_speakerMuted)

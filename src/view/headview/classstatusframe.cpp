@@ -14,7 +14,7 @@ namespace {
 
 const QString kRecordingGroup = QStringLiteral("recordingView");
 const QString kZeroTime = QStringLiteral("00 : 00 : 00");
-constexpr int kTickMs = 1000;
+constexpr int kClassStatusFrameTickMs = 1000;
 using headview::kLessonTypeExperience;
 using headview::kStatusOngoing;
 using headview::kStatusWaiting;
@@ -29,7 +29,7 @@ ClassStatusFrame::ClassStatusFrame(QWidget *parent)
     m_clockLabel->setObjectName(QStringLiteral("clockLabel"));
     m_recordingLabel->setObjectName(QStringLiteral("onRecordingLabel"));
     setup();
-    FlickerManager::createFlickerManager(kRecordingGroup, kTickMs);
+    FlickerManager::createFlickerManager(kRecordingGroup, kClassStatusFrameTickMs);
 }
 
 void ClassStatusFrame::setup()
@@ -76,7 +76,7 @@ void ClassStatusFrame::classStart(const ClassEntry *entry)
     m_elapsedSeconds = entry->elapsedSeconds;
     if (!m_clockTimer) {
         m_clockTimer = new QTimer(this);
-        m_clockTimer->setInterval(qMax(1, qRound(kTickMs * m_timeScale)));
+        m_clockTimer->setInterval(qMax(1, qRound(kClassStatusFrameTickMs * m_timeScale)));
         connect(m_clockTimer, &QTimer::timeout, this, &ClassStatusFrame::updateClockLabel);
     }
     m_clockTimer->start();

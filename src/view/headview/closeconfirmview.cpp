@@ -14,12 +14,12 @@ Q_LOGGING_CATEGORY(lcCloseConfirm, "classdesk.view.closeconfirm")
 
 namespace {
 
-const QString kEnd = QStringLiteral("CloseConfirmView_endclass");
+const QString kCloseConfirmViewEnd = QStringLiteral("CloseConfirmView_endclass");
 const QString kLeave = QStringLiteral("CloseConfirmView_exitClass");
 const QString kLeaveBlue = QStringLiteral("CloseConfirmView_exitClassBlue");
 const QString kCancel = QStringLiteral("CloseConfirmView_cancel");
-constexpr int kWidth = 164;
-constexpr int kRowHeight = 36;
+constexpr int kCloseConfirmViewWidth = 164;
+constexpr int kCloseConfirmViewRowHeight = 36;
 constexpr int kFrameHeight = 43;
 
 } // namespace
@@ -27,7 +27,7 @@ constexpr int kFrameHeight = 43;
 CloseConfirmView::CloseConfirmView(QWidget *parent)
     : DialogBase(parent)
 {
-    m_endButton = createBtn(kEnd);
+    m_endButton = createBtn(kCloseConfirmViewEnd);
     m_leaveButton = createBtn(kLeave);
     m_cancelButton = createBtn(kCancel);
 
@@ -88,13 +88,13 @@ void CloseConfirmView::ShowType(int bits, const QWidget *anchor)
         m_leaveButton->show();
         ++rows;
     }
-    const int height = rows * kRowHeight + kFrameHeight;
-    setFixedSize(kWidth, height);
-    m_background->setFixedSize(kWidth, height);
+    const int height = rows * kCloseConfirmViewRowHeight + kFrameHeight;
+    setFixedSize(kCloseConfirmViewWidth, height);
+    m_background->setFixedSize(kCloseConfirmViewWidth, height);
 
     if (anchor) {
         const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
-        const QPoint position(corner.x() + anchor->width() - kWidth + 13,
+        const QPoint position(corner.x() + anchor->width() - kCloseConfirmViewWidth + 13,
                               corner.y() + anchor->height() + 10);
         qCInfo(lcCloseConfirm) << "ShowType" << position.x() << position.y();
         move(position);
@@ -107,7 +107,7 @@ void CloseConfirmView::slot_btnclicked()
 {
     // The button's current name says what it stands for.
     const QString name = sender() ? sender()->objectName() : QString();
-    if (name == kEnd)
+    if (name == kCloseConfirmViewEnd)
         emit signal_endClass();
     else if (name == kLeave || name == kLeaveBlue)
         emit signal_exitClass();

@@ -44,7 +44,7 @@ void disableCommands()
         controller->getCommandController()->enable(false);
 }
 
-void metricpost(const char *event)
+void luClassBoardHeaderBarMetricpost(const char *event)
 {
     MetricpostManager::instance()->metricpost(QLatin1String(event));
 }
@@ -352,9 +352,9 @@ void LuClassBoardHeaderBar::toggleClassFrom(bool centreButton)
     const ClassEntry *entry = currentClass();
     const int status = entry ? entry->status : 0;
     if (status == kStatusOngoing)
-        metricpost("PC_End_Click");
+        luClassBoardHeaderBarMetricpost("PC_End_Click");
     else if (status == kStatusWaiting)
-        metricpost(centreButton ? "PC_Start_Click" : "PC_Start_Click_Top");
+        luClassBoardHeaderBarMetricpost(centreButton ? "PC_Start_Click" : "PC_Start_Click_Top");
     emit signal_toggleClass();
 }
 
@@ -368,10 +368,10 @@ void LuClassBoardHeaderBar::exitClassRoom()
         return;
     }
     setEnabled(false);
-    metricpost("PC_Close_Click");
+    luClassBoardHeaderBarMetricpost("PC_Close_Click");
     if (showConfirmView())
         return;
-    metricpost("PC_Close_Continued_Click");
+    luClassBoardHeaderBarMetricpost("PC_Close_Continued_Click");
     leaveNow();
 }
 
@@ -427,7 +427,7 @@ void LuClassBoardHeaderBar::slot_closeConfirmViewClose(int)
 
 void LuClassBoardHeaderBar::slot_cancel()
 {
-    metricpost("PC_Close_Cancel_Click");
+    luClassBoardHeaderBarMetricpost("PC_Close_Cancel_Click");
     setEnabled(true);
 }
 
@@ -435,14 +435,14 @@ void LuClassBoardHeaderBar::slot_endClass()
 {
     m_endClassFromMenu = true;
     m_closeConfirmView->hide();
-    metricpost("PC_Close_End_Click");
+    luClassBoardHeaderBarMetricpost("PC_Close_End_Click");
     emit signal_toggleClass();
     setEnabled(true);
 }
 
 void LuClassBoardHeaderBar::slot_exitClass()
 {
-    metricpost("PC_Close_Continued_Click");
+    luClassBoardHeaderBarMetricpost("PC_Close_Continued_Click");
     leaveNow();
 }
 

@@ -35,7 +35,7 @@ QLabel *tipIcon(QWidget *parent, const QString &image, int size)
     return icon;
 }
 
-QLabel *tipText(QWidget *parent, const QString &textKey, int height)
+QLabel *maskFrameBaseTipText(QWidget *parent, const QString &textKey, int height)
 {
     auto *text = new QLabel(UISettings::soleInstance()->getString(textKey), parent);
     text->setFixedHeight(height);
@@ -147,14 +147,18 @@ void MaskFrameBase::createBtnTipFrame()
                             m_buttonSize),
                     0,
                     0);
-    grid->addWidget(
-            tipText(m_btnTipFrame, QStringLiteral("screenshotSendBtnTip"), m_buttonSize), 0, 1);
+    grid->addWidget(maskFrameBaseTipText(
+                            m_btnTipFrame, QStringLiteral("screenshotSendBtnTip"), m_buttonSize),
+                    0,
+                    1);
     grid->addWidget(
             tipIcon(m_btnTipFrame, QStringLiteral(":/icon/images/snap_btn_down.png"), m_buttonSize),
             1,
             0);
-    grid->addWidget(
-            tipText(m_btnTipFrame, QStringLiteral("screenshotSaveBtnTip"), m_buttonSize), 1, 1);
+    grid->addWidget(maskFrameBaseTipText(
+                            m_btnTipFrame, QStringLiteral("screenshotSaveBtnTip"), m_buttonSize),
+                    1,
+                    1);
     m_btnTipFrame->adjustSize();
     m_btnTipFrame->hide();
     // A stored value that is not a number counts as never shown.

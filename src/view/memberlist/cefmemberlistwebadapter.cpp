@@ -28,12 +28,12 @@ OnlineListCommunicator *onlineList()
     return MsgChannelManager::instance()->getOnlineListCommunicator();
 }
 
-QString boolText(bool value)
+QString cefMemberListWebAdapterBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void metricpost(const QString &event)
+void cefMemberListWebAdapterMetricpost(const QString &event)
 {
     MetricpostManager::instance()->metricpost(event);
 }
@@ -115,7 +115,7 @@ void CefMemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
 {
     if (cmd.isEmpty() || !callerMayControl("setAudioAndVideoAuth"))
         return;
-    metricpost(QStringLiteral("PC_Lianmai_Click"));
+    cefMemberListWebAdapterMetricpost(QStringLiteral("PC_Lianmai_Click"));
     qCInfo(lcMemberListAdapter).noquote() << "CefMemberListWebAdapter::setAudioAndVideoAuth:" + cmd;
     Json command(cmd);
     const QString uid = command.getString(QStringLiteral("uid"));
@@ -173,8 +173,8 @@ void CefMemberListWebAdapter::reportLianmaiEnd(const QString &uid, int type)
 
 void CefMemberListWebAdapter::enableStreamTalk(bool enabled)
 {
-    qCInfo(lcMemberListAdapter).noquote()
-            << "CefMemberListWebAdapter::enableStreamTalk:enabled=" + boolText(enabled);
+    qCInfo(lcMemberListAdapter).noquote() << "CefMemberListWebAdapter::enableStreamTalk:enabled="
+                                                     + cefMemberListWebAdapterBoolText(enabled);
     if (!callerMayControl("enableStreamTalk"))
         return;
     Q_EMIT NotificationCenter::instance()->signal_enableStreamTalk(enabled);
@@ -228,15 +228,16 @@ void CefMemberListWebAdapter::updateUserHandupState(const QString &uid, bool han
 {
     qCInfo(lcMemberListAdapter).noquote()
             << "CefMemberListWebAdapter::updateUserHandupState:userId=" + uid
-                       + ", handup=" + boolText(handup);
+                       + ", handup=" + cefMemberListWebAdapterBoolText(handup);
     eval(QStringLiteral("window.stuList.setStudentHandupStatus(JSON.stringify({'uid':'%1', "
                         "'handup':'%2'}))")
-                 .arg(jsStringContent(uid), boolText(handup)));
+                 .arg(jsStringContent(uid), cefMemberListWebAdapterBoolText(handup)));
 }
 
 void CefMemberListWebAdapter::notifyStreamTalk(bool on)
 {
-    eval(QStringLiteral("window.stuList.notifyStreamTalk(%1)").arg(boolText(on)));
+    eval(QStringLiteral("window.stuList.notifyStreamTalk(%1)")
+                 .arg(cefMemberListWebAdapterBoolText(on)));
 }
 
 void CefMemberListWebAdapter::updateUserTalkNum(const QString &uid, int talkNum)

@@ -26,25 +26,25 @@ Q_LOGGING_CATEGORY(lcMemberList, "classdesk.view.memberlist")
 
 namespace {
 
-const char kLianmaiStartKey[] = "lianmaistart";
+const char kMemberListWebViewLianmaiStartKey[] = "lianmaistart";
 const char kWaitKey[] = "waitjoinclassroom";
 const char kOfflineKey[] = "memberlistoffline";
-constexpr int kClassFinished = 3;
+constexpr int kMemberListWebViewClassFinished = 3;
 constexpr int kExperienceRecoveryMs = 500;
 // Avatar addresses this short are no address.
 constexpr int kShortestAvatar = 4;
 
-ClientContext *context()
+ClientContext *memberListWebViewContext()
 {
     return ClientContext::clientContext;
 }
 
-QString boolText(bool value)
+QString memberListWebViewBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString flagDigit(bool value)
+QString memberListWebViewFlagDigit(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
@@ -59,7 +59,9 @@ LargeClassStudentInfo *model()
 // without the setting is never limited.
 int classSizeLimit(const char *key)
 {
-    const QString text = context() ? context()->getParameter(QLatin1String(key)) : QString();
+    const QString text = memberListWebViewContext()
+                                 ? memberListWebViewContext()->getParameter(QLatin1String(key))
+                                 : QString();
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
     return ok ? limit : -1;
@@ -438,10 +440,11 @@ void MemberListWebView::applyClassSizeLimits()
             "window.webAdapter.setMsgAuth(JSON.stringify({'uid':'%1', 'toAll':'%2', "
             "'mute':'%3', 'error':'%4'}));");
     const auto chatLimit = [&](bool allowed) {
-        send("MemberListWebView::setIsAllowChat -- ", allowChat.arg(boolText(allowed)));
+        send("MemberListWebView::setIsAllowChat -- ",
+             allowChat.arg(memberListWebViewBoolText(allowed)));
         evalScript(muteAll.arg(QStringLiteral("0"),
                                QStringLiteral("true"),
-                               boolText(!allowed),
+                               memberListWebViewBoolText(!allowed),
                                QStringLiteral("false")));
         members->setIsAllMute(!allowed);
     };
@@ -491,12 +494,12 @@ void MemberListWebView::notifyMemberChanged(QString uid,
                       "'talkNum': %6, 'canTalk': %7, 'handup': %8}, 'type':'%9'}));")
                       .arg(jsStringContent(uid),
                            encodeQStringToBase64(uname),
-                           boolText(muted),
+                           memberListWebViewBoolText(muted),
                            jsStringContent(avatar),
                            QString::number(device),
                            QString::number(talkNum),
-                           flagDigit(canTalk),
-                           flagDigit(handup),
+                           memberListWebViewFlagDigit(canTalk),
+                           memberListWebViewFlagDigit(handup),
                            inOut == 1 ? QStringLiteral("in") : QStringLiteral("out"));
     evalScript(script);
     qCInfo(lcMemberList).noquote() << "MemberListWebView::notifyMemberChanged -- " + script;
@@ -508,7 +511,7 @@ void MemberListWebView::slotMemberEnterRoom(OnlineMemberItem userinfo)
     MemberNode member = memberNode(userinfo);
     if (model()->isStudentExist(userinfo.uid))
         qCInfo(lcMemberList).noquote()
-                << "user:" + userinfo.uid + ",mute:" + boolText(member.muted);
+                << "user:" + userinfo.uid + ",mute:" + memberListWebViewBoolText(member.muted);
     if (m_allMuted)
         member.muted = true;
     model()->addOnstudent(member);
@@ -554,9 +557,9 @@ void MemberListWebView::slotUnspeakOpResult(QString targetid, QString unspeak, i
             = QStringLiteral("window.stuList.setMsgAuthResult(JSON.stringify({'uid':'%1', "
                              "'toAll':'%2', 'mute':'%3', 'error':'%4'}));")
                       .arg(jsStringContent(targetid),
-                           boolText(toAll),
-                           boolText(mute),
-                           boolText(error));
+                           memberListWebViewBoolText(toAll),
+                           memberListWebViewBoolText(mute),
+                           memberListWebViewBoolText(error));
     evalScript(script);
     qCInfo(lcMemberList).noquote() << "MemberListWebView::slotUnspeakOpResult -- " + script;
     if (result == 1)
@@ -591,7 +594,7 @@ void MemberListWebView::slotChatDisconnect()
 void MemberListWebView::slotMLWClassstatusChanged(const ClassEntry *classEntry)
 {
     const int status = classEntry ? classEntry->status : 0;
-    if (status == kClassFinished) {
+    if (status == kMemberListWebViewClassFinished) {
         model()->updateHandup(QString(), false);
         if (!m_talkingUserId.isEmpty()) {
             model()->updateAudioState(m_talkingUserId, false);
@@ -617,11 +620,11 @@ void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamTy
     model()->updateAudioState(userId, talking);
     if (StateLocalSaver *saver = StateLocalSaver::instance()) {
         if (talking)
-            saver->saveDataInMemory(QLatin1String(kLianmaiStartKey),
+            saver->saveDataInMemory(QLatin1String(kMemberListWebViewLianmaiStartKey),
                                     QString::number(QDateTime::currentMSecsSinceEpoch()),
                                     true);
         else
-            saver->clearDataInMemory(QLatin1String(kLianmaiStartKey));
+            saver->clearDataInMemory(QLatin1String(kMemberListWebViewLianmaiStartKey));
     }
     m_talkingUserId = talking ? userId : QString();
     if (!m_webAdapter)
@@ -633,7 +636,8 @@ void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamTy
 
 void MemberListWebView::onEnableStreamTalk(bool enabled)
 {
-    qCInfo(lcMemberList).noquote() << "MemberListWebView::onEnableStreamTalk:" + boolText(enabled);
+    qCInfo(lcMemberList).noquote()
+            << "MemberListWebView::onEnableStreamTalk:" + memberListWebViewBoolText(enabled);
     if (!enabled) {
         model()->updateHandup(QString(), false);
         m_talkingUserId.clear();
@@ -649,7 +653,7 @@ void MemberListWebView::onUserStateUpdated(const UserState *state)
         return;
     qCInfo(lcMemberList).noquote()
             << "MemberListWebView::onUserStateUpdated:userId=" + state->getId()
-                       + ",handup=" + boolText(state->isHandup());
+                       + ",handup=" + memberListWebViewBoolText(state->isHandup());
     model()->updateHandup(state->getId(), state->isHandup());
     if (m_webAdapter)
         m_webAdapter->updateUserHandupState(state->getId(), state->isHandup());
@@ -659,9 +663,12 @@ void MemberListWebView::onReadyToRefresh()
 {
     qCInfo(lcMemberList) << "MemberListWebView::onReadyToRefresh";
     QTimer::singleShot(0, this, [this] {
-        slotMLWClassstatusChanged(context() ? context()->currentClass : nullptr);
+        slotMLWClassstatusChanged(
+                memberListWebViewContext() ? memberListWebViewContext()->currentClass : nullptr);
         reapplyAllMuted();
-        const ClassController *controller = context() ? context()->classController : nullptr;
+        const ClassController *controller = memberListWebViewContext()
+                                                    ? memberListWebViewContext()->classController
+                                                    : nullptr;
         if (controller && controller->isStreamTalkEnabled() && m_webAdapter)
             m_webAdapter->notifyStreamTalk(true);
         sendMemberData2JS();
@@ -681,7 +688,7 @@ void MemberListWebView::recoverExperienceLessonSendMessageStatus()
         timer->stop();
         timer->deleteLater();
     }
-    const ClientContext *ctx = context();
+    const ClientContext *ctx = memberListWebViewContext();
     if (!ctx || !ctx->currentUser || !ctx->currentClass)
         return;
     const bool allMuted = ExperienceLessonMute::isAllMuted();

@@ -9,7 +9,8 @@
 
 namespace {
 const QString kPlainStyle = QStringLiteral("QPushButton {color:#ffffff};");
-const QString kSelectedStyle = QStringLiteral("QPushButton {color:rgba(82,128,251,255)};");
+const QString kTabBtnMemberListViewSelectedStyle
+        = QStringLiteral("QPushButton {color:rgba(82,128,251,255)};");
 } // namespace
 
 TabBtnMemberListView::TabBtnMemberListView(QWidget *parent)
@@ -69,7 +70,7 @@ QString TabBtnMemberListView::memberCountText() const
 void TabBtnMemberListView::setBtnSelect(bool select)
 {
     if (m_tabButton)
-        m_tabButton->setStyleSheet(select ? kSelectedStyle : kPlainStyle);
+        m_tabButton->setStyleSheet(select ? kTabBtnMemberListViewSelectedStyle : kPlainStyle);
     m_tabSelected = select;
 }
 

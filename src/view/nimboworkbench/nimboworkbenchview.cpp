@@ -21,7 +21,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcWorkbench)
 namespace {
 
 const QSize kWindowSize(1080, 650);
-const int kHeaderHeight = 32;
+const int kNimboWorkbenchViewHeaderHeight = 32;
 
 } // namespace
 
@@ -169,7 +169,7 @@ void NimboWorkbenchView::resizeEvent(QResizeEvent *event)
 {
     CefWebView::resizeEvent(event);
     m_header->move(0, 0);
-    m_header->setFixedSize(width(), kHeaderHeight);
+    m_header->setFixedSize(width(), kNimboWorkbenchViewHeaderHeight);
     m_header->setVisible(true);
     m_header->raise();
 }

@@ -24,14 +24,14 @@ Q_LOGGING_CATEGORY(lcPageBar, "classdesk.view.pagecontrol")
 namespace {
 
 const int kBarHeight = 32;
-const int kBarWidth = 220;
+const int kPagesControlBarWidth = 220;
 const int kLayoutSpacing = 10;
-const QSize kButtonSize(20, 20);
+const QSize kPagesControlBarButtonSize(20, 20);
 const int kStartTimerMs = 1500;
 const int kRunTimerMs = 500;
 const char kShortcutIds[] = "pageBarShortcutIds";
 
-const QString kTextStyle = QStringLiteral(
+const QString kPagesControlBarTextStyle = QStringLiteral(
         "background-color:transparent; text-align:center; font-family: \"微软雅黑\";");
 
 // A button that the bar's keys press from anywhere in the program: the
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-const char *yesNo(bool value)
+const char *pagesControlBarYesNo(bool value)
 {
     return value ? "true" : "false";
 }
@@ -76,11 +76,11 @@ void PagesControlBar::setup()
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedHeight(kBarHeight);
-    setFixedWidth(kBarWidth);
+    setFixedWidth(kPagesControlBarWidth);
     setTransparentAttribute();
 
     m_previewToggle = createControlCheckBox(QStringLiteral("coursewarePreview"),
-                                            kButtonSize,
+                                            kPagesControlBarButtonSize,
                                             QStringLiteral("icon_courseware_preview"),
                                             QStringLiteral("icon_courseware_preview_hover"),
                                             QStringLiteral("icon_courseware_preview_hover"),
@@ -88,7 +88,7 @@ void PagesControlBar::setup()
     m_previewToggle->hide();
     connect(m_previewToggle, &QCheckBox::clicked, this, &PagesControlBar::slot_preview);
     m_notesToggle = createControlCheckBox(QStringLiteral("coursewareNote"),
-                                          kButtonSize,
+                                          kPagesControlBarButtonSize,
                                           QStringLiteral("icon_courseware_note"),
                                           QStringLiteral("icon_courseware_note_hover"),
                                           QStringLiteral("icon_courseware_note_hover"),
@@ -99,14 +99,14 @@ void PagesControlBar::setup()
     m_toggleSeparator->hide();
 
     QPushButton *first = createControlButton(QStringLiteral("toFirstPage"),
-                                             kButtonSize,
+                                             kPagesControlBarButtonSize,
                                              QStringLiteral("icon_first_page"),
                                              QStringLiteral("icon_first_page_hover"),
                                              QStringLiteral("toFirstPage"));
     registerKey(first, QKeySequence(tr("Home")));
     connect(first, &QPushButton::clicked, this, &PagesControlBar::toFirstPage);
     QPushButton *previous = createControlButton(QStringLiteral("toPreviousPage"),
-                                                kButtonSize,
+                                                kPagesControlBarButtonSize,
                                                 QStringLiteral("icon_previous_page"),
                                                 QStringLiteral("icon_previous_page_hover"),
                                                 QStringLiteral("toPreviousPage"));
@@ -125,14 +125,14 @@ void PagesControlBar::setup()
     auto *slash = new QPushButton(QStringLiteral("/"), this);
     slash->setObjectName(QStringLiteral("pageSeparator"));
     slash->setFixedSize(10, 18);
-    slash->setStyleSheet(kTextStyle);
+    slash->setStyleSheet(kPagesControlBarTextStyle);
     auto *count = new QPushButton(QStringLiteral("%1").arg(m_pageCount), this);
     count->setObjectName(QStringLiteral("indexPage"));
     count->setFixedSize(18, 18);
-    count->setStyleSheet(kTextStyle);
+    count->setStyleSheet(kPagesControlBarTextStyle);
 
     QPushButton *next = createControlButton(QStringLiteral("toNextPage"),
-                                            kButtonSize,
+                                            kPagesControlBarButtonSize,
                                             QStringLiteral("icon_next_page"),
                                             QStringLiteral("icon_next_page_hover"),
                                             QStringLiteral("toNextPage"));
@@ -141,7 +141,7 @@ void PagesControlBar::setup()
     connect(next, &QPushButton::clicked, this, &PagesControlBar::toNextPage);
     // The last page has no key.
     QPushButton *last = createControlButton(QStringLiteral("toLastPage"),
-                                            kButtonSize,
+                                            kPagesControlBarButtonSize,
                                             QStringLiteral("icon_last_page"),
                                             QStringLiteral("icon_last_page_hover"),
                                             QStringLiteral("toLastPage"));
@@ -239,7 +239,7 @@ void PagesControlBar::registerKey(QPushButton *button, const QKeySequence &key)
 
 void PagesControlBar::updateBarWidth()
 {
-    int width = kBarWidth;
+    int width = kPagesControlBarWidth;
     for (QWidget *control : {static_cast<QWidget *>(m_previewToggle),
                              static_cast<QWidget *>(m_notesToggle),
                              static_cast<QWidget *>(m_toggleSeparator)})
@@ -295,7 +295,7 @@ void PagesControlBar::connectAdapterNotes()
 
 void PagesControlBar::slideOpened(bool successed)
 {
-    qCInfo(lcPageBar) << "PagesControlBar::slideOpened:" << yesNo(successed);
+    qCInfo(lcPageBar) << "PagesControlBar::slideOpened:" << pagesControlBarYesNo(successed);
     opened(successed, m_slideAdapter ? m_slideAdapter->getPageCount() : 0);
 }
 
@@ -402,7 +402,7 @@ void PagesControlBar::logAnswer(const char *operation, bool answer)
 {
     qCInfo(lcPageBar).noquote()
             << QStringLiteral("PagesControlBar::%1:").arg(QLatin1String(operation))
-            << yesNo(answer);
+            << pagesControlBarYesNo(answer);
 }
 
 void PagesControlBar::toFirstPage()

@@ -11,7 +11,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPlayerBubble, "classdesk.popup")
 
-constexpr int kHeight = 50;
+constexpr int kChangeMediaPlayerPopupViewHeight = 50;
 constexpr int kCloseSize = 10;
 // Width beyond the label, the link and the close button: margins and gaps.
 constexpr int kExtraWidth = 50;
@@ -65,7 +65,8 @@ void ChangeMediaPlayerPopupView::setup()
             "background-repeat: none;background-position: center;}"));
     connect(close, &QPushButton::clicked, this, &ChangeMediaPlayerPopupView::onCloseBtnClicked);
 
-    const QSize size(label->width() + link->width() + close->width() + kExtraWidth, kHeight);
+    const QSize size(label->width() + link->width() + close->width() + kExtraWidth,
+                     kChangeMediaPlayerPopupViewHeight);
     setFixedSize(size);
     frame->setFixedSize(size);
     auto *layout = new QHBoxLayout(frame);

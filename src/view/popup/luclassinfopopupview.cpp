@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kHeight = 37;
-constexpr int kSideMargin = 8;
+constexpr int kLUClassInfoPopupViewHeight = 37;
+constexpr int kLUClassInfoPopupViewSideMargin = 8;
 constexpr int kGapBelowAnchor = 17;
 
 QString classTimeLine()
@@ -42,7 +42,8 @@ void LUClassInfoPopupView::setup()
     frame->setStyleSheet(QStringLiteral("QFrame{background-color:#454961; border-radius:6px;}"));
     frame->setVisible(true);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    layout->setContentsMargins(
+            kLUClassInfoPopupViewSideMargin, 0, kLUClassInfoPopupViewSideMargin, 0);
 
     auto *label = new QLabel(classTimeLine(), frame);
     label->setObjectName(QStringLiteral("classTimeLabel"));
@@ -50,7 +51,8 @@ void LUClassInfoPopupView::setup()
     label->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
     label->adjustSize();
 
-    const QSize size(label->width() + 2 * kSideMargin, kHeight);
+    const QSize size(label->width() + 2 * kLUClassInfoPopupViewSideMargin,
+                     kLUClassInfoPopupViewHeight);
     setFixedSize(size);
     frame->setFixedSize(size);
     layout->addWidget(label, 0, Qt::AlignLeft);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kGapBelowAnchor = 2;
-constexpr int kTextPadding = 8;
+constexpr int kMicStatusPopupViewGapBelowAnchor = 2;
+constexpr int kMicStatusPopupViewTextPadding = 8;
 
 QString statusKey(StreamDeviceStatus status)
 {
@@ -68,7 +68,7 @@ void MicStatusPopupView::setStatus(StreamDeviceStatus status)
     const QString key = statusKey(status);
     const QString text = key.isEmpty() ? QString() : UISettings::soleInstance()->getString(key);
     m_label->ensurePolished();
-    setFixedWidth(m_label->fontMetrics().horizontalAdvance(text) + kTextPadding);
+    setFixedWidth(m_label->fontMetrics().horizontalAdvance(text) + kMicStatusPopupViewTextPadding);
     m_label->setText(text);
     if (m_anchor)
         updatePosition();
@@ -93,7 +93,7 @@ void MicStatusPopupView::updatePosition()
     const QPoint anchorTopLeft = m_anchor->mapToGlobal(QPoint(0, 0));
     const int anchorWidth = m_anchor->width();
     const int tipWidth = width();
-    const int y = anchorTopLeft.y() + m_anchor->height() + kGapBelowAnchor;
+    const int y = anchorTopLeft.y() + m_anchor->height() + kMicStatusPopupViewGapBelowAnchor;
     int x = anchorTopLeft.x() - ((tipWidth - anchorWidth) >> 1);
     const QWidget *owner = parentWidget();
     if (x < 0)

@@ -30,12 +30,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcNetworkPopup, "classdesk.view.networkpopup")
 
-constexpr int kWidth = 148;
-constexpr int kRowHeight = 22;
+constexpr int kNetworkPopupViewWidth = 148;
+constexpr int kNetworkPopupViewRowHeight = 22;
 constexpr int kRowSpacing = 8;
-constexpr int kEdgeSpacing = 10;
+constexpr int kNetworkPopupViewEdgeSpacing = 10;
 constexpr int kSideSpacing = 15;
-constexpr int kGapBelowAnchor = 17;
+constexpr int kNetworkPopupViewGapBelowAnchor = 17;
 const QString kLineSelector = QStringLiteral("changeStreamService");
 const QString kLastLargeClassLineKey = QStringLiteral("lastPlayCdnForLargeClass");
 
@@ -49,12 +49,12 @@ const char *const kRowKeys[] = {"upBitrate",
                                 "upQuality",
                                 "downQuality"};
 
-QString text(const QString &key)
+QString networkPopupViewText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
 
-bool isLargeClass(const ClientContext *context)
+bool networkPopupViewIsLargeClass(const ClientContext *context)
 {
     return context && context->appMode == AppModeLargeClass;
 }
@@ -80,8 +80,8 @@ QString lineInUse(const ClientContext *context)
 {
     if (!context)
         return QString();
-    return isLargeClass(context) ? context->getLocalData(kLastLargeClassLineKey)
-                                 : context->streamService;
+    return networkPopupViewIsLargeClass(context) ? context->getLocalData(kLastLargeClassLineKey)
+                                                 : context->streamService;
 }
 
 QLabel *rowLabel(QWidget *parent, const QSize &size, Qt::Alignment alignment)
@@ -96,15 +96,15 @@ QLabel *rowLabel(QWidget *parent, const QSize &size, Qt::Alignment alignment)
 QWidget *createRow(QWidget *parent, const QString &key)
 {
     auto *row = new QFrame(parent);
-    row->setFixedSize(kWidth, kRowHeight);
+    row->setFixedSize(kNetworkPopupViewWidth, kNetworkPopupViewRowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addSpacing(kSideSpacing);
-    QLabel *caption = rowLabel(row, QSize(80, kRowHeight), Qt::AlignLeft);
-    caption->setText(text(key));
+    QLabel *caption = rowLabel(row, QSize(80, kNetworkPopupViewRowHeight), Qt::AlignLeft);
+    caption->setText(networkPopupViewText(key));
     layout->addWidget(caption);
-    QLabel *value = rowLabel(row, QSize(60, kRowHeight), Qt::AlignRight);
+    QLabel *value = rowLabel(row, QSize(60, kNetworkPopupViewRowHeight), Qt::AlignRight);
     value->setObjectName(key);
     layout->addWidget(value);
     layout->addSpacing(kSideSpacing);
@@ -123,15 +123,15 @@ QString levelText(int level)
 {
     switch (level) {
     case 1:
-        return text(QStringLiteral("network_excellent"));
+        return networkPopupViewText(QStringLiteral("network_excellent"));
     case 2:
-        return text(QStringLiteral("network_good"));
+        return networkPopupViewText(QStringLiteral("network_good"));
     case 3:
-        return text(QStringLiteral("network_poor"));
+        return networkPopupViewText(QStringLiteral("network_poor"));
     case 4:
-        return text(QStringLiteral("network_bad"));
+        return networkPopupViewText(QStringLiteral("network_bad"));
     default:
-        return text(QStringLiteral("network_unknown"));
+        return networkPopupViewText(QStringLiteral("network_unknown"));
     }
 }
 
@@ -148,17 +148,17 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
     m_streamId = streamId;
     m_items = items;
     AnchoredPopup::makeWindow(this, Qt::WindowStaysOnTopHint, true);
-    setFixedSize(kWidth, 40);
+    setFixedSize(kNetworkPopupViewWidth, 40);
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("networkPopupFrame"));
-    frame->setGeometry(0, 0, kWidth, 40);
+    frame->setGeometry(0, 0, kNetworkPopupViewWidth, 40);
     frame->setStyleSheet(QStringLiteral("QFrame{background-color:#454961; border-radius:6px}"));
     frame->setVisible(true);
     auto *layout = new QVBoxLayout(frame);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addSpacing(kEdgeSpacing);
+    layout->addSpacing(kNetworkPopupViewEdgeSpacing);
 
     int rows = 0;
     for (const char *name : kRowKeys) {
@@ -173,7 +173,7 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
     }
 
     auto *separator = new QLabel(frame);
-    separator->setFixedSize(kWidth, 1);
+    separator->setFixedSize(kNetworkPopupViewWidth, 1);
     separator->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,0.06);"));
     layout->addWidget(separator, 0, Qt::AlignCenter);
 
@@ -183,7 +183,7 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
         QStringList names;
         qCInfo(lcNetworkPopup).noquote()
                 << "NetworkPopupView::setup, network popup, lines=" + lines.join(QLatin1Char(','));
-        if (isLargeClass(context) && !userIs(context, &User::isTeacher)
+        if (networkPopupViewIsLargeClass(context) && !userIs(context, &User::isTeacher)
             && LargeClassLineManager::soleInstance) {
             const BackupLines &playback = LargeClassLineManager::soleInstance->backupLines;
             lines = playback.getLineSrcUrls();
@@ -196,7 +196,7 @@ void NetworkPopupView::setup(const QString &streamId, const QStringList &items)
         }
     }
 
-    layout->addSpacing(kEdgeSpacing);
+    layout->addSpacing(kNetworkPopupViewEdgeSpacing);
     const int height = 30 * rows + 12;
     setFixedHeight(height);
     frame->resize(frame->width(), height);
@@ -212,7 +212,7 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
     const ClientContext *context = ClientContext::clientContext;
     QString current = lineInUse(context);
     const QString requested = pendingRequest(context);
-    if (!isLargeClass(context) && !requested.isEmpty())
+    if (!networkPopupViewIsLargeClass(context) && !requested.isEmpty())
         current = requested;
 
     auto *block = new QFrame(layout->parentWidget());
@@ -231,8 +231,8 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
         // A line without a name of its own gets the main or backup label.
         QString label = names.value(i - 1);
         if (label.isEmpty()) {
-            label = i == 1 ? text(QStringLiteral("streamServiceMainline"))
-                           : text(QStringLiteral("streamServiceBackupline"))
+            label = i == 1 ? networkPopupViewText(QStringLiteral("streamServiceMainline"))
+                           : networkPopupViewText(QStringLiteral("streamServiceBackupline"))
                                      + QString::number(i - 1);
         }
         auto *button = new QPushButton(this);
@@ -243,13 +243,13 @@ int NetworkPopupView::createStreamServiceItem(QVBoxLayout *layout,
         button->setText(label);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(74, kRowHeight);
+        button->setFixedSize(74, kNetworkPopupViewRowHeight);
         column->addWidget(button);
         connect(button, &QPushButton::clicked, this, &NetworkPopupView::onChangeStreamService);
         button->setChecked(lines.at(i - 1) == current);
         m_lines.append(qMakePair(lines.at(i - 1), label));
     }
-    block->setFixedSize(kWidth, kRowHeight * (count + 1));
+    block->setFixedSize(kNetworkPopupViewWidth, kNetworkPopupViewRowHeight * (count + 1));
     layout->addWidget(block);
     return count + 1;
 }
@@ -258,7 +258,7 @@ void NetworkPopupView::show(const QWidget *anchor)
 {
     if (!anchor)
         return;
-    AnchoredPopup::placeCentredBelow(this, anchor, kGapBelowAnchor);
+    AnchoredPopup::placeCentredBelow(this, anchor, kNetworkPopupViewGapBelowAnchor);
     updateItemValues(StreamContext::getUpStreamQos(m_streamId));
     updateItemValues(StreamContext::getDownStreamQos(m_streamId));
     connect(StreamContext::signalObject(),
@@ -289,7 +289,7 @@ void NetworkPopupView::updateCurrentIndex(int index)
 void NetworkPopupView::onStreamQosUpdated(QString streamUrl, QString qosJson)
 {
     // A large class plays the stream under addresses that carry its id.
-    const bool applies = isLargeClass(ClientContext::clientContext)
+    const bool applies = networkPopupViewIsLargeClass(ClientContext::clientContext)
                                  ? streamUrl.contains(m_streamId)
                                  : m_streamId.startsWith(streamUrl);
     if (applies)
@@ -364,8 +364,8 @@ void NetworkPopupView::onChangeStreamService()
     }
 
     if (!userIs(context, &User::isAssistant)) {
-        if (!isLargeClass(context)) {
-            const QString prompt = text(QStringLiteral("changeStreamSdkPrompt"));
+        if (!networkPopupViewIsLargeClass(context)) {
+            const QString prompt = networkPopupViewText(QStringLiteral("changeStreamSdkPrompt"));
             QPointer<NetworkPopupView> self(this);
             m_confirming = true;
             hide();

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kHeight = 95;
-constexpr int kGapBelowAnchor = 17;
+constexpr int kNetworkQualityPopupViewHeight = 95;
+constexpr int kNetworkQualityPopupViewGapBelowAnchor = 17;
 
 // A caption and its value, the value taking the room left.
 QLabel *addRow(QVBoxLayout *layout, QWidget *parent, const char *captionKey)
@@ -48,7 +48,7 @@ void NetworkQualityPopupView::setup()
     m_status = addRow(layout, this, "networkStatus");
     m_rtt = addRow(layout, this, "networkRtt");
     m_loss = addRow(layout, this, "lostRate");
-    setFixedSize(122, kHeight);
+    setFixedSize(122, kNetworkQualityPopupViewHeight);
     notifySubWindowCreate();
 }
 
@@ -59,7 +59,8 @@ void NetworkQualityPopupView::show(const QWidget *anchor)
     const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
     UiHelper::moveToGlobal(
             this,
-            QPoint(anchorTopLeft.x() - width() / 2, AnchoredPopup::below(anchor, kGapBelowAnchor)));
+            QPoint(anchorTopLeft.x() - width() / 2,
+                   AnchoredPopup::below(anchor, kNetworkQualityPopupViewGapBelowAnchor)));
     DialogBase::show();
 }
 
@@ -91,7 +92,7 @@ void NetworkQualityPopupView::setQuality(const QString &text,
     setNetStatus(text, colour);
     setNetRtt(rtt);
     setLostrate(lossRate);
-    setFixedSize(layout() ? layout()->sizeHint().width() : width(), kHeight);
+    setFixedSize(layout() ? layout()->sizeHint().width() : width(), kNetworkQualityPopupViewHeight);
 }
 
 bool NetworkQualityPopupView::event(QEvent *event)

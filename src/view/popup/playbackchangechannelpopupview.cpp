@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kWidth = 90;
+constexpr int kPlaybackchangechannelpopupviewWidth = 90;
 constexpr int kLinePitch = 38;
-constexpr int kGapBelowAnchor = 1;
+constexpr int kPlaybackchangechannelpopupviewGapBelowAnchor = 1;
 
 } // namespace
 
@@ -38,7 +38,7 @@ QString playbackChangeChannelPopupView::channelText() const
 void playbackChangeChannelPopupView::setup()
 {
     AnchoredPopup::makeWindow(this, {}, true);
-    setFixedSize(kWidth, kLinePitch * m_lineCount + 16);
+    setFixedSize(kPlaybackchangechannelpopupviewWidth, kLinePitch * m_lineCount + 16);
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("playbackChangeChannelPopupFrame"));
@@ -69,7 +69,7 @@ void playbackChangeChannelPopupView::show(const QWidget *anchor)
 {
     if (!anchor)
         return;
-    AnchoredPopup::placeCentredBelow(this, anchor, kGapBelowAnchor);
+    AnchoredPopup::placeCentredBelow(this, anchor, kPlaybackchangechannelpopupviewGapBelowAnchor);
     QDialog::show();
 }
 

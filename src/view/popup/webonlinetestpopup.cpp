@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcOnlineTestPopup, "classdesk.view.onlinetestpopup")
 
 namespace {
 
-constexpr int kWindowLevel = 6;
+constexpr int kWebOnlineTestPopupWindowLevel = 6;
 
 bool teacherSharesTheScreen()
 {
@@ -38,7 +38,7 @@ WebOnlineTestPopup::WebOnlineTestPopup(WebOnlineTest *test, QWidget *parent)
     SetTrackVisible(true, false);
     if (teacherSharesTheScreen())
         SetTrackVisible(false, false);
-    SetWindowLevel(kWindowLevel);
+    SetWindowLevel(kWebOnlineTestPopupWindowLevel);
 }
 
 CefWebOnlineTestAdapter *WebOnlineTestPopup::webAdapter() const

@@ -18,7 +18,7 @@ namespace {
 constexpr int kFullScreenRowWidth = 320;
 constexpr int kNormalRowWidth = 240;
 
-bool selfIsTeacher()
+bool actorsLargeClassPreviewFrameSelfIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     const User *self = context ? context->currentUser.data() : nullptr;
@@ -94,21 +94,21 @@ void ActorsLargeClassPreviewFrame::followSeatCount(int countBefore)
 void ActorsLargeClassPreviewFrame::showFullScreen()
 {
     qCDebug(lcSeatContainer) << "ActorsLargeClassPreviewFrame::showFullScreen";
-    if (selfIsTeacher())
+    if (actorsLargeClassPreviewFrameSelfIsTeacher())
         setRowWidth(kFullScreenRowWidth);
 }
 
 void ActorsLargeClassPreviewFrame::showNormal()
 {
     qCDebug(lcSeatContainer) << "ActorsLargeClassPreviewFrame::showNormal";
-    if (selfIsTeacher())
+    if (actorsLargeClassPreviewFrameSelfIsTeacher())
         setRowWidth(kNormalRowWidth);
 }
 
 void ActorsLargeClassPreviewFrame::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event) // the row, not the frame, lays the seats out
-    if (!selfIsTeacher())
+    if (!actorsLargeClassPreviewFrameSelfIsTeacher())
         setRowWidth(width());
 }
 

@@ -34,7 +34,7 @@ using namespace seatcontainer;
 
 namespace {
 
-ClassController *classController()
+ClassController *floatClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
@@ -43,7 +43,7 @@ ClassController *classController()
 bool isOwnSeat(const QString &userId)
 {
     const User *self = currentUser();
-    return self && classController() && self->id == userId;
+    return self && floatClassController() && self->id == userId;
 }
 
 ClassRoomPage *classRoomPage()
@@ -70,7 +70,7 @@ FloatPreviewFrame *ActorsPreviewFrame::getFloatPreviewFrameByID(const QString &u
         if (frame && frame->getPreviewHolder() && floatingUserId(frame) == userId)
             return frame;
     }
-    ClassController *controller = classController();
+    ClassController *controller = floatClassController();
     if (!controller || !controller->isGatherMode())
         return nullptr;
     for (const QPointer<FloatPreviewFrame> &frame : gatherPreviews) {
@@ -111,7 +111,7 @@ void ActorsPreviewFrame::connectFloatFrameSignals(FloatPreviewFrame *frame)
 
 FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &userId, StreamType type)
 {
-    ClassController *controller = classController();
+    ClassController *controller = floatClassController();
     if (controller && controller->isScreenSharing()) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenOnPlatformTipsText"), true, MainWindow::mainWindow);
@@ -319,7 +319,7 @@ void ActorsPreviewFrame::changeFloatToPreview(const QString &userId, StreamType 
     if (seat && holder->getVideoSource() == VideoSourceCapture && camera)
         camera->setPreviewFrame(seat->getVideoCanvas());
     auto *capture = qobject_cast<CaptureAdapter *>(holder->getStream());
-    ClassController *controller = classController();
+    ClassController *controller = floatClassController();
     if (isOwnSeat(userId) && capture) {
         capture->setEncodedParameters(controller->getPreviewCaptureBitrate(),
                                       controller->getPreviewCaptureFps());

@@ -20,9 +20,9 @@ Q_LOGGING_CATEGORY(lcTeacherButtons, "classdesk.view.teacherbuttons")
 
 namespace {
 
-const int kColumnWidth = 40;
+const int kActorsSmall32ClassTeacherBtnFrameColumnWidth = 40;
 const int kColumnMinHeight = 119;
-const int kButtonSize = 28;
+const int kActorsSmall32ClassTeacherBtnFrameButtonSize = 28;
 // Placement of the reward pop-up: right of the button, centred on it.
 const int kRewardPopUpRight = 4;
 
@@ -32,13 +32,13 @@ const char kAuthorizeButton[] = "authorizeButton";
 const char kRewardButton[] = "rewardAllButton";
 
 // The teacher's controller; null for another role or without a class.
-TeacherClassController *teacherController()
+TeacherClassController *actorsSmall32ClassTeacherBtnFrameTeacherController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
 }
 
-QString tipText(const QString &key)
+QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key, QString());
 }
@@ -48,7 +48,7 @@ QString tipText(const QString &key)
 ActorsSmall32ClassTeacherBtnFrame::ActorsSmall32ClassTeacherBtnFrame(QWidget *parent)
     : QFrame(parent)
 {
-    setFixedWidth(kColumnWidth);
+    setFixedWidth(kActorsSmall32ClassTeacherBtnFrameColumnWidth);
     setMinimumHeight(kColumnMinHeight);
     m_layout = new QVBoxLayout(this);
     m_layout->setSpacing(0);
@@ -168,8 +168,9 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
     created->setFocusPolicy(Qt::NoFocus);
     created->setObjectName(name);
     created->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    created->setFixedSize(kButtonSize, kButtonSize);
-    created->setToolTip(tipText(tipKey));
+    created->setFixedSize(kActorsSmall32ClassTeacherBtnFrameButtonSize,
+                          kActorsSmall32ClassTeacherBtnFrameButtonSize);
+    created->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
     created->setCheckable(checkable);
     created->setStyleSheet(
             QStringLiteral(
@@ -182,7 +183,9 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
                     "rgba(222,228,255,50);border-radius:6px;}QToolButton { "
                     "background-position:center; width: %2px; height:%3px;} "
                     "QToolTip{background-color:white;color:black;}")
-                    .arg(icon, QString::number(kButtonSize), QString::number(kButtonSize)));
+                    .arg(icon,
+                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize),
+                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize)));
     return created;
 }
 
@@ -195,7 +198,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateControlButton(const QString &name,
     QToolButton *updated = button(name);
     if (!updated)
         return;
-    updated->setToolTip(tipText(tipKey));
+    updated->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
     updated->setCheckable(checkable);
     updated->setStyleSheet(
             QStringLiteral(
@@ -230,7 +233,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateMuteAudioButton()
 
 void ActorsSmall32ClassTeacherBtnFrame::updateAuthorizeButton()
 {
-    const TeacherClassController *controller = teacherController();
+    const TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
     if (!controller)
         return;
     if (controller->isAllUsersAuthorized())
@@ -258,7 +261,7 @@ void ActorsSmall32ClassTeacherBtnFrame::slot_updateMuteAllAudio()
 
 void ActorsSmall32ClassTeacherBtnFrame::slot_authorizeAll()
 {
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
     if (!controller)
         return;
     ClassRoomExecutiveCenter::instance()->toggleAuthorizeAll(!controller->isAllUsersAuthorized());

@@ -26,14 +26,14 @@ using namespace SmallClassSeats;
 
 namespace {
 
-const int kRowSpacing = 4;
+const int kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing = 4;
 // The experience lesson shows its page from the first seat on.
-const int kExperienceLesson = 2;
+const int kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson = 2;
 
 QHBoxLayout *row()
 {
     auto *layout = new QHBoxLayout;
-    layout->setSpacing(kRowSpacing);
+    layout->setSpacing(kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
 }
@@ -44,11 +44,12 @@ int maxStudents()
     return context ? context->getSmallClassMaxStudentNumber() : 0;
 }
 
-bool experienceLesson()
+bool actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass
-           && context->currentClass->lessonType == kExperienceLesson;
+           && context->currentClass->lessonType
+                      == kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson;
 }
 
 bool gatherModeOn()
@@ -351,7 +352,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5(int di
             start = downStudentStartIndex(start, places, direction);
         if (away + seated <= m_nEasyLayoutStudentNum || start >= away + seated)
             start = 1;
-        if (experienceLesson()) {
+        if (actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()) {
             start = 0;
         } else if (start < 0) {
             qCWarning(lcSmallClassStudentRow) << "error error error error"

@@ -27,7 +27,7 @@ int indexOfFrame(const QList<StudentFrame *> &seats, const PreviewFrame *frame)
     return -1;
 }
 
-int widthOf(const QWidget *widget)
+int layoutTypeOperationWidthOf(const QWidget *widget)
 {
     // QRect's right is one short of the width.
     return widget ? widget->geometry().right() - widget->geometry().left() : 0;
@@ -200,7 +200,8 @@ void LayoutType5Operation::updateLayoutStudentFrame()
 
 int LayoutType5Operation::getExtSpacing() const
 {
-    return widthOf(c.m_pPageFrame) + widthOf(c.m_pTeacherBtnFrame5) + 10;
+    return layoutTypeOperationWidthOf(c.m_pPageFrame)
+           + layoutTypeOperationWidthOf(c.m_pTeacherBtnFrame5) + 10;
 }
 
 void LayoutType5Operation::showLefBtn(bool enable)
@@ -350,7 +351,8 @@ void LayoutType16Operation::updateLayoutStudentFrame()
 
 int LayoutType16Operation::getExtSpacing() const
 {
-    return widthOf(c.m_pPageFrame) + widthOf(c.m_pTeacherBtnFrame16) + 11;
+    return layoutTypeOperationWidthOf(c.m_pPageFrame)
+           + layoutTypeOperationWidthOf(c.m_pTeacherBtnFrame16) + 11;
 }
 
 void LayoutType16Operation::showLefBtn(bool enable)

@@ -5,8 +5,8 @@
 
 namespace {
 
-const int kStripWidth = 28;
-const int kButtonSize = 27;
+const int kPreviewPageFrameStripWidth = 28;
+const int kPreviewPageFrameButtonSize = 27;
 
 // Only the right-hand corners are round: the strip's left edge meets the
 // seat row.
@@ -38,7 +38,7 @@ void PreviewPageFrame::setup()
 {
     setObjectName(QStringLiteral("previewPageFrame"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    setFixedWidth(kStripWidth);
+    setFixedWidth(kPreviewPageFrameStripWidth);
     setStyleSheet(QLatin1String(kStripStyle));
 
     auto *layout = new QVBoxLayout;
@@ -62,7 +62,7 @@ QPushButton *PreviewPageFrame::makePageButton(const QString &imageName)
 {
     auto *button = new QPushButton(this);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setFixedSize(kPreviewPageFrameButtonSize, kPreviewPageFrameButtonSize);
     button->setEnabled(false);
     button->setStyleSheet(pageButtonStyle(imageName));
     return button;

@@ -20,7 +20,7 @@ bool isAway(const StudentFrame *seat)
     return seat->state == StudentFrame::State_Away;
 }
 
-int countOf(const Seats &seats, bool (*matches)(const StudentFrame *))
+int seatpagingCountOf(const Seats &seats, bool (*matches)(const StudentFrame *))
 {
     return int(std::count_if(seats.cbegin(), seats.cend(), matches));
 }
@@ -79,8 +79,8 @@ int downStudentStartIndex(const Seats &seats, int start, int count, int directio
 FiveSeatPage fiveSeatPage(const Seats &seats, int start, int seatsPerPage, int direction)
 {
     FiveSeatPage page;
-    const int away = countOf(seats, isAway);
-    const int total = countOf(seats, isSeated) + away;
+    const int away = seatpagingCountOf(seats, isAway);
+    const int total = seatpagingCountOf(seats, isSeated) + away;
     page.start = total <= seatsPerPage ? 0 : start;
     for (const StudentFrame *seat : seats)
         page.visible.append(isAway(seat));
@@ -123,7 +123,7 @@ PageButtons fiveSeatPageButtons(const Seats &seats, int seatsPerPage)
         else
             buttons.left = true;
     }
-    const int total = countOf(seats, isSeated) + countOf(seats, isAway);
+    const int total = seatpagingCountOf(seats, isSeated) + seatpagingCountOf(seats, isAway);
     if (!anyShown || total <= seatsPerPage)
         return {};
     buttons.shown = true;
@@ -166,8 +166,8 @@ void resortSixteenSeats(Seats &seats)
 
 std::optional<int> fiveSeatRollCallStart(const Seats &seats, int start, int index, int seatsPerPage)
 {
-    const int away = countOf(seats, isAway);
-    if (countOf(seats, isSeated) + away <= seatsPerPage)
+    const int away = seatpagingCountOf(seats, isAway);
+    if (seatpagingCountOf(seats, isSeated) + away <= seatsPerPage)
         return 0;
     const int places = seatsPerPage - away;
     if (places <= 0)

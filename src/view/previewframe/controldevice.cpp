@@ -15,15 +15,15 @@ Q_LOGGING_CATEGORY(lcControlDevice, "classdesk.view.controldevice")
 
 namespace {
 
-ClassController *classController()
+ClassController *controlDeviceClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
 }
 
-DeviceController *deviceController()
+DeviceController *controlDeviceController()
 {
-    ClassController *controller = classController();
+    ClassController *controller = controlDeviceClassController();
     return controller ? controller->getDeviceController() : nullptr;
 }
 
@@ -45,11 +45,11 @@ void toggleDevice(SeatControl::Device device, const QString &userId)
     const bool microphone = device == SeatControl::Device::Microphone;
     const char *call = microphone ? "ControlDevice::toggleMic" : "ControlDevice::toggleCamera";
     qCInfo(lcControlDevice) << call;
-    DeviceController *devices = deviceController();
+    DeviceController *devices = controlDeviceController();
     if (!allowed(call) || !devices)
         return;
     const bool muted = microphone ? devices->isAudioMuted(userId) : devices->isVideoMuted(userId);
-    ClassController *controller = classController();
+    ClassController *controller = controlDeviceClassController();
     if (microphone && muted && controller->isScreenSharing() && controller->isShareComputerSound())
         return;
     if (microphone)
@@ -65,7 +65,7 @@ void toggleDevice(SeatControl::Device device, const QString &userId)
 void setDeviceOn(SeatControl::Device device, const QString &userId, bool on)
 {
     const bool microphone = device == SeatControl::Device::Microphone;
-    DeviceController *devices = deviceController();
+    DeviceController *devices = controlDeviceController();
     const StreamDeviceStatus status = !devices ? StreamDeviceStatus_Normal
                                                : (microphone ? devices->getMicrophoneStatus(userId)
                                                              : devices->getCameraStatus(userId));

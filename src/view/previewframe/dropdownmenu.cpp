@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr int kMenuWidth = 90;
-constexpr int kMenuHeight = 80;
-constexpr int kItemHeight = 40;
+constexpr int kDropdownMenuWidth = 90;
+constexpr int kDropdownMenuHeight = 80;
+constexpr int kDropdownMenuItemHeight = 40;
 // Between the anchor and the menu, and between the box and its items.
 constexpr int kGap = 5;
-constexpr qreal kCornerRadius = 10;
+constexpr qreal kDropdownMenuCornerRadius = 10;
 
 // The available area of the screen the menu is placed on: the anchor's.
-QRect availableArea(const QPoint &anchorTopLeft, const QWidget *menu)
+QRect dropdownMenuAvailableArea(const QPoint &anchorTopLeft, const QWidget *menu)
 {
     QScreen *screen = QGuiApplication::screenAt(anchorTopLeft);
     if (!screen)
@@ -34,7 +34,7 @@ DropdownMenu::DropdownMenu(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_layout(new QVBoxLayout(this))
 {
-    setFixedSize(kMenuWidth, kMenuHeight);
+    setFixedSize(kDropdownMenuWidth, kDropdownMenuHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
@@ -46,7 +46,7 @@ QPushButton *DropdownMenu::addMenuButton(const QString &text)
 {
     auto *button = new QPushButton(text, this);
     button->setObjectName(text);
-    button->setFixedSize(width(), kItemHeight);
+    button->setFixedSize(width(), kDropdownMenuItemHeight);
     button->setStyleSheet(QStringLiteral(
             "QPushButton {border:none; background-color: transparent; font-size: 14px;"
             "color:#ffffff;}QPushButton:hover {background-color: rgba(222,228,255,30%); "
@@ -60,7 +60,7 @@ void DropdownMenu::autoResetPosition(QWidget *anchor)
     if (!anchor)
         return;
     const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
-    const QRect area = availableArea(anchorTopLeft, this);
+    const QRect area = dropdownMenuAvailableArea(anchorTopLeft, this);
     // Rounded down as the halves of odd widths fall.
     const int x = anchorTopLeft.x() - (width() - anchor->width()) / 2;
     int y = anchorTopLeft.y() + anchor->height() + kGap;
@@ -102,13 +102,15 @@ QPainterPath DropdownMenu::outline() const
         path.lineTo(c - a, h - a);
         path.lineTo(c + a, h - a);
         path.closeSubpath();
-        path.addRoundedRect(QRectF(0, 0, w, h - a), kCornerRadius, kCornerRadius);
+        path.addRoundedRect(
+                QRectF(0, 0, w, h - a), kDropdownMenuCornerRadius, kDropdownMenuCornerRadius);
     } else {
         path.moveTo(c, 0);
         path.lineTo(c - a, a);
         path.lineTo(c + a, a);
         path.closeSubpath();
-        path.addRoundedRect(QRectF(0, a, w, h - a), kCornerRadius, kCornerRadius);
+        path.addRoundedRect(
+                QRectF(0, a, w, h - a), kDropdownMenuCornerRadius, kDropdownMenuCornerRadius);
     }
     // One filled shape: the tip and the box meet without a seam.
     path.setFillRule(Qt::WindingFill);

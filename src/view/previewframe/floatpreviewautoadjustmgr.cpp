@@ -20,7 +20,7 @@ constexpr int kFirstPresets = 6;
 
 QPointer<QWidget> sliderFrameOverride;
 
-const char *boolText(bool value)
+const char *floatPreviewAutoAdjustMgrBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -172,7 +172,7 @@ void FloatPreviewAutoAdjustMgr::resetSliderFrameSize()
 void FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn(bool on)
 {
     qCDebug(lcFloatArrangement) << "FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn.m_isAutoAdjustOn:"
-                                << boolText(m_isAutoAdjustOn);
+                                << floatPreviewAutoAdjustMgrBoolText(m_isAutoAdjustOn);
     if (!hasMainWindow())
         return;
     QWidget *slider = getSliderFrame();
@@ -201,8 +201,9 @@ void FloatPreviewAutoAdjustMgr::addFloatSeatInfo(const QString &userId,
 {
     qCDebug(lcFloatArrangement).nospace()
             << "FloatPreviewAutoAdjustMgr::addFloatSeatInfo. before add. length:"
-            << m_previewList.size() << "  id:" << userId << "   isHere:" << boolText(isHere)
-            << "   needAdjust:" << boolText(needAdjust);
+            << m_previewList.size() << "  id:" << userId
+            << "   isHere:" << floatPreviewAutoAdjustMgrBoolText(isHere)
+            << "   needAdjust:" << floatPreviewAutoAdjustMgrBoolText(needAdjust);
     bool matched = false;
     for (FloatSeatInfo &info : m_previewList) {
         if (info.userId != userId)
@@ -279,7 +280,7 @@ void FloatPreviewAutoAdjustMgr::adjustFloatSeatPos(FloatPreviewFrame::enPosType 
 {
     qCDebug(lcFloatArrangement).nospace()
             << "FloatPreviewAutoAdjustMgr::adjustFloatSeatPos. m_isAutoAdjustOn:"
-            << boolText(m_isAutoAdjustOn);
+            << floatPreviewAutoAdjustMgrBoolText(m_isAutoAdjustOn);
     if (!m_previewList.isEmpty() && m_isAutoAdjustOn)
         autoAdjust(posType, true);
 }

@@ -37,19 +37,19 @@ namespace {
 const char kBackgroundImage[] = ":/icon/images/floatframe_preview_background.png";
 const char kGripImage[] = ":/icon/images/floatpreview_drag.png";
 
-const User *currentUser()
+const User *floatPreviewFrameCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-int appMode()
+int floatPreviewFrameAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->appMode : AppMode1vs1;
 }
 
-bool mainWindowMinimized()
+bool floatPreviewFrameMainWindowMinimized()
 {
     return MainWindow::mainWindow && MainWindow::mainWindow->isMinimized();
 }
@@ -100,7 +100,7 @@ FloatPreviewFrame::FloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTarge
     for (QWidget *target : dropTargets)
         m_dropTargets.append(target);
     setAttribute(Qt::WA_TranslucentBackground);
-    const User *self = currentUser();
+    const User *self = floatPreviewFrameCurrentUser();
     m_teacher = self && self->isTeacher();
     if (MainWindow::mainWindow)
         connect(MainWindow::mainWindow,
@@ -132,7 +132,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     const bool lowMac = machelper::isLowMacSystemVer();
     if (!(m_gather && lowMac))
         SetTrackVisible(true, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (mainWindowMinimized())
+    if (floatPreviewFrameMainWindowMinimized())
         MainWindow::mainWindow->restore();
 
     m_videoFrame = new QFrame(this);
@@ -150,7 +150,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     foreground->installEventFilter(this);
     if (!m_teacher)
         foreground->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (m_teacher && !m_gather && appMode() != AppModeLargeClass)
+    if (m_teacher && !m_gather && floatPreviewFrameAppMode() != AppModeLargeClass)
         foreground->setToolTip(
                 UISettings::soleInstance()->getString(QStringLiteral("studentOntoPlatform")));
     if (isWindow() && foreground->isWindowLayer())
@@ -167,9 +167,10 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 
     if (m_teacher) {
         const User *shown = m_floatHolder->getUser();
-        if (appMode() == AppModeLargeClass && !(shown && shown->isTeacher()))
+        if (floatPreviewFrameAppMode() == AppModeLargeClass && !(shown && shown->isTeacher()))
             m_dragging = false;
-        if (!m_resizeGrip && (appMode() != AppModeLargeClass || (shown && shown->isStudent())))
+        if (!m_resizeGrip
+            && (floatPreviewFrameAppMode() != AppModeLargeClass || (shown && shown->isStudent())))
             createResizeGrip();
     }
     connect(foreground,
@@ -199,7 +200,7 @@ void FloatPreviewFrame::createPreviewFrame()
             &PreviewFrame::signal_doubleClicked_sensors,
             this,
             &FloatPreviewFrame::doubleClickPreview_sensors);
-    const User *self = currentUser();
+    const User *self = floatPreviewFrameCurrentUser();
     if (!self || !self->isTeacher())
         return;
     seat->setAnimationVisable(true);
@@ -251,7 +252,7 @@ void FloatPreviewFrame::createResizeGrip()
                       m_foreground->height() - kGripSide,
                       kGripSide,
                       kGripSide);
-    grip->setVisible(!autoAdjustOn() && appMode() != AppModeLargeClass);
+    grip->setVisible(!autoAdjustOn() && floatPreviewFrameAppMode() != AppModeLargeClass);
     grip->installEventFilter(this);
     m_resizeGrip = grip;
 }
@@ -433,7 +434,7 @@ bool FloatPreviewFrame::nativeEvent(const QByteArray &eventType, void *message, 
 
 void FloatPreviewFrame::setVisible(bool visible)
 {
-    if (visible && mainWindowMinimized())
+    if (visible && floatPreviewFrameMainWindowMinimized())
         return;
     FrameBase::setVisible(visible);
     if (m_videoFrame)
@@ -690,7 +691,7 @@ void FloatPreviewFrame::onDrop()
         qCDebug(lcFloatSeat) << "upplatform:FloatPreviewFrame::onDrop:back to actorspreviewframe";
         // A seat dragged straight off the strip has no place of its own to
         // return to: it goes back to the strip.
-        const int mode = appMode();
+        const int mode = floatPreviewFrameAppMode();
         if (mode == AppModeSmallClass || mode == AppMode1vsN || m_dragStartGeometry.isNull())
             doubleClickFrame(m_seat);
         else

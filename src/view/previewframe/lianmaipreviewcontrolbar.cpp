@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(lcLianMaiControlBar, "classdesk.view.lianmaipreviewcontrolbar
 
 namespace {
 
-constexpr int kBarHeight = 34;
-constexpr int kIconSize = 16;
+constexpr int kLianMaiPreviewControlBarHeight = 34;
+constexpr int kLianMaiPreviewControlBarIconSize = 16;
 
 // How long the current co-host talk has lasted, in whole seconds; 0 when no
 // start is known or the stored start is no number.
@@ -48,17 +48,17 @@ void LianMaiPreviewControlBar::setup()
             QStringLiteral("QFrame{background-color: rgba(248,92,92,90%);"
                            "border-top-left-radius:8px; border-top-right-radius:8px;"
                            "border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"));
-    setFixedHeight(kBarHeight);
+    setFixedHeight(kLianMaiPreviewControlBarHeight);
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setStyleSheet(
             QStringLiteral("QLabel {image: url(':/icon/images/%1'); width: %2px; "
                            "height: %3px;background-color:transparent;}")
                     .arg(QStringLiteral("icon_stop_stream_talk"),
-                         QString::number(kIconSize),
-                         QString::number(kIconSize)));
+                         QString::number(kLianMaiPreviewControlBarIconSize),
+                         QString::number(kLianMaiPreviewControlBarIconSize)));
     m_iconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_iconLabel->setFixedSize(kIconSize, kIconSize);
+    m_iconLabel->setFixedSize(kLianMaiPreviewControlBarIconSize, kLianMaiPreviewControlBarIconSize);
 
     m_textLabel = new QLabel(this);
     m_textLabel->setStyleSheet(QStringLiteral("background-color:transparent;color:#ffffff;border: "

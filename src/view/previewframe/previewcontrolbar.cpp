@@ -35,76 +35,76 @@ Q_LOGGING_CATEGORY(lcPreviewControlBar, "classdesk.view.previewcontrolbar")
 
 namespace {
 
-const QSize kButtonSize(24, 24);
+const QSize kPreviewControlBarButtonSize(24, 24);
 constexpr int kVerticalMargin = 5;
 constexpr int kButtonSpacing = 5;
-constexpr int kToastMs = 3000;
-constexpr int kClassOngoing = 2;
-constexpr int kExperienceLesson = 2;
+constexpr int kPreviewControlBarToastMs = 3000;
+constexpr int kPreviewControlBarClassOngoing = 2;
+constexpr int kPreviewControlBarExperienceLesson = 2;
 const QString kHoverColour = QStringLiteral("#282A37");
 constexpr int kHoverRadius = 2;
 
-ClientContext *context()
+ClientContext *previewControlBarContext()
 {
     return ClientContext::clientContext;
 }
 
-int appMode()
+int previewControlBarAppMode()
 {
-    return context() ? context()->appMode : AppMode1vs1;
+    return previewControlBarContext() ? previewControlBarContext()->appMode : AppMode1vs1;
 }
 
-const User *currentUser()
+const User *previewControlBarCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return previewControlBarContext() ? previewControlBarContext()->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *previewControlBarCurrentClass()
 {
-    return context() ? context()->currentClass : nullptr;
+    return previewControlBarContext() ? previewControlBarContext()->currentClass : nullptr;
 }
 
-ClassController *classController()
+ClassController *previewControlBarClassController()
 {
-    return context() ? context()->classController : nullptr;
+    return previewControlBarContext() ? previewControlBarContext()->classController : nullptr;
 }
 
-DeviceController *deviceController()
+DeviceController *previewControlBarDeviceController()
 {
-    ClassController *controller = classController();
+    ClassController *controller = previewControlBarClassController();
     return controller ? controller->getDeviceController() : nullptr;
 }
 
 bool screenSharing()
 {
-    const ClassController *controller = classController();
+    const ClassController *controller = previewControlBarClassController();
     return controller && controller->isScreenSharing();
 }
 
 bool computerSoundShared()
 {
-    ClassController *controller = classController();
+    ClassController *controller = previewControlBarClassController();
     return controller && controller->isShareComputerSound();
 }
 
-bool gatherModeOn()
+bool previewControlBarGatherModeOn()
 {
-    ClassController *controller = classController();
+    ClassController *controller = previewControlBarClassController();
     return controller && controller->isGatherMode();
 }
 
-bool classOngoing()
+bool previewControlBarClassOngoing()
 {
-    const ClassEntry *entry = currentClass();
-    return entry && entry->status == kClassOngoing;
+    const ClassEntry *entry = previewControlBarCurrentClass();
+    return entry && entry->status == kPreviewControlBarClassOngoing;
 }
 
-QString text(const QString &key)
+QString previewControlBarText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
 
-const char *boolText(bool value)
+const char *previewControlBarBoolText(bool value)
 {
     return value ? "true" : "false";
 }
@@ -114,7 +114,7 @@ QString mutingText(bool muting)
     return muting ? QStringLiteral("mute") : QStringLiteral("unmute");
 }
 
-void metricpost(const QString &event, QMap<QString, QString> properties)
+void previewControlBarMetricpost(const QString &event, QMap<QString, QString> properties)
 {
     MetricpostManager::instance()->metricpost(event, properties);
 }
@@ -152,61 +152,63 @@ void PreviewControlBar::setup()
     layout->setContentsMargins(0, kVerticalMargin, 0, kVerticalMargin);
     layout->setSpacing(kButtonSpacing);
     layout->addStretch(1);
-    const User *user = currentUser();
+    const User *user = previewControlBarCurrentUser();
     if (user && user->isTeacher())
         createTeacherButtons();
     else if (user && user->isAssistant())
         createAssistantButton();
     layout->addStretch(1);
-    setFixedHeight(2 * kVerticalMargin + kButtonSize.height());
+    setFixedHeight(2 * kVerticalMargin + kPreviewControlBarButtonSize.height());
 }
 
 void PreviewControlBar::createTeacherButtons()
 {
-    const bool largeClass = appMode() == AppModeLargeClass;
-    const bool largeGroupClass = appMode() == AppModeSmallClass
-                                 && context()->smallClassMode == QLatin1String("largeGroupClass");
+    const bool largeClass = previewControlBarAppMode() == AppModeLargeClass;
+    const bool largeGroupClass
+            = previewControlBarAppMode() == AppModeSmallClass
+              && previewControlBarContext()->smallClassMode == QLatin1String("largeGroupClass");
     const bool rewardEnabled = Profile::instance()->getString(QStringLiteral("control.reward"),
                                                               QStringLiteral("enabled"))
                                == QLatin1String("enabled");
     if (!largeClass && rewardEnabled) {
-        m_rewardButton
-                = createControlButton(QStringLiteral("rewardButton"),
-                                      kButtonSize,
-                                      QStringLiteral(":/icon/images/preview/bar_reward2"),
-                                      text(QStringLiteral("preview_control_bar_tooltip_reward")));
+        m_rewardButton = createControlButton(
+                QStringLiteral("rewardButton"),
+                kPreviewControlBarButtonSize,
+                QStringLiteral(":/icon/images/preview/bar_reward2"),
+                previewControlBarText(QStringLiteral("preview_control_bar_tooltip_reward")));
         m_rewardButton->hide();
         connect(m_rewardButton, &QPushButton::clicked, this, &PreviewControlBar::slot_reward);
     }
     if (!largeClass && !largeGroupClass) {
         m_authorizeButton = createControlButton(
                 QStringLiteral("authorizeButton"),
-                kButtonSize,
+                kPreviewControlBarButtonSize,
                 QStringLiteral(":/icon/images/preview/bar_authorize_close2"),
-                text(QStringLiteral("preview_control_bar_tooltip_authorize")));
+                previewControlBarText(QStringLiteral("preview_control_bar_tooltip_authorize")));
         m_authorizeButton->hide();
         connect(m_authorizeButton,
                 &QPushButton::clicked,
                 this,
                 &PreviewControlBar::authorizeOperation);
     }
-    m_cameraButton
-            = createControlButton(QStringLiteral("controlCameraButton"),
-                                  kButtonSize,
-                                  QStringLiteral(":/icon/images/preview/bar_camera_open2"),
-                                  text(QStringLiteral("preview_control_bar_tooltip_camera")));
+    m_cameraButton = createControlButton(
+            QStringLiteral("controlCameraButton"),
+            kPreviewControlBarButtonSize,
+            QStringLiteral(":/icon/images/preview/bar_camera_open2"),
+            previewControlBarText(QStringLiteral("preview_control_bar_tooltip_camera")));
     connect(m_cameraButton, &QPushButton::clicked, this, &PreviewControlBar::toggleCamera);
-    m_micButton
-            = createControlButton(QStringLiteral("controlMicButton"),
-                                  kButtonSize,
-                                  QStringLiteral(":/icon/images/preview/bar_mic_open2"),
-                                  text(QStringLiteral("preview_control_bar_tooltip_microphone")));
+    m_micButton = createControlButton(
+            QStringLiteral("controlMicButton"),
+            kPreviewControlBarButtonSize,
+            QStringLiteral(":/icon/images/preview/bar_mic_open2"),
+            previewControlBarText(QStringLiteral("preview_control_bar_tooltip_microphone")));
     connect(m_micButton, &QPushButton::clicked, this, &PreviewControlBar::toggleMic);
     if (!largeClass) {
-        m_moreButton = createControlButton(QStringLiteral("previewControlbarMoreButton"),
-                                           kButtonSize,
-                                           QStringLiteral(":/icon/images/preview/bar_more"),
-                                           text(QStringLiteral("previewControlbarMoreButton")));
+        m_moreButton = createControlButton(
+                QStringLiteral("previewControlbarMoreButton"),
+                kPreviewControlBarButtonSize,
+                QStringLiteral(":/icon/images/preview/bar_more"),
+                previewControlBarText(QStringLiteral("previewControlbarMoreButton")));
         m_moreButton->hide();
         connect(m_moreButton,
                 &QPushButton::clicked,
@@ -217,14 +219,15 @@ void PreviewControlBar::createTeacherButtons()
 
 void PreviewControlBar::createAssistantButton()
 {
-    const ClassEntry *entry = currentClass();
-    if ((entry && entry->lessonType == kExperienceLesson) || appMode() == AppModeLargeClass)
+    const ClassEntry *entry = previewControlBarCurrentClass();
+    if ((entry && entry->lessonType == kPreviewControlBarExperienceLesson)
+        || previewControlBarAppMode() == AppModeLargeClass)
         return;
     m_checkDevicesButton
             = createControlButton(QStringLiteral("checkDevicesButton"),
-                                  kButtonSize,
+                                  kPreviewControlBarButtonSize,
                                   QStringLiteral(":/icon/images/icon_assist_test_device"),
-                                  text(QStringLiteral("deviceTest")));
+                                  previewControlBarText(QStringLiteral("deviceTest")));
     m_checkDevicesButton->hide();
     connect(m_checkDevicesButton,
             &QPushButton::clicked,
@@ -255,7 +258,7 @@ void PreviewControlBar::setButtonIcon(QPushButton *button, const QString &icon)
 
 void PreviewControlBar::setButtonToolTip(QPushButton *button, const QString &key)
 {
-    button->setToolTip(text(key));
+    button->setToolTip(previewControlBarText(key));
 }
 
 // Attaching and detaching.
@@ -398,7 +401,8 @@ void PreviewControlBar::previewRendered()
         if (!video) {
             m_cameraButton->setVisible(studentSeat);
         } else {
-            m_cameraButton->setVisible(!screenSharing() || appMode() == AppModeLargeClass
+            m_cameraButton->setVisible(!screenSharing()
+                                       || previewControlBarAppMode() == AppModeLargeClass
                                        || studentSeat);
             updateCameraButton();
         }
@@ -425,11 +429,12 @@ void PreviewControlBar::onClassStatusUpdated(const ClassEntry *entry)
 {
     Q_UNUSED(entry)
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    const bool studentSeatOngoing = classOngoing() && user && user->isStudent();
+    const bool studentSeatOngoing = previewControlBarClassOngoing() && user && user->isStudent();
     if (m_rewardButton)
         m_rewardButton->setVisible(studentSeatOngoing);
     if (m_authorizeButton)
-        m_authorizeButton->setVisible(studentSeatOngoing && !gatherModeOn() && !screenSharing());
+        m_authorizeButton->setVisible(studentSeatOngoing && !previewControlBarGatherModeOn()
+                                      && !screenSharing());
     if (m_moreButton)
         m_moreButton->setVisible(studentSeatOngoing);
 }
@@ -482,13 +487,13 @@ void PreviewControlBar::updateUserState(const UserState *state)
 
 void PreviewControlBar::updateAuthorizeState(const QString &userId, int type, bool authorized)
 {
-    if (!m_authorizeButton || !currentClass() || !m_preview)
+    if (!m_authorizeButton || !previewControlBarCurrentClass() || !m_preview)
         return;
     const User *user = m_preview->getUser();
     if (!user || user->id != userId)
         return;
-    qCInfo(lcPreviewControlBar).noquote()
-            << "PreviewControlBar::updateAuthorizeState:" + userId << boolText(authorized);
+    qCInfo(lcPreviewControlBar).noquote() << "PreviewControlBar::updateAuthorizeState:" + userId
+                                          << previewControlBarBoolText(authorized);
     if (type == 0)
         m_authorized = authorized;
     updateAuthorizeButton();
@@ -512,7 +517,7 @@ void PreviewControlBar::toggleCamera()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleCamera";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = deviceController();
+    DeviceController *devices = previewControlBarDeviceController();
     if (!user || !devices)
         return;
     const bool muted = devices->isVideoMuted(user->id);
@@ -520,8 +525,8 @@ void PreviewControlBar::toggleCamera()
     devices->muteVideo(muting, user->id, true);
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute video: id=" << user->id << ", name=" << user->name
-            << ",muted=" << boolText(muting);
-    metricpost(
+            << ",muted=" << previewControlBarBoolText(muting);
+    previewControlBarMetricpost(
             QStringLiteral("PC_Mute_Video_Click"),
             {{QStringLiteral("mute_video"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
     const bool self = user->isTeacher();
@@ -534,40 +539,45 @@ void PreviewControlBar::toggleMic()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleMic";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = deviceController();
+    DeviceController *devices = previewControlBarDeviceController();
     if (!user || !devices)
         return;
     switch (m_preview->getAudioStatus()) {
     case StreamDeviceStatus_NoDevice:
         qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleMic no available mic";
-        makeToast(ToastTip_Auto, text(QStringLiteral("noAvailableMic")), kToastMs);
+        makeToast(ToastTip_Auto,
+                  previewControlBarText(QStringLiteral("noAvailableMic")),
+                  kPreviewControlBarToastMs);
         return;
     case StreamDeviceStatus_NotAuthorized:
         qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleMic unauthorized mic";
-        makeToast(ToastTip_Auto, text(QStringLiteral("unauthorizedMic")), kToastMs);
+        makeToast(ToastTip_Auto,
+                  previewControlBarText(QStringLiteral("unauthorizedMic")),
+                  kPreviewControlBarToastMs);
         return;
     default:
         break;
     }
     const bool muting = !devices->isAudioMuted(user->id);
     const bool self = user->isTeacher();
-    if (!context()->newScreenshareFlag && !muting && screenSharing() && computerSoundShared()
-        && !self) {
+    if (!previewControlBarContext()->newScreenshareFlag && !muting && screenSharing()
+        && computerSoundShared() && !self) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenMuteTipsText"), true, MainWindow::mainWindow);
         return;
     }
-    if (appMode() == AppModeSmallClass
-        && context()->getParameter(QStringLiteral("smallClassMode")) == QLatin1String("super")
+    if (previewControlBarAppMode() == AppModeSmallClass
+        && previewControlBarContext()->getParameter(QStringLiteral("smallClassMode"))
+                   == QLatin1String("super")
         && !self)
         return;
     devices->muteAudio(muting, user->id, true, false, true);
-    metricpost(
+    previewControlBarMetricpost(
             QStringLiteral("PC_Mute_Audio_Click"),
             {{QStringLiteral("mute_auido"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute audio: id=" << user->id << ", name=" << user->name
-            << ",muted=" << boolText(muting);
+            << ",muted=" << previewControlBarBoolText(muting);
     SeatControl::reportDeviceToggle(SeatControl::Device::Microphone, user->id, self, muting);
 }
 
@@ -575,12 +585,13 @@ void PreviewControlBar::authorizeOperation()
 {
     const bool granting = !m_authorized;
     qCInfo(lcPreviewControlBar).noquote()
-            << QStringLiteral("PreviewControlBar::authorizeOperation: ") + boolText(granting);
-    auto *teacher = qobject_cast<TeacherClassController *>(classController());
-    if (appMode() == AppModeSmallClass && granting && teacher) {
+            << QStringLiteral("PreviewControlBar::authorizeOperation: ")
+                       + previewControlBarBoolText(granting);
+    auto *teacher = qobject_cast<TeacherClassController *>(previewControlBarClassController());
+    if (previewControlBarAppMode() == AppModeSmallClass && granting && teacher) {
         const int max = teacher->getMaxAuthorizeNum();
         if (UserManager::soleInstance->getAuthorizedStudentNum() >= max) {
-            QString tip = text(QStringLiteral("authMaxNumberTipSingle"));
+            QString tip = previewControlBarText(QStringLiteral("authMaxNumberTipSingle"));
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
             popTipDialog(tip.arg(max), true, MainWindow::mainWindow);
@@ -593,12 +604,14 @@ void PreviewControlBar::authorizeOperation()
     const QString userId = user->id;
     ReportScribbleInfo::reportAuthorizeOp(granting, userId);
     UserManager::soleInstance->getUserState(userId)->setAuthorize(granting, false, true);
-    const User *current = currentUser();
+    const User *current = previewControlBarCurrentUser();
     if (current && current->isTeacher()) {
         const User *known = UserManager::soleInstance->getUser(userId);
         const QString key = granting ? QStringLiteral("usercanusescribble")
                                      : QStringLiteral("usercannotusescribble");
-        makeToast(ToastTip_Auto, text(key).arg(known ? known->name : QString()), kToastMs);
+        makeToast(ToastTip_Auto,
+                  previewControlBarText(key).arg(known ? known->name : QString()),
+                  kPreviewControlBarToastMs);
     }
     if (m_authorizeButton)
         setButtonToolTip(m_authorizeButton,
@@ -618,11 +631,12 @@ void PreviewControlBar::slot_reward()
     if (!user)
         return;
     const QString userId = user->id;
-    metricpost(QStringLiteral("PC_Reward_Click"), {{QStringLiteral("id"), userId}});
+    previewControlBarMetricpost(QStringLiteral("PC_Reward_Click"),
+                                {{QStringLiteral("id"), userId}});
     if (m_rewardButton)
         m_rewardButton->setEnabled(false);
     SeatControl::reward({userId}, 1, false);
-    const bool gathering = gatherModeOn();
+    const bool gathering = previewControlBarGatherModeOn();
     ReportUserOptWithParas(QStringLiteral("common"),
                            gathering ? QStringLiteral("69") : QStringLiteral("48"),
                            gathering ? QStringLiteral("AggregationMode_Click_ThumbsUp")

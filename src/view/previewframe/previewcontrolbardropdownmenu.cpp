@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kMenuWidth = 90;
-constexpr int kMenuHeight = 180;
-constexpr unsigned int kAmounts[] = {5, 10, 15, 20};
+constexpr int kPreviewControlBarDropdownMenuWidth = 90;
+constexpr int kPreviewControlBarDropdownMenuHeight = 180;
+constexpr unsigned int kPreviewControlBarDropdownMenuAmounts[] = {5, 10, 15, 20};
 
 } // namespace
 
@@ -16,8 +16,8 @@ PreviewControlBarDropdownMenu::PreviewControlBarDropdownMenu(QWidget *parent)
     : DropdownMenu(parent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kMenuWidth, kMenuHeight);
-    for (const unsigned int amount : kAmounts) {
+    setFixedSize(kPreviewControlBarDropdownMenuWidth, kPreviewControlBarDropdownMenuHeight);
+    for (const unsigned int amount : kPreviewControlBarDropdownMenuAmounts) {
         const QString key = QStringLiteral("previewControlbarDropdown%1Rewards").arg(amount);
         QPushButton *item = addMenuButton(UISettings::soleInstance()->getString(key));
         connect(item, &QPushButton::clicked, this, [this, amount] {

@@ -29,9 +29,9 @@ namespace {
 
 // A pointer moved this far from the press, downwards, starts a drag.
 constexpr int kDragThreshold = 5;
-constexpr int kExperienceLesson = 2;
+constexpr int kPreviewFrameExperienceLesson = 2;
 
-int appMode()
+int previewFrameAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->appMode : AppMode1vs1;
@@ -43,7 +43,7 @@ bool nameBarFollowsStatusBar()
 {
     const ClientContext *context = ClientContext::clientContext;
     const ClassEntry *current = context ? context->currentClass : nullptr;
-    return !current || current->lessonType == kExperienceLesson;
+    return !current || current->lessonType == kPreviewFrameExperienceLesson;
 }
 
 } // namespace
@@ -81,7 +81,7 @@ PreviewFrame::PreviewFrame(QWidget *parent, bool foregroundAsWindow)
     layout->addWidget(m_statusBar, 0, Qt::AlignTop);
     layout->addWidget(m_userInfoBar, 0, Qt::AlignBottom);
 
-    if (appMode() == AppModeSmallClass)
+    if (previewFrameAppMode() == AppModeSmallClass)
         connect(SmallClassGroupManager::instance(),
                 &SmallClassGroupManager::signal_updateGroup,
                 this,
@@ -337,7 +337,7 @@ int PreviewFrame::getUserSeatStatus() const
 void PreviewFrame::updateUserState(const UserState *state)
 {
     PreviewFrameHandUpFrame *mark = m_seatStatus->handUpFrame();
-    if (state && appMode() != AppModeLargeClass && m_handupEffect && mark) {
+    if (state && previewFrameAppMode() != AppModeLargeClass && m_handupEffect && mark) {
         mark->resize(m_seatStatus->size());
         mark->setShow(state->isHandup());
     }
@@ -347,7 +347,7 @@ void PreviewFrame::updateUserState(const UserState *state)
 
 void PreviewFrame::enableHandupEffect(bool enable)
 {
-    if (appMode() == AppModeLargeClass)
+    if (previewFrameAppMode() == AppModeLargeClass)
         return;
     PreviewFrameHandUpFrame *mark = m_seatStatus->handUpFrame();
     if (!enable && mark) {

@@ -24,7 +24,7 @@ constexpr int kGroupStripHeight = 2;
 
 const char kSeatIcon[] = "previewSeatIcon";
 
-QString uiText(const char *key)
+QString previewSeatStatusFrameUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key), QString());
 }
@@ -54,7 +54,7 @@ void PreviewSeatStatusFrame::setup()
     QPalette palette = m_shareText->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, Qt::white);
     m_shareText->setPalette(palette);
-    m_shareText->setText(uiText("shareScreenTipOnHead"));
+    m_shareText->setText(previewSeatStatusFrameUiText("shareScreenTipOnHead"));
     m_shareText->hide();
 
     m_handUpFrame = new PreviewFrameHandUpFrame(this);
@@ -181,15 +181,15 @@ void PreviewSeatStatusFrame::updateCameraStatus(StreamDeviceStatus status, const
         break;
     case StreamDeviceStatus_NoDevice:
         icon = QStringLiteral("cameraNotFoundIcon");
-        text = uiText("noAvailableCamera");
+        text = previewSeatStatusFrameUiText("noAvailableCamera");
         break;
     case StreamDeviceStatus_NotAuthorized:
         icon = QStringLiteral("cameraUnauthorizedIcon");
-        text = uiText("unauthorizedCamera");
+        text = previewSeatStatusFrameUiText("unauthorizedCamera");
         break;
     case StreamDeviceStatus_Background:
         icon = QStringLiteral("appBackgroundIcon");
-        text = uiText("backgroundRunning");
+        text = previewSeatStatusFrameUiText("backgroundRunning");
         break;
     default:
         break;
@@ -208,11 +208,13 @@ void PreviewSeatStatusFrame::updateUserStatus(bool teacher, int code)
         break;
     case UserStatus_Left:
         icon = QStringLiteral("userLeaveIcon");
-        text = uiText(teacher ? "teacherLeaveClassroom" : "studentLeaveClassroom");
+        text = previewSeatStatusFrameUiText(teacher ? "teacherLeaveClassroom"
+                                                    : "studentLeaveClassroom");
         break;
     case UserStatus_OnPodium:
         icon = QStringLiteral("seatUpPlatformIcon");
-        text = uiText(teacher ? "seatUpPlatformTeacherText" : "seatUpPlatformText");
+        text = previewSeatStatusFrameUiText(teacher ? "seatUpPlatformTeacherText"
+                                                    : "seatUpPlatformText");
         break;
     default:
         break;

@@ -30,29 +30,30 @@ constexpr int kScribbleToastMs = 3000;
 constexpr int kCoursewareToastMs = 5000;
 const char kImageFolder[] = ":/icon/images/preview/";
 
-const ClientContext *context()
+const ClientContext *previewStatusBarContext()
 {
     return ClientContext::clientContext;
 }
 
-int appMode()
+int previewStatusBarAppMode()
 {
-    return context() ? context()->appMode : AppMode1vs1;
+    return previewStatusBarContext() ? previewStatusBarContext()->appMode : AppMode1vs1;
 }
 
 // A small class where the teacher grants each student's stream.
 bool partialSmallClass()
 {
-    return appMode() == AppModeSmallClass
-           && context()->getParameter(QStringLiteral("smallClassMode")) == QLatin1String("partial");
+    return previewStatusBarAppMode() == AppModeSmallClass
+           && previewStatusBarContext()->getParameter(QStringLiteral("smallClassMode"))
+                      == QLatin1String("partial");
 }
 
-const User *currentUser()
+const User *previewStatusBarCurrentUser()
 {
-    return context() ? context()->currentUser.data() : nullptr;
+    return previewStatusBarContext() ? previewStatusBarContext()->currentUser.data() : nullptr;
 }
 
-void toastText(const QString &key, int durationMs)
+void previewStatusBarToastText(const QString &key, int durationMs)
 {
     makeToast(ToastTip_Auto, UISettings::soleInstance()->getString(key), durationMs);
 }
@@ -103,10 +104,10 @@ void PreviewStatusBar::setup()
     setFixedHeight(kIconSide + 6);
 
     const QSize iconSize(kIconSide, kIconSide);
-    const ClientContext *ctx = context();
-    const bool largeClass = appMode() == AppModeLargeClass;
+    const ClientContext *ctx = previewStatusBarContext();
+    const bool largeClass = previewStatusBarAppMode() == AppModeLargeClass;
     // The large-group class shows no whiteboard right on its seats.
-    const bool largeGroupClass = appMode() == AppModeSmallClass && ctx
+    const bool largeGroupClass = previewStatusBarAppMode() == AppModeSmallClass && ctx
                                  && ctx->smallClassMode == QLatin1String("largeGroupClass");
     if (!largeClass) {
         m_offlineIcon = createIcon(QStringLiteral("someoneoffline"), iconSize);
@@ -280,7 +281,7 @@ bool PreviewStatusBar::seatUserIsTeacher() const
 
 bool PreviewStatusBar::isOwnStudentSeat(const QString &userid)
 {
-    const User *me = currentUser();
+    const User *me = previewStatusBarCurrentUser();
     return me && me->isStudent() && me->id == userid;
 }
 
@@ -314,7 +315,7 @@ void PreviewStatusBar::onPreviewRendered()
     const User *user = m_holder->getUser();
     if (user && !user->isTeacher()) {
         notifyAuthorized(state->isAuthorized());
-        const ClientContext *ctx = context();
+        const ClientContext *ctx = previewStatusBarContext();
         // The answer reaches the seat's name bar.
         if (ctx && ctx->classReward)
             ctx->classReward->getRewardCount(user->id);
@@ -415,7 +416,7 @@ bool PreviewStatusBar::streamIsAuthorized() const
         return true;
     // Other students' volume shows on a student's client; a teacher (and
     // the student on the own seat) sees it only while the stream is granted.
-    const User *me = currentUser();
+    const User *me = previewStatusBarCurrentUser();
     if (me && me->id != user->id && !me->isTeacher())
         return true;
     const auto *preview = qobject_cast<const PreviewVideoHolder *>(m_holder.data());
@@ -442,9 +443,9 @@ void PreviewStatusBar::onOperationAuthorized(QString userid, bool authorized)
         return; // a revocation without a grant seen tells nobody
     if (!isOwnStudentSeat(userid))
         return;
-    toastText(authorized ? QStringLiteral("studentcanusescribble")
-                         : QStringLiteral("studentcannotusescribble"),
-              kScribbleToastMs);
+    previewStatusBarToastText(authorized ? QStringLiteral("studentcanusescribble")
+                                         : QStringLiteral("studentcannotusescribble"),
+                              kScribbleToastMs);
     if (!authorized)
         m_scribbleAuthorized = false;
 }
@@ -463,10 +464,10 @@ void PreviewStatusBar::slot_authorizedCourswareChanged(QString userid, bool auth
     if (!m_coursewareIcon || !user || user->id != userid)
         return;
     m_coursewareIcon->setVisible(authorized);
-    if (appMode() != AppModeLargeClass && isOwnStudentSeat(userid))
-        toastText(authorized ? QStringLiteral("studentAuthorizeCoursware")
-                             : QStringLiteral("studentUnAuthorizeCoursware"),
-                  kCoursewareToastMs);
+    if (previewStatusBarAppMode() != AppModeLargeClass && isOwnStudentSeat(userid))
+        previewStatusBarToastText(authorized ? QStringLiteral("studentAuthorizeCoursware")
+                                             : QStringLiteral("studentUnAuthorizeCoursware"),
+                                  kCoursewareToastMs);
 }
 
 // Presence.
@@ -506,7 +507,7 @@ void PreviewStatusBar::onTeacherOnline()
 bool PreviewStatusBar::eventFilter(QObject *watched, QEvent *event)
 {
     const bool hover = event->type() == QEvent::Enter || event->type() == QEvent::Leave;
-    const User *me = currentUser();
+    const User *me = previewStatusBarCurrentUser();
     if (watched == m_volumeIcon && hover && m_micStatus != StreamDeviceStatus_Normal && m_holder
         && me) {
         // A student hears about the own microphone only.

@@ -26,7 +26,7 @@ const char kNameStyle[] = "background-color: transparent;color:#ffffff;border: n
 const char kSizedLabelStyle[] = "background-color:rgba(255,255,255,0);color:#ffffff;border: none;"
                                 "font: %1px\"Microsoft YaHei UI\";";
 
-int appMode()
+int previewUserInfoBarAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->appMode : AppMode1vs1;
@@ -219,7 +219,7 @@ void PreviewUserInfoBar::updateRewardedView(int count)
 
 void PreviewUserInfoBar::updateDisplay(int mode)
 {
-    if (appMode() != AppModeSmallClass || !m_nameLabel)
+    if (previewUserInfoBarAppMode() != AppModeSmallClass || !m_nameLabel)
         return;
     if (applyPixelSize(m_nameLabel, mode != 0 ? 14 : 12) && !m_nameLabel->text().isEmpty())
         updateActorName();

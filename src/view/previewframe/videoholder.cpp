@@ -19,19 +19,19 @@ Q_LOGGING_CATEGORY(lcVideoHolder, "classdesk.view.videoholder")
 
 namespace {
 
-ClassController *classController()
+ClassController *videoHolderClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->classController : nullptr;
 }
 
-DeviceController *deviceController()
+DeviceController *videoHolderDeviceController()
 {
-    const ClassController *controller = classController();
+    const ClassController *controller = videoHolderClassController();
     return controller ? controller->getDeviceController() : nullptr;
 }
 
-bool currentUserIsTeacher()
+bool videoHolderCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -76,7 +76,7 @@ void VideoHolder::connectSignals()
             &StreamContextSignal::signal_remoteStreamQualityChanged,
             this,
             &VideoHolder::slot_streamQualityChanged);
-    if (DeviceController *devices = deviceController())
+    if (DeviceController *devices = videoHolderDeviceController())
         connect(devices,
                 &DeviceController::signal_streamDeviceStatusUpdated,
                 this,
@@ -158,7 +158,7 @@ void VideoHolder::render()
     }
     m_rendered = true;
     // The seat starts with the devices as they are now.
-    DeviceController *devices = deviceController();
+    DeviceController *devices = videoHolderDeviceController();
     if (m_user && devices) {
         const QString id = m_user->id;
         const StreamDeviceStatus microphone = devices->getMicrophoneStatus(id);
@@ -180,19 +180,19 @@ void VideoHolder::doSnapShot()
 
 QString VideoHolder::getPublishUrl() const
 {
-    const ClassController *controller = classController();
+    const ClassController *controller = videoHolderClassController();
     return controller ? controller->getCameraPublishUrl() : QString();
 }
 
 StreamDeviceStatus VideoHolder::getVideoStatus() const
 {
-    const DeviceController *devices = deviceController();
+    const DeviceController *devices = videoHolderDeviceController();
     return m_user && devices ? devices->getCameraStatus(m_user->id) : StreamDeviceStatus_None;
 }
 
 StreamDeviceStatus VideoHolder::getAudioStatus() const
 {
-    const DeviceController *devices = deviceController();
+    const DeviceController *devices = videoHolderDeviceController();
     return m_user && devices ? devices->getMicrophoneStatus(m_user->id) : StreamDeviceStatus_None;
 }
 
@@ -216,7 +216,7 @@ void VideoHolder::setStreamDeviceStatus(StreamType type, StreamDeviceStatus stat
 {
     if (!m_rendered)
         return;
-    ClassController *controller = classController();
+    ClassController *controller = videoHolderClassController();
     if (type == StreamType_Video && m_user && m_seat && controller
         && controller->showCameraClosedHint())
         m_seat->updateVideoDeviceStatusHint(m_source, status, m_user->name);
@@ -256,7 +256,7 @@ PreviewVideoHolder::PreviewVideoHolder(User *user,
     , m_fixedSeat(fixedSeat)
 {
     // Only the teacher grants streams.
-    if (currentUserIsTeacher())
+    if (videoHolderCurrentUserIsTeacher())
         connect(NotificationCenter::instance(),
                 &NotificationCenter::signal_userStreamAuthorizationAccept,
                 this,

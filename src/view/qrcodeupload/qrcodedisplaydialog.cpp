@@ -18,8 +18,8 @@ Q_LOGGING_CATEGORY(lcQrCodeUpload, "classdesk.view.qrcodeupload")
 
 namespace {
 
-const int kWidth = 230;
-const int kHeight = 298;
+const int kQRCodeDisplayDialogWidth = 230;
+const int kQRCodeDisplayDialogHeight = 298;
 const int kContentMargin = 12;
 
 } // namespace
@@ -56,7 +56,7 @@ void QRCodeDisplayDialog::loadPage(const QString &provider)
 
     setCenterWidget(ClassBoard::shownContentFrame());
     setHasCloseButton(true);
-    setFrameSize(kWidth, kHeight);
+    setFrameSize(kQRCodeDisplayDialogWidth, kQRCodeDisplayDialogHeight);
     setupView();
     showCloseBtn(true);
     m_webAdapter->load(m_url);

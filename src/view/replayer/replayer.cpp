@@ -52,7 +52,7 @@ const QString kPlayButtonStyle = QStringLiteral(
         "QPushButton{image: url(':/icon/images/icon_replay.png');background-color:transparent;} "
         "QPushButton:hover{image: url(':/icon/images/icon_replay_hover.png');}");
 
-QString text(const char *key)
+QString replayerText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -153,7 +153,7 @@ void Replayer::setupMaskFrame()
     m_firstPlayButton->hide();
     connect(m_firstPlayButton, &QPushButton::clicked, this, &Replayer::play);
 
-    m_replayTagLabel = new QLabel(text("replayTag"));
+    m_replayTagLabel = new QLabel(replayerText("replayTag"));
     m_replayTagLabel->setObjectName(QStringLiteral("replayTagLabel"));
     m_replayTagLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_replayTagLabel->hide();
@@ -195,8 +195,8 @@ void Replayer::setupMaskFrame()
             &ChangeMediaPlayerPopupView::signal_changeMediaPlayer,
             this,
             &Replayer::onChangeCorePlayer);
-    m_changePlayerTip->setLabelText(text("replayerLabelText"));
-    m_changePlayerTip->setLinkText(text("replayerLinkText"));
+    m_changePlayerTip->setLabelText(replayerText("replayerLabelText"));
+    m_changePlayerTip->setLinkText(replayerText("replayerLinkText"));
     m_changePlayerTip->setShowInterval(kTipDisplayMs);
     m_changePlayerTip->setup();
 
@@ -290,7 +290,7 @@ void Replayer::replay(const QString &lesson, const QStringList &urls)
         setVisible(false);
     } else {
         m_isLoading = true;
-        m_coverLabel->setText(text("loading"));
+        m_coverLabel->setText(replayerText("loading"));
         addToPlaylist(urls);
         const PlayPosNode remembered = CPlayPosRecorder::instance()->get(lesson);
         m_player->setPlaylistIndex(remembered.lessonId.isEmpty() ? 0 : remembered.playlistIndex);
@@ -550,7 +550,7 @@ void Replayer::onError(int errorCode, QString errorString)
             return;
     }
     m_coverLabel->hide();
-    m_coverLabel->setText(text("loadingMediaFailed"));
+    m_coverLabel->setText(replayerText("loadingMediaFailed"));
     m_coverLabel->show();
 }
 

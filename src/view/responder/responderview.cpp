@@ -22,9 +22,9 @@ const char kButtonStyle[]
         = "QPushButton{border-radius: 6px;color:#ffffff;background:#5fa2ee;font-size:14px;} "
           "QPushButton:hover {background:#84beff;} QPushButton:pressd {background:#5088c8;}";
 // The winner's name in the hint is elided at this width.
-const int kNameWidth = 120;
+const int kResponderViewNameWidth = 120;
 
-QString uiText(const char *key)
+QString responderViewUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QString::fromLatin1(key));
 }
@@ -72,14 +72,16 @@ void ResponderView::setSelfDefineLayout(QFrame *content)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_titleLabel = makeLabel(content, "responderTitle", uiText("responder"));
+    m_titleLabel = makeLabel(content, "responderTitle", responderViewUiText("responder"));
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_titleLabel->setFixedHeight(50);
-    m_hintLabel = makeLabel(
-            content, "responderHint", uiText("responderinithint").arg(Constants::responderTimeOut));
+    m_hintLabel
+            = makeLabel(content,
+                        "responderHint",
+                        responderViewUiText("responderinithint").arg(Constants::responderTimeOut));
     m_hintLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    m_button = new QPushButton(uiText("timerStartButton"), content);
+    m_button = new QPushButton(responderViewUiText("timerStartButton"), content);
     m_button->setObjectName(QStringLiteral("responderbtn"));
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_button->setFixedSize(180 * Constants::ratioScale, 32 * Constants::ratioScale);
@@ -116,9 +118,9 @@ void ResponderView::slot_onClickOptBtn(bool checked)
         qCInfo(lcResponderView).noquote() << logName("slot_onClickOptBtn") + ":already in process";
         return;
     }
-    m_titleLabel->setText(uiText("responderprocesstitle"));
+    m_titleLabel->setText(responderViewUiText("responderprocesstitle"));
     m_button->hide();
-    m_hintLabel->setText(uiText("responderprocesshint"));
+    m_hintLabel->setText(responderViewUiText("responderprocesshint"));
     showCloseBtn(false);
     m_startTime = QDateTime::currentMSecsSinceEpoch();
     if (m_timeoutTimerId == 0)
@@ -140,15 +142,15 @@ void ResponderView::firstStudentAck(const QString &username)
         killTimer(m_timeoutTimerId);
         m_timeoutTimerId = 0;
     }
-    const QString name
-            = m_hintLabel->fontMetrics().elidedText(username, Qt::ElideRight, kNameWidth);
-    showResult(uiText("responderresulthint").arg(name));
+    const QString name = m_hintLabel->fontMetrics().elidedText(
+            username, Qt::ElideRight, kResponderViewNameWidth);
+    showResult(responderViewUiText("responderresulthint").arg(name));
 }
 
 void ResponderView::showResult(const QString &hint)
 {
-    m_titleLabel->setText(uiText("responderresulttitle"));
-    m_button->setText(uiText("responderrestarthint"));
+    m_titleLabel->setText(responderViewUiText("responderresulttitle"));
+    m_button->setText(responderViewUiText("responderrestarthint"));
     m_button->show();
     m_hintLabel->setText(hint);
     showCloseBtn(true);
@@ -165,7 +167,7 @@ void ResponderView::timerEvent(QTimerEvent *event)
                     << logName("timerEvent") + ":responder is not in process";
         } else {
             qCInfo(lcResponderView).noquote() << logName("timerEvent") + ":responder time out";
-            showResult(uiText("respondernoackhint"));
+            showResult(responderViewUiText("respondernoackhint"));
             m_state = Responser_Idle;
             emit signal_responderTimeOut();
         }

@@ -18,18 +18,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
 namespace {
 
-QString uiText(const char *key)
+QString studentResponderControllerUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QString::fromLatin1(key));
 }
 
-const User *currentUser()
+const User *studentResponderControllerCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-bool mainWindowMinimized()
+bool studentResponderControllerMainWindowMinimized()
 {
     const MainWindow *window = MainWindow::mainWindow;
     return window && window->isMinimized();
@@ -48,7 +48,7 @@ StudentResponderController::StudentResponderController(QObject *parent)
 
 void StudentResponderController::processResponderCmd(const QString &command)
 {
-    const User *user = currentUser();
+    const User *user = studentResponderControllerCurrentUser();
     if (!user || user->isAssistant()) {
         qCInfo(lcResponderView)
                 << "StudentResponderController::processResponderCmd:user is null,just return";
@@ -72,7 +72,7 @@ void StudentResponderController::processResponderCmd(const QString &command)
         m_currentResponderId = id;
         m_answerTimeOut = json.getString(QStringLiteral("timeout")).toInt();
         // A minimised student keeps the race but sees nothing of it.
-        if (!mainWindowMinimized()) {
+        if (!studentResponderControllerMainWindowMinimized()) {
             m_view->showView();
             m_view->setCloseTimeOut(m_answerTimeOut);
         }
@@ -102,14 +102,14 @@ void StudentResponderController::showResult(int id,
 {
     if (id != m_currentResponderId)
         return;
-    const User *user = currentUser();
+    const User *user = studentResponderControllerCurrentUser();
     QString text;
     if (winUserId.isEmpty())
-        text = uiText("respondernoackhint");
+        text = studentResponderControllerUiText("respondernoackhint");
     else if (user && winUserId == user->id)
-        text = uiText("responderselfsuccess");
+        text = studentResponderControllerUiText("responderselfsuccess");
     else
-        text = uiText("responderothersuccess").arg(winUserName);
+        text = studentResponderControllerUiText("responderothersuccess").arg(winUserName);
     ToastTipManager::instance()->makeToast(ToastTip_Auto, text, resultToastMs, nullptr);
 }
 

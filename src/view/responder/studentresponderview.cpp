@@ -9,10 +9,10 @@
 
 namespace {
 
-const char kButtonStyle[]
+const char kStudentResponderViewButtonStyle[]
         = "QPushButton { image: url('%1'); border: none; "
           "background-color: transparent;} QPushButton:hover {image: url('%2');} ";
-const int kWindowLevel = 6;
+const int kStudentResponderViewWindowLevel = 6;
 const int kCountdownTicks = 2;
 
 } // namespace
@@ -40,7 +40,7 @@ void StudentResponderView::setupView()
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     SetTrackVisible(true, false);
-    SetWindowLevel(kWindowLevel);
+    SetWindowLevel(kStudentResponderViewWindowLevel);
     if (m_parentWidget)
         setFixedSize(m_parentWidget->width(), m_parentWidget->height());
     setObjectName(QStringLiteral("StudentResponderView"));
@@ -66,8 +66,8 @@ void StudentResponderView::changeBtnImage(int stage)
         return;
     m_stage = stage;
     m_answerButton->setEnabled(stage == Stage_Live);
-    m_answerButton->setStyleSheet(
-            QString::fromLatin1(kButtonStyle).arg(m_normalImages[stage], m_hoverImages[stage]));
+    m_answerButton->setStyleSheet(QString::fromLatin1(kStudentResponderViewButtonStyle)
+                                          .arg(m_normalImages[stage], m_hoverImages[stage]));
 }
 
 void StudentResponderView::showView()

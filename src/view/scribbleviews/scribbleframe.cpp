@@ -35,8 +35,8 @@ namespace {
 
 constexpr int kSmallScreenHeight = 720;
 constexpr int kSmallButtonSide = 28;
-constexpr int kButtonSide = 32;
-constexpr int kLayoutSpacing = 5;
+constexpr int kScribbleFrameButtonSide = 32;
+constexpr int kScribbleFrameLayoutSpacing = 5;
 constexpr int kGripLineLength = 16;
 constexpr int kSeparatorLength = 26;
 constexpr int kDocLineLength = 40;
@@ -54,7 +54,7 @@ int mainScreenHeight()
     return screen ? screen->geometry().height() : kSmallScreenHeight;
 }
 
-bool currentUserIsTeacher()
+bool scribbleFrameCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -154,7 +154,7 @@ ScribbleFrame::~ScribbleFrame()
 
 int ScribbleFrame::buttonSideFor(int screenHeight)
 {
-    return screenHeight <= kSmallScreenHeight ? kSmallButtonSide : kButtonSide;
+    return screenHeight <= kSmallScreenHeight ? kSmallButtonSide : kScribbleFrameButtonSide;
 }
 
 void ScribbleFrame::setScreenHeightForTesting(int height)
@@ -182,7 +182,7 @@ void ScribbleFrame::createButtons()
         else if (image)
             button->setHaveTriangle(!experienceLesson);
         else if (name == QLatin1String("smartEraserButton"))
-            button->setHaveTriangle(currentUserIsTeacher());
+            button->setHaveTriangle(scribbleFrameCurrentUserIsTeacher());
         if (name == QLatin1String("undoButton") || name == QLatin1String("redoButton"))
             button->setEnabled(false);
         button->setShowMode();
@@ -198,7 +198,7 @@ ScribbleButton *ScribbleFrame::createControlButton(const QString &objectName,
     auto *button = new ScribbleButton(this);
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const int side = m_smallScreen ? kSmallButtonSide : kButtonSide;
+    const int side = m_smallScreen ? kSmallButtonSide : kScribbleFrameButtonSide;
     button->setFixedSize(side, side);
     button->setObjectName(objectName);
     button->setToolTip(UISettings::soleInstance()->getString(tooltipKey));
@@ -297,8 +297,8 @@ void ScribbleFrame::setup()
 
     auto *layout = new QVBoxLayout(m_buttonFrame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kLayoutSpacing);
-    layout->addSpacing(kLayoutSpacing);
+    layout->setSpacing(kScribbleFrameLayoutSpacing);
+    layout->addSpacing(kScribbleFrameLayoutSpacing);
     const auto addLine = [this, layout](int length) {
         QWidget *line = createLineWidget(length);
         m_lines << line;
@@ -306,10 +306,10 @@ void ScribbleFrame::setup()
     };
     if (m_dragSupported) {
         // The grip.
-        layout->addSpacing(kLayoutSpacing);
+        layout->addSpacing(kScribbleFrameLayoutSpacing);
         addLine(kGripLineLength);
         addLine(kGripLineLength);
-        layout->addSpacing(kLayoutSpacing);
+        layout->addSpacing(kScribbleFrameLayoutSpacing);
     }
     for (const QString &entry : entries) {
         if (entry == QLatin1String("|")) {
@@ -325,7 +325,7 @@ void ScribbleFrame::setup()
         button->show();
         layout->addWidget(button, 0, Qt::AlignHCenter);
     }
-    layout->addSpacing(kLayoutSpacing);
+    layout->addSpacing(kScribbleFrameLayoutSpacing);
     adjustSize();
 
     if (ScribbleRoom *room = boardRoom())
@@ -336,7 +336,7 @@ void ScribbleFrame::setup()
 void ScribbleFrame::connectApplication()
 {
     NotificationCenter *hub = NotificationCenter::instance();
-    if (currentUserIsTeacher()) {
+    if (scribbleFrameCurrentUserIsTeacher()) {
         connect(hub,
                 &NotificationCenter::signal_enable_user_operate,
                 this,

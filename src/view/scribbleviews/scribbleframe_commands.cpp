@@ -140,18 +140,18 @@ QString colourAnalyticsValue(const QString &name)
     return name.mid(3, name.size() - 3 - 6).toLower();
 }
 
-void metricpost(const QString &event)
+void commandsMetricpost(const QString &event)
 {
     MetricpostManager::instance()->metricpost(event);
 }
 
-void metricpost(const QString &event, const QString &property, const QString &value)
+void commandsMetricpost(const QString &event, const QString &property, const QString &value)
 {
     QMap<QString, QString> properties{{property, value}};
     MetricpostManager::instance()->metricpost(event, properties);
 }
 
-const User *currentUser()
+const User *commandsCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
@@ -310,7 +310,7 @@ void ScribbleFrame::enterDocumentMode()
     m_scribbleMode = false;
     if (ScribbleRoom *room = scribbleRoom())
         room->setPenType(Scribble::PenType_Document);
-    metricpost(QStringLiteral("PC_DocButton_Click"));
+    commandsMetricpost(QStringLiteral("PC_DocButton_Click"));
 }
 
 void ScribbleFrame::setDocumentMode(bool document)
@@ -377,11 +377,11 @@ void ScribbleFrame::btnClicked(ScribbleButton *button)
     if (name == QLatin1String(kSelectButton)) {
         if (room)
             room->setPenType(Scribble::PenType_Select);
-        metricpost(QStringLiteral("PC_SelectButton_Click"));
+        commandsMetricpost(QStringLiteral("PC_SelectButton_Click"));
     } else if (name == QLatin1String("laserButton")) {
         if (room)
             room->setPenType(Scribble::PenType_Laser);
-        metricpost(QStringLiteral("PC_LaserButton_Click"));
+        commandsMetricpost(QStringLiteral("PC_LaserButton_Click"));
     } else if (name == QLatin1String(kPenButton) || name == QLatin1String(kTextButton)) {
         ScribblePopFrame *pop
                 = popFrame(name == QLatin1String(kPenButton) ? ScribblePopPen : ScribblePopText);
@@ -394,7 +394,7 @@ void ScribbleFrame::btnClicked(ScribbleButton *button)
         else
             showPopFrame(button, popFrame(ScribblePopImage));
     } else if (name == QLatin1String(kSmartEraserButton)) {
-        const User *self = currentUser();
+        const User *self = commandsCurrentUser();
         if (self && self->isStudent()) {
             onClickpopBtn(QLatin1String(kSmartEraserButton));
         } else {
@@ -405,10 +405,10 @@ void ScribbleFrame::btnClicked(ScribbleButton *button)
     } else if (m_context) {
         if (name == QLatin1String(kUndoButton)) {
             m_context->setCmdType(Scribble::CmdType_Undo);
-            metricpost(QStringLiteral("PC_UndoButton_Click"));
+            commandsMetricpost(QStringLiteral("PC_UndoButton_Click"));
         } else if (name == QLatin1String(kRedoButton)) {
             m_context->setCmdType(Scribble::CmdType_Redo);
-            metricpost(QStringLiteral("PC_RedoButton_Click"));
+            commandsMetricpost(QStringLiteral("PC_RedoButton_Click"));
         }
     }
     recordingMainBtnName(name);
@@ -478,9 +478,9 @@ void ScribbleFrame::applyPopChoice(const QString &name)
             room->setPenType(Scribble::PenType_SmartEraser);
             room->setSmartEraserWidth(kSmartEraserWidth);
         }
-        metricpost(QStringLiteral("PC_CleanButton_Click"),
-                   QStringLiteral("clean_type"),
-                   QStringLiteral("clean_eraser"));
+        commandsMetricpost(QStringLiteral("PC_CleanButton_Click"),
+                           QStringLiteral("clean_type"),
+                           QStringLiteral("clean_eraser"));
     } else if (name == QLatin1String("clearButton")) {
         if (m_context)
             m_context->setCmdType(Scribble::CmdType_Clear);
@@ -492,24 +492,24 @@ void ScribbleFrame::applyPopChoice(const QString &name)
                                               QLatin1String(kUndoButton)};
         if (m_lastToolButton && !notReapplied.contains(m_lastToolButton->objectName()))
             RecoverCallPenClicked(m_lastToolButton);
-        metricpost(QStringLiteral("PC_CleanButton_Click"),
-                   QStringLiteral("clean_type"),
-                   QStringLiteral("clean_screen"));
+        commandsMetricpost(QStringLiteral("PC_CleanButton_Click"),
+                           QStringLiteral("clean_type"),
+                           QStringLiteral("clean_screen"));
     } else if (name == QLatin1String("scribblelocalinsertButton")) {
         onInsertImage();
-        metricpost(QStringLiteral("PC_ImageButton_Click"),
-                   QStringLiteral("upload_type"),
-                   QStringLiteral("upload_local"));
+        commandsMetricpost(QStringLiteral("PC_ImageButton_Click"),
+                           QStringLiteral("upload_type"),
+                           QStringLiteral("upload_local"));
     } else if (name == QLatin1String("qrcodeuploadButton")) {
         onScanInsertImage();
-        metricpost(QStringLiteral("PC_ImageButton_Click"),
-                   QStringLiteral("upload_type"),
-                   QStringLiteral("upload_scan"));
+        commandsMetricpost(QStringLiteral("PC_ImageButton_Click"),
+                           QStringLiteral("upload_type"),
+                           QStringLiteral("upload_scan"));
     } else if (name == QLatin1String("screenShotButton")) {
         emit NotificationCenter::instance()->signal_takeSnapshot(QLatin1String(kSnapshotRequester));
-        metricpost(QStringLiteral("PC_ImageButton_Click"),
-                   QStringLiteral("upload_type"),
-                   QStringLiteral("upload_screenshot"));
+        commandsMetricpost(QStringLiteral("PC_ImageButton_Click"),
+                           QStringLiteral("upload_type"),
+                           QStringLiteral("upload_screenshot"));
     }
 }
 
@@ -519,13 +519,13 @@ void ScribbleFrame::screenShotAndHideButton()
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_minimize();
         emit hub->signal_takeSnapshot(QLatin1String(kSnapshotRequester));
-        metricpost(QStringLiteral("PC_ImageButton_Click"),
-                   QStringLiteral("upload_type"),
-                   QStringLiteral("upload_screenshot_hide"));
+        commandsMetricpost(QStringLiteral("PC_ImageButton_Click"),
+                           QStringLiteral("upload_type"),
+                           QStringLiteral("upload_screenshot_hide"));
         reportToolChanged(QStringLiteral("screenShotAndHideButton"));
         return;
     }
-    const User *self = currentUser();
+    const User *self = commandsCurrentUser();
     if (self && self->isStudent())
         machelper::requestDeviceAccess(machelper::ScreenRecording);
     if (popInquiryDlgWithKey(QStringLiteral("screenShotAuthHint"),
@@ -573,7 +573,7 @@ void ScribbleFrame::setText(const QString &colour, const QString &size)
 void ScribbleFrame::showEvent(QShowEvent *event)
 {
     FrameBase::showEvent(event);
-    const User *self = currentUser();
+    const User *self = commandsCurrentUser();
     if (!self || !self->isTeacher())
         QTimer::singleShot(kFirstCallDelayMs, this, &ScribbleFrame::onFirstCall);
 }

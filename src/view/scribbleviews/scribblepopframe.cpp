@@ -43,12 +43,12 @@ const char kWhiteButton[] = "popWhiteButton";
 const char kSolidDash[] = "popDashButton1";
 const char kPenShape[] = "popPenButton";
 
-constexpr int kSpacing = 10;
+constexpr int kScribblePopFrameSpacing = 10;
 constexpr int kColumnMargin = 8;
 constexpr int kSwatchSide = 24;
 constexpr int kDashWidth = 46;
 constexpr int kDashHeight = 24;
-constexpr int kCornerRadius = 6;
+constexpr int kScribblePopFrameCornerRadius = 6;
 
 const char kToolTipStyle[] = "QToolTip{background-color:white;color:black;}";
 
@@ -57,7 +57,7 @@ QString iconPath(const QString &pattern, const QString &icon)
     return pattern.arg(icon);
 }
 
-bool currentUserIsTeacher()
+bool scribblePopFrameCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -110,7 +110,8 @@ ScribblePopFrame::ScribblePopFrame(ScribblePopType type, QWidget *parent)
     }
     setFixedWidth(m_frameWidth);
     // Without a compositing manager the clear corners would show dark.
-    WindowShape::follow(this)->roundCorners(kCornerRadius, WindowShape::Corners::All);
+    WindowShape::follow(this)->roundCorners(kScribblePopFrameCornerRadius,
+                                            WindowShape::Corners::All);
     notifySubWindowCreate();
 }
 
@@ -120,19 +121,19 @@ QHBoxLayout *ScribblePopFrame::createRow(const QList<QPushButton *> &buttons)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addSpacing(kSpacing);
+    row->addSpacing(kScribblePopFrameSpacing);
     for (QPushButton *button : buttons) {
         row->addWidget(button, 0, Qt::AlignCenter);
-        row->addSpacing(kSpacing);
+        row->addSpacing(kScribblePopFrameSpacing);
     }
     return row;
 }
 
 void ScribblePopFrame::addSeparatorBlock(QVBoxLayout *layout)
 {
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
     layout->addLayout(createSeparatorLayout());
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
 }
 
 void ScribblePopFrame::buildPenLayout(QVBoxLayout *layout)
@@ -147,7 +148,7 @@ void ScribblePopFrame::buildPenLayout(QVBoxLayout *layout)
     };
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
     QList<QPushButton *> shapeButtons;
     for (const auto &shape : shapes) {
         const QString name = QLatin1String(shape[0]);
@@ -167,7 +168,7 @@ void ScribblePopFrame::buildPenLayout(QVBoxLayout *layout)
     layout->addLayout(createRow(widthButtons));
     addSeparatorBlock(layout);
     layout->addLayout(createColorLayout());
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
     setButtonChecked(QLatin1String(kPenShape));
     setButtonCheckedOther(QStringLiteral("popRudeButton_1"));
 }
@@ -182,7 +183,7 @@ void ScribblePopFrame::buildTextLayout(QVBoxLayout *layout)
     };
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
     QList<QPushButton *> sizeButtons;
     for (const auto &size : sizes) {
         sizeButtons << createControlTextButton(
@@ -193,7 +194,7 @@ void ScribblePopFrame::buildTextLayout(QVBoxLayout *layout)
     layout->addLayout(createRow(sizeButtons));
     addSeparatorBlock(layout);
     layout->addLayout(createColorLayout());
-    layout->addSpacing(kSpacing);
+    layout->addSpacing(kScribblePopFrameSpacing);
     setButtonChecked(QStringLiteral("popTextButton_1"));
 }
 
@@ -207,7 +208,7 @@ bool ScribblePopFrame::hasScanUpload() const
     case AppMode1vsN:
         return true;
     case AppModeLargeClass:
-        return currentUserIsTeacher();
+        return scribblePopFrameCurrentUserIsTeacher();
     case AppModeSmallClass: {
         const QString mode = context->getParameter(QStringLiteral("smallClassMode"));
         return mode != QLatin1String("partial") && mode != QLatin1String("super")
@@ -229,7 +230,9 @@ void ScribblePopFrame::buildColumnLayout(QVBoxLayout *layout)
     QVector<Entry> entries;
     if (m_popType == ScribblePopSmartErase) {
         entries = {{"smartEraserButton", "scribble_frame_smart_eraser", true},
-                   {"clearButton", "scribble_frame_tooltip_clear", currentUserIsTeacher()}};
+                   {"clearButton",
+                    "scribble_frame_tooltip_clear",
+                    scribblePopFrameCurrentUserIsTeacher()}};
     } else {
         entries = {{"scribblelocalinsertButton", "scribblelocalinsert", true},
                    {"qrcodeuploadButton", "qrcodeupload", hasScanUpload()},
@@ -424,13 +427,13 @@ QVBoxLayout *ScribblePopFrame::createColorLayout()
     auto *block = new QVBoxLayout;
     block->setSpacing(0);
     block->addLayout(createRow(rows[0]));
-    block->addSpacing(kSpacing);
+    block->addSpacing(kScribblePopFrameSpacing);
     QHBoxLayout *second = createRow(rows[1]);
     // An empty place where row 1 has its fifth colour.
     auto *place = new QLabel(m_contentFrame);
     place->setFixedWidth(kSwatchSide);
     second->addWidget(place, 0, Qt::AlignCenter);
-    second->addSpacing(kSpacing);
+    second->addSpacing(kScribblePopFrameSpacing);
     block->addLayout(second);
     return block;
 }

@@ -22,16 +22,16 @@ const QString WhiteBoardPanel::kScreenshareDocId = QStringLiteral("screenshare")
 namespace {
 
 // One notch of a common mouse wheel, in eighths of a degree.
-constexpr double kWheelNotch = 120.0;
+constexpr double kWhiteBoardPanelWheelNotch = 120.0;
 
 // Whole notches, halves away from zero: a half turn over the drawing still
 // moves the document.
 int roundedSteps(int delta)
 {
-    return int(std::lround(delta / kWheelNotch));
+    return int(std::lround(delta / kWhiteBoardPanelWheelNotch));
 }
 
-QString boolText(bool value)
+QString whiteBoardPanelBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -96,7 +96,8 @@ void WhiteBoardPanel::resetScribbleRoom()
 
 void WhiteBoardPanel::setScribbleMode(bool on)
 {
-    qCInfo(lcWhiteBoardPanel).noquote() << "WhiteBoardPanel::setScribbleMode:" + boolText(on);
+    qCInfo(lcWhiteBoardPanel).noquote()
+            << "WhiteBoardPanel::setScribbleMode:" + whiteBoardPanelBoolText(on);
     m_scribbleMode = on;
     setAttribute(Qt::WA_TranslucentBackground, !on);
     followScribbleMode();

@@ -26,7 +26,7 @@ const QString kNoMicrophoneId = QStringLiteral("microphoneId_none");
 const int kTrialLesson = 2;
 int g_volumeIntervalMs = 500;
 
-QString text(const char *key)
+QString microphoneTestViewText(const char *key)
 {
     return UISettings::instance()->getString(QLatin1String(key));
 }
@@ -73,15 +73,16 @@ void MicrophoneTestView::initUI()
     auto *titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(6);
-    auto *title = new QLabel(text("setup_microphone_title"), titleRow);
+    auto *title = new QLabel(microphoneTestViewText("setup_microphone_title"), titleRow);
     title->setObjectName(QStringLiteral("microphonetestview_title"));
     titleLayout->addWidget(title);
-    titleLayout->addWidget(VideoHelp::createPageIcon(titleRow,
-                                                     QStringLiteral("mic"),
-                                                     text("setup_micExceptionEffectHint"),
-                                                     true,
-                                                     true,
-                                                     true));
+    titleLayout->addWidget(
+            VideoHelp::createPageIcon(titleRow,
+                                      QStringLiteral("mic"),
+                                      microphoneTestViewText("setup_micExceptionEffectHint"),
+                                      true,
+                                      true,
+                                      true));
     m_errorLabel = new QLabel(titleRow);
     m_errorLabel->setObjectName(QStringLiteral("titleerrorlabel"));
     m_errorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -99,7 +100,7 @@ void MicrophoneTestView::initUI()
     auto *statusLayout = new QHBoxLayout(statusRow);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     statusLayout->setSpacing(10);
-    auto *state = new QLabel(text("setup_microphone_state"), statusRow);
+    auto *state = new QLabel(microphoneTestViewText("setup_microphone_state"), statusRow);
     state->setObjectName(QStringLiteral("microphone_state"));
     statusLayout->addWidget(state);
     m_volumeIndication = new VolumeIndication(statusRow);
@@ -139,7 +140,7 @@ void MicrophoneTestView::initData()
     QStringList names = devices ? devices->getMicrophoneNames(ids) : QStringList();
     if (ids.isEmpty()) {
         ids = QStringList{kNoMicrophoneId};
-        names = QStringList{text("setup_micNoFindHint")};
+        names = QStringList{microphoneTestViewText("setup_micNoFindHint")};
     }
     {
         const QSignalBlocker blocker(m_deviceList);
@@ -164,10 +165,11 @@ void MicrophoneTestView::updateErrorUI(StreamDeviceStatus status)
     if (status == StreamDeviceStatus_Muted) {
         const ClientContext *context = ClientContext::clientContext;
         const bool teacher = context && context->currentUser && context->currentUser->isTeacher();
-        m_errorLabel->setText(text(teacher ? "mic_is_muted" : "mic_is_muted_student"));
+        m_errorLabel->setText(
+                microphoneTestViewText(teacher ? "mic_is_muted" : "mic_is_muted_student"));
     } else {
         qCInfo(lcMicrophoneTestView) << "MicrophoneTestView::updateErrorUI" << status;
-        m_errorLabel->setText(text("mic_unauthorized"));
+        m_errorLabel->setText(microphoneTestViewText("mic_unauthorized"));
     }
     m_errorLabel->show();
 }

@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcSetupDlg, "classdesk.view.setup.dialog")
 
 namespace {
 const QString kStyleSheet = QStringLiteral(":/qss/scripts/setupdlg.qss");
-const int kCornerRadius = 10;
+const int kSetupDlgCornerRadius = 10;
 } // namespace
 
 SetupDlg::SetupDlg(QWidget *parent)
@@ -230,7 +230,7 @@ void SetupDlg::resizeEvent(QResizeEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::color1);
-    painter.drawRoundedRect(rect(), kCornerRadius, kCornerRadius);
+    painter.drawRoundedRect(rect(), kSetupDlgCornerRadius, kSetupDlgCornerRadius);
     painter.end();
     setMask(mask);
 }

@@ -26,7 +26,7 @@ int g_volumeSyncIntervalMs = 500;
 // The play button's animation frame, one for the whole program.
 int g_playFrame = 0;
 
-QString text(const char *key)
+QString speakerTestViewText(const char *key)
 {
     return UISettings::instance()->getString(QLatin1String(key));
 }
@@ -69,19 +69,20 @@ void SpeakerTestView::initUI()
     auto *titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(6);
-    auto *title = new QLabel(text("setup_speaker_title"), titleRow);
+    auto *title = new QLabel(speakerTestViewText("setup_speaker_title"), titleRow);
     title->setObjectName(QStringLiteral("setup_speaker_title"));
     titleLayout->addWidget(title);
-    titleLayout->addWidget(VideoHelp::createPageIcon(titleRow,
-                                                     QStringLiteral("speaker"),
-                                                     text("setup_speakerExceptionEffectHint"),
-                                                     true,
-                                                     true,
-                                                     true));
+    titleLayout->addWidget(
+            VideoHelp::createPageIcon(titleRow,
+                                      QStringLiteral("speaker"),
+                                      speakerTestViewText("setup_speakerExceptionEffectHint"),
+                                      true,
+                                      true,
+                                      true));
     m_spacerLabel = new QLabel(titleRow);
     m_spacerLabel->setFixedWidth(16);
     titleLayout->addWidget(m_spacerLabel);
-    m_hintLabel = new QLabel(text("setup_speaker_title_error"), titleRow);
+    m_hintLabel = new QLabel(speakerTestViewText("setup_speaker_title_error"), titleRow);
     m_hintLabel->setObjectName(QStringLiteral("speakertitleerror"));
     titleLayout->addWidget(m_hintLabel);
     titleLayout->addStretch();
@@ -104,7 +105,7 @@ void SpeakerTestView::initUI()
     auto *volumeLayout = new QHBoxLayout(m_volumeRow);
     volumeLayout->setContentsMargins(0, 0, 0, 0);
     volumeLayout->setSpacing(0);
-    auto *volumeTitle = new QLabel(text("setup_speaker_state"), m_volumeRow);
+    auto *volumeTitle = new QLabel(speakerTestViewText("setup_speaker_state"), m_volumeRow);
     volumeTitle->setObjectName(QStringLiteral("volumeTitle"));
     volumeLayout->addWidget(volumeTitle);
     volumeLayout->addSpacing(10);
@@ -114,7 +115,7 @@ void SpeakerTestView::initUI()
     m_volumeSlider->setFixedWidth(147);
     volumeLayout->addWidget(m_volumeSlider);
     volumeLayout->addSpacing(20);
-    m_playButton = new QPushButton(text("setup_speakerplay_start"), m_volumeRow);
+    m_playButton = new QPushButton(speakerTestViewText("setup_speakerplay_start"), m_volumeRow);
     m_playButton->setObjectName(QStringLiteral("speakerPlaybtn"));
     m_playButton->setProperty("setup", QStringLiteral("0"));
     connect(m_playButton, &QPushButton::released, this, &SpeakerTestView::slot_speakerClick);
@@ -154,7 +155,7 @@ void SpeakerTestView::initData()
     QStringList names = devices ? devices->getSpeakerNames(ids) : QStringList();
     if (ids.isEmpty()) {
         ids = QStringList{kNoSpeakerId};
-        names = QStringList{text("setup_speakerNoFindHint")};
+        names = QStringList{speakerTestViewText("setup_speakerNoFindHint")};
         m_playButton->hide();
         m_volumeRow->hide();
     }
@@ -193,7 +194,7 @@ void SpeakerTestView::startSound()
 {
     m_playing = true;
     m_hintLabel->show();
-    m_playButton->setText(text("setup_speakerplay_stop"));
+    m_playButton->setText(speakerTestViewText("setup_speakerplay_stop"));
     if (m_animationTimerId > 0)
         killTimer(m_animationTimerId);
     m_animationTimerId = startTimer(kAnimationIntervalMs, Qt::CoarseTimer);
@@ -203,7 +204,7 @@ void SpeakerTestView::startSound()
 void SpeakerTestView::stopSound()
 {
     m_hintLabel->hide();
-    m_playButton->setText(text("setup_speakerplay_start"));
+    m_playButton->setText(speakerTestViewText("setup_speakerplay_start"));
     if (m_animationTimerId > 0)
         killTimer(m_animationTimerId);
     m_animationTimerId = 0;

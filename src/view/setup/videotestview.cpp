@@ -26,23 +26,23 @@ namespace {
 
 const QString kNoCameraId = QStringLiteral("cameraId_none");
 
-QString text(const char *key)
+QString videoTestViewText(const char *key)
 {
     return UISettings::instance()->getString(QLatin1String(key));
 }
 
-bool isTeacher()
+bool videoTestViewIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
 }
 
-int appMode()
+int videoTestViewAppMode()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;
 }
 
-QString engineName()
+QString videoTestViewEngineName()
 {
     return StreamContextManager::instance()->currentStreamService;
 }
@@ -95,7 +95,7 @@ VideoTestView::~VideoTestView()
 
 QString VideoTestView::beautyTip()
 {
-    QString line = text("streamServiceMainline");
+    QString line = videoTestViewText("streamServiceMainline");
     const QStringList lines = ClientContext::clientContext
                                       ? ClientContext::clientContext->streamSdkOptionList
                                       : QStringList();
@@ -103,11 +103,12 @@ QString VideoTestView::beautyTip()
         if (!lines.at(i).contains(QLatin1String("trtc")))
             continue;
         if (i > 0)
-            line = text("streamServiceBackupline") + QString::number(i);
+            line = videoTestViewText("streamServiceBackupline") + QString::number(i);
         break;
     }
-    return QStringLiteral("%1%2%3").arg(
-            text("setup_video_beauty_tips_part1"), line, text("setup_video_beauty_tips_part2"));
+    return QStringLiteral("%1%2%3").arg(videoTestViewText("setup_video_beauty_tips_part1"),
+                                        line,
+                                        videoTestViewText("setup_video_beauty_tips_part2"));
 }
 
 void VideoTestView::initUI()
@@ -134,8 +135,8 @@ void VideoTestView::initUI()
     layout->addWidget(m_deviceList);
     initCombox();
 
-    if (isTeacher()) {
-        const bool largeClass = appMode() == AppModeLargeClass;
+    if (videoTestViewIsTeacher()) {
+        const bool largeClass = videoTestViewAppMode() == AppModeLargeClass;
         if (!largeClass) {
             m_beautySwitch = makeSwitch("setup_video_beauty");
             VideoHelp *help
@@ -185,21 +186,22 @@ QWidget *VideoTestView::makeTitleRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *title = new QLabel(text("setup_video_title"), row);
+    auto *title = new QLabel(videoTestViewText("setup_video_title"), row);
     title->setObjectName(QStringLiteral("videotestview_title"));
     layout->addWidget(title);
     layout->addSpacing(6);
-    layout->addWidget(VideoHelp::createPageIcon(row,
-                                                QStringLiteral("camera"),
-                                                text("setup_cameraExceptionEffectHint"),
-                                                true,
-                                                true,
-                                                true));
+    layout->addWidget(
+            VideoHelp::createPageIcon(row,
+                                      QStringLiteral("camera"),
+                                      videoTestViewText("setup_cameraExceptionEffectHint"),
+                                      true,
+                                      true,
+                                      true));
 
-    const QString engine = engineName();
+    const QString engine = videoTestViewEngineName();
     if (engine == QLatin1String("trtc") || engine == QLatin1String("zego")) {
         layout->addStretch();
-        m_rotationButton = new QPushButton(text("setup_video_rotation"), row);
+        m_rotationButton = new QPushButton(videoTestViewText("setup_video_rotation"), row);
         m_rotationButton->setObjectName(QStringLiteral("VideoRotationBtn"));
         m_rotationButton->setFixedHeight(32);
         m_rotationButton->setIcon(QIcon(QStringLiteral(":/icon/setup/videorotation.png")));
@@ -246,8 +248,9 @@ void VideoTestView::initData()
     QStringList names = devices ? devices->getCameraNames(ids) : QStringList();
     if (ids.isEmpty()) {
         ids = QStringList{kNoCameraId};
-        names = QStringList{text("setup_cameraNoFindHint")};
-        setPreviewLook(QStringLiteral("videoShowFrame_noinput"), text("setup_camerainput"));
+        names = QStringList{videoTestViewText("setup_cameraNoFindHint")};
+        setPreviewLook(QStringLiteral("videoShowFrame_noinput"),
+                       videoTestViewText("setup_camerainput"));
     }
     {
         const QSignalBlocker blocker(m_deviceList);
@@ -257,7 +260,7 @@ void VideoTestView::initData()
 
     if (m_beautySwitch) {
         const QSignalBlocker blocker(m_beautySwitch);
-        const bool trtc = engineName() == QLatin1String("trtc");
+        const bool trtc = videoTestViewEngineName() == QLatin1String("trtc");
         m_beautySwitch->setEnabled(trtc);
         m_beautySwitch->setChecked(
                 trtc
@@ -342,13 +345,15 @@ void VideoTestView::showErrorMsg(ErrorType type)
     switch (type) {
     case ErrorType_Muted:
         setPreviewLook(QStringLiteral("videoShowFrame_muted"),
-                       text(isTeacher() ? "camera_is_muted" : "camera_is_muted_student"));
+                       videoTestViewText(videoTestViewIsTeacher() ? "camera_is_muted"
+                                                                  : "camera_is_muted_student"));
         break;
     case ErrorType_OpenFailed:
-        setPreviewLook(QStringLiteral("videoShowFrame_noinput"), text("camera_error"));
+        setPreviewLook(QStringLiteral("videoShowFrame_noinput"), videoTestViewText("camera_error"));
         break;
     case ErrorType_Unauthorized:
-        setPreviewLook(QStringLiteral("videoShowFrame_noinput"), text("camera_unauthorized"));
+        setPreviewLook(QStringLiteral("videoShowFrame_noinput"),
+                       videoTestViewText("camera_unauthorized"));
         break;
     }
 }

@@ -12,7 +12,7 @@ namespace {
 const QString kNormalColour = QStringLiteral("#FFFFFF");
 const QString kActiveColour = QStringLiteral("#5FA2EE");
 
-QString text(const char *key)
+QString screenshareControlsText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -28,11 +28,12 @@ void setOneImage(ShareScreenButton *button, const QString &image)
 ScreenshareControls ScreenshareControls::create(QWidget *parent, QBoxLayout *layout)
 {
     ScreenshareControls controls;
-    controls.computerSound = createShareScreenButton(parent, text("computerSound"));
+    controls.computerSound
+            = createShareScreenButton(parent, screenshareControlsText("computerSound"));
     controls.computerSound->setObjectName(QStringLiteral("computerSoundButton"));
     controls.computerSound->setFixedSize(115, 30);
 
-    controls.newShare = createShareScreenButton(parent, text("newscreenshare"));
+    controls.newShare = createShareScreenButton(parent, screenshareControlsText("newscreenshare"));
     controls.newShare->setObjectName(QStringLiteral("newScreenshareButton"));
     controls.newShare->setFixedSize(115, 30);
     controls.newShare->setBGStyleSheet(
@@ -52,7 +53,7 @@ ScreenshareControls ScreenshareControls::create(QWidget *parent, QBoxLayout *lay
 
     controls.end = new QToolButton(parent);
     controls.end->setObjectName(QStringLiteral("endScreenshareButton"));
-    controls.end->setText(text("end"));
+    controls.end->setText(screenshareControlsText("end"));
     controls.end->setFixedSize(70, 30);
     controls.end->setStyleSheet(
             QStringLiteral("QToolButton:hover{background-color:rgba(248,92,92,0.8);}QToolButton "

@@ -28,7 +28,7 @@ constexpr int kColumns = 4;
 // Above the share's own tool windows.
 constexpr int kFullScreenWindowLevel = 102;
 
-QString text(const char *key)
+QString screenshareDialogText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -168,7 +168,7 @@ QWidget *ScreenshareDialog::createTitleRow(QWidget *parent)
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(0);
     layout->addSpacing(20);
-    m_titleLabel = new QLabel(text("screenShare"), row);
+    m_titleLabel = new QLabel(screenshareDialogText("screenShare"), row);
     m_titleLabel->setObjectName(QStringLiteral("screenshareTitle"));
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_titleLabel->setAlignment(Qt::AlignCenter);
@@ -198,7 +198,7 @@ QWidget *ScreenshareDialog::createOptionRow(QWidget *parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
 
-    m_computerSoundCheck = new QCheckBox(text("turnOnComputerVoice"), row);
+    m_computerSoundCheck = new QCheckBox(screenshareDialogText("turnOnComputerVoice"), row);
     m_computerSoundCheck->setObjectName(QStringLiteral("screenshareComputerSound"));
     m_computerSoundCheck->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_computerSoundCheck->setStyleSheet(
@@ -216,7 +216,7 @@ QWidget *ScreenshareDialog::createOptionRow(QWidget *parent)
                            "QToolTip{color:black;font-size:12px;font-family:'Microsoft YaHei UI';"
                            "background-color:white;}"));
     m_helpLabel->setPixmap(QPixmap(QStringLiteral(":/icon/images/screenshare/help.png")));
-    m_helpLabel->setToolTip(text("screenShareStudentHearSound"));
+    m_helpLabel->setToolTip(screenshareDialogText("screenShareStudentHearSound"));
     layout->addWidget(m_helpLabel);
     layout->addStretch();
 
@@ -227,7 +227,7 @@ QWidget *ScreenshareDialog::createOptionRow(QWidget *parent)
     m_startButton->setObjectName(QStringLiteral("screenshareStartButton"));
     m_startButton->setFixedSize(102, 32);
     m_startButton->setStyleSheet(QString::fromLatin1(kStartButtonStyle).arg(16).arg(102).arg(32));
-    m_startButton->setText(text("startScreenshare"));
+    m_startButton->setText(screenshareDialogText("startScreenshare"));
     layout->addWidget(m_startButton);
     connect(m_startButton, &QToolButton::clicked, this, &ScreenshareDialog::slot_onStartBtnClicked);
     return row;

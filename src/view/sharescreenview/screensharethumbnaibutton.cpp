@@ -9,14 +9,15 @@ namespace {
 
 constexpr int kSingleClickDelayMs = 20;
 
-const char kButtonStyle[]
+const char kScreenshareThumbnaiButtonStyle[]
         = "QToolButton:hover{background-color:rgba(82,128,251,0.1);border:1px solid #5280FB;}"
           "QToolButton {background-color:rgba(255,255,255,5%);border-radius:3px;}"
           "QToolTip{background-color:white;color:black;}"
           "QToolButton:checked{background-color:#5280FB;}"
           "QToolButton:pressed{background-color:rgba(82,128,251,0.1);border:1px solid #5280FB;}";
 
-const char kTextStyle[] = "QLabel {font-size:14px;background:transparent;}";
+const char kScreenshareThumbnaiButtonTextStyle[]
+        = "QLabel {font-size:14px;background:transparent;}";
 
 QLabel *createLabel(QWidget *parent, const QSize &size)
 {
@@ -49,14 +50,14 @@ ScreenshareThumbnaiButton::ScreenshareThumbnaiButton(QWidget *parent)
     layout->addStretch();
     layout->addWidget(m_textLabel);
 
-    setStyleSheet(QLatin1String(kButtonStyle));
+    setStyleSheet(QLatin1String(kScreenshareThumbnaiButtonStyle));
     setChecked(isChecked());
 }
 
 void ScreenshareThumbnaiButton::setChecked(bool checked)
 {
     // The name's colour joins its type rather than replacing it.
-    m_textLabel->setStyleSheet(QLatin1String(kTextStyle)
+    m_textLabel->setStyleSheet(QLatin1String(kScreenshareThumbnaiButtonTextStyle)
                                + QStringLiteral("QLabel{color:%1;}")
                                          .arg(checked ? QStringLiteral("rgb(255,255,255)")
                                                       : QStringLiteral("rgba(255,255,255,0.5)")));

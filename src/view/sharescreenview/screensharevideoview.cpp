@@ -59,7 +59,7 @@ const char kPageButtonStyle[]
           "QToolButton { background-position:center; width: %3px; height:%4px;} "
           "QToolTip{background-color:white;color:black;}";
 
-QString uiText(const QString &key)
+QString screenshareVideoViewUiText(const QString &key)
 {
     return key.isEmpty() ? QString() : UISettings::soleInstance()->getString(key);
 }
@@ -75,17 +75,17 @@ QString toolButtonStyle(const QString &imagePath)
             .arg(imagePath, QStringLiteral("20"), QStringLiteral("20"));
 }
 
-QString boolText(bool value)
+QString screenshareVideoViewBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString mutingText(bool wasMuted)
+QString screenshareVideoViewMutingText(bool wasMuted)
 {
     return wasMuted ? QStringLiteral("unmute") : QStringLiteral("mute");
 }
 
-void metricpost(const QString &event, QMap<QString, QString> properties)
+void screenshareVideoViewMetricpost(const QString &event, QMap<QString, QString> properties)
 {
     MetricpostManager::instance()->metricpost(event, properties);
 }
@@ -221,7 +221,7 @@ QFrame *ScreenshareVideoView::createToolFrame(QWidget *parent)
             layout->addWidget(button);
         }
     } else {
-        auto *sharing = new QLabel(uiText(QStringLiteral("sharing")), bar);
+        auto *sharing = new QLabel(screenshareVideoViewUiText(QStringLiteral("sharing")), bar);
         sharing->setObjectName(QStringLiteral("sharingLabel"));
         sharing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         sharing->setStyleSheet(QStringLiteral("background:transparent;color:#ffffff;border:none;"
@@ -240,7 +240,7 @@ QToolButton *ScreenshareVideoView::createControlButton(QWidget *parent,
     auto *button = new QToolButton(parent);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedSize(20, 20);
-    button->setToolTip(uiText(tooltipKey));
+    button->setToolTip(screenshareVideoViewUiText(tooltipKey));
     button->setCheckable(checkable);
     button->setStyleSheet(toolButtonStyle(screenshareImage(image)));
     return button;
@@ -258,7 +258,7 @@ QToolButton *ScreenshareVideoView::createPageButton(QWidget *parent,
     button->setObjectName(objectName);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedSize(kWidth, kPageButtonHeight);
-    button->setToolTip(uiText(tooltipKey));
+    button->setToolTip(screenshareVideoViewUiText(tooltipKey));
     button->setCheckable(checkable);
     button->setStyleSheet(QString::fromLatin1(kPageButtonStyle)
                                   .arg(image,
@@ -300,8 +300,8 @@ void ScreenshareVideoView::slot_updateAllMicMuteBtnState()
     m_muteAllButton->setStyleSheet(
             toolButtonStyle(muted ? QStringLiteral(":/icon/images/preview/bar_mic_close2.png")
                                   : QStringLiteral(":/icon/images/preview/bar_mic_open2.png")));
-    m_muteAllButton->setToolTip(
-            uiText(muted ? QStringLiteral("unmuteAllAudio") : QStringLiteral("muteAllAudio")));
+    m_muteAllButton->setToolTip(screenshareVideoViewUiText(muted ? QStringLiteral("unmuteAllAudio")
+                                                                 : QStringLiteral("muteAllAudio")));
 }
 
 void ScreenshareVideoView::slot_onAllMicMuteBtnClicked()
@@ -589,7 +589,8 @@ void ScreenshareVideoView::slot_onRewardBtnClicked(SeatRenderFrame *tile, unsign
     const QString userId = holder->getUser()->id;
     // A refused reward shows its own tip; the click counts all the same.
     SeatControl::reward({userId}, int(number), false);
-    metricpost(QStringLiteral("PC_Reward_Click"), {{QStringLiteral("id"), userId}});
+    screenshareVideoViewMetricpost(QStringLiteral("PC_Reward_Click"),
+                                   {{QStringLiteral("id"), userId}});
 }
 
 void ScreenshareVideoView::slot_onCameraBtnClicked(SeatRenderFrame *tile)
@@ -606,12 +607,13 @@ void ScreenshareVideoView::slot_onCameraBtnClicked(SeatRenderFrame *tile)
     }
     qCDebug(lcShareStrip).noquote().nospace()
             << "--mute video: id=" << user->id << ", name=" << user->name
-            << ",muted=" << boolText(!wasMuted);
+            << ",muted=" << screenshareVideoViewBoolText(!wasMuted);
     if (user->isTeacher())
         Q_EMIT NotificationCenter::instance()->signal_teacherToggleCamera(wasMuted);
-    metricpost(QStringLiteral("PC_Mute_Video_Click"),
-               {{QStringLiteral("mute_video"), mutingText(wasMuted)},
-                {QStringLiteral("id"), user->id}});
+    screenshareVideoViewMetricpost(
+            QStringLiteral("PC_Mute_Video_Click"),
+            {{QStringLiteral("mute_video"), screenshareVideoViewMutingText(wasMuted)},
+             {QStringLiteral("id"), user->id}});
 }
 
 void ScreenshareVideoView::slot_onMicBtnClicked(SeatRenderFrame *tile)
@@ -628,10 +630,11 @@ void ScreenshareVideoView::slot_onMicBtnClicked(SeatRenderFrame *tile)
     }
     qCDebug(lcShareStrip).noquote().nospace()
             << "--mute audio: id=" << user->id << ", name=" << user->name
-            << ",muted=" << boolText(!wasMuted);
-    metricpost(QStringLiteral("PC_Mute_Audio_Click"),
-               {{QStringLiteral("mute_auido"), mutingText(wasMuted)},
-                {QStringLiteral("id"), user->id}});
+            << ",muted=" << screenshareVideoViewBoolText(!wasMuted);
+    screenshareVideoViewMetricpost(
+            QStringLiteral("PC_Mute_Audio_Click"),
+            {{QStringLiteral("mute_auido"), screenshareVideoViewMutingText(wasMuted)},
+             {QStringLiteral("id"), user->id}});
 }
 
 // Class events.

@@ -27,7 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcShareStrip)
 
 namespace {
 
-ActorsPreviewFrame *seatContainer()
+ActorsPreviewFrame *handoverSeatContainer()
 {
     return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getActorsPreviewFrame()
                                         : nullptr;
@@ -49,7 +49,7 @@ void playAudioOnly(PlayerAdapter *player)
     player->controlPlay(StreamType(player->streamType() & StreamType_Audio));
 }
 
-QString userIdOf(const PreviewVideoHolder *holder)
+QString handoverUserIdOf(const PreviewVideoHolder *holder)
 {
     const User *user = holder ? holder->getUser() : nullptr;
     return user ? user->id : QString();
@@ -77,7 +77,7 @@ bool ScreenshareVideoView::containVideoHolder(PreviewVideoHolder *holder) const
 
 PreviewVideoHolder *ScreenshareVideoView::findPreviewVideoHolder(const QString &userId)
 {
-    ActorsPreviewFrame *container = seatContainer();
+    ActorsPreviewFrame *container = handoverSeatContainer();
     if (!container)
         return nullptr;
     for (PreviewVideoHolder *holder : container->getPreviewList()) {
@@ -90,7 +90,7 @@ PreviewVideoHolder *ScreenshareVideoView::findPreviewVideoHolder(const QString &
 
 void ScreenshareVideoView::followSeatContainer(bool follow)
 {
-    ActorsPreviewFrame *container = seatContainer();
+    ActorsPreviewFrame *container = handoverSeatContainer();
     if (!container)
         return;
     disconnect(container,
@@ -117,7 +117,7 @@ void ScreenshareVideoView::followSeatContainer(bool follow)
 
 void ScreenshareVideoView::previewToScreenshare()
 {
-    ActorsPreviewFrame *container = seatContainer();
+    ActorsPreviewFrame *container = handoverSeatContainer();
     if (!container)
         return;
     followSeatContainer(true);
@@ -159,7 +159,7 @@ SeatHolderItem *ScreenshareVideoView::takeParticipant(PreviewVideoHolder *holder
     auto *entry = new SeatHolderItem;
     entry->holder = holder;
     entry->order = m_entries.size();
-    entry->userId = userIdOf(holder);
+    entry->userId = handoverUserIdOf(holder);
     m_entries.append(entry);
     return entry;
 }
@@ -167,7 +167,7 @@ SeatHolderItem *ScreenshareVideoView::takeParticipant(PreviewVideoHolder *holder
 void ScreenshareVideoView::previewToSeats()
 {
     qCDebug(lcShareStrip) << "ScreenshareVideoView::previewToSeats";
-    if (ActorsPreviewFrame *container = seatContainer()) {
+    if (ActorsPreviewFrame *container = handoverSeatContainer()) {
         followSeatContainer(false);
         for (PreviewVideoHolder *holder : container->getPreviewList())
             giveBack(holder);
@@ -226,7 +226,7 @@ void ScreenshareVideoView::slot_previewAdded(PreviewVideoHolder *holder)
 
 void ScreenshareVideoView::participantAdded(PreviewVideoHolder *holder)
 {
-    const QString userId = userIdOf(holder);
+    const QString userId = handoverUserIdOf(holder);
     SeatHolderItem *known = nullptr;
     for (SeatHolderItem *entry : qAsConst(m_entries)) {
         if (entry->userId == userId) {
@@ -300,7 +300,7 @@ void ScreenshareVideoView::updatePreviewHolderStatus(SeatRenderFrame *tile,
     if (!tile || !holder)
         return;
     const User *user = holder->getUser();
-    const QString userId = userIdOf(holder);
+    const QString userId = handoverUserIdOf(holder);
     const bool self = isOwnUser(userId);
     UserManager *users = UserManager::soleInstance;
     const UserState *state = nullptr;

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kIconSize = 20;
-constexpr int kControlBarHeight = 30;
+constexpr int kSeatRenderFrameIconSize = 20;
+constexpr int kSeatRenderFrameControlBarHeight = 30;
 // The volume level engines report for a closed microphone.
 constexpr int kClosedMicLevel = 32767;
 constexpr int kMaxShownRewards = 999;
@@ -46,7 +46,7 @@ QString volumeImage(int level, bool micOn)
     }
 }
 
-QString iconStyle(const QString &path)
+QString seatRenderFrameIconStyle(const QString &path)
 {
     return QStringLiteral("QLabel{image:url(:/icon/images/%1.png);background:transparent;}")
             .arg(path);
@@ -99,14 +99,20 @@ void SeatRenderFrame::createStatusFrame()
     auto *topRow = new QHBoxLayout;
     topRow->setContentsMargins(0, 0, 0, 0);
     topRow->setSpacing(0);
-    m_offlineIcon = createIconStatusLabel(
-            m_statusWindow, QStringLiteral("preview/someoneoffline"), kIconSize, kIconSize);
+    m_offlineIcon = createIconStatusLabel(m_statusWindow,
+                                          QStringLiteral("preview/someoneoffline"),
+                                          kSeatRenderFrameIconSize,
+                                          kSeatRenderFrameIconSize);
     m_offlineIcon->setObjectName(QStringLiteral("seatOfflineIcon"));
-    m_cameraClosedIcon = createIconStatusLabel(
-            m_statusWindow, QStringLiteral("preview/bar_camera_close"), kIconSize, kIconSize);
+    m_cameraClosedIcon = createIconStatusLabel(m_statusWindow,
+                                               QStringLiteral("preview/bar_camera_close"),
+                                               kSeatRenderFrameIconSize,
+                                               kSeatRenderFrameIconSize);
     m_cameraClosedIcon->setObjectName(QStringLiteral("seatCameraClosedIcon"));
-    m_volumeIcon = createIconStatusLabel(
-            m_statusWindow, QStringLiteral("preview/preview_volume_level0"), kIconSize, kIconSize);
+    m_volumeIcon = createIconStatusLabel(m_statusWindow,
+                                         QStringLiteral("preview/preview_volume_level0"),
+                                         kSeatRenderFrameIconSize,
+                                         kSeatRenderFrameIconSize);
     m_volumeIcon->setObjectName(QStringLiteral("seatVolumeIcon"));
     m_volumeIcon->hide();
     topRow->addWidget(m_offlineIcon);
@@ -119,8 +125,10 @@ void SeatRenderFrame::createStatusFrame()
     bottomRow->setSpacing(0);
     m_nameLabel = createTextStatusLabel(m_statusWindow, QString(), 100, 20, 14, true, false);
     m_nameLabel->setObjectName(QStringLiteral("seatNameLabel"));
-    m_rewardIcon = createIconStatusLabel(
-            m_statusWindow, QStringLiteral("preview/status_rewardnum"), kIconSize, kIconSize);
+    m_rewardIcon = createIconStatusLabel(m_statusWindow,
+                                         QStringLiteral("preview/status_rewardnum"),
+                                         kSeatRenderFrameIconSize,
+                                         kSeatRenderFrameIconSize);
     m_rewardIcon->setObjectName(QStringLiteral("seatRewardIcon"));
     m_rewardCountLabel = createTextStatusLabel(m_statusWindow, QString(), 0, 0, 12, true, false);
     m_rewardCountLabel->setObjectName(QStringLiteral("seatRewardCount"));
@@ -141,7 +149,7 @@ void SeatRenderFrame::createControlBar()
 {
     m_controlBar = new QFrame(m_statusWindow);
     m_controlBar->setObjectName(QStringLiteral("seatControlBar"));
-    m_controlBar->resize(m_statusWindow->width(), kControlBarHeight);
+    m_controlBar->resize(m_statusWindow->width(), kSeatRenderFrameControlBarHeight);
     m_controlBar->setStyleSheet(
             QStringLiteral("#seatControlBar{background-color:rgba(69, 73, 97, 90%);}"));
     auto *layout = new QHBoxLayout(m_controlBar);
@@ -228,7 +236,7 @@ SeatRenderFrame::createIconStatusLabel(QFrame *parent, const QString &name, int 
 {
     auto *label = new QLabel(parent);
     label->setFixedSize(width, height);
-    label->setStyleSheet(iconStyle(name));
+    label->setStyleSheet(seatRenderFrameIconStyle(name));
     return label;
 }
 
@@ -287,8 +295,8 @@ void SeatRenderFrame::setMicStatus(StreamVolumeLevel level)
 {
     if (!m_volumeIcon)
         return;
-    m_volumeIcon->setStyleSheet(
-            iconStyle(QStringLiteral("preview/") + volumeImage(int(level), m_micOn)));
+    m_volumeIcon->setStyleSheet(seatRenderFrameIconStyle(QStringLiteral("preview/")
+                                                         + volumeImage(int(level), m_micOn)));
     m_volumeIcon->show();
 }
 

@@ -23,7 +23,7 @@ const QSize kHeadBarSize(520, 40);
 const QSize kFirstSize(960, 580);
 const QColor kBorderColour(0x5F, 0xA2, 0xEE);
 
-QString text(const char *key)
+QString shareScreenWidgetText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -56,7 +56,7 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
     setObjectName(QStringLiteral("shareScreenWidget"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowTitle(text("maintitle"));
+    setWindowTitle(shareScreenWidgetText("maintitle"));
     setAttribute(Qt::WA_MouseTracking);
 
     m_headBar = new DragBaseLabel(this);
@@ -82,7 +82,7 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
             this,
             &ShareScreenWidget::onShowOrHideDragHeadBarWidget);
 
-    m_areaButton = createButton(text("shareArea"));
+    m_areaButton = createButton(shareScreenWidgetText("shareArea"));
     m_areaButton->setObjectName(QStringLiteral("shareAreaButton"));
     m_areaButton->setFixedSize(106, 30);
     m_areaButton->setBGStyleSheet(
@@ -92,7 +92,7 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
             &ShareScreenButton::signal_Clicked,
             this,
             &ShareScreenWidget::onShareRectClicked);
-    m_fullScreenButton = createButton(text("shareFullScreen"));
+    m_fullScreenButton = createButton(shareScreenWidgetText("shareFullScreen"));
     m_fullScreenButton->setObjectName(QStringLiteral("shareFullScreenButton"));
     m_fullScreenButton->setFixedSize(106, 30);
     m_fullScreenButton->setBGStyleSheet(
@@ -103,14 +103,14 @@ ShareScreenWidget::ShareScreenWidget(QWidget *parent)
             &ShareScreenButton::signal_Clicked,
             this,
             &ShareScreenWidget::onShareFullScreenClicked);
-    m_computerSoundButton = createButton(text("computerSound"));
+    m_computerSoundButton = createButton(shareScreenWidgetText("computerSound"));
     m_computerSoundButton->setObjectName(QStringLiteral("computerSoundButton"));
     m_computerSoundButton->setFixedSize(85, 20);
     connect(m_computerSoundButton,
             &ShareScreenButton::signal_Clicked,
             this,
             &ShareScreenWidget::onComputerSoundClicked);
-    m_endButton = createButton(text("end"));
+    m_endButton = createButton(shareScreenWidgetText("end"));
     m_endButton->setObjectName(QStringLiteral("endShareButton"));
     m_endButton->setFixedSize(85, 20);
     connect(m_endButton,

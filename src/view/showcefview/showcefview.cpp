@@ -26,11 +26,11 @@ Q_LOGGING_CATEGORY(lcShowCefView, "classdesk.view.showcefview")
 
 namespace {
 
-const QSize kWindowSize(1080, 650);
+const QSize kShowCefViewWindowSize(1080, 650);
 const int kDragBarHeight = 46;
 const int kMaskSeconds = 2;
 
-QString uiText(const QString &key)
+QString showCefViewUiText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
 }
@@ -48,8 +48,8 @@ ShowCefView::ShowCefView(QWidget *parent)
 {
     machelper::setWindowFrameless(this, true);
     setObjectName(QStringLiteral("ShowCefView"));
-    setMinimumSize(kWindowSize);
-    setWindowTitle(uiText(QStringLiteral("ShowCefView_title")));
+    setMinimumSize(kShowCefViewWindowSize);
+    setWindowTitle(showCefViewUiText(QStringLiteral("ShowCefView_title")));
     setStyleSheet(QStringLiteral("#ShowCefView{background-color:#EBEDF0;}"));
     setAttribute(Qt::WA_DeleteOnClose);
     initView();
@@ -78,7 +78,7 @@ void ShowCefView::initView()
     m_dragBar->iniUi();
     m_dragBar->setObjectName(QStringLiteral("ShowCefViewDragBar"));
     m_dragBar->setFixedHeight(kDragBarHeight);
-    m_dragBar->titleLabel()->setText(uiText(QStringLiteral("maintitle")));
+    m_dragBar->titleLabel()->setText(showCefViewUiText(QStringLiteral("maintitle")));
     WorkbenchStyleWindow::connectTitleStrip(m_dragBar, this);
 
     auto *barRow = new QHBoxLayout;
@@ -100,7 +100,7 @@ void ShowCefView::showView(QString info)
     qCDebug(lcShowCefView).noquote()
             << "strtime=" + loadingTime << "   showfullscreen= " + fullScreen;
     setTitle(request.getString(QStringLiteral("title")));
-    resize(kWindowSize);
+    resize(kShowCefViewWindowSize);
 
     QString address = m_url;
     if (interfaceInEnglish())

@@ -11,7 +11,7 @@ namespace {
 const int kWhiteBoxSide = 137;
 const Qt::WindowFlags kFrameless = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
 
-QVBoxLayout *tightColumn(QWidget *owner)
+QVBoxLayout *showCefViewMaskTightColumn(QWidget *owner)
 {
     auto *column = new QVBoxLayout(owner);
     column->setSpacing(0);
@@ -35,16 +35,16 @@ ShowCefViewMask::ShowCefViewMask(QWidget *parent)
 
     m_backdrop = new QLabel(this);
     m_backdrop->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 100);"));
-    tightColumn(this)->addWidget(m_backdrop);
+    showCefViewMaskTightColumn(this)->addWidget(m_backdrop);
 
     m_whiteBox = new QLabel(m_backdrop);
     m_whiteBox->setFixedSize(kWhiteBoxSide, kWhiteBoxSide);
     m_whiteBox->setStyleSheet(QStringLiteral("background-color:white;border-radius:5px;"));
-    tightColumn(m_backdrop)->addWidget(m_whiteBox, 0, Qt::AlignCenter);
+    showCefViewMaskTightColumn(m_backdrop)->addWidget(m_whiteBox, 0, Qt::AlignCenter);
 
     auto *animation = new GifLabel(m_whiteBox);
     animation->setGifPath(QStringLiteral(":/gif/images/loading_pen.gif"));
-    tightColumn(m_whiteBox)->addWidget(animation, 0, Qt::AlignCenter);
+    showCefViewMaskTightColumn(m_whiteBox)->addWidget(animation, 0, Qt::AlignCenter);
     animation->startMovie(true);
 }
 

@@ -23,13 +23,13 @@ Q_LOGGING_CATEGORY(lcSignInView, "classdesk.view.signin")
 
 namespace {
 
-const char kBackground[] = ":/bkg/lu_images/bg_lu_audio_background.png";
-const int kDefaultDurationSeconds = 10;
+const char kSignInViewBackground[] = ":/bkg/lu_images/bg_lu_audio_background.png";
+const int kSignInViewDefaultDurationSeconds = 10;
 // The frame around the page, on every side.
 const int kFrameMargin = 7;
 // The size the page needs once a sign-in runs.
 const QSize kSigningPageSize(700, 500);
-const int kHeaderHeight = 40;
+const int kSignInViewHeaderHeight = 40;
 
 // The global rectangle of the content area of the class board the main
 // window shows; empty outside a class room.
@@ -40,12 +40,12 @@ QRect boardContentArea()
 }
 
 // Half of value, rounded down (toward minus infinity).
-int halfDown(int value)
+int signInViewHalfDown(int value)
 {
     return value >= 0 ? value / 2 : -((1 - value) / 2);
 }
 
-QString currentUserId()
+QString signInViewCurrentUserId()
 {
     const ClientContext *context = ClientContext::clientContext;
     const User *user = context ? context->currentUser.data() : nullptr;
@@ -58,7 +58,7 @@ dragHeadbarSignIn::dragHeadbarSignIn()
     : QFrame(nullptr)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kHeaderHeight);
+    setFixedHeight(kSignInViewHeaderHeight);
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QVBoxLayout(this);
@@ -114,7 +114,7 @@ void dragHeadbarSignIn::mouseReleaseEvent(QMouseEvent *event)
 
 SignInView::SignInView(QWidget *parent)
     : FrameBase(parent)
-    , m_background(QLatin1String(kBackground))
+    , m_background(QLatin1String(kSignInViewBackground))
 {
     setObjectName(QStringLiteral("signInView"));
 }
@@ -209,7 +209,7 @@ CefSignInWebAdapter *SignInView::webAdapter() const
 
 int SignInView::getDuration() const
 {
-    return m_webAdapter ? m_webAdapter->getSigninDuration() : kDefaultDurationSeconds;
+    return m_webAdapter ? m_webAdapter->getSigninDuration() : kSignInViewDefaultDurationSeconds;
 }
 
 bool SignInView::takeSignId()
@@ -223,20 +223,22 @@ void SignInView::slot_startSignIn(int duration)
     if (!takeSignId())
         return;
     if (ImSession::imSession)
-        ImSession::imSession->sendLargeClassSignIn(currentUserId(), m_signId, duration);
+        ImSession::imSession->sendLargeClassSignIn(signInViewCurrentUserId(), m_signId, duration);
     geometryChangeRequested(kSigningPageSize);
 }
 
 void SignInView::slot_startSignIn()
 {
     if (takeSignId() && ImSession::imSession)
-        ImSession::imSession->sendLargeClassSignIn(currentUserId(), m_signId, getDuration());
+        ImSession::imSession->sendLargeClassSignIn(
+                signInViewCurrentUserId(), m_signId, getDuration());
 }
 
 void SignInView::slot_startSignOut()
 {
     if (takeSignId() && ImSession::imSession)
-        ImSession::imSession->sendLargeClassSignOut(currentUserId(), m_signId, getDuration());
+        ImSession::imSession->sendLargeClassSignOut(
+                signInViewCurrentUserId(), m_signId, getDuration());
 }
 
 void SignInView::signal_closeSignIn()
@@ -291,8 +293,8 @@ void SignInView::geometryChangeRequested(const QSize &size)
     const QRect area = boardContentArea();
     if (area.isEmpty())
         return;
-    move(area.x() + halfDown(area.width() - width()),
-         area.y() + halfDown(area.height() - height()));
+    move(area.x() + signInViewHalfDown(area.width() - width()),
+         area.y() + signInViewHalfDown(area.height() - height()));
 }
 
 bool SignInView::eventFilter(QObject *watched, QEvent *event)

@@ -69,7 +69,7 @@ bool isFolderKey(const QString &key)
 
 // A record text or number as text (the record keeps texts; a hand-edited
 // one may hold numbers).
-QString textOf(const QJsonValue &value)
+QString smallBlackBoardDownloaderTextOf(const QJsonValue &value)
 {
     return Json::getValueString(value);
 }
@@ -307,10 +307,13 @@ SmallBlackBoardDownloader::newerListedParts(const QString &body, const QJsonObje
                                       << "un defin type" << type;
             continue;
         }
-        const QString version = textOf(part.value(QStringLiteral("version")));
+        const QString version
+                = smallBlackBoardDownloaderTextOf(part.value(QStringLiteral("version")));
         const QJsonObject local = record.value(QString::number(type)).toObject();
         if (local.contains(QStringLiteral("version"))
-            && version.toLongLong() <= textOf(local.value(QStringLiteral("version"))).toLongLong())
+            && version.toLongLong()
+                       <= smallBlackBoardDownloaderTextOf(local.value(QStringLiteral("version")))
+                                  .toLongLong())
             continue;
         const QString url = part.value(QStringLiteral("url")).toString();
         qCInfo(lcOfflineDownload) << "slot_getFinished"
@@ -602,7 +605,9 @@ bool SmallBlackBoardDownloader::updatefileTtime(int index)
     }
     const QJsonObject entry = m_record.value(key).toObject();
     if (!entry.contains(QStringLiteral("version"))
-        || item.version.toLongLong() < textOf(entry.value(QStringLiteral("version"))).toLongLong())
+        || item.version.toLongLong()
+                   < smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("version")))
+                             .toLongLong())
         return false;
     m_record.insert(key, recordEntry(item));
     qCInfo(lcOfflineDownload) << "save data1 11111";
@@ -629,7 +634,8 @@ QString SmallBlackBoardDownloader::getCoursewareLastUpdateTime(QString key)
     if (!entry.isObject())
         return QStringLiteral("0");
     if (isFolderKey(key) && QDir(staticFolder() + key).exists())
-        return textOf(entry.toObject().value(QStringLiteral("updatetime")));
+        return smallBlackBoardDownloaderTextOf(
+                entry.toObject().value(QStringLiteral("updatetime")));
     m_record.remove(key);
     return QStringLiteral("0");
 }
@@ -640,14 +646,15 @@ void SmallBlackBoardDownloader::clearOldCourseware()
     const QStringList keys = m_record.keys();
     for (const QString &key : keys) {
         const QJsonObject entry = m_record.value(key).toObject();
-        if (textOf(entry.value(QStringLiteral("name"))).isEmpty())
+        if (smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("name"))).isEmpty())
             continue;
         const QString folder = staticFolder() + key;
         if (!isFolderKey(key) || !QFileInfo::exists(folder)) {
             removeRecordEntry(key);
             continue;
         }
-        if (wholeNumber(textOf(entry.value(QStringLiteral("updatetime")))) < limit) {
+        if (wholeNumber(smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("updatetime"))))
+            < limit) {
             qCInfo(lcOfflineDownload) << "clear data " << key;
             removeCoursewareFolder(folder);
             removeRecordEntry(key);

@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(lcSmallBlackBoardView, "classdesk.view.smallblackboardview")
 
 namespace {
 
-bool interfaceInEnglish()
+bool smallblackboardviewInterfaceInEnglish()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->getLanguage() == QLatin1String("en");
@@ -79,7 +79,7 @@ void smallblackBoardView::showView(QString arg)
         Q_EMIT signal_closethis();
         return;
     }
-    if (interfaceInEnglish())
+    if (smallblackboardviewInterfaceInEnglish())
         url += QLatin1String("?lang=en&");
     openUrl(url);
     show();

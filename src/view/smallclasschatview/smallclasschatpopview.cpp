@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr int kWidth = 154;
-constexpr int kHeight = 88;
+constexpr int kSmallclassChatPopViewWidth = 154;
+constexpr int kSmallclassChatPopViewHeight = 88;
 constexpr int kArrowHeight = 8;
 constexpr int kArrowHalfWidth = 8;
 constexpr int kRadius = 10;
 constexpr int kSnapshotDelayMs = 200;
-const QColor kBubbleColor(69, 73, 97);
+const QColor kSmallclassChatPopViewBubbleColor(69, 73, 97);
 
 ClickableQLabel *createItem(QWidget *parent, const char *objectName, const char *textKey)
 {
@@ -56,12 +56,13 @@ void SmallclassChatPopView::setup()
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kSmallclassChatPopViewWidth, kSmallclassChatPopViewHeight);
 
     // The lower strip is left for the arrow.
     auto *bubble = new QFrame(this);
     bubble->setObjectName(QStringLiteral("smallclasschatpopview"));
-    bubble->setGeometry(0, 0, kWidth, kHeight - kArrowHeight);
+    bubble->setGeometry(
+            0, 0, kSmallclassChatPopViewWidth, kSmallclassChatPopViewHeight - kArrowHeight);
     bubble->setStyleSheet(QStringLiteral(
             "#smallclasschatpopview {background-color: rgb(69,73,97);border-radius:10px;}"));
     auto *layout = new QVBoxLayout(bubble);
@@ -165,7 +166,7 @@ void SmallclassChatPopView::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kBubbleColor);
+    painter.setBrush(kSmallclassChatPopViewBubbleColor);
     const int w = width();
     const int h = height();
     painter.drawRoundedRect(QRect(0, 0, w, h - kArrowHeight), kRadius, kRadius);

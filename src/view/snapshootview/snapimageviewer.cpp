@@ -36,7 +36,7 @@ Q_LOGGING_CATEGORY(lcImageViewer, "classdesk.view.imageviewer")
 
 namespace {
 
-const int kLoadingSize = 60;
+const int kSnapImageViewerLoadingSize = 60;
 const char kDownloadingImage[] = ":/icon/images/large_download_default.png";
 const char kFailedImage[] = ":/icon/images/large_download_failed.png";
 const char kLoadingMovie[] = ":/gif/images/loading_pic_large.gif";
@@ -46,7 +46,7 @@ bool isScreenShared()
     return MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
 }
 
-bool currentUserIsTeacher()
+bool snapImageViewerCurrentUserIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
@@ -54,7 +54,7 @@ bool currentUserIsTeacher()
 
 // A chat message names the picture: only web addresses are fetched or handed
 // on, never a local file or a resource of the program.
-bool isWebAddress(const QString &url)
+bool snapImageViewerIsWebAddress(const QString &url)
 {
     const QString scheme = QUrl(url, QUrl::TolerantMode).scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -170,7 +170,7 @@ QWidget *SnapImageViewer::createToolBar(QWidget *parent)
     connect(save, &QToolButton::clicked, this, &SnapImageViewer::selectdownload);
     layout->addWidget(save);
     addButton("imageviewerrotate", &SnapImageViewer::slot_rotate);
-    if (!isScreenShared() && currentUserIsTeacher())
+    if (!isScreenShared() && snapImageViewerCurrentUserIsTeacher())
         addButton("imageviewerinsertimage", &SnapImageViewer::slot_insertImageToWhiteBoard);
     return bar;
 }
@@ -179,7 +179,7 @@ void SnapImageViewer::createLoadingFrame()
 {
     m_loadingFrame = new QFrame(this);
     m_loadingFrame->setObjectName(QStringLiteral("snapviewloading"));
-    m_loadingFrame->setFixedSize(kLoadingSize, kLoadingSize);
+    m_loadingFrame->setFixedSize(kSnapImageViewerLoadingSize, kSnapImageViewerLoadingSize);
     auto *layout = new QHBoxLayout(m_loadingFrame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -206,12 +206,13 @@ void SnapImageViewer::getpicture(const QString &url, const QString &key)
                               << "file have exists, don't down";
         return;
     }
-    if (!isWebAddress(url)) {
+    if (!snapImageViewerIsWebAddress(url)) {
         qCWarning(lcImageViewer).noquote() << "getpicture: not a web address, refused:" << url;
         m_downloadFailed = true;
         return;
     }
-    m_loadingFrame->move((m_windowWidth - kLoadingSize) / 2, (m_windowHeight - kLoadingSize) / 2);
+    m_loadingFrame->move((m_windowWidth - kSnapImageViewerLoadingSize) / 2,
+                         (m_windowHeight - kSnapImageViewerLoadingSize) / 2);
     m_loadingMovie->start();
     m_loadingFrame->show();
     startdownload(url, m_localPath);
@@ -450,7 +451,7 @@ void SnapImageViewer::slot_insertImageToWhiteBoard()
     close();
     if (m_url.isEmpty())
         return;
-    if (!isWebAddress(m_url)) {
+    if (!snapImageViewerIsWebAddress(m_url)) {
         qCWarning(lcImageViewer).noquote()
                 << "slot_insertImageToWhiteBoard: not a web address, refused:" << m_url;
         return;

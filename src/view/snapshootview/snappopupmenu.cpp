@@ -9,15 +9,15 @@
 
 namespace {
 
-const char kChatSource[] = "im";
-const int kButtonHeight = 35;
+const char kSnappopupMenuChatSource[] = "im";
+const int kSnappopupMenuButtonHeight = 35;
 
-const char kButtonStyle[]
+const char kSnappopupMenuButtonStyle[]
         = "QPushButton { border: none; background-color: transparent; font-size: 14px;"
           "color:#ffffff;} QPushButton:hover {border: none; background-color: transparent; "
           "font-size:14px; color:#5280FB;} ";
 
-QString uiText(const char *key)
+QString snappopupMenuUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
@@ -42,8 +42,8 @@ void SnappopupMenu::setSelfDefineLayout(QFrame *centerFrame)
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_snapButton = createMenuButton(uiText("chatviewsnap"));
-    m_scanUploadButton = createMenuButton(uiText("qrcodeupload"));
+    m_snapButton = createMenuButton(snappopupMenuUiText("chatviewsnap"));
+    m_scanUploadButton = createMenuButton(snappopupMenuUiText("qrcodeupload"));
     connect(m_snapButton, &QPushButton::clicked, this, &SnappopupMenu::slot_onNormalSnapBtnClicked);
     connect(m_scanUploadButton,
             &QPushButton::clicked,
@@ -63,21 +63,23 @@ QPushButton *SnappopupMenu::createMenuButton(const QString &text)
 {
     auto *button = new QPushButton(text, this);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    button->setStyleSheet(QLatin1String(kButtonStyle));
+    button->setFixedHeight(kSnappopupMenuButtonHeight);
+    button->setStyleSheet(QLatin1String(kSnappopupMenuButtonStyle));
     return button;
 }
 
 void SnappopupMenu::slot_onNormalSnapBtnClicked()
 {
     FrameBase::hide();
-    emit NotificationCenter::instance()->signal_takeSnapshot(QLatin1String(kChatSource));
+    emit NotificationCenter::instance()->signal_takeSnapshot(
+            QLatin1String(kSnappopupMenuChatSource));
 }
 
 void SnappopupMenu::slot_onScanUploadBtnClicked()
 {
     FrameBase::hide();
-    emit NotificationCenter::instance()->signal_scanuploadshot(QLatin1String(kChatSource));
+    emit NotificationCenter::instance()->signal_scanuploadshot(
+            QLatin1String(kSnappopupMenuChatSource));
 }
 
 bool SnappopupMenu::event(QEvent *event)

@@ -20,16 +20,16 @@ Q_LOGGING_CATEGORY(lcSnapUtility, "classdesk.view.snapshot")
 
 namespace {
 
-const char kPictureContentType[] = "image/jpeg";
+const char kSnaputilityPictureContentType[] = "image/jpeg";
 const char kLessonUploadPath[] = "/teacher/class/mp3/upload";
 
-const User *currentUser()
+const User *snaputilityCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentUser.data() : nullptr;
 }
 
-const ClassEntry *currentClass()
+const ClassEntry *snaputilityCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->currentClass : nullptr;
@@ -42,7 +42,7 @@ bool channelConnected()
     return state && state->isMsgChannelConnect();
 }
 
-void log(const QString &line)
+void snaputilityLog(const QString &line)
 {
     qCInfo(lcSnapUtility).noquote() << line;
 }
@@ -66,8 +66,8 @@ pictureToSend(const QString &fileName, const QString &filePath, const QStringLis
     QString folder;
     if (!StandardPath::getCachedPicturePath(folder)) {
         for (int line = 0; line < folderErrorLines.size() - 1; ++line)
-            log(folderErrorLines.at(line));
-        log(folderErrorLines.last() + folder);
+            snaputilityLog(folderErrorLines.at(line));
+        snaputilityLog(folderErrorLines.last() + folder);
         return QString();
     }
     if (!isPlainFileName(fileName)) {
@@ -85,10 +85,10 @@ void uploadToBusinessServer(const QString &provider,
                             const QString &filePath,
                             QWidget *parent)
 {
-    const User *user = currentUser();
-    const ClassEntry *entry = currentClass();
+    const User *user = snaputilityCurrentUser();
+    const ClassEntry *entry = snaputilityCurrentClass();
     if (!user || !entry) {
-        log(QStringLiteral("Snap:sendpicByChat:user is null"));
+        snaputilityLog(QStringLiteral("Snap:sendpicByChat:user is null"));
         return;
     }
     if (!channelConnected()) {
@@ -138,7 +138,7 @@ BasicFileUploader *newLessonUploader()
 
 QString getUploadPicTempPath(QString &fileName)
 {
-    const User *user = currentUser();
+    const User *user = snaputilityCurrentUser();
     // An id is the server's text: it must not turn the name into a path.
     const QString userPart = user ? QString(user->id).replace(QLatin1Char('/'), QLatin1Char('_'))
                                              + QLatin1Char('_')
@@ -156,7 +156,7 @@ QString getDownloadPicPath(QString &fileName)
 {
     QString folder;
     if (!StandardPath::getDesktopPath(folder)) {
-        log(QStringLiteral("getDownloadPicPath:get local path failed"));
+        snaputilityLog(QStringLiteral("getDownloadPicPath:get local path failed"));
         return QString();
     }
     fileName = UISettings::soleInstance()->getString(QStringLiteral("snapshotprefix"))
@@ -185,9 +185,9 @@ void exercisesSendPicToServer(
 
 void sendPicToServer(const QString &fileName, int, int, const QString &filePath, QWidget *parent)
 {
-    const User *user = currentUser();
+    const User *user = snaputilityCurrentUser();
     if (!user) {
-        log(QStringLiteral("Snap:sendPicToServer:user is null"));
+        snaputilityLog(QStringLiteral("Snap:sendPicToServer:user is null"));
         return;
     }
     if (!channelConnected()) {
@@ -201,9 +201,9 @@ void sendPicToServer(const QString &fileName, int, int, const QString &filePath,
     if (file.isEmpty())
         return;
     BasicFileUploader *uploader = newLessonUploader();
-    const ClassEntry *entry = currentClass();
+    const ClassEntry *entry = snaputilityCurrentClass();
     if (!entry) {
-        log(QStringLiteral("Snap:sendPicToServer:no class"));
+        snaputilityLog(QStringLiteral("Snap:sendPicToServer:no class"));
         return;
     }
     const QString url
@@ -212,5 +212,5 @@ void sendPicToServer(const QString &fileName, int, int, const QString &filePath,
     const QMap<QString, QString> fields = {{QStringLiteral("provider"), QStringLiteral("lesson")},
                                            {QStringLiteral("teacher_id"), user->id},
                                            {QStringLiteral("lesson_id"), entry->getClassId()}};
-    uploader->init(url, fields, QLatin1String(kPictureContentType), file, QString());
+    uploader->init(url, fields, QLatin1String(kSnaputilityPictureContentType), file, QString());
 }

@@ -34,7 +34,7 @@ const int kShowChatDelayMs = 50;
 // Time for the windows beneath a hidden window to paint again.
 const int kRegrabDelayMs = 150;
 
-void log(const QString &line)
+void takeSnapshootViewLog(const QString &line)
 {
     qCInfo(lcSnapshot).noquote() << line;
 }
@@ -156,18 +156,18 @@ bool TakeSnapshootView::saveCapturedImageToTemp(QPoint topLeft,
 
 void TakeSnapshootView::selectSnapResult(QPoint topLeft, QPoint bottomRight)
 {
-    log(QStringLiteral("Snap:selectSnapResult:start:") + pointText(topLeft)
-        + QStringLiteral(",end:") + pointText(bottomRight));
+    takeSnapshootViewLog(QStringLiteral("Snap:selectSnapResult:start:") + pointText(topLeft)
+                         + QStringLiteral(",end:") + pointText(bottomRight));
     closeMask();
     if (topLeft.x() >= bottomRight.x() || topLeft.y() >= bottomRight.y()) {
-        log(QStringLiteral("Snap:selectSnapResult:user cancel"));
+        takeSnapshootViewLog(QStringLiteral("Snap:selectSnapResult:user cancel"));
         sendEvent(QStringLiteral("PC_screenshot_no"));
         return;
     }
     sendEvent(QStringLiteral("PC_screenshot_yes"));
     const ClientContext *context = ClientContext::clientContext;
     if (!context || !context->currentUser) {
-        log(QStringLiteral("Snap:selectSnapResult:user is null"));
+        takeSnapshootViewLog(QStringLiteral("Snap:selectSnapResult:user is null"));
         return;
     }
     QString fileName;
@@ -176,17 +176,17 @@ void TakeSnapshootView::selectSnapResult(QPoint topLeft, QPoint bottomRight)
         qCWarning(lcSnapshot).noquote() << "Snap:saveCapturedImageToTemp failed:" << filePath;
         return;
     }
-    log(QStringLiteral("Snap:saveCapturedImageToTemp success"));
+    takeSnapshootViewLog(QStringLiteral("Snap:saveCapturedImageToTemp success"));
     const int width = bottomRight.x() - topLeft.x();
     const int height = bottomRight.y() - topLeft.y();
     if (profileSays("ui.control.snapshot.toThirdPartyServer", "false")) {
-        log(QStringLiteral("Snap:sendPicToServer"));
+        takeSnapshootViewLog(QStringLiteral("Snap:sendPicToServer"));
         sendPicToServer(fileName, width, height, filePath, this);
     }
     NotificationCenter *hub = NotificationCenter::instance();
     if (!isWhiteboardSource()) {
         if (profileSays("ui.control.snapshot.toChat", "true")) {
-            log(QStringLiteral("Snap:sendpicByChat"));
+            takeSnapshootViewLog(QStringLiteral("Snap:sendpicByChat"));
             emit hub->signal_insertImageToImFromScreenShot(fileName, width, height, filePath);
         }
     } else {

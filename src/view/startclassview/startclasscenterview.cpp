@@ -17,7 +17,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartClassView, "classdesk.view.startclassview")
 
-const int kClassWaiting = 1;
+const int kStartClassCenterViewClassWaiting = 1;
 const int kResultStarted = 1;
 const int kAnimationMs = 500;
 
@@ -29,7 +29,8 @@ int scaled(int size)
 bool classIsWaiting()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass && context->currentClass->status == kClassWaiting;
+    return context && context->currentClass
+           && context->currentClass->status == kStartClassCenterViewClassWaiting;
 }
 
 const char *visibleText(bool visible)

@@ -16,7 +16,7 @@ namespace {
 
 const char kCaptionStyle[] = "QLabel{font-family:PingFangSCRegular;font-size:20px;color:#262626;"
                              "background-color:transparent;align:center;border:none;}";
-const int kHeaderHeight = 40;
+const int kStudentTimerDialogHeaderHeight = 40;
 // The window's distance from the pin widget's right and bottom edges, and
 // the room a large class keeps at the right.
 const int kPinMargin = 20;
@@ -43,7 +43,8 @@ void StudentTimerDialog::setupView()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    styleHeader(QStringLiteral("background-color:rgba(0, 0, 0, 0)"), kHeaderHeight);
+    styleHeader(QStringLiteral("background-color:rgba(0, 0, 0, 0)"),
+                kStudentTimerDialogHeaderHeight);
     // Offered only at the end of the countdown.
     showCloseBtn(false);
     buildCaption(90, 26, QString::fromLatin1(kCaptionStyle))

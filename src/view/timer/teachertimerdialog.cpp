@@ -28,25 +28,26 @@ const char kResetButtonStyle[]
           "background:#ffffff;font-family:Microsoft YaHei;font-size:14px;color:#262626;} "
           "QPushButton:hover {border-color:#84beff;color:#84beff;} "
           "QPushButton:pressd {border-color:#5088c8;color:#5088c8;}";
-const char kHeaderStyle[]
+const char kTeacherTimerDialogHeaderStyle[]
         = "QFrame{background-color:rgba(0, 0, 0, 0);margin-left:10px;margin-right:10px;"
           "border-bottom:1px solid;border-color:rgb(237,237,237);}";
-const char kCaptionStyle[] = "QLabel{font-family:Microsoft YaHei;font-size:12px;color:#262626;"
-                             "background-color:transparent;align:center;border:none;}";
-const int kHeaderHeight = 36;
+const char kTeacherTimerDialogCaptionStyle[]
+        = "QLabel{font-family:Microsoft YaHei;font-size:12px;color:#262626;"
+          "background-color:transparent;align:center;border:none;}";
+const int kTeacherTimerDialogHeaderHeight = 36;
 
-QString uiText(const char *key)
+QString teacherTimerDialogUiText(const char *key)
 {
     return UISettings::soleInstance()->getString(QString::fromLatin1(key));
 }
 
 // Commands go to the whole class.
-TimerSession *session()
+TimerSession *teacherTimerDialogSession()
 {
     return TimerSession::instance();
 }
 
-bool largeClass()
+bool teacherTimerDialogLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
@@ -91,8 +92,10 @@ void TeacherTimerDialog::setupView()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    styleHeader(QString::fromLatin1(kHeaderStyle), kHeaderHeight);
-    buildCaption(66, 18, QString::fromLatin1(kCaptionStyle))->setText(uiText("timerCaption"));
+    styleHeader(QString::fromLatin1(kTeacherTimerDialogHeaderStyle),
+                kTeacherTimerDialogHeaderHeight);
+    buildCaption(66, 18, QString::fromLatin1(kTeacherTimerDialogCaptionStyle))
+            ->setText(teacherTimerDialogUiText("timerCaption"));
     QHBoxLayout *digits = buildDigitsRow(content);
 
     m_startButton = makeButton("timerStartButton", 170, kBlueButtonStyle);
@@ -130,7 +133,7 @@ void TeacherTimerDialog::setSelfDefineLayout(QFrame *content)
 
 QPushButton *TeacherTimerDialog::makeButton(const char *textKey, int width, const char *style)
 {
-    auto *button = new QPushButton(uiText(textKey), contentFrame());
+    auto *button = new QPushButton(teacherTimerDialogUiText(textKey), contentFrame());
     button->setObjectName(QString::fromLatin1(textKey));
     button->setFixedSize(width, 32);
     button->setStyleSheet(QString::fromLatin1(style));
@@ -176,7 +179,7 @@ void TeacherTimerDialog::showRunningButtons(const char *pauseContinueKey)
         return;
     m_startButton->hide();
     m_restartButton->hide();
-    m_pauseContinueButton->setText(uiText(pauseContinueKey));
+    m_pauseContinueButton->setText(teacherTimerDialogUiText(pauseContinueKey));
     m_pauseContinueButton->show();
     m_resetButton->show();
 }
@@ -207,9 +210,9 @@ void TeacherTimerDialog::onStartButtonClicked(bool checked)
     MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Timer_Start_Click);
     if (!runTimer())
         return;
-    if (session())
-        session()->startTimer(getTimerIndex(), getTimerSeconds(), QString());
-    if (largeClass() && m_syncTimerId == 0)
+    if (teacherTimerDialogSession())
+        teacherTimerDialogSession()->startTimer(getTimerIndex(), getTimerSeconds(), QString());
+    if (teacherTimerDialogLargeClass() && m_syncTimerId == 0)
         m_syncTimerId = startTimer(m_periodicSyncMs);
 }
 
@@ -217,14 +220,14 @@ void TeacherTimerDialog::onPauseContinueButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     const QString text = m_pauseContinueButton->text();
-    if (text == uiText("timerPauseButton")) {
+    if (text == teacherTimerDialogUiText("timerPauseButton")) {
         pauseTimer();
-        if (session())
-            session()->pauseTimer(getTimerIndex(), QString());
-    } else if (text == uiText("timerContinueButton")) {
+        if (teacherTimerDialogSession())
+            teacherTimerDialogSession()->pauseTimer(getTimerIndex(), QString());
+    } else if (text == teacherTimerDialogUiText("timerContinueButton")) {
         runTimer();
-        if (session())
-            session()->continueTimer(getTimerIndex(), QString());
+        if (teacherTimerDialogSession())
+            teacherTimerDialogSession()->continueTimer(getTimerIndex(), QString());
     }
 }
 
@@ -232,8 +235,8 @@ void TeacherTimerDialog::onResetButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     resetTimer();
-    if (session())
-        session()->resetTimer(getTimerIndex(), QString());
+    if (teacherTimerDialogSession())
+        teacherTimerDialogSession()->resetTimer(getTimerIndex(), QString());
     stopSyncTick();
 }
 
@@ -241,16 +244,16 @@ void TeacherTimerDialog::onRestartButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     resetTimer();
-    if (session())
-        session()->restartTimer(getTimerIndex(), QString());
+    if (teacherTimerDialogSession())
+        teacherTimerDialogSession()->restartTimer(getTimerIndex(), QString());
     stopSyncTick();
 }
 
 void TeacherTimerDialog::doAfterCloseBtnClicked()
 {
     stopTimer();
-    if (session())
-        session()->closeTimer(getTimerIndex(), QString());
+    if (teacherTimerDialogSession())
+        teacherTimerDialogSession()->closeTimer(getTimerIndex(), QString());
 }
 
 void TeacherTimerDialog::close()

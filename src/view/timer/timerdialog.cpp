@@ -25,8 +25,8 @@ namespace {
 
 const char kSeparatorStyle[] = "QLabel{font-family:FZLTZHJW--GB1-0;font-size:46px;color:%1;"
                                "background-color:transparent;align:center;border:none;}";
-const int kCloseButtonSize = 18;
-const int kCloseButtonRightSpace = 14;
+const int kTimerDialogCloseButtonSize = 18;
+const int kTimerDialogCloseButtonRightSpace = 14;
 
 // The normal and the end colours of the digits and the separator.
 constexpr int kNormal[] = {38, 38, 38, 255};
@@ -138,13 +138,13 @@ void TimerDialog::styleHeader(const QString &style, int height)
     }
     // The frame's close button is drawn on a clear background already.
     if (QPushButton *close = closeButton())
-        close->setFixedSize(kCloseButtonSize, kCloseButtonSize);
+        close->setFixedSize(kTimerDialogCloseButtonSize, kTimerDialogCloseButtonSize);
 }
 
 void TimerDialog::placeHeader(int closeY, const QPoint &captionPos)
 {
     if (QPushButton *close = closeButton())
-        close->move(width() - close->width() - kCloseButtonRightSpace, closeY);
+        close->move(width() - close->width() - kTimerDialogCloseButtonRightSpace, closeY);
     if (m_captionLabel)
         m_captionLabel->move(captionPos);
 }

@@ -10,7 +10,7 @@ const char kDigitStyle[] = "QLabel{border-image:url(:/bkg/images/timer_backgroun
                            "font-family:FZLTZHJW--GB1-0;font-size:36px;color:%1;border:none;}";
 const char kArrowStyle[]
         = "QToolButton{background-color:transparent;color:rgb(111,171,240);align:center;}";
-const int kWidth = 34;
+const int kTimerSpinBoxWidth = 34;
 
 } // namespace
 
@@ -66,13 +66,13 @@ void TimerSpinBox::setTextColor(int red, int green, int blue, int alpha)
 
 void TimerSpinBox::setupView()
 {
-    setFixedSize(kWidth, 76);
+    setFixedSize(kTimerSpinBoxWidth, 76);
     setStyleSheet(QStringLiteral("QWidget{background-color:transparent;border:none;}"));
     if (!m_digitLabel) {
         m_digitLabel = new QLabel(QStringLiteral("0"), this);
         m_digitLabel->setObjectName(QStringLiteral("timerDigit"));
         m_digitLabel->setAlignment(Qt::AlignCenter);
-        m_digitLabel->setFixedSize(kWidth, 50);
+        m_digitLabel->setFixedSize(kTimerSpinBoxWidth, 50);
         m_digitLabel->setStyleSheet(QString::fromLatin1(kDigitStyle).arg(QLatin1String("#262626")));
     }
     if (!m_upButton) {
@@ -101,7 +101,7 @@ QToolButton *TimerSpinBox::makeArrow(Qt::ArrowType arrow)
     button->setObjectName(arrow == Qt::UpArrow ? QStringLiteral("timerDigitUp")
                                                : QStringLiteral("timerDigitDown"));
     button->setArrowType(arrow);
-    button->setFixedSize(kWidth, 12);
+    button->setFixedSize(kTimerSpinBoxWidth, 12);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QString::fromLatin1(kArrowStyle));

@@ -18,7 +18,7 @@ bool UpgradeMac::s_updateOrvaneRan = false;
 
 namespace {
 
-QString parameter(const char *key)
+QString upgradeMacParameter(const char *key)
 {
     ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QLatin1String(key)) : QString();
@@ -43,7 +43,7 @@ QByteArray packageKey()
 // packages' key; empty otherwise.
 QString configureFeed()
 {
-    const QString feed = parameter("SUFeedURL");
+    const QString feed = upgradeMacParameter("SUFeedURL");
     const QUrl url(feed, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return QString();
@@ -64,14 +64,14 @@ bool enteredClassRoom()
 UpgradeMac::UpgradeMac(QObject *parent)
     : Upgrade(parent)
 {
-    if (parameter("scheme").isEmpty())
+    if (upgradeMacParameter("scheme").isEmpty())
         return;
     const QString feed = configureFeed();
     if (!feed.isEmpty())
         qCInfo(lcUpgrade).noquote() << "UpgradeMac feedUrl:" + feed;
     else
         qCWarning(lcUpgrade).noquote()
-                << "error:UpgradeMac feedUrl:not config" + parameter("SUFeedURL");
+                << "error:UpgradeMac feedUrl:not config" + upgradeMacParameter("SUFeedURL");
     g_is_lightweight = true;
 }
 
@@ -95,7 +95,8 @@ void UpgradeMac::updateOrvane()
     qCInfo(lcUpgrade) << "updateOrvane start";
     const QString feed = configureFeed();
     if (feed.isEmpty()) {
-        qCWarning(lcUpgrade).noquote() << "error:feedUrl:not config" + parameter("SUFeedURL");
+        qCWarning(lcUpgrade).noquote()
+                << "error:feedUrl:not config" + upgradeMacParameter("SUFeedURL");
         return;
     }
     qCInfo(lcUpgrade).noquote() << "feedUrl:" + feed;
