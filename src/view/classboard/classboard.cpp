@@ -83,6 +83,11 @@ void showUnreadCount(QLabel *badge, int count)
     badge->show();
 }
 
+bool isUnfinished(int status)
+{
+    return status == 1 || status == 2;
+}
+
 bool isPlainGroupClass()
 {
     const ClientContext *context = ClientContext::clientContext;

@@ -50,11 +50,6 @@ namespace {
 
 const char kNetworkOfflineKey[] = "networkOfflineTip";
 
-bool isUnfinished(int status)
-{
-    return status == 1 || status == 2;
-}
-
 // A student follows the teacher's choice of the students' mirror from the
 // start of the in-class session; the other roles fetch at each login of the
 // channel.
@@ -571,7 +566,7 @@ void ClassBoard::exitClassRoom(eLeaveFrom reason)
     Q_EMIT NotificationCenter::instance()->signal_aboutToleaveRoom(entry, reason);
     if (m_classController)
         m_classController->setRoomState(ClassController::RoomLeaving);
-    if (isUnfinished(getCurrentClassStatus()) && reason != eLeaveFromWithoutPrepare)
+    if (classboard::isUnfinished(getCurrentClassStatus()) && reason != eLeaveFromWithoutPrepare)
         prevExitClassRoom();
     postExitClassRoom();
     endPerformanceMonitor();

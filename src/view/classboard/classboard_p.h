@@ -34,6 +34,9 @@ bool backupMixStreamOn();
 // group class. False without a context.
 bool isPlainGroupClass();
 
+// A class that waits (1) or runs (2), not one that is over.
+bool isUnfinished(int status);
+
 // The chat button's badge: hidden for no unread message, the count up to
 // 99, "99+" beyond; nothing without a badge.
 void showUnreadCount(QLabel *badge, int count);

@@ -72,11 +72,6 @@ const char kLargeClassStreamAddedKey[] = "largeClassStreamAdded";
 const char kFirstFrameKey[] = "firstVideoFrameDecoded";
 const char kReplayLoadingKey[] = "loadingReplayVideo";
 
-bool classlifeIsUnfinished(int status)
-{
-    return status == 1 || status == 2;
-}
-
 ClientContext *studentClassBoardClasslifeContext()
 {
     return ClientContext::clientContext;
@@ -188,14 +183,14 @@ void StudentClassBoard::classStatusUpdated(const ClassEntry *entry)
     if (status == 2 && !m_teacherId.isEmpty())
         showTeacherPresent();
     if (m_studentChatButton)
-        m_studentChatButton->setVisible(classlifeIsUnfinished(status));
+        m_studentChatButton->setVisible(classboard::isUnfinished(status));
     const bool groupsShown = status == 2 && hasGroups();
     if (m_studentRankButton)
         m_studentRankButton->setVisible(groupsShown);
     if (m_smallClassGroupWidget)
         m_smallClassGroupWidget->setVisible(groupsShown);
     if (isStudent() && m_studentSaveBlackboardButton) {
-        m_studentSaveBlackboardButton->setVisible(classlifeIsUnfinished(status));
+        m_studentSaveBlackboardButton->setVisible(classboard::isUnfinished(status));
         m_studentSaveBlackboardButton->raise();
     }
     ajustClassBoradContentSizeAndPos();
@@ -635,7 +630,7 @@ void StudentClassBoard::onNetSessionResumed()
     const QString teacherId = m_currentClass->teacherId;
     const int status = getCurrentClassStatus();
     if (classboard::appMode() != AppModeLargeClass) {
-        if (classlifeIsUnfinished(status) && TimerSession::instance())
+        if (classboard::isUnfinished(status) && TimerSession::instance())
             TimerSession::instance()->requestSyncState(teacherId);
     } else if (status == 2) {
         qCInfo(lcClassBoard) << "--current class is ongoing, rejoin im channel";
@@ -643,7 +638,7 @@ void StudentClassBoard::onNetSessionResumed()
             session->rejoin(teacherId);
         return;
     }
-    if (isUnfinished(status)) {
+    if (classboard::isUnfinished(status)) {
         qCInfo(lcClassBoard) << (status == 1 ? "--current class is waiting, get class status"
                                              : "--current class is ongoing, get class status");
         readClassStatusAfterResume();
