@@ -87,6 +87,7 @@ TSAN_TESTS=(
     tst_msgchannelsinks
     tst_httpserver
     tst_classserver
+    tst_classserverchat
     tst_classstore
     tst_scribblesync
     tst_qxmediacallback

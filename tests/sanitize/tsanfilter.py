@@ -26,15 +26,17 @@ FRAME = re.compile(
 SANITIZER_RUNTIME = re.compile(r"libtsan\.so|libtsanqtlocks\.so")
 QT = re.compile(r"(^|/)libQt5\w*\.so")
 # Libraries of the system that are not instrumented and keep their own locks
-# (Qt, PulseAudio's client thread). Of the C library only the time-zone state
+# (Qt, PulseAudio's client thread, X's client library). Of the C library only the time-zone state
 # counts, which it guards itself: other functions of it that our threads share
 # are ours to guard.
-UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*)\.so")
+UNINSTRUMENTED = re.compile(r"(^|/)(libQt5\w*|libpulse[\w.-]*|libxcb[\w-]*)\.so")
 # GStreamer and the GLib it stands on: their streaming threads come from
 # GLib's pools and are handed their work under GLib's futex locks and atomic
 # counts, none of which TSan sees.
 GSTREAMER = re.compile(r"(^|/)(libgst\w*?(-1\.0)?|libglib-2\.0|libgobject-2\.0|libgio-2\.0)\.so")
 C_LIBRARY = re.compile(r"(^|/)libc\.so")
+# A string the C library copies for its caller belongs to the caller.
+C_COPY = re.compile(r"^(__GI___)?strn?dup$")
 # The time-zone code (glibc's frames inside it are not always unwound).
 TIME_ZONE = re.compile(r"tzset|localtime|mktime|qMkTime")
 ALLOCATION = re.compile(r"^(operator new|malloc|calloc|realloc)\b")
@@ -68,7 +70,10 @@ class Access:
         return [frame for frame in self.frames if not SANITIZER_RUNTIME.search(frame[2])]
 
     def inside_uninstrumented_library(self):
-        module = self.first_outside_runtime()[2]
+        frames = self.outside_runtime()
+        while frames and C_LIBRARY.search(frames[0][2]) and C_COPY.match(frames[0][0]):
+            frames = frames[1:]
+        module = frames[0][2] if frames else ""
         return bool(UNINSTRUMENTED.search(module)
                     or (C_LIBRARY.search(module)
                         and any(TIME_ZONE.search(frame[0]) for frame in self.frames)))
