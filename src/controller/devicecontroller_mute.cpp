@@ -14,6 +14,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 
@@ -26,11 +27,6 @@ Q_LOGGING_CATEGORY(lcDeviceMute, "classdesk.devicemute")
 namespace {
 
 const int kRefusalToastMs = 3000;
-
-QString muteBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 User *muteCurrentUser()
 {
@@ -226,7 +222,7 @@ bool DeviceController::muteAudio(
 bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::muteVideo:" + muteBoolText(muted) << "userId:" + userId;
+            << "DeviceController::muteVideo:" + boolText(muted) << "userId:" + userId;
     if (isOwnUser(userId)) {
         if (m_selfVideoMuted != muted) {
             {
@@ -313,9 +309,9 @@ void DeviceController::delaySyncMuteAudioStateToStudent(QString userId,
                                                         bool muted,
                                                         bool mutedForAll)
 {
-    qCInfo(lcDeviceMute).noquote() << "DeviceController::delaySyncMuteAudioStateToStudent userid:"
-                                              + userId + ",muted:" + muteBoolText(muted)
-                                              + ",mutedForAll:" + muteBoolText(mutedForAll);
+    qCInfo(lcDeviceMute).noquote()
+            << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + userId
+                       + ",muted:" + boolText(muted) + ",mutedForAll:" + boolText(mutedForAll);
     const User *user = muteCurrentUser();
     if (!user || !user->isTeacher() || userId.isEmpty())
         return;
@@ -373,7 +369,7 @@ bool DeviceController::isVideoEnabled() const
 void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 {
     qCInfo(lcDeviceMute).noquote() << "DeviceController::updateAudioMuteState,userid:" + userId
-                                              + ",muted:" + muteBoolText(muted);
+                                              + ",muted:" + boolText(muted);
     if (!userId.isEmpty() && userId == muteCurrentUserId()) {
         if (m_selfAudioMuteUnsettled || muted != m_selfAudioMuted || m_selfAudioMutedForAll) {
             qCInfo(lcDeviceMute) << "DeviceController::updateAudioMuteState,change self state";
@@ -398,7 +394,7 @@ void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + muteBoolText(muted);
+            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + boolText(muted);
     if (!mayDecideForMe(senderId, "onAudioMuted"))
         return;
     if (userId == muteCurrentUserId()
@@ -409,7 +405,7 @@ void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll
 void DeviceController::onVideoMuted(QString userId, bool muted, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + muteBoolText(muted);
+            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + boolText(muted);
     if (!mayDecideForMe(senderId, "onVideoMuted"))
         return;
     if (userId == muteCurrentUserId() && muted != m_selfVideoMuted)

@@ -11,6 +11,7 @@
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
+#include "utils/booltext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,11 +41,6 @@ QString rotationKey(const QString &cameraId)
 QString stored(const QString &key)
 {
     return StateLocalSaver::getDataBindUser(key);
-}
-
-QString setupManagerBoolText(bool on)
-{
-    return on ? kSetupManagerTrue : kSetupManagerFalse;
 }
 
 const User *setupManagerCurrentUser()
@@ -199,16 +195,16 @@ void SetupManager::sendChange(const QString &key, bool on, bool &pending)
     // switch returns and the flag clears.
     DefaultBusinessService *service = setupManagerBusinessService();
     if (!service) {
-        slot_sendTeacherSetting(false, key, setupManagerBoolText(on));
+        slot_sendTeacherSetting(false, key, boolText(on));
         return;
     }
-    service->sendTeacherSetting(key, setupManagerBoolText(on));
+    service->sendTeacherSetting(key, boolText(on));
 }
 
 void SetupManager::SyncBeauty(bool on)
 {
     StreamContext::setBeauty(on);
-    StateLocalSaver::saveDataBindUser(kBeautyKey, setupManagerBoolText(on), false);
+    StateLocalSaver::saveDataBindUser(kBeautyKey, boolText(on), false);
 }
 
 void SetupManager::SetVideoRotation(const QString &cameraId)
@@ -281,7 +277,7 @@ void SetupManager::do_sendAutoRewardRequest(bool ok, const QString &value)
 void SetupManager::slot_studentMirrorCommand(bool on)
 {
     StreamContext::enableMirror(on, mirrorStatus());
-    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, setupManagerBoolText(on), true);
+    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, boolText(on), true);
     if (ClientContext::clientContext)
         ClientContext::clientContext->setParameter(QStringLiteral("videomirrormode"),
                                                    on ? QStringLiteral("1") : QStringLiteral("0"));

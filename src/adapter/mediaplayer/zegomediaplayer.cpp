@@ -4,6 +4,7 @@
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegokitowners.h"
 #include "clientcontext.h"
+#include "utils/booltext.h"
 #include "utils/standardpath/standardpath.h"
 
 #include <zegoavapi.h>
@@ -27,11 +28,6 @@ constexpr unsigned int kitLogFileBytes = 0x500000;
 constexpr int appSignBytes = 32;
 // The format the kit is told when the receiver goes.
 constexpr int releasedVideoFormat = 4;
-
-const char *boolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 QString zegoMediaPlayerParameter(const char *key)
 {
@@ -279,7 +275,7 @@ void ZegoMediaPlayer::setFillMode(Qt::AspectRatioMode) {}
 
 void ZegoMediaPlayer::setMute(bool mute)
 {
-    qCDebug(lcZegoMediaPlayer).noquote() << QStringLiteral("setMute ") + boolText(mute);
+    qCDebug(lcZegoMediaPlayer).noquote() << QStringLiteral("setMute ") + boolWord(mute);
     if (!hasIndex())
         return;
     const int volume = mute ? 0 : getVolume();
@@ -506,7 +502,7 @@ void ZegoMediaPlayer::enableOutputVideoData(bool enable, MediaPlayer::PixelForma
                         m_playerIndex);
     }
     qCDebug(lcZegoMediaPlayer).noquote()
-            << QStringLiteral("ZegoMediaPlayer::enableOutputVideoData ") + boolText(enable)
+            << QStringLiteral("ZegoMediaPlayer::enableOutputVideoData ") + boolWord(enable)
             << int(format);
 }
 

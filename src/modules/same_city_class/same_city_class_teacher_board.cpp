@@ -7,6 +7,7 @@
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportchannelinfo.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
@@ -24,11 +25,6 @@ namespace {
 // An end refused because the class has not reached its scheduled end.
 const int kToggleNotFinished = 7;
 const QSize kStartButtonSize(100, 35);
-
-const char *sameCityClassTeacherBoardBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 const User *sameCityClassTeacherBoardCurrentUser()
 {
@@ -203,8 +199,7 @@ void SameCityClassTeacherBoard::syncClassStatus()
     const User *self = sameCityClassTeacherBoardCurrentUser();
     if (!self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
-                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     if (m_currentClass->status != 2 || !m_isMainStreamOpen)
         return;
@@ -225,8 +220,7 @@ void SameCityClassTeacherBoard::syncClassStatusToUser(User *user)
     const User *self = sameCityClassTeacherBoardCurrentUser();
     if (!user || !self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
-                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     const QJsonObject command{{QStringLiteral("actorId"), self->id},
                               {QStringLiteral("roomid"), m_currentClass->roomId},
@@ -247,11 +241,10 @@ void SameCityClassTeacherBoard::enteredStreamRoom(const QString &roomId)
         return;
     const bool living = m_classController
                         && m_classController->isMainStreamLiving(m_currentClass->getClassId());
-    qCInfo(lcSameCityTeacher).noquote()
-            << "FUN:"
-            << "enteredStreamRoom"
-            << " firstEnterStreamRoom:"
-            << " isMainStreamLiving:" << sameCityClassTeacherBoardBoolText(living);
+    qCInfo(lcSameCityTeacher).noquote() << "FUN:"
+                                        << "enteredStreamRoom"
+                                        << " firstEnterStreamRoom:"
+                                        << " isMainStreamLiving:" << boolWord(living);
     if (!living)
         return;
     if (ClassRoomPage *page = classRoomPage())

@@ -59,11 +59,6 @@ ScreenshareManager::SourceChooser &sourceChooser()
     return chooser;
 }
 
-QString uiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 int screenshareManagerAppMode()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;

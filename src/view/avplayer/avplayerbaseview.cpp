@@ -8,6 +8,7 @@
 #include "model/runtimestate.h"
 #include "notificationcenter.h"
 #include "report/modules/reportavkeyevent.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 #include "view/popup/changemediaplayerpopupview.h"
@@ -63,16 +64,6 @@ bool avPlayerBaseViewIsLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
-}
-
-QString avPlayerBaseViewUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
-const char *avPlayerBaseViewBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 bool msgChannelConnected()
@@ -819,7 +810,7 @@ bool AVPlayerBaseView::tryBackupVodUrl()
 void AVPlayerBaseView::onRetry()
 {
     qCInfo(lcAVPlayer) << "AVPlayerBaseView::onRetry:";
-    if (m_hintButton && m_hintButton->text() == avPlayerBaseViewUiText(kRetryKey)) {
+    if (m_hintButton && m_hintButton->text() == uiText(kRetryKey)) {
         if (m_controller)
             reopenFile();
         else if (m_preloading && m_corePlayer
@@ -902,8 +893,7 @@ void AVPlayerBaseView::onChangeCorePlayerByUser()
 
 void AVPlayerBaseView::changeCorePlayerWrapper(bool autoChange)
 {
-    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:"
-                       << avPlayerBaseViewBoolText(m_switching);
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:" << boolWord(m_switching);
     // Signals of the players made and dropped on the way may ask again.
     if (m_switching)
         return;
@@ -947,8 +937,7 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
     const QMap<QString, QString> parameters{
             {QStringLiteral("from_player"), fromPlayer},
             {QStringLiteral("to_player"), toPlayer},
-            {QStringLiteral("in_classroom"),
-             QLatin1String(avPlayerBaseViewBoolText(inOngoingClass()))},
+            {QStringLiteral("in_classroom"), QLatin1String(boolWord(inOngoingClass()))},
     };
     ReportAvEventWithParas(autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
                            autoChange ? QStringLiteral("auto_change_player")
@@ -999,8 +988,8 @@ void AVPlayerBaseView::createChangePlayerBubble(QPushButton *button,
     m_changePlayerButton = button;
     connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::onChangeCorePlayerByUser);
     auto *bubble = new ChangeMediaPlayerPopupView(this);
-    bubble->setLabelText(avPlayerBaseViewUiText(labelKey));
-    bubble->setLinkText(avPlayerBaseViewUiText(linkKey));
+    bubble->setLabelText(uiText(labelKey));
+    bubble->setLinkText(uiText(linkKey));
     bubble->setShowInterval(kChangePlayerBubbleMs);
     bubble->setup();
     connect(bubble,
@@ -1153,7 +1142,7 @@ QString controlButtonStyle(const QSize &size, const QString &image, const QStrin
 
 QString toolTipText(const QString &key)
 {
-    return key.isEmpty() ? QString() : avPlayerBaseViewUiText(key);
+    return key.isEmpty() ? QString() : uiText(key);
 }
 
 } // namespace

@@ -35,11 +35,6 @@ constexpr int kChatInputFrameExperienceLesson = 2;
 const QString kEveryone = QStringLiteral("0");
 const QString kChatSource = QStringLiteral("im");
 
-QString chatInputFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 int chatInputFrameAppMode()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -187,7 +182,7 @@ QPushButton *ChatInputFrame::createLoadImageButton()
             "images/chat/icon_load_image_pressed.png);}QToolTip{background-color:white;color:"
             "black;}");
     button->setMouseTracking(true);
-    button->setToolTip(chatInputFrameUiText("SendPictures"));
+    button->setToolTip(uiText("SendPictures"));
     connect(button, &QPushButton::clicked, this, &ChatInputFrame::slot_loadImageClicked);
     return button;
 }
@@ -203,7 +198,7 @@ QPushButton *ChatInputFrame::createForbiddenButton()
 
 QPushButton *ChatInputFrame::createSendButton()
 {
-    auto *button = new QPushButton(chatInputFrameUiText("SendChatMsgButton"), this);
+    auto *button = new QPushButton(uiText("SendChatMsgButton"), this);
     button->setObjectName(QStringLiteral("sendChatMsgButton"));
     button->setFixedSize(60, 28);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -257,8 +252,7 @@ void ChatInputFrame::updateForbiddenButton(bool allMuted)
                            "background-image:url(:/icon/images/chat/%1_pressed.png);}"
                            "QToolTip{background-color:white;color:black;}")
                     .arg(icon));
-    m_forbiddenButton->setToolTip(
-            chatInputFrameUiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
+    m_forbiddenButton->setToolTip(uiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
 }
 
 void ChatInputFrame::slot_onclickSnapshot()

@@ -27,11 +27,6 @@ constexpr int kMyChatEditExperienceLesson = 2;
 // A send within this many messages of a window's first is still allowed.
 constexpr int kMessagesPerWindow = 3;
 
-QString myChatEditUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 bool myChatEditLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -134,7 +129,7 @@ void MyChatEdit::onChatMuted(bool muted)
 void MyChatEdit::setState(bool enabled, const char *hintKey)
 {
     setEnabled(enabled);
-    changeHintText(myChatEditUiText(hintKey));
+    changeHintText(uiText(hintKey));
 }
 
 void MyChatEdit::changeHintText(const QString &hint)
@@ -198,7 +193,7 @@ void MyChatEdit::sendChatMsg()
         return;
     }
     if (m_tooFast) {
-        showTipBar(myChatEditUiText("msgsendtoofast"));
+        showTipBar(uiText("msgsendtoofast"));
         stepCursorBack();
         return;
     }
@@ -267,7 +262,7 @@ void MyChatEdit::slotTextChanged()
                         overflow + (finalNewline ? 1 : 0));
     cursor.removeSelectedText();
     setTextCursor(cursor);
-    showTipBar(myChatEditUiText("msgmaxlengthhint"));
+    showTipBar(uiText("msgmaxlengthhint"));
 }
 
 void MyChatEdit::textAreaChanged()
@@ -305,11 +300,11 @@ void MyChatEdit::slot_insertImage(const QString &filename,
                                   const QString &localpath)
 {
     if (pictureCount(document()) >= maxPictures) {
-        showTipBar(myChatEditUiText("imageOverCount"));
+        showTipBar(uiText("imageOverCount"));
         return;
     }
     if (QFileInfo(localpath).size() > maxPictureBytes) {
-        showTipBar(myChatEditUiText("imageOverSize"));
+        showTipBar(uiText("imageOverSize"));
         return;
     }
     const QSize shown = displaySize(width, height);

@@ -58,11 +58,6 @@ const QString kReportType = QStringLiteral("saveBlackBoard");
 // Around every PDF page, in points.
 const QMarginsF kPdfMargins(20, 0, 20, 0);
 
-QString teacherClassBoardBlackboardUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 DocItem *currentDoc(const MutiDocManager *manager)
 {
     const DocContainer *container = manager ? manager->getCurrentDocContainer() : nullptr;
@@ -327,9 +322,8 @@ QString TeacherClassBoard::showSaveBlackBoardDirDlg(bool &accepted, QString &fix
         return m_blackBoardSaveDir + QLatin1Char('/');
     }
     m_blackBoardSaveDir = StandardPath::getDesktopPath();
-    const QString chosen = chooseSaveLocation(SaveTarget::Folder,
-                                              teacherClassBoardBlackboardUiText("saveCourseware"),
-                                              m_blackBoardSaveDir);
+    const QString chosen
+            = chooseSaveLocation(SaveTarget::Folder, uiText("saveCourseware"), m_blackBoardSaveDir);
     if (chosen.isEmpty())
         accepted = false;
     else
@@ -474,10 +468,9 @@ void TeacherClassBoard::combineSinglePagePPTAndScribble(const QString &fixDocId,
 void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setOkText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
-    dialog->setCancelText(
-            teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
-    dialog->setText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgText"));
+    dialog->setOkText(uiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
+    dialog->setCancelText(uiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
+    dialog->setText(uiText("saveBlackBoardWringAlllRetryDlgText"));
     dialog->exec();
     if (dialog->selectOk()) {
         qCInfo(lcClassBoard)

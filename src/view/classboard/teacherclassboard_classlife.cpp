@@ -85,11 +85,6 @@ enum ToggleResult {
     ToggleWrongState = 8,
 };
 
-QString classlifeUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 ClientContext *teacherClassBoardClasslifeContext()
 {
     return ClientContext::clientContext;
@@ -450,11 +445,11 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
         else
             qCInfo(lcClassBoard)
                     << "StartClassCenterView: startclass sucess but startClassCenterView is null";
-        makeToast(ToastTip_Auto, classlifeUiText("classStartedTip"), kClassStartedToastMs);
+        makeToast(ToastTip_Auto, uiText("classStartedTip"), kClassStartedToastMs);
         announceToggleResult(ToggleStarted);
         break;
     case 2:
-        popTipBox(classlifeUiText("coursestilearly"));
+        popTipBox(uiText("coursestilearly"));
         announceToggleResult(ToggleTooEarly);
         break;
     default:
@@ -481,9 +476,9 @@ void TeacherClassBoard::endOngoingClass()
 bool TeacherClassBoard::popStartClassTipBox(bool start)
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setText(classlifeUiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
+    dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
     if (classboard::appMode() != AppModeLargeClass && getCurrentClassStatus() == 1)
-        dialog->setOkText(classlifeUiText("confirmstartClass"));
+        dialog->setOkText(uiText("confirmstartClass"));
     dialog->exec();
     const bool confirmed = dialog->selectOk();
     dialog->deleteLater();
@@ -507,9 +502,8 @@ void TeacherClassBoard::popClassOperateFailedTipBox(bool start, const QString &h
 {
     if (!m_currentClass)
         return;
-    const QString text = !hint.isEmpty()
-                                 ? hint
-                                 : classlifeUiText(start ? "startclassfailed" : "endclassfailed");
+    const QString text
+            = !hint.isEmpty() ? hint : uiText(start ? "startclassfailed" : "endclassfailed");
     popTipBox(text);
 }
 
@@ -832,7 +826,7 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, const QString &errorMsg)
     if (code == 6 && RecordAdapter::isBackup()) {
         ConfirmDialog *dialog
                 = ConfirmDialog::createInst(m_contentFrame, ConfirmDlg_Tip, true, {}, {});
-        dialog->setText(classlifeUiText("recordFailRemind"));
+        dialog->setText(uiText("recordFailRemind"));
         UiHelper::centerWindow(dialog, m_contentFrame);
         NotificationCenter *hub = NotificationCenter::instance();
         Q_EMIT hub->signal_showPopWindow(dialog, true);
@@ -897,7 +891,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
     ConfirmDialogWidthTime *dialog
             = ConfirmDialogWidthTime::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
     dialog->setWaitTime(kChargingDialogSeconds);
-    dialog->setText(classlifeUiText("chargingendclassboxhintwidthtime"));
+    dialog->setText(uiText("chargingendclassboxhintwidthtime"));
     dialog->setCancelButtonVisible(false);
     dialog->exec();
     dialog->deleteLater();

@@ -17,6 +17,7 @@
 #include "modules/same_city_class/same_city_class_teacher_board.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
+#include "utils/booltext.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
@@ -44,11 +45,6 @@ namespace {
 
 const char kClassRoomPageLargeGroupClass[] = "largeGroupClass";
 
-QLatin1String classRoomPageBoolText(bool value)
-{
-    return value ? QLatin1String("true") : QLatin1String("false");
-}
-
 ClientContext *classRoomPageContext()
 {
     return ClientContext::clientContext;
@@ -71,7 +67,7 @@ ClassRoomPage::ClassRoomPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("ClassRoomPage"));
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native:"
-                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
+                            << boolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 ClassRoomPage::~ClassRoomPage()
@@ -103,7 +99,7 @@ void ClassRoomPage::setup()
     setEnabled(false);
     m_setupDone = true;
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native after setup:"
-                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
+                            << boolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 void ClassRoomPage::setupWithoutCreate()

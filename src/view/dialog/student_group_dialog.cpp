@@ -94,11 +94,6 @@ qint64 decimal(const QString &text)
     return ok ? value : 0;
 }
 
-QString studentGroupDialogUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 void studentGroupDialogToast(const QString &text, int ms)
 {
     makeToast(ToastTip_Auto, text, ms);
@@ -421,8 +416,7 @@ void StudentGroupDialog::changeMicForGroup(QString groupId, bool flag)
     for (const QString &memberId : group->memberIds)
         control.setMicOn(memberId, flag);
     group->micMuted = !flag;
-    studentGroupDialogToast(studentGroupDialogUiText(flag ? "groupMicOpen" : "groupMicClosed")
-                                    .arg(group->groupName),
+    studentGroupDialogToast(uiText(flag ? "groupMicOpen" : "groupMicClosed").arg(group->groupName),
                             kStudentGroupDialogToastMs);
     pushGroups({groupId});
 }
@@ -436,8 +430,7 @@ void StudentGroupDialog::rewardToStudent(QString targetId, int number)
 void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 {
     if (m_cooldownTimerId != 0) {
-        studentGroupDialogToast(studentGroupDialogUiText("classreward_too_frequency"),
-                                kShortToastMs);
+        studentGroupDialogToast(uiText("classreward_too_frequency"), kShortToastMs);
         return;
     }
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Reward_Group_Click"));
@@ -454,7 +447,7 @@ void StudentGroupDialog::authorize(QString targetId, bool flag)
     if (controller && flag) {
         const int limit = controller->getMaxAuthorizeNum();
         if (studentGroupDialogUsers()->getAuthorizedStudentNum() >= limit) {
-            QString tip = studentGroupDialogUiText("authMaxNumberTipSingle");
+            QString tip = uiText("authMaxNumberTipSingle");
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
             popTipDialog(tip.arg(limit), true, MainWindow::mainWindow);
@@ -472,9 +465,9 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
     if (!user)
         return;
     if (!versionhelper::isSupportAuthorizeCoursware(user->getClientVersion())) {
-        studentGroupDialogToast(studentGroupDialogUiText("authorizeCourswareStudentVersionlower")
-                                        .arg(kCoursewareHolders),
-                                kStudentGroupDialogToastMs);
+        studentGroupDialogToast(
+                uiText("authorizeCourswareStudentVersionlower").arg(kCoursewareHolders),
+                kStudentGroupDialogToastMs);
         return;
     }
     if (flag) {
@@ -484,9 +477,8 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
                       return studentGroupDialogUsers()->getUserState(id)->getAuthorizeCoursware();
                   });
         if (held) {
-            studentGroupDialogToast(
-                    studentGroupDialogUiText("authorizeCourswareMaxNum").arg(kCoursewareHolders),
-                    kStudentGroupDialogToastMs);
+            studentGroupDialogToast(uiText("authorizeCourswareMaxNum").arg(kCoursewareHolders),
+                                    kStudentGroupDialogToastMs);
             return;
         }
     }

@@ -64,11 +64,6 @@ constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
 constexpr int kReconnectBarHeight = 24;
 
-QString largeClassExploreFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 ClientContext *largeClassExploreFrameContext()
 {
     return ClientContext::clientContext;
@@ -148,7 +143,7 @@ void LargeClassExploreFrame::setup()
         invite->setFixedHeight(40);
         invite->setFlat(true);
         invite->setCursor(Qt::PointingHandCursor);
-        invite->setText(largeClassExploreFrameUiText("inviteStudentButton"));
+        invite->setText(uiText("inviteStudentButton"));
         connect(invite,
                 &QPushButton::clicked,
                 this,
@@ -297,7 +292,7 @@ QFrame *LargeClassExploreFrame::createImTitleBar()
     QVBoxLayout *chatColumn = newColumn();
     auto *chatTab = new QPushButton(titleBar);
     chatTab->setObjectName(kChatTab);
-    chatTab->setText(largeClassExploreFrameUiText("chatTitleTab"));
+    chatTab->setText(uiText("chatTitleTab"));
     chatTab->setStyleSheet(kTabAtCreation);
     chatTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *badgeRow = new QHBoxLayout(chatTab);
@@ -371,7 +366,7 @@ QFrame *LargeClassExploreFrame::createContainerFrame()
     podiumTextLabel->setStyleSheet(
             QStringLiteral("QLabel{background:transparent; font-size: 12px; color:#4F546D;}  "
                            "QToolTip{background-color:white;color:black;}"));
-    podiumTextLabel->setText(largeClassExploreFrameUiText("seatUpPlatformTeacherText"));
+    podiumTextLabel->setText(uiText("seatUpPlatformTeacherText"));
     podiumTextLabel->setAlignment(Qt::AlignCenter);
     podiumTextLabel->hide();
     column->addWidget(podiumTextLabel, 0, Qt::AlignHCenter);
@@ -530,8 +525,8 @@ void LargeClassExploreFrame::setShowMemberCount(int)
 {
     auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab);
     if (memberTab && memberListView)
-        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab")
-                                             .arg(memberListView->getMemberCount()));
+        memberTab->setMemberCoutText(
+                uiText("memberListTitleTab").arg(memberListView->getMemberCount()));
 }
 
 void LargeClassExploreFrame::onUserHandupNotify(const UserState *state)
@@ -600,7 +595,7 @@ void LargeClassExploreFrame::showImFrame()
 {
     selectChatTab(kSelectedChatTabA);
     if (auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab))
-        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab").arg(0));
+        memberTab->setMemberCoutText(uiText("memberListTitleTab").arg(0));
 }
 
 void LargeClassExploreFrame::showMessageFrame()

@@ -57,11 +57,6 @@ constexpr int kBubbleMs = 5000;
 
 double g_countdownScale = 1.0;
 
-QString studentLargeClassExploreFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 const ClassEntry *studentLargeClassExploreFrameCurrentClass()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -181,7 +176,7 @@ QFrame *StudentLargeClassExploreFrame::createImTitleBar()
     handsUpButton->setFixedSize(30, 30);
     handsUpButton->setStyleSheet(kButtonAtCreation);
     handsUpButton->hide();
-    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
+    handsUpButton->setToolTip(uiText("requestVideoChat"));
     row->addWidget(handsUpButton, 0, Qt::AlignRight);
     row->addSpacing(14);
     connect(handsUpButton,
@@ -268,7 +263,7 @@ void StudentLargeClassExploreFrame::setShowMemberCount(int count)
 {
     if (!headCountLabel)
         return;
-    headCountLabel->setText(studentLargeClassExploreFrameUiText("membercountfmt").arg(count));
+    headCountLabel->setText(uiText("membercountfmt").arg(count));
     qCInfo(lcStudentLargeClassPanel) << "LargeClassExploreFrame::countLabel setText";
 }
 
@@ -334,7 +329,7 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     handsUpButton->setVisible(offered);
     handsUpButton->setEnabled(true);
     if (offered)
-        CommonBubbleTips::showTips(studentLargeClassExploreFrameUiText("handupToTalkPopTip"),
+        CommonBubbleTips::showTips(uiText("handupToTalkPopTip"),
                                    handsUpButton->mapToGlobal(QPoint(handsUpButton->width() + 10,
                                                                      handsUpButton->height() - 1)),
                                    kBubblePlacement,
@@ -429,7 +424,7 @@ void StudentLargeClassExploreFrame::showHandupClock()
     countdownSeconds = kCountdownStart;
     countdownLabel->setText(QStringLiteral("(%1s)").arg(kCountdownStart));
     countdownLabel->show();
-    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("cancelRequestVideoChat"));
+    handsUpButton->setToolTip(uiText("cancelRequestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::hideHandupClock()
@@ -441,7 +436,7 @@ void StudentLargeClassExploreFrame::hideHandupClock()
     if (countdownLabel)
         countdownLabel->hide();
     if (handsUpButton)
-        handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
+        handsUpButton->setToolTip(uiText("requestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::reset()

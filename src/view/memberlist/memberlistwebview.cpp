@@ -9,6 +9,7 @@
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
+#include "utils/booltext.h"
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
 #include "view/memberlist/cefmemberlistwebadapter.h"
@@ -37,11 +38,6 @@ constexpr int kShortestAvatar = 4;
 ClientContext *memberListWebViewContext()
 {
     return ClientContext::clientContext;
-}
-
-QString memberListWebViewBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString memberListWebViewFlagDigit(bool value)
@@ -440,11 +436,10 @@ void MemberListWebView::applyClassSizeLimits()
             "window.webAdapter.setMsgAuth(JSON.stringify({'uid':'%1', 'toAll':'%2', "
             "'mute':'%3', 'error':'%4'}));");
     const auto chatLimit = [&](bool allowed) {
-        send("MemberListWebView::setIsAllowChat -- ",
-             allowChat.arg(memberListWebViewBoolText(allowed)));
+        send("MemberListWebView::setIsAllowChat -- ", allowChat.arg(boolText(allowed)));
         evalScript(muteAll.arg(QStringLiteral("0"),
                                QStringLiteral("true"),
-                               memberListWebViewBoolText(!allowed),
+                               boolText(!allowed),
                                QStringLiteral("false")));
         members->setIsAllMute(!allowed);
     };
@@ -494,7 +489,7 @@ void MemberListWebView::notifyMemberChanged(QString uid,
                       "'talkNum': %6, 'canTalk': %7, 'handup': %8}, 'type':'%9'}));")
                       .arg(jsStringContent(uid),
                            encodeQStringToBase64(uname),
-                           memberListWebViewBoolText(muted),
+                           boolText(muted),
                            jsStringContent(avatar),
                            QString::number(device),
                            QString::number(talkNum),
@@ -511,7 +506,7 @@ void MemberListWebView::slotMemberEnterRoom(OnlineMemberItem userinfo)
     MemberNode member = memberNode(userinfo);
     if (model()->isStudentExist(userinfo.uid))
         qCInfo(lcMemberList).noquote()
-                << "user:" + userinfo.uid + ",mute:" + memberListWebViewBoolText(member.muted);
+                << "user:" + userinfo.uid + ",mute:" + boolText(member.muted);
     if (m_allMuted)
         member.muted = true;
     model()->addOnstudent(member);
@@ -557,9 +552,9 @@ void MemberListWebView::slotUnspeakOpResult(QString targetid, QString unspeak, i
             = QStringLiteral("window.stuList.setMsgAuthResult(JSON.stringify({'uid':'%1', "
                              "'toAll':'%2', 'mute':'%3', 'error':'%4'}));")
                       .arg(jsStringContent(targetid),
-                           memberListWebViewBoolText(toAll),
-                           memberListWebViewBoolText(mute),
-                           memberListWebViewBoolText(error));
+                           boolText(toAll),
+                           boolText(mute),
+                           boolText(error));
     evalScript(script);
     qCInfo(lcMemberList).noquote() << "MemberListWebView::slotUnspeakOpResult -- " + script;
     if (result == 1)
@@ -636,8 +631,7 @@ void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamTy
 
 void MemberListWebView::onEnableStreamTalk(bool enabled)
 {
-    qCInfo(lcMemberList).noquote()
-            << "MemberListWebView::onEnableStreamTalk:" + memberListWebViewBoolText(enabled);
+    qCInfo(lcMemberList).noquote() << "MemberListWebView::onEnableStreamTalk:" + boolText(enabled);
     if (!enabled) {
         model()->updateHandup(QString(), false);
         m_talkingUserId.clear();
@@ -653,7 +647,7 @@ void MemberListWebView::onUserStateUpdated(const UserState *state)
         return;
     qCInfo(lcMemberList).noquote()
             << "MemberListWebView::onUserStateUpdated:userId=" + state->getId()
-                       + ",handup=" + memberListWebViewBoolText(state->isHandup());
+                       + ",handup=" + boolText(state->isHandup());
     model()->updateHandup(state->getId(), state->isHandup());
     if (m_webAdapter)
         m_webAdapter->updateUserHandupState(state->getId(), state->isHandup());

@@ -13,6 +13,7 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportscribbleinfo.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
@@ -102,11 +103,6 @@ bool previewControlBarClassOngoing()
 QString previewControlBarText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
-}
-
-const char *previewControlBarBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 QString mutingText(bool muting)
@@ -492,8 +488,8 @@ void PreviewControlBar::updateAuthorizeState(const QString &userId, int type, bo
     const User *user = m_preview->getUser();
     if (!user || user->id != userId)
         return;
-    qCInfo(lcPreviewControlBar).noquote() << "PreviewControlBar::updateAuthorizeState:" + userId
-                                          << previewControlBarBoolText(authorized);
+    qCInfo(lcPreviewControlBar).noquote()
+            << "PreviewControlBar::updateAuthorizeState:" + userId << boolWord(authorized);
     if (type == 0)
         m_authorized = authorized;
     updateAuthorizeButton();
@@ -525,7 +521,7 @@ void PreviewControlBar::toggleCamera()
     devices->muteVideo(muting, user->id, true);
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute video: id=" << user->id << ", name=" << user->name
-            << ",muted=" << previewControlBarBoolText(muting);
+            << ",muted=" << boolWord(muting);
     previewControlBarMetricpost(
             QStringLiteral("PC_Mute_Video_Click"),
             {{QStringLiteral("mute_video"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
@@ -577,7 +573,7 @@ void PreviewControlBar::toggleMic()
             {{QStringLiteral("mute_auido"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute audio: id=" << user->id << ", name=" << user->name
-            << ",muted=" << previewControlBarBoolText(muting);
+            << ",muted=" << boolWord(muting);
     SeatControl::reportDeviceToggle(SeatControl::Device::Microphone, user->id, self, muting);
 }
 
@@ -585,8 +581,7 @@ void PreviewControlBar::authorizeOperation()
 {
     const bool granting = !m_authorized;
     qCInfo(lcPreviewControlBar).noquote()
-            << QStringLiteral("PreviewControlBar::authorizeOperation: ")
-                       + previewControlBarBoolText(granting);
+            << QStringLiteral("PreviewControlBar::authorizeOperation: ") + boolWord(granting);
     auto *teacher = qobject_cast<TeacherClassController *>(previewControlBarClassController());
     if (previewControlBarAppMode() == AppModeSmallClass && granting && teacher) {
         const int max = teacher->getMaxAuthorizeNum();

@@ -18,11 +18,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
 namespace {
 
-QString studentResponderControllerUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 const User *studentResponderControllerCurrentUser()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -105,11 +100,11 @@ void StudentResponderController::showResult(int id,
     const User *user = studentResponderControllerCurrentUser();
     QString text;
     if (winUserId.isEmpty())
-        text = studentResponderControllerUiText("respondernoackhint");
+        text = uiText("respondernoackhint");
     else if (user && winUserId == user->id)
-        text = studentResponderControllerUiText("responderselfsuccess");
+        text = uiText("responderselfsuccess");
     else
-        text = studentResponderControllerUiText("responderothersuccess").arg(winUserName);
+        text = uiText("responderothersuccess").arg(winUserName);
     ToastTipManager::instance()->makeToast(ToastTip_Auto, text, resultToastMs, nullptr);
 }
 
