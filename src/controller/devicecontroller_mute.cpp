@@ -7,6 +7,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicestatesaver.h"
 #include "controller/userdevice.h"
 #include "model/classentry.h"
@@ -28,15 +29,9 @@ namespace {
 
 const int kRefusalToastMs = 3000;
 
-User *muteCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 QString muteCurrentUserId()
 {
-    const User *user = muteCurrentUser();
+    const User *user = appcontext::currentUser();
     return user ? user->id : QString();
 }
 
@@ -201,7 +196,7 @@ bool DeviceController::muteAudio(
         if (StreamSession *session = StreamContext::streamSession)
             session->muteRemoteAudio(userId, muted, mutedForAll);
     }
-    const User *user = muteCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isStudent()) {
         const QString message = (muted ? QStringLiteral("toggleMic-close-student:")
                                        : QStringLiteral("toggleMic-open-student:"))
@@ -258,7 +253,7 @@ bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip
 
 void DeviceController::muteAllUsers(bool muted)
 {
-    const User *self = muteCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self)
         return;
     const UserManager *users = UserManager::soleInstance;
@@ -312,7 +307,7 @@ void DeviceController::delaySyncMuteAudioStateToStudent(QString userId,
     qCInfo(lcDeviceMute).noquote()
             << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + userId
                        + ",muted:" + boolText(muted) + ",mutedForAll:" + boolText(mutedForAll);
-    const User *user = muteCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || !user->isTeacher() || userId.isEmpty())
         return;
     updateAudioMuteStateInner(userId, muted, mutedForAll);

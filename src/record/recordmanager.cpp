@@ -2,6 +2,7 @@
 
 #include "adapter/recorderadapter/recordadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -24,25 +25,9 @@ namespace {
 constexpr int kClassOngoing = 2;
 constexpr int kExperienceLesson = 2;
 
-ClientContext *recordManagerContext()
-{
-    return ClientContext::clientContext;
-}
-
-ClassEntry *recordManagerCurrentClass()
-{
-    return recordManagerContext() ? recordManagerContext()->currentClass : nullptr;
-}
-
 ClassController *recordManagerClassController()
 {
-    return recordManagerContext() ? recordManagerContext()->classController : nullptr;
-}
-
-QString recordManagerParameter(const char *key)
-{
-    return recordManagerContext() ? recordManagerContext()->getParameter(QLatin1String(key))
-                                  : QString();
+    return appcontext::context() ? appcontext::context()->classController : nullptr;
 }
 
 // The record server: "recordServerUrl" when the list holds it, else the
@@ -67,7 +52,7 @@ struct RecordPieces
 
 bool findPieces(RecordPieces &pieces, bool needDevices)
 {
-    pieces.entry = recordManagerCurrentClass();
+    pieces.entry = appcontext::currentClass();
     if (!pieces.entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return false;
@@ -132,7 +117,7 @@ void RecordManager::disconnectAll(QList<QMetaObject::Connection> &connections)
 void RecordManager::initialize()
 {
     qCInfo(lcRecordManager) << "initialize";
-    ClassEntry *entry = recordManagerCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return;
@@ -263,7 +248,7 @@ void RecordManager::destroy()
 void RecordManager::classStarted(const ClassEntry *)
 {
     qCInfo(lcRecordManager) << "classStarted";
-    User *user = recordManagerContext() ? recordManagerContext()->currentUser.data() : nullptr;
+    User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     if (!user) {
         qCInfo(lcRecordManager) << "user == nullptr.";
         return;
@@ -296,8 +281,8 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
         config.insert(QStringLiteral("MicDevice"),
                       devices->getMicrophoneName(devices->currentMicrophoneId()));
     }
-    const QString servers = recordManagerParameter("recordServerUrls");
-    const QString server = recordServerFrom(servers, recordManagerParameter("recordServerUrl"));
+    const QString servers = appcontext::parameter("recordServerUrls");
+    const QString server = recordServerFrom(servers, appcontext::parameter("recordServerUrl"));
     if (!server.isEmpty())
         config.insert(QStringLiteral("RecordServerUrl"), server);
     config.insert(QStringLiteral("RecordServerUrls"), servers);
@@ -318,11 +303,11 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
                                       << ", center=" << rect.center();
 
     config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("0"));
-    const ClassEntry *entry = recordManagerCurrentClass();
-    if (recordManagerContext() && recordManagerContext()->appMode == AppModeLargeClass && entry
+    const ClassEntry *entry = appcontext::currentClass();
+    if (appcontext::context() && appcontext::context()->appMode == AppModeLargeClass && entry
         && entry->needLianMai) {
-        const User *user = recordManagerContext()->currentUser.data();
-        const bool slideOnly = recordManagerParameter("backupMixStream") != QLatin1String("true")
+        const User *user = appcontext::context()->currentUser.data();
+        const bool slideOnly = appcontext::parameter("backupMixStream") != QLatin1String("true")
                                || (user && user->isStudent());
         if (slideOnly) {
             config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("1"));
@@ -385,7 +370,7 @@ void RecordManager::startRecord()
 
 void RecordManager::stopRecord()
 {
-    ClassEntry *entry = recordManagerCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry || entry->lessonType == kExperienceLesson)
         return;
     qCInfo(lcRecordManager) << "stopRecord";
@@ -481,7 +466,7 @@ void RecordManager::onDeviceChanged()
 void RecordManager::onDisplayChanged()
 {
     qCInfo(lcRecordManager) << "onDisplayChanged";
-    ClassEntry *entry = recordManagerCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry || entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "RecordManager::onDisplayChanged:class not ongoing";
         return;

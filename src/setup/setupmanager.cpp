@@ -7,6 +7,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
@@ -43,15 +44,9 @@ QString stored(const QString &key)
     return StateLocalSaver::getDataBindUser(key);
 }
 
-const User *setupManagerCurrentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
-}
-
 bool setupManagerCurrentUserIsStudent()
 {
-    const User *user = setupManagerCurrentUser();
+    const User *user = appcontext::currentUser();
     return user && user->isStudent();
 }
 
@@ -303,7 +298,7 @@ void SetupManager::slot_getTeacherSetting(const QString &reply)
         return;
     }
     m_fetchInFlight = false;
-    if (!setupManagerCurrentUser())
+    if (!appcontext::currentUser())
         return;
     const QJsonValue data
             = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("data"));
@@ -346,7 +341,7 @@ void SetupManager::timerEvent(QTimerEvent *event)
     killTimer(id);
     if (id == m_recheckTimerId) {
         m_recheckTimerId = 0;
-        if (!setupManagerCurrentUser())
+        if (!appcontext::currentUser())
             return;
         if (m_loginDuringFetch) {
             m_loginDuringFetch = false;
@@ -357,7 +352,7 @@ void SetupManager::timerEvent(QTimerEvent *event)
     } else if (id == m_userDataWaitTimerId) {
         m_userDataWaitTimerId = 0;
         DefaultBusinessService *service = setupManagerBusinessService();
-        if (setupManagerCurrentUser() && service && !m_waitingReply.isEmpty())
+        if (appcontext::currentUser() && service && !m_waitingReply.isEmpty())
             Q_EMIT service->signal_getTeacherSetting(m_waitingReply);
     }
 }

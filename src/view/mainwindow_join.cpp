@@ -12,6 +12,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
@@ -64,11 +65,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 int s_localDataTimeoutMs = 3000;
 std::function<QRect()> s_screenGeometryHook;
-
-ClientContext *joinContext()
-{
-    return ClientContext::clientContext;
-}
 
 QString joinText(const QString &key)
 {
@@ -187,8 +183,8 @@ void MainWindow::slot_loadClassLocalDataFinished()
 void MainWindow::failJoin(const QString &tipKey, int reportStatus, const QString &reportText)
 {
     popTipDialogWithKey(tipKey, true, this);
-    if (joinContext())
-        joinContext()->joiningClassRoom = 0;
+    if (appcontext::context())
+        appcontext::context()->joiningClassRoom = 0;
     ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS(reportStatus), reportText);
     m_joining = false;
 }
@@ -199,7 +195,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     const bool rejoin = m_pendingRejoin;
     resetInitClassDataProcseeStatus();
     machelper::forbidFallAsleep();
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (ctx && ctx->runTimeState)
         ctx->runTimeState->enteredRoom = true;
     if (ctx)
@@ -262,8 +258,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
 void MainWindow::slotEnterClassRoomStart()
 {
     qCInfo(lcMainWindow) << "MainWindow::slotEnterClassRoomStart";
-    if (joinContext() && joinContext()->runTimeState)
-        joinContext()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
+    if (appcontext::context() && appcontext::context()->runTimeState)
+        appcontext::context()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
     LogReporterProxy::instance()->updateLogsInfo();
 }
 
@@ -282,7 +278,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
                                    const QString &engineNow,
                                    bool rejoin)
 {
-    ClassController *controller = joinContext()->classController;
+    ClassController *controller = appcontext::context()->classController;
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     if (!devices)
         return;
@@ -292,14 +288,14 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
             devices->setSkipDeviceDialog(true);
         return;
     }
-    if (joinContext()->currentClass->lessonType == kJoinLessonTypeExperience
+    if (appcontext::context()->currentClass->lessonType == kJoinLessonTypeExperience
         || engineBefore != engineNow)
         devices->setDeviceTest(false);
 }
 
 void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     JoinRoomInfo info;
     info.appId = ctx->appId;
     info.classEntryId = entry->getClassId();
@@ -385,7 +381,7 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 {
     Q_UNUSED(user)
     qCInfo(lcMainWindow) << "MainWindow::joinClassRoomForLightWeight";
-    if (joinContext()->appMode == AppModeLargeClass) {
+    if (appcontext::context()->appMode == AppModeLargeClass) {
         entry->recordMode = kRecordModeLargeClass;
         if (entry->status == kJoinClassOngoing && entry->elapsedSeconds <= 0)
             entry->elapsedSeconds
@@ -397,14 +393,14 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 void MainWindow::doJoinClassRoom()
 {
     setupClassRoomPage();
-    if (joinContext())
-        joinContext()->joiningClassRoom = 2;
+    if (appcontext::context())
+        appcontext::context()->joiningClassRoom = 2;
     QTimer::singleShot(kStepDelayMs, this, &MainWindow::classRoomJoined);
 }
 
 void MainWindow::classRoomJoined()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     qCInfo(lcMainWindow).noquote()
             << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassId() : QString());
@@ -455,7 +451,7 @@ void MainWindow::classRoomJoined()
 
 void MainWindow::joinGroupOfLargeGroupClass()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     ctx->groupId.clear();
     ctx->groupName.clear();
     User *user = ctx->currentUser;
@@ -483,7 +479,7 @@ void MainWindow::onClassRoomReady()
     qCInfo(lcMainWindow) << "MainWindow::onClassRoomReady";
     checkDiskSpace();
     m_joining = false;
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx || ctx->appMode != AppModeSmallClass || !ctx->classController)
         return;
     const ClassEntry *entry = ctx->classController->getClassEntry();
@@ -506,7 +502,7 @@ void MainWindow::onClassRoomReady()
 
 void MainWindow::getChannelServerAddress()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     const ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     if (!entry || !ctx->businessService) {
         qCWarning(lcMainWindow) << "MainWindow::getChannelServerAddress error:ClassEntry empty";
@@ -537,7 +533,7 @@ void MainWindow::getChannelServerAddress()
 
 void MainWindow::checkDiskSpace()
 {
-    const ClassEntry *entry = joinContext() ? joinContext()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
     if (!entry || entry->status == kJoinClassFinished || entry->status == kClassExpired
         || checkAppDataDirDiskSpaceEnough())
         return;
@@ -551,7 +547,7 @@ void MainWindow::checkDiskSpace()
 void MainWindow::slot_directJoinFromWeb()
 {
     qCInfo(lcMainWindow) << "MainWindow::slot_directJoinFromWeb";
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx)
         return;
     ctx->directJoinFromWeb = true;
@@ -566,7 +562,7 @@ void MainWindow::activeClient(const ClassEntry *entry)
     Q_UNUSED(entry)
     const bool withUser = SingleApplication::instance()->getLaunchType()
                           & SingleApplication::LaunchType_WithUser;
-    const User *user = joinContext() ? joinContext()->currentUser.data() : nullptr;
+    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     if (!withUser || (user && user->type == QLatin1String("assistant"))) {
         reenterClass();
         return;
@@ -605,6 +601,6 @@ void MainWindow::checkLocalTime(const QDateTime &server, const QDateTime &now)
     constexpr qint64 kClockToleranceSeconds = 1200;
     if (qAbs(now.secsTo(server)) > kClockToleranceSeconds)
         popTipDialogWithKey(QStringLiteral("localtimewrong"), true, this);
-    if (joinContext())
-        joinContext()->updateServerTime(server);
+    if (appcontext::context())
+        appcontext::context()->updateServerTime(server);
 }

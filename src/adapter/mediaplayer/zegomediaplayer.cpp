@@ -4,6 +4,7 @@
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegokitowners.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "utils/booltext.h"
 #include "utils/standardpath/standardpath.h"
 
@@ -29,12 +30,6 @@ constexpr int appSignBytes = 32;
 // The format the kit is told when the receiver goes.
 constexpr int releasedVideoFormat = 4;
 
-QString zegoMediaPlayerParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
-
 QString stateName(QMediaPlayer::State state)
 {
     const QMetaObject &player = QMediaPlayer::staticMetaObject;
@@ -45,12 +40,12 @@ QString stateName(QMediaPlayer::State state)
 // application when ZEGO is the stream service. The sign key is a secret.
 bool startKitForPlayers()
 {
-    QString appId = zegoMediaPlayerParameter("zegorecordappid");
-    QString signKey = zegoMediaPlayerParameter("zegorecordsignkey");
+    QString appId = appcontext::parameter("zegorecordappid");
+    QString signKey = appcontext::parameter("zegorecordsignkey");
     if ((appId.isEmpty() || signKey.isEmpty())
-        && zegoMediaPlayerParameter("streamService") == QLatin1String("zego")) {
-        appId = zegoMediaPlayerParameter("streamSdkAppId");
-        signKey = zegoMediaPlayerParameter("streamSdkSignKey");
+        && appcontext::parameter("streamService") == QLatin1String("zego")) {
+        appId = appcontext::parameter("streamSdkAppId");
+        signKey = appcontext::parameter("streamSdkSignKey");
     }
     if (appId.isEmpty() || signKey.isEmpty()) {
         qCDebug(lcZegoMediaPlayer) << "ZegoMediaPlayer initSDK fail, appId or signKey is empty";

@@ -5,6 +5,7 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/small_class_group_manager.h"
 #include "model/user.h"
@@ -38,19 +39,9 @@ const char kGameUrlKey[] = "redPacketUrl";
 const char kCallTemplate[] = "%1(%2)";
 const char kCallWithoutArgument[] = "%1()";
 
-const ClientContext *redPacketDialogContext()
-{
-    return ClientContext::clientContext;
-}
-
 const User *redPacketDialogSelf()
 {
-    return redPacketDialogContext() ? redPacketDialogContext()->currentUser.data() : nullptr;
-}
-
-const ClassEntry *redPacketDialogCurrentClass()
-{
-    return redPacketDialogContext() ? redPacketDialogContext()->currentClass : nullptr;
+    return appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
 }
 
 bool selfIsTeacher()
@@ -201,7 +192,7 @@ void RedPacketDialog::registerPageHandlers()
 QString RedPacketDialog::StartRedPacket()
 {
     const User *user = redPacketDialogSelf();
-    const ClassEntry *entry = redPacketDialogCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     QJsonObject answer = lessonOf(*entry);
@@ -219,7 +210,7 @@ QString RedPacketDialog::StartRedPacket()
 QString RedPacketDialog::getClassInfo()
 {
     const User *user = redPacketDialogSelf();
-    const ClassEntry *entry = redPacketDialogCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     if (!user->isTeacher()) {
@@ -249,9 +240,9 @@ QString RedPacketDialog::getClassInfo()
 
 bool RedPacketDialog::callerIsGamePage() const
 {
-    return m_webAdapter && redPacketDialogContext()
+    return m_webAdapter && appcontext::context()
            && m_webAdapter->callerIsFrom(
-                   redPacketDialogContext()->getParameter(QLatin1String(kGameUrlKey)));
+                   appcontext::context()->getParameter(QLatin1String(kGameUrlKey)));
 }
 
 void RedPacketDialog::callPage(const QString &function, const QString &argument)
@@ -265,7 +256,7 @@ void RedPacketDialog::callPage(const QString &function, const QString &argument)
 
 QString RedPacketDialog::teacherUrl(qint64 secondsSinceBegin) const
 {
-    const ClientContext *ctx = redPacketDialogContext();
+    const ClientContext *ctx = appcontext::context();
     QString url = (ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
                   + QLatin1String("view/krfRedPacket.html?");
     if (ctx && ctx->getLanguage() == QLatin1String("en"))
@@ -308,7 +299,7 @@ void RedPacketDialog::studentStart()
     if (isVisible())
         return;
     recoverFromMinimized();
-    const ClientContext *ctx = redPacketDialogContext();
+    const ClientContext *ctx = appcontext::context();
     openUrl((ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
             + QLatin1String("view/krfInteraction.html?interactionName=redPacket"));
     show();

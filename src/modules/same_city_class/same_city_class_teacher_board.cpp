@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -25,12 +26,6 @@ namespace {
 // An end refused because the class has not reached its scheduled end.
 const int kToggleNotFinished = 7;
 const QSize kStartButtonSize(100, 35);
-
-const User *sameCityClassTeacherBoardCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
 
 } // namespace
 
@@ -178,7 +173,7 @@ void SameCityClassTeacherBoard::sendMainStreamMessage(const QString &api,
 
 void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !m_currentClass)
         return;
     const QJsonObject command{{QStringLiteral("roomid"), m_currentClass->roomId},
@@ -196,7 +191,7 @@ void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 
 void SameCityClassTeacherBoard::syncClassStatus()
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !m_currentClass)
         return;
     qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)
@@ -217,7 +212,7 @@ void SameCityClassTeacherBoard::syncClassStatus()
 
 void SameCityClassTeacherBoard::syncClassStatusToUser(User *user)
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!user || !self || !m_currentClass)
         return;
     qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)

@@ -3,6 +3,7 @@
 #include "adapter/mediaplayer/mediaplayer.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/runtimestate.h"
@@ -53,18 +54,6 @@ const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
 constexpr int kAVPlayerBaseViewClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
 constexpr int kChangePlayerBubbleMs = 5000;
-
-QString avPlayerBaseViewParameter(const QString &key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(key) : QString();
-}
-
-bool avPlayerBaseViewIsLargeClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->appMode == AppModeLargeClass;
-}
 
 bool msgChannelConnected()
 {
@@ -149,7 +138,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
         return false;
     }
     QString mediaUrl = url;
-    if (avPlayerBaseViewParameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
+    if (appcontext::parameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
         mediaUrl.replace(QLatin1String("https://"), QLatin1String("http://"));
         qCInfo(lcAVPlayer).noquote() << "--force to http media url:" << mediaUrl;
     }
@@ -162,7 +151,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
     // A player that downloads first starts once the file is there.
     if (!m_corePlayer->needDownload() || m_corePlayer->isMediaReady()) {
         m_corePlayer->play();
-        if (!avPlayerBaseViewIsLargeClass() && m_resumePosition <= 0)
+        if (!appcontext::isLargeClass() && m_resumePosition <= 0)
             m_corePlayer->setMute(true);
     }
     return true;
@@ -172,8 +161,8 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
 // backup mixed stream needs the document players.
 bool AVPlayerBaseView::isEnginePlayerMode()
 {
-    return avPlayerBaseViewIsLargeClass()
-           && avPlayerBaseViewParameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
+    return appcontext::isLargeClass()
+           && appcontext::parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
 }
 
 void AVPlayerBaseView::createDefaultPlayer()
@@ -274,7 +263,7 @@ void AVPlayerBaseView::loaded()
     if (m_loaded)
         return;
     // The muted preload ends paused.
-    if (!avPlayerBaseViewIsLargeClass() && m_preloading && m_resumePosition <= 0)
+    if (!appcontext::isLargeClass() && m_preloading && m_resumePosition <= 0)
         pauseCorePlayer();
     recordCurrentVodUrlHost();
     m_loaded = true;
@@ -949,7 +938,7 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
 
 bool AVPlayerBaseView::doChangeCorePlayerInnerWin(QString &fromPlayer, QString &toPlayer)
 {
-    if (avPlayerBaseViewIsLargeClass() || !m_corePlayer)
+    if (appcontext::isLargeClass() || !m_corePlayer)
         return false;
     const bool onVlc = m_corePlayer->isName(QStringLiteral("VLC"));
     const bool audio = mediaType() == QLatin1String("mp3");

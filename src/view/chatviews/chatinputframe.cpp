@@ -3,6 +3,7 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/user.h"
@@ -35,21 +36,9 @@ constexpr int kChatInputFrameExperienceLesson = 2;
 const QString kEveryone = QStringLiteral("0");
 const QString kChatSource = QStringLiteral("im");
 
-int chatInputFrameAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
-
-const User *chatInputFrameCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 bool chatInputFrameIsTeacher()
 {
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     return user && user->isTeacher();
 }
 
@@ -57,7 +46,7 @@ bool chatInputFrameIsTeacher()
 bool loadImageAllowed()
 {
     const ClientContext *context = ClientContext::clientContext;
-    switch (chatInputFrameAppMode()) {
+    switch (appcontext::appMode()) {
     case AppMode1vsN:
         return true;
     case AppModeSmallClass: {
@@ -99,10 +88,10 @@ void ChatInputFrame::setup()
     setFixedHeight(getDefaultHeight());
 
     buildEditor();
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     const bool offered = m_showButtons && user && !user->token.isEmpty();
     QBoxLayout *layout = nullptr;
-    if (chatInputFrameAppMode() == AppMode1vs1) {
+    if (appcontext::appMode() == AppMode1vs1) {
         layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 10, 14, 10);
         if (offered)
@@ -116,7 +105,7 @@ void ChatInputFrame::setup()
     layout->addWidget(m_chatEditor);
     if (m_showButtons) {
         const Qt::Alignment alignment
-                = chatInputFrameAppMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
+                = appcontext::appMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
         layout->addWidget(createSendButton(), 0, alignment);
     }
 }
@@ -127,7 +116,7 @@ void ChatInputFrame::buildEditor()
     m_chatEditor->setObjectName(QStringLiteral("imFrameInput"));
     m_chatEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_chatEditor->setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
-    if (chatInputFrameAppMode() == AppMode1vs1)
+    if (appcontext::appMode() == AppMode1vs1)
         m_chatEditor->setFixedHeight(40 * Constants::ratioScale);
     else
         m_chatEditor->setFixedSize(Constants::chateditorWidth, Constants::chateditorHeight);
@@ -218,7 +207,7 @@ void ChatInputFrame::reset()
 
 int ChatInputFrame::getDefaultHeight() const
 {
-    return chatInputFrameAppMode() == AppMode1vs1 ? 62 : 152;
+    return appcontext::appMode() == AppMode1vs1 ? 62 : 152;
 }
 
 void ChatInputFrame::contentHeighChange(int detHeight)
@@ -228,7 +217,7 @@ void ChatInputFrame::contentHeighChange(int detHeight)
 
 void ChatInputFrame::setButtonEnable(bool mute)
 {
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || user->isTeacher())
         return;
     for (const char *name : {"snapShotButton", "loadImageButton"}) {

@@ -1,6 +1,7 @@
 #include "view/chatviews/mychatedit.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "notificationcenter.h"
@@ -33,15 +34,9 @@ bool myChatEditLargeClass()
     return context && context->appMode == AppModeLargeClass;
 }
 
-const ClassEntry *myChatEditCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 bool experienceLesson()
 {
-    const ClassEntry *entry = myChatEditCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     return entry && entry->lessonType == kMyChatEditExperienceLesson;
 }
 
@@ -169,7 +164,7 @@ void MyChatEdit::keyPressEvent(QKeyEvent *event)
 
 void MyChatEdit::sendChatMsg()
 {
-    if (!myChatEditCurrentClass())
+    if (!appcontext::currentClass())
         return;
     QString copy = toPlainText();
     if (!copy.isEmpty() && copy.size() < kMaxLength)

@@ -7,6 +7,7 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
@@ -62,12 +63,6 @@ DocItem *currentDoc(const MutiDocManager *manager)
 {
     const DocContainer *container = manager ? manager->getCurrentDocContainer() : nullptr;
     return container ? container->doc() : nullptr;
-}
-
-const ClassEntry *blackboardCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
 }
 
 } // namespace
@@ -225,7 +220,7 @@ bool TeacherClassBoard::getBlackboardWritingCacheDir(const QString &fixDocId,
                                                      QString &docDir,
                                                      QString &imagesDir)
 {
-    const ClassEntry *entry = blackboardCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     // Class id and document id come from outside: each must stay one folder.
     const QString relative
             = QStringLiteral("%1/%2/%3")
@@ -272,7 +267,7 @@ bool TeacherClassBoard::saveBlackboardWritingIndexToFile(QString &path)
 
 QString TeacherClassBoard::getPDFileName(const QString &folder, bool withTime)
 {
-    const ClassEntry *entry = blackboardCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     QString name = blackboardfiles::safePathComponent(entry ? entry->title : QString());
     if (const DocItem *doc = currentDoc(m_DocManager)) {
         name += QLatin1Char('-')

@@ -12,6 +12,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/LessonCoursewareDownloader.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
@@ -85,28 +86,14 @@ enum ToggleResult {
     ToggleWrongState = 8,
 };
 
-ClientContext *teacherClassBoardClasslifeContext()
-{
-    return ClientContext::clientContext;
-}
-
 RunTimeState *runTimeState()
 {
-    return teacherClassBoardClasslifeContext()
-                   ? teacherClassBoardClasslifeContext()->runTimeState.get()
-                   : nullptr;
-}
-
-QString classlifeParameter(const char *key)
-{
-    return teacherClassBoardClasslifeContext()
-                   ? teacherClassBoardClasslifeContext()->getParameter(QLatin1String(key))
-                   : QString();
+    return appcontext::context() ? appcontext::context()->runTimeState.get() : nullptr;
 }
 
 bool backupMixStream()
 {
-    return classlifeParameter("backupMixStream") == QLatin1String("true");
+    return appcontext::parameter("backupMixStream") == QLatin1String("true");
 }
 
 bool selfIsStudent()
@@ -190,9 +177,8 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *entry)
 {
     // The base keeps the class the board follows.
     m_currentClass = const_cast<ClassEntry *>(entry);
-    ClassReward *reward = teacherClassBoardClasslifeContext()
-                                  ? teacherClassBoardClasslifeContext()->classReward.data()
-                                  : nullptr;
+    ClassReward *reward
+            = appcontext::context() ? appcontext::context()->classReward.data() : nullptr;
     if (!m_currentClass || reward == m_classReward)
         return;
     if (m_classReward) {
@@ -305,7 +291,7 @@ void TeacherClassBoard::showStartClassCenterView()
 
 void TeacherClassBoard::switchToTrtcForPrivacyRecord()
 {
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx || ctx->streamService == QLatin1String("trtc"))
         return;
     if (ctx->streamSdkOptionList.contains(QLatin1String("trtc")))
@@ -558,7 +544,7 @@ void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
         return;
     ReportClassRoomInfo::reportClassOperateResult(
             true, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->startClass(ctx ? ctx->appId : QString(),
                                               entry->getClassId(),
@@ -623,7 +609,7 @@ void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
         Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, StreamType_None);
     ReportClassRoomInfo::reportClassOperateResult(
             false, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->endClass(
             ctx ? ctx->appId : QString(), entry->getClassId(), self ? self->id : QString());
@@ -674,8 +660,9 @@ void TeacherClassBoard::prevExitClassRoom()
         leaveOngoingClass(type);
     if (type == AppModeLargeClass)
         LessonCoursewareDownloader::instance()->stop(false);
-    if (type == AppModeSmallClass && classlifeParameter("smallClassMode") == QLatin1String("super")
-        && m_classController && m_classController->getDeviceController())
+    if (type == AppModeSmallClass
+        && appcontext::parameter("smallClassMode") == QLatin1String("super") && m_classController
+        && m_classController->getDeviceController())
         m_classController->getDeviceController()->muteAllUsers(true);
 }
 
@@ -734,7 +721,7 @@ void TeacherClassBoard::remindOfStart()
 {
     if (m_startClassHintToastId > 0 || getCurrentClassStatus() != 1)
         return;
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     // Without a start time there is nothing to remind of: an invalid time
     // would count as the start itself.
     if (!ctx || !ctx->currentClass || !ctx->currentClass->startTime.isValid())
@@ -814,7 +801,7 @@ void TeacherClassBoard::onRecordServerChanged(const QString &url)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onRecordServerChanged:" << url;
     m_recordServerUrl = url;
-    if (ClientContext *ctx = teacherClassBoardClasslifeContext())
+    if (ClientContext *ctx = appcontext::context())
         ctx->localData.insert(QStringLiteral("recordServerUrl"), url);
     ReportCommonLog::reportKeyEventRet(QStringLiteral("record_server_changed"), QString(), url, 0);
 }
@@ -907,7 +894,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
 
 void TeacherClassBoard::onNetSessionResumed()
 {
-    if (ClientContext *ctx = teacherClassBoardClasslifeContext(); ctx && ctx->classReward)
+    if (ClientContext *ctx = appcontext::context(); ctx && ctx->classReward)
         ctx->classReward->getRewardFromServer();
     const int type = classboard::appMode();
     const int status = getCurrentClassStatus();

@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -50,11 +51,6 @@ const int kMaskRoundness = 4;
 // One student at a time may operate the courseware.
 const int kCoursewareHolders = 1;
 
-ClientContext *studentGroupDialogContext()
-{
-    return ClientContext::clientContext;
-}
-
 UserManager *studentGroupDialogUsers()
 {
     return UserManager::soleInstance;
@@ -68,15 +64,15 @@ SmallClassGroupManager *groups()
 DeviceController *studentGroupDialogDeviceController()
 {
     ClassController *controller
-            = studentGroupDialogContext() ? studentGroupDialogContext()->classController : nullptr;
+            = appcontext::context() ? appcontext::context()->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
 
 TeacherClassController *studentGroupDialogTeacherController()
 {
-    return studentGroupDialogContext() ? qobject_cast<TeacherClassController *>(
-                   studentGroupDialogContext()->classController)
-                                       : nullptr;
+    return appcontext::context()
+                   ? qobject_cast<TeacherClassController *>(appcontext::context()->classController)
+                   : nullptr;
 }
 
 TeacherClassBoard *teacherBoard()
@@ -318,10 +314,9 @@ bool StudentGroupDialog::pageMayAct() const
 
 QString StudentGroupDialog::studentListJson()
 {
-    const ClassEntry *entry
-            = studentGroupDialogContext() ? studentGroupDialogContext()->currentClass : nullptr;
-    const bool commandClass = studentGroupDialogContext()
-                              && studentGroupDialogContext()->appMode == AppModeSmallClass && entry
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const bool commandClass = appcontext::context()
+                              && appcontext::context()->appMode == AppModeSmallClass && entry
                               && !entry->command.isEmpty();
     QStringList groupIds = groups()->getGroupIds();
     groupIds.sort();

@@ -3,6 +3,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/viewlayercontroller.h"
@@ -36,14 +37,9 @@ int g_snapshotWaitMs = 3000;
 constexpr int kWidthAround = 166;
 constexpr int kHeightAround = 184;
 
-const ClientContext *photouploadwidagtContext()
-{
-    return ClientContext::clientContext;
-}
-
 DeviceController *photouploadwidagtDeviceController()
 {
-    const ClientContext *ctx = photouploadwidagtContext();
+    const ClientContext *ctx = appcontext::context();
     ClassController *controller = ctx ? ctx->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
@@ -370,7 +366,7 @@ QRect photoUploadWidagt::cropRect(const QSize &size)
 
 bool photoUploadWidagt::mirrorWanted()
 {
-    const ClientContext *ctx = photouploadwidagtContext();
+    const ClientContext *ctx = appcontext::context();
     const bool teacher = ctx && ctx->currentUser && ctx->currentUser->isTeacher();
     const QString setting
             = StateLocalSaver::getDataBindUser(teacher ? QStringLiteral("setup_mirror_on")

@@ -1,6 +1,7 @@
 #include "view/exploreframe/floatexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
@@ -54,41 +55,16 @@ QString tipText(const QString &key)
     return UISettings::soleInstance()->getString(key);
 }
 
-const ClientContext *floatExploreFrameContext()
-{
-    return ClientContext::clientContext;
-}
-
-const User *floatExploreFrameCurrentUser()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->currentUser : nullptr;
-}
-
-bool floatExploreFrameCurrentUserIsTeacher()
-{
-    return floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isTeacher();
-}
-
-int floatExploreFrameAppMode()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->appMode : 0;
-}
-
-const ClassEntry *floatExploreFrameCurrentClass()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->currentClass : nullptr;
-}
-
 int floatExploreFrameCurrentClassStatus()
 {
-    return floatExploreFrameCurrentClass() ? floatExploreFrameCurrentClass()->status : 0;
+    return appcontext::currentClass() ? appcontext::currentClass()->status : 0;
 }
 
 TeacherClassController *floatExploreFrameTeacherController()
 {
-    return floatExploreFrameContext() ? qobject_cast<TeacherClassController *>(
-                   floatExploreFrameContext()->classController)
-                                      : nullptr;
+    return appcontext::context()
+                   ? qobject_cast<TeacherClassController *>(appcontext::context()->classController)
+                   : nullptr;
 }
 
 QWidget *floatExploreFrameMainWindow()
@@ -150,8 +126,8 @@ void FloatExploreFrame::setup()
     auto *sideLayout = new QVBoxLayout(m_sideArea);
     sideLayout->setSpacing(0);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         createSmallClassChatView();
     createFloatCloudBoxFrame();
     if (studentRankShown()) {
@@ -166,8 +142,8 @@ void FloatExploreFrame::setup()
         createStudentRankFrame();
     }
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         connectUnreadCount();
     // The bar stands over the board's right edge, full height: it shows, and
     // takes clicks on, its column and the slid-out side area alone.
@@ -193,8 +169,8 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_classStarted,
             this,
             &FloatExploreFrame::classStarted);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         connect(center,
                 &NotificationCenter::signal_ChatBtnClicked,
                 this,
@@ -221,7 +197,7 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_rewardAll,
             this,
             &FloatExploreFrame::toggleAwardPartialUser);
-    if (floatExploreFrameCurrentUserIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         connect(center,
                 &NotificationCenter::signal_enable_user_operate,
                 this,
@@ -231,7 +207,7 @@ void FloatExploreFrame::connectHub()
 void FloatExploreFrame::enableForTeacherUntilRestored()
 {
     const int status = floatExploreFrameCurrentClassStatus();
-    if (!floatExploreFrameCurrentUserIsTeacher() || (status != 1 && status != 2))
+    if (!appcontext::currentUserIsTeacher() || (status != 1 && status != 2))
         return;
     // The join sequence restores the class's documents first; the bar takes
     // clicks once it has, which it reports through the hub.
@@ -245,8 +221,8 @@ QStringList FloatExploreFrame::listedButtons()
 
 bool FloatExploreFrame::studentRankShown()
 {
-    return floatExploreFrameContext() && listedButtons().contains(QLatin1String("studentRank"))
-           && floatExploreFrameContext()->getParameter(QStringLiteral("smallClassMode"))
+    return appcontext::context() && listedButtons().contains(QLatin1String("studentRank"))
+           && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
                       == QLatin1String("partial");
 }
 
@@ -279,12 +255,12 @@ QFrame *FloatExploreFrame::setupControlBar()
     const auto has = [&listed](const char *word) {
         return listed.contains(QLatin1String(word));
     };
-    const User *user = floatExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
     const bool assistant = user && user->isAssistant();
-    const int mode = floatExploreFrameAppMode();
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const int mode = appcontext::appModeOrNone();
+    const ClassEntry *entry = appcontext::currentClass();
     const auto add = [this,
                       column](const char *name, const char *icon, const char *tip, bool checkable) {
         return addToColumn(
@@ -356,9 +332,8 @@ QFrame *FloatExploreFrame::setupControlBar()
 
 void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
 {
-    const bool teacher = floatExploreFrameCurrentUserIsTeacher();
-    const bool assistant
-            = floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isAssistant();
+    const bool teacher = appcontext::currentUserIsTeacher();
+    const bool assistant = appcontext::currentUser() && appcontext::currentUser()->isAssistant();
     if (m_changeLayoutBtn
         || !(teacher || (assistant && floatExploreFrameCurrentClassStatus() != 3)))
         return;
@@ -517,16 +492,16 @@ void FloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
     setButtonVisible(QStringLiteral("studentGroupButton"), ongoing);
     setButtonVisible(QStringLiteral("studentRankButton"), ongoing);
     // The assistant's layout switch stays as built.
-    if (m_changeLayoutBtn && floatExploreFrameCurrentUserIsTeacher())
+    if (m_changeLayoutBtn && appcontext::currentUserIsTeacher())
         m_changeLayoutBtn->setVisible(ongoing);
     // The roll call follows the current class, whichever record was passed.
-    const ClassEntry *current = floatExploreFrameCurrentClass();
-    const bool signIn = floatExploreFrameCurrentUserIsTeacher() && current
+    const ClassEntry *current = appcontext::currentClass();
+    const bool signIn = appcontext::currentUserIsTeacher() && current
                         && current->getClassMode() == 2 && current->status == 2;
     setButtonVisible(QStringLiteral("signInButton"), signIn);
     setButtonVisible(QStringLiteral("signIn"), signIn);
     setButtonVisible(QStringLiteral("saveblackboard"), status == 1 || status == 2);
-    if (floatExploreFrameAppMode() == AppMode1vs1)
+    if (appcontext::appModeOrNone() == AppMode1vs1)
         setButtonVisible(QStringLiteral("snapShotButton"), open);
     updateControlbarVisible();
     if (m_container && m_container->layout())
@@ -650,7 +625,7 @@ void FloatExploreFrame::toggleMuteAllAudio()
         return;
     // While the share carries the computer's sound, the students'
     // microphones stay closed.
-    if (!floatExploreFrameContext()->newScreenshareFlag && controller->isAllAudioMuted()
+    if (!appcontext::context()->newScreenshareFlag && controller->isAllAudioMuted()
         && controller->isScreenSharing() && controller->isShareComputerSound()) {
         popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"),
                             true,
@@ -707,10 +682,10 @@ void FloatExploreFrame::slot_saveSingleBlackBoard()
         return;
     }
     hideTools();
-    const User *user = floatExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user)
         return;
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     // A student, and everyone in an experience lesson, saves the current
     // page at once; the teacher chooses in a menu.
     if (user->isStudent() || (entry && entry->lessonType == 2)) {
@@ -736,7 +711,7 @@ void FloatExploreFrame::onShareScreen()
     }
     hideTools();
     const ClassController *controller
-            = floatExploreFrameContext() ? floatExploreFrameContext()->classController : nullptr;
+            = appcontext::context() ? appcontext::context()->classController : nullptr;
     if (controller && controller->isScreenSharing())
         return;
     shareScreen(true);
@@ -752,20 +727,19 @@ void FloatExploreFrame::onDocNavListHidden()
 
 void FloatExploreFrame::shareScreen(bool sharing)
 {
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry || (entry->status != 1 && entry->status != 2))
         return;
-    const int mode = floatExploreFrameAppMode();
-    ClassController *controller = floatExploreFrameContext()->classController;
+    const int mode = appcontext::appModeOrNone();
+    ClassController *controller = appcontext::context()->classController;
     if (sharing && mode == AppModeLargeClass && entry->needLianMai && controller
         && controller->isLianMai()) {
         // A co-host on stage keeps the large class's bar as it is; with the
         // backup mix stream only the students' bars.
         const bool backupMix
-                = floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+                = appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
                   == QLatin1String("true");
-        if (!backupMix
-            || (floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isStudent()))
+        if (!backupMix || (appcontext::currentUser() && appcontext::currentUser()->isStudent()))
             return;
     }
     if (mode == AppModeLargeClass) {
@@ -873,12 +847,12 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
         return;
     auto *menu = new ToolCasePopUp(floatExploreFrameMainWindow());
     m_toolCasePop = menu;
-    const int mode = floatExploreFrameAppMode();
+    const int mode = appcontext::appModeOrNone();
     int dy = (mode == AppMode1vsN || mode == AppModeSmallClass) ? -34 : 2;
     // The large class's teacher has the local-media row too.
     if (listedButtons().contains(QLatin1String("openLocalMedia"))
-        && floatExploreFrameCurrentUserIsTeacher() && mode == AppModeLargeClass
-        && floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+        && appcontext::currentUserIsTeacher() && mode == AppModeLargeClass
+        && appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
                    != QLatin1String("true"))
         dy -= 17;
     showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
@@ -910,8 +884,8 @@ void FloatExploreFrame::toggleAwardPartialUser()
                 &FloatExploreFrame::onRewardPopClosed);
     }
     const bool largeGroup
-            = floatExploreFrameAppMode() == AppModeSmallClass
-              && floatExploreFrameContext()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appModeOrNone() == AppModeSmallClass
+              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
     const QString anchorName
             = largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton");
     if (const auto *anchor = findChild<QToolButton *>(anchorName)) {

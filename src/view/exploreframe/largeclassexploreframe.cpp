@@ -4,6 +4,7 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/largeclassstudentinfo.h"
@@ -64,23 +65,6 @@ constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
 constexpr int kReconnectBarHeight = 24;
 
-ClientContext *largeClassExploreFrameContext()
-{
-    return ClientContext::clientContext;
-}
-
-const ClassEntry *largeClassExploreFrameCurrentClass()
-{
-    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentClass
-                                           : nullptr;
-}
-
-const User *largeClassExploreFrameCurrentUser()
-{
-    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentUser.data()
-                                           : nullptr;
-}
-
 QVBoxLayout *newColumn()
 {
     auto *column = new QVBoxLayout;
@@ -130,7 +114,7 @@ void LargeClassExploreFrame::setup()
     setLayout(layout);
     layout->addWidget(containerFrame);
 
-    const ClassEntry *entry = largeClassExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && (entry->isSpeedClass || entry->getScenario() == QLatin1String("1"))) {
         auto *invite = new QPushButton(this);
         invite->setStyleSheet(QStringLiteral(
@@ -191,7 +175,7 @@ void LargeClassExploreFrame::setup()
             &NotificationCenter::signal_classReplayReady,
             this,
             &LargeClassExploreFrame::classReplayReady);
-    if (largeClassExploreFrameCurrentUser() && largeClassExploreFrameCurrentUser()->isAssistant())
+    if (appcontext::currentUser() && appcontext::currentUser()->isAssistant())
         connect(hub,
                 &NotificationCenter::signal_largeClassMask,
                 this,
@@ -420,7 +404,7 @@ void LargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame *frame)
     frame->hide();
     setHintVisible(false);
     containerFrame->layout()->addWidget(frame);
-    if (const User *user = largeClassExploreFrameCurrentUser())
+    if (const User *user = appcontext::currentUser())
         podiumNameLabel->setText(user->name);
     connect(frame,
             &ActorsPreviewFrame::signal_previewNumChanged,
@@ -445,8 +429,8 @@ void LargeClassExploreFrame::onPreviewNumChanged(int num)
         if (actorsPreviewFrame)
             actorsPreviewFrame->hide();
         containerFrame->setStyleSheet(kDarkContainer);
-        const ClassEntry *entry = largeClassExploreFrameCurrentClass();
-        const User *user = largeClassExploreFrameCurrentUser();
+        const ClassEntry *entry = appcontext::currentClass();
+        const User *user = appcontext::currentUser();
         if (previewShown && entry && entry->status == kClassRunning && user && user->isTeacher())
             setHintVisible(true);
         return;
@@ -474,17 +458,17 @@ void LargeClassExploreFrame::classBoardReadyInner()
 {
     if (!noticeBoard)
         return;
-    const User *user = largeClassExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     noticeBoard->setCanEdit(user && !user->isStudent());
 }
 
 void LargeClassExploreFrame::largeClassLoadUserlistPage()
 {
-    const ClientContext *ctx = largeClassExploreFrameContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx)
         return;
     const ClassEntry *entry = ctx->currentClass;
-    const User *user = largeClassExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     QString address = ctx->getParameter(QStringLiteral("userListPageUrl"));
     const bool interactive
             = ctx->appMode == AppModeLargeClass && entry && entry->needLianMai

@@ -1,6 +1,7 @@
 #include "view/exploreframe/smallclassdockexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
@@ -83,18 +84,6 @@ bool isEnglish()
 int byLanguage(int width)
 {
     return width + (isEnglish() ? kEnglishExtra : 0);
-}
-
-const User *smallClassDockExploreFrameCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *smallClassDockExploreFrameCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
 }
 
 void reportMetric(const char *event)
@@ -215,7 +204,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
     column->setSpacing(10);
     column->setContentsMargins(0, 10, 0, 10);
 
-    const User *user = smallClassDockExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isTeacher()) {
         const auto add = [this, column](const char *name,
                                         const char *icon,
@@ -242,7 +231,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
                 &QToolButton::clicked,
                 this,
                 &SmallClassDockExploreFrame::slot_saveBlackBoardClicked);
-        const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
+        const ClassEntry *entry = appcontext::currentClass();
         if (entry && !entry->sameCity && !entry->isLiteWeightClassEntry())
             connect(add("studentGroupButton", "icon_lu_student_group", "StudentList", false),
                     &QToolButton::clicked,
@@ -444,8 +433,8 @@ void SmallClassDockExploreFrame::slot_openNoteBoard()
 
 QString SmallClassDockExploreFrame::studentGroupUrl()
 {
-    const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
-    const User *user = smallClassDockExploreFrameCurrentUser();
+    const ClassEntry *entry = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
     // Every value is encoded, so that none can change the query.
     return HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("startPageUrl"))
            + QLatin1String(isEnglish() ? "en/" : "")

@@ -1,6 +1,7 @@
 #include "view/exploreframe/studentlargeclassexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/handsuphandler.h"
 #include "model/classentry.h"
@@ -57,12 +58,6 @@ constexpr int kBubbleMs = 5000;
 
 double g_countdownScale = 1.0;
 
-const ClassEntry *studentLargeClassExploreFrameCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 const ClassController *studentLargeClassExploreFrameClassController()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -114,7 +109,7 @@ void StudentLargeClassExploreFrame::setup()
 
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
-    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && entry->status == kStudentLargeClassExploreFrameClassFinished
         && entry->recordMode != kStudentLargeClassExploreFrameKeepContainerRecordMode)
         containerFrame->hide();
@@ -323,7 +318,7 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     }
     if (!handsUpButton)
         return;
-    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
                          && streamTalkEnabled();
     handsUpButton->setVisible(offered);

@@ -1,6 +1,7 @@
 #include "view/memberlist/memberlistwebview.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/largeclassstudentinfo.h"
@@ -35,11 +36,6 @@ constexpr int kExperienceRecoveryMs = 500;
 // Avatar addresses this short are no address.
 constexpr int kShortestAvatar = 4;
 
-ClientContext *memberListWebViewContext()
-{
-    return ClientContext::clientContext;
-}
-
 QString memberListWebViewFlagDigit(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -55,8 +51,8 @@ LargeClassStudentInfo *model()
 // without the setting is never limited.
 int classSizeLimit(const char *key)
 {
-    const QString text = memberListWebViewContext()
-                                 ? memberListWebViewContext()->getParameter(QLatin1String(key))
+    const QString text = appcontext::context()
+                                 ? appcontext::context()->getParameter(QLatin1String(key))
                                  : QString();
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
@@ -657,12 +653,11 @@ void MemberListWebView::onReadyToRefresh()
 {
     qCInfo(lcMemberList) << "MemberListWebView::onReadyToRefresh";
     QTimer::singleShot(0, this, [this] {
-        slotMLWClassstatusChanged(
-                memberListWebViewContext() ? memberListWebViewContext()->currentClass : nullptr);
+        slotMLWClassstatusChanged(appcontext::context() ? appcontext::context()->currentClass
+                                                        : nullptr);
         reapplyAllMuted();
-        const ClassController *controller = memberListWebViewContext()
-                                                    ? memberListWebViewContext()->classController
-                                                    : nullptr;
+        const ClassController *controller
+                = appcontext::context() ? appcontext::context()->classController : nullptr;
         if (controller && controller->isStreamTalkEnabled() && m_webAdapter)
             m_webAdapter->notifyStreamTalk(true);
         sendMemberData2JS();
@@ -682,7 +677,7 @@ void MemberListWebView::recoverExperienceLessonSendMessageStatus()
         timer->stop();
         timer->deleteLater();
     }
-    const ClientContext *ctx = memberListWebViewContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx || !ctx->currentUser || !ctx->currentClass)
         return;
     const bool allMuted = ExperienceLessonMute::isAllMuted();

@@ -1,6 +1,7 @@
 #include "view/previewframe/previewcontrolbar.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
@@ -45,29 +46,9 @@ constexpr int kPreviewControlBarExperienceLesson = 2;
 const QString kHoverColour = QStringLiteral("#282A37");
 constexpr int kHoverRadius = 2;
 
-ClientContext *previewControlBarContext()
-{
-    return ClientContext::clientContext;
-}
-
-int previewControlBarAppMode()
-{
-    return previewControlBarContext() ? previewControlBarContext()->appMode : AppMode1vs1;
-}
-
-const User *previewControlBarCurrentUser()
-{
-    return previewControlBarContext() ? previewControlBarContext()->currentUser.data() : nullptr;
-}
-
-const ClassEntry *previewControlBarCurrentClass()
-{
-    return previewControlBarContext() ? previewControlBarContext()->currentClass : nullptr;
-}
-
 ClassController *previewControlBarClassController()
 {
-    return previewControlBarContext() ? previewControlBarContext()->classController : nullptr;
+    return appcontext::context() ? appcontext::context()->classController : nullptr;
 }
 
 DeviceController *previewControlBarDeviceController()
@@ -96,7 +77,7 @@ bool previewControlBarGatherModeOn()
 
 bool previewControlBarClassOngoing()
 {
-    const ClassEntry *entry = previewControlBarCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     return entry && entry->status == kPreviewControlBarClassOngoing;
 }
 
@@ -148,7 +129,7 @@ void PreviewControlBar::setup()
     layout->setContentsMargins(0, kVerticalMargin, 0, kVerticalMargin);
     layout->setSpacing(kButtonSpacing);
     layout->addStretch(1);
-    const User *user = previewControlBarCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isTeacher())
         createTeacherButtons();
     else if (user && user->isAssistant())
@@ -159,10 +140,10 @@ void PreviewControlBar::setup()
 
 void PreviewControlBar::createTeacherButtons()
 {
-    const bool largeClass = previewControlBarAppMode() == AppModeLargeClass;
+    const bool largeClass = appcontext::appMode() == AppModeLargeClass;
     const bool largeGroupClass
-            = previewControlBarAppMode() == AppModeSmallClass
-              && previewControlBarContext()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appMode() == AppModeSmallClass
+              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
     const bool rewardEnabled = Profile::instance()->getString(QStringLiteral("control.reward"),
                                                               QStringLiteral("enabled"))
                                == QLatin1String("enabled");
@@ -215,9 +196,9 @@ void PreviewControlBar::createTeacherButtons()
 
 void PreviewControlBar::createAssistantButton()
 {
-    const ClassEntry *entry = previewControlBarCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if ((entry && entry->lessonType == kPreviewControlBarExperienceLesson)
-        || previewControlBarAppMode() == AppModeLargeClass)
+        || appcontext::appMode() == AppModeLargeClass)
         return;
     m_checkDevicesButton
             = createControlButton(QStringLiteral("checkDevicesButton"),
@@ -397,9 +378,8 @@ void PreviewControlBar::previewRendered()
         if (!video) {
             m_cameraButton->setVisible(studentSeat);
         } else {
-            m_cameraButton->setVisible(!screenSharing()
-                                       || previewControlBarAppMode() == AppModeLargeClass
-                                       || studentSeat);
+            m_cameraButton->setVisible(
+                    !screenSharing() || appcontext::appMode() == AppModeLargeClass || studentSeat);
             updateCameraButton();
         }
     }
@@ -483,7 +463,7 @@ void PreviewControlBar::updateUserState(const UserState *state)
 
 void PreviewControlBar::updateAuthorizeState(const QString &userId, int type, bool authorized)
 {
-    if (!m_authorizeButton || !previewControlBarCurrentClass() || !m_preview)
+    if (!m_authorizeButton || !appcontext::currentClass() || !m_preview)
         return;
     const User *user = m_preview->getUser();
     if (!user || user->id != userId)
@@ -556,14 +536,14 @@ void PreviewControlBar::toggleMic()
     }
     const bool muting = !devices->isAudioMuted(user->id);
     const bool self = user->isTeacher();
-    if (!previewControlBarContext()->newScreenshareFlag && !muting && screenSharing()
+    if (!appcontext::context()->newScreenshareFlag && !muting && screenSharing()
         && computerSoundShared() && !self) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenMuteTipsText"), true, MainWindow::mainWindow);
         return;
     }
-    if (previewControlBarAppMode() == AppModeSmallClass
-        && previewControlBarContext()->getParameter(QStringLiteral("smallClassMode"))
+    if (appcontext::appMode() == AppModeSmallClass
+        && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
                    == QLatin1String("super")
         && !self)
         return;
@@ -583,7 +563,7 @@ void PreviewControlBar::authorizeOperation()
     qCInfo(lcPreviewControlBar).noquote()
             << QStringLiteral("PreviewControlBar::authorizeOperation: ") + boolWord(granting);
     auto *teacher = qobject_cast<TeacherClassController *>(previewControlBarClassController());
-    if (previewControlBarAppMode() == AppModeSmallClass && granting && teacher) {
+    if (appcontext::appMode() == AppModeSmallClass && granting && teacher) {
         const int max = teacher->getMaxAuthorizeNum();
         if (UserManager::soleInstance->getAuthorizedStudentNum() >= max) {
             QString tip = previewControlBarText(QStringLiteral("authMaxNumberTipSingle"));
@@ -599,7 +579,7 @@ void PreviewControlBar::authorizeOperation()
     const QString userId = user->id;
     ReportScribbleInfo::reportAuthorizeOp(granting, userId);
     UserManager::soleInstance->getUserState(userId)->setAuthorize(granting, false, true);
-    const User *current = previewControlBarCurrentUser();
+    const User *current = appcontext::currentUser();
     if (current && current->isTeacher()) {
         const User *known = UserManager::soleInstance->getUser(userId);
         const QString key = granting ? QStringLiteral("usercanusescribble")

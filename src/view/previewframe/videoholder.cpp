@@ -3,6 +3,7 @@
 #include "adapter/captureadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/user.h"
@@ -29,12 +30,6 @@ DeviceController *videoHolderDeviceController()
 {
     const ClassController *controller = videoHolderClassController();
     return controller ? controller->getDeviceController() : nullptr;
-}
-
-bool videoHolderCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
 }
 
 } // namespace
@@ -256,7 +251,7 @@ PreviewVideoHolder::PreviewVideoHolder(User *user,
     , m_fixedSeat(fixedSeat)
 {
     // Only the teacher grants streams.
-    if (videoHolderCurrentUserIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         connect(NotificationCenter::instance(),
                 &NotificationCenter::signal_userStreamAuthorizationAccept,
                 this,

@@ -4,6 +4,7 @@
 
 #include "adapter/imsession/respondersession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
@@ -17,12 +18,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
 namespace {
-
-const User *studentResponderControllerCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
 
 bool studentResponderControllerMainWindowMinimized()
 {
@@ -43,7 +38,7 @@ StudentResponderController::StudentResponderController(QObject *parent)
 
 void StudentResponderController::processResponderCmd(const QString &command)
 {
-    const User *user = studentResponderControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || user->isAssistant()) {
         qCInfo(lcResponderView)
                 << "StudentResponderController::processResponderCmd:user is null,just return";
@@ -97,7 +92,7 @@ void StudentResponderController::showResult(int id,
 {
     if (id != m_currentResponderId)
         return;
-    const User *user = studentResponderControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     QString text;
     if (winUserId.isEmpty())
         text = uiText("respondernoackhint");
