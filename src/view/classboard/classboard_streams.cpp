@@ -17,6 +17,7 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
+#include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboard_streams_p.h"
@@ -33,11 +34,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QString classBoardStreamsTextOf(const QJsonObject &message, const char *key)
-{
-    return message.value(QLatin1String(key)).toVariant().toString();
-}
 
 // Numbers arrive as texts ("3") or as numbers.
 int classBoardStreamsNumberOf(const QJsonObject &message, const char *key)
@@ -67,24 +63,24 @@ void checkPlayerLimit(int players)
 void ClassBoard::streamAdded(const QString &announcement)
 {
     const QJsonObject message = classboard::peerMessage(announcement, "streamAdded");
-    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
+    const QString streamUrl = ns_json::textOf(message, "streamUrl");
     if (streamUrl.isEmpty())
         return;
-    doAddStream(classBoardStreamsTextOf(message, "roomId"),
-                classBoardStreamsTextOf(message, "actorId"),
-                classBoardStreamsTextOf(message, "actorName"),
-                classBoardStreamsTextOf(message, "actorType"),
+    doAddStream(ns_json::textOf(message, "roomId"),
+                ns_json::textOf(message, "actorId"),
+                ns_json::textOf(message, "actorName"),
+                ns_json::textOf(message, "actorType"),
                 streamUrl,
                 StreamType(classBoardStreamsNumberOf(message, "streamType")),
                 StreamPlayMode(classBoardStreamsNumberOf(message, "playMode")),
-                classBoardStreamsTextOf(message, "streamService"),
+                ns_json::textOf(message, "streamService"),
                 classBoardStreamsNumberOf(message, "teacherstreamfillmode"));
 }
 
 void ClassBoard::streamRemoved(const QString &text)
 {
     const QString streamUrl
-            = classBoardStreamsTextOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
+            = ns_json::textOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
     if (!streamUrl.isEmpty())
         doRemoveStream(streamUrl);
 }
@@ -92,7 +88,7 @@ void ClassBoard::streamRemoved(const QString &text)
 void ClassBoard::streamChanged(const QString &text)
 {
     const QJsonObject message = classboard::peerMessage(text, "streamChanged");
-    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
+    const QString streamUrl = ns_json::textOf(message, "streamUrl");
     if (!streamUrl.isEmpty())
         doChangeStream(streamUrl,
                        StreamType(classBoardStreamsNumberOf(message, "streamType")),
