@@ -5,6 +5,7 @@
 #include "clientcontextaccess.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/recordstatereporter.h"
@@ -21,9 +22,6 @@
 Q_LOGGING_CATEGORY(lcRecordManager, "classdesk.recordmanager")
 
 namespace {
-
-constexpr int kClassOngoing = 2;
-constexpr int kExperienceLesson = 2;
 
 ClassController *recordManagerClassController()
 {
@@ -127,7 +125,7 @@ void RecordManager::initialize()
         qCInfo(lcRecordManager) << "getClassController failed.";
         return;
     }
-    if (entry->lessonType == kExperienceLesson)
+    if (entry->lessonType == kLessonTypeExperience)
         return;
     if (controller->getRecordMode() != ClassController::RecordLocal) {
         qCInfo(lcRecordManager) << "should-use-obs-record-mode, if not large class";
@@ -352,7 +350,7 @@ void RecordManager::startRecord()
 {
     qCInfo(lcRecordManager) << "startRecord";
     RecordPieces pieces;
-    if (!findPieces(pieces, true) || pieces.entry->lessonType == kExperienceLesson)
+    if (!findPieces(pieces, true) || pieces.entry->lessonType == kLessonTypeExperience)
         return;
     if (pieces.entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "classStatus != CLASS_ONGOING.";
@@ -371,7 +369,7 @@ void RecordManager::startRecord()
 void RecordManager::stopRecord()
 {
     ClassEntry *entry = appcontext::currentClass();
-    if (!entry || entry->lessonType == kExperienceLesson)
+    if (!entry || entry->lessonType == kLessonTypeExperience)
         return;
     qCInfo(lcRecordManager) << "stopRecord";
     RecordPieces pieces;

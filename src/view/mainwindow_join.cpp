@@ -16,6 +16,7 @@
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/runtimestate.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -48,15 +49,9 @@ constexpr int kJoinReplyTimeoutSeconds = 10;
 constexpr int kChannelAddressTries = 3;
 constexpr int kMinJoinWidth = 1280;
 constexpr int kMinJoinHeight = 640;
-constexpr int kJoinLessonTypeExperience = 2;
-constexpr int kLessonTypeWithCode = 4;
 constexpr int kClassModeSmall = 7;
 constexpr int kClassModeNoGroups = 9;
 constexpr int kRecordModeLargeClass = 4;
-constexpr int kJoinClassWaiting = 1;
-constexpr int kJoinClassOngoing = 2;
-constexpr int kJoinClassFinished = 3;
-constexpr int kClassExpired = 4;
 // The server marks a warning class of category "7" with this count.
 const QString kWarnCategory = QStringLiteral("7");
 const QString kWarnLogCount = QStringLiteral("99");
@@ -238,9 +233,9 @@ void MainWindow::joinClassroomAfterGetLocalData()
     prepareDeviceTest(engineBefore, engineNow, rejoin);
 
     m_joining = true;
-    if (entry->lessonType == kLessonTypeWithCode) {
+    if (entry->lessonType == kLessonTypeCode) {
         joinClassRoomForLightWeight(entry, user);
-    } else if (entry->lessonType == kJoinLessonTypeExperience) {
+    } else if (entry->lessonType == kLessonTypeExperience) {
         ReportUserOptWithParas(QStringLiteral("common"),
                                QStringLiteral("43"),
                                QStringLiteral("join_exproom"),
@@ -288,7 +283,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
             devices->setSkipDeviceDialog(true);
         return;
     }
-    if (appcontext::context()->currentClass->lessonType == kJoinLessonTypeExperience
+    if (appcontext::context()->currentClass->lessonType == kLessonTypeExperience
         || engineBefore != engineNow)
         devices->setDeviceTest(false);
 }
@@ -358,7 +353,7 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
     entry->setLocalStartTime(result.startTime, result.time);
     entry->setLocalEndTime(result.endTime, result.time);
     entry->recordMode = result.recordMode;
-    if ((entry->status == kJoinClassWaiting || entry->status == kJoinClassOngoing)
+    if ((entry->status == kClassWaiting || entry->status == kClassOngoing)
         && ctx->appMode == AppModeLargeClass)
         entry->recordMode = kRecordModeLargeClass;
     entry->command = result.command;
@@ -383,7 +378,7 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
     qCInfo(lcMainWindow) << "MainWindow::joinClassRoomForLightWeight";
     if (appcontext::context()->appMode == AppModeLargeClass) {
         entry->recordMode = kRecordModeLargeClass;
-        if (entry->status == kJoinClassOngoing && entry->elapsedSeconds <= 0)
+        if (entry->status == kClassOngoing && entry->elapsedSeconds <= 0)
             entry->elapsedSeconds
                     = int(entry->actualStartTime.secsTo(QDateTime::currentDateTime()));
     }
@@ -404,7 +399,7 @@ void MainWindow::classRoomJoined()
     ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     qCInfo(lcMainWindow).noquote()
             << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassId() : QString());
-    if (entry && entry->lessonType != kJoinLessonTypeExperience)
+    if (entry && entry->lessonType != kLessonTypeExperience)
         getChannelServerAddress();
     if (!mainWindow) {
         qCCritical(lcMainWindow) << "MainWindow-classRoomJoined,mainWindow is null";
@@ -441,7 +436,7 @@ void MainWindow::classRoomJoined()
     entry = ctx->currentClass;
     User *user = ctx->currentUser;
     if (ImSession *session = ImSession::imSession) {
-        if (entry->lessonType == kJoinLessonTypeExperience)
+        if (entry->lessonType == kLessonTypeExperience)
             Q_EMIT session->signal_joined(entry->getClassId());
         else
             session->join(user->id, user->name, user->type, ctx->appId, entry->getClassId());
@@ -534,7 +529,7 @@ void MainWindow::getChannelServerAddress()
 void MainWindow::checkDiskSpace()
 {
     const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
-    if (!entry || entry->status == kJoinClassFinished || entry->status == kClassExpired
+    if (!entry || entry->status == kClassFinished || entry->status == kClassExpired
         || checkAppDataDirDiskSpaceEnough())
         return;
     qCWarning(lcMainWindow) << "MainWindow::checkDiskSpace: disk free space not enough";

@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/runtimestate.h"
 #include "notificationcenter.h"
@@ -50,8 +51,6 @@ const QString kRetryKey = QStringLiteral("retry");
 const QString kNetworkErrorKey = QStringLiteral("mediaNetworkError");
 const QString kFileErrorKey = QStringLiteral("mediaFileError");
 const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
-// The class status of a lesson under way.
-constexpr int kAVPlayerBaseViewClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
 constexpr int kChangePlayerBubbleMs = 5000;
 
@@ -64,8 +63,7 @@ bool msgChannelConnected()
 bool inOngoingClass()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->status == kAVPlayerBaseViewClassOngoing;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
 }
 
 const char *avPlayerBaseViewStateName(QMediaPlayer::State state)

@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostevents.h"
@@ -32,7 +33,6 @@ Q_LOGGING_CATEGORY(lcChatInput, "classdesk.chat")
 
 constexpr int kChatInputFrameButtonSize = 24;
 constexpr int kToolSpacing = 12;
-constexpr int kChatInputFrameExperienceLesson = 2;
 const QString kEveryone = QStringLiteral("0");
 const QString kChatSource = QStringLiteral("im");
 
@@ -256,8 +256,7 @@ void ChatInputFrame::slot_onclickSnapshot()
         // The floating chat panel goes first, so that it is not in the picture.
         Q_EMIT hub->signal_showSmallClassChatView(false);
         QTimer::singleShot(m_snapshotDelayMs, this, &ChatInputFrame::slot_delayTakeSnapshow);
-    } else if (context->appMode == AppMode1vs1
-               && entry->lessonType != kChatInputFrameExperienceLesson) {
+    } else if (context->appMode == AppMode1vs1 && entry->lessonType != kLessonTypeExperience) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);
     } else if (!(window && window->isScreenShared())) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);

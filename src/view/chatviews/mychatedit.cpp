@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "notificationcenter.h"
 #include "view/common/commonhintbar.h"
@@ -24,7 +25,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcChatEdit, "classdesk.chat")
 
 constexpr int kMaxLength = 500;
-constexpr int kMyChatEditExperienceLesson = 2;
 // A send within this many messages of a window's first is still allowed.
 constexpr int kMessagesPerWindow = 3;
 
@@ -37,7 +37,7 @@ bool myChatEditLargeClass()
 bool experienceLesson()
 {
     const ClassEntry *entry = appcontext::currentClass();
-    return entry && entry->lessonType == kMyChatEditExperienceLesson;
+    return entry && entry->lessonType == kLessonTypeExperience;
 }
 
 int pictureCount(const QTextDocument *document)

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/usermanager.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kClassRoomExecutiveCenterRefusalToastMs = 3000;
-constexpr int kClassRoomExecutiveCenterClassOngoing = 2;
 
 TeacherClassController *classRoomExecutiveCenterTeacherController()
 {
@@ -29,8 +29,7 @@ TeacherClassController *classRoomExecutiveCenterTeacherController()
 bool classRoomExecutiveCenterClassOngoing()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->status == kClassRoomExecutiveCenterClassOngoing;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
 }
 
 void toastRefusal(const QString &key)

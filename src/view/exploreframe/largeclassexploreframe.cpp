@@ -6,6 +6,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/largeclassstudentinfo.h"
 #include "model/user.h"
@@ -58,9 +59,6 @@ const QString kTabAtCreation = QStringLiteral(
 const QString kUnderline
         = QStringLiteral("QLabel { background-color:rgba(82,128,251,255);border-radius:2px;}");
 
-constexpr int kClassWaiting = 1;
-constexpr int kClassRunning = 2;
-constexpr int kClassFinished = 3;
 constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
 constexpr int kReconnectBarHeight = 24;
@@ -145,7 +143,7 @@ void LargeClassExploreFrame::setup()
     areaLayout->addWidget(reconnectBar);
     areaLayout->addWidget(messageFrame);
 
-    if (entry && (entry->status == kClassWaiting || entry->status == kClassRunning)) {
+    if (entry && (entry->status == kClassWaiting || entry->status == kClassOngoing)) {
         memberListView = new MemberListWebView(this);
         memberListView->setStyleSheet(
                 QStringLiteral("MemberListWebView {background-color: rgba(59,63,82,255);}"));
@@ -431,7 +429,7 @@ void LargeClassExploreFrame::onPreviewNumChanged(int num)
         containerFrame->setStyleSheet(kDarkContainer);
         const ClassEntry *entry = appcontext::currentClass();
         const User *user = appcontext::currentUser();
-        if (previewShown && entry && entry->status == kClassRunning && user && user->isTeacher())
+        if (previewShown && entry && entry->status == kClassOngoing && user && user->isTeacher())
             setHintVisible(true);
         return;
     }
@@ -707,7 +705,7 @@ void LargeClassExploreFrame::onLargeClassMaskChanged(const QString &maskKey)
 
 void LargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
-    if (!entry || entry->status == kClassWaiting || entry->status == kClassRunning)
+    if (!entry || entry->status == kClassWaiting || entry->status == kClassOngoing)
         return;
     if (actorsPreviewFrame)
         actorsPreviewFrame->hide();

@@ -5,6 +5,7 @@
 #include "controller/classcontroller.h"
 #include "controller/handsuphandler.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/chatviews/cefchatwebadapter.h"
@@ -47,8 +48,6 @@ const QString kSeatPicture = QStringLiteral(
         "url(':/bkg/images/bg_large_class_seat.png');background-position:center; width: 50px; "
         "height:50px; border:none;}");
 
-constexpr int kStudentLargeClassExploreFrameClassRunning = 2;
-constexpr int kStudentLargeClassExploreFrameClassFinished = 3;
 constexpr int kStudentLargeClassExploreFrameKeepContainerRecordMode = 4;
 constexpr int kHandKeepMs = 60000;
 constexpr int kCountdownStart = 60;
@@ -110,7 +109,7 @@ void StudentLargeClassExploreFrame::setup()
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
     const ClassEntry *entry = appcontext::currentClass();
-    if (entry && entry->status == kStudentLargeClassExploreFrameClassFinished
+    if (entry && entry->status == kClassFinished
         && entry->recordMode != kStudentLargeClassExploreFrameKeepContainerRecordMode)
         containerFrame->hide();
 
@@ -290,8 +289,7 @@ void StudentLargeClassExploreFrame::classEnd(const ClassEntry *entry)
 
 void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
-    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
-                         && streamTalkEnabled();
+    const bool offered = entry && entry->status == kClassOngoing && streamTalkEnabled();
     if (handsUpButton)
         handsUpButton->setVisible(offered);
     if (!offered)
@@ -319,8 +317,7 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     if (!handsUpButton)
         return;
     const ClassEntry *entry = appcontext::currentClass();
-    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
-                         && streamTalkEnabled();
+    const bool offered = entry && entry->status == kClassOngoing && streamTalkEnabled();
     handsUpButton->setVisible(offered);
     handsUpButton->setEnabled(true);
     if (offered)

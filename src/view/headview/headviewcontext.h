@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/classstatus.h"
+
 #include <QString>
 
 class ClassController;
@@ -11,13 +13,9 @@ class User;
 // each answers null, 0 or empty while there is no context. GUI thread.
 namespace headview {
 
-// Class record status and lesson type values.
-constexpr int kStatusWaiting = 1;
-constexpr int kStatusOngoing = 2;
-constexpr int kStatusFinished = 3;
-constexpr int kStatusExpired = 4;
-constexpr int kLessonTypeExperience = 2;
-constexpr int kLessonTypeCode = 4;
+// The lesson types, under the names the header bar has always used.
+using ::kLessonTypeCode;
+using ::kLessonTypeExperience;
 
 // The text of key in the current language.
 QString text(const QString &key);

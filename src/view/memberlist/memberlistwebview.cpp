@@ -4,6 +4,7 @@
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/largeclassstudentinfo.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -31,7 +32,6 @@ namespace {
 const char kMemberListWebViewLianmaiStartKey[] = "lianmaistart";
 const char kWaitKey[] = "waitjoinclassroom";
 const char kOfflineKey[] = "memberlistoffline";
-constexpr int kMemberListWebViewClassFinished = 3;
 constexpr int kExperienceRecoveryMs = 500;
 // Avatar addresses this short are no address.
 constexpr int kShortestAvatar = 4;
@@ -585,7 +585,7 @@ void MemberListWebView::slotChatDisconnect()
 void MemberListWebView::slotMLWClassstatusChanged(const ClassEntry *classEntry)
 {
     const int status = classEntry ? classEntry->status : 0;
-    if (status == kMemberListWebViewClassFinished) {
+    if (status == kClassFinished) {
         model()->updateHandup(QString(), false);
         if (!m_talkingUserId.isEmpty()) {
             model()->updateAudioState(m_talkingUserId, false);

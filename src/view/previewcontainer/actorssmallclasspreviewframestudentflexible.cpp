@@ -4,6 +4,7 @@
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/usermanager.h"
 #include "view/classboard/classboard.h"
 #include "view/previewcontainer/previewpageframe.h"
@@ -27,8 +28,6 @@ using namespace SmallClassSeats;
 namespace {
 
 const int kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing = 4;
-// The experience lesson shows its page from the first seat on.
-const int kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson = 2;
 
 QHBoxLayout *row()
 {
@@ -48,8 +47,7 @@ bool actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentClass
-           && context->currentClass->lessonType
-                      == kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson;
+           && context->currentClass->lessonType == kLessonTypeExperience;
 }
 
 bool gatherModeOn()

@@ -6,6 +6,7 @@
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -41,8 +42,6 @@ const QSize kPreviewControlBarButtonSize(24, 24);
 constexpr int kVerticalMargin = 5;
 constexpr int kButtonSpacing = 5;
 constexpr int kPreviewControlBarToastMs = 3000;
-constexpr int kPreviewControlBarClassOngoing = 2;
-constexpr int kPreviewControlBarExperienceLesson = 2;
 const QString kHoverColour = QStringLiteral("#282A37");
 constexpr int kHoverRadius = 2;
 
@@ -78,7 +77,7 @@ bool previewControlBarGatherModeOn()
 bool previewControlBarClassOngoing()
 {
     const ClassEntry *entry = appcontext::currentClass();
-    return entry && entry->status == kPreviewControlBarClassOngoing;
+    return entry && entry->status == kClassOngoing;
 }
 
 QString previewControlBarText(const QString &key)
@@ -197,7 +196,7 @@ void PreviewControlBar::createTeacherButtons()
 void PreviewControlBar::createAssistantButton()
 {
     const ClassEntry *entry = appcontext::currentClass();
-    if ((entry && entry->lessonType == kPreviewControlBarExperienceLesson)
+    if ((entry && entry->lessonType == kLessonTypeExperience)
         || appcontext::appMode() == AppModeLargeClass)
         return;
     m_checkDevicesButton

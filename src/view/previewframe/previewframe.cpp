@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/small_class_group_manager.h"
 #include "model/user.h"
 #include "model/userstate.h"
@@ -30,7 +31,6 @@ namespace {
 
 // A pointer moved this far from the press, downwards, starts a drag.
 constexpr int kDragThreshold = 5;
-constexpr int kPreviewFrameExperienceLesson = 2;
 
 // Without a class, and in an experience lesson, the name bar follows the
 // status bar; otherwise it keeps its visibility.
@@ -38,7 +38,7 @@ bool nameBarFollowsStatusBar()
 {
     const ClientContext *context = ClientContext::clientContext;
     const ClassEntry *current = context ? context->currentClass : nullptr;
-    return !current || current->lessonType == kPreviewFrameExperienceLesson;
+    return !current || current->lessonType == kLessonTypeExperience;
 }
 
 } // namespace
