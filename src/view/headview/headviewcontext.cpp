@@ -13,13 +13,7 @@ namespace headview {
 
 QString text(const QString &key)
 {
-    return UISettings::soleInstance()->getString(key);
-}
-
-const User *currentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
+    return uiText(key);
 }
 
 bool currentUserIs(bool (User::*role)() const)
@@ -28,22 +22,10 @@ bool currentUserIs(bool (User::*role)() const)
     return user && (user->*role)();
 }
 
-ClassEntry *currentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 int currentStatus()
 {
     const ClassEntry *entry = currentClass();
     return entry ? entry->status : 0;
-}
-
-int appMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
 }
 
 ClassController *classController()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clientcontextaccess.h"
 #include "model/classstatus.h"
 
 #include <QString>
@@ -19,12 +20,12 @@ using ::kLessonTypeExperience;
 
 // The text of key in the current language.
 QString text(const QString &key);
-const User *currentUser();
+using appcontext::currentUser;
 bool currentUserIs(bool (User::*role)() const);
-ClassEntry *currentClass();
+using appcontext::currentClass;
 // The current class's status, 0 without one.
 int currentStatus();
-int appMode();
+using appcontext::appMode;
 ClassController *classController();
 // Disables widget until the class controller's command switch enables it, and
 // from then on follows the switch: nothing acts before the class room is ready.
