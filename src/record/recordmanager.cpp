@@ -3,6 +3,7 @@
 #include "adapter/recorderadapter/recordadapter.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
@@ -22,11 +23,6 @@
 Q_LOGGING_CATEGORY(lcRecordManager, "classdesk.recordmanager")
 
 namespace {
-
-ClassController *recordManagerClassController()
-{
-    return appcontext::context() ? appcontext::context()->classController : nullptr;
-}
 
 // The record server: "recordServerUrl" when the list holds it, else the
 // list's first entry; empty when the list is.
@@ -55,7 +51,7 @@ bool findPieces(RecordPieces &pieces, bool needDevices)
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return false;
     }
-    pieces.controller = recordManagerClassController();
+    pieces.controller = appcontext::classController();
     if (!pieces.controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return false;
@@ -120,7 +116,7 @@ void RecordManager::initialize()
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return;
     }
-    ClassController *controller = recordManagerClassController();
+    ClassController *controller = appcontext::classController();
     if (!controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return;
@@ -191,7 +187,7 @@ void RecordManager::connectRecording()
                                        this,
                                        &RecordManager::onRecordStart);
     }
-    if (DeviceController *devices = recordManagerClassController()->getDeviceController()) {
+    if (DeviceController *devices = appcontext::classController()->getDeviceController()) {
         m_recordConnections << connect(devices,
                                        &DeviceController::signal_cameraChanged,
                                        this,
@@ -270,7 +266,7 @@ void RecordManager::onClassStatusUpdated(const ClassEntry *classEntry)
 
 QHash<QString, QString> RecordManager::makeRecordConfig()
 {
-    ClassController *controller = recordManagerClassController();
+    ClassController *controller = appcontext::classController();
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     QHash<QString, QString> config;
     if (devices) {

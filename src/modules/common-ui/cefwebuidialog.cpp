@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
@@ -54,17 +55,10 @@ bool currentUserControlsClass()
     return user && (user->isTeacher() || user->isAssistant());
 }
 
-DeviceController *cefWebUIDialogDeviceController()
-{
-    ClassController *classController
-            = appcontext::context() ? appcontext::context()->classController : nullptr;
-    return classController ? classController->getDeviceController() : nullptr;
-}
-
 // A user the device controller does not know counts as switched on.
 StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 {
-    DeviceController *devices = cefWebUIDialogDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!devices)
         return StreamDeviceStatus_Normal;
     return microphone ? devices->getMicrophoneStatus(userId) : devices->getCameraStatus(userId);

@@ -16,6 +16,7 @@
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
 #include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/rewardpopviewright.h"
@@ -39,15 +40,9 @@ bool isTeacherClient()
     return self && self->isTeacher();
 }
 
-ClassController *gatherManagerClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 void setGatherMode(bool on)
 {
-    if (ClassController *controller = gatherManagerClassController())
+    if (ClassController *controller = appcontext::classController())
         controller->setGatherMode(on);
 }
 
@@ -277,7 +272,7 @@ void GatherManager::slot_gatherOpen()
         if (m_session)
             m_session->sendGatherStart(QString());
         // The students must be heard while gathered.
-        ClassController *controller = gatherManagerClassController();
+        ClassController *controller = appcontext::classController();
         if (controller && controller->isAllAudioMuted())
             ClassRoomExecutiveCenter::instance()->toggleMuteAllAudio();
     }

@@ -1,6 +1,7 @@
 #include "classroomexecutivecenter.h"
 
 #include "clientcontext.h"
+#include "controller/contextcontrollers.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr int kClassRoomExecutiveCenterRefusalToastMs = 3000;
-
-TeacherClassController *classRoomExecutiveCenterTeacherController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
-}
 
 bool classRoomExecutiveCenterClassOngoing()
 {
@@ -53,7 +48,7 @@ ClassRoomExecutiveCenter *ClassRoomExecutiveCenter::instance()
 
 void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 {
-    if (TeacherClassController *controller = classRoomExecutiveCenterTeacherController()) {
+    if (TeacherClassController *controller = appcontext::teacherController()) {
         const ClientContext *context = ClientContext::clientContext;
         // In the older sharing mode the students' microphones would take up
         // the shared computer sound.
@@ -71,7 +66,7 @@ void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 
 void ClassRoomExecutiveCenter::toggleAuthorizeAll(bool authorize)
 {
-    TeacherClassController *controller = classRoomExecutiveCenterTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller) {
         emit signal_toggleAuthorizeAllEnd();
         return;

@@ -3,6 +3,7 @@
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -61,20 +62,6 @@ SmallClassGroupManager *groups()
     return SmallClassGroupManager::instance();
 }
 
-DeviceController *studentGroupDialogDeviceController()
-{
-    ClassController *controller
-            = appcontext::context() ? appcontext::context()->classController : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-TeacherClassController *studentGroupDialogTeacherController()
-{
-    return appcontext::context()
-                   ? qobject_cast<TeacherClassController *>(appcontext::context()->classController)
-                   : nullptr;
-}
-
 TeacherClassBoard *teacherBoard()
 {
     MainWindow *window = MainWindow::mainWindow;
@@ -99,7 +86,7 @@ QJsonObject studentObject(const User &student)
 {
     const QString &id = student.id;
     const UserState *state = studentGroupDialogUsers()->getUserState(id);
-    const DeviceController *devices = studentGroupDialogDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     TeacherClassBoard *board = teacherBoard();
     return QJsonObject{
             {QStringLiteral("order"), student.orderId},
@@ -309,7 +296,7 @@ bool StudentGroupDialog::pageMayAct() const
     // only in the teacher's class.
     const QUrl origin = m_webAdapter ? m_webAdapter->callerOrigin() : QUrl();
     return CefWebAdapter::isOriginOfService(origin, QLatin1String(kPageService))
-           && studentGroupDialogTeacherController();
+           && appcontext::teacherController();
 }
 
 QString StudentGroupDialog::studentListJson()
@@ -438,7 +425,7 @@ void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 
 void StudentGroupDialog::authorize(QString targetId, bool flag)
 {
-    TeacherClassController *controller = studentGroupDialogTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (controller && flag) {
         const int limit = controller->getMaxAuthorizeNum();
         if (studentGroupDialogUsers()->getAuthorizedStudentNum() >= limit) {

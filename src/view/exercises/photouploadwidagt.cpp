@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/viewlayercontroller.h"
 #include "model/statelocalsaver.h"
@@ -37,16 +38,9 @@ int g_snapshotWaitMs = 3000;
 constexpr int kWidthAround = 166;
 constexpr int kHeightAround = 184;
 
-DeviceController *photouploadwidagtDeviceController()
-{
-    const ClientContext *ctx = appcontext::context();
-    ClassController *controller = ctx ? ctx->classController : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 QString currentCameraId()
 {
-    const DeviceController *devices = photouploadwidagtDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     return devices ? devices->currentCameraId() : QString();
 }
 
@@ -270,7 +264,7 @@ void photoUploadWidagt::slot_startShowVideo(bool firstStep)
         Q_EMIT signal_startShowVideo(false);
         return;
     }
-    DeviceController *devices = photouploadwidagtDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (devices)
         devices->refreshDevices();
     StreamContext::stopDeviceTest();

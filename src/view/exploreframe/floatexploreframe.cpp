@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
@@ -58,13 +59,6 @@ QString tipText(const QString &key)
 int floatExploreFrameCurrentClassStatus()
 {
     return appcontext::currentClass() ? appcontext::currentClass()->status : 0;
-}
-
-TeacherClassController *floatExploreFrameTeacherController()
-{
-    return appcontext::context()
-                   ? qobject_cast<TeacherClassController *>(appcontext::context()->classController)
-                   : nullptr;
 }
 
 QWidget *floatExploreFrameMainWindow()
@@ -620,7 +614,7 @@ void FloatExploreFrame::resizeEvent(QResizeEvent *event)
 void FloatExploreFrame::toggleMuteAllAudio()
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleMuteAllAudio:";
-    TeacherClassController *controller = floatExploreFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     // While the share carries the computer's sound, the students'
@@ -645,7 +639,7 @@ void FloatExploreFrame::slot_unmuteActor(QString &actorId)
 void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleAuthorizeAll:";
-    TeacherClassController *controller = floatExploreFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     if (!controller->isAllUsersAuthorized()) {
@@ -663,7 +657,7 @@ void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 
 void FloatExploreFrame::onRevokeAuthorizeAllUsers()
 {
-    if (TeacherClassController *controller = floatExploreFrameTeacherController())
+    if (TeacherClassController *controller = appcontext::teacherController())
         controller->revokeAuthorizeAllUsers();
 }
 

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/handsuphandler.h"
 #include "model/classentry.h"
 #include "model/classstatus.h"
@@ -57,21 +58,15 @@ constexpr int kBubbleMs = 5000;
 
 double g_countdownScale = 1.0;
 
-const ClassController *studentLargeClassExploreFrameClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 bool streamTalkEnabled()
 {
-    const ClassController *controller = studentLargeClassExploreFrameClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isStreamTalkEnabled();
 }
 
 bool linkMicActive()
 {
-    const ClassController *controller = studentLargeClassExploreFrameClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isLianMai();
 }
 

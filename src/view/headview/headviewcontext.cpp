@@ -28,12 +28,6 @@ int currentStatus()
     return entry ? entry->status : 0;
 }
 
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 void followCommandSwitch(QWidget *widget)
 {
     if (ClassController *controller = classController()) {

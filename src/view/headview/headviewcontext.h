@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "model/classstatus.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ using appcontext::currentClass;
 // The current class's status, 0 without one.
 int currentStatus();
 using appcontext::appMode;
-ClassController *classController();
+using appcontext::classController;
 // Disables widget until the class controller's command switch enables it, and
 // from then on follows the switch: nothing acts before the class room is ready.
 void followCommandSwitch(QWidget *widget);

@@ -9,6 +9,7 @@
 #include "view/classroompage/classroomexecutivecenter.h"
 #include "view/common/uisettings.h"
 // The center hands out its pop-up by guarded pointer, which needs the type.
+#include "controller/contextcontrollers.h"
 #include "view/exploreframe/rewardpopviewright.h"
 
 #include <QLoggingCategory>
@@ -30,13 +31,6 @@ const char kLayoutButton[] = "5And16Exchange";
 const char kMuteButton[] = "muteAllAudioButton";
 const char kAuthorizeButton[] = "authorizeButton";
 const char kRewardButton[] = "rewardAllButton";
-
-// The teacher's controller; null for another role or without a class.
-TeacherClassController *actorsSmall32ClassTeacherBtnFrameTeacherController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
-}
 
 QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
 {
@@ -233,7 +227,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateMuteAudioButton()
 
 void ActorsSmall32ClassTeacherBtnFrame::updateAuthorizeButton()
 {
-    const TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
+    const TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     if (controller->isAllUsersAuthorized())
@@ -261,7 +255,7 @@ void ActorsSmall32ClassTeacherBtnFrame::slot_updateMuteAllAudio()
 
 void ActorsSmall32ClassTeacherBtnFrame::slot_authorizeAll()
 {
-    TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     ClassRoomExecutiveCenter::instance()->toggleAuthorizeAll(!controller->isAllUsersAuthorized());

@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -45,32 +46,21 @@ constexpr int kPreviewControlBarToastMs = 3000;
 const QString kHoverColour = QStringLiteral("#282A37");
 constexpr int kHoverRadius = 2;
 
-ClassController *previewControlBarClassController()
-{
-    return appcontext::context() ? appcontext::context()->classController : nullptr;
-}
-
-DeviceController *previewControlBarDeviceController()
-{
-    ClassController *controller = previewControlBarClassController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 bool screenSharing()
 {
-    const ClassController *controller = previewControlBarClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isScreenSharing();
 }
 
 bool computerSoundShared()
 {
-    ClassController *controller = previewControlBarClassController();
+    ClassController *controller = appcontext::classController();
     return controller && controller->isShareComputerSound();
 }
 
 bool previewControlBarGatherModeOn()
 {
-    ClassController *controller = previewControlBarClassController();
+    ClassController *controller = appcontext::classController();
     return controller && controller->isGatherMode();
 }
 
@@ -492,7 +482,7 @@ void PreviewControlBar::toggleCamera()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleCamera";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = previewControlBarDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!user || !devices)
         return;
     const bool muted = devices->isVideoMuted(user->id);
@@ -514,7 +504,7 @@ void PreviewControlBar::toggleMic()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleMic";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = previewControlBarDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!user || !devices)
         return;
     switch (m_preview->getAudioStatus()) {
@@ -561,7 +551,7 @@ void PreviewControlBar::authorizeOperation()
     const bool granting = !m_authorized;
     qCInfo(lcPreviewControlBar).noquote()
             << QStringLiteral("PreviewControlBar::authorizeOperation: ") + boolWord(granting);
-    auto *teacher = qobject_cast<TeacherClassController *>(previewControlBarClassController());
+    auto *teacher = qobject_cast<TeacherClassController *>(appcontext::classController());
     if (appcontext::appMode() == AppModeSmallClass && granting && teacher) {
         const int max = teacher->getMaxAuthorizeNum();
         if (UserManager::soleInstance->getAuthorizedStudentNum() >= max) {

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/classreward/classreward.h"
@@ -12,18 +13,6 @@
 Q_LOGGING_CATEGORY(lcSeatControl, "classdesk.view.seatcontrol")
 
 namespace SeatControl {
-
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *deviceController()
-{
-    ClassController *controller = classController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
 
 bool currentUserControlsSeats()
 {
