@@ -1,6 +1,7 @@
 #include "clientcontextaccess.h"
 
 #include "clientcontext.h"
+#include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/user.h"
 
@@ -19,6 +20,12 @@ User *currentUser()
 ClassEntry *currentClass()
 {
     return context() ? context()->currentClass : nullptr;
+}
+
+int currentClassStatus()
+{
+    const ClassEntry *entry = currentClass();
+    return entry ? entry->status : 0;
 }
 
 QString parameter(const QString &key)
@@ -44,6 +51,11 @@ int appModeOrNone()
 bool isLargeClass()
 {
     return appMode() == AppModeLargeClass;
+}
+
+bool interfaceInEnglish()
+{
+    return context() && context()->getLanguage() == QLatin1String("en");
 }
 
 bool currentUserIsTeacher()

@@ -17,6 +17,8 @@ ClientContext *context();
 User *currentUser();
 // The class in hand; null without a context or a class.
 ClassEntry *currentClass();
+// The status of the class in hand; 0 without a context or a class.
+int currentClassStatus();
 // The class setting key; empty without a context.
 QString parameter(const QString &key);
 QString parameter(const char *key);
@@ -26,6 +28,8 @@ int appMode();
 int appModeOrNone();
 // The app mode is the large class; false without a context.
 bool isLargeClass();
+// The interface speaks English ("en"); false without a context.
+bool interfaceInEnglish();
 // The logged-in user is a teacher; false without a context or a user.
 bool currentUserIsTeacher();
 

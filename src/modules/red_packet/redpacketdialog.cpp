@@ -39,20 +39,11 @@ const char kGameUrlKey[] = "redPacketUrl";
 const char kCallTemplate[] = "%1(%2)";
 const char kCallWithoutArgument[] = "%1()";
 
-const User *redPacketDialogSelf()
-{
-    return appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
-}
-
-bool selfIsTeacher()
-{
-    return redPacketDialogSelf() && redPacketDialogSelf()->isTeacher();
-}
-
 // A teacher sharing the screen: the main window is hidden behind the share.
 bool teacherSharesScreen()
 {
-    return selfIsTeacher() && MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+    return appcontext::currentUserIsTeacher() && MainWindow::mainWindow
+           && MainWindow::mainWindow->isScreenShared();
 }
 
 // An id or count the page wants as a number; text that is none reads as 0.
@@ -159,7 +150,7 @@ void RedPacketDialog::initView()
     m_dragBar = new DragBar(m_webView);
     m_dragBar->setObjectName(QStringLiteral("dragBar"));
     m_dragBar->setCloseButtonVisible(false);
-    m_dragBar->setCanDrag(selfIsTeacher());
+    m_dragBar->setCanDrag(appcontext::currentUserIsTeacher());
     connect(m_dragBar, &DragBar::signal_closeClicked, this, &RedPacketDialog::CloseWindow);
 }
 
@@ -191,7 +182,7 @@ void RedPacketDialog::registerPageHandlers()
 
 QString RedPacketDialog::StartRedPacket()
 {
-    const User *user = redPacketDialogSelf();
+    const User *user = appcontext::currentUser();
     const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
@@ -209,7 +200,7 @@ QString RedPacketDialog::StartRedPacket()
 
 QString RedPacketDialog::getClassInfo()
 {
-    const User *user = redPacketDialogSelf();
+    const User *user = appcontext::currentUser();
     const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
@@ -313,7 +304,7 @@ void RedPacketDialog::stop(bool notifyPage)
     m_strInteractionId = QStringLiteral("0");
     if (isVisible() && notifyPage)
         callPage(QStringLiteral("window.webAdapter.StopRedPacket"));
-    if (selfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         RedPacketGameState::clearSavedGame();
 }
 
@@ -331,7 +322,7 @@ void RedPacketDialog::handleStartMsg(const QString &args)
     }
     m_beginTime = RedPacketGameState::now();
     m_strStep = QStringLiteral("2");
-    if (selfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         RedPacketGameState::saveGame(m_beginTime, m_strInteractionId);
 }
 
@@ -352,7 +343,7 @@ void RedPacketDialog::handleAwardMsg(const QString &args)
     }
     const int score = object.value(QLatin1String("score")).toInt();
     const int rewardCount = object.value(QLatin1String("rcnt")).toInt();
-    if (selfIsTeacher()) {
+    if (appcontext::currentUserIsTeacher()) {
         JsonStrBuilder award;
         award.addStrNode(QStringLiteral("studentId"), studentId);
         award.addStrNode(QStringLiteral("studentName"), student->name);

@@ -20,12 +20,6 @@ namespace {
 
 const char kToolVersion[] = "1.0";
 
-bool timerMainWindowMinimized()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isMinimized();
-}
-
 // A string member as it is; empty for a number or a flag.
 QString stringMember(const QJsonObject &command, const char *key)
 {
@@ -99,7 +93,7 @@ StudentTimerDialog *StudentClassBoard::createTimerDialog(QWidget *reference, int
     dialog->setupView();
     dialog->showFrame();
     // Shown again when the main window comes back maximised.
-    if (timerMainWindowMinimized())
+    if (MainWindow::minimized())
         dialog->hide();
     return dialog;
 }

@@ -23,11 +23,6 @@
 
 namespace {
 
-const User *streamsSelf()
-{
-    return classboard::currentUser();
-}
-
 // Numbers arrive as texts ("3") or as numbers.
 int teacherClassBoardStreamsNumberOf(const QJsonObject &message, const char *key)
 {
@@ -45,7 +40,8 @@ bool TeacherClassBoard::coHostGateApplies() const
 {
     return classboard::appMode() == AppModeLargeClass && m_currentClass
            && m_currentClass->needLianMai
-           && (!classboard::backupMixStreamOn() || (streamsSelf() && streamsSelf()->isStudent()));
+           && (!classboard::backupMixStreamOn()
+               || (classboard::currentUser() && classboard::currentUser()->isStudent()));
 }
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)

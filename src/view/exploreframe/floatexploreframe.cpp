@@ -56,11 +56,6 @@ QString tipText(const QString &key)
     return UISettings::soleInstance()->getString(key);
 }
 
-int floatExploreFrameCurrentClassStatus()
-{
-    return appcontext::currentClass() ? appcontext::currentClass()->status : 0;
-}
-
 QWidget *floatExploreFrameMainWindow()
 {
     return MainWindow::mainWindow;
@@ -200,7 +195,7 @@ void FloatExploreFrame::connectHub()
 
 void FloatExploreFrame::enableForTeacherUntilRestored()
 {
-    const int status = floatExploreFrameCurrentClassStatus();
+    const int status = appcontext::currentClassStatus();
     if (!appcontext::currentUserIsTeacher() || (status != 1 && status != 2))
         return;
     // The join sequence restores the class's documents first; the bar takes
@@ -310,7 +305,7 @@ QFrame *FloatExploreFrame::setupControlBar()
         QToolButton *button = add("saveblackboard", "save_blackboard", "saveBlackBoardTip", false);
         connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_saveSingleBlackBoard);
     }
-    if (has("message") && floatExploreFrameCurrentClassStatus() != 3
+    if (has("message") && appcontext::currentClassStatus() != 3
         && (mode != AppModeSmallClass || teacher))
         addToColumn(column, createMessageButton());
     if (teacher) {
@@ -328,8 +323,7 @@ void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
 {
     const bool teacher = appcontext::currentUserIsTeacher();
     const bool assistant = appcontext::currentUser() && appcontext::currentUser()->isAssistant();
-    if (m_changeLayoutBtn
-        || !(teacher || (assistant && floatExploreFrameCurrentClassStatus() != 3)))
+    if (m_changeLayoutBtn || !(teacher || (assistant && appcontext::currentClassStatus() != 3)))
         return;
     // The teacher's shows once the class runs; the assistant's at once.
     m_changeLayoutBtn = new SmallclassChangeLayoutBtn;

@@ -22,12 +22,6 @@ bool currentUserIs(bool (User::*role)() const)
     return user && (user->*role)();
 }
 
-int currentStatus()
-{
-    const ClassEntry *entry = currentClass();
-    return entry ? entry->status : 0;
-}
-
 void followCommandSwitch(QWidget *widget)
 {
     if (ClassController *controller = classController()) {

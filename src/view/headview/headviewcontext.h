@@ -23,11 +23,10 @@ using ::kLessonTypeExperience;
 QString text(const QString &key);
 using appcontext::currentUser;
 bool currentUserIs(bool (User::*role)() const);
-using appcontext::currentClass;
-// The current class's status, 0 without one.
-int currentStatus();
 using appcontext::appMode;
 using appcontext::classController;
+using appcontext::currentClass;
+using appcontext::currentClassStatus;
 // Disables widget until the class controller's command switch enables it, and
 // from then on follows the switch: nothing acts before the class room is ready.
 void followCommandSwitch(QWidget *widget);

@@ -38,11 +38,6 @@ namespace {
 const char kBackgroundImage[] = ":/icon/images/floatframe_preview_background.png";
 const char kGripImage[] = ":/icon/images/floatpreview_drag.png";
 
-bool floatPreviewFrameMainWindowMinimized()
-{
-    return MainWindow::mainWindow && MainWindow::mainWindow->isMinimized();
-}
-
 bool autoAdjustOn()
 {
     return FloatPreviewAutoAdjustMgr::instance()->m_isAutoAdjustOn;
@@ -121,7 +116,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     const bool lowMac = machelper::isLowMacSystemVer();
     if (!(m_gather && lowMac))
         SetTrackVisible(true, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (floatPreviewFrameMainWindowMinimized())
+    if (MainWindow::minimized())
         MainWindow::mainWindow->restore();
 
     m_videoFrame = new QFrame(this);
@@ -423,7 +418,7 @@ bool FloatPreviewFrame::nativeEvent(const QByteArray &eventType, void *message, 
 
 void FloatPreviewFrame::setVisible(bool visible)
 {
-    if (visible && floatPreviewFrameMainWindowMinimized())
+    if (visible && MainWindow::minimized())
         return;
     FrameBase::setVisible(visible);
     if (m_videoFrame)

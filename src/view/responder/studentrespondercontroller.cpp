@@ -17,16 +17,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
-namespace {
-
-bool studentResponderControllerMainWindowMinimized()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isMinimized();
-}
-
-} // namespace
-
 StudentResponderView *StudentResponderController::view() const
 {
     return m_view;
@@ -62,7 +52,7 @@ void StudentResponderController::processResponderCmd(const QString &command)
         m_currentResponderId = id;
         m_answerTimeOut = json.getString(QStringLiteral("timeout")).toInt();
         // A minimised student keeps the race but sees nothing of it.
-        if (!studentResponderControllerMainWindowMinimized()) {
+        if (!MainWindow::minimized()) {
             m_view->showView();
             m_view->setCloseTimeOut(m_answerTimeOut);
         }

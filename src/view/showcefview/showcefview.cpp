@@ -1,6 +1,7 @@
 #include "showcefview.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "showcefviewadapter.h"
 #include "showcefviewdragbar.h"
 #include "showcefviewmanager.h"
@@ -29,12 +30,6 @@ namespace {
 const QSize kShowCefViewWindowSize(1080, 650);
 const int kDragBarHeight = 46;
 const int kMaskSeconds = 2;
-
-bool interfaceInEnglish()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->getLanguage() == QLatin1String("en");
-}
 
 } // namespace
 
@@ -98,7 +93,7 @@ void ShowCefView::showView(QString info)
     resize(kShowCefViewWindowSize);
 
     QString address = m_url;
-    if (interfaceInEnglish())
+    if (appcontext::interfaceInEnglish())
         address += QLatin1String("?lang=en&");
     UiHelper::centerWindow(this);
     if (fullScreen == QLatin1String("1")) {
