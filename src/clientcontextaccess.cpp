@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/user.h"
 
@@ -26,6 +27,12 @@ int currentClassStatus()
 {
     const ClassEntry *entry = currentClass();
     return entry ? entry->status : 0;
+}
+
+bool inExperienceLesson()
+{
+    const ClassEntry *entry = currentClass();
+    return entry && entry->lessonType == kLessonTypeExperience;
 }
 
 QString parameter(const QString &key)

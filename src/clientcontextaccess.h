@@ -19,6 +19,8 @@ User *currentUser();
 ClassEntry *currentClass();
 // The status of the class in hand; 0 without a context or a class.
 int currentClassStatus();
+// The class in hand is an experience lesson; false without one.
+bool inExperienceLesson();
 // The class setting key; empty without a context.
 QString parameter(const QString &key);
 QString parameter(const char *key);

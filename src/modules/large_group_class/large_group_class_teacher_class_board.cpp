@@ -31,7 +31,7 @@ QJsonObject messageObject(const QString &text)
 }
 
 // Numbers arrive as texts ("3") or as numbers; 0 when missing.
-int largeGroupClassTeacherClassBoardNumberOf(const QJsonObject &message, const char *key)
+int groupNumberOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
@@ -46,8 +46,8 @@ std::unique_ptr<StreamInfo> streamInfoOf(const QString &message)
     stream->actorName = ns_json::textOf(object, "actorName");
     stream->actorType = ns_json::textOf(object, "actorType");
     stream->streamUrl = ns_json::textOf(object, "streamUrl");
-    stream->streamType = largeGroupClassTeacherClassBoardNumberOf(object, "streamType");
-    stream->playMode = largeGroupClassTeacherClassBoardNumberOf(object, "playMode");
+    stream->streamType = groupNumberOf(object, "streamType");
+    stream->playMode = groupNumberOf(object, "playMode");
     stream->streamService = ns_json::textOf(object, "streamService");
     return stream;
 }

@@ -3,7 +3,6 @@
 #include "clientcontext.h"
 #include "clientcontextaccess.h"
 #include "model/classentry.h"
-#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "notificationcenter.h"
 #include "view/common/commonhintbar.h"
@@ -32,12 +31,6 @@ bool myChatEditLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
-}
-
-bool experienceLesson()
-{
-    const ClassEntry *entry = appcontext::currentClass();
-    return entry && entry->lessonType == kLessonTypeExperience;
 }
 
 int pictureCount(const QTextDocument *document)
@@ -176,7 +169,7 @@ void MyChatEdit::sendChatMsg()
     }
     if (!m_loggedIn) {
         stepCursorBack();
-        if (experienceLesson())
+        if (appcontext::inExperienceLesson())
             Q_EMIT confirmSendInExperienceLesson(copy);
         else
             Q_EMIT confirmSend(QString(), false);
@@ -234,7 +227,7 @@ void MyChatEdit::sendMsgOneByOne()
 
 void MyChatEdit::sendText(const QString &text)
 {
-    if (experienceLesson())
+    if (appcontext::inExperienceLesson())
         Q_EMIT confirmSendInExperienceLesson(text);
     else
         Q_EMIT confirmSend(text, true);
@@ -324,10 +317,10 @@ bool MyChatEdit::canInsertFromMimeData(const QMimeData *source) const
 void MyChatEdit::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasUrls()) {
-        if (!experienceLesson())
+        if (!appcontext::inExperienceLesson())
             insertPictureFiles(source->urls());
     } else if (source->hasImage()) {
-        if (!experienceLesson())
+        if (!appcontext::inExperienceLesson())
             insertPictureData(qvariant_cast<QImage>(source->imageData()));
     } else if (source->hasText()) {
         textCursor().insertText(source->text());

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kClassRoomExecutiveCenterRefusalToastMs = 3000;
+constexpr int kExecutiveRefusalToastMs = 3000;
 
 bool classRoomExecutiveCenterClassOngoing()
 {
@@ -29,8 +29,7 @@ bool classRoomExecutiveCenterClassOngoing()
 
 void toastRefusal(const QString &key)
 {
-    ToastTipManager::instance()->makeToast(
-            ToastTip_Auto, key, kClassRoomExecutiveCenterRefusalToastMs, nullptr);
+    ToastTipManager::instance()->makeToast(ToastTip_Auto, key, kExecutiveRefusalToastMs, nullptr);
 }
 
 } // namespace

@@ -44,8 +44,8 @@ constexpr int kExpandedExtra = 65;
 constexpr int kEnglishExtra = 20;
 constexpr int kHandleWidth = 12;
 constexpr int kHandleHeight = 59;
-constexpr int kSmallClassDockExploreFrameButtonWidth = 109;
-constexpr int kSmallClassDockExploreFrameButtonHeight = 32;
+constexpr int kDockButtonWidth = 109;
+constexpr int kDockButtonHeight = 32;
 constexpr int kSeparatorCollapsedWidth = 24;
 constexpr int kSeparatorExpandedWidth = 89;
 constexpr int kSlideMs = 200;
@@ -66,12 +66,12 @@ const char kCollapseStyle[]
           "QPushButton:hover{border-image:url(:/icon/images/toolbar/collapse_hover.png);}"
           "QPushButton:pressed{border-image:url(://icon/images/toolbar/collapse_pressed.png);}";
 
-constexpr int kSmallClassDockExploreFrameIconSize = 24;
-constexpr int kSmallClassDockExploreFrameTextWidth = 65;
+constexpr int kDockIconSize = 24;
+constexpr int kDockTextWidth = 65;
 constexpr int kEnglishTextWidth = 85;
 constexpr int kMarkSize = 8;
 
-const char kSmallClassDockExploreFrameTextStyle[] = "color: rgb(224, 225, 236)";
+const char kDockTextStyle[] = "color: rgb(224, 225, 236)";
 const char kHighlightedTextStyle[] = "color: rgb(255, 255, 255)";
 
 bool isEnglish()
@@ -163,8 +163,7 @@ SmallClassDockExploreFrameButton *SmallClassDockExploreFrame::createControlButto
     button->setFocusPolicy(Qt::NoFocus);
     button->setObjectName(name);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(byLanguage(kSmallClassDockExploreFrameButtonWidth),
-                         kSmallClassDockExploreFrameButtonHeight);
+    button->setFixedSize(byLanguage(kDockButtonWidth), kDockButtonHeight);
     const QString text = UISettings::soleInstance()->getString(textKey, QString());
     button->setToolTip(text);
     button->setCheckable(checkable);
@@ -194,7 +193,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
 
     auto *bar = new QFrame(outer);
     bar->setObjectName(QStringLiteral("controlBar"));
-    bar->setFixedWidth(byLanguage(kSmallClassDockExploreFrameButtonWidth));
+    bar->setFixedWidth(byLanguage(kDockButtonWidth));
     bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     bar->setVisible(true);
     bar->setStyleSheet(QStringLiteral("#controlBar {background-color: rgba(69,73,97,90%);"
@@ -500,14 +499,11 @@ SmallClassDockExploreFrameButton::SmallClassDockExploreFrameButton(QWidget *pare
     m_markLabel->hide();
 
     m_iconLabel = new QLabel(this);
-    m_iconLabel->setFixedSize(kSmallClassDockExploreFrameIconSize,
-                              kSmallClassDockExploreFrameIconSize);
+    m_iconLabel->setFixedSize(kDockIconSize, kDockIconSize);
     m_textLabel = new QLabel(this);
-    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth
-                                          : kSmallClassDockExploreFrameTextWidth,
-                              kSmallClassDockExploreFrameIconSize);
+    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth : kDockTextWidth, kDockIconSize);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_textLabel->setStyleSheet(QLatin1String(kSmallClassDockExploreFrameTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(kDockTextStyle));
     mainLayout->addWidget(m_iconLabel);
     mainLayout->addWidget(m_textLabel);
     setLayout(mainLayout);
@@ -621,6 +617,5 @@ void SmallClassDockExploreFrameButton::showImage(const QString &path)
 
 void SmallClassDockExploreFrameButton::setTextHighlighted(bool highlighted)
 {
-    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle
-                                                         : kSmallClassDockExploreFrameTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle : kDockTextStyle));
 }

@@ -41,7 +41,7 @@ const QString kHandUp = QStringLiteral(
         "QPushButton {image: url(':/icon/images/large_class_handup_hover'); border:none; "
         "background:transparent;} QPushButton:hover{image: "
         "url(':/icon/images/large_class_handup_hover');}");
-const QString kStudentLargeClassExploreFrameTransparentContainer
+const QString kStudentTransparentContainer
         = QStringLiteral("#containerFrame{background:transparent;}");
 // As the seat picture has always been written.
 const QString kSeatPicture = QStringLiteral(
@@ -49,10 +49,10 @@ const QString kSeatPicture = QStringLiteral(
         "url(':/bkg/images/bg_large_class_seat.png');background-position:center; width: 50px; "
         "height:50px; border:none;}");
 
-constexpr int kStudentLargeClassExploreFrameKeepContainerRecordMode = 4;
+constexpr int kStudentKeepContainerRecordMode = 4;
 constexpr int kHandKeepMs = 60000;
 constexpr int kCountdownStart = 60;
-constexpr int kStudentLargeClassExploreFrameCountdownTickMs = 1000;
+constexpr int kStudentCountdownTickMs = 1000;
 constexpr int kBubblePlacement = 6;
 constexpr int kBubbleMs = 5000;
 
@@ -105,7 +105,7 @@ void StudentLargeClassExploreFrame::setup()
     containerFrame->installEventFilter(this);
     const ClassEntry *entry = appcontext::currentClass();
     if (entry && entry->status == kClassFinished
-        && entry->recordMode != kStudentLargeClassExploreFrameKeepContainerRecordMode)
+        && entry->recordMode != kStudentKeepContainerRecordMode)
         containerFrame->hide();
 
     QBoxLayout *layout = withoutMargins(new QVBoxLayout(this));
@@ -227,9 +227,8 @@ void StudentLargeClassExploreFrame::onPreviewNumChanged(int num)
             << "StudentLargeClassExploreFrame::onPreviewNumChanged:" << num;
     if (!containerFrame)
         return;
-    containerFrame->setStyleSheet(num == 0 && linkMicActive()
-                                          ? kSeatPicture
-                                          : kStudentLargeClassExploreFrameTransparentContainer);
+    containerFrame->setStyleSheet(num == 0 && linkMicActive() ? kSeatPicture
+                                                              : kStudentTransparentContainer);
     if (actorsPreviewFrame && actorsPreviewFrame->isWindow()) {
         actorsPreviewFrame->move(containerFrame->mapToGlobal(QPoint(0, 0)));
         actorsPreviewFrame->setFixedSize(containerFrame->size());
@@ -306,7 +305,7 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     if (!enabled) {
         disableHandup();
         if (containerFrame)
-            containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+            containerFrame->setStyleSheet(kStudentTransparentContainer);
         return;
     }
     if (!handsUpButton)
@@ -337,7 +336,7 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
     if (handsUpButton)
         handsUpButton->setEnabled(true);
     if (containerFrame)
-        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+        containerFrame->setStyleSheet(kStudentTransparentContainer);
 }
 
 void StudentLargeClassExploreFrame::handsUpBtnPress()
@@ -405,9 +404,8 @@ void StudentLargeClassExploreFrame::showHandupClock()
 {
     if (countdownTimerId > 0)
         killTimer(countdownTimerId);
-    countdownTimerId = startTimer(
-            qMax(1, int(kStudentLargeClassExploreFrameCountdownTickMs * g_countdownScale)),
-            Qt::CoarseTimer);
+    countdownTimerId
+            = startTimer(qMax(1, int(kStudentCountdownTickMs * g_countdownScale)), Qt::CoarseTimer);
     countdownSeconds = kCountdownStart;
     countdownLabel->setText(QStringLiteral("(%1s)").arg(kCountdownStart));
     countdownLabel->show();
@@ -434,5 +432,5 @@ void StudentLargeClassExploreFrame::reset()
     if (handsUpButton)
         handsUpButton->hide();
     if (containerFrame)
-        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+        containerFrame->setStyleSheet(kStudentTransparentContainer);
 }

@@ -21,9 +21,9 @@ Q_LOGGING_CATEGORY(lcTeacherButtons, "classdesk.view.teacherbuttons")
 
 namespace {
 
-const int kActorsSmall32ClassTeacherBtnFrameColumnWidth = 40;
+const int kTeacherButtonColumnWidth = 40;
 const int kColumnMinHeight = 119;
-const int kActorsSmall32ClassTeacherBtnFrameButtonSize = 28;
+const int kTeacherButtonSize = 28;
 // Placement of the reward pop-up: right of the button, centred on it.
 const int kRewardPopUpRight = 4;
 
@@ -32,7 +32,7 @@ const char kMuteButton[] = "muteAllAudioButton";
 const char kAuthorizeButton[] = "authorizeButton";
 const char kRewardButton[] = "rewardAllButton";
 
-QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
+QString teacherButtonTipText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key, QString());
 }
@@ -42,7 +42,7 @@ QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
 ActorsSmall32ClassTeacherBtnFrame::ActorsSmall32ClassTeacherBtnFrame(QWidget *parent)
     : QFrame(parent)
 {
-    setFixedWidth(kActorsSmall32ClassTeacherBtnFrameColumnWidth);
+    setFixedWidth(kTeacherButtonColumnWidth);
     setMinimumHeight(kColumnMinHeight);
     m_layout = new QVBoxLayout(this);
     m_layout->setSpacing(0);
@@ -162,9 +162,8 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
     created->setFocusPolicy(Qt::NoFocus);
     created->setObjectName(name);
     created->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    created->setFixedSize(kActorsSmall32ClassTeacherBtnFrameButtonSize,
-                          kActorsSmall32ClassTeacherBtnFrameButtonSize);
-    created->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
+    created->setFixedSize(kTeacherButtonSize, kTeacherButtonSize);
+    created->setToolTip(teacherButtonTipText(tipKey));
     created->setCheckable(checkable);
     created->setStyleSheet(
             QStringLiteral(
@@ -178,8 +177,8 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
                     "background-position:center; width: %2px; height:%3px;} "
                     "QToolTip{background-color:white;color:black;}")
                     .arg(icon,
-                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize),
-                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize)));
+                         QString::number(kTeacherButtonSize),
+                         QString::number(kTeacherButtonSize)));
     return created;
 }
 
@@ -192,7 +191,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateControlButton(const QString &name,
     QToolButton *updated = button(name);
     if (!updated)
         return;
-    updated->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
+    updated->setToolTip(teacherButtonTipText(tipKey));
     updated->setCheckable(checkable);
     updated->setStyleSheet(
             QStringLiteral(

@@ -2,9 +2,9 @@
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
-#include "model/classstatus.h"
 #include "model/usermanager.h"
 #include "view/classboard/classboard.h"
 #include "view/previewcontainer/previewpageframe.h"
@@ -27,12 +27,12 @@ using namespace SmallClassSeats;
 
 namespace {
 
-const int kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing = 4;
+const int kStudentSeatRowSpacing = 4;
 
 QHBoxLayout *row()
 {
     auto *layout = new QHBoxLayout;
-    layout->setSpacing(kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing);
+    layout->setSpacing(kStudentSeatRowSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
 }
@@ -41,13 +41,6 @@ int maxStudents()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getSmallClassMaxStudentNumber() : 0;
-}
-
-bool actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->lessonType == kLessonTypeExperience;
 }
 
 bool gatherModeOn()
@@ -350,7 +343,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5(int di
             start = downStudentStartIndex(start, places, direction);
         if (away + seated <= m_nEasyLayoutStudentNum || start >= away + seated)
             start = 1;
-        if (actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()) {
+        if (appcontext::inExperienceLesson()) {
             start = 0;
         } else if (start < 0) {
             qCWarning(lcSmallClassStudentRow) << "error error error error"

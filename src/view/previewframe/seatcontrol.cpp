@@ -2,7 +2,6 @@
 
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
-#include "controller/contextcontrollers.h"
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/classreward/classreward.h"
