@@ -2,6 +2,7 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "utils/json.h"
 #include "utils/utility.h"
@@ -53,12 +54,6 @@ QString aiManagerCurrentToken()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser ? context->currentUser->token : QString();
-}
-
-const ClassEntry *aiManagerCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
 }
 
 QJsonObject parseObject(const QString &text, bool *ok)
@@ -229,7 +224,7 @@ void aiManager::startNextMoments(qint64 position)
         if (qAbs(position - qint64(record.begin)) > kMomentMarginMs)
             continue;
         if (!ClientContext::clientContext || !ClientContext::clientContext->currentUser
-            || !aiManagerCurrentClass()) {
+            || !appcontext::currentClass()) {
             qCWarning(lcAiManager) << "aiManager: no current user or class, moment not started";
             return;
         }
@@ -261,7 +256,7 @@ void aiManager::aiStop(const _AIRecord &record)
 
 void aiManager::http_TeachStartInteraction(int &interactionId)
 {
-    const ClassEntry *entry = aiManagerCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     const QJsonObject body{{QStringLiteral("type"), m_type},
                            {QStringLiteral("lesson_id"), entry ? entry->getClassId() : QString()},
                            {QStringLiteral("course_id"), entry ? entry->roomId : QString()},
@@ -311,7 +306,7 @@ void aiManager::http_TeachGetResult(QString &reply)
 void aiManager::sendRewards(const QJsonArray &info)
 {
     const ClientContext *context = ClientContext::clientContext;
-    const ClassEntry *entry = aiManagerCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!context || !context->businessService || !entry) {
         qCWarning(lcAiManager) << "aiManager: no business client or class, rewards not sent";
         return;

@@ -7,6 +7,7 @@
 
 #include "adapter/asyncnetworkcallback.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "utils/credentialmask.h"
 #include "utils/json.h"
 #include "utils/utility.h"
@@ -26,11 +27,6 @@ const int kDemoTimeoutSeconds = 20;
 const int kMockStudentCount = 16;
 const char kDemoApiKey[] = "demoApiUrl";
 const char kDemoApiTestKey[] = "demoApiTestUrl";
-
-ClassEntry *classlifeCurrentClass()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
-}
 
 QString streamServiceName()
 {
@@ -155,7 +151,7 @@ ClassStatusResult DefaultBusinessService::joinClassRoom(const JoinRoomInfo &info
             << ",roomName=" << info.roomName << ",roomType=" << info.roomType
             << ",userId=" << info.userId << ",userType=" << info.userType
             << ",startTime=" << info.startTime << ",endTime=" << info.endTime;
-    if (isTestIsolated() && classlifeCurrentClass())
+    if (isTestIsolated() && appcontext::currentClass())
         return mockJoinClassRoom(info);
     ClassStatusResult result;
     result.action = QStringLiteral("join");
@@ -378,7 +374,7 @@ ClassStatusResult DefaultBusinessService::mockJoinClassRoom(const JoinRoomInfo &
     result.roomId = info.roomId;
     result.category = contextParameter("scenario");
     result.sdkType = streamServiceName();
-    const ClassEntry *entry = classlifeCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry)
         return result;
     result.status = entry->status;
@@ -447,7 +443,7 @@ ClassStatusResult DefaultBusinessService::mockGetClassStatus(const QString &appI
     result.appId = appId;
     result.roomId = roomId;
     result.status = 1;
-    const ClassEntry *entry = classlifeCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && entry->status != 0) {
         result.status = entry->status;
         if (entry->status == 3)

@@ -5,6 +5,7 @@
 #include "defaultbusinessservice_p.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "utils/json.h"
@@ -16,20 +17,9 @@ using namespace BusinessRequest;
 
 namespace {
 
-const User *settingsCurrentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
-}
-
-const ClassEntry *settingsCurrentClass()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
-}
-
 QString currentToken()
 {
-    const User *user = settingsCurrentUser();
+    const User *user = appcontext::currentUser();
     return user ? user->token : QString();
 }
 
@@ -39,7 +29,7 @@ void DefaultBusinessService::getRemoteRawData(int dataType,
                                               int institutionId,
                                               const QString &lessonId)
 {
-    if (!settingsCurrentUser()) {
+    if (!appcontext::currentUser()) {
         qCWarning(lcBusiness) << "DefaultBusinessService::getRemoteRawData: no current user";
         return;
     }
@@ -75,7 +65,7 @@ void DefaultBusinessService::setRemoteRawData(int dataType,
                                               const QString &userId,
                                               const QString &value)
 {
-    if (!settingsCurrentUser()) {
+    if (!appcontext::currentUser()) {
         qCWarning(lcBusiness) << "DefaultBusinessService::setRemoteRawData: no current user";
         return;
     }
@@ -115,8 +105,8 @@ void DefaultBusinessService::onSetRemoteRawDataFinished(QNetworkReply *reply)
 
 bool DefaultBusinessService::sendTeacherSetting(const QString &key, const QString &value)
 {
-    const User *user = settingsCurrentUser();
-    const ClassEntry *entry = settingsCurrentClass();
+    const User *user = appcontext::currentUser();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!user || !entry) {
         qCWarning(lcBusiness) << "DefaultBusinessService::sendTeacherSetting: no current user "
                                  "or class";

@@ -7,6 +7,7 @@
 #include "model/classentry.h"
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
+#include "utils/booltext.h"
 #include "utils/mac/machelper.h"
 
 #include <QLoggingCategory>
@@ -51,11 +52,6 @@ VolumeWatch &volumeWatch()
     return watch;
 }
 
-const char *streamContextBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
-
 } // namespace
 
 StreamContext::~StreamContext() = default;
@@ -70,7 +66,7 @@ StreamContextSignal *StreamContext::signalObject()
 void StreamContext::uninitialize()
 {
     qCDebug(lcStreamContext).noquote()
-            << QStringLiteral("stream context uninitialing?") + streamContextBoolText(initialized);
+            << QStringLiteral("stream context uninitialing?") + boolWord(initialized);
     if (!initialized)
         return;
     if (!uninitializing && streamContext) {
@@ -333,7 +329,7 @@ bool StreamContext::isMicrophoneMuted()
 void StreamContext::setMicrophoneMute(bool mute)
 {
     qCInfo(lcStreamContext).noquote()
-            << QStringLiteral("micsound:setMicrophoneMute:") + streamContextBoolText(mute);
+            << QStringLiteral("micsound:setMicrophoneMute:") + boolWord(mute);
     if (streamContext)
         streamContext->_setMicrophoneMute(mute);
 }

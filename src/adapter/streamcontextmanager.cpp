@@ -5,6 +5,7 @@
 #include "adapter/trtcadapter/trtcstreamcontext.h"
 #include "adapter/zegoadapter/zegostreamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportavkeyevent.h"
@@ -66,30 +67,6 @@ private:
     QStringList m_members;
 };
 
-ClientContext *streamContextManagerContext()
-{
-    return ClientContext::clientContext;
-}
-
-QString streamContextManagerParameter(const char *key)
-{
-    return streamContextManagerContext()
-                   ? streamContextManagerContext()->getParameter(QLatin1String(key))
-                   : QString();
-}
-
-bool isLargeClass()
-{
-    return streamContextManagerContext()
-           && streamContextManagerContext()->appMode == AppModeLargeClass;
-}
-
-const User *streamContextManagerCurrentUser()
-{
-    return streamContextManagerContext() ? streamContextManagerContext()->currentUser.data()
-                                         : nullptr;
-}
-
 bool isTeacher(const User *user)
 {
     return user && user->isTeacher();
@@ -120,12 +97,11 @@ QSize resolutionFrom(const QString &text)
 // engine (where only students keep co-hosting).
 bool coHostServiceApplies()
 {
-    const User *user = streamContextManagerCurrentUser();
-    const bool backupMixStream = streamContextManagerParameter("backupMixStream") == kTrue;
+    const User *user = appcontext::currentUser();
+    const bool backupMixStream = appcontext::parameter("backupMixStream") == kTrue;
     if (isTeacher(user))
         return !backupMixStream;
-    const ClassEntry *cls
-            = streamContextManagerContext() ? streamContextManagerContext()->currentClass : nullptr;
+    const ClassEntry *cls = appcontext::context() ? appcontext::context()->currentClass : nullptr;
     const bool student = user && user->isStudent();
     return cls && cls->needLianMai && (!backupMixStream || student);
 }
@@ -176,8 +152,8 @@ void StreamContextManager::initializeStreamContext()
 QString StreamContextManager::updateStreamContext(bool)
 {
     const QString service = chooseService();
-    if (streamContextManagerContext())
-        streamContextManagerContext()->setStreamService(service);
+    if (appcontext::context())
+        appcontext::context()->setStreamService(service);
     if (service == currentStreamService) {
         qCDebug(lcStreamManager) << "--stream service not changed";
         if (!reconfigureNeedsRestart(service))
@@ -189,10 +165,10 @@ QString StreamContextManager::updateStreamContext(bool)
 
 QString StreamContextManager::chooseService() const
 {
-    QString service = streamContextManagerParameter("streamService");
+    QString service = appcontext::parameter("streamService");
     qCDebug(lcStreamManager).noquote() << "StreamContextManager::updateStreamContext: " + service;
-    if (isLargeClass() && coHostServiceApplies()) {
-        const QString coHostService = streamContextManagerParameter("lianMaiStreamService");
+    if (appcontext::isLargeClass() && coHostServiceApplies()) {
+        const QString coHostService = appcontext::parameter("lianMaiStreamService");
         if (!coHostService.isEmpty() && coHostService != service)
             service = coHostService;
     }
@@ -316,49 +292,47 @@ void StreamContextManager::streamContextInitializeFailed()
 
 bool StreamContextManager::usesCoHostEngine() const
 {
-    return isLargeClass() && currentStreamService != streamContextManagerParameter("streamService");
+    return appcontext::isLargeClass()
+           && currentStreamService != appcontext::parameter("streamService");
 }
 
 QString StreamContextManager::makeZegoConfigJson() const
 {
     const bool coHost = usesCoHostEngine();
-    const User *user = streamContextManagerCurrentUser();
+    const User *user = appcontext::currentUser();
     const QString appId
-            = streamContextManagerParameter(coHost ? "lianMaiStreamSdkAppId" : "streamSdkAppId");
+            = appcontext::parameter(coHost ? "lianMaiStreamSdkAppId" : "streamSdkAppId");
     const bool singleStreamDisabled
-            = streamContextManagerParameter("largeClassSingleStream") == QLatin1String("disabled");
+            = appcontext::parameter("largeClassSingleStream") == QLatin1String("disabled");
     return OrderedJsonObject()
             .addString("appId", QString::number(toUInt32(appId)))
             .addString("userId", user ? user->id : QString())
-            .addString("appSignature",
-                       streamContextManagerParameter(coHost ? "lianMaiStreamSdkSignKey"
-                                                            : "streamSdkSignKey"))
-            .addNumber("businessType",
-                       toInt32(streamContextManagerParameter("streamSdkBusinessType")))
-            .addString("forLargeClass", isLargeClass() ? kTrue : kFalse)
+            .addString(
+                    "appSignature",
+                    appcontext::parameter(coHost ? "lianMaiStreamSdkSignKey" : "streamSdkSignKey"))
+            .addNumber("businessType", toInt32(appcontext::parameter("streamSdkBusinessType")))
+            .addString("forLargeClass", appcontext::isLargeClass() ? kTrue : kFalse)
             .addString("streamServerUrl",
-                       singleStreamDisabled ? QString()
-                                            : streamContextManagerParameter("streamServerUrl"))
+                       singleStreamDisabled ? QString() : appcontext::parameter("streamServerUrl"))
             .addString("needRtmpPlayer", coHost && !isTeacher(user) ? kTrue : kFalse)
             .toString();
 }
 
 QString StreamContextManager::makeTRtcConfigJson() const
 {
-    QSize resolution = resolutionFrom(streamContextManagerParameter("seatResolution"));
+    QSize resolution = resolutionFrom(appcontext::parameter("seatResolution"));
     // A main stream mixed on a backup engine leaves room for small seats only.
-    if (resolution.width() > 0 && resolution.height() > 0 && isLargeClass()
-        && streamContextManagerParameter("backupMixStream") == kTrue
+    if (resolution.width() > 0 && resolution.height() > 0 && appcontext::isLargeClass()
+        && appcontext::parameter("backupMixStream") == kTrue
         && resolution.width() > kDefaultResolution.width())
         resolution = kDefaultResolution;
     return OrderedJsonObject()
-            .addString("appId", streamContextManagerParameter("streamSdkAppId"))
-            .addString("userId", streamContextManagerParameter("trtcUserId"))
-            .addString("userSig", streamContextManagerParameter("trtcUserSig"))
-            .addString("fps", QString::number(toInt32(streamContextManagerParameter("seatFps"))))
-            .addString(
-                    "bitrate",
-                    QString::number(toInt32(streamContextManagerParameter("seatCaptureBitrate"))))
+            .addString("appId", appcontext::parameter("streamSdkAppId"))
+            .addString("userId", appcontext::parameter("trtcUserId"))
+            .addString("userSig", appcontext::parameter("trtcUserSig"))
+            .addString("fps", QString::number(toInt32(appcontext::parameter("seatFps"))))
+            .addString("bitrate",
+                       QString::number(toInt32(appcontext::parameter("seatCaptureBitrate"))))
             .addString("width", QString::number(resolution.width()))
             .addNumber("height", resolution.height())
             .toString();
@@ -366,11 +340,11 @@ QString StreamContextManager::makeTRtcConfigJson() const
 
 QString StreamContextManager::makeRtcConfigJson() const
 {
-    const User *user = streamContextManagerCurrentUser();
+    const User *user = appcontext::currentUser();
     return OrderedJsonObject()
-            .addString("appId", streamContextManagerParameter("streamSdkAppId"))
+            .addString("appId", appcontext::parameter("streamSdkAppId"))
             .addString("userId", user ? user->id : QString())
             .addString("userName", user ? user->name : QString())
-            .addString("rtcReportServerUrl", streamContextManagerParameter("rtcReportServerUrl"))
+            .addString("rtcReportServerUrl", appcontext::parameter("rtcReportServerUrl"))
             .toString();
 }

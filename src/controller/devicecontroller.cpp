@@ -3,6 +3,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/userdevice.h"
 #include "model/classentry.h"
@@ -94,15 +95,9 @@ statusOf(const QString &deviceId, bool muted, bool authorized, const QStringList
     return StreamDeviceStatus_Normal;
 }
 
-const User *deviceControllerCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 QString deviceControllerCurrentUserId()
 {
-    const User *user = deviceControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     return user ? user->id : QString();
 }
 
@@ -465,7 +460,7 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType,
                                             QString deviceId,
                                             StreamDeviceWorkingState state)
 {
-    if (!deviceControllerCurrentUser())
+    if (!appcontext::currentUser())
         return;
     StreamDeviceWorkingState reported = StreamDeviceWorkingState_Unknown;
     switch (deviceType) {
@@ -771,7 +766,7 @@ void DeviceController::notifyMicrophoneStatusChanged()
 bool DeviceController::takesPartInTest(const QString &item, bool assistantTakesPart) const
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *user = deviceControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user)
         return false;
     if (user->isAssistant())

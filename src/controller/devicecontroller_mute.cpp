@@ -7,6 +7,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicestatesaver.h"
 #include "controller/userdevice.h"
 #include "model/classentry.h"
@@ -14,6 +15,7 @@
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 
@@ -27,20 +29,9 @@ namespace {
 
 const int kRefusalToastMs = 3000;
 
-QString muteBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-User *muteCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 QString muteCurrentUserId()
 {
-    const User *user = muteCurrentUser();
+    const User *user = appcontext::currentUser();
     return user ? user->id : QString();
 }
 
@@ -205,7 +196,7 @@ bool DeviceController::muteAudio(
         if (StreamSession *session = StreamContext::streamSession)
             session->muteRemoteAudio(userId, muted, mutedForAll);
     }
-    const User *user = muteCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isStudent()) {
         const QString message = (muted ? QStringLiteral("toggleMic-close-student:")
                                        : QStringLiteral("toggleMic-open-student:"))
@@ -226,7 +217,7 @@ bool DeviceController::muteAudio(
 bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::muteVideo:" + muteBoolText(muted) << "userId:" + userId;
+            << "DeviceController::muteVideo:" + boolText(muted) << "userId:" + userId;
     if (isOwnUser(userId)) {
         if (m_selfVideoMuted != muted) {
             {
@@ -262,7 +253,7 @@ bool DeviceController::muteVideo(bool muted, const QString &userId, bool showTip
 
 void DeviceController::muteAllUsers(bool muted)
 {
-    const User *self = muteCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self)
         return;
     const UserManager *users = UserManager::soleInstance;
@@ -313,10 +304,10 @@ void DeviceController::delaySyncMuteAudioStateToStudent(QString userId,
                                                         bool muted,
                                                         bool mutedForAll)
 {
-    qCInfo(lcDeviceMute).noquote() << "DeviceController::delaySyncMuteAudioStateToStudent userid:"
-                                              + userId + ",muted:" + muteBoolText(muted)
-                                              + ",mutedForAll:" + muteBoolText(mutedForAll);
-    const User *user = muteCurrentUser();
+    qCInfo(lcDeviceMute).noquote()
+            << "DeviceController::delaySyncMuteAudioStateToStudent userid:" + userId
+                       + ",muted:" + boolText(muted) + ",mutedForAll:" + boolText(mutedForAll);
+    const User *user = appcontext::currentUser();
     if (!user || !user->isTeacher() || userId.isEmpty())
         return;
     updateAudioMuteStateInner(userId, muted, mutedForAll);
@@ -373,7 +364,7 @@ bool DeviceController::isVideoEnabled() const
 void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 {
     qCInfo(lcDeviceMute).noquote() << "DeviceController::updateAudioMuteState,userid:" + userId
-                                              + ",muted:" + muteBoolText(muted);
+                                              + ",muted:" + boolText(muted);
     if (!userId.isEmpty() && userId == muteCurrentUserId()) {
         if (m_selfAudioMuteUnsettled || muted != m_selfAudioMuted || m_selfAudioMutedForAll) {
             qCInfo(lcDeviceMute) << "DeviceController::updateAudioMuteState,change self state";
@@ -398,7 +389,7 @@ void DeviceController::updateAudioMuteState(const QString &userId, bool muted)
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + muteBoolText(muted);
+            << "DeviceController::onAudioMuted: usreId=" + userId + ",muted=" + boolText(muted);
     if (!mayDecideForMe(senderId, "onAudioMuted"))
         return;
     if (userId == muteCurrentUserId()
@@ -409,7 +400,7 @@ void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll
 void DeviceController::onVideoMuted(QString userId, bool muted, QString senderId)
 {
     qCInfo(lcDeviceMute).noquote()
-            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + muteBoolText(muted);
+            << "DeviceController::onVideoMuted: userId=" + userId + ",muted=" + boolText(muted);
     if (!mayDecideForMe(senderId, "onVideoMuted"))
         return;
     if (userId == muteCurrentUserId() && muted != m_selfVideoMuted)

@@ -1,6 +1,7 @@
 #include "devicestatesaver.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/userdevice.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -20,17 +21,11 @@ const QString kMuteAudio = QStringLiteral("is_mute_audio");
 const QString kMuteForAll = QStringLiteral("is_mute_forall");
 const QString kAudioStatus = QStringLiteral("audio_status");
 
-bool deviceStateSaverCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
-
 } // namespace
 
 void DeviceStateSaver::saveDataToLocalDB(const QHash<QString, UserDevice *> &userDevices)
 {
-    if (!deviceStateSaverCurrentUserIsTeacher())
+    if (!appcontext::currentUserIsTeacher())
         return;
     QVariantList records;
     records.reserve(userDevices.size());
@@ -47,7 +42,7 @@ void DeviceStateSaver::saveDataToLocalDB(const QHash<QString, UserDevice *> &use
 
 void DeviceStateSaver::recoverDataFromDB(QHash<QString, UserDevice *> &userDevices)
 {
-    if (!deviceStateSaverCurrentUserIsTeacher())
+    if (!appcontext::currentUserIsTeacher())
         return;
     const QString text = StateLocalSaver::getDataBindCourse(kStoreKey);
     if (text.isEmpty())

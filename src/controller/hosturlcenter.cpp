@@ -1,22 +1,13 @@
 #include "hosturlcenter.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "report/modules/reportcommonlog.h"
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
 
 Q_LOGGING_CATEGORY(lcHostUrl, "classdesk.hosturl")
-
-namespace {
-
-QString hostUrlCenterParameter(const QString &key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(key) : QString();
-}
-
-} // namespace
 
 HostUrlCenter::HostUrlCenter()
     : SafeSingleton(true)
@@ -42,7 +33,7 @@ QString HostUrlCenter::getOppositeHostUrl(const QString &key)
     if (key.isEmpty())
         return {};
     QMutexLocker locker(m_lock.data());
-    return isSelectBackUpUrlInner(key) ? hostUrlCenterParameter(key) : getBackupHostUrl(key);
+    return isSelectBackUpUrlInner(key) ? appcontext::parameter(key) : getBackupHostUrl(key);
 }
 
 bool HostUrlCenter::isSelectBackUpUrl(const QString &key)
@@ -131,13 +122,13 @@ void HostUrlCenter::changeLinesByApiLineSelect()
 
 QString HostUrlCenter::getBackupHostUrl(const QString &key) const
 {
-    const QString backup = hostUrlCenterParameter(formatBackUpKey(key));
-    return backup.isEmpty() ? hostUrlCenterParameter(key) : backup;
+    const QString backup = appcontext::parameter(formatBackUpKey(key));
+    return backup.isEmpty() ? appcontext::parameter(key) : backup;
 }
 
 bool HostUrlCenter::hasBackUpUrl(const QString &key) const
 {
-    return !hostUrlCenterParameter(formatBackUpKey(key)).isEmpty();
+    return !appcontext::parameter(formatBackUpKey(key)).isEmpty();
 }
 
 QString HostUrlCenter::formatBackUpKey(const QString &key)
@@ -149,8 +140,8 @@ QString HostUrlCenter::getHostUrlInner(const QString &key, bool useBackup) const
 {
     if (key.isEmpty())
         return {};
-    const QString backup = useBackup ? hostUrlCenterParameter(formatBackUpKey(key)) : QString();
-    return backup.isEmpty() ? hostUrlCenterParameter(key) : backup;
+    const QString backup = useBackup ? appcontext::parameter(formatBackUpKey(key)) : QString();
+    return backup.isEmpty() ? appcontext::parameter(key) : backup;
 }
 
 bool HostUrlCenter::isSelectBackUpUrlInner(const QString &key) const

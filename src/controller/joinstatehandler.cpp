@@ -7,6 +7,7 @@
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportscribbleinfo.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/viewutility.h"
 
 #include <QLoggingCategory>
@@ -28,11 +29,6 @@ const char kAvFailedKey[] = "streamInitFailed";
 const char kChannelFailedKey[] = "channelconnectfailed";
 const char kScribbleFailedKey[] = "scribbleconnectfailed";
 const char kDocRecoverFailedKey[] = "docrecoverfailed";
-
-const char *joinStateHandlerBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 bool isToastShown(int toastId)
 {
@@ -130,8 +126,7 @@ void JoinStateHandler::channelJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace()
-            << "JoinStateHandler:channel join finished:" << joinStateHandlerBoolText(ok);
+    qCDebug(lcJoinState).nospace() << "JoinStateHandler:channel join finished:" << boolWord(ok);
     m_channel.finished = true;
     if (!ok) {
         m_channel.joined = false;
@@ -146,8 +141,7 @@ void JoinStateHandler::avJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace()
-            << "JoinStateHandler:av join finished:" << joinStateHandlerBoolText(ok);
+    qCDebug(lcJoinState).nospace() << "JoinStateHandler:av join finished:" << boolWord(ok);
     m_av.finished = true;
     if (ok)
         stepJoined(m_av);
@@ -159,8 +153,7 @@ void JoinStateHandler::scribbleJoinFinished(bool ok)
 {
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace()
-            << "JoinStateHandler:scribble join finished:" << joinStateHandlerBoolText(ok);
+    qCDebug(lcJoinState).nospace() << "JoinStateHandler:scribble join finished:" << boolWord(ok);
     m_scribble.finished = true;
     if (!ok) {
         m_scribble.joined = false;
@@ -176,8 +169,7 @@ void JoinStateHandler::recoverDocFinished(bool ok)
     stopDocRecoverTimeOutCheckTimer();
     if (isClassover())
         return;
-    qCDebug(lcJoinState).nospace()
-            << "JoinStateHandler::recoverDocFinished:" << joinStateHandlerBoolText(ok);
+    qCDebug(lcJoinState).nospace() << "JoinStateHandler::recoverDocFinished:" << boolWord(ok);
     m_docRecover.succeeded = ok;
     m_docRecover.finished = true;
     checkIsAllConnectSuccess();

@@ -10,6 +10,7 @@
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/viewutility.h"
 
 #include <QLoggingCategory>
@@ -20,11 +21,6 @@ namespace {
 
 const QString kMuteAllKey = QStringLiteral("key_mute_all_state");
 const int kSwitchToastMs = 3000;
-
-QString teacherClassControllerBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 void toast(const QString &key)
 {
@@ -134,8 +130,7 @@ void TeacherClassController::reset()
 void TeacherClassController::toggleMuteAllAudio()
 {
     qCInfo(lcTeacherController).noquote()
-            << "TeacherClassController::toggleMuteAllAudio:"
-                       + teacherClassControllerBoolText(m_allAudioMuted);
+            << "TeacherClassController::toggleMuteAllAudio:" + boolText(m_allAudioMuted);
     m_allAudioMuted = !m_allAudioMuted;
     toast(m_allAudioMuted ? QStringLiteral("muteallaudiotip")
                           : QStringLiteral("cancelmuteallaudiotip"));
@@ -166,15 +161,13 @@ void TeacherClassController::setAllAudioMuted(bool muted)
 
 void TeacherClassController::storeAllAudioMuted() const
 {
-    StateLocalSaver::saveDataBindCourse(
-            kMuteAllKey, teacherClassControllerBoolText(m_allAudioMuted), false);
+    StateLocalSaver::saveDataBindCourse(kMuteAllKey, boolText(m_allAudioMuted), false);
 }
 
 void TeacherClassController::toggleAuthorizeAllUsers()
 {
     qCInfo(lcTeacherController).noquote()
-            << "TeacherClassController::toggleAuthorizeAllUsers:"
-                       + teacherClassControllerBoolText(m_allUsersAuthorized);
+            << "TeacherClassController::toggleAuthorizeAllUsers:" + boolText(m_allUsersAuthorized);
     m_allUsersAuthorized = !m_allUsersAuthorized;
     toast(m_allUsersAuthorized ? QStringLiteral("allUserAuthorizedtip")
                                : QStringLiteral("noneUserAuthorizedtip"));
@@ -183,8 +176,7 @@ void TeacherClassController::toggleAuthorizeAllUsers()
     ReportKeyInfoWithParas(QStringLiteral("common"),
                            QStringLiteral("18"),
                            QStringLiteral("authorize_all"),
-                           {{QStringLiteral("authorize_all"),
-                             teacherClassControllerBoolText(m_allUsersAuthorized)}},
+                           {{QStringLiteral("authorize_all"), boolText(m_allUsersAuthorized)}},
                            0,
                            QStringLiteral("authorize_all"),
                            QString());
@@ -226,8 +218,7 @@ void TeacherClassController::rememberAuthorizeSwitch() const
     if (!context)
         return;
     const ClassEntry *entry = getClassEntry();
-    context->localData.insert(QStringLiteral("allUserAuthorized"),
-                              teacherClassControllerBoolText(m_allUsersAuthorized));
+    context->localData.insert(QStringLiteral("allUserAuthorized"), boolText(m_allUsersAuthorized));
     context->localData.insert(QStringLiteral("stateMemory_ClassId"),
                               entry ? entry->getClassId() : QString());
     context->saveLocalData();

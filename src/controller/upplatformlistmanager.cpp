@@ -4,6 +4,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "utils/json.h"
@@ -18,15 +19,9 @@ Q_LOGGING_CATEGORY(lcUpplatform, "classdesk.upplatform")
 
 const QString kUpplatformListManagerTeacher = QStringLiteral("teacher");
 
-const ClassEntry *upplatformListManagerCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 bool isClassTeacher(const QString &userId)
 {
-    const ClassEntry *entry = upplatformListManagerCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     return entry && !userId.isEmpty() && entry->teacherId == userId;
 }
 
@@ -220,7 +215,7 @@ void UpplatformListManager::slot_uploadPlatformList(QString message)
 
 void UpplatformListManager::sendrequestStreamGeometry()
 {
-    const ClassEntry *entry = upplatformListManagerCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     StreamSession *session = StreamContext::streamSession;
     if (!entry || entry->status == 3 || !session)
         return;

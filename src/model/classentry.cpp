@@ -2,6 +2,7 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -219,12 +220,6 @@ QString variantText(const QVariant &value)
     return Json::getValueString(QJsonValue::fromVariant(value));
 }
 
-User *classEntryCurrentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
-}
-
 BusinessService *businessService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->businessService : nullptr;
@@ -274,7 +269,7 @@ ClassEntry::ClassEntry(const QString &json)
     recordMode = reader.getInt(QStringLiteral("record_mode"));
 
     if (lessonType == 2) {
-        if (classEntryCurrentUser())
+        if (appcontext::currentUser())
             setUpExperienceLesson();
     } else {
         dealLiteWeight(reader);
@@ -316,7 +311,7 @@ void ClassEntry::resetData()
 void ClassEntry::setUpExperienceLesson()
 {
     // The wait below runs other events: take what is needed of the user first.
-    const User *user = classEntryCurrentUser();
+    const User *user = appcontext::currentUser();
     const QString userId = user->id;
     const bool student = user->isStudent();
     const QStringList institutions = businessService() ? businessService()->requestInnerInstId(
@@ -422,7 +417,7 @@ QString ClassEntry::getExperienceLessonTitle(const QString &scenario) const
 {
     const UISettings *texts = UISettings::soleInstance();
     QString experienceTitle = texts->getString(QStringLiteral("ExperienceClassroom"));
-    const User *user = classEntryCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isTeacher())
         experienceTitle += texts->getString(QStringLiteral("colon"))
                            + texts->getString(QStringLiteral("classType_") + scenario);
@@ -476,7 +471,7 @@ int ClassEntry::start(int &resultCode)
         return 1;
     }
     ReportClassRoomInfo::reportClassOperate(true, QStringLiteral("startclass"));
-    const User *user = classEntryCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "start class: user is null";
         return 1;
@@ -535,7 +530,7 @@ bool ClassEntry::end(int &resultCode)
         return false;
     }
     ReportClassRoomInfo::reportClassOperate(false, QStringLiteral("endclass"));
-    const User *user = classEntryCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         qCDebug(lcClassEntry) << "end class: user is null";
         return false;

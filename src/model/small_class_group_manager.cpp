@@ -22,11 +22,6 @@ namespace {
 
 const char *const kGroupColors[] = {"#FF847A", "#FFDB76", "#6DC7FF", "#74DACF"};
 
-QString smallClassGroupManagerTextOf(const QVariant &value)
-{
-    return Json::getValueString(QJsonValue::fromVariant(value));
-}
-
 struct GroupFields
 {
     QString id;
@@ -38,9 +33,9 @@ struct GroupFields
 GroupFields groupFieldsOf(const QVariant &group)
 {
     const QVariantMap map = group.toMap();
-    return {smallClassGroupManagerTextOf(map.value(QStringLiteral("group_id"))),
-            smallClassGroupManagerTextOf(map.value(QStringLiteral("group_name"))),
-            smallClassGroupManagerTextOf(map.value(QStringLiteral("total_num"))),
+    return {ns_json::textOf(map.value(QStringLiteral("group_id"))),
+            ns_json::textOf(map.value(QStringLiteral("group_name"))),
+            ns_json::textOf(map.value(QStringLiteral("total_num"))),
             map.value(QStringLiteral("group_users")).toList()};
 }
 
@@ -117,7 +112,7 @@ void SmallClassGroupManager::parseGroupJsonFromApi(const QString &json)
     for (const QVariant &entry : groups) {
         const GroupFields group = groupFieldsOf(entry);
         for (const QVariant &user : group.users) {
-            const QString userId = smallClassGroupManagerTextOf(user);
+            const QString userId = ns_json::textOf(user);
             // Users who are not students of this class have no seat to group.
             if (UserManager::soleInstance->getStudent(userId))
                 addUser(group.id, group.name, group.total, userId);
@@ -143,7 +138,7 @@ void SmallClassGroupManager::parseGroupJsonFromH5(const QString &json)
             addUser(group.id,
                     group.name,
                     group.total,
-                    smallClassGroupManagerTextOf(user.toMap().value(QStringLiteral("user_id"))));
+                    ns_json::textOf(user.toMap().value(QStringLiteral("user_id"))));
     }
     if (!m_groups.empty())
         updateGroupStatus();

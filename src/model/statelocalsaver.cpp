@@ -1,6 +1,7 @@
 #include "statelocalsaver.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -19,18 +20,6 @@ const char kNewerGuide[] = "newer_guide";
 const char kScreenshotTip[] = "screenshot_tip";
 const int kDefaultVolume = 70;
 
-const User *stateLocalSaverCurrentUser()
-{
-    ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *stateLocalSaverCurrentClass()
-{
-    ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 void logDebug(const QString &line)
 {
     qCDebug(lcSaver, "%s", qUtf8Printable(line));
@@ -48,7 +37,7 @@ void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value,
         logDebug(QStringLiteral("error:saveDataBindUser but userdata not init yet:") + key);
         return;
     }
-    const User *user = stateLocalSaverCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:saveDataBindUser but user is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -64,7 +53,7 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
         logDebug(QStringLiteral("error:getDataBindUser but userdata not init yet:") + key);
         return {};
     }
-    const User *user = stateLocalSaverCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         logDebug(QStringLiteral("error:getDataBindUser but user is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -76,7 +65,7 @@ QString StateLocalSaver::getDataBindUser(const QString &key)
 
 void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &value, bool neverExpire)
 {
-    const ClassEntry *entry = stateLocalSaverCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:saveDataBindCourse but classentry is null"));
         ReportClientLog(QStringLiteral("error"),
@@ -88,7 +77,7 @@ void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &valu
 
 QString StateLocalSaver::getDataBindCourse(const QString &key)
 {
-    const ClassEntry *entry = stateLocalSaverCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         logDebug(QStringLiteral("error:getDataBindCourse but classentry is null:") + key);
         ReportClientLog(QStringLiteral("error"),
@@ -183,7 +172,7 @@ void StateLocalSaver::init()
     };
     // Only now: a load that finished before the connections were made would
     // leave the user's data marked as not loaded for the whole run.
-    if (const User *user = stateLocalSaverCurrentUser())
+    if (const User *user = appcontext::currentUser())
         store->initCommonData(user->id);
 }
 
@@ -196,7 +185,7 @@ void StateLocalSaver::uninit()
 
 void StateLocalSaver::initClassSaveData()
 {
-    const ClassEntry *entry = stateLocalSaverCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         logDebug(QStringLiteral("initClassSaveData:initClassSaveData:curclass is null"));
         return;

@@ -19,11 +19,6 @@ UserManager *UserManager::soleInstance = new UserManager;
 
 namespace {
 
-QString userManagerTextOf(const QVariant &value)
-{
-    return Json::getValueString(QJsonValue::fromVariant(value));
-}
-
 // A roster id as decimal text. Ids of 2^31 and more keep their digits; a
 // value that is no number gives "0".
 QString rosterId(const QVariant &value)
@@ -279,9 +274,9 @@ void UserManager::setStudents(const QList<QVariantMap> &students, OrderType orde
         const QString id = rosterId(entry.value(QStringLiteral("id")));
         auto student
                 = std::make_unique<User>(id,
-                                         userManagerTextOf(entry.value(QStringLiteral("name"))),
-                                         userManagerTextOf(entry.value(QStringLiteral("avatar"))),
-                                         userManagerTextOf(entry.value(QStringLiteral("mobile"))));
+                                         ns_json::textOf(entry.value(QStringLiteral("name"))),
+                                         ns_json::textOf(entry.value(QStringLiteral("avatar"))),
+                                         ns_json::textOf(entry.value(QStringLiteral("mobile"))));
         student->orderId = entry.value(QStringLiteral("order_id")).toInt();
         auto position = m_students.end();
         if (order == OrderByOrderId) {

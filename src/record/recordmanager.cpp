@@ -2,8 +2,11 @@
 
 #include "adapter/recorderadapter/recordadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/recordstatereporter.h"
@@ -20,30 +23,6 @@
 Q_LOGGING_CATEGORY(lcRecordManager, "classdesk.recordmanager")
 
 namespace {
-
-constexpr int kClassOngoing = 2;
-constexpr int kExperienceLesson = 2;
-
-ClientContext *recordManagerContext()
-{
-    return ClientContext::clientContext;
-}
-
-ClassEntry *recordManagerCurrentClass()
-{
-    return recordManagerContext() ? recordManagerContext()->currentClass : nullptr;
-}
-
-ClassController *recordManagerClassController()
-{
-    return recordManagerContext() ? recordManagerContext()->classController : nullptr;
-}
-
-QString recordManagerParameter(const char *key)
-{
-    return recordManagerContext() ? recordManagerContext()->getParameter(QLatin1String(key))
-                                  : QString();
-}
 
 // The record server: "recordServerUrl" when the list holds it, else the
 // list's first entry; empty when the list is.
@@ -67,12 +46,12 @@ struct RecordPieces
 
 bool findPieces(RecordPieces &pieces, bool needDevices)
 {
-    pieces.entry = recordManagerCurrentClass();
+    pieces.entry = appcontext::currentClass();
     if (!pieces.entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return false;
     }
-    pieces.controller = recordManagerClassController();
+    pieces.controller = appcontext::classController();
     if (!pieces.controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return false;
@@ -132,17 +111,17 @@ void RecordManager::disconnectAll(QList<QMetaObject::Connection> &connections)
 void RecordManager::initialize()
 {
     qCInfo(lcRecordManager) << "initialize";
-    ClassEntry *entry = recordManagerCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         qCInfo(lcRecordManager) << "getCurrentClass failed.";
         return;
     }
-    ClassController *controller = recordManagerClassController();
+    ClassController *controller = appcontext::classController();
     if (!controller) {
         qCInfo(lcRecordManager) << "getClassController failed.";
         return;
     }
-    if (entry->lessonType == kExperienceLesson)
+    if (entry->lessonType == kLessonTypeExperience)
         return;
     if (controller->getRecordMode() != ClassController::RecordLocal) {
         qCInfo(lcRecordManager) << "should-use-obs-record-mode, if not large class";
@@ -208,7 +187,7 @@ void RecordManager::connectRecording()
                                        this,
                                        &RecordManager::onRecordStart);
     }
-    if (DeviceController *devices = recordManagerClassController()->getDeviceController()) {
+    if (DeviceController *devices = appcontext::classController()->getDeviceController()) {
         m_recordConnections << connect(devices,
                                        &DeviceController::signal_cameraChanged,
                                        this,
@@ -263,7 +242,7 @@ void RecordManager::destroy()
 void RecordManager::classStarted(const ClassEntry *)
 {
     qCInfo(lcRecordManager) << "classStarted";
-    User *user = recordManagerContext() ? recordManagerContext()->currentUser.data() : nullptr;
+    User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     if (!user) {
         qCInfo(lcRecordManager) << "user == nullptr.";
         return;
@@ -287,7 +266,7 @@ void RecordManager::onClassStatusUpdated(const ClassEntry *classEntry)
 
 QHash<QString, QString> RecordManager::makeRecordConfig()
 {
-    ClassController *controller = recordManagerClassController();
+    ClassController *controller = appcontext::classController();
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     QHash<QString, QString> config;
     if (devices) {
@@ -296,8 +275,8 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
         config.insert(QStringLiteral("MicDevice"),
                       devices->getMicrophoneName(devices->currentMicrophoneId()));
     }
-    const QString servers = recordManagerParameter("recordServerUrls");
-    const QString server = recordServerFrom(servers, recordManagerParameter("recordServerUrl"));
+    const QString servers = appcontext::parameter("recordServerUrls");
+    const QString server = recordServerFrom(servers, appcontext::parameter("recordServerUrl"));
     if (!server.isEmpty())
         config.insert(QStringLiteral("RecordServerUrl"), server);
     config.insert(QStringLiteral("RecordServerUrls"), servers);
@@ -318,11 +297,11 @@ QHash<QString, QString> RecordManager::makeRecordConfig()
                                       << ", center=" << rect.center();
 
     config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("0"));
-    const ClassEntry *entry = recordManagerCurrentClass();
-    if (recordManagerContext() && recordManagerContext()->appMode == AppModeLargeClass && entry
+    const ClassEntry *entry = appcontext::currentClass();
+    if (appcontext::context() && appcontext::context()->appMode == AppModeLargeClass && entry
         && entry->needLianMai) {
-        const User *user = recordManagerContext()->currentUser.data();
-        const bool slideOnly = recordManagerParameter("backupMixStream") != QLatin1String("true")
+        const User *user = appcontext::context()->currentUser.data();
+        const bool slideOnly = appcontext::parameter("backupMixStream") != QLatin1String("true")
                                || (user && user->isStudent());
         if (slideOnly) {
             config.insert(QStringLiteral("CaptureRegion"), QStringLiteral("1"));
@@ -367,7 +346,7 @@ void RecordManager::startRecord()
 {
     qCInfo(lcRecordManager) << "startRecord";
     RecordPieces pieces;
-    if (!findPieces(pieces, true) || pieces.entry->lessonType == kExperienceLesson)
+    if (!findPieces(pieces, true) || pieces.entry->lessonType == kLessonTypeExperience)
         return;
     if (pieces.entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "classStatus != CLASS_ONGOING.";
@@ -385,8 +364,8 @@ void RecordManager::startRecord()
 
 void RecordManager::stopRecord()
 {
-    ClassEntry *entry = recordManagerCurrentClass();
-    if (!entry || entry->lessonType == kExperienceLesson)
+    ClassEntry *entry = appcontext::currentClass();
+    if (!entry || entry->lessonType == kLessonTypeExperience)
         return;
     qCInfo(lcRecordManager) << "stopRecord";
     RecordPieces pieces;
@@ -481,7 +460,7 @@ void RecordManager::onDeviceChanged()
 void RecordManager::onDisplayChanged()
 {
     qCInfo(lcRecordManager) << "onDisplayChanged";
-    ClassEntry *entry = recordManagerCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry || entry->status != kClassOngoing) {
         qCInfo(lcRecordManager) << "RecordManager::onDisplayChanged:class not ongoing";
         return;

@@ -7,10 +7,12 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
+#include "utils/booltext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,20 +44,9 @@ QString stored(const QString &key)
     return StateLocalSaver::getDataBindUser(key);
 }
 
-QString setupManagerBoolText(bool on)
-{
-    return on ? kSetupManagerTrue : kSetupManagerFalse;
-}
-
-const User *setupManagerCurrentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
-}
-
 bool setupManagerCurrentUserIsStudent()
 {
-    const User *user = setupManagerCurrentUser();
+    const User *user = appcontext::currentUser();
     return user && user->isStudent();
 }
 
@@ -199,16 +190,16 @@ void SetupManager::sendChange(const QString &key, bool on, bool &pending)
     // switch returns and the flag clears.
     DefaultBusinessService *service = setupManagerBusinessService();
     if (!service) {
-        slot_sendTeacherSetting(false, key, setupManagerBoolText(on));
+        slot_sendTeacherSetting(false, key, boolText(on));
         return;
     }
-    service->sendTeacherSetting(key, setupManagerBoolText(on));
+    service->sendTeacherSetting(key, boolText(on));
 }
 
 void SetupManager::SyncBeauty(bool on)
 {
     StreamContext::setBeauty(on);
-    StateLocalSaver::saveDataBindUser(kBeautyKey, setupManagerBoolText(on), false);
+    StateLocalSaver::saveDataBindUser(kBeautyKey, boolText(on), false);
 }
 
 void SetupManager::SetVideoRotation(const QString &cameraId)
@@ -281,7 +272,7 @@ void SetupManager::do_sendAutoRewardRequest(bool ok, const QString &value)
 void SetupManager::slot_studentMirrorCommand(bool on)
 {
     StreamContext::enableMirror(on, mirrorStatus());
-    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, setupManagerBoolText(on), true);
+    StateLocalSaver::saveDataBindUser(kMirrorStudentKey, boolText(on), true);
     if (ClientContext::clientContext)
         ClientContext::clientContext->setParameter(QStringLiteral("videomirrormode"),
                                                    on ? QStringLiteral("1") : QStringLiteral("0"));
@@ -307,7 +298,7 @@ void SetupManager::slot_getTeacherSetting(const QString &reply)
         return;
     }
     m_fetchInFlight = false;
-    if (!setupManagerCurrentUser())
+    if (!appcontext::currentUser())
         return;
     const QJsonValue data
             = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("data"));
@@ -350,7 +341,7 @@ void SetupManager::timerEvent(QTimerEvent *event)
     killTimer(id);
     if (id == m_recheckTimerId) {
         m_recheckTimerId = 0;
-        if (!setupManagerCurrentUser())
+        if (!appcontext::currentUser())
             return;
         if (m_loginDuringFetch) {
             m_loginDuringFetch = false;
@@ -361,7 +352,7 @@ void SetupManager::timerEvent(QTimerEvent *event)
     } else if (id == m_userDataWaitTimerId) {
         m_userDataWaitTimerId = 0;
         DefaultBusinessService *service = setupManagerBusinessService();
-        if (setupManagerCurrentUser() && service && !m_waitingReply.isEmpty())
+        if (appcontext::currentUser() && service && !m_waitingReply.isEmpty())
             Q_EMIT service->signal_getTeacherSetting(m_waitingReply);
     }
 }

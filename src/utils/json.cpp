@@ -104,6 +104,16 @@ QString flag(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString textOf(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toVariant().toString();
+}
+
+QString textOf(const QVariant &value)
+{
+    return Json::getValueString(QJsonValue::fromVariant(value));
+}
+
 } // namespace ns_json
 
 Json::Json(const QString &text)

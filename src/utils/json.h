@@ -88,4 +88,10 @@ QString valueOrQuoted(const QString &text);
 QString escapedText(const QString &text);
 QString number(int value);
 QString flag(bool value);
+
+// The text of an object's member as its variant gives it: a string as it is,
+// a number or a flag written out ("3", "true"); empty when missing.
+QString textOf(const QJsonObject &object, const char *key);
+// The text form of a variant's JSON value, as Json::getValueString() gives it.
+QString textOf(const QVariant &value);
 } // namespace ns_json

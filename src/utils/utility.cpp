@@ -1,6 +1,7 @@
 #include "utility.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "utils/credentialmask.h"
@@ -343,12 +344,6 @@ QString utilityReadUtf8File(const QString &path)
     return fromUtf8Str(file.readAll().constData());
 }
 
-QString utilityParameter(const QString &key)
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
-                                        : QString();
-}
-
 bool utilityEndsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
 {
     for (const char *suffix : suffixes) {
@@ -503,7 +498,7 @@ DocType::Type getFileType(const QString &pathOrUrl)
         return DocType::Audio;
 
     if (pathOrUrl.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
-        const QString imageHost = utilityParameter(QStringLiteral("imageHostName"));
+        const QString imageHost = appcontext::parameter(QStringLiteral("imageHostName"));
         if (!imageHost.isEmpty() && pathOrUrl.contains(imageHost))
             return DocType::DocQS;
         return utilityEndsWithAny(fileName, {".png", ".jpg", ".jpeg"}) ? DocType::WebImage
@@ -528,8 +523,8 @@ quint64 getDiskFreeSpace(const QString &path)
 qint64 getDiskFreeSpaceWarningLimit()
 {
     bool ok = false;
-    const qint64 limit
-            = utilityParameter(QStringLiteral("diskFreeSpaceWarningLimit")).toLongLong(&ok, 10);
+    const qint64 limit = appcontext::parameter(QStringLiteral("diskFreeSpaceWarningLimit"))
+                                 .toLongLong(&ok, 10);
     return ok && limit != 0 ? limit : kDefaultDiskFreeSpaceWarningLimitMiB;
 }
 
@@ -577,8 +572,8 @@ QString g_AppName;
 
 bool caculateIsTestEvniornment()
 {
-    return utilityParameter(getFileLevelStr()) == QLatin1String("1")
-           && utilityParameter(getEnvStr()) == QLatin1String("test");
+    return appcontext::parameter(getFileLevelStr()) == QLatin1String("1")
+           && appcontext::parameter(getEnvStr()) == QLatin1String("test");
 }
 
 bool isTestEvniornment()
@@ -593,7 +588,7 @@ bool isDetailLog()
 
 bool isConfigTestEvniornment()
 {
-    return utilityParameter(getEnvStr()) == QLatin1String("test");
+    return appcontext::parameter(getEnvStr()) == QLatin1String("test");
 }
 
 QString getEnvStr()

@@ -33,6 +33,11 @@ Q_LOGGING_CATEGORY(lcMainWindow, "classdesk.view.mainwindow")
 
 MainWindow *MainWindow::mainWindow = nullptr;
 
+bool MainWindow::minimized()
+{
+    return mainWindow && mainWindow->isMinimized();
+}
+
 namespace {
 
 constexpr int kReportTimerMs = 30000;

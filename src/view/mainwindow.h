@@ -90,6 +90,8 @@ public:
     ~MainWindow() override;
 
     static MainWindow *mainWindow;
+    // The main window is there and minimised.
+    static bool minimized();
 
     // Pages.
     void switchPage(ActivePage page);

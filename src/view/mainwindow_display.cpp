@@ -9,6 +9,7 @@
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "startupchecks.h"
+#include "utils/booltext.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
@@ -48,11 +49,6 @@ const QString kLastUpdateNotifyKey = QStringLiteral("last_update_notify_time");
 QString displayText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
-}
-
-const char *displayBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 // Only web addresses go to the desktop's handler: the address comes from a
@@ -302,7 +298,7 @@ void MainWindow::closeModalDialog()
 void MainWindow::maskScreen(bool show, const QString &message)
 {
     qCInfo(lcMainWindow).nospace()
-            << "MainWindow::maskScreen: show=" << displayBoolText(show) << ",message=" << message;
+            << "MainWindow::maskScreen: show=" << boolWord(show) << ",message=" << message;
     if (!m_screenMask)
         return;
     m_screenMask->setMessage(message);
@@ -361,7 +357,7 @@ void MainWindow::onSetUpdateInfoForMac(QString json)
     ClientContext *context = ClientContext::clientContext;
     const bool entered = context && context->runTimeState && context->runTimeState->enteredRoom;
     qCInfo(lcMainWindow).noquote().nospace()
-            << "update:" << update << ",is enterroom:" << displayBoolText(entered);
+            << "update:" << update << ",is enterroom:" << boolWord(entered);
     if (entered || update == QLatin1String("0"))
         return;
     qCInfo(lcMainWindow) << "call updateOrvane";

@@ -12,9 +12,11 @@
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/runtimestate.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -47,15 +49,9 @@ constexpr int kJoinReplyTimeoutSeconds = 10;
 constexpr int kChannelAddressTries = 3;
 constexpr int kMinJoinWidth = 1280;
 constexpr int kMinJoinHeight = 640;
-constexpr int kJoinLessonTypeExperience = 2;
-constexpr int kLessonTypeWithCode = 4;
 constexpr int kClassModeSmall = 7;
 constexpr int kClassModeNoGroups = 9;
 constexpr int kRecordModeLargeClass = 4;
-constexpr int kJoinClassWaiting = 1;
-constexpr int kJoinClassOngoing = 2;
-constexpr int kJoinClassFinished = 3;
-constexpr int kClassExpired = 4;
 // The server marks a warning class of category "7" with this count.
 const QString kWarnCategory = QStringLiteral("7");
 const QString kWarnLogCount = QStringLiteral("99");
@@ -64,11 +60,6 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 int s_localDataTimeoutMs = 3000;
 std::function<QRect()> s_screenGeometryHook;
-
-ClientContext *joinContext()
-{
-    return ClientContext::clientContext;
-}
 
 QString joinText(const QString &key)
 {
@@ -187,8 +178,8 @@ void MainWindow::slot_loadClassLocalDataFinished()
 void MainWindow::failJoin(const QString &tipKey, int reportStatus, const QString &reportText)
 {
     popTipDialogWithKey(tipKey, true, this);
-    if (joinContext())
-        joinContext()->joiningClassRoom = 0;
+    if (appcontext::context())
+        appcontext::context()->joiningClassRoom = 0;
     ReportClassRoomInfo::reportEnterRoomResult(REPORT_JOINROOM_STATUS(reportStatus), reportText);
     m_joining = false;
 }
@@ -199,7 +190,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
     const bool rejoin = m_pendingRejoin;
     resetInitClassDataProcseeStatus();
     machelper::forbidFallAsleep();
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (ctx && ctx->runTimeState)
         ctx->runTimeState->enteredRoom = true;
     if (ctx)
@@ -242,9 +233,9 @@ void MainWindow::joinClassroomAfterGetLocalData()
     prepareDeviceTest(engineBefore, engineNow, rejoin);
 
     m_joining = true;
-    if (entry->lessonType == kLessonTypeWithCode) {
+    if (entry->lessonType == kLessonTypeCode) {
         joinClassRoomForLightWeight(entry, user);
-    } else if (entry->lessonType == kJoinLessonTypeExperience) {
+    } else if (entry->lessonType == kLessonTypeExperience) {
         ReportUserOptWithParas(QStringLiteral("common"),
                                QStringLiteral("43"),
                                QStringLiteral("join_exproom"),
@@ -262,8 +253,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
 void MainWindow::slotEnterClassRoomStart()
 {
     qCInfo(lcMainWindow) << "MainWindow::slotEnterClassRoomStart";
-    if (joinContext() && joinContext()->runTimeState)
-        joinContext()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
+    if (appcontext::context() && appcontext::context()->runTimeState)
+        appcontext::context()->runTimeState->enterRoomTime = QDateTime::currentDateTime();
     LogReporterProxy::instance()->updateLogsInfo();
 }
 
@@ -282,7 +273,7 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
                                    const QString &engineNow,
                                    bool rejoin)
 {
-    ClassController *controller = joinContext()->classController;
+    ClassController *controller = appcontext::context()->classController;
     DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
     if (!devices)
         return;
@@ -292,14 +283,14 @@ void MainWindow::prepareDeviceTest(const QString &engineBefore,
             devices->setSkipDeviceDialog(true);
         return;
     }
-    if (joinContext()->currentClass->lessonType == kJoinLessonTypeExperience
+    if (appcontext::context()->currentClass->lessonType == kLessonTypeExperience
         || engineBefore != engineNow)
         devices->setDeviceTest(false);
 }
 
 void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     JoinRoomInfo info;
     info.appId = ctx->appId;
     info.classEntryId = entry->getClassId();
@@ -362,7 +353,7 @@ void MainWindow::joinClassRoomForNormal(ClassEntry *entry, User *user)
     entry->setLocalStartTime(result.startTime, result.time);
     entry->setLocalEndTime(result.endTime, result.time);
     entry->recordMode = result.recordMode;
-    if ((entry->status == kJoinClassWaiting || entry->status == kJoinClassOngoing)
+    if ((entry->status == kClassWaiting || entry->status == kClassOngoing)
         && ctx->appMode == AppModeLargeClass)
         entry->recordMode = kRecordModeLargeClass;
     entry->command = result.command;
@@ -385,9 +376,9 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 {
     Q_UNUSED(user)
     qCInfo(lcMainWindow) << "MainWindow::joinClassRoomForLightWeight";
-    if (joinContext()->appMode == AppModeLargeClass) {
+    if (appcontext::context()->appMode == AppModeLargeClass) {
         entry->recordMode = kRecordModeLargeClass;
-        if (entry->status == kJoinClassOngoing && entry->elapsedSeconds <= 0)
+        if (entry->status == kClassOngoing && entry->elapsedSeconds <= 0)
             entry->elapsedSeconds
                     = int(entry->actualStartTime.secsTo(QDateTime::currentDateTime()));
     }
@@ -397,18 +388,18 @@ void MainWindow::joinClassRoomForLightWeight(ClassEntry *entry, User *user)
 void MainWindow::doJoinClassRoom()
 {
     setupClassRoomPage();
-    if (joinContext())
-        joinContext()->joiningClassRoom = 2;
+    if (appcontext::context())
+        appcontext::context()->joiningClassRoom = 2;
     QTimer::singleShot(kStepDelayMs, this, &MainWindow::classRoomJoined);
 }
 
 void MainWindow::classRoomJoined()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     qCInfo(lcMainWindow).noquote()
             << "MainWindow::classRoomJoined: classId=" + (entry ? entry->getClassId() : QString());
-    if (entry && entry->lessonType != kJoinLessonTypeExperience)
+    if (entry && entry->lessonType != kLessonTypeExperience)
         getChannelServerAddress();
     if (!mainWindow) {
         qCCritical(lcMainWindow) << "MainWindow-classRoomJoined,mainWindow is null";
@@ -445,7 +436,7 @@ void MainWindow::classRoomJoined()
     entry = ctx->currentClass;
     User *user = ctx->currentUser;
     if (ImSession *session = ImSession::imSession) {
-        if (entry->lessonType == kJoinLessonTypeExperience)
+        if (entry->lessonType == kLessonTypeExperience)
             Q_EMIT session->signal_joined(entry->getClassId());
         else
             session->join(user->id, user->name, user->type, ctx->appId, entry->getClassId());
@@ -455,7 +446,7 @@ void MainWindow::classRoomJoined()
 
 void MainWindow::joinGroupOfLargeGroupClass()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     ctx->groupId.clear();
     ctx->groupName.clear();
     User *user = ctx->currentUser;
@@ -483,7 +474,7 @@ void MainWindow::onClassRoomReady()
     qCInfo(lcMainWindow) << "MainWindow::onClassRoomReady";
     checkDiskSpace();
     m_joining = false;
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx || ctx->appMode != AppModeSmallClass || !ctx->classController)
         return;
     const ClassEntry *entry = ctx->classController->getClassEntry();
@@ -506,7 +497,7 @@ void MainWindow::onClassRoomReady()
 
 void MainWindow::getChannelServerAddress()
 {
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     const ClassEntry *entry = ctx ? ctx->currentClass : nullptr;
     if (!entry || !ctx->businessService) {
         qCWarning(lcMainWindow) << "MainWindow::getChannelServerAddress error:ClassEntry empty";
@@ -537,8 +528,8 @@ void MainWindow::getChannelServerAddress()
 
 void MainWindow::checkDiskSpace()
 {
-    const ClassEntry *entry = joinContext() ? joinContext()->currentClass : nullptr;
-    if (!entry || entry->status == kJoinClassFinished || entry->status == kClassExpired
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    if (!entry || entry->status == kClassFinished || entry->status == kClassExpired
         || checkAppDataDirDiskSpaceEnough())
         return;
     qCWarning(lcMainWindow) << "MainWindow::checkDiskSpace: disk free space not enough";
@@ -551,7 +542,7 @@ void MainWindow::checkDiskSpace()
 void MainWindow::slot_directJoinFromWeb()
 {
     qCInfo(lcMainWindow) << "MainWindow::slot_directJoinFromWeb";
-    ClientContext *ctx = joinContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx)
         return;
     ctx->directJoinFromWeb = true;
@@ -566,7 +557,7 @@ void MainWindow::activeClient(const ClassEntry *entry)
     Q_UNUSED(entry)
     const bool withUser = SingleApplication::instance()->getLaunchType()
                           & SingleApplication::LaunchType_WithUser;
-    const User *user = joinContext() ? joinContext()->currentUser.data() : nullptr;
+    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     if (!withUser || (user && user->type == QLatin1String("assistant"))) {
         reenterClass();
         return;
@@ -605,6 +596,6 @@ void MainWindow::checkLocalTime(const QDateTime &server, const QDateTime &now)
     constexpr qint64 kClockToleranceSeconds = 1200;
     if (qAbs(now.secsTo(server)) > kClockToleranceSeconds)
         popTipDialogWithKey(QStringLiteral("localtimewrong"), true, this);
-    if (joinContext())
-        joinContext()->updateServerTime(server);
+    if (appcontext::context())
+        appcontext::context()->updateServerTime(server);
 }

@@ -7,6 +7,7 @@
 
 #include "applicationholder.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/connectstatehandler.h"
 #include "controller/joinstatehandler.h"
@@ -54,24 +55,9 @@ constexpr int kLogUploadAfterStayMs = 600000;
 const QSize kNormalWindowSize(1080, 650);
 const char kLeaveLaunchScheme[] = "vezu";
 
-ClientContext *leaveContext()
-{
-    return ClientContext::clientContext;
-}
-
-ClassEntry *leaveCurrentClass()
-{
-    return leaveContext() ? leaveContext()->currentClass : nullptr;
-}
-
-User *leaveCurrentUser()
-{
-    return leaveContext() ? leaveContext()->currentUser.data() : nullptr;
-}
-
 bool currentUserIsAssistant()
 {
-    const User *user = leaveCurrentUser();
+    const User *user = appcontext::currentUser();
     return user && user->isAssistant();
 }
 
@@ -130,18 +116,18 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     m_inClass = false;
 
     if (!keepsCurrentClass(reason)) {
-        if (const ClassEntry *entry = leaveCurrentClass(); entry && entry->lessonType == 2)
+        if (const ClassEntry *entry = appcontext::currentClass(); entry && entry->lessonType == 2)
             reason = eLeaveFromExperienceLesson;
-        if (leaveContext())
-            leaveContext()->clearCurentClass();
+        if (appcontext::context())
+            appcontext::context()->clearCurentClass();
     }
     decideAfterLeave(reason);
 }
 
 void MainWindow::resetClassRoomServices()
 {
-    if (leaveContext())
-        leaveContext()->joiningClassRoom = 0;
+    if (appcontext::context())
+        appcontext::context()->joiningClassRoom = 0;
     ReportStateManager::instance()->reset();
     ReportMediaQuality::instance()->reset();
     AudioComeReporter::instance()->leaveRoom();
@@ -205,7 +191,7 @@ void MainWindow::forceLeaveClassRoom(eLeaveFrom reason)
     if (ClassBoard *board = m_classRoomPage->getClassBoard())
         board->exitClassRoom(reason);
     else
-        m_classRoomPage->leave(leaveCurrentClass(), reason);
+        m_classRoomPage->leave(appcontext::currentClass(), reason);
 }
 
 void MainWindow::reJoinCurrentClassRoom()
@@ -214,22 +200,22 @@ void MainWindow::reJoinCurrentClassRoom()
         return;
     qCInfo(lcMainWindow) << "MainWindow::reJoinCurrentClassRoom";
     maskScreen(false, QString());
-    if (!leaveCurrentClass()) {
+    if (!appcontext::currentClass()) {
         qCInfo(lcMainWindow) << "--current class is null";
         postLeaveClassRoom();
         return;
     }
-    if (!leaveContext()->reJoinCurrentClassRoom()) {
+    if (!appcontext::context()->reJoinCurrentClassRoom()) {
         qCWarning(lcMainWindow) << "--failed to rejoin current classroom";
-        if (leaveContext())
-            leaveContext()->joiningClassRoom = 0;
+        if (appcontext::context())
+            appcontext::context()->joiningClassRoom = 0;
         popTipDialogWithKey(QStringLiteral("joinfailedclassreason"), true, nullptr);
         postLeaveClassRoom();
         return;
     }
     destroyClassRoomPage();
     QTimer::singleShot(1, this, [this] {
-        ClassEntry *entry = leaveCurrentClass();
+        ClassEntry *entry = appcontext::currentClass();
         if (!entry)
             return;
         qCInfo(lcMainWindow) << "setreJoinCurrent true";
@@ -248,7 +234,7 @@ void MainWindow::reenterClass()
         qCInfo(lcMainWindow) << "MainWindow::reenterClass: last classroom is on join";
         return;
     }
-    const ClassEntry *oldClass = leaveCurrentClass();
+    const ClassEntry *oldClass = appcontext::currentClass();
     if (!m_reentering && oldClass && m_classRoomPage) {
         qCInfo(lcMainWindow).noquote()
                 << "MainWindow::reenterClass: leave last class, id=" + oldClass->getClassId();
@@ -271,7 +257,7 @@ void MainWindow::enterHandedOverClass(const QString &launchUrl)
         qCInfo(lcMainWindow) << "--parseCommandLineFromWeb ovcr fail";
         return;
     }
-    ClientContext *ctx = leaveContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx || !url.hasQuery())
         return;
     const QString savedSignature = ctx->usign;
@@ -302,8 +288,8 @@ void MainWindow::enterClass(const QString &classRecord, const QString &savedSign
 {
     qCInfo(lcMainWindow).noquote() << "--class:" << maskCredentialValues(classRecord);
     m_joining = true;
-    leaveContext()->setCurrentClass(classRecord);
-    ClassEntry *entry = leaveCurrentClass();
+    appcontext::context()->setCurrentClass(classRecord);
+    ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         m_joining = false;
         qCWarning(lcMainWindow) << "--failed to set current class";
@@ -314,7 +300,7 @@ void MainWindow::enterClass(const QString &classRecord, const QString &savedSign
         joinClassRoom(entry, false);
         return;
     }
-    if (leaveCurrentUser()) {
+    if (appcontext::currentUser()) {
         entry->roomId = entry->getClassId();
         entry->id.clear();
         if (!savedSignature.isEmpty()) {
@@ -333,7 +319,7 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
     qCInfo(lcMainWindow) << "--userStr:";
     const QJsonObject record = QJsonDocument::fromJson(userRecord.toUtf8()).object();
     const QString token = record.value(QLatin1String("token")).toString();
-    User *user = leaveCurrentUser();
+    User *user = appcontext::currentUser();
     if (!user || !user->isAssistant() || token.isEmpty()) {
         qCCritical(lcMainWindow) << "failed to current user is null,userStr";
         return false;
@@ -345,12 +331,13 @@ bool MainWindow::takeAssistantToken(const QString &userRecord)
 void MainWindow::postLeaveClassRoom()
 {
     qCInfo(lcMainWindow) << "MainWindow::postLeaveClassRoom";
-    if (!leaveCurrentUser() || (leaveContext() && leaveContext()->directJoinFromWeb)) {
+    if (!appcontext::currentUser()
+        || (appcontext::context() && appcontext::context()->directJoinFromWeb)) {
         qCInfo(lcMainWindow) << "--exit app for assistant client";
         exitApp();
         return;
     }
-    const QString startMode = leaveContext()->getParameter(QStringLiteral("startMode"));
+    const QString startMode = appcontext::context()->getParameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
         qCInfo(lcMainWindow) << "--leaveClassRoom:isolated or web mode";
         switchPage(SchedulePageActive);
@@ -362,8 +349,8 @@ void MainWindow::postLeaveClassRoom()
     if (startMode == QLatin1String("testisolated")) {
         DialogEnterClassRoom entryDialog(nullptr);
         entryDialog.exec();
-        if (leaveContext() && leaveContext()->isCompleted()) {
-            joinClassRoom(leaveCurrentClass(), false);
+        if (appcontext::context() && appcontext::context()->isCompleted()) {
+            joinClassRoom(appcontext::currentClass(), false);
             slotLeavedClassRoom();
         } else {
             exitApp();
@@ -378,9 +365,9 @@ void MainWindow::slotLeavedClassRoom()
     qCInfo(lcMainWindow)
             << "MainWindow::slotLeavedClassRoom,but reenter room,like refresh room,will "
                "not run here";
-    if (!leaveContext() || !leaveContext()->runTimeState)
+    if (!appcontext::context() || !appcontext::context()->runTimeState)
         return;
-    RunTimeState *state = leaveContext()->runTimeState.get();
+    RunTimeState *state = appcontext::context()->runTimeState.get();
     const int stayMs = state->getTimeSpanFromEnterRoom();
     state->enterRoomTime = QDateTime();
     if (stayMs > kLogUploadAfterStayMs)
@@ -454,14 +441,14 @@ void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
     qCInfo(lcMainWindow) << "MainWindow::forceClose";
     if (mainWindow != this)
         return;
-    ClassEntry *entry = leaveCurrentClass();
+    ClassEntry *entry = appcontext::currentClass();
     if (!m_inClass || !entry) {
         exitApp();
         return;
     }
     widget->setProperty("closed", true);
     event->ignore();
-    const ClassController *controller = leaveContext()->classController;
+    const ClassController *controller = appcontext::context()->classController;
     const bool boardLeaving
             = controller && controller->getRoomState() == ClassController::RoomLeaving;
     if (!boardLeaving) {
@@ -470,7 +457,7 @@ void MainWindow::forceClose(QCloseEvent *event, QWidget *widget)
         if (!popInquiryDlg(question, QString(), this))
             return;
         // The class may have gone while the question was open.
-        entry = leaveCurrentClass();
+        entry = appcontext::currentClass();
         if (!entry)
             return;
     }

@@ -1,6 +1,7 @@
 #include "schedulepage.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
@@ -50,16 +51,6 @@ const QString kStartPageKey = QStringLiteral("startPageUrl");
 const QString kBridgePageKey = QStringLiteral("bridgePageUrl");
 const QString kBackupStartPageKey = QStringLiteral("backupstartpage");
 
-ClientContext *schedulePageContext()
-{
-    return ClientContext::clientContext;
-}
-
-QString schedulePageParameter(const QString &key)
-{
-    return schedulePageContext() ? schedulePageContext()->getParameter(key) : QString();
-}
-
 // A start page address as a log line may hold it.
 QString forLog(const QString &url)
 {
@@ -90,8 +81,8 @@ SchedulePage::SchedulePage(QWidget *parent)
             &NotificationCenter::signal_mustUpdate,
             this,
             &SchedulePage::onMustUpdate);
-    if (schedulePageContext() && MainWindow::mainWindow) {
-        connect(schedulePageContext(),
+    if (appcontext::context() && MainWindow::mainWindow) {
+        connect(appcontext::context(),
                 &ClientContext::signal_currentUserSet,
                 MainWindow::mainWindow,
                 &MainWindow::currentUserChanged);
@@ -155,8 +146,8 @@ void SchedulePage::createAndInitMainUi()
     adapter->m_nTimeOutSeconds = 30;
     connectAdapter(adapter);
 
-    if (schedulePageContext()
-        && schedulePageContext()->getLocalData(kBackupStartPageKey) == QLatin1String("1"))
+    if (appcontext::context()
+        && appcontext::context()->getLocalData(kBackupStartPageKey) == QLatin1String("1"))
         HostUrlCenter::instance()->changeLine(kStartPageKey);
     judgeIsDirectStartFromWeb();
 
@@ -242,10 +233,10 @@ void SchedulePage::createUpDragBar()
 void SchedulePage::judgeIsDirectStartFromWeb()
 {
     MainWindow *mainWindow = MainWindow::mainWindow;
-    const QString startMode = schedulePageParameter(QStringLiteral("startMode"));
+    const QString startMode = appcontext::parameter(QStringLiteral("startMode"));
     if (startMode == QLatin1String("isolated") || startMode == QLatin1String("web")) {
-        if (schedulePageContext() && schedulePageContext()->currentUser
-            && schedulePageContext()->currentClass) {
+        if (appcontext::context() && appcontext::context()->currentUser
+            && appcontext::context()->currentClass) {
             qCInfo(lcSchedulePage) << "init:direct start from web and join classroom";
             if (mainWindow)
                 mainWindow->show();
@@ -270,12 +261,12 @@ QString SchedulePage::makeStartPageUrl()
 {
     QString url = HostUrlCenter::instance()->getCurSelectHostUrl(kStartPageKey);
     const QString bridge = HostUrlCenter::instance()->getMainHostUrl(kBridgePageKey);
-    if (schedulePageParameter(QStringLiteral("startMode")) == QLatin1String("web")
+    if (appcontext::parameter(QStringLiteral("startMode")) == QLatin1String("web")
         && !bridge.isEmpty()) {
         url = bridge;
         qCInfo(lcSchedulePage).noquote() << "SchedulePage:init:start from web,make url:" + url;
     }
-    if (schedulePageContext() && schedulePageContext()->currentUser) {
+    if (appcontext::context() && appcontext::context()->currentUser) {
         url = makeLoginedUserStartPageUrl(url);
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:init:start with user login,url:" + forLog(url);
@@ -288,7 +279,7 @@ QString SchedulePage::makeStartPageUrl()
 
 QString SchedulePage::makeLoginedUserStartPageUrl(const QString &base) const
 {
-    const User *user = schedulePageContext() ? schedulePageContext()->currentUser.data() : nullptr;
+    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     // Without an address there is no page the token could be meant for.
     if (base.isEmpty() || !user || user->id.isEmpty() || user->token.isEmpty()
         || user->mobile.isEmpty()) {
@@ -415,7 +406,7 @@ void SchedulePage::reload()
 
 void SchedulePage::refreshPage()
 {
-    ClientContext *ctx = schedulePageContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx || !ctx->runTimeState || ctx->runTimeState->timetableLoaded) {
         qCInfo(lcSchedulePage).noquote()
                 << "SchedulePage:refreshPage,reload:" + forLog(m_strStartUrl);

@@ -1,13 +1,6 @@
 #include "testengine.h"
 
-namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
+#include "utils/booltext.h"
 
 TestEngine::TestEngine(Shutdown shutdown, bool restartOnUpdate)
     : m_shutdown(shutdown)

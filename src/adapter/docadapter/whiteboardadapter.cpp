@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -24,12 +25,6 @@ Q_LOGGING_CATEGORY(lcWhiteBoardAdapter, "classdesk.docs.whiteboard")
 const QString kPage = QStringLiteral("0");
 constexpr int kMaxRecoveryTries = 5;
 int s_recoveryDelayMs = 1000;
-
-bool currentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
 
 ScribbleRoom *boardScribbleRoom()
 {
@@ -67,7 +62,7 @@ QWidget *WhiteBoardAdapter::createView(QWidget *host)
 bool WhiteBoardAdapter::openPresentation(const QString &url)
 {
     SlideAdapter::openPresentation(url);
-    if (currentUserIsTeacher()) {
+    if (appcontext::currentUserIsTeacher()) {
         if (serializationCenter *store = getSerializationCenter())
             store->setDocPageId(url, kPage);
         recoverLater(url);

@@ -9,6 +9,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "utils/templatefill.h"
 #include "utils/utility.h"
@@ -35,12 +36,6 @@ constexpr char16_t kRejoinTemplate[]
 constexpr char16_t kLeaveTemplate[]
         = uR"({"api":"leave", "actorId": "%1", "appId": "%2", "roomId": "%3", "version": 1, )"
           uR"("actorType": "%4"})";
-
-QString parameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
 
 StreamSession *streamSession()
 {
@@ -85,7 +80,7 @@ void DefaultImSession::open(const QString &name)
                                   this,
                                   &DefaultImSession::onMessageReceived);
     m_opened = true;
-    if (parameter("enableDebugLog") == QLatin1String("true"))
+    if (appcontext::parameter("enableDebugLog") == QLatin1String("true"))
         m_debugLogEnabled = true;
 }
 
@@ -115,7 +110,8 @@ bool DefaultImSession::join(const QString &actorId,
         qCDebug(lcImSession, "DefaultImSession::join: session have joined");
         return false;
     }
-    m_sendEnabled = parameter("streamSessionEnabledAfterJoinClass") == QLatin1String("true");
+    m_sendEnabled
+            = appcontext::parameter("streamSessionEnabledAfterJoinClass") == QLatin1String("true");
     ImSession::join(actorId, actorName, actorType, appId, roomId);
 
     const QString message = fillAnnouncement(kJoinTemplate);

@@ -7,6 +7,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/channelmsgdefine/userstatesyncmessage.h"
 #include "model/classentry.h"
 #include "model/small_class_group_manager.h"
@@ -65,12 +66,6 @@ QString senderOf(Json message)
     if (sender.isEmpty())
         sender = message.getString(QStringLiteral("actorId"));
     return sender;
-}
-
-int receiveAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
 }
 
 void setTeacherOnline(bool online, const QString &reason)
@@ -232,7 +227,7 @@ void DefaultImSession::processJoinMessage(const QString &message)
         setTeacherOnline(true, QString());
 
     if (m_sendEnabled) {
-        const int mode = receiveAppMode();
+        const int mode = appcontext::appMode();
         if (fromTeacher || (mode != AppModeLargeClass && mode != AppModeIBL)) {
             const QString joinAck = fillAnnouncement(kJoinAckTemplate);
             sendStreamMsgByChannel(joinAck, actorId, false);
@@ -288,7 +283,7 @@ void DefaultImSession::processSyncStateMessage(const QString &command, const QSt
     QString requester;
     Json json(command);
     if (json.getString(QStringLiteral("cmd")) == QLatin1String("sync")
-        && receiveAppMode() != AppModeLargeClass) {
+        && appcontext::appMode() != AppModeLargeClass) {
         requester = json.getString(QStringLiteral("from"));
         if (requester.isEmpty())
             requester = json.getString(QStringLiteral("userid"));

@@ -4,6 +4,8 @@
 #include "adapter/zegoadapter/zegoenginelog.h"
 #include "adapter/zegoadapter/zegokitowners.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "utils/booltext.h"
 #include "utils/standardpath/standardpath.h"
 
 #include <zegoavapi.h>
@@ -28,17 +30,6 @@ constexpr int appSignBytes = 32;
 // The format the kit is told when the receiver goes.
 constexpr int releasedVideoFormat = 4;
 
-const char *boolText(bool value)
-{
-    return value ? "true" : "false";
-}
-
-QString zegoMediaPlayerParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
-
 QString stateName(QMediaPlayer::State state)
 {
     const QMetaObject &player = QMediaPlayer::staticMetaObject;
@@ -49,12 +40,12 @@ QString stateName(QMediaPlayer::State state)
 // application when ZEGO is the stream service. The sign key is a secret.
 bool startKitForPlayers()
 {
-    QString appId = zegoMediaPlayerParameter("zegorecordappid");
-    QString signKey = zegoMediaPlayerParameter("zegorecordsignkey");
+    QString appId = appcontext::parameter("zegorecordappid");
+    QString signKey = appcontext::parameter("zegorecordsignkey");
     if ((appId.isEmpty() || signKey.isEmpty())
-        && zegoMediaPlayerParameter("streamService") == QLatin1String("zego")) {
-        appId = zegoMediaPlayerParameter("streamSdkAppId");
-        signKey = zegoMediaPlayerParameter("streamSdkSignKey");
+        && appcontext::parameter("streamService") == QLatin1String("zego")) {
+        appId = appcontext::parameter("streamSdkAppId");
+        signKey = appcontext::parameter("streamSdkSignKey");
     }
     if (appId.isEmpty() || signKey.isEmpty()) {
         qCDebug(lcZegoMediaPlayer) << "ZegoMediaPlayer initSDK fail, appId or signKey is empty";
@@ -279,7 +270,7 @@ void ZegoMediaPlayer::setFillMode(Qt::AspectRatioMode) {}
 
 void ZegoMediaPlayer::setMute(bool mute)
 {
-    qCDebug(lcZegoMediaPlayer).noquote() << QStringLiteral("setMute ") + boolText(mute);
+    qCDebug(lcZegoMediaPlayer).noquote() << QStringLiteral("setMute ") + boolWord(mute);
     if (!hasIndex())
         return;
     const int volume = mute ? 0 : getVolume();
@@ -506,7 +497,7 @@ void ZegoMediaPlayer::enableOutputVideoData(bool enable, MediaPlayer::PixelForma
                         m_playerIndex);
     }
     qCDebug(lcZegoMediaPlayer).noquote()
-            << QStringLiteral("ZegoMediaPlayer::enableOutputVideoData ") + boolText(enable)
+            << QStringLiteral("ZegoMediaPlayer::enableOutputVideoData ") + boolWord(enable)
             << int(format);
 }
 

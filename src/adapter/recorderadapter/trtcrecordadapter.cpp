@@ -1,6 +1,7 @@
 #include "trtcrecordadapter.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "qxrecordserver/recordlinkframes.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportstatemanager.h"
@@ -21,13 +22,6 @@ const QString &programName()
 {
     static const QString name = QStringLiteral("trtcrecorder");
     return name;
-}
-
-QString trtcRecordAdapterParameter(const char *key)
-{
-    return ClientContext::clientContext
-                   ? ClientContext::clientContext->getParameter(QLatin1String(key))
-                   : QString();
 }
 
 // What a status value does beyond its tip.
@@ -121,14 +115,14 @@ QString TrtcRecordAdapter::getRecorderPath()
 
 bool TrtcRecordAdapter::getRecorderUserInfo(RecorderUserInfo &info)
 {
-    info = {trtcRecordAdapterParameter("trtcSdkAppId"),
-            trtcRecordAdapterParameter("trtcUserSig"),
-            trtcRecordAdapterParameter("trtcUserId"),
-            trtcRecordAdapterParameter("trtcAppId"),
-            trtcRecordAdapterParameter("trtcBizId")};
+    info = {appcontext::parameter("trtcSdkAppId"),
+            appcontext::parameter("trtcUserSig"),
+            appcontext::parameter("trtcUserId"),
+            appcontext::parameter("trtcAppId"),
+            appcontext::parameter("trtcBizId")};
     if ((info.sdkAppId.isEmpty() || info.userSig.isEmpty() || info.userId.isEmpty())
-        && trtcRecordAdapterParameter("streamService") == QLatin1String("trtc")) {
-        info.sdkAppId = trtcRecordAdapterParameter("streamSdkAppId");
+        && appcontext::parameter("streamService") == QLatin1String("trtc")) {
+        info.sdkAppId = appcontext::parameter("streamSdkAppId");
     }
     if (info.sdkAppId.isEmpty() || info.userSig.isEmpty() || info.userId.isEmpty()
         || info.appId.isEmpty())

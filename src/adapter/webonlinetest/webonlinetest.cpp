@@ -3,6 +3,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -36,21 +37,9 @@ const int kAveragePacketRecordType = 5;
 int s_nextTestId = 1;
 int s_recordTimeoutMs = 30000;
 
-const User *webOnlineTestCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *webOnlineTestCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
 bool isCurrentTeacher()
 {
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     return self && self->isTeacher();
 }
 
@@ -61,7 +50,7 @@ bool fromClassTeacher(const QString &senderId)
 {
     if (senderId.isEmpty())
         return true;
-    const ClassEntry *entry = webOnlineTestCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     return entry && !entry->teacherId.isEmpty() && senderId == entry->teacherId;
 }
 
@@ -70,7 +59,7 @@ bool fromStudent(const QString &senderId)
 {
     if (senderId.isEmpty())
         return true;
-    const ClassEntry *entry = webOnlineTestCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && senderId == entry->teacherId)
         return false;
     const UserManager *users = UserManager::soleInstance;
@@ -152,7 +141,7 @@ void WebOnlineTest::setRecordTimeoutMs(int milliseconds)
 int WebOnlineTest::startOnlineTest(const QString &json, const QString &callback)
 {
     m_isLecture = false;
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !self->isTeacher())
         return -1;
     // The question goes to every student's page: only a JSON object.
@@ -209,7 +198,7 @@ void WebOnlineTest::stopOnlineTest(int testId, const QString &args)
 void WebOnlineTest::reportOnlineTest(const QString &answer)
 {
     qCInfo(lcWebOnlineTest).noquote() << "WebOnlineTest::reportOnlineTest:" << answer;
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || self->isTeacher() || m_currentTestId == -1)
         return;
     // The answer is the page's text: a JSON string, whatever it holds.
@@ -222,7 +211,7 @@ void WebOnlineTest::reportOnlineTest(const QString &answer)
     // Read before the record goes out: a command may arrive meanwhile.
     const int reportMode = m_reportMode;
     const int reportInteractionId = m_reportInteractionId;
-    if (const ClassEntry *entry = webOnlineTestCurrentClass()) {
+    if (const ClassEntry *entry = appcontext::currentClass()) {
         // To the teacher alone: an empty target would be the whole room.
         if (!entry->teacherId.isEmpty())
             sendTestCommand(command, entry->teacherId);
@@ -287,7 +276,7 @@ void WebOnlineTest::runCallback(int testId, const QString &content)
 
 void WebOnlineTest::http_report_answer_result(const QString &answer)
 {
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!ClientContext::clientContext || !self)
         return;
     postRecord(QJsonObject{{QStringLiteral("course_type"), kCourseType},
@@ -301,7 +290,7 @@ void WebOnlineTest::http_report_answer_result(const QString &answer)
 
 void WebOnlineTest::http_report_redpacket_result(const QString &reportCommand)
 {
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!ClientContext::clientContext || !self)
         return;
     const QJsonObject command = QJsonDocument::fromJson(reportCommand.toUtf8()).object();
@@ -326,7 +315,7 @@ void WebOnlineTest::http_report_redpacket_result(const QString &reportCommand)
 void WebOnlineTest::postRecord(const QJsonObject &record, const char *logName)
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     const QUrl url(QStringLiteral("%1/api/interaction/record")
                            .arg(context->getParameter(QStringLiteral("interactionServerUrl"))),
                    QUrl::TolerantMode);
@@ -443,7 +432,7 @@ void WebOnlineTest::onRecivedOnlineTestCmd(const QString &command,
         return;
     qCInfo(lcWebOnlineTest).noquote().nospace()
             << "WebOnlineTest::onReceiveOnlineTestCmd: msg:[" << command << "] version=" << version;
-    const User *self = webOnlineTestCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self)
         return;
     const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
@@ -563,8 +552,8 @@ void WebOnlineTest::receiveReport(const QJsonObject &command,
         return;
     }
     const ClientContext *context = ClientContext::clientContext;
-    const ClassEntry *entry = webOnlineTestCurrentClass();
-    const User *self = webOnlineTestCurrentUser();
+    const ClassEntry *entry = appcontext::currentClass();
+    const User *self = appcontext::currentUser();
     if (!entry || !self || !context->businessService)
         return;
     context->businessService->sendClassReward(entry->getClassId(),

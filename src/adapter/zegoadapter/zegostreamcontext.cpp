@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "notificationcenter.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "zegocallback.h"
@@ -29,11 +30,6 @@ constexpr unsigned int zegoStreamContextKitLogFileBytes = 5 * 1024 * 1024;
 // The kit takes exactly this many bytes of application sign.
 constexpr int zegoStreamContextAppSignBytes = 32;
 const QString appSignatureKey = QStringLiteral("appSignature");
-
-const char *zegoStreamContextBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 // The configuration as the client log may hold it: the sign is taken out of
 // the parsed object, so no spelling of it can slip through.
@@ -205,8 +201,7 @@ void ZegoStreamContext::initialize(const QString &config)
     }
     engine->createStreamSession();
     engine->configureStartedKit();
-    qCInfo(lcZego).noquote() << QStringLiteral(" needRtmpPlayer:")
-                                        + zegoStreamContextBoolText(needRtmpPlayer);
+    qCInfo(lcZego).noquote() << QStringLiteral(" needRtmpPlayer:") + boolWord(needRtmpPlayer);
     if (needRtmpPlayer && !QxStreamContext::initializeAsRtmpContext()) {
         qCWarning(lcZego) << "--initialize rtmp context failed";
         emit signalObject()->signal_initializeFailed();

@@ -10,6 +10,7 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "report/modules/mediaconnectstateholder.h"
+#include "utils/booltext.h"
 
 #include <zegoavapi.h>
 
@@ -153,11 +154,6 @@ StreamDeviceWorkingState workingStateOf(ZEGO::AV::DeviceState state)
     default:
         return StreamDeviceWorkingState_Unknown;
     }
-}
-
-const char *devicesBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 } // namespace
@@ -340,7 +336,7 @@ bool ZegoStreamContext::_isMicrophoneMuted()
 void ZegoStreamContext::_setMicrophoneMute(bool mute)
 {
     qCDebug(lcZego).noquote().nospace()
-            << "micsound:ZegoStreamContext::_setMicrophoneMute:" << devicesBoolText(mute);
+            << "micsound:ZegoStreamContext::_setMicrophoneMute:" << boolWord(mute);
     const QByteArray id = publishingMicrophone().toUtf8();
     ZEGO::AV::SetMicDeviceMute(idOrNull(id), mute);
     ZEGO_ENGINE_LOG(
@@ -530,7 +526,7 @@ void ZegoStreamContext::stopSpeakerTestStream()
 void ZegoStreamContext::_stopDeviceTest()
 {
     qCDebug(lcZego).noquote().nospace()
-            << "ZegoStreamContext::_stopDeviceTest:" << devicesBoolText(m_joined);
+            << "ZegoStreamContext::_stopDeviceTest:" << boolWord(m_joined);
     ZEGO_ENGINE_LOG("ZEGO ZegoStreamContext::_stopDeviceTest, joinedChannel=%d", int(m_joined));
     if (auto *camera = dynamic_cast<ICameraCapture *>(m_cameraAdapter.data())) {
         camera->setTestPreviewFrame(nullptr);

@@ -9,6 +9,7 @@
 #include "report/modules/reportdeviceinfo.h"
 #include "report/reportmanager/reportstatemanager.h"
 #include "singleapplication.h"
+#include "utils/booltext.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
 #include "utils/democontroller/demodatasaver.h"
@@ -59,11 +60,6 @@ bool isInt32Text(const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok && QString::number(value) == text;
-}
-
-const char *cefClientWebAdapterBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 } // namespace
@@ -190,8 +186,8 @@ void CefClientWebAdapter::evalEventScript(const QString &script)
 
 void CefClientWebAdapter::setNimboWorkbenchIsOpen(bool open)
 {
-    const QString script = QStringLiteral("window.notifyNimboWorkbenchIsOpen(%1);")
-                                   .arg(cefClientWebAdapterBoolText(open));
+    const QString script
+            = QStringLiteral("window.notifyNimboWorkbenchIsOpen(%1);").arg(boolWord(open));
     qCDebug(lcClientAdapter).noquote() << "setNimboWorkbenchIsOpen" << script;
     eval(script);
 }
@@ -209,7 +205,7 @@ void CefClientWebAdapter::showDeviceTestView(QString url)
 
 void CefClientWebAdapter::slotLoadFinished(bool ok)
 {
-    qCDebug(lcClientAdapter) << "slotLoadFinished" << cefClientWebAdapterBoolText(ok);
+    qCDebug(lcClientAdapter) << "slotLoadFinished" << boolWord(ok);
     const QString url = getUrl();
     if (ok && !url.isEmpty() && url != QLatin1String("about:blank"))
         m_loadedUrls.insert(url, true);
@@ -351,7 +347,7 @@ void CefClientWebAdapter::joinClassRoomWithCallback(QString classInfo, QString c
     qCDebug(lcClientAdapter).noquote()
             << "FUN:"
             << "joinClassRoomWithCallback"
-            << " LINE:" << __LINE__ << " isSameCity:" << cefClientWebAdapterBoolText(sameCity);
+            << " LINE:" << __LINE__ << " isSameCity:" << boolWord(sameCity);
     DemoDataSaver::saveClassInfoIfSet(classInfo);
     QTimer::singleShot(1, this, [this, classInfo, sameCity] { joinDeferred(classInfo, sameCity); });
 }
@@ -385,7 +381,7 @@ void CefClientWebAdapter::joinDeferred(const QString &classInfo, bool sameCity)
     qCDebug(lcClientAdapter).noquote()
             << "FUN:"
             << "operator()"
-            << " LINE:" << __LINE__ << " isSameCity:" << cefClientWebAdapterBoolText(sameCity);
+            << " LINE:" << __LINE__ << " isSameCity:" << boolWord(sameCity);
     // The tip above waits for the user: the class may have gone meanwhile.
     if (entry != currentClass())
         return;

@@ -61,9 +61,9 @@ QDateTime pageTime(const QString &text)
     return ok ? QDateTime::fromSecsSinceEpoch(seconds) : QDateTime();
 }
 
-QString cefClientWebAdapterTextOf(const QVariantMap &map, const char *key)
+QString textOfMember(const QVariantMap &map, const char *key)
 {
-    return Json::getValueString(QJsonValue::fromVariant(map.value(QLatin1String(key))));
+    return ns_json::textOf(map.value(QLatin1String(key)));
 }
 
 } // namespace
@@ -238,9 +238,9 @@ void CefClientWebAdapter::answerNotify(const QString &params)
         return;
     }
     const QVariantMap answer = QJsonDocument::fromJson(params.toUtf8()).object().toVariantMap();
-    const QString notify = cefClientWebAdapterTextOf(answer, "notify");
+    const QString notify = textOfMember(answer, "notify");
     const QVariantMap body = answer.value(QStringLiteral("body")).toMap();
-    const QString status = cefClientWebAdapterTextOf(body, "status");
+    const QString status = textOfMember(body, "status");
     const QVariant data = body.value(QStringLiteral("data"));
     // "data" comes as an object or as a text holding one.
     const bool object = data.userType() == QMetaType::QVariantMap;
@@ -264,14 +264,12 @@ void CefClientWebAdapter::answerNotify(const QString &params)
 void CefClientWebAdapter::answerStartClass(const QVariantMap &data, const QString &status)
 {
     NotificationCenter *hub = NotificationCenter::instance();
-    const QString lesson = cefClientWebAdapterTextOf(data, "lesson");
+    const QString lesson = textOfMember(data, "lesson");
     if (status != QLatin1String("1")) {
-        emit hub->signal_lightweight_startClassResponse(
-                lesson, false, cefClientWebAdapterTextOf(data, "msg"));
+        emit hub->signal_lightweight_startClassResponse(lesson, false, textOfMember(data, "msg"));
         return;
     }
-    if (!updateClassTime(cefClientWebAdapterTextOf(data, "actual_time"),
-                         cefClientWebAdapterTextOf(data, "server_time")))
+    if (!updateClassTime(textOfMember(data, "actual_time"), textOfMember(data, "server_time")))
         qCWarning(lcClientAdapter)
                 << "commonNotifyCallback-startClass: no usable times, class time kept";
     ClassEntry *entry = currentClass();
@@ -285,9 +283,7 @@ void CefClientWebAdapter::answerEndClass(const QVariantMap &data, const QString 
 {
     const bool ended = status == QLatin1String("1");
     emit NotificationCenter::instance()->sinnal_lightweight_endClassResponse(
-            cefClientWebAdapterTextOf(data, "lesson"),
-            ended,
-            ended ? QString() : cefClientWebAdapterTextOf(data, "msg"));
+            textOfMember(data, "lesson"), ended, ended ? QString() : textOfMember(data, "msg"));
 }
 
 bool CefClientWebAdapter::updateClassTime(const QString &actualTime, const QString &serverTime)

@@ -3,6 +3,7 @@
 // Shared by the sources of CefClientWebAdapter only.
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 
@@ -12,19 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcClientAdapter)
 
 namespace client_adapter {
 
-inline ClientContext *context()
-{
-    return ClientContext::clientContext;
-}
-
-inline User *currentUser()
-{
-    return context() ? context()->currentUser.data() : nullptr;
-}
-
-inline ClassEntry *currentClass()
-{
-    return context() ? context()->currentClass : nullptr;
-}
+using appcontext::context;
+using appcontext::currentClass;
+using appcontext::currentUser;
 
 } // namespace client_adapter

@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/cef_cloud_box_web_adapter.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportonlinedocinfo.h"
@@ -12,12 +13,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcCloudboxAdapter, "classdesk.modules.cloudboxadapter")
-
-bool cefCloudboxWebAdapterCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
 
 bool endsWithAny(const QString &name, std::initializer_list<const char *> endings)
 {
@@ -69,7 +64,7 @@ void CefCloudboxWebAdapter::openOnlineDocumentWithBackups(QString docPath,
     qCInfo(lcCloudboxAdapter).noquote()
             << "CefCloudboxWebAdapter::open:docPath:" << docPath << ",docName:" << docName
             << ",backupList:" << backupDocPath;
-    if (!cefCloudboxWebAdapterCurrentUserIsTeacher())
+    if (!appcontext::currentUserIsTeacher())
         return;
 
     const QJsonDocument backups = QJsonDocument::fromJson(backupDocPath.toUtf8());

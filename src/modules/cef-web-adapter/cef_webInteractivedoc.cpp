@@ -4,6 +4,7 @@
 #include "adapter/imsession/imsession.h"
 #include "adapter/imsession/onlinedoccommand.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter.h"
@@ -31,15 +32,9 @@ bool isFunctionName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-const User *cefNBRDocJSSDKCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 QString ownUserId()
 {
-    const User *user = cefNBRDocJSSDKCurrentUser();
+    const User *user = appcontext::currentUser();
     return user ? user->id : QString();
 }
 
@@ -193,7 +188,7 @@ QString CefNBRDocJSSDK::getDocId()
 
 QString CefNBRDocJSSDK::getUser()
 {
-    const User *user = cefNBRDocJSSDKCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         qCWarning(lcCoursewareBridge) << "ClientSchemeHandler::getUser(): nobody is signed in";
         return QString();

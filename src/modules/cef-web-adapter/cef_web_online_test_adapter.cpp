@@ -2,6 +2,7 @@
 
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -19,18 +20,6 @@
 Q_LOGGING_CATEGORY(lcOnlineTestAdapter, "classdesk.webadapter.onlinetest")
 
 namespace {
-
-const User *cefWebOnlineTestAdapterCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *cefWebOnlineTestAdapterCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
 
 QJsonObject cefWebOnlineTestAdapterObjectOf(const QString &json)
 {
@@ -187,7 +176,7 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
         qCWarning(lcOnlineTestAdapter) << "StartNormalRedPacket: no student online";
         return;
     }
-    const User *self = cefWebOnlineTestAdapterCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self)
         return;
     const QJsonObject page = cefWebOnlineTestAdapterObjectOf(json);
@@ -213,7 +202,7 @@ void CefWebOnlineTestAdapter::StartNormalRedPacket(QString json)
 void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
 {
     Q_UNUSED(json)
-    const User *self = cefWebOnlineTestAdapterCurrentUser();
+    const User *self = appcontext::currentUser();
     const QJsonObject args{{QStringLiteral("mode"), 2},
                            {QStringLiteral("actorId"), self ? self->id : QString()},
                            {QStringLiteral("interactionId"), 0},
@@ -230,12 +219,12 @@ void CefWebOnlineTestAdapter::StopNormalRedPacket(QString json)
 void CefWebOnlineTestAdapter::SnatchRedPacket(QString message)
 {
     qCInfo(lcOnlineTestAdapter).noquote() << "CefWebOnlineTestAdapter::SnatchRedPacket:" << message;
-    const ClassEntry *entry = cefWebOnlineTestAdapterCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         qCWarning(lcOnlineTestAdapter) << " currentClass is NULL";
         return;
     }
-    const User *self = cefWebOnlineTestAdapterCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self) {
         qCWarning(lcOnlineTestAdapter) << " currentUser is NULL:";
         return;

@@ -14,6 +14,7 @@
 #include "adapter/docadapter/webslidejsapi.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_p.h"
@@ -41,13 +42,6 @@ constexpr int kMaxSimulatedClicks = 100;
 constexpr int kEchoDistance = 3;
 // Stored strokes of this size or less hold no stroke.
 constexpr int kEmptyScribbleBytes = 4;
-
-// 1 waiting, 2 ongoing; 0 without a current class.
-int currentClassStatus()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass ? context->currentClass->status : 0;
-}
 
 } // namespace
 
@@ -193,7 +187,7 @@ void CefWebPPTAdapter::delayRecoverScribbleData(int page)
                 kScribbleRetryMs, this, [this, page] { delayRecoverScribbleData(page); });
         return;
     }
-    const int status = currentClassStatus();
+    const int status = appcontext::currentClassStatus();
     if (status != 1 && status != 2)
         return;
     qCInfo(lcWebCourseware) << "DocPT:delayRecoverScribbleData:finish recover scribble,page:"

@@ -1,6 +1,7 @@
 #include "cefwebadapter.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
@@ -93,12 +94,6 @@ bool isServiceOrigin(const QUrl &url)
         return CefWebAdapter::isOriginOfService(url, QLatin1String(key));
     };
     return servedBy("startPageUrl") || servedBy("bridgePageUrl") || servedBy("businessServerUrl");
-}
-
-User *cefWebAdapterCurrentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
 }
 
 QString cefWebAdapterText(const QJsonObject &object, const char *key)
@@ -405,7 +400,7 @@ bool CefWebAdapter::pageIsServiceHost() const
 QString CefWebAdapter::getClassroomInfo()
 {
     const ClientContext *context = ClientContext::clientContext;
-    const User *user = cefWebAdapterCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || !context->currentClass)
         return QString();
     const QJsonObject info{
@@ -439,7 +434,7 @@ void CefWebAdapter::showWindow(QString type)
 
 QString CefWebAdapter::getToken()
 {
-    const User *user = cefWebAdapterCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user)
         return QString();
     if (!callerIsServiceHost()) {
@@ -494,7 +489,7 @@ void CefWebAdapter::updateuserinfo(QString userJson)
     ClientContext *context = ClientContext::clientContext;
     if (context && context->runTimeState)
         context->runTimeState->setTimetableLoaded();
-    User *user = cefWebAdapterCurrentUser();
+    User *user = appcontext::currentUser();
     if (!user)
         return;
     const QString id = cefWebAdapterText(record, "id");

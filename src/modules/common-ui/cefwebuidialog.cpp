@@ -3,7 +3,9 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
@@ -46,30 +48,17 @@ const int kCloseButtonSize = 30;
 const int kCloseButtonRightInset = 38;
 const int kCloseButtonTop = 8;
 
-ClientContext *cefWebUIDialogContext()
-{
-    return ClientContext::clientContext;
-}
-
 // Only a teacher or an assistant drives the class from a page.
 bool currentUserControlsClass()
 {
-    const User *user
-            = cefWebUIDialogContext() ? cefWebUIDialogContext()->currentUser.data() : nullptr;
+    const User *user = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     return user && (user->isTeacher() || user->isAssistant());
-}
-
-DeviceController *cefWebUIDialogDeviceController()
-{
-    ClassController *classController
-            = cefWebUIDialogContext() ? cefWebUIDialogContext()->classController : nullptr;
-    return classController ? classController->getDeviceController() : nullptr;
 }
 
 // A user the device controller does not know counts as switched on.
 StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 {
-    DeviceController *devices = cefWebUIDialogDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!devices)
         return StreamDeviceStatus_Normal;
     return microphone ? devices->getMicrophoneStatus(userId) : devices->getCameraStatus(userId);
@@ -77,8 +66,7 @@ StreamDeviceStatus deviceStatus(bool microphone, const QString &userId)
 
 QString classId()
 {
-    const ClassEntry *entry
-            = cefWebUIDialogContext() ? cefWebUIDialogContext()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
     return entry ? entry->getClassId() : QString();
 }
 
@@ -103,7 +91,7 @@ CefWebUIDialog::~CefWebUIDialog() = default;
 
 QString CefWebUIDialog::GetInjectTitleBarHtml()
 {
-    ClientContext *ctx = cefWebUIDialogContext();
+    ClientContext *ctx = appcontext::context();
     const QString normal
             = ctx ? ctx->getResourceFromCache(QLatin1String(kCloseNormalImage)) : QString();
     const QString hover
@@ -136,8 +124,8 @@ QString CefWebUIDialog::GetInjectTitleBarHtml()
 void CefWebUIDialog::run(const QString &url, const QString &hostKey)
 {
     // A debugging aid: a page under the web inspector must not block the app.
-    if (cefWebUIDialogContext()
-        && cefWebUIDialogContext()->getParameter(QStringLiteral("enableWebDebug"))
+    if (appcontext::context()
+        && appcontext::context()->getParameter(QStringLiteral("enableWebDebug"))
                    == QLatin1String("true"))
         m_modal = false;
     m_hostKey = hostKey;
@@ -457,7 +445,7 @@ void CefWebUIDialog::updateSeat(const QString &groupId, bool up)
 
 void CefWebUIDialog::unspeakOperate(const QString &targetid, const QString &unspeak)
 {
-    CefChatWebView *chat = cefWebUIDialogContext() ? cefWebUIDialogContext()->chatWebView : nullptr;
+    CefChatWebView *chat = appcontext::context() ? appcontext::context()->chatWebView : nullptr;
     if (!chat)
         return;
     qCInfo(lcWebUiDialog).noquote() << "unspeakOperate,targetid=" + targetid << unspeak;

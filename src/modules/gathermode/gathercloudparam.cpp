@@ -1,6 +1,7 @@
 #include "modules/gathermode/gathercloudparam.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "utils/json.h"
 #include "utils/utility.h"
 
@@ -11,17 +12,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGatherParam, "classdesk.modules.gathermode")
 
-QString gatherCloudParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
-
 // The parameter's decimal value (0 when it is no number), or value itself
 // when the parameter is empty.
 int numberOr(const char *key, int value)
 {
-    const QString text = gatherCloudParameter(key);
+    const QString text = appcontext::parameter(key);
     return text.isEmpty() ? value : text.toInt();
 }
 
@@ -34,7 +29,7 @@ QVector<MusicPlayNode> gatherFallbackMusicList()
             = {"gatherFallbackSong1Url", "gatherFallbackSong2Url", "gatherFallbackSong3Url"};
     QVector<MusicPlayNode> list;
     for (int i = 0; i < 3; ++i)
-        list.append({i, QLatin1String(names[i]), gatherCloudParameter(keys[i])});
+        list.append({i, QLatin1String(names[i]), appcontext::parameter(keys[i])});
     return list;
 }
 
@@ -45,13 +40,13 @@ void GatherCloudParam::initParams()
     m_musicList.clear();
     if (!isMeTeacher())
         return;
-    const QString configuration = gatherCloudParameter("origiCloudParamStr");
+    const QString configuration = appcontext::parameter("origiCloudParamStr");
     if (configuration.isEmpty())
         return;
     readMusicList(configuration);
     m_captureBitrate = numberOr("gatherCaptureBitrate", m_captureBitrate);
     m_captureFps = numberOr("gatherCaptureFps", m_captureFps);
-    const QString resolution = gatherCloudParameter("gatherEncodedResolution");
+    const QString resolution = appcontext::parameter("gatherEncodedResolution");
     if (!resolution.isEmpty()) {
         const QStringList sides = resolution.split(QLatin1Char('*'));
         if (sides.size() == 2)

@@ -15,6 +15,8 @@
 #include "view/classboard/classboard.h"
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
+#include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "view/common/transparentlayer.h"
 #include "view/exploreframe/floatexploreframe.h"
 #include "view/exploreframe/rewardpopviewright.h"
@@ -32,27 +34,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGatherManager, "classdesk.modules.gathermode")
 
-const User *gatherManagerCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser : nullptr;
-}
-
 bool isTeacherClient()
 {
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     return self && self->isTeacher();
-}
-
-ClassController *gatherManagerClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
 }
 
 void setGatherMode(bool on)
 {
-    if (ClassController *controller = gatherManagerClassController())
+    if (ClassController *controller = appcontext::classController())
         controller->setGatherMode(on);
 }
 
@@ -145,7 +135,7 @@ void GatherManager::init()
     }
     if (!m_session)
         m_session = new GatherImSession;
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !(self->isTeacher() || self->isStudent())) {
         m_initialised = false;
         return;
@@ -243,7 +233,7 @@ void GatherManager::slot_gatherOpen()
                    "leave room";
         return;
     }
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self)
         return;
     if (m_gatherOpened) {
@@ -282,7 +272,7 @@ void GatherManager::slot_gatherOpen()
         if (m_session)
             m_session->sendGatherStart(QString());
         // The students must be heard while gathered.
-        ClassController *controller = gatherManagerClassController();
+        ClassController *controller = appcontext::classController();
         if (controller && controller->isAllAudioMuted())
             ClassRoomExecutiveCenter::instance()->toggleMuteAllAudio();
     }
@@ -592,7 +582,7 @@ void GatherManager::getOrAssignStudentPos(const PreviewVideoHolder *holder, Gath
 
 void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
 {
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     QString whom;
     if (self && self->isStudent() && userId == self->id) {
         pos = GatherSeatPos{0, 0};
@@ -609,7 +599,7 @@ void GatherManager::assignStudentPos(const QString &userId, GatherSeatPos &pos)
 
 void GatherManager::updateSeatsDisplayName()
 {
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     ActorsPreviewFrame *seats = seatContainer();
     if (!self || !seats || !m_gatherView)
         return;
@@ -641,7 +631,7 @@ void GatherManager::updateSeatsDisplayName()
 
 void GatherManager::adjustToGatherCaptureParamIfIsMe(const PreviewVideoHolder *holder)
 {
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!holder || !holder->getUser() || !seatContainer() || !m_cloudParam || !self)
         return;
     if (holder->getUser()->id != self->id || holder->getStreamType() == StreamType_None)
@@ -693,7 +683,7 @@ void GatherManager::adjustCaptureParamBack()
 
 void GatherManager::markMyFloatPreviewFrame(FloatPreviewFrame *frame)
 {
-    const User *self = gatherManagerCurrentUser();
+    const User *self = appcontext::currentUser();
     if (self && frame && userIdOf(frame->getPreviewHolder()) == self->id)
         m_myFloatPreviewFrame = frame;
 }

@@ -1,6 +1,7 @@
 #include "modules/gathermode/gathermusicplayer.h"
 
 #include "modules/gathermode/gatherimsession.h"
+#include "utils/booltext.h"
 #include "utils/utility.h"
 
 #include <QLoggingCategory>
@@ -9,11 +10,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcGatherMusic, "classdesk.modules.gathermode")
-
-QString gatherMusicPlayerBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // A track address from another client: only a web address, never a local
 // file or another scheme the engine would open.
@@ -94,8 +90,7 @@ void GatherMusicPlayer::doOpenMp3(const QString &url)
 
 void GatherMusicPlayer::pausePlay(bool pause)
 {
-    qCInfo(lcGatherMusic).noquote()
-            << "Gather::GatherMusicPlayer::pausePlay:" + gatherMusicPlayerBoolText(pause);
+    qCInfo(lcGatherMusic).noquote() << "Gather::GatherMusicPlayer::pausePlay:" + boolText(pause);
     if (!isMeTeacher())
         return;
     if (m_session) {
@@ -138,7 +133,7 @@ void GatherMusicPlayer::slot_recvOpenMp3(const QString &url, int isPause)
 void GatherMusicPlayer::slot_recvPauseMp3(bool pause)
 {
     qCInfo(lcGatherMusic).noquote()
-            << "Gather::GatherMusicPlayer::slot_recvPauseMp3:" + gatherMusicPlayerBoolText(pause);
+            << "Gather::GatherMusicPlayer::slot_recvPauseMp3:" + boolText(pause);
     doPauseMp3(pause);
 }
 

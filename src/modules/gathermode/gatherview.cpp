@@ -6,6 +6,7 @@
 #include "modules/gathermode/gathermusicplayview.h"
 #include "view/classroompage/classroomexecutivecenter.h"
 // The centre's header uses its pop-up type whole.
+#include "clientcontextaccess.h"
 #include "view/common/uisettings.h"
 #include "view/exploreframe/rewardpopviewright.h"
 #include "view/mainviewscenter.h"
@@ -28,12 +29,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcGatherView, "classdesk.modules.gathermode")
 
 constexpr int kNameLabelHeight = 20;
-
-const User *gatherViewCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser : nullptr;
-}
 
 QString gatherViewText(const char *key)
 {
@@ -150,7 +145,7 @@ void GatherView::setup(QPointer<GatherMusicPlayer> player, const QVector<MusicPl
     layout->addWidget(createStudentGrid());
     layout->addStretch();
 
-    const User *self = gatherViewCurrentUser();
+    const User *self = appcontext::currentUser();
     if (self && self->isTeacher()) {
         createMusicView(std::move(player), musicList);
         createTopRightButtons();

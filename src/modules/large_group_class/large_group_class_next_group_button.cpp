@@ -11,7 +11,7 @@ Q_LOGGING_CATEGORY(lcNextGroupButton, "classdesk.largegroup.nextgroup")
 namespace {
 
 const int kCooldownSeconds = 10;
-const int kLargeGroupClassNextGroupButtonTickMs = 1000;
+const int kNextGroupTickMs = 1000;
 
 } // namespace
 
@@ -51,7 +51,7 @@ void LargeGroupClassNextGroupButton::onButtonClicked()
     Q_EMIT GroupManager::instance()->signal_onNextGroup();
     m_counter = kCooldownSeconds;
     updateButtonState();
-    m_timer->start(kLargeGroupClassNextGroupButtonTickMs);
+    m_timer->start(kNextGroupTickMs);
 }
 
 void LargeGroupClassNextGroupButton::updateButtonState()

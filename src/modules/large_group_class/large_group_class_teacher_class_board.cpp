@@ -5,6 +5,7 @@
 #include "modules/large_group_class/groupmanager.h"
 #include "modules/large_group_class/large_group_class_group_name_button.h"
 #include "notificationcenter.h"
+#include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_streams_p.h"
 #include "view/previewcontainer/actorspreviewframe.h"
@@ -29,13 +30,8 @@ QJsonObject messageObject(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString largeGroupClassTeacherClassBoardTextOf(const QJsonObject &message, const char *key)
-{
-    return message.value(QLatin1String(key)).toVariant().toString();
-}
-
 // Numbers arrive as texts ("3") or as numbers; 0 when missing.
-int largeGroupClassTeacherClassBoardNumberOf(const QJsonObject &message, const char *key)
+int groupNumberOf(const QJsonObject &message, const char *key)
 {
     return message.value(QLatin1String(key)).toVariant().toInt();
 }
@@ -45,14 +41,14 @@ std::unique_ptr<StreamInfo> streamInfoOf(const QString &message)
 {
     const QJsonObject object = messageObject(message);
     auto stream = std::make_unique<StreamInfo>();
-    stream->roomId = largeGroupClassTeacherClassBoardTextOf(object, "roomId");
-    stream->actorId = largeGroupClassTeacherClassBoardTextOf(object, "actorId");
-    stream->actorName = largeGroupClassTeacherClassBoardTextOf(object, "actorName");
-    stream->actorType = largeGroupClassTeacherClassBoardTextOf(object, "actorType");
-    stream->streamUrl = largeGroupClassTeacherClassBoardTextOf(object, "streamUrl");
-    stream->streamType = largeGroupClassTeacherClassBoardNumberOf(object, "streamType");
-    stream->playMode = largeGroupClassTeacherClassBoardNumberOf(object, "playMode");
-    stream->streamService = largeGroupClassTeacherClassBoardTextOf(object, "streamService");
+    stream->roomId = ns_json::textOf(object, "roomId");
+    stream->actorId = ns_json::textOf(object, "actorId");
+    stream->actorName = ns_json::textOf(object, "actorName");
+    stream->actorType = ns_json::textOf(object, "actorType");
+    stream->streamUrl = ns_json::textOf(object, "streamUrl");
+    stream->streamType = groupNumberOf(object, "streamType");
+    stream->playMode = groupNumberOf(object, "playMode");
+    stream->streamService = ns_json::textOf(object, "streamService");
     return stream;
 }
 
@@ -125,8 +121,8 @@ User *LargeGroupClassTeacherClassBoard::fileUserInGroup(User *user, const QStrin
     if (!user)
         return nullptr;
     const QJsonObject object = messageObject(message);
-    user->groupId = largeGroupClassTeacherClassBoardTextOf(object, "groupId");
-    user->groupName = largeGroupClassTeacherClassBoardTextOf(object, "groupName");
+    user->groupId = ns_json::textOf(object, "groupId");
+    user->groupName = ns_json::textOf(object, "groupName");
     // A finished class seats nobody: the user is filed without a group.
     const bool finished = getCurrentClassStatus() == 3;
     GroupManager::instance()->addUser(finished ? QString() : user->groupId, user->groupName, user);
@@ -174,8 +170,7 @@ void LargeGroupClassTeacherClassBoard::playStream(const StreamInfo &stream)
 
 void LargeGroupClassTeacherClassBoard::streamRemoved(const QString &message)
 {
-    const QString streamUrl
-            = largeGroupClassTeacherClassBoardTextOf(messageObject(message), "streamUrl");
+    const QString streamUrl = ns_json::textOf(messageObject(message), "streamUrl");
     doRemoveStream(streamUrl);
     GroupManager::instance()->removeStream(streamUrl);
 }

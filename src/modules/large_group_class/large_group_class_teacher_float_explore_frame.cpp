@@ -1,6 +1,7 @@
 #include "modules/large_group_class/large_group_class_teacher_float_explore_frame.h"
 
 #include "clientcontext.h"
+#include "controller/contextcontrollers.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "modules/large_group_class/large_group_class_pages.h"
@@ -12,23 +13,13 @@
 
 Q_LOGGING_CATEGORY(lcLargeGroupTeacherBar, "classdesk.largegroup.teacherbar")
 
-namespace {
-
-TeacherClassController *teacherController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
-}
-
-} // namespace
-
 QFrame *LargeGroupClassTeacherFloatExploreFrame::setupControlBar()
 {
     qCInfo(lcLargeGroupTeacherBar) << "setupControlBar";
     QFrame *bar = createControlBarFrame();
     const QStringList listed
             = Profile::instance()->getStringArray(QStringLiteral("ui.controlBar.buttons"));
-    TeacherClassController *controller = teacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return bar;
     QLayout *layout = bar->layout();

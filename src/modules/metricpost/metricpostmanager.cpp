@@ -1,6 +1,7 @@
 #include "metricpostmanager.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "mainfunctions.h"
 #include "model/classentry.h"
 #include "report/reportutils.h"
@@ -35,12 +36,6 @@ void addMachineProperties(SystemInfoManager &systemInfo, QMap<QString, QString> 
     common.insert(QStringLiteral("guid"), systemInfo.getGuid());
 }
 
-QString contextParameter(const QString &key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(key) : QString();
-}
-
 } // namespace
 
 MetricpostManager::MetricpostManager()
@@ -71,7 +66,7 @@ void MetricpostManager::init()
     const ClientContext *context = ClientContext::clientContext;
     const QString userId = context && context->currentUser ? context->currentUser->id : QString();
     m_distinctId = userId.isEmpty() ? QStringLiteral("12345") : userId;
-    const QString serverUrl = contextParameter(QStringLiteral("metricpostServerUrl"));
+    const QString serverUrl = appcontext::parameter(QStringLiteral("metricpostServerUrl"));
     m_serverUrl = serverUrl.isEmpty() ? defaultServerUrl() : serverUrl;
 
     m_thread = std::make_unique<QThread>();
@@ -210,7 +205,7 @@ void MetricpostManager::takeContextSnapshot()
     snapshot.insert(QStringLiteral("inistid"), g_inner_inst_id);
     if (context)
         snapshot.insert(QStringLiteral("cv"), context->clientVersion);
-    snapshot.insert(QStringLiteral("env"), contextParameter(QStringLiteral("evniornment")));
+    snapshot.insert(QStringLiteral("env"), appcontext::parameter(QStringLiteral("evniornment")));
     QMutexLocker locker(&m_snapshotLock);
     m_contextSnapshots.enqueue(snapshot);
 }

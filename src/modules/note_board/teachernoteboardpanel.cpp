@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "scribble/windows/scribblecontext.h"
@@ -17,16 +18,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcNoteBoard)
 
 namespace {
 
-const ClassEntry *teacherNoteBoardPanelCurrentClass()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentClass : nullptr;
-}
-
 // Restored writing goes to the room only while the class runs and its
 // messages flow; otherwise it stays on this board.
 bool shareRestoredWriting()
 {
-    const ClassEntry *entry = teacherNoteBoardPanelCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     return entry && entry->status == 2 && ImSession::imSession
            && ImSession::imSession->isSessionStarted();
 }
@@ -63,7 +59,7 @@ void TeacherNoteBoardPanel::serializeNote()
         return;
     const ScribbleContext *context = getScribbleContext();
     Scribble::IArea *area = context ? context->scribbleArea() : nullptr;
-    if (!area || !teacherNoteBoardPanelCurrentClass())
+    if (!area || !appcontext::currentClass())
         return;
     QByteArray data;
     {
@@ -76,7 +72,7 @@ void TeacherNoteBoardPanel::serializeNote()
 
 void TeacherNoteBoardPanel::unserializeNote()
 {
-    if (!teacherNoteBoardPanelCurrentClass())
+    if (!appcontext::currentClass())
         return;
     serializationCenter *store = getSerializationCenter();
     // One connection however often the note is opened.

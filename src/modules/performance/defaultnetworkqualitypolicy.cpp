@@ -3,6 +3,7 @@
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "notificationcenter.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 
 #include <QLoggingCategory>
@@ -17,11 +18,6 @@ QT_WARNING_DISABLE_DEPRECATED
 Q_LOGGING_CATEGORY(lcNetworkPolicy, "classdesk.performance")
 
 namespace {
-
-const char *defaultNetworkQualityPolicyBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 // Reads a parameter; empty text leaves the value as it is.
 template<typename Convert>
@@ -113,7 +109,7 @@ void DefaultNetworkQualityPolicy::onNetworkStateChanged(bool online)
 {
     qCDebug(lcNetworkPolicy).noquote()
             << QStringLiteral("DefaultNetworkQualityPolicy::onNetworkStateChanged: connected=")
-                       + QLatin1String(defaultNetworkQualityPolicyBoolText(online));
+                       + QLatin1String(boolWord(online));
     emit NotificationCenter::instance()->signal_networkStateChanged(online);
 }
 
@@ -130,10 +126,9 @@ void DefaultNetworkQualityPolicy::timerEvent(QTimerEvent *event)
     NetworkQuality quality = NetworkQualityNormal;
     if (delayIsBad || lostRateIsBad) {
         qCDebug(lcNetworkPolicy).nospace().noquote()
-                << "DefaultNetworkQualityPolicy::timerEvent: delayIsBad="
-                << defaultNetworkQualityPolicyBoolText(delayIsBad)
-                << ", fpsIsBad=" << defaultNetworkQualityPolicyBoolText(fpsIsBad)
-                << ", lostRateIsBad=" << defaultNetworkQualityPolicyBoolText(lostRateIsBad);
+                << "DefaultNetworkQualityPolicy::timerEvent: delayIsBad=" << boolWord(delayIsBad)
+                << ", fpsIsBad=" << boolWord(fpsIsBad)
+                << ", lostRateIsBad=" << boolWord(lostRateIsBad);
         quality = NetworkQualityBad;
     }
     emit signal_qualityUpdated(quality);

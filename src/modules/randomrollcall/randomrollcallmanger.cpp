@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -24,12 +25,6 @@ Q_LOGGING_CATEGORY(lcRollCallManager, "classdesk.modules.randomrollcall.manager"
 
 // Above everything the screen share captures.
 constexpr int kSharingWindowLevel = 101;
-
-bool randomRollCallMangerCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
 
 ActorsPreviewFrame *randomRollCallMangerSeatContainer()
 {
@@ -150,7 +145,7 @@ bool RandomRollCallManger::isSharingScreen()
 
 void RandomRollCallManger::notifyScreenMangerShowView(bool show)
 {
-    if (m_view && randomRollCallMangerCurrentUserIsTeacher() && isSharingScreen())
+    if (m_view && appcontext::currentUserIsTeacher() && isSharingScreen())
         Q_EMIT NotificationCenter::instance()->signal_showPopWindow(m_view, show);
 }
 
@@ -277,7 +272,7 @@ void RandomRollCallManger::slot_endClass(const ClassEntry *)
 void RandomRollCallManger::slot_viewClose(RandomRollCallViewEx *view)
 {
     // The screen share takes the window back into its picture.
-    if (randomRollCallMangerCurrentUserIsTeacher() && isSharingScreen())
+    if (appcontext::currentUserIsTeacher() && isSharingScreen())
         Q_EMIT NotificationCenter::instance()->signal_showPopWindow(view, false);
     if (ActorsPreviewFrame *seats = randomRollCallMangerSeatContainer()) {
         disconnect(view,

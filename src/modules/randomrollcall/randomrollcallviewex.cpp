@@ -4,6 +4,7 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -66,12 +67,6 @@ QString pageBase()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getParameter(QStringLiteral("randomRollCall")) : QString();
-}
-
-bool randomRollCallViewExCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
 }
 
 QString randomRollCallViewExCurrentUserId()
@@ -328,7 +323,7 @@ void RandomRollCallViewEx::doBeforeClose()
 {
     if (!m_lastStudentId.isEmpty()) {
         Q_EMIT signal_showStudentFrame(m_lastStudentId, false);
-        if (randomRollCallViewExCurrentUserIsTeacher() && m_session)
+        if (appcontext::currentUserIsTeacher() && m_session)
             m_session->RandomRollCallClose();
     }
     m_lastStudentId.clear();

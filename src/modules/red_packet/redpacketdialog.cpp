@@ -5,6 +5,7 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/small_class_group_manager.h"
 #include "model/user.h"
@@ -38,30 +39,11 @@ const char kGameUrlKey[] = "redPacketUrl";
 const char kCallTemplate[] = "%1(%2)";
 const char kCallWithoutArgument[] = "%1()";
 
-const ClientContext *redPacketDialogContext()
-{
-    return ClientContext::clientContext;
-}
-
-const User *redPacketDialogSelf()
-{
-    return redPacketDialogContext() ? redPacketDialogContext()->currentUser.data() : nullptr;
-}
-
-const ClassEntry *redPacketDialogCurrentClass()
-{
-    return redPacketDialogContext() ? redPacketDialogContext()->currentClass : nullptr;
-}
-
-bool selfIsTeacher()
-{
-    return redPacketDialogSelf() && redPacketDialogSelf()->isTeacher();
-}
-
 // A teacher sharing the screen: the main window is hidden behind the share.
 bool teacherSharesScreen()
 {
-    return selfIsTeacher() && MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
+    return appcontext::currentUserIsTeacher() && MainWindow::mainWindow
+           && MainWindow::mainWindow->isScreenShared();
 }
 
 // An id or count the page wants as a number; text that is none reads as 0.
@@ -168,7 +150,7 @@ void RedPacketDialog::initView()
     m_dragBar = new DragBar(m_webView);
     m_dragBar->setObjectName(QStringLiteral("dragBar"));
     m_dragBar->setCloseButtonVisible(false);
-    m_dragBar->setCanDrag(selfIsTeacher());
+    m_dragBar->setCanDrag(appcontext::currentUserIsTeacher());
     connect(m_dragBar, &DragBar::signal_closeClicked, this, &RedPacketDialog::CloseWindow);
 }
 
@@ -200,8 +182,8 @@ void RedPacketDialog::registerPageHandlers()
 
 QString RedPacketDialog::StartRedPacket()
 {
-    const User *user = redPacketDialogSelf();
-    const ClassEntry *entry = redPacketDialogCurrentClass();
+    const User *user = appcontext::currentUser();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     QJsonObject answer = lessonOf(*entry);
@@ -218,8 +200,8 @@ QString RedPacketDialog::StartRedPacket()
 
 QString RedPacketDialog::getClassInfo()
 {
-    const User *user = redPacketDialogSelf();
-    const ClassEntry *entry = redPacketDialogCurrentClass();
+    const User *user = appcontext::currentUser();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!userAndClassKnown(user, entry))
         return QString();
     if (!user->isTeacher()) {
@@ -249,9 +231,9 @@ QString RedPacketDialog::getClassInfo()
 
 bool RedPacketDialog::callerIsGamePage() const
 {
-    return m_webAdapter && redPacketDialogContext()
+    return m_webAdapter && appcontext::context()
            && m_webAdapter->callerIsFrom(
-                   redPacketDialogContext()->getParameter(QLatin1String(kGameUrlKey)));
+                   appcontext::context()->getParameter(QLatin1String(kGameUrlKey)));
 }
 
 void RedPacketDialog::callPage(const QString &function, const QString &argument)
@@ -265,7 +247,7 @@ void RedPacketDialog::callPage(const QString &function, const QString &argument)
 
 QString RedPacketDialog::teacherUrl(qint64 secondsSinceBegin) const
 {
-    const ClientContext *ctx = redPacketDialogContext();
+    const ClientContext *ctx = appcontext::context();
     QString url = (ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
                   + QLatin1String("view/krfRedPacket.html?");
     if (ctx && ctx->getLanguage() == QLatin1String("en"))
@@ -308,7 +290,7 @@ void RedPacketDialog::studentStart()
     if (isVisible())
         return;
     recoverFromMinimized();
-    const ClientContext *ctx = redPacketDialogContext();
+    const ClientContext *ctx = appcontext::context();
     openUrl((ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString())
             + QLatin1String("view/krfInteraction.html?interactionName=redPacket"));
     show();
@@ -322,7 +304,7 @@ void RedPacketDialog::stop(bool notifyPage)
     m_strInteractionId = QStringLiteral("0");
     if (isVisible() && notifyPage)
         callPage(QStringLiteral("window.webAdapter.StopRedPacket"));
-    if (selfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         RedPacketGameState::clearSavedGame();
 }
 
@@ -340,7 +322,7 @@ void RedPacketDialog::handleStartMsg(const QString &args)
     }
     m_beginTime = RedPacketGameState::now();
     m_strStep = QStringLiteral("2");
-    if (selfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         RedPacketGameState::saveGame(m_beginTime, m_strInteractionId);
 }
 
@@ -361,7 +343,7 @@ void RedPacketDialog::handleAwardMsg(const QString &args)
     }
     const int score = object.value(QLatin1String("score")).toInt();
     const int rewardCount = object.value(QLatin1String("rcnt")).toInt();
-    if (selfIsTeacher()) {
+    if (appcontext::currentUserIsTeacher()) {
         JsonStrBuilder award;
         award.addStrNode(QStringLiteral("studentId"), studentId);
         award.addStrNode(QStringLiteral("studentName"), student->name);

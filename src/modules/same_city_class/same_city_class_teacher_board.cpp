@@ -2,11 +2,13 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportchannelinfo.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classroompage/classroompage.h"
 #include "view/common/uisettings.h"
@@ -24,17 +26,6 @@ namespace {
 // An end refused because the class has not reached its scheduled end.
 const int kToggleNotFinished = 7;
 const QSize kStartButtonSize(100, 35);
-
-const char *sameCityClassTeacherBoardBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
-
-const User *sameCityClassTeacherBoardCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
 
 } // namespace
 
@@ -182,7 +173,7 @@ void SameCityClassTeacherBoard::sendMainStreamMessage(const QString &api,
 
 void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !m_currentClass)
         return;
     const QJsonObject command{{QStringLiteral("roomid"), m_currentClass->roomId},
@@ -200,11 +191,10 @@ void SameCityClassTeacherBoard::sendSwtichStreamMsgByTeacher(bool open)
 
 void SameCityClassTeacherBoard::syncClassStatus()
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
-                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     if (m_currentClass->status != 2 || !m_isMainStreamOpen)
         return;
@@ -222,11 +212,10 @@ void SameCityClassTeacherBoard::syncClassStatus()
 
 void SameCityClassTeacherBoard::syncClassStatusToUser(User *user)
 {
-    const User *self = sameCityClassTeacherBoardCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!user || !self || !m_currentClass)
         return;
-    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:"
-                              << sameCityClassTeacherBoardBoolText(m_isMainStreamOpen)
+    qCInfo(lcSameCityTeacher) << " isMainStreamOpen:" << boolWord(m_isMainStreamOpen)
                               << " status:" << m_currentClass->status;
     const QJsonObject command{{QStringLiteral("actorId"), self->id},
                               {QStringLiteral("roomid"), m_currentClass->roomId},
@@ -247,11 +236,10 @@ void SameCityClassTeacherBoard::enteredStreamRoom(const QString &roomId)
         return;
     const bool living = m_classController
                         && m_classController->isMainStreamLiving(m_currentClass->getClassId());
-    qCInfo(lcSameCityTeacher).noquote()
-            << "FUN:"
-            << "enteredStreamRoom"
-            << " firstEnterStreamRoom:"
-            << " isMainStreamLiving:" << sameCityClassTeacherBoardBoolText(living);
+    qCInfo(lcSameCityTeacher).noquote() << "FUN:"
+                                        << "enteredStreamRoom"
+                                        << " firstEnterStreamRoom:"
+                                        << " isMainStreamLiving:" << boolWord(living);
     if (!living)
         return;
     if (ClassRoomPage *page = classRoomPage())

@@ -6,6 +6,7 @@
 #include "adapter/streamcontextmanager.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -59,19 +60,9 @@ ScreenshareManager::SourceChooser &sourceChooser()
     return chooser;
 }
 
-QString uiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-int screenshareManagerAppMode()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;
-}
-
 bool screenshareManagerLargeClass()
 {
-    return screenshareManagerAppMode() == AppModeLargeClass;
+    return appcontext::appMode() == AppModeLargeClass;
 }
 
 ClassBoard *currentBoard()
@@ -349,7 +340,7 @@ void ScreenshareManager::setOptions()
     const bool layoutSwitch
             = ClientContext::clientContext && ClientContext::clientContext->newScreenshareFlag;
     m_showVideoWindows = layoutSwitch;
-    const int mode = screenshareManagerAppMode();
+    const int mode = appcontext::appMode();
     m_showMultiVideo = mode != AppModeLargeClass;
     m_showMuteAll = mode != AppModeLargeClass && mode != AppMode1vs1;
     m_showRewardAll = m_showMuteAll;

@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/connectstatehandler.h"
 #include "controller/joinstatehandler.h"
 #include "model/user.h"
@@ -41,17 +42,6 @@ const QRgb kPenColours[] = {4291952640u,  // red
                             4293815341u,  // orange
                             4294089886u}; // pink
 
-ClientContext *scribbleRoomContext()
-{
-    return ClientContext::clientContext;
-}
-
-QString scribbleRoomParameter(const char *key)
-{
-    return scribbleRoomContext() ? scribbleRoomContext()->getParameter(QLatin1String(key))
-                                 : QString();
-}
-
 // text as NUL-terminated UCS-4 in a buffer of units; false when it does not fit.
 bool toUcs4(const QString &text, int units, QVector<char32_t> *buffer)
 {
@@ -89,7 +79,7 @@ bool ScribbleRoom::initialize()
     QString serverUrl;
     QString bucketName;
     const bool newScribble
-            = scribbleRoomContext() && scribbleRoomContext()->useNewScribble(serverUrl, bucketName);
+            = appcontext::context() && appcontext::context()->useNewScribble(serverUrl, bucketName);
     if (newScribble) {
         qCCritical(lcScribbleRoom) << "use new scribble ";
         m_initialized = true;
@@ -121,7 +111,7 @@ bool ScribbleRoom::initOldScribbleLibrary(const QString &serverUrl, const QStrin
         failLibrary(QStringLiteral("scribble-moudle-int-failed:get-func-failed"));
         return false;
     }
-    const QString portText = scribbleRoomParameter("scribbleport");
+    const QString portText = appcontext::parameter("scribbleport");
     const int port = scribblePort(portText);
     qCInfo(lcScribbleRoom).noquote()
             << QStringLiteral("ScribbleRoom::initLibraryIfNeeded: Serverurl: %1 Port: %2")
@@ -221,10 +211,10 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     m_role = role;
     m_roomType = type;
     m_userId = userId;
-    const User *self = scribbleRoomContext() ? scribbleRoomContext()->currentUser.data() : nullptr;
+    const User *self = appcontext::context() ? appcontext::context()->currentUser.data() : nullptr;
     m_engineRoom->Init(role, m_notifyCallBack.get(), m_operateCallBack.get(), 0, 0, 1);
     m_engineRoom->SetDelegate(m_delegate.get());
-    m_engineRoom->setLanguage(scribbleRoomContext() ? scribbleRoomContext()->getLanguage()
+    m_engineRoom->setLanguage(appcontext::context() ? appcontext::context()->getLanguage()
                                                     : QString());
     m_engineRoom->setLargeClass(type == Scribble::roomType_LargeClass);
     m_engineRoom->setMultiUser(type != Scribble::roomType_Other);
@@ -239,8 +229,8 @@ void ScribbleRoom::EnterRoom(Scribble::seatRole role,
     for (auto it = m_drawRights.cbegin(); it != m_drawRights.cend(); ++it)
         m_engineRoom->authorize(translateId(it.key()),
                                 it.value() ? Scribble::Permission_Draw : Scribble::Permission_None);
-    if (scribbleRoomContext())
-        connect(scribbleRoomContext(),
+    if (appcontext::context())
+        connect(appcontext::context(),
                 &ClientContext::signal_languageChanged,
                 this,
                 &ScribbleRoom::setLanguage,
@@ -582,7 +572,7 @@ void ScribbleRoom::onNotifyConnection()
 
 void ScribbleRoom::followConnection(bool connected)
 {
-    if (!scribbleRoomContext() || !scribbleRoomContext()->useNewScribble())
+    if (!appcontext::context() || !appcontext::context()->useNewScribble())
         return;
     EnableDraw(connected);
     emit NotificationCenter::instance()->signal_enableScribbleFrame(connected);

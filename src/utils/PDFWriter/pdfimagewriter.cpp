@@ -1,4 +1,5 @@
 #include "pdfimagewriter.h"
+#include "utils/booltext.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -21,11 +22,6 @@ bool isZero(const QMarginsF &margins)
 {
     return isZero(margins.left()) && isZero(margins.top()) && isZero(margins.right())
            && isZero(margins.bottom());
-}
-
-QLatin1String pdfImageWriterBoolText(bool value)
-{
-    return value ? QLatin1String("true") : QLatin1String("false");
 }
 
 // The offset of a length within the room it has, by alignment; never before
@@ -84,7 +80,7 @@ void PDFImageWriter::setPageSize(int width, int height)
     qCInfo(lcPdf).noquote() << QStringLiteral("PDFImageWriter::setPageSize:w:%1 ,h:%2 ,rest:%3")
                                        .arg(QString::number(width),
                                             QString::number(height),
-                                            pdfImageWriterBoolText(accepted));
+                                            boolText(accepted));
 }
 
 void PDFImageWriter::setPageOrientation(QPageLayout::Orientation orientation)
@@ -92,8 +88,7 @@ void PDFImageWriter::setPageOrientation(QPageLayout::Orientation orientation)
     if (!m_writer || layoutFixed())
         return;
     const bool accepted = m_writer->setPageOrientation(orientation);
-    qCInfo(lcPdf).noquote() << "PDFImageWriter::setPageOrientation rest:"
-                                       + pdfImageWriterBoolText(accepted);
+    qCInfo(lcPdf).noquote() << "PDFImageWriter::setPageOrientation rest:" + boolText(accepted);
 }
 
 void PDFImageWriter::setResolution(int dotsPerInch)

@@ -16,11 +16,6 @@ Q_LOGGING_CATEGORY(lcViewUtility, "classdesk.view.utility")
 
 namespace {
 
-QString viewutilityTextOf(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
 // Runs the dialog announced on the signal hub and deletes it afterwards;
 // true when OK closed it.
 bool runAnnounced(ConfirmDialog *dialog)
@@ -68,7 +63,7 @@ void popTipDialogWithKey(const QString &key, bool modal, QWidget *parent)
 {
     if (isSimulateStudent())
         return;
-    const QString text = viewutilityTextOf(key);
+    const QString text = uiText(key);
     if (text.isEmpty()) {
         qCDebug(lcViewUtility) << "popTipDialogWithKey: no text for" << key;
         return;
@@ -95,20 +90,20 @@ bool popInquiryDlgWithKey(const QString &textKey,
 {
     if (isSimulateStudent())
         return true;
-    const QString text = viewutilityTextOf(textKey);
+    const QString text = uiText(textKey);
     if (text.isEmpty()) {
         qCDebug(lcViewUtility) << "popInquiryDlgWithKey: no text for" << textKey;
         return false;
     }
     qCDebug(lcViewUtility).noquote() << "popInquiryDlg:" + text;
-    const QString hint = hintKey.isEmpty() ? QString() : viewutilityTextOf(hintKey);
+    const QString hint = hintKey.isEmpty() ? QString() : uiText(hintKey);
     ConfirmDialog *dialog
             = ConfirmDialog::createInst(parent, ConfirmDlg_OkCancel, true, {}, QStringList{hint});
     dialog->setText(text);
     if (!okKey.isEmpty())
-        dialog->setOkText(viewutilityTextOf(okKey));
+        dialog->setOkText(uiText(okKey));
     if (!cancelKey.isEmpty())
-        dialog->setCancelText(viewutilityTextOf(cancelKey));
+        dialog->setCancelText(uiText(cancelKey));
     return runAnnounced(dialog);
 }
 
@@ -145,7 +140,7 @@ QToolButton *createActionButton(
     button->setObjectName(objectName);
     button->setFixedSize(width, height);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setToolTip(viewutilityTextOf(tipKey));
+    button->setToolTip(uiText(tipKey));
     button->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
     return button;
 }

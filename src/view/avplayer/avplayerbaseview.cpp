@@ -3,11 +3,14 @@
 #include "adapter/mediaplayer/mediaplayer.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/runtimestate.h"
 #include "notificationcenter.h"
 #include "report/modules/reportavkeyevent.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/uihelper.h"
 #include "view/common/uisettings.h"
 #include "view/popup/changemediaplayerpopupview.h"
@@ -48,32 +51,8 @@ const QString kRetryKey = QStringLiteral("retry");
 const QString kNetworkErrorKey = QStringLiteral("mediaNetworkError");
 const QString kFileErrorKey = QStringLiteral("mediaFileError");
 const QString kDownloadFailedKey = QStringLiteral("failedToDownloadMedia");
-// The class status of a lesson under way.
-constexpr int kAVPlayerBaseViewClassOngoing = 2;
 const QString kPreferredHostKey = QStringLiteral("firstVodUrlHost");
 constexpr int kChangePlayerBubbleMs = 5000;
-
-QString avPlayerBaseViewParameter(const QString &key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(key) : QString();
-}
-
-bool avPlayerBaseViewIsLargeClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->appMode == AppModeLargeClass;
-}
-
-QString avPlayerBaseViewUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
-const char *avPlayerBaseViewBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 bool msgChannelConnected()
 {
@@ -84,8 +63,7 @@ bool msgChannelConnected()
 bool inOngoingClass()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->status == kAVPlayerBaseViewClassOngoing;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
 }
 
 const char *avPlayerBaseViewStateName(QMediaPlayer::State state)
@@ -158,7 +136,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
         return false;
     }
     QString mediaUrl = url;
-    if (avPlayerBaseViewParameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
+    if (appcontext::parameter(QStringLiteral("forceHttpMediaUrl")) == QLatin1String("true")) {
         mediaUrl.replace(QLatin1String("https://"), QLatin1String("http://"));
         qCInfo(lcAVPlayer).noquote() << "--force to http media url:" << mediaUrl;
     }
@@ -171,7 +149,7 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
     // A player that downloads first starts once the file is there.
     if (!m_corePlayer->needDownload() || m_corePlayer->isMediaReady()) {
         m_corePlayer->play();
-        if (!avPlayerBaseViewIsLargeClass() && m_resumePosition <= 0)
+        if (!appcontext::isLargeClass() && m_resumePosition <= 0)
             m_corePlayer->setMute(true);
     }
     return true;
@@ -181,8 +159,8 @@ bool AVPlayerBaseView::innerOpen(const QString &url)
 // backup mixed stream needs the document players.
 bool AVPlayerBaseView::isEnginePlayerMode()
 {
-    return avPlayerBaseViewIsLargeClass()
-           && avPlayerBaseViewParameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
+    return appcontext::isLargeClass()
+           && appcontext::parameter(QStringLiteral("backupMixStream")) != QLatin1String("true");
 }
 
 void AVPlayerBaseView::createDefaultPlayer()
@@ -283,7 +261,7 @@ void AVPlayerBaseView::loaded()
     if (m_loaded)
         return;
     // The muted preload ends paused.
-    if (!avPlayerBaseViewIsLargeClass() && m_preloading && m_resumePosition <= 0)
+    if (!appcontext::isLargeClass() && m_preloading && m_resumePosition <= 0)
         pauseCorePlayer();
     recordCurrentVodUrlHost();
     m_loaded = true;
@@ -819,7 +797,7 @@ bool AVPlayerBaseView::tryBackupVodUrl()
 void AVPlayerBaseView::onRetry()
 {
     qCInfo(lcAVPlayer) << "AVPlayerBaseView::onRetry:";
-    if (m_hintButton && m_hintButton->text() == avPlayerBaseViewUiText(kRetryKey)) {
+    if (m_hintButton && m_hintButton->text() == uiText(kRetryKey)) {
         if (m_controller)
             reopenFile();
         else if (m_preloading && m_corePlayer
@@ -902,8 +880,7 @@ void AVPlayerBaseView::onChangeCorePlayerByUser()
 
 void AVPlayerBaseView::changeCorePlayerWrapper(bool autoChange)
 {
-    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:"
-                       << avPlayerBaseViewBoolText(m_switching);
+    qCInfo(lcAVPlayer) << "AVPlayerBaseView::onChangeCorePlayer:" << boolWord(m_switching);
     // Signals of the players made and dropped on the way may ask again.
     if (m_switching)
         return;
@@ -947,8 +924,7 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
     const QMap<QString, QString> parameters{
             {QStringLiteral("from_player"), fromPlayer},
             {QStringLiteral("to_player"), toPlayer},
-            {QStringLiteral("in_classroom"),
-             QLatin1String(avPlayerBaseViewBoolText(inOngoingClass()))},
+            {QStringLiteral("in_classroom"), QLatin1String(boolWord(inOngoingClass()))},
     };
     ReportAvEventWithParas(autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
                            autoChange ? QStringLiteral("auto_change_player")
@@ -960,7 +936,7 @@ void AVPlayerBaseView::reportChangePlayer(bool autoChange,
 
 bool AVPlayerBaseView::doChangeCorePlayerInnerWin(QString &fromPlayer, QString &toPlayer)
 {
-    if (avPlayerBaseViewIsLargeClass() || !m_corePlayer)
+    if (appcontext::isLargeClass() || !m_corePlayer)
         return false;
     const bool onVlc = m_corePlayer->isName(QStringLiteral("VLC"));
     const bool audio = mediaType() == QLatin1String("mp3");
@@ -999,8 +975,8 @@ void AVPlayerBaseView::createChangePlayerBubble(QPushButton *button,
     m_changePlayerButton = button;
     connect(button, &QPushButton::clicked, this, &AVPlayerBaseView::onChangeCorePlayerByUser);
     auto *bubble = new ChangeMediaPlayerPopupView(this);
-    bubble->setLabelText(avPlayerBaseViewUiText(labelKey));
-    bubble->setLinkText(avPlayerBaseViewUiText(linkKey));
+    bubble->setLabelText(uiText(labelKey));
+    bubble->setLinkText(uiText(linkKey));
     bubble->setShowInterval(kChangePlayerBubbleMs);
     bubble->setup();
     connect(bubble,
@@ -1153,7 +1129,7 @@ QString controlButtonStyle(const QSize &size, const QString &image, const QStrin
 
 QString toolTipText(const QString &key)
 {
-    return key.isEmpty() ? QString() : avPlayerBaseViewUiText(key);
+    return key.isEmpty() ? QString() : uiText(key);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "adapter/mediaplayer/mediaplayer.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/viewlayercontroller.h"
 #include "model/classtypes.h"
 #include "model/statelocalsaver.h"
@@ -45,12 +46,6 @@ const QString kVideoPlayerViewPlayIconPrefix = QStringLiteral("icon_lu_video_");
 const QString kVideoPlayerViewTransparentLabel = QStringLiteral("background-color:transparent;");
 
 enum Edge { EdgeTop = 1, EdgeBottom = 2, EdgeLeft = 4, EdgeRight = 8 };
-
-bool videoPlayerViewIsLargeClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->appMode == AppModeLargeClass;
-}
 
 int videoPlayerViewFloorHalf(int value)
 {
@@ -354,7 +349,7 @@ void VideoPlayerView::attatchVideoCanvas()
 void VideoPlayerView::createCorePlayer(const QString &name)
 {
     AVPlayerBaseView::createCorePlayer(name);
-    if (!videoPlayerViewIsLargeClass() || !m_corePlayer
+    if (!appcontext::isLargeClass() || !m_corePlayer
         || !m_corePlayer->isName(QStringLiteral("Zego")))
         return;
     m_corePlayer->enableOutputVideoData(true, MediaPlayer::PixelFormat_BGRA32);

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
@@ -24,8 +25,6 @@ constexpr int kCefChatWebViewCheckIntervalMs = 2000;
 // A page that has not answered after more than this is reloaded.
 constexpr int kPageAnswerMs = 30000;
 constexpr int kReloadsPerAddress = 2;
-constexpr int kCefChatWebViewStatusOngoing = 2;
-constexpr int kCefChatWebViewStatusFinished = 3;
 
 bool webDebugAllowed()
 {
@@ -311,12 +310,12 @@ void CefChatWebView::experienceLessonStatusChanged(const ClassEntry *classEntry)
 {
     if (!classEntry)
         return;
-    if (classEntry->status == kCefChatWebViewStatusOngoing)
+    if (classEntry->status == kClassOngoing)
         executeJavaScript(
                 QStringLiteral(
                         "CHATDIS.initDisplay();CHATDIS.disClassStatusHint('start', %1+'000');")
                         .arg(classEntry->startTime.toSecsSinceEpoch()));
-    else if (classEntry->status == kCefChatWebViewStatusFinished)
+    else if (classEntry->status == kClassFinished)
         executeJavaScript(
                 QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('end', %1+'000');")
                         .arg(classEntry->endTime.toSecsSinceEpoch()));

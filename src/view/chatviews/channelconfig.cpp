@@ -3,6 +3,7 @@
 #include "adapter/channelmanager/urlgenerator.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "utils/json.h"
 #include "utils/utility.h"
@@ -13,8 +14,6 @@
 Q_LOGGING_CATEGORY(lcChannelConfig, "classdesk.chat.config")
 
 namespace {
-
-constexpr int kCodeLessonType = 4;
 
 // Class statuses during which the page plays the chat live.
 bool isLiveStatus(int status)
@@ -55,7 +54,7 @@ QString ChannelConfig::getConfigStr(const QString &channelType, const QString &s
     QJsonObject userNode;
     userNode.insert(QStringLiteral("userid"), user->id);
     userNode.insert(QStringLiteral("username"), encodedUserText(name, base64));
-    if (entry->lessonType == kCodeLessonType)
+    if (entry->lessonType == kLessonTypeCode)
         userNode.insert(QStringLiteral("code"), entry->command);
     else
         userNode.insert(QStringLiteral("token"),

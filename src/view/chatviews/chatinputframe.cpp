@@ -3,7 +3,9 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostevents.h"
@@ -31,30 +33,12 @@ Q_LOGGING_CATEGORY(lcChatInput, "classdesk.chat")
 
 constexpr int kChatInputFrameButtonSize = 24;
 constexpr int kToolSpacing = 12;
-constexpr int kChatInputFrameExperienceLesson = 2;
 const QString kEveryone = QStringLiteral("0");
 const QString kChatSource = QStringLiteral("im");
 
-QString chatInputFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-int chatInputFrameAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
-
-const User *chatInputFrameCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
 bool chatInputFrameIsTeacher()
 {
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     return user && user->isTeacher();
 }
 
@@ -62,7 +46,7 @@ bool chatInputFrameIsTeacher()
 bool loadImageAllowed()
 {
     const ClientContext *context = ClientContext::clientContext;
-    switch (chatInputFrameAppMode()) {
+    switch (appcontext::appMode()) {
     case AppMode1vsN:
         return true;
     case AppModeSmallClass: {
@@ -104,10 +88,10 @@ void ChatInputFrame::setup()
     setFixedHeight(getDefaultHeight());
 
     buildEditor();
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     const bool offered = m_showButtons && user && !user->token.isEmpty();
     QBoxLayout *layout = nullptr;
-    if (chatInputFrameAppMode() == AppMode1vs1) {
+    if (appcontext::appMode() == AppMode1vs1) {
         layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 10, 14, 10);
         if (offered)
@@ -121,7 +105,7 @@ void ChatInputFrame::setup()
     layout->addWidget(m_chatEditor);
     if (m_showButtons) {
         const Qt::Alignment alignment
-                = chatInputFrameAppMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
+                = appcontext::appMode() == AppMode1vs1 ? Qt::AlignCenter : Qt::AlignRight;
         layout->addWidget(createSendButton(), 0, alignment);
     }
 }
@@ -132,7 +116,7 @@ void ChatInputFrame::buildEditor()
     m_chatEditor->setObjectName(QStringLiteral("imFrameInput"));
     m_chatEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_chatEditor->setStyleSheet(loadStyleSheet(QStringLiteral(":/qss/scripts/chat_input_box.qss")));
-    if (chatInputFrameAppMode() == AppMode1vs1)
+    if (appcontext::appMode() == AppMode1vs1)
         m_chatEditor->setFixedHeight(40 * Constants::ratioScale);
     else
         m_chatEditor->setFixedSize(Constants::chateditorWidth, Constants::chateditorHeight);
@@ -187,7 +171,7 @@ QPushButton *ChatInputFrame::createLoadImageButton()
             "images/chat/icon_load_image_pressed.png);}QToolTip{background-color:white;color:"
             "black;}");
     button->setMouseTracking(true);
-    button->setToolTip(chatInputFrameUiText("SendPictures"));
+    button->setToolTip(uiText("SendPictures"));
     connect(button, &QPushButton::clicked, this, &ChatInputFrame::slot_loadImageClicked);
     return button;
 }
@@ -203,7 +187,7 @@ QPushButton *ChatInputFrame::createForbiddenButton()
 
 QPushButton *ChatInputFrame::createSendButton()
 {
-    auto *button = new QPushButton(chatInputFrameUiText("SendChatMsgButton"), this);
+    auto *button = new QPushButton(uiText("SendChatMsgButton"), this);
     button->setObjectName(QStringLiteral("sendChatMsgButton"));
     button->setFixedSize(60, 28);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -223,7 +207,7 @@ void ChatInputFrame::reset()
 
 int ChatInputFrame::getDefaultHeight() const
 {
-    return chatInputFrameAppMode() == AppMode1vs1 ? 62 : 152;
+    return appcontext::appMode() == AppMode1vs1 ? 62 : 152;
 }
 
 void ChatInputFrame::contentHeighChange(int detHeight)
@@ -233,7 +217,7 @@ void ChatInputFrame::contentHeighChange(int detHeight)
 
 void ChatInputFrame::setButtonEnable(bool mute)
 {
-    const User *user = chatInputFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || user->isTeacher())
         return;
     for (const char *name : {"snapShotButton", "loadImageButton"}) {
@@ -257,8 +241,7 @@ void ChatInputFrame::updateForbiddenButton(bool allMuted)
                            "background-image:url(:/icon/images/chat/%1_pressed.png);}"
                            "QToolTip{background-color:white;color:black;}")
                     .arg(icon));
-    m_forbiddenButton->setToolTip(
-            chatInputFrameUiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
+    m_forbiddenButton->setToolTip(uiText(allMuted ? "cancelForbiddenAll" : "forbiddenAll"));
 }
 
 void ChatInputFrame::slot_onclickSnapshot()
@@ -273,8 +256,7 @@ void ChatInputFrame::slot_onclickSnapshot()
         // The floating chat panel goes first, so that it is not in the picture.
         Q_EMIT hub->signal_showSmallClassChatView(false);
         QTimer::singleShot(m_snapshotDelayMs, this, &ChatInputFrame::slot_delayTakeSnapshow);
-    } else if (context->appMode == AppMode1vs1
-               && entry->lessonType != kChatInputFrameExperienceLesson) {
+    } else if (context->appMode == AppMode1vs1 && entry->lessonType != kLessonTypeExperience) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);
     } else if (!(window && window->isScreenShared())) {
         Q_EMIT hub->signal_takeSnapshot(kChatSource);

@@ -1,6 +1,7 @@
 #include "view/chatviews/mychatedit.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "notificationcenter.h"
@@ -23,31 +24,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcChatEdit, "classdesk.chat")
 
 constexpr int kMaxLength = 500;
-constexpr int kMyChatEditExperienceLesson = 2;
 // A send within this many messages of a window's first is still allowed.
 constexpr int kMessagesPerWindow = 3;
-
-QString myChatEditUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
 
 bool myChatEditLargeClass()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeLargeClass;
-}
-
-const ClassEntry *myChatEditCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
-bool experienceLesson()
-{
-    const ClassEntry *entry = myChatEditCurrentClass();
-    return entry && entry->lessonType == kMyChatEditExperienceLesson;
 }
 
 int pictureCount(const QTextDocument *document)
@@ -134,7 +117,7 @@ void MyChatEdit::onChatMuted(bool muted)
 void MyChatEdit::setState(bool enabled, const char *hintKey)
 {
     setEnabled(enabled);
-    changeHintText(myChatEditUiText(hintKey));
+    changeHintText(uiText(hintKey));
 }
 
 void MyChatEdit::changeHintText(const QString &hint)
@@ -174,7 +157,7 @@ void MyChatEdit::keyPressEvent(QKeyEvent *event)
 
 void MyChatEdit::sendChatMsg()
 {
-    if (!myChatEditCurrentClass())
+    if (!appcontext::currentClass())
         return;
     QString copy = toPlainText();
     if (!copy.isEmpty() && copy.size() < kMaxLength)
@@ -186,7 +169,7 @@ void MyChatEdit::sendChatMsg()
     }
     if (!m_loggedIn) {
         stepCursorBack();
-        if (experienceLesson())
+        if (appcontext::inExperienceLesson())
             Q_EMIT confirmSendInExperienceLesson(copy);
         else
             Q_EMIT confirmSend(QString(), false);
@@ -198,7 +181,7 @@ void MyChatEdit::sendChatMsg()
         return;
     }
     if (m_tooFast) {
-        showTipBar(myChatEditUiText("msgsendtoofast"));
+        showTipBar(uiText("msgsendtoofast"));
         stepCursorBack();
         return;
     }
@@ -244,7 +227,7 @@ void MyChatEdit::sendMsgOneByOne()
 
 void MyChatEdit::sendText(const QString &text)
 {
-    if (experienceLesson())
+    if (appcontext::inExperienceLesson())
         Q_EMIT confirmSendInExperienceLesson(text);
     else
         Q_EMIT confirmSend(text, true);
@@ -267,7 +250,7 @@ void MyChatEdit::slotTextChanged()
                         overflow + (finalNewline ? 1 : 0));
     cursor.removeSelectedText();
     setTextCursor(cursor);
-    showTipBar(myChatEditUiText("msgmaxlengthhint"));
+    showTipBar(uiText("msgmaxlengthhint"));
 }
 
 void MyChatEdit::textAreaChanged()
@@ -305,11 +288,11 @@ void MyChatEdit::slot_insertImage(const QString &filename,
                                   const QString &localpath)
 {
     if (pictureCount(document()) >= maxPictures) {
-        showTipBar(myChatEditUiText("imageOverCount"));
+        showTipBar(uiText("imageOverCount"));
         return;
     }
     if (QFileInfo(localpath).size() > maxPictureBytes) {
-        showTipBar(myChatEditUiText("imageOverSize"));
+        showTipBar(uiText("imageOverSize"));
         return;
     }
     const QSize shown = displaySize(width, height);
@@ -334,10 +317,10 @@ bool MyChatEdit::canInsertFromMimeData(const QMimeData *source) const
 void MyChatEdit::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasUrls()) {
-        if (!experienceLesson())
+        if (!appcontext::inExperienceLesson())
             insertPictureFiles(source->urls());
     } else if (source->hasImage()) {
-        if (!experienceLesson())
+        if (!appcontext::inExperienceLesson())
             insertPictureData(qvariant_cast<QImage>(source->imageData()));
     } else if (source->hasText()) {
         textCursor().insertText(source->text());

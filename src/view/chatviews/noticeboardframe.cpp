@@ -1,6 +1,7 @@
 #include "view/chatviews/noticeboardframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -36,18 +37,13 @@ QString noticeBoardFrameText(const char *key)
     return UISettings::soleInstance()->getString(QLatin1String(key));
 }
 
-const ClientContext *noticeBoardFrameContext()
-{
-    return ClientContext::clientContext;
-}
-
 // The class and user an experience lesson keeps its notice under; null
 // outside an experience lesson.
 const ClassEntry *experienceLessonClass()
 {
-    if (!isExperienceLesson() || !noticeBoardFrameContext()->currentUser)
+    if (!isExperienceLesson() || !appcontext::context()->currentUser)
         return nullptr;
-    return noticeBoardFrameContext()->currentClass;
+    return appcontext::context()->currentClass;
 }
 
 QPushButton *rowButton(const char *name, const char *key, const char *style, int scale)
@@ -80,7 +76,7 @@ void NoticeBoardFrame::setFixValue()
 void NoticeBoardFrame::setup()
 {
     const bool largeClass
-            = noticeBoardFrameContext() && noticeBoardFrameContext()->appMode == AppModeLargeClass;
+            = appcontext::context() && appcontext::context()->appMode == AppModeLargeClass;
     setStyleSheet(largeClass
                           ? QStringLiteral("NoticeBoardFrame#notice{background-color: "
                                            "transparent;border-bottom:1px solid #0fffffff;}")
@@ -290,8 +286,7 @@ void NoticeBoardFrame::selectSave(bool checked)
 
 void NoticeBoardFrame::publishNoticeInner()
 {
-    const ClassEntry *entry
-            = noticeBoardFrameContext() ? noticeBoardFrameContext()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
     if (entry && !isExperienceLesson())
         Q_EMIT publishNotice(encodeUrl(m_notice));
     updateContentView();
@@ -321,7 +316,7 @@ void NoticeBoardFrame::slot_onPublishNoticeResult(QString msg, bool result)
     showConfirmedNotice(decodeUrl(msg));
     if (const ClassEntry *entry = experienceLessonClass())
         getSerializationCenter()->setPublishMessage(entry->getClassId(),
-                                                    noticeBoardFrameContext()->currentUser->id,
+                                                    appcontext::context()->currentUser->id,
                                                     entry->getScenario(),
                                                     m_confirmedNotice);
 }
@@ -341,9 +336,7 @@ void NoticeBoardFrame::onEnablePublish()
     UpdateEditBtnState(m_canEdit);
     if (const ClassEntry *entry = experienceLessonClass())
         showConfirmedNotice(getSerializationCenter()->getPublishMessage(
-                entry->getClassId(),
-                noticeBoardFrameContext()->currentUser->id,
-                entry->getScenario()));
+                entry->getClassId(), appcontext::context()->currentUser->id, entry->getScenario()));
 }
 
 void NoticeBoardFrame::onDisablePublish()

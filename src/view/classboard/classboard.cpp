@@ -43,17 +43,6 @@ Q_LOGGING_CATEGORY(lcClassBoard, "classdesk.view.classboard")
 
 namespace classboard {
 
-int appMode()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;
-}
-
-const User *currentUser()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->currentUser.data()
-                                        : nullptr;
-}
-
 bool isSmallClassMode(const char *mode)
 {
     const ClientContext *context = ClientContext::clientContext;

@@ -29,11 +29,6 @@ constexpr int kNotVisibleToastMs = 3000;
 constexpr int kReadOnlyToastMs = 5000;
 constexpr int kFailedToastMs = 3000;
 
-QString classBoardBlackboardUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 // The file dialog of the program: a folder to save into, or a picture file.
 QString chooseWithFileDialog(QWidget *parent,
                              ClassBoard::SaveTarget target,
@@ -44,7 +39,7 @@ QString chooseWithFileDialog(QWidget *parent,
     if (target == ClassBoard::SaveTarget::Folder) {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setFileMode(QFileDialog::Directory);
-        dialog.setLabelText(QFileDialog::Accept, classBoardBlackboardUiText("save"));
+        dialog.setLabelText(QFileDialog::Accept, uiText("save"));
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
@@ -78,7 +73,7 @@ QString ClassBoard::showSaveCourseFileDlg()
                                  .arg(QDateTime::currentDateTime().toString(
                                          QStringLiteral("yyyyMMdd_hhmmss")));
     QString path = chooseSaveLocation(SaveTarget::File,
-                                      classBoardBlackboardUiText("saveCourseware"),
+                                      uiText("saveCourseware"),
                                       StandardPath::getDesktopPath() + QLatin1Char('/') + name);
     // The picture's format follows the suffix: a bare name becomes a PNG.
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clientcontextaccess.h"
+
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -13,10 +15,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcClassBoard)
 
 namespace classboard {
 
-// The app mode of the context; 1-to-1 without one.
-int appMode();
-// The logged-in user; null without one.
-const User *currentUser();
+// The app mode of the context (1-to-1 without one) and the logged-in user
+// (null without one).
+using appcontext::appMode;
+using appcontext::currentUser;
 
 // The current class's plug-in context; null without an application context.
 PluginContext *pluginContext();

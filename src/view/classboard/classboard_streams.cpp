@@ -6,6 +6,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
@@ -16,6 +17,7 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/reportmanager/reportmediaquality.h"
+#include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/classboard_streams_p.h"
@@ -33,11 +35,6 @@
 
 namespace {
 
-QString classBoardStreamsTextOf(const QJsonObject &message, const char *key)
-{
-    return message.value(QLatin1String(key)).toVariant().toString();
-}
-
 // Numbers arrive as texts ("3") or as numbers.
 int classBoardStreamsNumberOf(const QJsonObject &message, const char *key)
 {
@@ -47,17 +44,6 @@ int classBoardStreamsNumberOf(const QJsonObject &message, const char *key)
 QString streamsRunningStreamService()
 {
     return ClientContext::clientContext ? ClientContext::clientContext->streamService : QString();
-}
-
-QString streamsParameter(const QString &key)
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->getParameter(key)
-                                        : QString();
-}
-
-bool classBoardStreamsIsLargeClass()
-{
-    return classboard::appMode() == AppModeLargeClass;
 }
 
 // The engine plays only so many streams at once; past its limit somebody in
@@ -77,24 +63,24 @@ void checkPlayerLimit(int players)
 void ClassBoard::streamAdded(const QString &announcement)
 {
     const QJsonObject message = classboard::peerMessage(announcement, "streamAdded");
-    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
+    const QString streamUrl = ns_json::textOf(message, "streamUrl");
     if (streamUrl.isEmpty())
         return;
-    doAddStream(classBoardStreamsTextOf(message, "roomId"),
-                classBoardStreamsTextOf(message, "actorId"),
-                classBoardStreamsTextOf(message, "actorName"),
-                classBoardStreamsTextOf(message, "actorType"),
+    doAddStream(ns_json::textOf(message, "roomId"),
+                ns_json::textOf(message, "actorId"),
+                ns_json::textOf(message, "actorName"),
+                ns_json::textOf(message, "actorType"),
                 streamUrl,
                 StreamType(classBoardStreamsNumberOf(message, "streamType")),
                 StreamPlayMode(classBoardStreamsNumberOf(message, "playMode")),
-                classBoardStreamsTextOf(message, "streamService"),
+                ns_json::textOf(message, "streamService"),
                 classBoardStreamsNumberOf(message, "teacherstreamfillmode"));
 }
 
 void ClassBoard::streamRemoved(const QString &text)
 {
     const QString streamUrl
-            = classBoardStreamsTextOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
+            = ns_json::textOf(classboard::peerMessage(text, "streamRemoved"), "streamUrl");
     if (!streamUrl.isEmpty())
         doRemoveStream(streamUrl);
 }
@@ -102,7 +88,7 @@ void ClassBoard::streamRemoved(const QString &text)
 void ClassBoard::streamChanged(const QString &text)
 {
     const QJsonObject message = classboard::peerMessage(text, "streamChanged");
-    const QString streamUrl = classBoardStreamsTextOf(message, "streamUrl");
+    const QString streamUrl = ns_json::textOf(message, "streamUrl");
     if (!streamUrl.isEmpty())
         doChangeStream(streamUrl,
                        StreamType(classBoardStreamsNumberOf(message, "streamType")),
@@ -171,7 +157,7 @@ void ClassBoard::doAddStream(const QString &roomId,
     m_playerEntries.append(entry);
 
     // A large-class student watches the teacher over the CDN lines.
-    if (classBoardStreamsIsLargeClass() && actorType == QLatin1String("teacher") && self
+    if (appcontext::isLargeClass() && actorType == QLatin1String("teacher") && self
         && self->isStudent() && !(m_classController && m_classController->isLianMai())
         && LargeClassLineManager::soleInstance)
         LargeClassLineManager::soleInstance->attachPlayer(entry->player.get());
@@ -291,12 +277,12 @@ PlayerEntry *ClassBoard::findPlayerEntry(const QString &streamUrl) const
 
 bool ClassBoard::showsCoHostPreview(const PlayerEntry *entry) const
 {
-    if (!classBoardStreamsIsLargeClass() || !m_currentClass || !m_currentClass->needLianMai
+    if (!appcontext::isLargeClass() || !m_currentClass || !m_currentClass->needLianMai
         || entry->actorType != QLatin1String("student"))
         return false;
     // With the backup mixed stream only the students show a co-host apart.
     const User *self = classboard::currentUser();
-    return streamsParameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
+    return appcontext::parameter(QStringLiteral("backupMixStream")) != QLatin1String("true")
            || (self && self->isStudent());
 }
 
@@ -439,7 +425,7 @@ void ClassBoard::publishSelfStream(StreamPlayMode mode)
     if (!session || !m_classController || !self)
         return;
     QString cameraUrl;
-    if (classBoardStreamsIsLargeClass()) {
+    if (appcontext::isLargeClass()) {
         cameraUrl = m_classController->getLargeClassCameraUrl();
         session->addLargeClassStream(m_classController->getLargeClassPlayUrl(),
                                      m_classController->getLargeClassScreenUrl(),
@@ -546,8 +532,8 @@ void ClassBoard::adjustScreenCapture()
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (!screen)
         return;
-    if (classBoardStreamsIsLargeClass()
-        && streamsParameter(QStringLiteral("backupMixStream")) == QLatin1String("true")) {
+    if (appcontext::isLargeClass()
+        && appcontext::parameter(QStringLiteral("backupMixStream")) == QLatin1String("true")) {
         // The backup mixed stream is the content area as the window shows it.
         if (!m_backupMixSnapshotProvider)
             m_backupMixSnapshotProvider = new WindowSnapShotProvider(this);

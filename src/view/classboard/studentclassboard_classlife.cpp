@@ -8,6 +8,7 @@
 #include "adapter/imsession/timersession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "controller/handsuphandler.h"
@@ -72,11 +73,6 @@ const char kLargeClassStreamAddedKey[] = "largeClassStreamAdded";
 const char kFirstFrameKey[] = "firstVideoFrameDecoded";
 const char kReplayLoadingKey[] = "loadingReplayVideo";
 
-ClientContext *studentClassBoardClasslifeContext()
-{
-    return ClientContext::clientContext;
-}
-
 QString classlifeOwnUserId()
 {
     const User *self = classboard::currentUser();
@@ -120,7 +116,7 @@ void reportOffStage(const QString &userId)
 // without a business client or a user.
 ClassStatusResult readClassStatus(const ClassEntry &entry)
 {
-    const ClientContext *ctx = studentClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     BusinessService *service = ctx ? ctx->businessService : nullptr;
     const User *self = classboard::currentUser();
     if (!service || !self)
@@ -157,8 +153,7 @@ QString unknownCommandName(const QString &message)
     if (command.isEmpty())
         return QString();
     const bool chinese
-            = studentClassBoardClasslifeContext()
-              && studentClassBoardClasslifeContext()->getLanguage() == QLatin1String("ch");
+            = appcontext::context() && appcontext::context()->getLanguage() == QLatin1String("ch");
     return command.value(QLatin1String(chinese ? "CHName" : "ENName")).toString();
 }
 
@@ -620,7 +615,7 @@ void StudentClassBoard::onNetworkStateChanged(bool connected)
 void StudentClassBoard::onNetSessionResumed()
 {
     qCInfo(lcClassBoard) << "StudentClassBoard::onNetSessionResumed";
-    ClientContext *ctx = studentClassBoardClasslifeContext();
+    ClientContext *ctx = appcontext::context();
     if (ctx && ctx->classReward)
         ctx->classReward->getRewardFromServer();
     if (m_handsUpHandler)

@@ -55,12 +55,6 @@ bool isMediaAdapter(const SlideAdapter *adapter)
     return adapter && adapter->isIsolatedWindow();
 }
 
-bool mainWindowMinimized()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isMinimized();
-}
-
 } // namespace
 
 // --- Web addresses from the teacher ---
@@ -225,7 +219,7 @@ bool StudentClassBoard::onOpenDoc(const QString &docID,
 
     const bool mediaType = type == DocType::Video || type == DocType::Audio;
     const User *self = classboard::currentUser();
-    if (mainWindowMinimized() && mediaType && !(self && self->isTeacher()))
+    if (MainWindow::minimized() && mediaType && !(self && self->isTeacher()))
         adapter->hide();
     if (type == DocType::WebPPT) {
         if (m_refreshFrame)
@@ -509,7 +503,7 @@ void StudentClassBoard::handleRequestAVDocProgressCommand(const OnlineDocCommand
 
 void StudentClassBoard::handleActivateDocCommand(const OnlineDocCommand &command)
 {
-    if (isSimulateStudent() || mainWindowMinimized())
+    if (isSimulateStudent() || MainWindow::minimized())
         return;
     const QSharedPointer<SlideAdapter> adapter
             = m_slideAdapters.value(command.text(QStringLiteral("docID")));

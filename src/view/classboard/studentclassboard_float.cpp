@@ -11,6 +11,7 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "profile.h"
+#include "utils/json.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/framebase.h"
 #include "view/exercises/exercisesmanager.h"
@@ -32,11 +33,6 @@ QJsonObject commandObject(const QString &command)
 int floatIntOf(const QJsonObject &command, const char *key)
 {
     return command.value(QLatin1String(key)).toVariant().toInt();
-}
-
-QString floatTextOf(const QJsonObject &command, const char *key)
-{
-    return command.value(QLatin1String(key)).toVariant().toString();
 }
 
 bool sixteenByNineSeats()
@@ -62,7 +58,7 @@ bool StudentClassBoard::handleFloatPreviewCommand(const QString &cmd, const QStr
     if (!toFloat && cmd != QLatin1String("changeFloatToPreview"))
         return false;
     const QJsonObject object = commandObject(command);
-    const QString actor = floatTextOf(object, "actor");
+    const QString actor = ns_json::textOf(object, "actor");
     const StreamType streamType = StreamType(floatIntOf(object, "st"));
     if (toFloat)
         ExercisesManager::instance()->closeView();
@@ -73,7 +69,7 @@ bool StudentClassBoard::handleFloatPreviewCommand(const QString &cmd, const QStr
         onReceivedChangePreviewToFloat(actor, streamType);
     else
         onReceivedChangeFloatToPreview(actor, streamType);
-    updateAudioStateOnGeometryChanged(actor, floatTextOf(object, "muteAudio"));
+    updateAudioStateOnGeometryChanged(actor, ns_json::textOf(object, "muteAudio"));
     return true;
 }
 
@@ -129,8 +125,9 @@ void StudentClassBoard::handleFloatPreviewGeometryChangedCommand(const QString &
     const int h = sixteenByNineSeats() ? int(float(9 * w) * 0.0625f) : int(double(w) * 0.75);
     if (FloatPreviewAutoAdjustMgr::instance()->isAutoAdjustOn())
         return;
-    onReceivedFloatPreviewGeometryChanged(
-            floatTextOf(object, "actor"), StreamType(floatIntOf(object, "st")), QRect(x, y, w, h));
+    onReceivedFloatPreviewGeometryChanged(ns_json::textOf(object, "actor"),
+                                          StreamType(floatIntOf(object, "st")),
+                                          QRect(x, y, w, h));
 }
 
 void StudentClassBoard::onReceivedFloatPreviewGeometryChanged(const QString &userId,
@@ -154,5 +151,5 @@ void StudentClassBoard::handleFloatPreviewLayoutCommand(const QString &command)
     FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
     manager->initIsAutoAdjustOn(automatic);
     if (automatic)
-        manager->resetFloatSeatsInfo(floatTextOf(object, "seats"), true);
+        manager->resetFloatSeatsInfo(ns_json::textOf(object, "seats"), true);
 }

@@ -34,14 +34,9 @@ const char kParticipantsTeacherAbsentKey[] = "teacherOutofClassRoom";
 const char kNetworkErrorToast[] = "largeClassPlayError_Network";
 const char kNoStreamToast[] = "largeClassPlayError_NoStream";
 
-const User *participantsSelf()
-{
-    return classboard::currentUser();
-}
-
 QString participantsOwnUserId()
 {
-    return participantsSelf() ? participantsSelf()->id : QString();
+    return classboard::currentUser() ? classboard::currentUser()->id : QString();
 }
 
 } // namespace
@@ -79,7 +74,7 @@ void StudentClassBoard::forgetTeacherStreams()
     if (classboard::appMode() == AppModeLargeClass && m_currentClass && m_currentClass->needLianMai
         && m_classController && m_classController->isLianMai()
         && (!classboard::backupMixStreamOn()
-            || (participantsSelf() && participantsSelf()->isStudent())))
+            || (classboard::currentUser() && classboard::currentUser()->isStudent())))
         stopLianMai(m_teacherScreenStreamUrl, m_teacherCameraStreamUrl);
     m_teacherScreenStreamUrl.clear();
     m_teacherCameraStreamUrl.clear();
@@ -193,11 +188,12 @@ void StudentClassBoard::showScribbleFrameOnSlide()
         m_scribbleFrame->show();
         return;
     }
-    if (participantsSelf() && participantsSelf()->isAssistant())
+    if (classboard::currentUser() && classboard::currentUser()->isAssistant())
         return;
     UserManager *users = UserManager::soleInstance;
-    const UserState *state
-            = users && participantsSelf() ? users->getUserState(participantsSelf()->id) : nullptr;
+    const UserState *state = users && classboard::currentUser()
+                                     ? users->getUserState(classboard::currentUser()->id)
+                                     : nullptr;
     if (state && (state->isAuthorized() || state->getAuthorizeCoursware())) {
         m_scribbleFrame->show();
         return;

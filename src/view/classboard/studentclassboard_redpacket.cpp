@@ -5,6 +5,7 @@
 
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_web_online_test_adapter.h"
@@ -33,12 +34,6 @@ const int kLargeClassStripHeight = 120;
 const int kDelayedCloseMs = 2000;
 // A page that failed this often is given up and made anew.
 const int kGivenUpLoads = 4;
-
-QString studentClassBoardRedpacketParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
 
 void reportRedPacket(int mode,
                      const char *step,
@@ -131,8 +126,8 @@ void StudentClassBoard::redPacketDialogSetup()
     // A window held before is only dropped: its owner closed it already.
     auto *window = new WebOnlineTestDialog(m_webOnlineTest, redPacketWindowParent(), false);
     m_redPacketInteractionDialog = window;
-    const QString url = studentClassBoardRedpacketParameter("interactionHtmlUrl")
-                        + QLatin1String("/view/interaction.html");
+    const QString url
+            = appcontext::parameter("interactionHtmlUrl") + QLatin1String("/view/interaction.html");
     window->openUrl(url);
     placeAlongContentBottom(window);
     window->hide();

@@ -61,14 +61,9 @@ QString stageFlag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-const User *stageSelf()
-{
-    return classboard::currentUser();
-}
-
 QString ownId()
 {
-    return stageSelf() ? stageSelf()->id : QString();
+    return classboard::currentUser() ? classboard::currentUser()->id : QString();
 }
 
 DeviceController *devicesOf(const ClassController *controller)
@@ -188,7 +183,7 @@ void StudentClassBoard::userAuthorizedStream(const QString &userId,
             << "StudentClassBoard::userAuthorizedStream:userId=" << userId
             << ",streamType=" << int(streamType) << ",prompt=" << stageFlag(prompt)
             << ",teacherstreamfillmode=" << teacherviewfillmode;
-    if (!stageSelf() || userId != ownId())
+    if (!classboard::currentUser() || userId != ownId())
         return;
     if (classboard::appMode() == AppModeSmallClass) {
         if (classboard::isSmallClassMode("partial")) {
@@ -321,8 +316,10 @@ void StudentClassBoard::publishOwnCoHostStream(const QString &userId, StreamType
     m_cameraCapture->setSendStreamEnabled(true);
     if (video) {
         if (!m_selfPreviewHolder) {
-            m_selfPreviewHolder = addLianMaiPreview(
-                    stageSelf(), m_cameraCapture.data(), VideoSourceType(1), StreamType(3));
+            m_selfPreviewHolder = addLianMaiPreview(classboard::currentUser(),
+                                                    m_cameraCapture.data(),
+                                                    VideoSourceType(1),
+                                                    StreamType(3));
             if (m_selfPreviewHolder)
                 m_selfPreviewHolder->render();
         }

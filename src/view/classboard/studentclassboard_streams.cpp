@@ -6,6 +6,7 @@
 #include "adapter/largeclasslinemanager.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/upplatformlistmanager.h"
 #include "model/classentry.h"
@@ -43,11 +44,6 @@ QJsonObject parsed(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-bool studentClassBoardStreamsIsLargeClass()
-{
-    return classboard::appMode() == AppModeLargeClass;
-}
-
 // Closes the toast of id when one is open and forgets it.
 void closeOpenToast(int &id)
 {
@@ -65,7 +61,7 @@ void StudentClassBoard::streamAdded(const QString &announcement)
     const QJsonObject message = parsed(announcement);
     const bool fromTeacher
             = message.value(QLatin1String("actorType")).toString() == QLatin1String("teacher");
-    if (!studentClassBoardStreamsIsLargeClass() || !fromTeacher) {
+    if (!appcontext::isLargeClass() || !fromTeacher) {
         ClassBoard::streamAdded(announcement);
         if (fromTeacher && ClientContext::clientContext)
             ClientContext::clientContext->newScreenshareFlag
@@ -146,7 +142,7 @@ void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
         unmaskContentFrame();
     StreamSession *stream = StreamContext::streamSession;
     // A seat on stage may float over the teacher's slide: ask where.
-    if (entry->playMode == StreamPlayMode_Seat && !studentClassBoardStreamsIsLargeClass()
+    if (entry->playMode == StreamPlayMode_Seat && !appcontext::isLargeClass()
         && !m_teacherId.isEmpty() && m_upplatformListManager && user
         && m_upplatformListManager->isUpPlatForm(user->id) && stream)
         stream->requestStreamGeometry(user->id, entry->streamType, entry->streamUrl, m_teacherId);
@@ -155,7 +151,7 @@ void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
 void StudentClassBoard::onChangeStreamCDN(const QString &foreCdnUrl, const QString &cdnUrl)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onChangeStreamCDN:" << cdnUrl;
-    if (!studentClassBoardStreamsIsLargeClass())
+    if (!appcontext::isLargeClass())
         return;
     maskLargeClassContentFrame(QStringLiteral("chaningStreamServiceHint"), false);
     LargeClassLineManager *lines = LargeClassLineManager::soleInstance;
@@ -177,7 +173,7 @@ void StudentClassBoard::streamRemoved(const QString &text)
     if (isSimulateStudent())
         return;
     ClassBoard::streamRemoved(text);
-    if (!studentClassBoardStreamsIsLargeClass() || m_largeClassStreamJson.isEmpty())
+    if (!appcontext::isLargeClass() || m_largeClassStreamJson.isEmpty())
         return;
     const QString removed = parsed(text).value(QLatin1String("streamUrl")).toString();
     const QString stored
@@ -201,7 +197,7 @@ void StudentClassBoard::streamRemoved(const QString &text)
 bool StudentClassBoard::followTeacherStreamService(const QString &joinText)
 {
     const int status = getCurrentClassStatus();
-    if ((status != 1 && status != 2) || studentClassBoardStreamsIsLargeClass())
+    if ((status != 1 && status != 2) || appcontext::isLargeClass())
         return false;
     const QString service = parsed(joinText).value(QLatin1String("streamService")).toString();
     const QString running = ClientContext::clientContext
@@ -283,7 +279,7 @@ void StudentClassBoard::onLargeClassPlayError(int errorCode)
 void StudentClassBoard::onFirstVideoFrameDecoded(const QString &streamUrl)
 {
     qCInfo(lcClassBoard).noquote() << "StudentClassBoard::onFirstVideoFrameDecoded:" << streamUrl;
-    if (!studentClassBoardStreamsIsLargeClass())
+    if (!appcontext::isLargeClass())
         return;
     onLargeClassPlayError(0);
     m_contentStateKey = QLatin1String(kStreamsFirstFrameKey);

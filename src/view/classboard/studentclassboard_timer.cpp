@@ -20,13 +20,8 @@ namespace {
 
 const char kToolVersion[] = "1.0";
 
-bool timerMainWindowMinimized()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isMinimized();
-}
-
-QString timerTextOf(const QJsonObject &command, const char *key)
+// A string member as it is; empty for a number or a flag.
+QString stringMember(const QJsonObject &command, const char *key)
 {
     return command.value(QLatin1String(key)).toString();
 }
@@ -34,7 +29,7 @@ QString timerTextOf(const QJsonObject &command, const char *key)
 // "index" travels as text.
 int indexOf(const QJsonObject &command)
 {
-    return timerTextOf(command, "index").toInt();
+    return stringMember(command, "index").toInt();
 }
 
 int secondsOf(const QJsonObject &command)
@@ -71,11 +66,11 @@ void StudentClassBoard::onRecievedTimerCmd(const QString &msg,
     if (!isTeacherToolCommand(senderId, "timer"))
         return;
     const QJsonObject command = classboard::peerMessage(msg, "onRecievedTimerCmd");
-    const QString targetUser = timerTextOf(command, "targetUser");
+    const QString targetUser = stringMember(command, "targetUser");
     const User *self = classboard::currentUser();
     if (!targetUser.isEmpty() && (!self || targetUser != self->id))
         return;
-    const QString cmd = timerTextOf(command, "cmd");
+    const QString cmd = stringMember(command, "cmd");
     if (cmd == QLatin1String("start"))
         handleTimerStartCommand(msg);
     else if (cmd == QLatin1String("pause"))
@@ -98,7 +93,7 @@ StudentTimerDialog *StudentClassBoard::createTimerDialog(QWidget *reference, int
     dialog->setupView();
     dialog->showFrame();
     // Shown again when the main window comes back maximised.
-    if (timerMainWindowMinimized())
+    if (MainWindow::minimized())
         dialog->hide();
     return dialog;
 }
@@ -155,7 +150,7 @@ void StudentClassBoard::handleTimerSyncCommand(const QString &msg)
     const QJsonObject command = classboard::peerMessage(msg, "handleTimerSyncCommand");
     const int index = indexOf(command);
     const int seconds = secondsOf(command);
-    const QString state = timerTextOf(command, "state");
+    const QString state = stringMember(command, "state");
     if (m_timerDialog) {
         m_timerDialog->setTimerIndex(index);
         m_timerDialog->resetTimer();

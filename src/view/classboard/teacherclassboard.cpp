@@ -81,7 +81,7 @@ const QSize kAllStepDownButtonSize(100, 32);
 const int kAllStepDownRightMargin = 25;
 const int kAllStepDownTopGap = 5;
 
-const int kTeacherClassBoardDefaultCoreSlideFrameWidth = 640;
+const int kDefaultCoreSlideWidth = 640;
 // A large class recorded in this mode replays in a 16:9 area beside the
 // side panel.
 const int kLargeClassRecordMode = 4;
@@ -656,7 +656,7 @@ QWidget *TeacherClassBoard::createCoreSlideFrame()
 {
     QWidget *slideFrame = ClassBoard::createCoreSlideFrame();
     m_coreSlideFrameWidth = UISettings::soleInstance()->getDimension(
-            QStringLiteral("coreSlideFrameWidth"), kTeacherClassBoardDefaultCoreSlideFrameWidth);
+            QStringLiteral("coreSlideFrameWidth"), kDefaultCoreSlideWidth);
     m_coreSlideFrameHeight = int(m_coreSlideFrameWidth * 0.75 + 0.5);
     slideFrame->setFixedSize(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
     return slideFrame;

@@ -7,6 +7,7 @@
 
 #include "adapter/docadapter/slideadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "docmanager/mutidocmanager.h"
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
@@ -58,21 +59,10 @@ const QString kReportType = QStringLiteral("saveBlackBoard");
 // Around every PDF page, in points.
 const QMarginsF kPdfMargins(20, 0, 20, 0);
 
-QString teacherClassBoardBlackboardUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 DocItem *currentDoc(const MutiDocManager *manager)
 {
     const DocContainer *container = manager ? manager->getCurrentDocContainer() : nullptr;
     return container ? container->doc() : nullptr;
-}
-
-const ClassEntry *blackboardCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
 }
 
 } // namespace
@@ -230,7 +220,7 @@ bool TeacherClassBoard::getBlackboardWritingCacheDir(const QString &fixDocId,
                                                      QString &docDir,
                                                      QString &imagesDir)
 {
-    const ClassEntry *entry = blackboardCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     // Class id and document id come from outside: each must stay one folder.
     const QString relative
             = QStringLiteral("%1/%2/%3")
@@ -277,7 +267,7 @@ bool TeacherClassBoard::saveBlackboardWritingIndexToFile(QString &path)
 
 QString TeacherClassBoard::getPDFileName(const QString &folder, bool withTime)
 {
-    const ClassEntry *entry = blackboardCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     QString name = blackboardfiles::safePathComponent(entry ? entry->title : QString());
     if (const DocItem *doc = currentDoc(m_DocManager)) {
         name += QLatin1Char('-')
@@ -327,9 +317,8 @@ QString TeacherClassBoard::showSaveBlackBoardDirDlg(bool &accepted, QString &fix
         return m_blackBoardSaveDir + QLatin1Char('/');
     }
     m_blackBoardSaveDir = StandardPath::getDesktopPath();
-    const QString chosen = chooseSaveLocation(SaveTarget::Folder,
-                                              teacherClassBoardBlackboardUiText("saveCourseware"),
-                                              m_blackBoardSaveDir);
+    const QString chosen
+            = chooseSaveLocation(SaveTarget::Folder, uiText("saveCourseware"), m_blackBoardSaveDir);
     if (chosen.isEmpty())
         accepted = false;
     else
@@ -474,10 +463,9 @@ void TeacherClassBoard::combineSinglePagePPTAndScribble(const QString &fixDocId,
 void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setOkText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
-    dialog->setCancelText(
-            teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
-    dialog->setText(teacherClassBoardBlackboardUiText("saveBlackBoardWringAlllRetryDlgText"));
+    dialog->setOkText(uiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
+    dialog->setCancelText(uiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
+    dialog->setText(uiText("saveBlackBoardWringAlllRetryDlgText"));
     dialog->exec();
     if (dialog->selectOk()) {
         qCInfo(lcClassBoard)

@@ -12,6 +12,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/LessonCoursewareDownloader.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
@@ -85,33 +86,14 @@ enum ToggleResult {
     ToggleWrongState = 8,
 };
 
-QString classlifeUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-ClientContext *teacherClassBoardClasslifeContext()
-{
-    return ClientContext::clientContext;
-}
-
 RunTimeState *runTimeState()
 {
-    return teacherClassBoardClasslifeContext()
-                   ? teacherClassBoardClasslifeContext()->runTimeState.get()
-                   : nullptr;
-}
-
-QString classlifeParameter(const char *key)
-{
-    return teacherClassBoardClasslifeContext()
-                   ? teacherClassBoardClasslifeContext()->getParameter(QLatin1String(key))
-                   : QString();
+    return appcontext::context() ? appcontext::context()->runTimeState.get() : nullptr;
 }
 
 bool backupMixStream()
 {
-    return classlifeParameter("backupMixStream") == QLatin1String("true");
+    return appcontext::parameter("backupMixStream") == QLatin1String("true");
 }
 
 bool selfIsStudent()
@@ -195,9 +177,8 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *entry)
 {
     // The base keeps the class the board follows.
     m_currentClass = const_cast<ClassEntry *>(entry);
-    ClassReward *reward = teacherClassBoardClasslifeContext()
-                                  ? teacherClassBoardClasslifeContext()->classReward.data()
-                                  : nullptr;
+    ClassReward *reward
+            = appcontext::context() ? appcontext::context()->classReward.data() : nullptr;
     if (!m_currentClass || reward == m_classReward)
         return;
     if (m_classReward) {
@@ -310,7 +291,7 @@ void TeacherClassBoard::showStartClassCenterView()
 
 void TeacherClassBoard::switchToTrtcForPrivacyRecord()
 {
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx || ctx->streamService == QLatin1String("trtc"))
         return;
     if (ctx->streamSdkOptionList.contains(QLatin1String("trtc")))
@@ -450,11 +431,11 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
         else
             qCInfo(lcClassBoard)
                     << "StartClassCenterView: startclass sucess but startClassCenterView is null";
-        makeToast(ToastTip_Auto, classlifeUiText("classStartedTip"), kClassStartedToastMs);
+        makeToast(ToastTip_Auto, uiText("classStartedTip"), kClassStartedToastMs);
         announceToggleResult(ToggleStarted);
         break;
     case 2:
-        popTipBox(classlifeUiText("coursestilearly"));
+        popTipBox(uiText("coursestilearly"));
         announceToggleResult(ToggleTooEarly);
         break;
     default:
@@ -481,9 +462,9 @@ void TeacherClassBoard::endOngoingClass()
 bool TeacherClassBoard::popStartClassTipBox(bool start)
 {
     ConfirmDialog *dialog = ConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
-    dialog->setText(classlifeUiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
+    dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
     if (classboard::appMode() != AppModeLargeClass && getCurrentClassStatus() == 1)
-        dialog->setOkText(classlifeUiText("confirmstartClass"));
+        dialog->setOkText(uiText("confirmstartClass"));
     dialog->exec();
     const bool confirmed = dialog->selectOk();
     dialog->deleteLater();
@@ -507,9 +488,8 @@ void TeacherClassBoard::popClassOperateFailedTipBox(bool start, const QString &h
 {
     if (!m_currentClass)
         return;
-    const QString text = !hint.isEmpty()
-                                 ? hint
-                                 : classlifeUiText(start ? "startclassfailed" : "endclassfailed");
+    const QString text
+            = !hint.isEmpty() ? hint : uiText(start ? "startclassfailed" : "endclassfailed");
     popTipBox(text);
 }
 
@@ -564,7 +544,7 @@ void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
         return;
     ReportClassRoomInfo::reportClassOperateResult(
             true, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->startClass(ctx ? ctx->appId : QString(),
                                               entry->getClassId(),
@@ -629,7 +609,7 @@ void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
         Q_EMIT hub->signal_userStreamAuthorizationAccept(userId, StreamType_None);
     ReportClassRoomInfo::reportClassOperateResult(
             false, REPORT_CLASSOP_SUCCESS, QStringLiteral("success"));
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     const User *self = classboard::currentUser();
     MsgChannelManager::instance()->endClass(
             ctx ? ctx->appId : QString(), entry->getClassId(), self ? self->id : QString());
@@ -680,8 +660,9 @@ void TeacherClassBoard::prevExitClassRoom()
         leaveOngoingClass(type);
     if (type == AppModeLargeClass)
         LessonCoursewareDownloader::instance()->stop(false);
-    if (type == AppModeSmallClass && classlifeParameter("smallClassMode") == QLatin1String("super")
-        && m_classController && m_classController->getDeviceController())
+    if (type == AppModeSmallClass
+        && appcontext::parameter("smallClassMode") == QLatin1String("super") && m_classController
+        && m_classController->getDeviceController())
         m_classController->getDeviceController()->muteAllUsers(true);
 }
 
@@ -740,7 +721,7 @@ void TeacherClassBoard::remindOfStart()
 {
     if (m_startClassHintToastId > 0 || getCurrentClassStatus() != 1)
         return;
-    const ClientContext *ctx = teacherClassBoardClasslifeContext();
+    const ClientContext *ctx = appcontext::context();
     // Without a start time there is nothing to remind of: an invalid time
     // would count as the start itself.
     if (!ctx || !ctx->currentClass || !ctx->currentClass->startTime.isValid())
@@ -820,7 +801,7 @@ void TeacherClassBoard::onRecordServerChanged(const QString &url)
 {
     qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::onRecordServerChanged:" << url;
     m_recordServerUrl = url;
-    if (ClientContext *ctx = teacherClassBoardClasslifeContext())
+    if (ClientContext *ctx = appcontext::context())
         ctx->localData.insert(QStringLiteral("recordServerUrl"), url);
     ReportCommonLog::reportKeyEventRet(QStringLiteral("record_server_changed"), QString(), url, 0);
 }
@@ -832,7 +813,7 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, const QString &errorMsg)
     if (code == 6 && RecordAdapter::isBackup()) {
         ConfirmDialog *dialog
                 = ConfirmDialog::createInst(m_contentFrame, ConfirmDlg_Tip, true, {}, {});
-        dialog->setText(classlifeUiText("recordFailRemind"));
+        dialog->setText(uiText("recordFailRemind"));
         UiHelper::centerWindow(dialog, m_contentFrame);
         NotificationCenter *hub = NotificationCenter::instance();
         Q_EMIT hub->signal_showPopWindow(dialog, true);
@@ -897,7 +878,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
     ConfirmDialogWidthTime *dialog
             = ConfirmDialogWidthTime::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
     dialog->setWaitTime(kChargingDialogSeconds);
-    dialog->setText(classlifeUiText("chargingendclassboxhintwidthtime"));
+    dialog->setText(uiText("chargingendclassboxhintwidthtime"));
     dialog->setCancelButtonVisible(false);
     dialog->exec();
     dialog->deleteLater();
@@ -913,7 +894,7 @@ void TeacherClassBoard::slot_chargingClassEndClass()
 
 void TeacherClassBoard::onNetSessionResumed()
 {
-    if (ClientContext *ctx = teacherClassBoardClasslifeContext(); ctx && ctx->classReward)
+    if (ClientContext *ctx = appcontext::context(); ctx && ctx->classReward)
         ctx->classReward->getRewardFromServer();
     const int type = classboard::appMode();
     const int status = getCurrentClassStatus();

@@ -43,14 +43,9 @@ namespace {
 // Space between the auto-layout switch and the slide frame's bottom edge.
 const int kAutoLayoutViewBottomMargin = 40;
 
-const User *floatSelf()
-{
-    return classboard::currentUser();
-}
-
 bool isOwnId(const QString &userId)
 {
-    return floatSelf() && floatSelf()->id == userId;
+    return classboard::currentUser() && classboard::currentUser()->id == userId;
 }
 
 bool isStudentId(const QString &userId)
@@ -239,7 +234,8 @@ void TeacherClassBoard::sendFloatPreviewGeometryChanged(const QString &userId,
         const bool coHostClass = classboard::appMode() == AppModeLargeClass && m_currentClass
                                  && m_currentClass->needLianMai;
         const bool mixedForStudents
-                = !classboard::backupMixStreamOn() || (floatSelf() && floatSelf()->isStudent());
+                = !classboard::backupMixStreamOn()
+                  || (classboard::currentUser() && classboard::currentUser()->isStudent());
         if (!coHostClass || !mixedForStudents)
             return;
     }
@@ -462,7 +458,7 @@ void TeacherClassBoard::bringSlideForward()
         m_slideAdapter->enableSimulatedMouseEvent(true);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(true);
-    if (floatSelf() && floatSelf()->isTeacher() && m_tabBar)
+    if (classboard::currentUser() && classboard::currentUser()->isTeacher() && m_tabBar)
         m_tabBar->show();
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (shouldPublishSlideByScreen() && !m_isScreenSharing && screen && m_slideFrame)
@@ -531,7 +527,7 @@ void TeacherClassBoard::bringVideoForward()
         m_slideAdapter->enableSimulatedMouseEvent(false);
     if (!documentPublishedByVideo() && ImSession::imSession)
         ImSession::imSession->setSlideVisible(false);
-    if (floatSelf() && floatSelf()->isTeacher() && m_tabBar)
+    if (classboard::currentUser() && classboard::currentUser()->isTeacher() && m_tabBar)
         m_tabBar->hide();
     if (!m_coreVideoFrame)
         return;

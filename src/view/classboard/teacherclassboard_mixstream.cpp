@@ -10,6 +10,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
@@ -41,20 +42,14 @@ const char kOnStageBackground[] = "preset-id://1736011776_live_onplatform.jpg";
 const char kCameraClosedBackground[] = "preset-id://1736011776_live_closecamera.jpg";
 const char kNormalBackground[] = "preset-id://1736011776_live_normal.jpg";
 
-QString mixstreamParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
-
 bool mainMixOn()
 {
-    return mixstreamParameter("largeClassMixStream") != QLatin1String("disabled");
+    return appcontext::parameter("largeClassMixStream") != QLatin1String("disabled");
 }
 
 bool h5MixOn()
 {
-    return mixstreamParameter("largeClassH5MixStream") == QLatin1String("enabled");
+    return appcontext::parameter("largeClassH5MixStream") == QLatin1String("enabled");
 }
 
 // A large class with the backup mixed stream: its own background, content
@@ -78,7 +73,7 @@ QString mixstreamOwnId()
 
 QString streamServerUrl()
 {
-    return mixstreamParameter("streamServerUrl");
+    return appcontext::parameter("streamServerUrl");
 }
 
 QString mixstreamFlag(bool value)
@@ -216,8 +211,8 @@ void TeacherClassBoard::doUpdateMixStreams()
         return;
     qCInfo(lcClassBoard).noquote().nospace()
             << "TeacherClassBoard::doUpdateMixStreams: mixStreamPerm="
-            << mixstreamParameter("largeClassMixStream")
-            << ", h5MixStreamPerm=" << mixstreamParameter("largeClassH5MixStream");
+            << appcontext::parameter("largeClassMixStream")
+            << ", h5MixStreamPerm=" << appcontext::parameter("largeClassH5MixStream");
     if (m_updateMixStreamsTimerId > 0)
         killTimer(m_updateMixStreamsTimerId);
     m_updateMixStreamsTimerId = 0;
@@ -249,8 +244,8 @@ void TeacherClassBoard::stopMixStreams()
         return;
     qCInfo(lcClassBoard).noquote().nospace()
             << "TeacherClassBoard::stopMixStreams: mixStreamPerm="
-            << mixstreamParameter("largeClassMixStream")
-            << ", h5MixStreamPerm=" << mixstreamParameter("largeClassH5MixStream");
+            << appcontext::parameter("largeClassMixStream")
+            << ", h5MixStreamPerm=" << appcontext::parameter("largeClassH5MixStream");
     if (m_updateMixStreamsTimerId > 0) {
         killTimer(m_updateMixStreamsTimerId);
         m_updateMixStreamsTimerId = 0;

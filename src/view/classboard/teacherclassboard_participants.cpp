@@ -22,6 +22,7 @@
 #include "plugins/lightweight/plugincontext.h"
 #include "report/modules/reportcommonlog.h"
 #include "utils/democontroller/versionhelper.h"
+#include "utils/json.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard_p.h"
 #include "view/common/uisettings.h"
@@ -38,11 +39,6 @@ const int kNoCommonEngineToastMs = 3000;
 const int kLateJoinMs = 60000;
 // The engines this client can run.
 const char kKnownStreamServices[] = "trtc;zego;rtc;qx";
-
-QString participantsTextOf(const QJsonObject &message, const char *key)
-{
-    return message.value(QLatin1String(key)).toVariant().toString();
-}
 
 QString participantsRunningStreamService()
 {
@@ -131,8 +127,8 @@ void TeacherClassBoard::openDocumentsFor(const QString &uid)
 bool TeacherClassBoard::checkStudentClient(const QString &userInfo, bool isAck)
 {
     const QJsonObject message = classboard::peerMessage(userInfo, "checkStudentClient");
-    judgeStudentIsOldVersionAndMakeTip(participantsTextOf(message, "actorName"),
-                                       participantsTextOf(message, "clientType"),
+    judgeStudentIsOldVersionAndMakeTip(ns_json::textOf(message, "actorName"),
+                                       ns_json::textOf(message, "clientType"),
                                        message.value(QLatin1String("version")).toVariant().toInt());
     return matchStudentStreamService(userInfo, isAck);
 }
@@ -238,8 +234,7 @@ User *TeacherClassBoard::userJoinedAck(const QString &userInfo)
 QString TeacherClassBoard::userLeft(const QString &userInfo)
 {
     ClassBoard::userLeft(userInfo);
-    const QString uid
-            = participantsTextOf(classboard::peerMessage(userInfo, "userLeft"), "actorId");
+    const QString uid = ns_json::textOf(classboard::peerMessage(userInfo, "userLeft"), "actorId");
     if (uid.isEmpty())
         return uid;
     if (m_authorizedStreams.contains(uid))
@@ -277,10 +272,10 @@ bool TeacherClassBoard::matchStudentStreamService(const QString &userInfo, bool 
         return true;
     }
     const QJsonObject message = classboard::peerMessage(userInfo, "matchStudentStreamService");
-    const QString studentService = participantsTextOf(message, "streamService");
-    const QString actorName = participantsTextOf(message, "actorName");
-    const QString chosen = evaluateStreamService(
-            participantsTextOf(message, "supportStreamServices"), studentService);
+    const QString studentService = ns_json::textOf(message, "streamService");
+    const QString actorName = ns_json::textOf(message, "actorName");
+    const QString chosen = evaluateStreamService(ns_json::textOf(message, "supportStreamServices"),
+                                                 studentService);
     const QString teacherService = participantsRunningStreamService();
     if (chosen.isEmpty()) {
         makeToast(ToastTip_Auto,
@@ -304,7 +299,7 @@ bool TeacherClassBoard::matchStudentStreamService(const QString &userInfo, bool 
     if (sinceEntering <= kLateJoinMs)
         return true;
     const QString note = QStringLiteral("sdk-not-match-%1-%2")
-                                 .arg(participantsTextOf(message, "actorId"), studentService);
+                                 .arg(ns_json::textOf(message, "actorId"), studentService);
     ReportClientLog(QStringLiteral("streamService"), note);
     qCInfo(lcClassBoard).noquote() << note + QStringLiteral(",student info:") << userInfo;
     if (studentService == QLatin1String("zego")) {

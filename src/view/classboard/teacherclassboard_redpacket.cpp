@@ -5,6 +5,7 @@
 
 #include "adapter/webonlinetest/webonlinetest.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostevents.h"
@@ -27,12 +28,6 @@
 namespace {
 
 const int kRedpacketLargeClassStripHeight = 200;
-
-QString teacherClassBoardRedpacketParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
 
 int onlineStudentCount()
 {
@@ -110,7 +105,7 @@ void TeacherClassBoard::restoreRedPacketGame()
 QString TeacherClassBoard::redPacketPageUrl(int redType) const
 {
     return QStringLiteral("%1/view/redPacket.html?studentNum=%2&from=%3&packetType=1")
-            .arg(teacherClassBoardRedpacketParameter("interactionHtmlUrl"),
+            .arg(appcontext::parameter("interactionHtmlUrl"),
                  QString::number(onlineStudentCount()),
                  QString::number(redType));
 }
@@ -193,7 +188,7 @@ QString TeacherClassBoard::onlineTestQuery() const
     const ClassEntry *entry = m_currentClass;
     return QStringLiteral("%1?deviceName=pc&classType=%2&userRole=teacher&language=%3&cid=%4"
                           "&tid=%5&onlinecnt=%6")
-            .arg(teacherClassBoardRedpacketParameter("onlinetestUrl"),
+            .arg(appcontext::parameter("onlinetestUrl"),
                  QString::number(entry ? entry->getClassMode() : 0),
                  encodeUrl(context ? context->getLanguage() : QString()),
                  encodeUrl(entry ? entry->getClassId() : QString()),
@@ -207,7 +202,7 @@ void TeacherClassBoard::openOnlineTest()
     QString classType = QStringLiteral("largeclass");
     const int type = classboard::appMode();
     if (type == AppModeLargeClass) {
-        const QString url = teacherClassBoardRedpacketParameter("onlinetestUrl");
+        const QString url = appcontext::parameter("onlinetestUrl");
         if (!url.isEmpty()) {
             auto *popup = new WebOnlineTestPopup(m_webOnlineTest, getToolParentWidget());
             raiseOverSharedScreen(popup, m_isScreenSharing);
@@ -239,7 +234,7 @@ void TeacherClassBoard::openOnlineTestFor1vN()
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
     WebOnlineTestDialog *window = createPageWindow(true, true);
     Q_EMIT NotificationCenter::instance()->signal_showPopWindow(window, true);
-    if (teacherClassBoardRedpacketParameter("onlinetestUrl").isEmpty()) {
+    if (appcontext::parameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
         return;
     }
@@ -260,7 +255,7 @@ void TeacherClassBoard::onOnlineTestStartFromApp(const QString &strTestType,
     Q_EMIT NotificationCenter::instance()->signal_onTrigStudentModelDlg();
     m_onlineTestStarting = true;
     WebOnlineTestDialog *window = createPageWindow(true, false);
-    if (teacherClassBoardRedpacketParameter("onlinetestUrl").isEmpty()) {
+    if (appcontext::parameter("onlinetestUrl").isEmpty()) {
         window->deleteLater();
     } else {
         // The question's type and answers come from the channel: encoded.

@@ -12,6 +12,7 @@
 #include "adapter/streamcontextmanager.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "controller/devicecontroller.h"
 #include "docmanager/view/cefcoursewarepreviewframe.h"
@@ -58,11 +59,6 @@ const int kLianMaiToastMs = 3000;
 const char kHintObjectName[] = "ShareScreenOnCourseware";
 // The class mode of a large-group small class, which always shares an area.
 const int kLargeGroupClassMode = 9;
-
-bool screenshareIsLargeClass()
-{
-    return classboard::appMode() == AppModeLargeClass;
-}
 
 bool newScreenshareChosen()
 {
@@ -151,7 +147,7 @@ void TeacherClassBoard::onShareScreen()
         startNewPathShare();
     else
         startAreaShare();
-    if (!screenshareIsLargeClass()) {
+    if (!appcontext::isLargeClass()) {
         if (m_scribbleFrame)
             m_scribbleFrame->hide();
         if (m_whiteBoardPanel)
@@ -176,7 +172,7 @@ void TeacherClassBoard::enterScreenSharingState(bool newPath)
     Q_EMIT NotificationCenter::instance()->signal_onshareScreen();
     Q_EMIT signal_updateRecordType(0);
     showShareScreenHintOnCourseware();
-    const bool largeClass = screenshareIsLargeClass();
+    const bool largeClass = appcontext::isLargeClass();
     if (newPath || !largeClass)
         closeIsolatedDocs();
     XSpaceCloseAnimation(true);
@@ -212,7 +208,7 @@ void TeacherClassBoard::enterScreenSharingState(bool newPath)
 void TeacherClassBoard::startNewPathShare()
 {
     StreamSession *session = StreamContext::streamSession;
-    if (getCurrentClassStatus() == 2 && !screenshareIsLargeClass() && session && m_classController)
+    if (getCurrentClassStatus() == 2 && !appcontext::isLargeClass() && session && m_classController)
         session->addStream(
                 m_classController->getScreenPublishUrl(), screenAndSound(), StreamPlayMode_Main);
     connect(m_screenshareManager,
@@ -226,7 +222,7 @@ void TeacherClassBoard::startNewPathShare()
             &TeacherClassBoard::slot_largeClassUpdateMixStreams,
             Qt::UniqueConnection);
     m_screenshareManager->start(m_screenCapture);
-    if (screenshareIsLargeClass() && MainViewsCenter::viewsCenter)
+    if (appcontext::isLargeClass() && MainViewsCenter::viewsCenter)
         if (ExploreFrame *panel = MainViewsCenter::viewsCenter->getExploreFrame())
             panel->shareScreen();
 }
@@ -234,7 +230,7 @@ void TeacherClassBoard::startNewPathShare()
 void TeacherClassBoard::startAreaShare()
 {
     StreamSession *session = StreamContext::streamSession;
-    if (getCurrentClassStatus() == 2 && !screenshareIsLargeClass() && session
+    if (getCurrentClassStatus() == 2 && !appcontext::isLargeClass() && session
         && m_classController) {
         // The screen takes the camera's place in a one-to-N or small class.
         if (m_cameraCapture) {
@@ -302,7 +298,7 @@ void TeacherClassBoard::onSharedScreenUpdated(int x, int y, int width, int heigh
                                    << ",y=" << y << ",width=" << width << ",height=" << height;
     m_shareArea = QRect(x, y, width, height);
     captureSharedScreen();
-    if (screenshareIsLargeClass())
+    if (appcontext::isLargeClass())
         updateMixStreams();
 }
 
@@ -327,7 +323,7 @@ void TeacherClassBoard::captureSharedScreen()
     auto *screen = dynamic_cast<IScreenCapture *>(m_screenCapture.data());
     if (!screen)
         return;
-    const bool largeClass = screenshareIsLargeClass();
+    const bool largeClass = appcontext::isLargeClass();
     if (largeClass) {
         // The area replaces the backup mix's picture of the window.
         if (m_backupMixSnapshotProvider)
@@ -358,7 +354,7 @@ void TeacherClassBoard::adjustScreenCapture()
 void TeacherClassBoard::adjustCapture()
 {
     ClassBoard::adjustCapture();
-    if (!screenshareIsLargeClass() || getCurrentClassStatus() != 2 || !m_cameraPublishReady
+    if (!appcontext::isLargeClass() || getCurrentClassStatus() != 2 || !m_cameraPublishReady
         || !m_classController)
         return;
     const DeviceController *devices = m_classController->getDeviceController();
@@ -371,7 +367,7 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
     StreamSession *session = StreamContext::streamSession;
     if (!session || !m_classController)
         return StreamType_None;
-    if (screenshareIsLargeClass()) {
+    if (appcontext::isLargeClass()) {
         session->addLargeClassStream(m_classController->getLargeClassMixStreamId(),
                                      m_classController->getLargeClassScreenStreamId(),
                                      m_classController->getLargeClassCameraStreamId(),
@@ -428,7 +424,7 @@ QRect TeacherClassBoard::shareScreenHintGeometry() const
 
 void TeacherClassBoard::showShareScreenHintOnCourseware()
 {
-    if (screenshareIsLargeClass())
+    if (appcontext::isLargeClass())
         return;
     auto *hint = findChild<QLabel *>(QLatin1String(kHintObjectName));
     if (!hint) {
@@ -459,7 +455,7 @@ void TeacherClassBoard::showShareScreenHintOnCourseware()
 
 void TeacherClassBoard::hideShareScreenOnCourseware()
 {
-    if (screenshareIsLargeClass())
+    if (appcontext::isLargeClass())
         return;
     if (auto *hint = findChild<QLabel *>(QLatin1String(kHintObjectName))) {
         hint->close();
@@ -481,7 +477,7 @@ void TeacherClassBoard::unshareScreen()
         return;
     }
     const bool newPath = newScreenshareChosen();
-    const bool largeClass = screenshareIsLargeClass();
+    const bool largeClass = appcontext::isLargeClass();
     m_isScreenSharing = false;
     if (m_classController)
         m_classController->setScreenSharing(false);
@@ -519,7 +515,7 @@ void TeacherClassBoard::unshareScreen()
 
 void TeacherClassBoard::stopNewPathShare()
 {
-    if (screenshareIsLargeClass() && MainViewsCenter::viewsCenter)
+    if (appcontext::isLargeClass() && MainViewsCenter::viewsCenter)
         if (ExploreFrame *panel = MainViewsCenter::viewsCenter->getExploreFrame())
             panel->unshareScreen();
     if (!m_screenshareManager)
@@ -543,7 +539,7 @@ void TeacherClassBoard::closeShareScreenWidget()
 // The camera publishes again where the screen took its place.
 void TeacherClassBoard::bringCameraBack(bool newPath)
 {
-    if (!m_cameraCapture || getCurrentClassStatus() != 2 || screenshareIsLargeClass())
+    if (!m_cameraCapture || getCurrentClassStatus() != 2 || appcontext::isLargeClass())
         return;
     StreamSession *session = StreamContext::streamSession;
     if (newPath) {
@@ -562,7 +558,7 @@ void TeacherClassBoard::bringCameraBack(bool newPath)
 // The courseware comes back in the main area.
 void TeacherClassBoard::leaveScreenSharingLayout()
 {
-    const bool largeClass = screenshareIsLargeClass();
+    const bool largeClass = appcontext::isLargeClass();
     flipContentToSlide();
     if (m_scribbleFrame) {
         m_scribbleFrame->raise();

@@ -14,6 +14,7 @@
 #include "adapter/imsession/streamsession.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
 #include "model/largeclassstudentinfo.h"
@@ -41,12 +42,6 @@ namespace {
 
 constexpr StreamType kStageSeat = StreamType(StreamType_Video | StreamType_Audio);
 constexpr int kMaxAuthorizedStreams = 8;
-
-QString stageParameter(const char *key)
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
 
 bool isPartialSmallClass()
 {
@@ -372,7 +367,7 @@ void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, St
         return;
     // A student who raised the hand is linked without being asked.
     const LargeClassStudentInfo *students = LargeClassStudentInfo::instance();
-    const bool prompt = stageParameter("testLianMai") != QLatin1String("true")
+    const bool prompt = appcontext::parameter("testLianMai") != QLatin1String("true")
                         && !(students && students->getHandup(userId));
     if (StreamSession *stream = StreamContext::streamSession)
         stream->authorizeStream(userId, streamType, prompt, QString());

@@ -13,6 +13,7 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "notificationcenter.h"
+#include "utils/json.h"
 #include "view/autoLayoutView/autolayoutview.h"
 #include "view/classboard/classboard_p.h"
 #include "view/classboard/playerentry.h"
@@ -21,16 +22,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QString teacherClassBoardStreamsTextOf(const QJsonObject &message, const char *key)
-{
-    return message.value(QLatin1String(key)).toVariant().toString();
-}
-
-const User *streamsSelf()
-{
-    return classboard::currentUser();
-}
 
 // Numbers arrive as texts ("3") or as numbers.
 int teacherClassBoardStreamsNumberOf(const QJsonObject &message, const char *key)
@@ -49,14 +40,15 @@ bool TeacherClassBoard::coHostGateApplies() const
 {
     return classboard::appMode() == AppModeLargeClass && m_currentClass
            && m_currentClass->needLianMai
-           && (!classboard::backupMixStreamOn() || (streamsSelf() && streamsSelf()->isStudent()));
+           && (!classboard::backupMixStreamOn()
+               || (classboard::currentUser() && classboard::currentUser()->isStudent()));
 }
 
 void TeacherClassBoard::streamAdded(const QString &streamInfo)
 {
     if (coHostGateApplies()) {
-        const QString actorId = teacherClassBoardStreamsTextOf(
-                classboard::peerMessage(streamInfo, "streamAdded"), "actorId");
+        const QString actorId
+                = ns_json::textOf(classboard::peerMessage(streamInfo, "streamAdded"), "actorId");
         if (!m_authorizedStreams.contains(actorId)) {
             qCInfo(lcClassBoard).noquote() << "TeacherClassBoard::streamAdded: reject the user "
                                               "stream because it's lianmai is cancelled"
@@ -153,8 +145,8 @@ void TeacherClassBoard::postStreamRemoved(PlayerEntry *playerEntry)
 
 void TeacherClassBoard::streamRemoved(const QString &streamInfo)
 {
-    const QString streamUrl = teacherClassBoardStreamsTextOf(
-            classboard::peerMessage(streamInfo, "streamRemoved"), "streamUrl");
+    const QString streamUrl
+            = ns_json::textOf(classboard::peerMessage(streamInfo, "streamRemoved"), "streamUrl");
     if (const PlayerEntry *entry = streamUrl.isEmpty() ? nullptr : findPlayerEntry(streamUrl)) {
         if (entry->user)
             removeFloatPreviewInfo(entry->user->id, entry->streamType);
@@ -171,14 +163,14 @@ void TeacherClassBoard::streamDeviceStatusUpdated(const QString &streamInfo)
     if (!classboard::isSmallClassMode("partial"))
         return;
     const QJsonObject message = classboard::peerMessage(streamInfo, "streamDeviceStatusUpdated");
-    const QString actorId = teacherClassBoardStreamsTextOf(message, "actorId");
+    const QString actorId = ns_json::textOf(message, "actorId");
     StreamSession *stream = StreamContext::streamSession;
     if (!stream || !m_authorizedStreams.contains(actorId))
         return;
     // Everybody in the class sees the device state of an authorised seat.
     stream->updatePlayerStreamDeviceStatus(
             actorId,
-            teacherClassBoardStreamsTextOf(message, "streamUrl"),
+            ns_json::textOf(message, "streamUrl"),
             StreamType(teacherClassBoardStreamsNumberOf(message, "streamType")),
             StreamDeviceStatus(teacherClassBoardStreamsNumberOf(message, "status")));
 }

@@ -1,8 +1,10 @@
 #include "classroomexecutivecenter.h"
 
 #include "clientcontext.h"
+#include "controller/contextcontrollers.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/usermanager.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
@@ -17,26 +19,17 @@
 
 namespace {
 
-constexpr int kClassRoomExecutiveCenterRefusalToastMs = 3000;
-constexpr int kClassRoomExecutiveCenterClassOngoing = 2;
-
-TeacherClassController *classRoomExecutiveCenterTeacherController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
-}
+constexpr int kExecutiveRefusalToastMs = 3000;
 
 bool classRoomExecutiveCenterClassOngoing()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->status == kClassRoomExecutiveCenterClassOngoing;
+    return context && context->currentClass && context->currentClass->status == kClassOngoing;
 }
 
 void toastRefusal(const QString &key)
 {
-    ToastTipManager::instance()->makeToast(
-            ToastTip_Auto, key, kClassRoomExecutiveCenterRefusalToastMs, nullptr);
+    ToastTipManager::instance()->makeToast(ToastTip_Auto, key, kExecutiveRefusalToastMs, nullptr);
 }
 
 } // namespace
@@ -54,7 +47,7 @@ ClassRoomExecutiveCenter *ClassRoomExecutiveCenter::instance()
 
 void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 {
-    if (TeacherClassController *controller = classRoomExecutiveCenterTeacherController()) {
+    if (TeacherClassController *controller = appcontext::teacherController()) {
         const ClientContext *context = ClientContext::clientContext;
         // In the older sharing mode the students' microphones would take up
         // the shared computer sound.
@@ -72,7 +65,7 @@ void ClassRoomExecutiveCenter::toggleMuteAllAudio()
 
 void ClassRoomExecutiveCenter::toggleAuthorizeAll(bool authorize)
 {
-    TeacherClassController *controller = classRoomExecutiveCenterTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller) {
         emit signal_toggleAuthorizeAllEnd();
         return;

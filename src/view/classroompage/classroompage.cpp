@@ -4,6 +4,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -17,6 +18,7 @@
 #include "modules/same_city_class/same_city_class_teacher_board.h"
 #include "notificationcenter.h"
 #include "plugins/lightweight/plugincontext.h"
+#include "utils/booltext.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
@@ -44,26 +46,6 @@ namespace {
 
 const char kClassRoomPageLargeGroupClass[] = "largeGroupClass";
 
-QLatin1String classRoomPageBoolText(bool value)
-{
-    return value ? QLatin1String("true") : QLatin1String("false");
-}
-
-ClientContext *classRoomPageContext()
-{
-    return ClientContext::clientContext;
-}
-
-User *classRoomPageCurrentUser()
-{
-    return classRoomPageContext() ? classRoomPageContext()->currentUser.data() : nullptr;
-}
-
-int currentAppMode()
-{
-    return classRoomPageContext() ? classRoomPageContext()->appMode : 0;
-}
-
 } // namespace
 
 ClassRoomPage::ClassRoomPage(QWidget *parent)
@@ -71,7 +53,7 @@ ClassRoomPage::ClassRoomPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("ClassRoomPage"));
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native:"
-                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
+                            << boolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 ClassRoomPage::~ClassRoomPage()
@@ -103,7 +85,7 @@ void ClassRoomPage::setup()
     setEnabled(false);
     m_setupDone = true;
     qCInfo(lcClassRoomPage) << "ClassRoomPage is native after setup:"
-                            << classRoomPageBoolText(testAttribute(Qt::WA_NativeWindow));
+                            << boolText(testAttribute(Qt::WA_NativeWindow));
 }
 
 void ClassRoomPage::setupWithoutCreate()
@@ -122,12 +104,12 @@ void ClassRoomPage::setupWithoutCreate()
 
 void ClassRoomPage::createParts()
 {
-    User *user = classRoomPageCurrentUser();
-    m_appMode = currentAppMode();
+    User *user = appcontext::currentUser();
+    m_appMode = appcontext::appModeOrNone();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
-    const bool largeGroup = m_appMode == AppModeSmallClass && classRoomPageContext()
-                            && classRoomPageContext()->smallClassMode
+    const bool largeGroup = m_appMode == AppModeSmallClass && appcontext::context()
+                            && appcontext::context()->smallClassMode
                                        == QLatin1String(kClassRoomPageLargeGroupClass);
 
     m_headerBar = new LuClassBoardHeaderBar(this);
@@ -168,14 +150,14 @@ void ClassRoomPage::createParts()
                 &MainWindow::signal_windowMoved,
                 this,
                 &ClassRoomPage::onWindowMoved);
-    if (classRoomPageContext() && classRoomPageContext()->pluginContext)
-        classRoomPageContext()->pluginContext->attachClassBoard(m_classBoard);
+    if (appcontext::context() && appcontext::context()->pluginContext)
+        appcontext::context()->pluginContext->attachClassBoard(m_classBoard);
 }
 
 void ClassRoomPage::createClassBoard(bool teacher, bool student, bool largeGroup)
 {
-    const bool sameCity = classRoomPageContext() && classRoomPageContext()->currentClass
-                          && classRoomPageContext()->currentClass->sameCity;
+    const bool sameCity = appcontext::context() && appcontext::context()->currentClass
+                          && appcontext::context()->currentClass->sameCity;
     if (teacher) {
         qCInfo(lcClassRoomPage) << "ClassRoomPage::setup:new TeacherClassBoard";
         if (!largeGroup)
@@ -381,8 +363,7 @@ void ClassRoomPage::classBoardReady()
     }
     if (m_exploreFrame)
         m_exploreFrame->classBoardReady();
-    const ClassEntry *entry
-            = classRoomPageContext() ? classRoomPageContext()->currentClass : nullptr;
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
     if (!entry || entry->status != 3) {
         if (m_actorsPreviewFrame)
             m_actorsPreviewFrame->setStudents(UserManager::soleInstance->getStudents());
@@ -441,11 +422,11 @@ void ClassRoomPage::leave(const ClassEntry *entry, eLeaveFrom reason)
         MainViewsCenter::viewsCenter->detachViews();
     m_leaveReason = reason;
 
-    User *user = classRoomPageCurrentUser();
+    User *user = appcontext::currentUser();
     if (user && entry) {
-        if (classRoomPageContext()->businessService)
-            classRoomPageContext()->businessService->leaveClassRoom(
-                    classRoomPageContext()->appId, user->id, entry->getClassId());
+        if (appcontext::context()->businessService)
+            appcontext::context()->businessService->leaveClassRoom(
+                    appcontext::context()->appId, user->id, entry->getClassId());
         if (entry->isLiteWeightClassEntry()) {
             NotificationCenter *center = NotificationCenter::instance();
             if (reason == eLeaveFromStreamSdkChanged || reason == eLeaveFromRefresh
@@ -496,8 +477,8 @@ void ClassRoomPage::leftImSession()
 
 void ClassRoomPage::reset()
 {
-    if (classRoomPageContext())
-        classRoomPageContext()->setTeacherOnline(false, QString());
+    if (appcontext::context())
+        appcontext::context()->setTeacherOnline(false, QString());
     if (m_classBoard)
         m_classBoard->reset();
     if (m_exploreFrame) {
@@ -516,7 +497,7 @@ void ClassRoomPage::reset()
 
 void ClassRoomPage::userDeleted(const QString &userId)
 {
-    User *user = classRoomPageCurrentUser();
+    User *user = appcontext::currentUser();
     if (user && m_classBoard && userId == user->id)
         m_classBoard->exitClassRoom(eLeaveFromUserRemoved);
 }
@@ -537,9 +518,9 @@ void ClassRoomPage::showFullScreen()
         m_actorsPreviewFrame->showFullScreen();
     if (m_classBoard)
         m_classBoard->showFullScreen();
-    if (classRoomPageContext())
-        classRoomPageContext()->localData.insert(QStringLiteral("classRoomFullScreen"),
-                                                 QStringLiteral("true"));
+    if (appcontext::context())
+        appcontext::context()->localData.insert(QStringLiteral("classRoomFullScreen"),
+                                                QStringLiteral("true"));
 }
 
 void ClassRoomPage::showNormal()
@@ -552,9 +533,9 @@ void ClassRoomPage::showNormal()
         m_actorsPreviewFrame->showNormal();
     if (m_classBoard)
         m_classBoard->showNormal();
-    if (classRoomPageContext())
-        classRoomPageContext()->localData.insert(QStringLiteral("classRoomFullScreen"),
-                                                 QStringLiteral("false"));
+    if (appcontext::context())
+        appcontext::context()->localData.insert(QStringLiteral("classRoomFullScreen"),
+                                                QStringLiteral("false"));
 }
 
 void ClassRoomPage::setFloatExploreFrameStatus(bool switched)

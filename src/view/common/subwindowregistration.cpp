@@ -1,6 +1,7 @@
 #include "subwindowregistration.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "notificationcenter.h"
 
 #include <QLoggingCategory>
@@ -13,12 +14,6 @@ namespace {
 
 QMutex g_lock;
 QSet<qulonglong> g_subWindows;
-
-bool subWindowRegistrationCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
 
 } // namespace
 
@@ -37,8 +32,7 @@ void SubWindowRegistration::registerWindow(QWidget *widget)
 {
     // Only a window of its own has a native id to record; asking a child
     // widget for one would turn it into an opaque native child.
-    if (m_windowId || !widget || !widget->isWindow()
-        || !subWindowRegistrationCurrentUserIsTeacher())
+    if (m_windowId || !widget || !widget->isWindow() || !appcontext::currentUserIsTeacher())
         return;
     m_windowId = widget->winId();
     if (!m_windowId)

@@ -129,3 +129,13 @@ QString UISettings::getHtmlPage(const QString &name)
     }
     return QString::fromUtf8(file.readAll());
 }
+
+QString uiText(const QString &key)
+{
+    return UISettings::soleInstance()->getString(key);
+}
+
+QString uiText(const char *key)
+{
+    return uiText(QString::fromLatin1(key));
+}

@@ -61,3 +61,7 @@ private:
     Table m_backgrounds;
     Table m_dimensions;
 };
+
+// The current language's text of key; empty for a key the table lacks.
+QString uiText(const QString &key);
+QString uiText(const char *key);

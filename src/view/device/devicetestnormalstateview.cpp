@@ -32,11 +32,6 @@ namespace {
 int s_microphonePollMs = 500;
 int s_speakerPollMs = 500;
 
-QString deviceTestNormalStateViewUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
 QString wordOf(StreamDeviceType type)
 {
     switch (type) {
@@ -112,7 +107,7 @@ void DeviceTestNormalStateView::setupCoreView()
     layout->setSpacing(0);
     m_mainLayout = layout;
 
-    m_titleLabel = new QLabel(deviceTestNormalStateViewUiText(titleKeyOf(m_type)), this);
+    m_titleLabel = new QLabel(uiText(titleKeyOf(m_type)), this);
     m_titleLabel->setObjectName(QStringLiteral("deviceTitleLabel"));
     layout->addWidget(m_titleLabel);
     layout->addSpacing(25);
@@ -140,7 +135,7 @@ DeviceTestNormalStateView::addTestRow(QWidget *left, const QString &questionKey,
     row->addWidget(left, 0, Qt::AlignVCenter);
     row->addSpacing(25);
 
-    auto *question = new QLabel(deviceTestNormalStateViewUiText(questionKey), this);
+    auto *question = new QLabel(uiText(questionKey), this);
     question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
     question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     question->setAlignment(Qt::AlignCenter);
@@ -189,7 +184,7 @@ void DeviceTestNormalStateView::updateDeviceOptions()
         QStringList names = DeviceTestDevices::names(controller, m_type, ids);
         if (ids.isEmpty()) {
             ids.append(DeviceTestDevices::noneId(m_type));
-            names.append(deviceTestNormalStateViewUiText(noneTextKeyOf(m_type)));
+            names.append(uiText(noneTextKeyOf(m_type)));
         }
         updateSelectOptions(ids, names);
         setSelectOption(DeviceTestDevices::currentId(controller, m_type));

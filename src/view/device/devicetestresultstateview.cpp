@@ -16,11 +16,6 @@
 
 namespace {
 
-QString devicetestresultstateviewUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
 QVBoxLayout *mainLayoutOf(QWidget *view)
 {
     auto *layout = new QVBoxLayout(view);
@@ -124,8 +119,7 @@ void DeviceTestExceptionStateView::setupCoreView()
     column->addWidget(m_negativeEffectLabel);
     column->addSpacing(12);
 
-    auto *title = new QLabel(devicetestresultstateviewUiText(QStringLiteral("solutionListTitle")),
-                             this);
+    auto *title = new QLabel(uiText(QStringLiteral("solutionListTitle")), this);
     title->setObjectName(QStringLiteral("solutionListTitleLabel"));
     title->setFixedHeight(16);
     column->addWidget(title);
@@ -145,9 +139,8 @@ void DeviceTestExceptionStateView::setupCoreView()
     helpRow->setContentsMargins(0, 0, 0, 0);
     helpRow->setSpacing(0);
     for (const QString &hint :
-         {devicetestresultstateviewUiText(QStringLiteral("deviceHelpHint"))
-                  + devicetestresultstateviewUiText(QStringLiteral("help")),
-          devicetestresultstateviewUiText(QStringLiteral("deviceHelpHint2"))}) {
+         {uiText(QStringLiteral("deviceHelpHint")) + uiText(QStringLiteral("help")),
+          uiText(QStringLiteral("deviceHelpHint2"))}) {
         auto *label = new QLabel(hint, this);
         label->setObjectName(QStringLiteral("deviceHelpHintLabel"));
         label->setFixedHeight(16);
@@ -160,9 +153,9 @@ void DeviceTestExceptionStateView::setupCoreView()
     const ExceptionLook look = exceptionLookOf(m_type);
     m_hintIcon->setStyleSheet(look.icon);
     if (hasDevices()) {
-        m_negativeEffectLabel->setText(devicetestresultstateviewUiText(look.presentKey));
+        m_negativeEffectLabel->setText(uiText(look.presentKey));
     } else {
-        m_negativeEffectLabel->setText(devicetestresultstateviewUiText(look.missingKey));
+        m_negativeEffectLabel->setText(uiText(look.missingKey));
         if (DeviceController *controller = devices())
             DeviceTestDevices::listenToDeviceEvents(
                     controller, this, &DeviceTestExceptionStateView::onDeviceStateChanged);
@@ -216,8 +209,7 @@ void DeviceTestMutedStateView::setupCoreView()
     const bool teacher = devicetestresultstateviewIsTeacher();
     if (teacher || isRemoteMode()) {
         layout->addSpacing(20);
-        auto *button = new QPushButton(
-                devicetestresultstateviewUiText(QStringLiteral("unmuteTestDevice")), this);
+        auto *button = new QPushButton(uiText(QStringLiteral("unmuteTestDevice")), this);
         button->setObjectName(QStringLiteral("unmuteDeviceButton"));
         button->setFixedSize(100, 40);
         connect(button, &QPushButton::clicked, this, &DeviceTestMutedStateView::unmuteDevice);
@@ -234,13 +226,12 @@ void DeviceTestMutedStateView::setupCoreView()
                             : controller && controller->isMicrophoneEnabled()
                                     ? QStringLiteral("mic_is_muted_student")
                                     : QStringLiteral("mic_is_disabled_student");
-        m_hintLabel->setText(devicetestresultstateviewUiText(key));
+        m_hintLabel->setText(uiText(key));
     } else if (currentDevice() == StreamDeviceType_Camera) {
         icon->setStyleSheet(
                 QStringLiteral("image: url(':/icon/images/icon_camera_muted_large_hint');"));
-        m_hintLabel->setText(devicetestresultstateviewUiText(
-                teacher ? QStringLiteral("camera_is_muted")
-                        : QStringLiteral("camera_is_muted_student")));
+        m_hintLabel->setText(uiText(teacher ? QStringLiteral("camera_is_muted")
+                                            : QStringLiteral("camera_is_muted_student")));
     }
 }
 
@@ -292,7 +283,7 @@ void DeviceTestSimpleOkStateView::setupCoreView()
         return;
     }
     m_iconLabel->setStyleSheet(QStringLiteral("image: url(':/icon/images/%1');").arg(picture));
-    m_textLabel->setText(devicetestresultstateviewUiText(key));
+    m_textLabel->setText(uiText(key));
 }
 
 QString DeviceTestSimpleOkStateView::text() const
@@ -355,19 +346,17 @@ bool DeviceTestFinishedStateView::summarize(const StateSummaryView &row,
                                             bool muted)
 {
     const bool works = result == DeviceController::DeviceTestResult_Works;
-    row.nameLabel->setText(devicetestresultstateviewUiText(nameKey));
+    row.nameLabel->setText(uiText(nameKey));
     row.iconLabel->setStyleSheet(works && !muted ? kOkPicture : kExceptionPicture);
-    row.stateLabel->setText(
-            muted ? devicetestresultstateviewUiText(QStringLiteral("device_is_muted"))
-                  : devicetestresultstateviewUiText(mapDeviceTestResultStringKey(result)));
+    row.stateLabel->setText(muted ? uiText(QStringLiteral("device_is_muted"))
+                                  : uiText(mapDeviceTestResultStringKey(result)));
     return !works && !muted;
 }
 
 void DeviceTestFinishedStateView::setupCoreView()
 {
     QVBoxLayout *layout = mainLayoutOf(this);
-    auto *title = new QLabel(devicetestresultstateviewUiText(QStringLiteral("deviceTestFinished")),
-                             this);
+    auto *title = new QLabel(uiText(QStringLiteral("deviceTestFinished")), this);
     title->setObjectName(QStringLiteral("deviceTestFinishedLabel"));
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     title->setFixedHeight(16);
@@ -402,8 +391,7 @@ void DeviceTestFinishedStateView::setupCoreView()
     }
     if (retest) {
         layout->addSpacing(30);
-        auto *prompt = new QLabel(
-                devicetestresultstateviewUiText(QStringLiteral("deviceRetestPrompt")), this);
+        auto *prompt = new QLabel(uiText(QStringLiteral("deviceRetestPrompt")), this);
         prompt->setObjectName(QStringLiteral("deviceRetestPromptLabel"));
         prompt->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         prompt->setFixedHeight(18);

@@ -34,11 +34,6 @@ namespace {
 
 const int kHeaderNameLength = 20;
 
-QString stepDeviceTestDialogUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
 RemoteDeviceCheckSession *session()
 {
     return RemoteDeviceCheckSession::soleInstance;
@@ -195,11 +190,9 @@ void StepDeviceTestDialog::setupHeaderControlBar()
         QString name = user ? user->name : remote->checkedUser();
         if (name.size() > kHeaderNameLength)
             name = name.left(kHeaderNameLength) + QStringLiteral("...");
-        m_headerLabel->setText(
-                stepDeviceTestDialogUiText(QStringLiteral("remoteDeviceTest")).arg(name));
+        m_headerLabel->setText(uiText(QStringLiteral("remoteDeviceTest")).arg(name));
     } else {
-        m_headerLabel->setText(stepDeviceTestDialogUiText(
-                QStringLiteral("deviceTestControlledByRemoteAssistant")));
+        m_headerLabel->setText(uiText(QStringLiteral("deviceTestControlledByRemoteAssistant")));
         m_headerLabel->hide();
     }
     layout->addSpacing(14);
@@ -224,7 +217,7 @@ void StepDeviceTestDialog::setupHeaderView()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *title = new QLabel(stepDeviceTestDialogUiText(QStringLiteral("deviceTest")), header);
+    auto *title = new QLabel(uiText(QStringLiteral("deviceTest")), header);
     title->setObjectName(QStringLiteral("deviceTestTitleLabel"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addSpacing(15);
@@ -532,7 +525,7 @@ void StepDeviceTestDialog::updateCoreViews()
 QPushButton *StepDeviceTestDialog::createActionButton(const QString &textKey,
                                                       const QString &objectName)
 {
-    auto *button = new QPushButton(stepDeviceTestDialogUiText(textKey), m_buttonFrame);
+    auto *button = new QPushButton(uiText(textKey), m_buttonFrame);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(210, 40);
     button->setObjectName(objectName);

@@ -4,6 +4,7 @@
 #include "model/runtimestate.h"
 #include "model/user.h"
 #include "setup/qssloader.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -27,11 +28,6 @@ const char kConfigGroup[] = "config";
 const char kDateFormat[] = "yyyy-MM-dd";
 const char kLimitsFileName[] = "devicedheck.json";
 const char kStateFileName[] = "devicedheck.ini";
-
-QString deviceTestManagerBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QDate today()
 {
@@ -114,8 +110,7 @@ void DeviceTestManager::initData()
             << " startTime " << startText << m_startTime.toString(QLatin1String(kDateFormat));
     // Missing, the value reads as -1, which counts as true.
     m_firstShow = m_state.getValue(QLatin1String(kConfigGroup), getFirstShowKey()).toBool();
-    qCInfo(lcDeviceTestManager).noquote()
-            << "initData firstshow" << deviceTestManagerBoolText(m_firstShow);
+    qCInfo(lcDeviceTestManager).noquote() << "initData firstshow" << boolText(m_firstShow);
 }
 
 void DeviceTestManager::reloadWhileNeverPassed()
@@ -187,8 +182,7 @@ QString DeviceTestManager::getTestUrl() const
 
 void DeviceTestManager::setreJoinCurrent(bool rejoin)
 {
-    qCInfo(lcDeviceTestManager).noquote()
-            << "setreJoinCurrent" << deviceTestManagerBoolText(rejoin);
+    qCInfo(lcDeviceTestManager).noquote() << "setreJoinCurrent" << boolText(rejoin);
     m_reJoinCurrent = rejoin;
 }
 

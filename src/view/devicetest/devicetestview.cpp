@@ -1,4 +1,5 @@
 #include "devicetestview.h"
+#include "clientcontextaccess.h"
 
 /*
  * The window itself: building it, showing it over its mask with a running
@@ -56,11 +57,6 @@ const int kWindowLevel = 6;
 const int kMaskLevel = 5;
 const int kFloatingLevel = 7;
 const int kContainerHeight = 52;
-
-ClientContext *deviceTestViewContext()
-{
-    return ClientContext::clientContext;
-}
 
 } // namespace
 
@@ -226,7 +222,7 @@ void DeviceTestView::showView(const QString &url,
 
 bool DeviceTestView::startEngine()
 {
-    ClientContext *ctx = deviceTestViewContext();
+    ClientContext *ctx = appcontext::context();
     if (!ctx)
         return false;
     const auto isEngine = [](const QString &name) {
@@ -269,13 +265,13 @@ bool DeviceTestView::startEngine()
 DeviceController *DeviceTestView::deviceController()
 {
     ClassController *controller
-            = deviceTestViewContext() ? deviceTestViewContext()->classController : nullptr;
+            = appcontext::context() ? appcontext::context()->classController : nullptr;
     return controller ? controller->getDeviceController() : nullptr;
 }
 
 QString DeviceTestView::AddPara(const QString &url) const
 {
-    ClientContext *ctx = deviceTestViewContext();
+    ClientContext *ctx = appcontext::context();
     QString reportUrl
             = HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("reportServerUrl"));
     if (reportUrl.isEmpty())
@@ -371,8 +367,8 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         return;
     mainWindow->onDialogShown(nullptr);
     const bool startedZego = m_engineName == QLatin1String("zego");
-    const QString userId = deviceTestViewContext() && deviceTestViewContext()->currentUser
-                                   ? deviceTestViewContext()->currentUser->id
+    const QString userId = appcontext::context() && appcontext::context()->currentUser
+                                   ? appcontext::context()->currentUser->id
                                    : QString();
     if (startedZego) {
         // The capture belongs to the engine, which takes it down with it.
@@ -389,9 +385,8 @@ void DeviceTestView::closeEvent(QCloseEvent *event)
         session->closeCurrentRemoteCheckDevice();
     if (startedZego) {
         StreamContextManager::instance()->uninitializeStreamContext();
-        if (deviceTestViewContext())
-            deviceTestViewContext()->setParameter(QStringLiteral("streamSdkBusinessType"),
-                                                  QString());
+        if (appcontext::context())
+            appcontext::context()->setParameter(QStringLiteral("streamSdkBusinessType"), QString());
     }
     qCInfo(lcDeviceTestView) << "closeEvent"
                              << " close";

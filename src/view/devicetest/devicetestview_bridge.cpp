@@ -1,4 +1,5 @@
 #include "devicetestview.h"
+#include "utils/booltext.h"
 
 /*
  * The page's side of the window: the sixteen functions the device-test page
@@ -33,11 +34,6 @@ namespace {
 
 const char kBridgePageObject[] = "webAdapter";
 const char kSystemVersionFile[] = "/System/Library/CoreServices/SystemVersion.plist";
-
-QString bridgeBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // {"currentkey":…,"devicelist":[{"label":name,"value":id}…]}, paired up to
 // the shorter list.
@@ -253,7 +249,7 @@ void DeviceTestView::notifyVideoDeviceState(bool ok, const QString &message)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyVideoDeviceState" << ok << message;
     runScript(QStringLiteral("window.deviceEM.VideoDeviceState(%1, '%2');")
-                      .arg(bridgeBoolText(ok), jsStringContent(message)));
+                      .arg(boolText(ok), jsStringContent(message)));
 }
 
 void DeviceTestView::notifySpeakerDeviceStateChanged(const QString &id, int state)
@@ -290,7 +286,7 @@ void DeviceTestView::notifySystemVersion(const QString &version, bool ok)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifySystemVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifySystemVersion('%1', %2);")
-                      .arg(jsStringContent(version), bridgeBoolText(ok)));
+                      .arg(jsStringContent(version), boolText(ok)));
 }
 
 void DeviceTestView::notifyCPUVersion(const QString &cpu, bool supported)
@@ -298,7 +294,7 @@ void DeviceTestView::notifyCPUVersion(const QString &cpu, bool supported)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyCPUVersion" << cpu << supported;
     runScript(QStringLiteral("window.deviceEM.NotifyCPUVersion('%1', %2);")
-                      .arg(jsStringContent(cpu), bridgeBoolText(supported)));
+                      .arg(jsStringContent(cpu), boolText(supported)));
 }
 
 void DeviceTestView::notifyRAM(const QString &memory, bool sufficient)
@@ -306,7 +302,7 @@ void DeviceTestView::notifyRAM(const QString &memory, bool sufficient)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyRAM" << memory << sufficient;
     runScript(QStringLiteral("window.deviceEM.NotifyRAM('%1', %2);")
-                      .arg(jsStringContent(memory), bridgeBoolText(sufficient)));
+                      .arg(jsStringContent(memory), boolText(sufficient)));
 }
 
 void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
@@ -314,7 +310,7 @@ void DeviceTestView::notifyAPPVersion(const QString &version, bool ok)
     qCInfo(lcDeviceTestView).noquote() << "fun="
                                        << "notifyAPPVersion" << version << ok;
     runScript(QStringLiteral("window.deviceEM.NotifyAPPVersion('%1', %2);")
-                      .arg(jsStringContent(version), bridgeBoolText(ok)));
+                      .arg(jsStringContent(version), boolText(ok)));
 }
 
 // ---- What the page asks of the machine ----

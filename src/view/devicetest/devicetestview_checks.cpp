@@ -1,4 +1,5 @@
 #include "devicetestview.h"
+#include "utils/booltext.h"
 
 /*
  * The device checks the page drives, one at a time: a live camera preview
@@ -40,11 +41,6 @@ DeviceTestView::Checking checkingOf(const QString &name)
     if (name == QLatin1String("speaker"))
         return DeviceTestView::CheckingSpeaker;
     return DeviceTestView::CheckingNone;
-}
-
-QString checksBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -121,7 +117,7 @@ void DeviceTestView::setCurrentChecking(const QString &name)
 
 void DeviceTestView::runVideoTest(bool on)
 {
-    qCInfo(lcDeviceTestView).noquote() << "runVideoTest" << checksBoolText(on);
+    qCInfo(lcDeviceTestView).noquote() << "runVideoTest" << boolText(on);
     if (!on) {
         testInputs(QString(), QString(), nullptr);
         if (m_videoShow)
@@ -216,8 +212,8 @@ void DeviceTestView::slot_videoDeviceChange(const QString &id)
 void DeviceTestView::slot_SpeakerPlay(bool on)
 {
     qCInfo(lcDeviceTestView).noquote() << "fun="
-                                       << "slot_SpeakerPlay" << checksBoolText(on);
-    notifyJslog(QStringLiteral("speakerPlay to ") + checksBoolText(on));
+                                       << "slot_SpeakerPlay" << boolText(on);
+    notifyJslog(QStringLiteral("speakerPlay to ") + boolText(on));
     runSpeakerPlay(on);
 }
 

@@ -26,11 +26,6 @@ const char kFINDPARTNERDIALOGTextStyle[]
         = "QLabel{font-size:18px;font-weight:bold;color:rgba(32,36,40,1);}";
 const int kTextWidth = 300;
 
-QString findpartnerdialogTextOf(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 QString currentGroupName()
 {
     const ClientContext *context = ClientContext::clientContext;
@@ -67,7 +62,7 @@ void FINDPARTNERDIALOG::createFindDialog()
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setStyleSheet(
             QStringLiteral("QToolButton{background-color:white; color:black;}"));
-    m_closeButton->setToolTip(findpartnerdialogTextOf("close"));
+    m_closeButton->setToolTip(uiText("close"));
     m_closeButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The style leaves the button blank on the white card: the cross shows it.
     m_closeButton->setIcon(QIcon(QStringLiteral(":/icon/images/new_icon_close.png")));
@@ -84,12 +79,12 @@ void FINDPARTNERDIALOG::createFindDialog()
     layout->addWidget(m_pictureLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
 
-    m_searchTextLabel = addTextLabel(findpartnerdialogTextOf("findPartnerDialogText"));
+    m_searchTextLabel = addTextLabel(uiText("findPartnerDialogText"));
     m_searchTextLabel->setObjectName(QStringLiteral("findPartnerSearchText"));
     layout->addWidget(m_searchTextLabel, 0, Qt::AlignHCenter);
     layout->addSpacing(5);
 
-    m_joinTextLabel = addTextLabel(findpartnerdialogTextOf("joinRoomText"));
+    m_joinTextLabel = addTextLabel(uiText("joinRoomText"));
     m_joinTextLabel->setObjectName(QStringLiteral("findPartnerJoinText"));
     layout->addWidget(m_joinTextLabel, 0, Qt::AlignHCenter);
     m_joinTextLabel->hide();
@@ -121,8 +116,8 @@ void FINDPARTNERDIALOG::showJoinText()
         return;
     const QString groupName = currentGroupName();
     qCInfo(lcFindPartner).noquote() << "FINDPARTNERDIALOG::showJoinText: group" << groupName;
-    m_searchTextLabel->setText(findpartnerdialogTextOf("joinGroupBeforeText") + groupName
-                               + findpartnerdialogTextOf("joinGroupAfterText"));
+    m_searchTextLabel->setText(uiText("joinGroupBeforeText") + groupName
+                               + uiText("joinGroupAfterText"));
     m_joinTextLabel->show();
     m_pictureLabel->hide();
 

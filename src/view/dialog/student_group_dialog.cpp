@@ -2,6 +2,8 @@
 
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
@@ -50,11 +52,6 @@ const int kMaskRoundness = 4;
 // One student at a time may operate the courseware.
 const int kCoursewareHolders = 1;
 
-ClientContext *studentGroupDialogContext()
-{
-    return ClientContext::clientContext;
-}
-
 UserManager *studentGroupDialogUsers()
 {
     return UserManager::soleInstance;
@@ -63,20 +60,6 @@ UserManager *studentGroupDialogUsers()
 SmallClassGroupManager *groups()
 {
     return SmallClassGroupManager::instance();
-}
-
-DeviceController *studentGroupDialogDeviceController()
-{
-    ClassController *controller
-            = studentGroupDialogContext() ? studentGroupDialogContext()->classController : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-TeacherClassController *studentGroupDialogTeacherController()
-{
-    return studentGroupDialogContext() ? qobject_cast<TeacherClassController *>(
-                   studentGroupDialogContext()->classController)
-                                       : nullptr;
 }
 
 TeacherClassBoard *teacherBoard()
@@ -94,11 +77,6 @@ qint64 decimal(const QString &text)
     return ok ? value : 0;
 }
 
-QString studentGroupDialogUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 void studentGroupDialogToast(const QString &text, int ms)
 {
     makeToast(ToastTip_Auto, text, ms);
@@ -108,7 +86,7 @@ QJsonObject studentObject(const User &student)
 {
     const QString &id = student.id;
     const UserState *state = studentGroupDialogUsers()->getUserState(id);
-    const DeviceController *devices = studentGroupDialogDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     TeacherClassBoard *board = teacherBoard();
     return QJsonObject{
             {QStringLiteral("order"), student.orderId},
@@ -318,15 +296,14 @@ bool StudentGroupDialog::pageMayAct() const
     // only in the teacher's class.
     const QUrl origin = m_webAdapter ? m_webAdapter->callerOrigin() : QUrl();
     return CefWebAdapter::isOriginOfService(origin, QLatin1String(kPageService))
-           && studentGroupDialogTeacherController();
+           && appcontext::teacherController();
 }
 
 QString StudentGroupDialog::studentListJson()
 {
-    const ClassEntry *entry
-            = studentGroupDialogContext() ? studentGroupDialogContext()->currentClass : nullptr;
-    const bool commandClass = studentGroupDialogContext()
-                              && studentGroupDialogContext()->appMode == AppModeSmallClass && entry
+    const ClassEntry *entry = appcontext::context() ? appcontext::context()->currentClass : nullptr;
+    const bool commandClass = appcontext::context()
+                              && appcontext::context()->appMode == AppModeSmallClass && entry
                               && !entry->command.isEmpty();
     QStringList groupIds = groups()->getGroupIds();
     groupIds.sort();
@@ -421,8 +398,7 @@ void StudentGroupDialog::changeMicForGroup(QString groupId, bool flag)
     for (const QString &memberId : group->memberIds)
         control.setMicOn(memberId, flag);
     group->micMuted = !flag;
-    studentGroupDialogToast(studentGroupDialogUiText(flag ? "groupMicOpen" : "groupMicClosed")
-                                    .arg(group->groupName),
+    studentGroupDialogToast(uiText(flag ? "groupMicOpen" : "groupMicClosed").arg(group->groupName),
                             kStudentGroupDialogToastMs);
     pushGroups({groupId});
 }
@@ -436,8 +412,7 @@ void StudentGroupDialog::rewardToStudent(QString targetId, int number)
 void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 {
     if (m_cooldownTimerId != 0) {
-        studentGroupDialogToast(studentGroupDialogUiText("classreward_too_frequency"),
-                                kShortToastMs);
+        studentGroupDialogToast(uiText("classreward_too_frequency"), kShortToastMs);
         return;
     }
     MetricpostManager::instance()->metricpost(QStringLiteral("PC_Reward_Group_Click"));
@@ -450,11 +425,11 @@ void StudentGroupDialog::rewardToGroup(QString groupId, int number)
 
 void StudentGroupDialog::authorize(QString targetId, bool flag)
 {
-    TeacherClassController *controller = studentGroupDialogTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (controller && flag) {
         const int limit = controller->getMaxAuthorizeNum();
         if (studentGroupDialogUsers()->getAuthorizedStudentNum() >= limit) {
-            QString tip = studentGroupDialogUiText("authMaxNumberTipSingle");
+            QString tip = uiText("authMaxNumberTipSingle");
             if (tip.isEmpty())
                 tip = QStringLiteral("error:%1");
             popTipDialog(tip.arg(limit), true, MainWindow::mainWindow);
@@ -472,9 +447,9 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
     if (!user)
         return;
     if (!versionhelper::isSupportAuthorizeCoursware(user->getClientVersion())) {
-        studentGroupDialogToast(studentGroupDialogUiText("authorizeCourswareStudentVersionlower")
-                                        .arg(kCoursewareHolders),
-                                kStudentGroupDialogToastMs);
+        studentGroupDialogToast(
+                uiText("authorizeCourswareStudentVersionlower").arg(kCoursewareHolders),
+                kStudentGroupDialogToastMs);
         return;
     }
     if (flag) {
@@ -484,9 +459,8 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
                       return studentGroupDialogUsers()->getUserState(id)->getAuthorizeCoursware();
                   });
         if (held) {
-            studentGroupDialogToast(
-                    studentGroupDialogUiText("authorizeCourswareMaxNum").arg(kCoursewareHolders),
-                    kStudentGroupDialogToastMs);
+            studentGroupDialogToast(uiText("authorizeCourswareMaxNum").arg(kCoursewareHolders),
+                                    kStudentGroupDialogToastMs);
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "adapter/channelmanager/urlgenerator.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_dice_web_adapter.h"
@@ -28,12 +29,6 @@ const int kViewMargin = 22;
 const char kTeacherPage[] = ":/js/scripts/jspage/dice.html";
 const char kStudentPage[] = ":/js/scripts/jspage/dice_student.html";
 const char kHostedPagePath[] = "/light_demo/dicedemo/dice.html";
-
-bool diceDisplayDialogCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
 
 } // namespace
 
@@ -114,7 +109,7 @@ void DiceDisplayDialog::loadPage()
 {
     const QString folder = UrlGenerator::getLocalDirPath();
     const QString path = folder + QLatin1String("/dice.html");
-    const char *page = diceDisplayDialogCurrentUserIsTeacher() ? kTeacherPage : kStudentPage;
+    const char *page = appcontext::currentUserIsTeacher() ? kTeacherPage : kStudentPage;
     if (!folder.isEmpty() && releaseTextResourceFile(QLatin1String(page), path)) {
         m_webAdapter->load(QUrl::fromLocalFile(path).toString());
         return;
@@ -127,7 +122,7 @@ void DiceDisplayDialog::loadPage()
 
 void DiceDisplayDialog::slot_onUserClickDice(bool restart)
 {
-    if (!diceDisplayDialogCurrentUserIsTeacher())
+    if (!appcontext::currentUserIsTeacher())
         return;
     if (restart)
         m_currentNumber = int(QRandomGenerator::global()->bounded(6u)) + 1;

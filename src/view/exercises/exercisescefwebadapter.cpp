@@ -1,6 +1,7 @@
 #include "view/exercises/exercisescefwebadapter.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "utils/credentialmask.h"
@@ -21,11 +22,6 @@ Q_LOGGING_CATEGORY(lcExercisesPage, "classdesk.view.exercises.page")
 const QString kExercisesCefWebAdapterPageObject = QStringLiteral("webAdapter");
 
 int g_remainTimeWaitMs = 3000;
-
-const ClientContext *exercisesCefWebAdapterContext()
-{
-    return ClientContext::clientContext;
-}
 
 } // namespace
 
@@ -123,7 +119,7 @@ void ExercisesCefWebAdapter::getRemainTime(QObject *receiver, std::function<void
 
 QString ExercisesCefWebAdapter::getCurrentUserId()
 {
-    const ClientContext *client = exercisesCefWebAdapterContext();
+    const ClientContext *client = appcontext::context();
     if (!callerIsExercisePage("getCurrentUserId") || !client || !client->currentUser)
         return QString();
     return client->currentUser->id;
@@ -131,7 +127,7 @@ QString ExercisesCefWebAdapter::getCurrentUserId()
 
 QString ExercisesCefWebAdapter::getCurrentClassId()
 {
-    const ClientContext *client = exercisesCefWebAdapterContext();
+    const ClientContext *client = appcontext::context();
     if (!callerIsExercisePage("getCurrentClassId") || !client || !client->currentClass)
         return QString();
     return client->currentClass->getClassId();
@@ -139,7 +135,7 @@ QString ExercisesCefWebAdapter::getCurrentClassId()
 
 QString ExercisesCefWebAdapter::getCurrentLessonId()
 {
-    const ClientContext *client = exercisesCefWebAdapterContext();
+    const ClientContext *client = appcontext::context();
     if (!callerIsExercisePage("getCurrentLessonId") || !client || !client->currentClass)
         return QString();
     return client->currentClass->roomId;

@@ -4,6 +4,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "utils/standardpath/standardpath.h"
 #include "utils/utility.h"
@@ -63,11 +64,6 @@ QString integerText(const QJsonObject &object, const QString &key)
 QString queryValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-ClientContext *exercisesManagerContext()
-{
-    return ClientContext::clientContext;
 }
 
 // The class room's board when it is the teacher's.
@@ -334,7 +330,7 @@ void ExercisesManager::slot_countDownToAnswersTimerOut()
     qCDebug(lcExercises) << "ExercisesManager::slot_countDownToAnswersTimerOut";
     // Stopped even without a user: a repeating countdown has nothing to repeat.
     stopTimer();
-    if (!exercisesManagerContext() || !exercisesManagerContext()->currentUser)
+    if (!appcontext::context() || !appcontext::context()->currentUser)
         return;
     if (isUserOfType(QStringLiteral("teacher"))) {
         const bool started = lastCmd == kExercisesManagerStart;
@@ -359,7 +355,7 @@ void ExercisesManager::showStartView(QWidget *parent, const QString &strcmd, boo
     cmdMsg = strcmd;
     useNorView = bimagehave;
     parentWidget = parent;
-    const ClientContext *client = exercisesManagerContext();
+    const ClientContext *client = appcontext::context();
     if (!client || !client->businessService) {
         qCWarning(lcExercises) << "ExercisesManager::showStartView no business client";
         Q_EMIT signal_showviewEndApi();
@@ -456,7 +452,7 @@ void ExercisesManager::showNorView()
     if (!norView)
         return;
     window->onDialogShown(norView);
-    if (const ClientContext *client = exercisesManagerContext(); client && client->businessService)
+    if (const ClientContext *client = appcontext::context(); client && client->businessService)
         connect(client->businessService,
                 &BusinessService::signal_UploadpicFinished,
                 norView.data(),
@@ -701,7 +697,7 @@ bool ExercisesManager::isTeacher() const
 
 bool ExercisesManager::isUserOfType(const QString &type) const
 {
-    const ClientContext *client = exercisesManagerContext();
+    const ClientContext *client = appcontext::context();
     return client && client->currentUser && client->currentUser->type == type;
 }
 
@@ -716,7 +712,7 @@ QString ExercisesManager::getTestUrl() const
 
 QString ExercisesManager::getUrl() const
 {
-    const ClientContext *client = exercisesManagerContext();
+    const ClientContext *client = appcontext::context();
     const bool student = isUserOfType(QStringLiteral("student"));
     QString url;
     if (client)
@@ -745,7 +741,7 @@ QString ExercisesManager::getStatusUrl(const QString &strcmd)
         lessonId = integerText(document, QStringLiteral("lesson_id"));
         assignmentId = integerText(document, QStringLiteral("assignment_id"));
     }
-    const ClientContext *client = exercisesManagerContext();
+    const ClientContext *client = appcontext::context();
     const QJsonObject handed
             = exercisesManagerObjectOf(client ? client->getNimboMsg() : QString(), &parsed);
     if (parsed && handed.contains(QLatin1String("student_id")))

@@ -3,7 +3,9 @@
 #include "adapter/captureadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/viewlayercontroller.h"
 #include "model/statelocalsaver.h"
@@ -36,21 +38,9 @@ int g_snapshotWaitMs = 3000;
 constexpr int kWidthAround = 166;
 constexpr int kHeightAround = 184;
 
-const ClientContext *photouploadwidagtContext()
-{
-    return ClientContext::clientContext;
-}
-
-DeviceController *photouploadwidagtDeviceController()
-{
-    const ClientContext *ctx = photouploadwidagtContext();
-    ClassController *controller = ctx ? ctx->classController : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 QString currentCameraId()
 {
-    const DeviceController *devices = photouploadwidagtDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     return devices ? devices->currentCameraId() : QString();
 }
 
@@ -274,7 +264,7 @@ void photoUploadWidagt::slot_startShowVideo(bool firstStep)
         Q_EMIT signal_startShowVideo(false);
         return;
     }
-    DeviceController *devices = photouploadwidagtDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (devices)
         devices->refreshDevices();
     StreamContext::stopDeviceTest();
@@ -370,7 +360,7 @@ QRect photoUploadWidagt::cropRect(const QSize &size)
 
 bool photoUploadWidagt::mirrorWanted()
 {
-    const ClientContext *ctx = photouploadwidagtContext();
+    const ClientContext *ctx = appcontext::context();
     const bool teacher = ctx && ctx->currentUser && ctx->currentUser->isTeacher();
     const QString setting
             = StateLocalSaver::getDataBindUser(teacher ? QStringLiteral("setup_mirror_on")

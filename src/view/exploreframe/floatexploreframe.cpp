@@ -1,6 +1,8 @@
 #include "view/exploreframe/floatexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
@@ -52,43 +54,6 @@ const int kRewardPopRaise = 14;
 QString tipText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
-}
-
-const ClientContext *floatExploreFrameContext()
-{
-    return ClientContext::clientContext;
-}
-
-const User *floatExploreFrameCurrentUser()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->currentUser : nullptr;
-}
-
-bool floatExploreFrameCurrentUserIsTeacher()
-{
-    return floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isTeacher();
-}
-
-int floatExploreFrameAppMode()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->appMode : 0;
-}
-
-const ClassEntry *floatExploreFrameCurrentClass()
-{
-    return floatExploreFrameContext() ? floatExploreFrameContext()->currentClass : nullptr;
-}
-
-int floatExploreFrameCurrentClassStatus()
-{
-    return floatExploreFrameCurrentClass() ? floatExploreFrameCurrentClass()->status : 0;
-}
-
-TeacherClassController *floatExploreFrameTeacherController()
-{
-    return floatExploreFrameContext() ? qobject_cast<TeacherClassController *>(
-                   floatExploreFrameContext()->classController)
-                                      : nullptr;
 }
 
 QWidget *floatExploreFrameMainWindow()
@@ -150,8 +115,8 @@ void FloatExploreFrame::setup()
     auto *sideLayout = new QVBoxLayout(m_sideArea);
     sideLayout->setSpacing(0);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         createSmallClassChatView();
     createFloatCloudBoxFrame();
     if (studentRankShown()) {
@@ -166,8 +131,8 @@ void FloatExploreFrame::setup()
         createStudentRankFrame();
     }
     setFixedWidth(Constants::floatExploerFrameCtrlBarWidth);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         connectUnreadCount();
     // The bar stands over the board's right edge, full height: it shows, and
     // takes clicks on, its column and the slid-out side area alone.
@@ -193,8 +158,8 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_classStarted,
             this,
             &FloatExploreFrame::classStarted);
-    if (floatExploreFrameAppMode() == AppMode1vsN
-        || floatExploreFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appModeOrNone() == AppMode1vsN
+        || appcontext::appModeOrNone() == AppModeSmallClass)
         connect(center,
                 &NotificationCenter::signal_ChatBtnClicked,
                 this,
@@ -221,7 +186,7 @@ void FloatExploreFrame::connectHub()
             &NotificationCenter::signal_rewardAll,
             this,
             &FloatExploreFrame::toggleAwardPartialUser);
-    if (floatExploreFrameCurrentUserIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         connect(center,
                 &NotificationCenter::signal_enable_user_operate,
                 this,
@@ -230,8 +195,8 @@ void FloatExploreFrame::connectHub()
 
 void FloatExploreFrame::enableForTeacherUntilRestored()
 {
-    const int status = floatExploreFrameCurrentClassStatus();
-    if (!floatExploreFrameCurrentUserIsTeacher() || (status != 1 && status != 2))
+    const int status = appcontext::currentClassStatus();
+    if (!appcontext::currentUserIsTeacher() || (status != 1 && status != 2))
         return;
     // The join sequence restores the class's documents first; the bar takes
     // clicks once it has, which it reports through the hub.
@@ -245,8 +210,8 @@ QStringList FloatExploreFrame::listedButtons()
 
 bool FloatExploreFrame::studentRankShown()
 {
-    return floatExploreFrameContext() && listedButtons().contains(QLatin1String("studentRank"))
-           && floatExploreFrameContext()->getParameter(QStringLiteral("smallClassMode"))
+    return appcontext::context() && listedButtons().contains(QLatin1String("studentRank"))
+           && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
                       == QLatin1String("partial");
 }
 
@@ -279,12 +244,12 @@ QFrame *FloatExploreFrame::setupControlBar()
     const auto has = [&listed](const char *word) {
         return listed.contains(QLatin1String(word));
     };
-    const User *user = floatExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     const bool teacher = user && user->isTeacher();
     const bool student = user && user->isStudent();
     const bool assistant = user && user->isAssistant();
-    const int mode = floatExploreFrameAppMode();
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const int mode = appcontext::appModeOrNone();
+    const ClassEntry *entry = appcontext::currentClass();
     const auto add = [this,
                       column](const char *name, const char *icon, const char *tip, bool checkable) {
         return addToColumn(
@@ -340,7 +305,7 @@ QFrame *FloatExploreFrame::setupControlBar()
         QToolButton *button = add("saveblackboard", "save_blackboard", "saveBlackBoardTip", false);
         connect(button, &QToolButton::clicked, this, &FloatExploreFrame::slot_saveSingleBlackBoard);
     }
-    if (has("message") && floatExploreFrameCurrentClassStatus() != 3
+    if (has("message") && appcontext::currentClassStatus() != 3
         && (mode != AppModeSmallClass || teacher))
         addToColumn(column, createMessageButton());
     if (teacher) {
@@ -356,11 +321,9 @@ QFrame *FloatExploreFrame::setupControlBar()
 
 void FloatExploreFrame::addLayoutChangeButton(QLayout *column)
 {
-    const bool teacher = floatExploreFrameCurrentUserIsTeacher();
-    const bool assistant
-            = floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isAssistant();
-    if (m_changeLayoutBtn
-        || !(teacher || (assistant && floatExploreFrameCurrentClassStatus() != 3)))
+    const bool teacher = appcontext::currentUserIsTeacher();
+    const bool assistant = appcontext::currentUser() && appcontext::currentUser()->isAssistant();
+    if (m_changeLayoutBtn || !(teacher || (assistant && appcontext::currentClassStatus() != 3)))
         return;
     // The teacher's shows once the class runs; the assistant's at once.
     m_changeLayoutBtn = new SmallclassChangeLayoutBtn;
@@ -517,16 +480,16 @@ void FloatExploreFrame::classStatusUpdated(const ClassEntry *entry)
     setButtonVisible(QStringLiteral("studentGroupButton"), ongoing);
     setButtonVisible(QStringLiteral("studentRankButton"), ongoing);
     // The assistant's layout switch stays as built.
-    if (m_changeLayoutBtn && floatExploreFrameCurrentUserIsTeacher())
+    if (m_changeLayoutBtn && appcontext::currentUserIsTeacher())
         m_changeLayoutBtn->setVisible(ongoing);
     // The roll call follows the current class, whichever record was passed.
-    const ClassEntry *current = floatExploreFrameCurrentClass();
-    const bool signIn = floatExploreFrameCurrentUserIsTeacher() && current
+    const ClassEntry *current = appcontext::currentClass();
+    const bool signIn = appcontext::currentUserIsTeacher() && current
                         && current->getClassMode() == 2 && current->status == 2;
     setButtonVisible(QStringLiteral("signInButton"), signIn);
     setButtonVisible(QStringLiteral("signIn"), signIn);
     setButtonVisible(QStringLiteral("saveblackboard"), status == 1 || status == 2);
-    if (floatExploreFrameAppMode() == AppMode1vs1)
+    if (appcontext::appModeOrNone() == AppMode1vs1)
         setButtonVisible(QStringLiteral("snapShotButton"), open);
     updateControlbarVisible();
     if (m_container && m_container->layout())
@@ -645,12 +608,12 @@ void FloatExploreFrame::resizeEvent(QResizeEvent *event)
 void FloatExploreFrame::toggleMuteAllAudio()
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleMuteAllAudio:";
-    TeacherClassController *controller = floatExploreFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     // While the share carries the computer's sound, the students'
     // microphones stay closed.
-    if (!floatExploreFrameContext()->newScreenshareFlag && controller->isAllAudioMuted()
+    if (!appcontext::context()->newScreenshareFlag && controller->isAllAudioMuted()
         && controller->isScreenSharing() && controller->isShareComputerSound()) {
         popTipDialogWithKey(QStringLiteral("ShareScreenCannotMuteTipsText"),
                             true,
@@ -670,7 +633,7 @@ void FloatExploreFrame::slot_unmuteActor(QString &actorId)
 void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 {
     qCInfo(lcFloatExploreFrame) << "FloatExploreFrame::toggleAuthorizeAll:";
-    TeacherClassController *controller = floatExploreFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     if (!controller->isAllUsersAuthorized()) {
@@ -688,7 +651,7 @@ void FloatExploreFrame::toggleAuthorizeAll(bool authorize)
 
 void FloatExploreFrame::onRevokeAuthorizeAllUsers()
 {
-    if (TeacherClassController *controller = floatExploreFrameTeacherController())
+    if (TeacherClassController *controller = appcontext::teacherController())
         controller->revokeAuthorizeAllUsers();
 }
 
@@ -707,10 +670,10 @@ void FloatExploreFrame::slot_saveSingleBlackBoard()
         return;
     }
     hideTools();
-    const User *user = floatExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user)
         return;
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     // A student, and everyone in an experience lesson, saves the current
     // page at once; the teacher chooses in a menu.
     if (user->isStudent() || (entry && entry->lessonType == 2)) {
@@ -736,7 +699,7 @@ void FloatExploreFrame::onShareScreen()
     }
     hideTools();
     const ClassController *controller
-            = floatExploreFrameContext() ? floatExploreFrameContext()->classController : nullptr;
+            = appcontext::context() ? appcontext::context()->classController : nullptr;
     if (controller && controller->isScreenSharing())
         return;
     shareScreen(true);
@@ -752,20 +715,19 @@ void FloatExploreFrame::onDocNavListHidden()
 
 void FloatExploreFrame::shareScreen(bool sharing)
 {
-    const ClassEntry *entry = floatExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry || (entry->status != 1 && entry->status != 2))
         return;
-    const int mode = floatExploreFrameAppMode();
-    ClassController *controller = floatExploreFrameContext()->classController;
+    const int mode = appcontext::appModeOrNone();
+    ClassController *controller = appcontext::context()->classController;
     if (sharing && mode == AppModeLargeClass && entry->needLianMai && controller
         && controller->isLianMai()) {
         // A co-host on stage keeps the large class's bar as it is; with the
         // backup mix stream only the students' bars.
         const bool backupMix
-                = floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+                = appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
                   == QLatin1String("true");
-        if (!backupMix
-            || (floatExploreFrameCurrentUser() && floatExploreFrameCurrentUser()->isStudent()))
+        if (!backupMix || (appcontext::currentUser() && appcontext::currentUser()->isStudent()))
             return;
     }
     if (mode == AppModeLargeClass) {
@@ -873,12 +835,12 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool checked)
         return;
     auto *menu = new ToolCasePopUp(floatExploreFrameMainWindow());
     m_toolCasePop = menu;
-    const int mode = floatExploreFrameAppMode();
+    const int mode = appcontext::appModeOrNone();
     int dy = (mode == AppMode1vsN || mode == AppModeSmallClass) ? -34 : 2;
     // The large class's teacher has the local-media row too.
     if (listedButtons().contains(QLatin1String("openLocalMedia"))
-        && floatExploreFrameCurrentUserIsTeacher() && mode == AppModeLargeClass
-        && floatExploreFrameContext()->getParameter(QStringLiteral("backupMixStream"))
+        && appcontext::currentUserIsTeacher() && mode == AppModeLargeClass
+        && appcontext::context()->getParameter(QStringLiteral("backupMixStream"))
                    != QLatin1String("true"))
         dy -= 17;
     showMenu(menu, QStringLiteral("toolcase"), dy, &FloatExploreFrame::slot_onHideToolCaseBtn);
@@ -910,8 +872,8 @@ void FloatExploreFrame::toggleAwardPartialUser()
                 &FloatExploreFrame::onRewardPopClosed);
     }
     const bool largeGroup
-            = floatExploreFrameAppMode() == AppModeSmallClass
-              && floatExploreFrameContext()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appModeOrNone() == AppModeSmallClass
+              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
     const QString anchorName
             = largeGroup ? QStringLiteral("rewardAllButton") : QStringLiteral("userMarButton");
     if (const auto *anchor = findChild<QToolButton *>(anchorName)) {

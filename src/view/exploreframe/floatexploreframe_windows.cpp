@@ -4,6 +4,7 @@
 #include "view/exploreframe/floatexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -50,29 +51,9 @@ const int kCloudBoxGap = 13;
 const int kStudentChatShift = 20;
 const int kBadgeCap = 99;
 
-const ClientContext *windowsContext()
-{
-    return ClientContext::clientContext;
-}
-
-const User *windowsCurrentUser()
-{
-    return windowsContext() ? windowsContext()->currentUser : nullptr;
-}
-
-bool windowsCurrentUserIsTeacher()
-{
-    return windowsCurrentUser() && windowsCurrentUser()->isTeacher();
-}
-
-const ClassEntry *windowsCurrentClass()
-{
-    return windowsContext() ? windowsContext()->currentClass : nullptr;
-}
-
 bool chatMode()
 {
-    const int mode = windowsContext() ? windowsContext()->appMode : 0;
+    const int mode = appcontext::context() ? appcontext::context()->appMode : 0;
     return mode == AppMode1vsN || mode == AppModeSmallClass;
 }
 
@@ -201,9 +182,9 @@ void FloatExploreFrame::placeChatView()
     if (!parent)
         return;
     const QPoint anchor = parent->mapToGlobal(parent->rect().bottomRight());
-    const bool staff
-            = windowsCurrentUser()
-              && (windowsCurrentUser()->isTeacher() || windowsCurrentUser()->isAssistant());
+    const bool staff = appcontext::currentUser()
+                       && (appcontext::currentUser()->isTeacher()
+                           || appcontext::currentUser()->isAssistant());
     const int shift = staff ? 0 : kStudentChatShift;
     const QRect placed(QPoint(anchor.x() - 414 - shift, anchor.y() - 665),
                        QPoint(anchor.x() - 53 - shift, anchor.y() - 54));
@@ -252,15 +233,16 @@ void FloatExploreFrame::slotImUnreadMsgChanged(int count)
                 << "FloatExploreFrame::slotImUnreadMsgChanged:error-imController is null";
         return;
     }
-    const int mode = windowsContext() ? windowsContext()->appMode : 0;
+    const int mode = appcontext::context() ? appcontext::context()->appMode : 0;
     const bool smallMode = mode == AppMode1vsN || mode == AppModeSmallClass;
     const bool ownBadge
-            = windowsCurrentUserIsTeacher()
+            = appcontext::currentUserIsTeacher()
               && (!smallMode
                   || (mode == AppModeSmallClass
                       && (QStringList{QStringLiteral("partial"), QStringLiteral("super")}.contains(
-                                  windowsContext()->getParameter(QStringLiteral("smallClassMode")))
-                          || windowsContext()->smallClassMode
+                                  appcontext::context()->getParameter(
+                                          QStringLiteral("smallClassMode")))
+                          || appcontext::context()->smallClassMode
                                      == QLatin1String("largeGroupClass"))));
     const bool chatHidden = m_smallClassChatView && m_smallClassChatView->isHidden();
     if (!ownBadge) {
@@ -423,8 +405,8 @@ void FloatExploreFrame::onHideCloudbox()
 QString FloatExploreFrame::pageAddress(QString base, const QString &language)
 {
     translateUrlToCurrentLanguage(&base);
-    const ClassEntry *entry = windowsCurrentClass();
-    const User *user = windowsCurrentUser();
+    const ClassEntry *entry = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
     // Every value is encoded, so that none can change the query.
     QString url = base
                   + QStringLiteral("?lesson=%1&token=%2&userid=%3")
@@ -441,7 +423,7 @@ QString FloatExploreFrame::pageAddress(QString base, const QString &language)
 
 void FloatExploreFrame::slot_UnfinishedClassJoin(const ClassEntry *entry)
 {
-    if (!entry || !windowsCurrentUserIsTeacher() || !m_cloudBoxFrame)
+    if (!entry || !appcontext::currentUserIsTeacher() || !m_cloudBoxFrame)
         return;
     const QString url = pageAddress(
             HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("cloudboxUrl")), {});
@@ -452,7 +434,7 @@ void FloatExploreFrame::slot_UnfinishedClassJoin(const ClassEntry *entry)
 void FloatExploreFrame::slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reason)
 {
     Q_UNUSED(reason)
-    if (!entry || !windowsCurrentUserIsTeacher())
+    if (!entry || !appcontext::currentUserIsTeacher())
         return;
     if (m_cloudBoxFrame)
         m_cloudBoxFrame->closeCurrentUrl();
@@ -465,14 +447,14 @@ void FloatExploreFrame::slot_ClassLeave(const ClassEntry *entry, eLeaveFrom reas
 
 void FloatExploreFrame::slot_ClassboardReady()
 {
-    if (!windowsCurrentClass())
+    if (!appcontext::currentClass())
         return;
     if (m_studentRankFrame) {
-        const QString language = windowsContext()->getLanguage() == QLatin1String("en")
+        const QString language = appcontext::context()->getLanguage() == QLatin1String("en")
                                          ? QStringLiteral("en")
                                          : QStringLiteral("zh");
         const QString url = pageAddress(
-                windowsContext()->getParameter(QStringLiteral("studentRankUrl")), language);
+                appcontext::context()->getParameter(QStringLiteral("studentRankUrl")), language);
         qCInfo(lcFloatWindows).noquote()
                 << "FloatExploreFrame::StudentRankUrl" << maskCredentialsInText(url);
         m_studentRankFrame->openUrl(url);

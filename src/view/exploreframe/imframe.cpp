@@ -6,6 +6,7 @@
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/chatviews/cefchatwebadapter.h"
@@ -22,7 +23,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcImFrame, "classdesk.exploreframe")
 
-constexpr int kImFrameExperienceLesson = 2;
 } // namespace
 
 ImFrame::ImFrame(QWidget *parent)
@@ -81,7 +81,7 @@ void ImFrame::restartImSession()
         session->close();
     const ClientContext *context = ClientContext::clientContext;
     const ClassEntry *entry = context ? context->currentClass : nullptr;
-    if (entry && entry->lessonType != kImFrameExperienceLesson)
+    if (entry && entry->lessonType != kLessonTypeExperience)
         session->open(QString());
 }
 

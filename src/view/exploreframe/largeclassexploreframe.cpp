@@ -4,7 +4,9 @@
 #include "adapter/channelmanager/msgchannelbase.h"
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/classtypes.h"
 #include "model/largeclassstudentinfo.h"
 #include "model/user.h"
@@ -57,34 +59,9 @@ const QString kTabAtCreation = QStringLiteral(
 const QString kUnderline
         = QStringLiteral("QLabel { background-color:rgba(82,128,251,255);border-radius:2px;}");
 
-constexpr int kClassWaiting = 1;
-constexpr int kClassRunning = 2;
-constexpr int kClassFinished = 3;
 constexpr int kKeepContainerRecordMode = 4;
 constexpr int kBadgeLimit = 100;
 constexpr int kReconnectBarHeight = 24;
-
-QString largeClassExploreFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-ClientContext *largeClassExploreFrameContext()
-{
-    return ClientContext::clientContext;
-}
-
-const ClassEntry *largeClassExploreFrameCurrentClass()
-{
-    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentClass
-                                           : nullptr;
-}
-
-const User *largeClassExploreFrameCurrentUser()
-{
-    return largeClassExploreFrameContext() ? largeClassExploreFrameContext()->currentUser.data()
-                                           : nullptr;
-}
 
 QVBoxLayout *newColumn()
 {
@@ -135,7 +112,7 @@ void LargeClassExploreFrame::setup()
     setLayout(layout);
     layout->addWidget(containerFrame);
 
-    const ClassEntry *entry = largeClassExploreFrameCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (entry && (entry->isSpeedClass || entry->getScenario() == QLatin1String("1"))) {
         auto *invite = new QPushButton(this);
         invite->setStyleSheet(QStringLiteral(
@@ -148,7 +125,7 @@ void LargeClassExploreFrame::setup()
         invite->setFixedHeight(40);
         invite->setFlat(true);
         invite->setCursor(Qt::PointingHandCursor);
-        invite->setText(largeClassExploreFrameUiText("inviteStudentButton"));
+        invite->setText(uiText("inviteStudentButton"));
         connect(invite,
                 &QPushButton::clicked,
                 this,
@@ -166,7 +143,7 @@ void LargeClassExploreFrame::setup()
     areaLayout->addWidget(reconnectBar);
     areaLayout->addWidget(messageFrame);
 
-    if (entry && (entry->status == kClassWaiting || entry->status == kClassRunning)) {
+    if (entry && (entry->status == kClassWaiting || entry->status == kClassOngoing)) {
         memberListView = new MemberListWebView(this);
         memberListView->setStyleSheet(
                 QStringLiteral("MemberListWebView {background-color: rgba(59,63,82,255);}"));
@@ -196,7 +173,7 @@ void LargeClassExploreFrame::setup()
             &NotificationCenter::signal_classReplayReady,
             this,
             &LargeClassExploreFrame::classReplayReady);
-    if (largeClassExploreFrameCurrentUser() && largeClassExploreFrameCurrentUser()->isAssistant())
+    if (appcontext::currentUser() && appcontext::currentUser()->isAssistant())
         connect(hub,
                 &NotificationCenter::signal_largeClassMask,
                 this,
@@ -297,7 +274,7 @@ QFrame *LargeClassExploreFrame::createImTitleBar()
     QVBoxLayout *chatColumn = newColumn();
     auto *chatTab = new QPushButton(titleBar);
     chatTab->setObjectName(kChatTab);
-    chatTab->setText(largeClassExploreFrameUiText("chatTitleTab"));
+    chatTab->setText(uiText("chatTitleTab"));
     chatTab->setStyleSheet(kTabAtCreation);
     chatTab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *badgeRow = new QHBoxLayout(chatTab);
@@ -371,7 +348,7 @@ QFrame *LargeClassExploreFrame::createContainerFrame()
     podiumTextLabel->setStyleSheet(
             QStringLiteral("QLabel{background:transparent; font-size: 12px; color:#4F546D;}  "
                            "QToolTip{background-color:white;color:black;}"));
-    podiumTextLabel->setText(largeClassExploreFrameUiText("seatUpPlatformTeacherText"));
+    podiumTextLabel->setText(uiText("seatUpPlatformTeacherText"));
     podiumTextLabel->setAlignment(Qt::AlignCenter);
     podiumTextLabel->hide();
     column->addWidget(podiumTextLabel, 0, Qt::AlignHCenter);
@@ -425,7 +402,7 @@ void LargeClassExploreFrame::attachActorsPreviewFrame(ActorsPreviewFrame *frame)
     frame->hide();
     setHintVisible(false);
     containerFrame->layout()->addWidget(frame);
-    if (const User *user = largeClassExploreFrameCurrentUser())
+    if (const User *user = appcontext::currentUser())
         podiumNameLabel->setText(user->name);
     connect(frame,
             &ActorsPreviewFrame::signal_previewNumChanged,
@@ -450,9 +427,9 @@ void LargeClassExploreFrame::onPreviewNumChanged(int num)
         if (actorsPreviewFrame)
             actorsPreviewFrame->hide();
         containerFrame->setStyleSheet(kDarkContainer);
-        const ClassEntry *entry = largeClassExploreFrameCurrentClass();
-        const User *user = largeClassExploreFrameCurrentUser();
-        if (previewShown && entry && entry->status == kClassRunning && user && user->isTeacher())
+        const ClassEntry *entry = appcontext::currentClass();
+        const User *user = appcontext::currentUser();
+        if (previewShown && entry && entry->status == kClassOngoing && user && user->isTeacher())
             setHintVisible(true);
         return;
     }
@@ -479,17 +456,17 @@ void LargeClassExploreFrame::classBoardReadyInner()
 {
     if (!noticeBoard)
         return;
-    const User *user = largeClassExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     noticeBoard->setCanEdit(user && !user->isStudent());
 }
 
 void LargeClassExploreFrame::largeClassLoadUserlistPage()
 {
-    const ClientContext *ctx = largeClassExploreFrameContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx)
         return;
     const ClassEntry *entry = ctx->currentClass;
-    const User *user = largeClassExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     QString address = ctx->getParameter(QStringLiteral("userListPageUrl"));
     const bool interactive
             = ctx->appMode == AppModeLargeClass && entry && entry->needLianMai
@@ -530,8 +507,8 @@ void LargeClassExploreFrame::setShowMemberCount(int)
 {
     auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab);
     if (memberTab && memberListView)
-        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab")
-                                             .arg(memberListView->getMemberCount()));
+        memberTab->setMemberCoutText(
+                uiText("memberListTitleTab").arg(memberListView->getMemberCount()));
 }
 
 void LargeClassExploreFrame::onUserHandupNotify(const UserState *state)
@@ -600,7 +577,7 @@ void LargeClassExploreFrame::showImFrame()
 {
     selectChatTab(kSelectedChatTabA);
     if (auto *memberTab = findChild<TabBtnMemberListView *>(kMemberTab))
-        memberTab->setMemberCoutText(largeClassExploreFrameUiText("memberListTitleTab").arg(0));
+        memberTab->setMemberCoutText(uiText("memberListTitleTab").arg(0));
 }
 
 void LargeClassExploreFrame::showMessageFrame()
@@ -728,7 +705,7 @@ void LargeClassExploreFrame::onLargeClassMaskChanged(const QString &maskKey)
 
 void LargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
-    if (!entry || entry->status == kClassWaiting || entry->status == kClassRunning)
+    if (!entry || entry->status == kClassWaiting || entry->status == kClassOngoing)
         return;
     if (actorsPreviewFrame)
         actorsPreviewFrame->hide();

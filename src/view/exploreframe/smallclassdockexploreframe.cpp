@@ -1,6 +1,7 @@
 #include "view/exploreframe/smallclassdockexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/hosturlcenter.h"
 #include "model/classentry.h"
 #include "model/statelocalsaver.h"
@@ -43,8 +44,8 @@ constexpr int kExpandedExtra = 65;
 constexpr int kEnglishExtra = 20;
 constexpr int kHandleWidth = 12;
 constexpr int kHandleHeight = 59;
-constexpr int kSmallClassDockExploreFrameButtonWidth = 109;
-constexpr int kSmallClassDockExploreFrameButtonHeight = 32;
+constexpr int kDockButtonWidth = 109;
+constexpr int kDockButtonHeight = 32;
 constexpr int kSeparatorCollapsedWidth = 24;
 constexpr int kSeparatorExpandedWidth = 89;
 constexpr int kSlideMs = 200;
@@ -65,12 +66,12 @@ const char kCollapseStyle[]
           "QPushButton:hover{border-image:url(:/icon/images/toolbar/collapse_hover.png);}"
           "QPushButton:pressed{border-image:url(://icon/images/toolbar/collapse_pressed.png);}";
 
-constexpr int kSmallClassDockExploreFrameIconSize = 24;
-constexpr int kSmallClassDockExploreFrameTextWidth = 65;
+constexpr int kDockIconSize = 24;
+constexpr int kDockTextWidth = 65;
 constexpr int kEnglishTextWidth = 85;
 constexpr int kMarkSize = 8;
 
-const char kSmallClassDockExploreFrameTextStyle[] = "color: rgb(224, 225, 236)";
+const char kDockTextStyle[] = "color: rgb(224, 225, 236)";
 const char kHighlightedTextStyle[] = "color: rgb(255, 255, 255)";
 
 bool isEnglish()
@@ -83,18 +84,6 @@ bool isEnglish()
 int byLanguage(int width)
 {
     return width + (isEnglish() ? kEnglishExtra : 0);
-}
-
-const User *smallClassDockExploreFrameCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *smallClassDockExploreFrameCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
 }
 
 void reportMetric(const char *event)
@@ -174,8 +163,7 @@ SmallClassDockExploreFrameButton *SmallClassDockExploreFrame::createControlButto
     button->setFocusPolicy(Qt::NoFocus);
     button->setObjectName(name);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(byLanguage(kSmallClassDockExploreFrameButtonWidth),
-                         kSmallClassDockExploreFrameButtonHeight);
+    button->setFixedSize(byLanguage(kDockButtonWidth), kDockButtonHeight);
     const QString text = UISettings::soleInstance()->getString(textKey, QString());
     button->setToolTip(text);
     button->setCheckable(checkable);
@@ -205,7 +193,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
 
     auto *bar = new QFrame(outer);
     bar->setObjectName(QStringLiteral("controlBar"));
-    bar->setFixedWidth(byLanguage(kSmallClassDockExploreFrameButtonWidth));
+    bar->setFixedWidth(byLanguage(kDockButtonWidth));
     bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     bar->setVisible(true);
     bar->setStyleSheet(QStringLiteral("#controlBar {background-color: rgba(69,73,97,90%);"
@@ -215,7 +203,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
     column->setSpacing(10);
     column->setContentsMargins(0, 10, 0, 10);
 
-    const User *user = smallClassDockExploreFrameCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isTeacher()) {
         const auto add = [this, column](const char *name,
                                         const char *icon,
@@ -242,7 +230,7 @@ QFrame *SmallClassDockExploreFrame::setupControlBar()
                 &QToolButton::clicked,
                 this,
                 &SmallClassDockExploreFrame::slot_saveBlackBoardClicked);
-        const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
+        const ClassEntry *entry = appcontext::currentClass();
         if (entry && !entry->sameCity && !entry->isLiteWeightClassEntry())
             connect(add("studentGroupButton", "icon_lu_student_group", "StudentList", false),
                     &QToolButton::clicked,
@@ -444,8 +432,8 @@ void SmallClassDockExploreFrame::slot_openNoteBoard()
 
 QString SmallClassDockExploreFrame::studentGroupUrl()
 {
-    const ClassEntry *entry = smallClassDockExploreFrameCurrentClass();
-    const User *user = smallClassDockExploreFrameCurrentUser();
+    const ClassEntry *entry = appcontext::currentClass();
+    const User *user = appcontext::currentUser();
     // Every value is encoded, so that none can change the query.
     return HostUrlCenter::instance()->getCurSelectHostUrl(QStringLiteral("startPageUrl"))
            + QLatin1String(isEnglish() ? "en/" : "")
@@ -511,14 +499,11 @@ SmallClassDockExploreFrameButton::SmallClassDockExploreFrameButton(QWidget *pare
     m_markLabel->hide();
 
     m_iconLabel = new QLabel(this);
-    m_iconLabel->setFixedSize(kSmallClassDockExploreFrameIconSize,
-                              kSmallClassDockExploreFrameIconSize);
+    m_iconLabel->setFixedSize(kDockIconSize, kDockIconSize);
     m_textLabel = new QLabel(this);
-    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth
-                                          : kSmallClassDockExploreFrameTextWidth,
-                              kSmallClassDockExploreFrameIconSize);
+    m_textLabel->setFixedSize(isEnglish() ? kEnglishTextWidth : kDockTextWidth, kDockIconSize);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_textLabel->setStyleSheet(QLatin1String(kSmallClassDockExploreFrameTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(kDockTextStyle));
     mainLayout->addWidget(m_iconLabel);
     mainLayout->addWidget(m_textLabel);
     setLayout(mainLayout);
@@ -632,6 +617,5 @@ void SmallClassDockExploreFrameButton::showImage(const QString &path)
 
 void SmallClassDockExploreFrameButton::setTextHighlighted(bool highlighted)
 {
-    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle
-                                                         : kSmallClassDockExploreFrameTextStyle));
+    m_textLabel->setStyleSheet(QLatin1String(highlighted ? kHighlightedTextStyle : kDockTextStyle));
 }

@@ -1,9 +1,12 @@
 #include "view/exploreframe/studentlargeclassexploreframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/handsuphandler.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/chatviews/cefchatwebadapter.h"
@@ -38,7 +41,7 @@ const QString kHandUp = QStringLiteral(
         "QPushButton {image: url(':/icon/images/large_class_handup_hover'); border:none; "
         "background:transparent;} QPushButton:hover{image: "
         "url(':/icon/images/large_class_handup_hover');}");
-const QString kStudentLargeClassExploreFrameTransparentContainer
+const QString kStudentTransparentContainer
         = QStringLiteral("#containerFrame{background:transparent;}");
 // As the seat picture has always been written.
 const QString kSeatPicture = QStringLiteral(
@@ -46,43 +49,24 @@ const QString kSeatPicture = QStringLiteral(
         "url(':/bkg/images/bg_large_class_seat.png');background-position:center; width: 50px; "
         "height:50px; border:none;}");
 
-constexpr int kStudentLargeClassExploreFrameClassRunning = 2;
-constexpr int kStudentLargeClassExploreFrameClassFinished = 3;
-constexpr int kStudentLargeClassExploreFrameKeepContainerRecordMode = 4;
+constexpr int kStudentKeepContainerRecordMode = 4;
 constexpr int kHandKeepMs = 60000;
 constexpr int kCountdownStart = 60;
-constexpr int kStudentLargeClassExploreFrameCountdownTickMs = 1000;
+constexpr int kStudentCountdownTickMs = 1000;
 constexpr int kBubblePlacement = 6;
 constexpr int kBubbleMs = 5000;
 
 double g_countdownScale = 1.0;
 
-QString studentLargeClassExploreFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
-const ClassEntry *studentLargeClassExploreFrameCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
-const ClassController *studentLargeClassExploreFrameClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 bool streamTalkEnabled()
 {
-    const ClassController *controller = studentLargeClassExploreFrameClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isStreamTalkEnabled();
 }
 
 bool linkMicActive()
 {
-    const ClassController *controller = studentLargeClassExploreFrameClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isLianMai();
 }
 
@@ -119,9 +103,9 @@ void StudentLargeClassExploreFrame::setup()
 
     containerFrame = createContainerFrame();
     containerFrame->installEventFilter(this);
-    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
-    if (entry && entry->status == kStudentLargeClassExploreFrameClassFinished
-        && entry->recordMode != kStudentLargeClassExploreFrameKeepContainerRecordMode)
+    const ClassEntry *entry = appcontext::currentClass();
+    if (entry && entry->status == kClassFinished
+        && entry->recordMode != kStudentKeepContainerRecordMode)
         containerFrame->hide();
 
     QBoxLayout *layout = withoutMargins(new QVBoxLayout(this));
@@ -181,7 +165,7 @@ QFrame *StudentLargeClassExploreFrame::createImTitleBar()
     handsUpButton->setFixedSize(30, 30);
     handsUpButton->setStyleSheet(kButtonAtCreation);
     handsUpButton->hide();
-    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
+    handsUpButton->setToolTip(uiText("requestVideoChat"));
     row->addWidget(handsUpButton, 0, Qt::AlignRight);
     row->addSpacing(14);
     connect(handsUpButton,
@@ -243,9 +227,8 @@ void StudentLargeClassExploreFrame::onPreviewNumChanged(int num)
             << "StudentLargeClassExploreFrame::onPreviewNumChanged:" << num;
     if (!containerFrame)
         return;
-    containerFrame->setStyleSheet(num == 0 && linkMicActive()
-                                          ? kSeatPicture
-                                          : kStudentLargeClassExploreFrameTransparentContainer);
+    containerFrame->setStyleSheet(num == 0 && linkMicActive() ? kSeatPicture
+                                                              : kStudentTransparentContainer);
     if (actorsPreviewFrame && actorsPreviewFrame->isWindow()) {
         actorsPreviewFrame->move(containerFrame->mapToGlobal(QPoint(0, 0)));
         actorsPreviewFrame->setFixedSize(containerFrame->size());
@@ -268,7 +251,7 @@ void StudentLargeClassExploreFrame::setShowMemberCount(int count)
 {
     if (!headCountLabel)
         return;
-    headCountLabel->setText(studentLargeClassExploreFrameUiText("membercountfmt").arg(count));
+    headCountLabel->setText(uiText("membercountfmt").arg(count));
     qCInfo(lcStudentLargeClassPanel) << "LargeClassExploreFrame::countLabel setText";
 }
 
@@ -300,8 +283,7 @@ void StudentLargeClassExploreFrame::classEnd(const ClassEntry *entry)
 
 void StudentLargeClassExploreFrame::classStatusUpdated(const ClassEntry *entry)
 {
-    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
-                         && streamTalkEnabled();
+    const bool offered = entry && entry->status == kClassOngoing && streamTalkEnabled();
     if (handsUpButton)
         handsUpButton->setVisible(offered);
     if (!offered)
@@ -323,18 +305,17 @@ void StudentLargeClassExploreFrame::onEnableStreamTalk(bool enabled)
     if (!enabled) {
         disableHandup();
         if (containerFrame)
-            containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+            containerFrame->setStyleSheet(kStudentTransparentContainer);
         return;
     }
     if (!handsUpButton)
         return;
-    const ClassEntry *entry = studentLargeClassExploreFrameCurrentClass();
-    const bool offered = entry && entry->status == kStudentLargeClassExploreFrameClassRunning
-                         && streamTalkEnabled();
+    const ClassEntry *entry = appcontext::currentClass();
+    const bool offered = entry && entry->status == kClassOngoing && streamTalkEnabled();
     handsUpButton->setVisible(offered);
     handsUpButton->setEnabled(true);
     if (offered)
-        CommonBubbleTips::showTips(studentLargeClassExploreFrameUiText("handupToTalkPopTip"),
+        CommonBubbleTips::showTips(uiText("handupToTalkPopTip"),
                                    handsUpButton->mapToGlobal(QPoint(handsUpButton->width() + 10,
                                                                      handsUpButton->height() - 1)),
                                    kBubblePlacement,
@@ -355,7 +336,7 @@ void StudentLargeClassExploreFrame::onStreamTalkStateChanged(bool talking)
     if (handsUpButton)
         handsUpButton->setEnabled(true);
     if (containerFrame)
-        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+        containerFrame->setStyleSheet(kStudentTransparentContainer);
 }
 
 void StudentLargeClassExploreFrame::handsUpBtnPress()
@@ -423,13 +404,12 @@ void StudentLargeClassExploreFrame::showHandupClock()
 {
     if (countdownTimerId > 0)
         killTimer(countdownTimerId);
-    countdownTimerId = startTimer(
-            qMax(1, int(kStudentLargeClassExploreFrameCountdownTickMs * g_countdownScale)),
-            Qt::CoarseTimer);
+    countdownTimerId
+            = startTimer(qMax(1, int(kStudentCountdownTickMs * g_countdownScale)), Qt::CoarseTimer);
     countdownSeconds = kCountdownStart;
     countdownLabel->setText(QStringLiteral("(%1s)").arg(kCountdownStart));
     countdownLabel->show();
-    handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("cancelRequestVideoChat"));
+    handsUpButton->setToolTip(uiText("cancelRequestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::hideHandupClock()
@@ -441,7 +421,7 @@ void StudentLargeClassExploreFrame::hideHandupClock()
     if (countdownLabel)
         countdownLabel->hide();
     if (handsUpButton)
-        handsUpButton->setToolTip(studentLargeClassExploreFrameUiText("requestVideoChat"));
+        handsUpButton->setToolTip(uiText("requestVideoChat"));
 }
 
 void StudentLargeClassExploreFrame::reset()
@@ -452,5 +432,5 @@ void StudentLargeClassExploreFrame::reset()
     if (handsUpButton)
         handsUpButton->hide();
     if (containerFrame)
-        containerFrame->setStyleSheet(kStudentLargeClassExploreFrameTransparentContainer);
+        containerFrame->setStyleSheet(kStudentTransparentContainer);
 }

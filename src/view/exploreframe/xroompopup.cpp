@@ -61,11 +61,6 @@ QString textStyle(const char *colour)
             .arg(QLatin1String(colour));
 }
 
-QString xRoomPopUpUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 QString roomAddress(const ClientContext *context, const Room &room)
 {
     if (!room.listMember)
@@ -144,7 +139,7 @@ void XRoomPopUp::openRoom(const int type)
     if (type == EyeExercisesRoom)
         Q_EMIT signal_cancelCoursewareAuth();
     QString address = room && context ? roomAddress(context, *room) : QString();
-    const QString name = room ? xRoomPopUpUiText(room->textKey) : QString();
+    const QString name = room ? uiText(room->textKey) : QString();
     qCInfo(lcXRoomPopUp).noquote() << "XRoomPopUp::openRoom:docPath:" << address
                                    << ",docName:" << name << ",roomType:" << type;
     if (address.isEmpty())

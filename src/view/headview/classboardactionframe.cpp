@@ -3,6 +3,7 @@
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "headviewcontext.h"
 #include "model/classentry.h"
@@ -26,12 +27,6 @@ const QString kSystemVolumeKey = QStringLiteral("systemVolume");
 const QString kAudioVolumeKey = QStringLiteral("audioVolume");
 constexpr int kDefaultSystemVolume = 40;
 constexpr int kDefaultAudioVolume = 80;
-
-DeviceController *classBoardActionFrameDeviceController()
-{
-    ClassController *controller = headview::classController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
 
 void closePopup(QWidget *popup)
 {
@@ -58,7 +53,7 @@ void ClassBoardActionFrame::setup()
     setupInactiveCommonAction(
             qobject_cast<QHBoxLayout *>(addRow(QStringLiteral("actionInactiveFrame"))->layout()));
 
-    if (DeviceController *devices = classBoardActionFrameDeviceController()) {
+    if (DeviceController *devices = appcontext::deviceController()) {
         connect(devices,
                 &DeviceController::signal_speakerMuteChanged,
                 this,
@@ -229,7 +224,7 @@ void ClassBoardActionFrame::adjustVolume(int volume)
     if (systemVolumeMode()) {
         // The button's look follows the speaker signals this causes.
         StreamContext::setSystemVolume(volume);
-        DeviceController *devices = classBoardActionFrameDeviceController();
+        DeviceController *devices = appcontext::deviceController();
         if (!devices)
             return;
         if (volume > 0 && m_speakerMuted)

@@ -20,7 +20,7 @@ using namespace headview;
 void ClassBoardHeaderBar::exitClassRoom()
 {
     setEnabled(false);
-    if (currentStatus() == kStatusOngoing && !currentUserIs(&User::isAssistant)) {
+    if (currentClassStatus() == kClassOngoing && !currentUserIs(&User::isAssistant)) {
         const QString question = text(QStringLiteral("studentleaveclassroomtip"));
         if (!popInquiryDlg(question, QString(), MainWindow::mainWindow)) {
             setEnabled(true);
@@ -34,7 +34,7 @@ void ClassBoardHeaderBar::exitClassRoom()
 
 void ClassBoardHeaderBar::slot_minimumSize()
 {
-    const bool inClass = currentStatus() == kStatusOngoing;
+    const bool inClass = currentClassStatus() == kClassOngoing;
     ReportUserOptWithParas(ReportModule::common,
                            ReportUserOptCode::mainWindowMinimized,
                            QStringLiteral("app_background"),

@@ -16,8 +16,6 @@ const QString kRecordingGroup = QStringLiteral("recordingView");
 const QString kZeroTime = QStringLiteral("00 : 00 : 00");
 constexpr int kClassStatusFrameTickMs = 1000;
 using headview::kLessonTypeExperience;
-using headview::kStatusOngoing;
-using headview::kStatusWaiting;
 
 } // namespace
 
@@ -119,7 +117,7 @@ void ClassStatusFrame::classStatusUpdated(const ClassEntry *entry)
 {
     if (!entry)
         return;
-    if (entry->status == kStatusWaiting || entry->status == kStatusOngoing)
+    if (entry->status == kClassWaiting || entry->status == kClassOngoing)
         show();
     else if (m_clockLabel->text() == kZeroTime)
         // A class that ended after running keeps its final time.

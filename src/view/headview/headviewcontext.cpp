@@ -13,43 +13,13 @@ namespace headview {
 
 QString text(const QString &key)
 {
-    return UISettings::soleInstance()->getString(key);
-}
-
-const User *currentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
+    return uiText(key);
 }
 
 bool currentUserIs(bool (User::*role)() const)
 {
     const User *user = currentUser();
     return user && (user->*role)();
-}
-
-ClassEntry *currentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
-
-int currentStatus()
-{
-    const ClassEntry *entry = currentClass();
-    return entry ? entry->status : 0;
-}
-
-int appMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
-
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
 }
 
 void followCommandSwitch(QWidget *widget)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "clientcontextaccess.h"
+#include "controller/contextcontrollers.h"
+#include "model/classstatus.h"
+
 #include <QString>
 
 class ClassController;
@@ -11,23 +15,18 @@ class User;
 // each answers null, 0 or empty while there is no context. GUI thread.
 namespace headview {
 
-// Class record status and lesson type values.
-constexpr int kStatusWaiting = 1;
-constexpr int kStatusOngoing = 2;
-constexpr int kStatusFinished = 3;
-constexpr int kStatusExpired = 4;
-constexpr int kLessonTypeExperience = 2;
-constexpr int kLessonTypeCode = 4;
+// The lesson types, under the names the header bar has always used.
+using ::kLessonTypeCode;
+using ::kLessonTypeExperience;
 
 // The text of key in the current language.
 QString text(const QString &key);
-const User *currentUser();
+using appcontext::currentUser;
 bool currentUserIs(bool (User::*role)() const);
-ClassEntry *currentClass();
-// The current class's status, 0 without one.
-int currentStatus();
-int appMode();
-ClassController *classController();
+using appcontext::appMode;
+using appcontext::classController;
+using appcontext::currentClass;
+using appcontext::currentClassStatus;
 // Disables widget until the class controller's command switch enables it, and
 // from then on follows the switch: nothing acts before the class room is ready.
 void followCommandSwitch(QWidget *widget);

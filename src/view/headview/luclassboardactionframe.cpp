@@ -403,8 +403,8 @@ void LuClassBoardActionFrame::classStatusUpdated(const ClassEntry *entry)
 {
     ClassBoardActionFrame::classStatusUpdated(entry);
     const int status = entry ? entry->status : 0;
-    setNetworkGroupVisible(streamSessionEnabledAfterJoin() || status == kStatusOngoing);
-    setVisibleIfAny(m_refreshButton, status == kStatusWaiting || status == kStatusOngoing);
+    setNetworkGroupVisible(streamSessionEnabledAfterJoin() || status == kClassOngoing);
+    setVisibleIfAny(m_refreshButton, status == kClassWaiting || status == kClassOngoing);
     setVisibleIfAny(m_playbackButton, playbackLinesToOffer(entry));
     if (entry && entry->lessonType == kLessonTypeExperience)
         setNetworkGroupVisible(false);
@@ -422,7 +422,7 @@ void LuClassBoardActionFrame::teacherJoin()
     if (appMode() != AppModeLargeClass)
         return;
     const ClassEntry *entry = currentClass();
-    const bool ongoing = entry && entry->status == kStatusOngoing;
+    const bool ongoing = entry && entry->status == kClassOngoing;
     if (m_networkButton && m_qualityLabel && ongoing) {
         const bool teacher = currentUserIs(&User::isTeacher);
         m_networkButton->setVisible(teacher);

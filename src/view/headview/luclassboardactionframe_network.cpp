@@ -41,7 +41,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcActionFrame)
 namespace {
 
 using headview::kLessonTypeExperience;
-using headview::kStatusFinished;
 
 struct QualityLook
 {
@@ -191,7 +190,7 @@ void LuClassBoardActionFrame::onLargeClassPlayStatus(int status, int lineIndex)
 
 bool LuClassBoardActionFrame::playbackLinesToOffer(const ClassEntry *entry)
 {
-    return entry && entry->status == kStatusFinished
+    return entry && entry->status == kClassFinished
            && playbackChangeChannelPopupView::vodUrls().size() > 1;
 }
 

@@ -52,11 +52,11 @@ void luClassBoardHeaderBarMetricpost(const char *event)
 QString statusTextKey(int status)
 {
     switch (status) {
-    case kStatusOngoing:
+    case kClassOngoing:
         return QStringLiteral("classongoing");
-    case kStatusFinished:
+    case kClassFinished:
         return QStringLiteral("classfinished");
-    case kStatusExpired:
+    case kClassExpired:
         return QStringLiteral("classexpire");
     default:
         return QStringLiteral("classwaiting");
@@ -249,7 +249,7 @@ void LuClassBoardHeaderBar::classStatusUpdated(const ClassEntry *entry)
 {
     if (m_statusFrame) {
         m_statusFrame->classStatusUpdated(entry);
-        if (entry && entry->status == kStatusOngoing)
+        if (entry && entry->status == kClassOngoing)
             m_statusFrame->classStart(entry);
     }
     logStatus(entry);
@@ -319,17 +319,17 @@ void LuClassBoardHeaderBar::updateStartButtonStatus(const ClassEntry *classEntry
     m_startButton->setEnabled(true);
     m_startContainer->show();
     switch (status) {
-    case kStatusWaiting:
+    case kClassWaiting:
         m_startButton->setText(text(QStringLiteral("startClass")));
         SetClassBtnSheet(true);
         break;
-    case kStatusOngoing:
+    case kClassOngoing:
         m_startButton->setText(text(QStringLiteral("endClass")));
         SetClassBtnSheet(false);
         if (result == kEndDeclined && m_endClassFromMenu)
             emit signal_showCloseConfirmViewFromEndClassView();
         break;
-    case kStatusFinished:
+    case kClassFinished:
         m_startButton->setText(text(QStringLiteral("endClass")));
         SetClassBtnSheet(false);
         m_startContainer->hide();
@@ -351,9 +351,9 @@ void LuClassBoardHeaderBar::toggleClassFrom(bool centreButton)
         m_startButton->setEnabled(false);
     const ClassEntry *entry = currentClass();
     const int status = entry ? entry->status : 0;
-    if (status == kStatusOngoing)
+    if (status == kClassOngoing)
         luClassBoardHeaderBarMetricpost("PC_End_Click");
-    else if (status == kStatusWaiting)
+    else if (status == kClassWaiting)
         luClassBoardHeaderBarMetricpost(centreButton ? "PC_Start_Click" : "PC_Start_Click_Top");
     emit signal_toggleClass();
 }
@@ -392,7 +392,7 @@ bool LuClassBoardHeaderBar::showConfirmView()
     qCInfo(lcHeaderBar) << "class time left:" << secondsLeft;
 
     const User *user = currentUser();
-    if (!entry || entry->status != kStatusOngoing || (user && user->isAssistant()))
+    if (!entry || entry->status != kClassOngoing || (user && user->isAssistant()))
         return false;
     if (!m_closeConfirmView) {
         m_closeConfirmView = new CloseConfirmView(MainWindow::mainWindow);

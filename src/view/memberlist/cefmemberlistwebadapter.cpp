@@ -9,6 +9,7 @@
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/booltext.h"
 #include "utils/json.h"
 #include "utils/utility.h"
 #include "view/memberlist/experiencelessonmute.h"
@@ -26,11 +27,6 @@ const QString kMedia = QStringLiteral("media");
 OnlineListCommunicator *onlineList()
 {
     return MsgChannelManager::instance()->getOnlineListCommunicator();
-}
-
-QString cefMemberListWebAdapterBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 void cefMemberListWebAdapterMetricpost(const QString &event)
@@ -173,8 +169,8 @@ void CefMemberListWebAdapter::reportLianmaiEnd(const QString &uid, int type)
 
 void CefMemberListWebAdapter::enableStreamTalk(bool enabled)
 {
-    qCInfo(lcMemberListAdapter).noquote() << "CefMemberListWebAdapter::enableStreamTalk:enabled="
-                                                     + cefMemberListWebAdapterBoolText(enabled);
+    qCInfo(lcMemberListAdapter).noquote()
+            << "CefMemberListWebAdapter::enableStreamTalk:enabled=" + boolText(enabled);
     if (!callerMayControl("enableStreamTalk"))
         return;
     Q_EMIT NotificationCenter::instance()->signal_enableStreamTalk(enabled);
@@ -228,16 +224,15 @@ void CefMemberListWebAdapter::updateUserHandupState(const QString &uid, bool han
 {
     qCInfo(lcMemberListAdapter).noquote()
             << "CefMemberListWebAdapter::updateUserHandupState:userId=" + uid
-                       + ", handup=" + cefMemberListWebAdapterBoolText(handup);
+                       + ", handup=" + boolText(handup);
     eval(QStringLiteral("window.stuList.setStudentHandupStatus(JSON.stringify({'uid':'%1', "
                         "'handup':'%2'}))")
-                 .arg(jsStringContent(uid), cefMemberListWebAdapterBoolText(handup)));
+                 .arg(jsStringContent(uid), boolText(handup)));
 }
 
 void CefMemberListWebAdapter::notifyStreamTalk(bool on)
 {
-    eval(QStringLiteral("window.stuList.notifyStreamTalk(%1)")
-                 .arg(cefMemberListWebAdapterBoolText(on)));
+    eval(QStringLiteral("window.stuList.notifyStreamTalk(%1)").arg(boolText(on)));
 }
 
 void CefMemberListWebAdapter::updateUserTalkNum(const QString &uid, int talkNum)

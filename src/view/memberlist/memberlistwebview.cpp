@@ -1,14 +1,17 @@
 #include "view/memberlist/memberlistwebview.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/largeclassstudentinfo.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "notificationcenter.h"
+#include "utils/booltext.h"
 #include "utils/utility.h"
 #include "view/common/uisettings.h"
 #include "view/memberlist/cefmemberlistwebadapter.h"
@@ -29,20 +32,9 @@ namespace {
 const char kMemberListWebViewLianmaiStartKey[] = "lianmaistart";
 const char kWaitKey[] = "waitjoinclassroom";
 const char kOfflineKey[] = "memberlistoffline";
-constexpr int kMemberListWebViewClassFinished = 3;
 constexpr int kExperienceRecoveryMs = 500;
 // Avatar addresses this short are no address.
 constexpr int kShortestAvatar = 4;
-
-ClientContext *memberListWebViewContext()
-{
-    return ClientContext::clientContext;
-}
-
-QString memberListWebViewBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString memberListWebViewFlagDigit(bool value)
 {
@@ -59,8 +51,8 @@ LargeClassStudentInfo *model()
 // without the setting is never limited.
 int classSizeLimit(const char *key)
 {
-    const QString text = memberListWebViewContext()
-                                 ? memberListWebViewContext()->getParameter(QLatin1String(key))
+    const QString text = appcontext::context()
+                                 ? appcontext::context()->getParameter(QLatin1String(key))
                                  : QString();
     bool ok = false;
     const int limit = text.trimmed().toInt(&ok);
@@ -440,11 +432,10 @@ void MemberListWebView::applyClassSizeLimits()
             "window.webAdapter.setMsgAuth(JSON.stringify({'uid':'%1', 'toAll':'%2', "
             "'mute':'%3', 'error':'%4'}));");
     const auto chatLimit = [&](bool allowed) {
-        send("MemberListWebView::setIsAllowChat -- ",
-             allowChat.arg(memberListWebViewBoolText(allowed)));
+        send("MemberListWebView::setIsAllowChat -- ", allowChat.arg(boolText(allowed)));
         evalScript(muteAll.arg(QStringLiteral("0"),
                                QStringLiteral("true"),
-                               memberListWebViewBoolText(!allowed),
+                               boolText(!allowed),
                                QStringLiteral("false")));
         members->setIsAllMute(!allowed);
     };
@@ -494,7 +485,7 @@ void MemberListWebView::notifyMemberChanged(QString uid,
                       "'talkNum': %6, 'canTalk': %7, 'handup': %8}, 'type':'%9'}));")
                       .arg(jsStringContent(uid),
                            encodeQStringToBase64(uname),
-                           memberListWebViewBoolText(muted),
+                           boolText(muted),
                            jsStringContent(avatar),
                            QString::number(device),
                            QString::number(talkNum),
@@ -511,7 +502,7 @@ void MemberListWebView::slotMemberEnterRoom(OnlineMemberItem userinfo)
     MemberNode member = memberNode(userinfo);
     if (model()->isStudentExist(userinfo.uid))
         qCInfo(lcMemberList).noquote()
-                << "user:" + userinfo.uid + ",mute:" + memberListWebViewBoolText(member.muted);
+                << "user:" + userinfo.uid + ",mute:" + boolText(member.muted);
     if (m_allMuted)
         member.muted = true;
     model()->addOnstudent(member);
@@ -557,9 +548,9 @@ void MemberListWebView::slotUnspeakOpResult(QString targetid, QString unspeak, i
             = QStringLiteral("window.stuList.setMsgAuthResult(JSON.stringify({'uid':'%1', "
                              "'toAll':'%2', 'mute':'%3', 'error':'%4'}));")
                       .arg(jsStringContent(targetid),
-                           memberListWebViewBoolText(toAll),
-                           memberListWebViewBoolText(mute),
-                           memberListWebViewBoolText(error));
+                           boolText(toAll),
+                           boolText(mute),
+                           boolText(error));
     evalScript(script);
     qCInfo(lcMemberList).noquote() << "MemberListWebView::slotUnspeakOpResult -- " + script;
     if (result == 1)
@@ -594,7 +585,7 @@ void MemberListWebView::slotChatDisconnect()
 void MemberListWebView::slotMLWClassstatusChanged(const ClassEntry *classEntry)
 {
     const int status = classEntry ? classEntry->status : 0;
-    if (status == kMemberListWebViewClassFinished) {
+    if (status == kClassFinished) {
         model()->updateHandup(QString(), false);
         if (!m_talkingUserId.isEmpty()) {
             model()->updateAudioState(m_talkingUserId, false);
@@ -636,8 +627,7 @@ void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamTy
 
 void MemberListWebView::onEnableStreamTalk(bool enabled)
 {
-    qCInfo(lcMemberList).noquote()
-            << "MemberListWebView::onEnableStreamTalk:" + memberListWebViewBoolText(enabled);
+    qCInfo(lcMemberList).noquote() << "MemberListWebView::onEnableStreamTalk:" + boolText(enabled);
     if (!enabled) {
         model()->updateHandup(QString(), false);
         m_talkingUserId.clear();
@@ -653,7 +643,7 @@ void MemberListWebView::onUserStateUpdated(const UserState *state)
         return;
     qCInfo(lcMemberList).noquote()
             << "MemberListWebView::onUserStateUpdated:userId=" + state->getId()
-                       + ",handup=" + memberListWebViewBoolText(state->isHandup());
+                       + ",handup=" + boolText(state->isHandup());
     model()->updateHandup(state->getId(), state->isHandup());
     if (m_webAdapter)
         m_webAdapter->updateUserHandupState(state->getId(), state->isHandup());
@@ -663,12 +653,11 @@ void MemberListWebView::onReadyToRefresh()
 {
     qCInfo(lcMemberList) << "MemberListWebView::onReadyToRefresh";
     QTimer::singleShot(0, this, [this] {
-        slotMLWClassstatusChanged(
-                memberListWebViewContext() ? memberListWebViewContext()->currentClass : nullptr);
+        slotMLWClassstatusChanged(appcontext::context() ? appcontext::context()->currentClass
+                                                        : nullptr);
         reapplyAllMuted();
-        const ClassController *controller = memberListWebViewContext()
-                                                    ? memberListWebViewContext()->classController
-                                                    : nullptr;
+        const ClassController *controller
+                = appcontext::context() ? appcontext::context()->classController : nullptr;
         if (controller && controller->isStreamTalkEnabled() && m_webAdapter)
             m_webAdapter->notifyStreamTalk(true);
         sendMemberData2JS();
@@ -688,7 +677,7 @@ void MemberListWebView::recoverExperienceLessonSendMessageStatus()
         timer->stop();
         timer->deleteLater();
     }
-    const ClientContext *ctx = memberListWebViewContext();
+    const ClientContext *ctx = appcontext::context();
     if (!ctx || !ctx->currentUser || !ctx->currentClass)
         return;
     const bool allMuted = ExperienceLessonMute::isAllMuted();

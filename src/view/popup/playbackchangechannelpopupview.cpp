@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int kPlaybackchangechannelpopupviewWidth = 90;
+constexpr int kPlaybackChannelPopupWidth = 90;
 constexpr int kLinePitch = 38;
-constexpr int kPlaybackchangechannelpopupviewGapBelowAnchor = 1;
+constexpr int kPlaybackChannelGapBelowAnchor = 1;
 
 } // namespace
 
@@ -38,7 +38,7 @@ QString playbackChangeChannelPopupView::channelText() const
 void playbackChangeChannelPopupView::setup()
 {
     AnchoredPopup::makeWindow(this, {}, true);
-    setFixedSize(kPlaybackchangechannelpopupviewWidth, kLinePitch * m_lineCount + 16);
+    setFixedSize(kPlaybackChannelPopupWidth, kLinePitch * m_lineCount + 16);
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("playbackChangeChannelPopupFrame"));
@@ -69,7 +69,7 @@ void playbackChangeChannelPopupView::show(const QWidget *anchor)
 {
     if (!anchor)
         return;
-    AnchoredPopup::placeCentredBelow(this, anchor, kPlaybackchangechannelpopupviewGapBelowAnchor);
+    AnchoredPopup::placeCentredBelow(this, anchor, kPlaybackChannelGapBelowAnchor);
     QDialog::show();
 }
 

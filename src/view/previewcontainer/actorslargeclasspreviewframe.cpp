@@ -1,6 +1,7 @@
 #include "view/previewcontainer/actorslargeclasspreviewframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "view/classboard/classboard.h"
 #include "view/mainviewscenter.h"
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kFullScreenRowWidth = 320;
 constexpr int kNormalRowWidth = 240;
-
-bool actorsLargeClassPreviewFrameSelfIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    const User *self = context ? context->currentUser.data() : nullptr;
-    return self && self->isTeacher();
-}
 
 } // namespace
 
@@ -94,21 +88,21 @@ void ActorsLargeClassPreviewFrame::followSeatCount(int countBefore)
 void ActorsLargeClassPreviewFrame::showFullScreen()
 {
     qCDebug(lcSeatContainer) << "ActorsLargeClassPreviewFrame::showFullScreen";
-    if (actorsLargeClassPreviewFrameSelfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         setRowWidth(kFullScreenRowWidth);
 }
 
 void ActorsLargeClassPreviewFrame::showNormal()
 {
     qCDebug(lcSeatContainer) << "ActorsLargeClassPreviewFrame::showNormal";
-    if (actorsLargeClassPreviewFrameSelfIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         setRowWidth(kNormalRowWidth);
 }
 
 void ActorsLargeClassPreviewFrame::resizeEvent(QResizeEvent *event)
 {
     Q_UNUSED(event) // the row, not the frame, lays the seats out
-    if (!actorsLargeClassPreviewFrameSelfIsTeacher())
+    if (!appcontext::currentUserIsTeacher())
         setRowWidth(width());
 }
 

@@ -3,6 +3,7 @@
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -55,18 +56,6 @@ QString floatingUserId(const FloatPreviewFrame *frame)
 ClassBoard *classRoomBoard()
 {
     return MainViewsCenter::viewsCenter ? MainViewsCenter::viewsCenter->getClassBoard() : nullptr;
-}
-
-const User *currentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-int appMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
 }
 
 } // namespace seatcontainer
@@ -489,7 +478,7 @@ void ActorsPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
     if (found == previews.cend() || !(*found)->getStream())
         return;
     const PreviewVideoHolder *holder = *found;
-    const User *self = currentUser();
+    const User *self = appcontext::currentUser();
     if (appMode == AppModeSmallClass && self && self->isTeacher()
         && !upToPlatformOK(holder->getUser(), true))
         return;
@@ -504,7 +493,7 @@ void ActorsPreviewFrame::doubleClickedPreview(const PreviewFrame *frame)
 int ActorsPreviewFrame::getUpPlatformStudentNum(bool includeCoreVideo) const
 {
     int count = floatPreviews.size();
-    const User *self = currentUser();
+    const User *self = appcontext::currentUser();
     const QString selfId = self ? self->id : QString();
     if (getFloatActorPreview(selfId, StreamType(StreamType_Video | StreamType_Audio)))
         --count;

@@ -13,6 +13,7 @@
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "profile.h"
@@ -34,16 +35,10 @@ using namespace seatcontainer;
 
 namespace {
 
-ClassController *floatClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
 bool isOwnSeat(const QString &userId)
 {
     const User *self = currentUser();
-    return self && floatClassController() && self->id == userId;
+    return self && appcontext::classController() && self->id == userId;
 }
 
 ClassRoomPage *classRoomPage()
@@ -70,7 +65,7 @@ FloatPreviewFrame *ActorsPreviewFrame::getFloatPreviewFrameByID(const QString &u
         if (frame && frame->getPreviewHolder() && floatingUserId(frame) == userId)
             return frame;
     }
-    ClassController *controller = floatClassController();
+    ClassController *controller = appcontext::classController();
     if (!controller || !controller->isGatherMode())
         return nullptr;
     for (const QPointer<FloatPreviewFrame> &frame : gatherPreviews) {
@@ -111,7 +106,7 @@ void ActorsPreviewFrame::connectFloatFrameSignals(FloatPreviewFrame *frame)
 
 FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &userId, StreamType type)
 {
-    ClassController *controller = floatClassController();
+    ClassController *controller = appcontext::classController();
     if (controller && controller->isScreenSharing()) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenOnPlatformTipsText"), true, MainWindow::mainWindow);
@@ -319,7 +314,7 @@ void ActorsPreviewFrame::changeFloatToPreview(const QString &userId, StreamType 
     if (seat && holder->getVideoSource() == VideoSourceCapture && camera)
         camera->setPreviewFrame(seat->getVideoCanvas());
     auto *capture = qobject_cast<CaptureAdapter *>(holder->getStream());
-    ClassController *controller = floatClassController();
+    ClassController *controller = appcontext::classController();
     if (isOwnSeat(userId) && capture) {
         capture->setEncodedParameters(controller->getPreviewCaptureBitrate(),
                                       controller->getPreviewCaptureFps());

@@ -2,6 +2,7 @@
 
 // Helpers of the seat container's part-files.
 
+#include "clientcontextaccess.h"
 #include "view/previewframe/videoholder.h"
 
 #include <QLoggingCategory>
@@ -22,7 +23,7 @@ bool isSeatOf(const PreviewVideoHolder *holder, const QString &userId);
 // The user id of a floating seat; empty when its holder or user is gone.
 QString floatingUserId(const FloatPreviewFrame *frame);
 ClassBoard *classRoomBoard();
-const User *currentUser();
-int appMode();
+using appcontext::appMode;
+using appcontext::currentUser;
 
 } // namespace seatcontainer

@@ -9,6 +9,7 @@
 #include "view/classroompage/classroomexecutivecenter.h"
 #include "view/common/uisettings.h"
 // The center hands out its pop-up by guarded pointer, which needs the type.
+#include "controller/contextcontrollers.h"
 #include "view/exploreframe/rewardpopviewright.h"
 
 #include <QLoggingCategory>
@@ -20,9 +21,9 @@ Q_LOGGING_CATEGORY(lcTeacherButtons, "classdesk.view.teacherbuttons")
 
 namespace {
 
-const int kActorsSmall32ClassTeacherBtnFrameColumnWidth = 40;
+const int kTeacherButtonColumnWidth = 40;
 const int kColumnMinHeight = 119;
-const int kActorsSmall32ClassTeacherBtnFrameButtonSize = 28;
+const int kTeacherButtonSize = 28;
 // Placement of the reward pop-up: right of the button, centred on it.
 const int kRewardPopUpRight = 4;
 
@@ -31,14 +32,7 @@ const char kMuteButton[] = "muteAllAudioButton";
 const char kAuthorizeButton[] = "authorizeButton";
 const char kRewardButton[] = "rewardAllButton";
 
-// The teacher's controller; null for another role or without a class.
-TeacherClassController *actorsSmall32ClassTeacherBtnFrameTeacherController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? qobject_cast<TeacherClassController *>(context->classController) : nullptr;
-}
-
-QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
+QString teacherButtonTipText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key, QString());
 }
@@ -48,7 +42,7 @@ QString actorsSmall32ClassTeacherBtnFrameTipText(const QString &key)
 ActorsSmall32ClassTeacherBtnFrame::ActorsSmall32ClassTeacherBtnFrame(QWidget *parent)
     : QFrame(parent)
 {
-    setFixedWidth(kActorsSmall32ClassTeacherBtnFrameColumnWidth);
+    setFixedWidth(kTeacherButtonColumnWidth);
     setMinimumHeight(kColumnMinHeight);
     m_layout = new QVBoxLayout(this);
     m_layout->setSpacing(0);
@@ -168,9 +162,8 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
     created->setFocusPolicy(Qt::NoFocus);
     created->setObjectName(name);
     created->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    created->setFixedSize(kActorsSmall32ClassTeacherBtnFrameButtonSize,
-                          kActorsSmall32ClassTeacherBtnFrameButtonSize);
-    created->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
+    created->setFixedSize(kTeacherButtonSize, kTeacherButtonSize);
+    created->setToolTip(teacherButtonTipText(tipKey));
     created->setCheckable(checkable);
     created->setStyleSheet(
             QStringLiteral(
@@ -184,8 +177,8 @@ QToolButton *ActorsSmall32ClassTeacherBtnFrame::createControlButton(const QStrin
                     "background-position:center; width: %2px; height:%3px;} "
                     "QToolTip{background-color:white;color:black;}")
                     .arg(icon,
-                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize),
-                         QString::number(kActorsSmall32ClassTeacherBtnFrameButtonSize)));
+                         QString::number(kTeacherButtonSize),
+                         QString::number(kTeacherButtonSize)));
     return created;
 }
 
@@ -198,7 +191,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateControlButton(const QString &name,
     QToolButton *updated = button(name);
     if (!updated)
         return;
-    updated->setToolTip(actorsSmall32ClassTeacherBtnFrameTipText(tipKey));
+    updated->setToolTip(teacherButtonTipText(tipKey));
     updated->setCheckable(checkable);
     updated->setStyleSheet(
             QStringLiteral(
@@ -233,7 +226,7 @@ void ActorsSmall32ClassTeacherBtnFrame::updateMuteAudioButton()
 
 void ActorsSmall32ClassTeacherBtnFrame::updateAuthorizeButton()
 {
-    const TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
+    const TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     if (controller->isAllUsersAuthorized())
@@ -261,7 +254,7 @@ void ActorsSmall32ClassTeacherBtnFrame::slot_updateMuteAllAudio()
 
 void ActorsSmall32ClassTeacherBtnFrame::slot_authorizeAll()
 {
-    TeacherClassController *controller = actorsSmall32ClassTeacherBtnFrameTeacherController();
+    TeacherClassController *controller = appcontext::teacherController();
     if (!controller)
         return;
     ClassRoomExecutiveCenter::instance()->toggleAuthorizeAll(!controller->isAllUsersAuthorized());

@@ -32,10 +32,10 @@ using namespace SmallClassSeats;
 namespace {
 
 // Students on stage from which the grid no longer goes back to the row.
-const int kActorsSmallClassPreviewFrameFlexibleMostOnStageForTheRow = 5;
+const int kMostOnStagePerRow = 5;
 const int kGridRows = 4;
 const int kGridSpacing = 4;
-const int kActorsSmallClassPreviewFrameFlexibleRowSpacing = 10;
+const int kFlexibleSeatRowSpacing = 10;
 // The next-page arrow stops at this page start.
 const int kLastPageStart = 15;
 
@@ -77,12 +77,12 @@ ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible(QWidg
     own->addWidget(m_pFrame16);
 
     m_pMainRowLayout = new QHBoxLayout(m_pFrame5);
-    m_pMainRowLayout->setSpacing(kActorsSmallClassPreviewFrameFlexibleRowSpacing);
+    m_pMainRowLayout->setSpacing(kFlexibleSeatRowSpacing);
     m_pMainRowLayout->setContentsMargins(0, 0, 0, 0);
     m_pMainRowLayout->addStretch(1);
     for (QHBoxLayout **row :
          {&m_pTeacherBox, &m_pAwayBox, &m_pSeatedBox, &m_pAbsentBox, &m_pFillerBox}) {
-        *row = box(kActorsSmallClassPreviewFrameFlexibleRowSpacing);
+        *row = box(kFlexibleSeatRowSpacing);
         m_pMainRowLayout->addLayout(*row);
     }
     m_pMainRowLayout->addStretch(1);
@@ -571,9 +571,7 @@ void ActorsSmallClassPreviewFrameFlexible::onChangeLayoutClick()
                 QString(),
                 MainWindow::mainWindow))
         return;
-    if (is5SeatsLayout()
-        || getUpPlatformStudentNum(true)
-                   < kActorsSmallClassPreviewFrameFlexibleMostOnStageForTheRow) {
+    if (is5SeatsLayout() || getUpPlatformStudentNum(true) < kMostOnStagePerRow) {
         changeSeatlayout(true);
         updateAllSeatsSize();
         return;

@@ -2,6 +2,7 @@
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -26,14 +27,12 @@ using namespace SmallClassSeats;
 
 namespace {
 
-const int kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing = 4;
-// The experience lesson shows its page from the first seat on.
-const int kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson = 2;
+const int kStudentSeatRowSpacing = 4;
 
 QHBoxLayout *row()
 {
     auto *layout = new QHBoxLayout;
-    layout->setSpacing(kActorsSmallClassPreviewFrameStudentFlexibleRowSpacing);
+    layout->setSpacing(kStudentSeatRowSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
 }
@@ -42,14 +41,6 @@ int maxStudents()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context ? context->getSmallClassMaxStudentNumber() : 0;
-}
-
-bool actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->lessonType
-                      == kActorsSmallClassPreviewFrameStudentFlexibleExperienceLesson;
 }
 
 bool gatherModeOn()
@@ -352,7 +343,7 @@ void ActorsSmallClassPreviewFrameStudentFlexible::updateStudentSeatsShow5(int di
             start = downStudentStartIndex(start, places, direction);
         if (away + seated <= m_nEasyLayoutStudentNum || start >= away + seated)
             start = 1;
-        if (actorsSmallClassPreviewFrameStudentFlexibleExperienceLesson()) {
+        if (appcontext::inExperienceLesson()) {
             start = 0;
         } else if (start < 0) {
             qCWarning(lcSmallClassStudentRow) << "error error error error"

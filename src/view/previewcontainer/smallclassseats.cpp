@@ -3,6 +3,7 @@
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "model/classentry.h"
 #include "model/small_class_group_manager.h"
@@ -48,18 +49,6 @@ bool smallClassTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->appMode == AppModeSmallClass && self() && self()->isTeacher();
-}
-
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *deviceController()
-{
-    ClassController *controller = classController();
-    return controller ? controller->getDeviceController() : nullptr;
 }
 
 bool classOngoing()
@@ -317,7 +306,7 @@ void recoverSeats(QWidget *strip, PreviewFrame *teacher, std::initializer_list<c
 
 void unmuteOnStage(StudentFrame *seat, const QString &userId)
 {
-    if (DeviceController *devices = deviceController()) {
+    if (DeviceController *devices = appcontext::deviceController()) {
         if (seat)
             seat->downAudioMuted = devices->isAudioMuted(userId);
         devices->muteAudio(false, userId, true, false, true);
@@ -327,7 +316,7 @@ void unmuteOnStage(StudentFrame *seat, const QString &userId)
 
 void restoreAfterStage(const StudentFrame *seat, const QString &userId)
 {
-    DeviceController *devices = deviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (devices && !devices->isAudioMuted(userId))
         devices->muteAudio(seat && seat->downAudioMuted, userId, true, false, true);
     SmallClassGroupManager::instance()->studentSeatUpStatusChanged(userId);

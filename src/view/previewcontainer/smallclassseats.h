@@ -2,6 +2,7 @@
 
 #include "view/previewcontainer/studentframe.h"
 
+#include "controller/contextcontrollers.h"
 #include "model/classtypes.h"
 #include "view/previewframe/videosourcetypes.h"
 
@@ -47,8 +48,8 @@ FloatExploreFrame *floatToolBar();
 const User *self();
 // A teacher's client in a small class: the one that owns the layout button.
 bool smallClassTeacher();
-ClassController *classController();
-DeviceController *deviceController();
+using appcontext::classController;
+using appcontext::deviceController;
 // The current class is running.
 bool classOngoing();
 // A joined user, else a roster student; null for neither.

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
@@ -14,18 +15,6 @@
 Q_LOGGING_CATEGORY(lcControlDevice, "classdesk.view.controldevice")
 
 namespace {
-
-ClassController *controlDeviceClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *controlDeviceController()
-{
-    ClassController *controller = controlDeviceClassController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
 
 // The pages that call us are the teacher's and the assistant's; a page on
 // another client must not act on anyone.
@@ -45,11 +34,11 @@ void toggleDevice(SeatControl::Device device, const QString &userId)
     const bool microphone = device == SeatControl::Device::Microphone;
     const char *call = microphone ? "ControlDevice::toggleMic" : "ControlDevice::toggleCamera";
     qCInfo(lcControlDevice) << call;
-    DeviceController *devices = controlDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!allowed(call) || !devices)
         return;
     const bool muted = microphone ? devices->isAudioMuted(userId) : devices->isVideoMuted(userId);
-    ClassController *controller = controlDeviceClassController();
+    ClassController *controller = appcontext::classController();
     if (microphone && muted && controller->isScreenSharing() && controller->isShareComputerSound())
         return;
     if (microphone)
@@ -65,7 +54,7 @@ void toggleDevice(SeatControl::Device device, const QString &userId)
 void setDeviceOn(SeatControl::Device device, const QString &userId, bool on)
 {
     const bool microphone = device == SeatControl::Device::Microphone;
-    DeviceController *devices = controlDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     const StreamDeviceStatus status = !devices ? StreamDeviceStatus_Normal
                                                : (microphone ? devices->getMicrophoneStatus(userId)
                                                              : devices->getCameraStatus(userId));

@@ -1,6 +1,7 @@
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 
 #include "model/usermanager.h"
+#include "utils/booltext.h"
 #include "view/classboard/classboard.h"
 #include "view/classroompage/classroompage.h"
 #include "view/mainwindow.h"
@@ -19,11 +20,6 @@ constexpr int kMaxSeats = 16;
 constexpr int kFirstPresets = 6;
 
 QPointer<QWidget> sliderFrameOverride;
-
-const char *floatPreviewAutoAdjustMgrBoolText(bool value)
-{
-    return value ? "true" : "false";
-}
 
 void logNoSliderFrame()
 {
@@ -172,7 +168,7 @@ void FloatPreviewAutoAdjustMgr::resetSliderFrameSize()
 void FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn(bool on)
 {
     qCDebug(lcFloatArrangement) << "FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn.m_isAutoAdjustOn:"
-                                << floatPreviewAutoAdjustMgrBoolText(m_isAutoAdjustOn);
+                                << boolWord(m_isAutoAdjustOn);
     if (!hasMainWindow())
         return;
     QWidget *slider = getSliderFrame();
@@ -201,9 +197,8 @@ void FloatPreviewAutoAdjustMgr::addFloatSeatInfo(const QString &userId,
 {
     qCDebug(lcFloatArrangement).nospace()
             << "FloatPreviewAutoAdjustMgr::addFloatSeatInfo. before add. length:"
-            << m_previewList.size() << "  id:" << userId
-            << "   isHere:" << floatPreviewAutoAdjustMgrBoolText(isHere)
-            << "   needAdjust:" << floatPreviewAutoAdjustMgrBoolText(needAdjust);
+            << m_previewList.size() << "  id:" << userId << "   isHere:" << boolWord(isHere)
+            << "   needAdjust:" << boolWord(needAdjust);
     bool matched = false;
     for (FloatSeatInfo &info : m_previewList) {
         if (info.userId != userId)
@@ -280,7 +275,7 @@ void FloatPreviewAutoAdjustMgr::adjustFloatSeatPos(FloatPreviewFrame::enPosType 
 {
     qCDebug(lcFloatArrangement).nospace()
             << "FloatPreviewAutoAdjustMgr::adjustFloatSeatPos. m_isAutoAdjustOn:"
-            << floatPreviewAutoAdjustMgrBoolText(m_isAutoAdjustOn);
+            << boolWord(m_isAutoAdjustOn);
     if (!m_previewList.isEmpty() && m_isAutoAdjustOn)
         autoAdjust(posType, true);
 }

@@ -2,6 +2,7 @@
 
 #include "adapter/captureadapter.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -36,23 +37,6 @@ namespace {
 
 const char kBackgroundImage[] = ":/icon/images/floatframe_preview_background.png";
 const char kGripImage[] = ":/icon/images/floatpreview_drag.png";
-
-const User *floatPreviewFrameCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-int floatPreviewFrameAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
-
-bool floatPreviewFrameMainWindowMinimized()
-{
-    return MainWindow::mainWindow && MainWindow::mainWindow->isMinimized();
-}
 
 bool autoAdjustOn()
 {
@@ -100,7 +84,7 @@ FloatPreviewFrame::FloatPreviewFrame(QWidget *parent, QList<QWidget *> dropTarge
     for (QWidget *target : dropTargets)
         m_dropTargets.append(target);
     setAttribute(Qt::WA_TranslucentBackground);
-    const User *self = floatPreviewFrameCurrentUser();
+    const User *self = appcontext::currentUser();
     m_teacher = self && self->isTeacher();
     if (MainWindow::mainWindow)
         connect(MainWindow::mainWindow,
@@ -132,7 +116,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     const bool lowMac = machelper::isLowMacSystemVer();
     if (!(m_gather && lowMac))
         SetTrackVisible(true, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (floatPreviewFrameMainWindowMinimized())
+    if (MainWindow::minimized())
         MainWindow::mainWindow->restore();
 
     m_videoFrame = new QFrame(this);
@@ -150,7 +134,7 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     foreground->installEventFilter(this);
     if (!m_teacher)
         foreground->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (m_teacher && !m_gather && floatPreviewFrameAppMode() != AppModeLargeClass)
+    if (m_teacher && !m_gather && appcontext::appMode() != AppModeLargeClass)
         foreground->setToolTip(
                 UISettings::soleInstance()->getString(QStringLiteral("studentOntoPlatform")));
     if (isWindow() && foreground->isWindowLayer())
@@ -167,10 +151,10 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 
     if (m_teacher) {
         const User *shown = m_floatHolder->getUser();
-        if (floatPreviewFrameAppMode() == AppModeLargeClass && !(shown && shown->isTeacher()))
+        if (appcontext::appMode() == AppModeLargeClass && !(shown && shown->isTeacher()))
             m_dragging = false;
         if (!m_resizeGrip
-            && (floatPreviewFrameAppMode() != AppModeLargeClass || (shown && shown->isStudent())))
+            && (appcontext::appMode() != AppModeLargeClass || (shown && shown->isStudent())))
             createResizeGrip();
     }
     connect(foreground,
@@ -200,7 +184,7 @@ void FloatPreviewFrame::createPreviewFrame()
             &PreviewFrame::signal_doubleClicked_sensors,
             this,
             &FloatPreviewFrame::doubleClickPreview_sensors);
-    const User *self = floatPreviewFrameCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !self->isTeacher())
         return;
     seat->setAnimationVisable(true);
@@ -252,7 +236,7 @@ void FloatPreviewFrame::createResizeGrip()
                       m_foreground->height() - kGripSide,
                       kGripSide,
                       kGripSide);
-    grip->setVisible(!autoAdjustOn() && floatPreviewFrameAppMode() != AppModeLargeClass);
+    grip->setVisible(!autoAdjustOn() && appcontext::appMode() != AppModeLargeClass);
     grip->installEventFilter(this);
     m_resizeGrip = grip;
 }
@@ -434,7 +418,7 @@ bool FloatPreviewFrame::nativeEvent(const QByteArray &eventType, void *message, 
 
 void FloatPreviewFrame::setVisible(bool visible)
 {
-    if (visible && floatPreviewFrameMainWindowMinimized())
+    if (visible && MainWindow::minimized())
         return;
     FrameBase::setVisible(visible);
     if (m_videoFrame)
@@ -691,7 +675,7 @@ void FloatPreviewFrame::onDrop()
         qCDebug(lcFloatSeat) << "upplatform:FloatPreviewFrame::onDrop:back to actorspreviewframe";
         // A seat dragged straight off the strip has no place of its own to
         // return to: it goes back to the strip.
-        const int mode = floatPreviewFrameAppMode();
+        const int mode = appcontext::appMode();
         if (mode == AppModeSmallClass || mode == AppMode1vsN || m_dragStartGeometry.isNull())
             doubleClickFrame(m_seat);
         else

@@ -1,10 +1,13 @@
 #include "view/previewframe/previewcontrolbar.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "controller/teacherclasscontroller.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -13,6 +16,7 @@
 #include "profile.h"
 #include "report/modules/reportcommonlog.h"
 #include "report/modules/reportscribbleinfo.h"
+#include "utils/booltext.h"
 #include "utils/viewutility/uihelper.h"
 #include "utils/viewutility/viewutility.h"
 #include "view/common/uisettings.h"
@@ -39,74 +43,36 @@ const QSize kPreviewControlBarButtonSize(24, 24);
 constexpr int kVerticalMargin = 5;
 constexpr int kButtonSpacing = 5;
 constexpr int kPreviewControlBarToastMs = 3000;
-constexpr int kPreviewControlBarClassOngoing = 2;
-constexpr int kPreviewControlBarExperienceLesson = 2;
 const QString kHoverColour = QStringLiteral("#282A37");
 constexpr int kHoverRadius = 2;
 
-ClientContext *previewControlBarContext()
-{
-    return ClientContext::clientContext;
-}
-
-int previewControlBarAppMode()
-{
-    return previewControlBarContext() ? previewControlBarContext()->appMode : AppMode1vs1;
-}
-
-const User *previewControlBarCurrentUser()
-{
-    return previewControlBarContext() ? previewControlBarContext()->currentUser.data() : nullptr;
-}
-
-const ClassEntry *previewControlBarCurrentClass()
-{
-    return previewControlBarContext() ? previewControlBarContext()->currentClass : nullptr;
-}
-
-ClassController *previewControlBarClassController()
-{
-    return previewControlBarContext() ? previewControlBarContext()->classController : nullptr;
-}
-
-DeviceController *previewControlBarDeviceController()
-{
-    ClassController *controller = previewControlBarClassController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 bool screenSharing()
 {
-    const ClassController *controller = previewControlBarClassController();
+    const ClassController *controller = appcontext::classController();
     return controller && controller->isScreenSharing();
 }
 
 bool computerSoundShared()
 {
-    ClassController *controller = previewControlBarClassController();
+    ClassController *controller = appcontext::classController();
     return controller && controller->isShareComputerSound();
 }
 
 bool previewControlBarGatherModeOn()
 {
-    ClassController *controller = previewControlBarClassController();
+    ClassController *controller = appcontext::classController();
     return controller && controller->isGatherMode();
 }
 
 bool previewControlBarClassOngoing()
 {
-    const ClassEntry *entry = previewControlBarCurrentClass();
-    return entry && entry->status == kPreviewControlBarClassOngoing;
+    const ClassEntry *entry = appcontext::currentClass();
+    return entry && entry->status == kClassOngoing;
 }
 
 QString previewControlBarText(const QString &key)
 {
     return UISettings::soleInstance()->getString(key);
-}
-
-const char *previewControlBarBoolText(bool value)
-{
-    return value ? "true" : "false";
 }
 
 QString mutingText(bool muting)
@@ -152,7 +118,7 @@ void PreviewControlBar::setup()
     layout->setContentsMargins(0, kVerticalMargin, 0, kVerticalMargin);
     layout->setSpacing(kButtonSpacing);
     layout->addStretch(1);
-    const User *user = previewControlBarCurrentUser();
+    const User *user = appcontext::currentUser();
     if (user && user->isTeacher())
         createTeacherButtons();
     else if (user && user->isAssistant())
@@ -163,10 +129,10 @@ void PreviewControlBar::setup()
 
 void PreviewControlBar::createTeacherButtons()
 {
-    const bool largeClass = previewControlBarAppMode() == AppModeLargeClass;
+    const bool largeClass = appcontext::appMode() == AppModeLargeClass;
     const bool largeGroupClass
-            = previewControlBarAppMode() == AppModeSmallClass
-              && previewControlBarContext()->smallClassMode == QLatin1String("largeGroupClass");
+            = appcontext::appMode() == AppModeSmallClass
+              && appcontext::context()->smallClassMode == QLatin1String("largeGroupClass");
     const bool rewardEnabled = Profile::instance()->getString(QStringLiteral("control.reward"),
                                                               QStringLiteral("enabled"))
                                == QLatin1String("enabled");
@@ -219,9 +185,9 @@ void PreviewControlBar::createTeacherButtons()
 
 void PreviewControlBar::createAssistantButton()
 {
-    const ClassEntry *entry = previewControlBarCurrentClass();
-    if ((entry && entry->lessonType == kPreviewControlBarExperienceLesson)
-        || previewControlBarAppMode() == AppModeLargeClass)
+    const ClassEntry *entry = appcontext::currentClass();
+    if ((entry && entry->lessonType == kLessonTypeExperience)
+        || appcontext::appMode() == AppModeLargeClass)
         return;
     m_checkDevicesButton
             = createControlButton(QStringLiteral("checkDevicesButton"),
@@ -401,9 +367,8 @@ void PreviewControlBar::previewRendered()
         if (!video) {
             m_cameraButton->setVisible(studentSeat);
         } else {
-            m_cameraButton->setVisible(!screenSharing()
-                                       || previewControlBarAppMode() == AppModeLargeClass
-                                       || studentSeat);
+            m_cameraButton->setVisible(
+                    !screenSharing() || appcontext::appMode() == AppModeLargeClass || studentSeat);
             updateCameraButton();
         }
     }
@@ -487,13 +452,13 @@ void PreviewControlBar::updateUserState(const UserState *state)
 
 void PreviewControlBar::updateAuthorizeState(const QString &userId, int type, bool authorized)
 {
-    if (!m_authorizeButton || !previewControlBarCurrentClass() || !m_preview)
+    if (!m_authorizeButton || !appcontext::currentClass() || !m_preview)
         return;
     const User *user = m_preview->getUser();
     if (!user || user->id != userId)
         return;
-    qCInfo(lcPreviewControlBar).noquote() << "PreviewControlBar::updateAuthorizeState:" + userId
-                                          << previewControlBarBoolText(authorized);
+    qCInfo(lcPreviewControlBar).noquote()
+            << "PreviewControlBar::updateAuthorizeState:" + userId << boolWord(authorized);
     if (type == 0)
         m_authorized = authorized;
     updateAuthorizeButton();
@@ -517,7 +482,7 @@ void PreviewControlBar::toggleCamera()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleCamera";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = previewControlBarDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!user || !devices)
         return;
     const bool muted = devices->isVideoMuted(user->id);
@@ -525,7 +490,7 @@ void PreviewControlBar::toggleCamera()
     devices->muteVideo(muting, user->id, true);
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute video: id=" << user->id << ", name=" << user->name
-            << ",muted=" << previewControlBarBoolText(muting);
+            << ",muted=" << boolWord(muting);
     previewControlBarMetricpost(
             QStringLiteral("PC_Mute_Video_Click"),
             {{QStringLiteral("mute_video"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
@@ -539,7 +504,7 @@ void PreviewControlBar::toggleMic()
 {
     qCInfo(lcPreviewControlBar) << "PreviewControlBar::toggleMic";
     const User *user = m_preview ? m_preview->getUser() : nullptr;
-    DeviceController *devices = previewControlBarDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (!user || !devices)
         return;
     switch (m_preview->getAudioStatus()) {
@@ -560,14 +525,14 @@ void PreviewControlBar::toggleMic()
     }
     const bool muting = !devices->isAudioMuted(user->id);
     const bool self = user->isTeacher();
-    if (!previewControlBarContext()->newScreenshareFlag && !muting && screenSharing()
+    if (!appcontext::context()->newScreenshareFlag && !muting && screenSharing()
         && computerSoundShared() && !self) {
         popTipDialogWithKey(
                 QStringLiteral("ShareScreenMuteTipsText"), true, MainWindow::mainWindow);
         return;
     }
-    if (previewControlBarAppMode() == AppModeSmallClass
-        && previewControlBarContext()->getParameter(QStringLiteral("smallClassMode"))
+    if (appcontext::appMode() == AppModeSmallClass
+        && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
                    == QLatin1String("super")
         && !self)
         return;
@@ -577,7 +542,7 @@ void PreviewControlBar::toggleMic()
             {{QStringLiteral("mute_auido"), mutingText(muting)}, {QStringLiteral("id"), user->id}});
     qCInfo(lcPreviewControlBar).noquote().nospace()
             << "--mute audio: id=" << user->id << ", name=" << user->name
-            << ",muted=" << previewControlBarBoolText(muting);
+            << ",muted=" << boolWord(muting);
     SeatControl::reportDeviceToggle(SeatControl::Device::Microphone, user->id, self, muting);
 }
 
@@ -585,10 +550,9 @@ void PreviewControlBar::authorizeOperation()
 {
     const bool granting = !m_authorized;
     qCInfo(lcPreviewControlBar).noquote()
-            << QStringLiteral("PreviewControlBar::authorizeOperation: ")
-                       + previewControlBarBoolText(granting);
-    auto *teacher = qobject_cast<TeacherClassController *>(previewControlBarClassController());
-    if (previewControlBarAppMode() == AppModeSmallClass && granting && teacher) {
+            << QStringLiteral("PreviewControlBar::authorizeOperation: ") + boolWord(granting);
+    auto *teacher = qobject_cast<TeacherClassController *>(appcontext::classController());
+    if (appcontext::appMode() == AppModeSmallClass && granting && teacher) {
         const int max = teacher->getMaxAuthorizeNum();
         if (UserManager::soleInstance->getAuthorizedStudentNum() >= max) {
             QString tip = previewControlBarText(QStringLiteral("authMaxNumberTipSingle"));
@@ -604,7 +568,7 @@ void PreviewControlBar::authorizeOperation()
     const QString userId = user->id;
     ReportScribbleInfo::reportAuthorizeOp(granting, userId);
     UserManager::soleInstance->getUserState(userId)->setAuthorize(granting, false, true);
-    const User *current = previewControlBarCurrentUser();
+    const User *current = appcontext::currentUser();
     if (current && current->isTeacher()) {
         const User *known = UserManager::soleInstance->getUser(userId);
         const QString key = granting ? QStringLiteral("usercanusescribble")

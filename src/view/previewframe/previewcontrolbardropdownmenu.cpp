@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kPreviewControlBarDropdownMenuWidth = 90;
-constexpr int kPreviewControlBarDropdownMenuHeight = 180;
-constexpr unsigned int kPreviewControlBarDropdownMenuAmounts[] = {5, 10, 15, 20};
+constexpr int kControlBarMenuWidth = 90;
+constexpr int kControlBarMenuHeight = 180;
+constexpr unsigned int kDropdownMenuAmounts[] = {5, 10, 15, 20};
 
 } // namespace
 
@@ -16,8 +16,8 @@ PreviewControlBarDropdownMenu::PreviewControlBarDropdownMenu(QWidget *parent)
     : DropdownMenu(parent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kPreviewControlBarDropdownMenuWidth, kPreviewControlBarDropdownMenuHeight);
-    for (const unsigned int amount : kPreviewControlBarDropdownMenuAmounts) {
+    setFixedSize(kControlBarMenuWidth, kControlBarMenuHeight);
+    for (const unsigned int amount : kDropdownMenuAmounts) {
         const QString key = QStringLiteral("previewControlbarDropdown%1Rewards").arg(amount);
         QPushButton *item = addMenuButton(UISettings::soleInstance()->getString(key));
         connect(item, &QPushButton::clicked, this, [this, amount] {

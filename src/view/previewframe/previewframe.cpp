@@ -1,7 +1,9 @@
 #include "view/previewframe/previewframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "model/small_class_group_manager.h"
 #include "model/user.h"
 #include "model/userstate.h"
@@ -29,13 +31,6 @@ namespace {
 
 // A pointer moved this far from the press, downwards, starts a drag.
 constexpr int kDragThreshold = 5;
-constexpr int kPreviewFrameExperienceLesson = 2;
-
-int previewFrameAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
 
 // Without a class, and in an experience lesson, the name bar follows the
 // status bar; otherwise it keeps its visibility.
@@ -43,7 +38,7 @@ bool nameBarFollowsStatusBar()
 {
     const ClientContext *context = ClientContext::clientContext;
     const ClassEntry *current = context ? context->currentClass : nullptr;
-    return !current || current->lessonType == kPreviewFrameExperienceLesson;
+    return !current || current->lessonType == kLessonTypeExperience;
 }
 
 } // namespace
@@ -81,7 +76,7 @@ PreviewFrame::PreviewFrame(QWidget *parent, bool foregroundAsWindow)
     layout->addWidget(m_statusBar, 0, Qt::AlignTop);
     layout->addWidget(m_userInfoBar, 0, Qt::AlignBottom);
 
-    if (previewFrameAppMode() == AppModeSmallClass)
+    if (appcontext::appMode() == AppModeSmallClass)
         connect(SmallClassGroupManager::instance(),
                 &SmallClassGroupManager::signal_updateGroup,
                 this,
@@ -337,7 +332,7 @@ int PreviewFrame::getUserSeatStatus() const
 void PreviewFrame::updateUserState(const UserState *state)
 {
     PreviewFrameHandUpFrame *mark = m_seatStatus->handUpFrame();
-    if (state && previewFrameAppMode() != AppModeLargeClass && m_handupEffect && mark) {
+    if (state && appcontext::appMode() != AppModeLargeClass && m_handupEffect && mark) {
         mark->resize(m_seatStatus->size());
         mark->setShow(state->isHandup());
     }
@@ -347,7 +342,7 @@ void PreviewFrame::updateUserState(const UserState *state)
 
 void PreviewFrame::enableHandupEffect(bool enable)
 {
-    if (previewFrameAppMode() == AppModeLargeClass)
+    if (appcontext::appMode() == AppModeLargeClass)
         return;
     PreviewFrameHandUpFrame *mark = m_seatStatus->handUpFrame();
     if (!enable && mark) {

@@ -24,11 +24,6 @@ constexpr int kGroupStripHeight = 2;
 
 const char kSeatIcon[] = "previewSeatIcon";
 
-QString previewSeatStatusFrameUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key), QString());
-}
-
 } // namespace
 
 PreviewSeatStatusFrame::PreviewSeatStatusFrame(QWidget *parent)
@@ -54,7 +49,7 @@ void PreviewSeatStatusFrame::setup()
     QPalette palette = m_shareText->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, Qt::white);
     m_shareText->setPalette(palette);
-    m_shareText->setText(previewSeatStatusFrameUiText("shareScreenTipOnHead"));
+    m_shareText->setText(uiText("shareScreenTipOnHead"));
     m_shareText->hide();
 
     m_handUpFrame = new PreviewFrameHandUpFrame(this);
@@ -181,15 +176,15 @@ void PreviewSeatStatusFrame::updateCameraStatus(StreamDeviceStatus status, const
         break;
     case StreamDeviceStatus_NoDevice:
         icon = QStringLiteral("cameraNotFoundIcon");
-        text = previewSeatStatusFrameUiText("noAvailableCamera");
+        text = uiText("noAvailableCamera");
         break;
     case StreamDeviceStatus_NotAuthorized:
         icon = QStringLiteral("cameraUnauthorizedIcon");
-        text = previewSeatStatusFrameUiText("unauthorizedCamera");
+        text = uiText("unauthorizedCamera");
         break;
     case StreamDeviceStatus_Background:
         icon = QStringLiteral("appBackgroundIcon");
-        text = previewSeatStatusFrameUiText("backgroundRunning");
+        text = uiText("backgroundRunning");
         break;
     default:
         break;
@@ -208,13 +203,11 @@ void PreviewSeatStatusFrame::updateUserStatus(bool teacher, int code)
         break;
     case UserStatus_Left:
         icon = QStringLiteral("userLeaveIcon");
-        text = previewSeatStatusFrameUiText(teacher ? "teacherLeaveClassroom"
-                                                    : "studentLeaveClassroom");
+        text = uiText(teacher ? "teacherLeaveClassroom" : "studentLeaveClassroom");
         break;
     case UserStatus_OnPodium:
         icon = QStringLiteral("seatUpPlatformIcon");
-        text = previewSeatStatusFrameUiText(teacher ? "seatUpPlatformTeacherText"
-                                                    : "seatUpPlatformText");
+        text = uiText(teacher ? "seatUpPlatformTeacherText" : "seatUpPlatformText");
         break;
     default:
         break;

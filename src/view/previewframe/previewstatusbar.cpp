@@ -4,6 +4,7 @@
 #include "adapter/channelmanager/msgchannelmanager.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -30,27 +31,12 @@ constexpr int kScribbleToastMs = 3000;
 constexpr int kCoursewareToastMs = 5000;
 const char kImageFolder[] = ":/icon/images/preview/";
 
-const ClientContext *previewStatusBarContext()
-{
-    return ClientContext::clientContext;
-}
-
-int previewStatusBarAppMode()
-{
-    return previewStatusBarContext() ? previewStatusBarContext()->appMode : AppMode1vs1;
-}
-
 // A small class where the teacher grants each student's stream.
 bool partialSmallClass()
 {
-    return previewStatusBarAppMode() == AppModeSmallClass
-           && previewStatusBarContext()->getParameter(QStringLiteral("smallClassMode"))
+    return appcontext::appMode() == AppModeSmallClass
+           && appcontext::context()->getParameter(QStringLiteral("smallClassMode"))
                       == QLatin1String("partial");
-}
-
-const User *previewStatusBarCurrentUser()
-{
-    return previewStatusBarContext() ? previewStatusBarContext()->currentUser.data() : nullptr;
 }
 
 void previewStatusBarToastText(const QString &key, int durationMs)
@@ -104,10 +90,10 @@ void PreviewStatusBar::setup()
     setFixedHeight(kIconSide + 6);
 
     const QSize iconSize(kIconSide, kIconSide);
-    const ClientContext *ctx = previewStatusBarContext();
-    const bool largeClass = previewStatusBarAppMode() == AppModeLargeClass;
+    const ClientContext *ctx = appcontext::context();
+    const bool largeClass = appcontext::appMode() == AppModeLargeClass;
     // The large-group class shows no whiteboard right on its seats.
-    const bool largeGroupClass = previewStatusBarAppMode() == AppModeSmallClass && ctx
+    const bool largeGroupClass = appcontext::appMode() == AppModeSmallClass && ctx
                                  && ctx->smallClassMode == QLatin1String("largeGroupClass");
     if (!largeClass) {
         m_offlineIcon = createIcon(QStringLiteral("someoneoffline"), iconSize);
@@ -281,7 +267,7 @@ bool PreviewStatusBar::seatUserIsTeacher() const
 
 bool PreviewStatusBar::isOwnStudentSeat(const QString &userid)
 {
-    const User *me = previewStatusBarCurrentUser();
+    const User *me = appcontext::currentUser();
     return me && me->isStudent() && me->id == userid;
 }
 
@@ -315,7 +301,7 @@ void PreviewStatusBar::onPreviewRendered()
     const User *user = m_holder->getUser();
     if (user && !user->isTeacher()) {
         notifyAuthorized(state->isAuthorized());
-        const ClientContext *ctx = previewStatusBarContext();
+        const ClientContext *ctx = appcontext::context();
         // The answer reaches the seat's name bar.
         if (ctx && ctx->classReward)
             ctx->classReward->getRewardCount(user->id);
@@ -416,7 +402,7 @@ bool PreviewStatusBar::streamIsAuthorized() const
         return true;
     // Other students' volume shows on a student's client; a teacher (and
     // the student on the own seat) sees it only while the stream is granted.
-    const User *me = previewStatusBarCurrentUser();
+    const User *me = appcontext::currentUser();
     if (me && me->id != user->id && !me->isTeacher())
         return true;
     const auto *preview = qobject_cast<const PreviewVideoHolder *>(m_holder.data());
@@ -464,7 +450,7 @@ void PreviewStatusBar::slot_authorizedCourswareChanged(QString userid, bool auth
     if (!m_coursewareIcon || !user || user->id != userid)
         return;
     m_coursewareIcon->setVisible(authorized);
-    if (previewStatusBarAppMode() != AppModeLargeClass && isOwnStudentSeat(userid))
+    if (appcontext::appMode() != AppModeLargeClass && isOwnStudentSeat(userid))
         previewStatusBarToastText(authorized ? QStringLiteral("studentAuthorizeCoursware")
                                              : QStringLiteral("studentUnAuthorizeCoursware"),
                                   kCoursewareToastMs);
@@ -507,7 +493,7 @@ void PreviewStatusBar::onTeacherOnline()
 bool PreviewStatusBar::eventFilter(QObject *watched, QEvent *event)
 {
     const bool hover = event->type() == QEvent::Enter || event->type() == QEvent::Leave;
-    const User *me = previewStatusBarCurrentUser();
+    const User *me = appcontext::currentUser();
     if (watched == m_volumeIcon && hover && m_micStatus != StreamDeviceStatus_Normal && m_holder
         && me) {
         // A student hears about the own microphone only.

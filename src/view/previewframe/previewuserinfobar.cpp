@@ -3,6 +3,7 @@
 #include "adapter/defaultbusinessservice.h"
 #include "adapter/imsession/imsession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
@@ -25,12 +26,6 @@ const char kNameStyle[] = "background-color: transparent;color:#ffffff;border: n
 // The style of both labels once a small class's layout mode sized them.
 const char kSizedLabelStyle[] = "background-color:rgba(255,255,255,0);color:#ffffff;border: none;"
                                 "font: %1px\"Microsoft YaHei UI\";";
-
-int previewUserInfoBarAppMode()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->appMode : AppMode1vs1;
-}
 
 // Gives the label the sized style when its type has another pixel size;
 // true when it changed.
@@ -219,7 +214,7 @@ void PreviewUserInfoBar::updateRewardedView(int count)
 
 void PreviewUserInfoBar::updateDisplay(int mode)
 {
-    if (previewUserInfoBarAppMode() != AppModeSmallClass || !m_nameLabel)
+    if (appcontext::appMode() != AppModeSmallClass || !m_nameLabel)
         return;
     if (applyPixelSize(m_nameLabel, mode != 0 ? 14 : 12) && !m_nameLabel->text().isEmpty())
         updateActorName();

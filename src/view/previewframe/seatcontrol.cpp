@@ -13,18 +13,6 @@ Q_LOGGING_CATEGORY(lcSeatControl, "classdesk.view.seatcontrol")
 
 namespace SeatControl {
 
-ClassController *classController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *deviceController()
-{
-    ClassController *controller = classController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
 bool currentUserControlsSeats()
 {
     const ClientContext *context = ClientContext::clientContext;

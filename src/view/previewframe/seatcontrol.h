@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controller/contextcontrollers.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,8 +21,8 @@ enum class Device {
 };
 
 // The current class's controller and its devices; null outside a class.
-ClassController *classController();
-DeviceController *deviceController();
+using appcontext::classController;
+using appcontext::deviceController;
 
 // Only a teacher or an assistant acts on other participants' devices and
 // rewards; false without a current user.

@@ -3,7 +3,9 @@
 #include "adapter/captureadapter.h"
 #include "adapter/streamcontext.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/classcontroller.h"
+#include "controller/contextcontrollers.h"
 #include "controller/devicecontroller.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -16,28 +18,6 @@
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcVideoHolder, "classdesk.view.videoholder")
-
-namespace {
-
-ClassController *videoHolderClassController()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->classController : nullptr;
-}
-
-DeviceController *videoHolderDeviceController()
-{
-    const ClassController *controller = videoHolderClassController();
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-bool videoHolderCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
-}
-
-} // namespace
 
 VideoHolder::VideoHolder()
 {
@@ -76,7 +56,7 @@ void VideoHolder::connectSignals()
             &StreamContextSignal::signal_remoteStreamQualityChanged,
             this,
             &VideoHolder::slot_streamQualityChanged);
-    if (DeviceController *devices = videoHolderDeviceController())
+    if (DeviceController *devices = appcontext::deviceController())
         connect(devices,
                 &DeviceController::signal_streamDeviceStatusUpdated,
                 this,
@@ -158,7 +138,7 @@ void VideoHolder::render()
     }
     m_rendered = true;
     // The seat starts with the devices as they are now.
-    DeviceController *devices = videoHolderDeviceController();
+    DeviceController *devices = appcontext::deviceController();
     if (m_user && devices) {
         const QString id = m_user->id;
         const StreamDeviceStatus microphone = devices->getMicrophoneStatus(id);
@@ -180,19 +160,19 @@ void VideoHolder::doSnapShot()
 
 QString VideoHolder::getPublishUrl() const
 {
-    const ClassController *controller = videoHolderClassController();
+    const ClassController *controller = appcontext::classController();
     return controller ? controller->getCameraPublishUrl() : QString();
 }
 
 StreamDeviceStatus VideoHolder::getVideoStatus() const
 {
-    const DeviceController *devices = videoHolderDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     return m_user && devices ? devices->getCameraStatus(m_user->id) : StreamDeviceStatus_None;
 }
 
 StreamDeviceStatus VideoHolder::getAudioStatus() const
 {
-    const DeviceController *devices = videoHolderDeviceController();
+    const DeviceController *devices = appcontext::deviceController();
     return m_user && devices ? devices->getMicrophoneStatus(m_user->id) : StreamDeviceStatus_None;
 }
 
@@ -216,7 +196,7 @@ void VideoHolder::setStreamDeviceStatus(StreamType type, StreamDeviceStatus stat
 {
     if (!m_rendered)
         return;
-    ClassController *controller = videoHolderClassController();
+    ClassController *controller = appcontext::classController();
     if (type == StreamType_Video && m_user && m_seat && controller
         && controller->showCameraClosedHint())
         m_seat->updateVideoDeviceStatusHint(m_source, status, m_user->name);
@@ -256,7 +236,7 @@ PreviewVideoHolder::PreviewVideoHolder(User *user,
     , m_fixedSeat(fixedSeat)
 {
     // Only the teacher grants streams.
-    if (videoHolderCurrentUserIsTeacher())
+    if (appcontext::currentUserIsTeacher())
         connect(NotificationCenter::instance(),
                 &NotificationCenter::signal_userStreamAuthorizationAccept,
                 this,

@@ -24,11 +24,6 @@ const char kButtonStyle[]
 // The winner's name in the hint is elided at this width.
 const int kResponderViewNameWidth = 120;
 
-QString responderViewUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -72,16 +67,14 @@ void ResponderView::setSelfDefineLayout(QFrame *content)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_titleLabel = makeLabel(content, "responderTitle", responderViewUiText("responder"));
+    m_titleLabel = makeLabel(content, "responderTitle", uiText("responder"));
     m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_titleLabel->setFixedHeight(50);
-    m_hintLabel
-            = makeLabel(content,
-                        "responderHint",
-                        responderViewUiText("responderinithint").arg(Constants::responderTimeOut));
+    m_hintLabel = makeLabel(
+            content, "responderHint", uiText("responderinithint").arg(Constants::responderTimeOut));
     m_hintLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    m_button = new QPushButton(responderViewUiText("timerStartButton"), content);
+    m_button = new QPushButton(uiText("timerStartButton"), content);
     m_button->setObjectName(QStringLiteral("responderbtn"));
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_button->setFixedSize(180 * Constants::ratioScale, 32 * Constants::ratioScale);
@@ -118,9 +111,9 @@ void ResponderView::slot_onClickOptBtn(bool checked)
         qCInfo(lcResponderView).noquote() << logName("slot_onClickOptBtn") + ":already in process";
         return;
     }
-    m_titleLabel->setText(responderViewUiText("responderprocesstitle"));
+    m_titleLabel->setText(uiText("responderprocesstitle"));
     m_button->hide();
-    m_hintLabel->setText(responderViewUiText("responderprocesshint"));
+    m_hintLabel->setText(uiText("responderprocesshint"));
     showCloseBtn(false);
     m_startTime = QDateTime::currentMSecsSinceEpoch();
     if (m_timeoutTimerId == 0)
@@ -144,13 +137,13 @@ void ResponderView::firstStudentAck(const QString &username)
     }
     const QString name = m_hintLabel->fontMetrics().elidedText(
             username, Qt::ElideRight, kResponderViewNameWidth);
-    showResult(responderViewUiText("responderresulthint").arg(name));
+    showResult(uiText("responderresulthint").arg(name));
 }
 
 void ResponderView::showResult(const QString &hint)
 {
-    m_titleLabel->setText(responderViewUiText("responderresulttitle"));
-    m_button->setText(responderViewUiText("responderrestarthint"));
+    m_titleLabel->setText(uiText("responderresulttitle"));
+    m_button->setText(uiText("responderrestarthint"));
     m_button->show();
     m_hintLabel->setText(hint);
     showCloseBtn(true);
@@ -167,7 +160,7 @@ void ResponderView::timerEvent(QTimerEvent *event)
                     << logName("timerEvent") + ":responder is not in process";
         } else {
             qCInfo(lcResponderView).noquote() << logName("timerEvent") + ":responder time out";
-            showResult(responderViewUiText("respondernoackhint"));
+            showResult(uiText("respondernoackhint"));
             m_state = Responser_Idle;
             emit signal_responderTimeOut();
         }

@@ -4,6 +4,7 @@
 
 #include "adapter/imsession/respondersession.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportcommonlog.h"
@@ -16,27 +17,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcResponderView)
 
-namespace {
-
-QString studentResponderControllerUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
-const User *studentResponderControllerCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-bool studentResponderControllerMainWindowMinimized()
-{
-    const MainWindow *window = MainWindow::mainWindow;
-    return window && window->isMinimized();
-}
-
-} // namespace
-
 StudentResponderView *StudentResponderController::view() const
 {
     return m_view;
@@ -48,7 +28,7 @@ StudentResponderController::StudentResponderController(QObject *parent)
 
 void StudentResponderController::processResponderCmd(const QString &command)
 {
-    const User *user = studentResponderControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user || user->isAssistant()) {
         qCInfo(lcResponderView)
                 << "StudentResponderController::processResponderCmd:user is null,just return";
@@ -72,7 +52,7 @@ void StudentResponderController::processResponderCmd(const QString &command)
         m_currentResponderId = id;
         m_answerTimeOut = json.getString(QStringLiteral("timeout")).toInt();
         // A minimised student keeps the race but sees nothing of it.
-        if (!studentResponderControllerMainWindowMinimized()) {
+        if (!MainWindow::minimized()) {
             m_view->showView();
             m_view->setCloseTimeOut(m_answerTimeOut);
         }
@@ -102,14 +82,14 @@ void StudentResponderController::showResult(int id,
 {
     if (id != m_currentResponderId)
         return;
-    const User *user = studentResponderControllerCurrentUser();
+    const User *user = appcontext::currentUser();
     QString text;
     if (winUserId.isEmpty())
-        text = studentResponderControllerUiText("respondernoackhint");
+        text = uiText("respondernoackhint");
     else if (user && winUserId == user->id)
-        text = studentResponderControllerUiText("responderselfsuccess");
+        text = uiText("responderselfsuccess");
     else
-        text = studentResponderControllerUiText("responderothersuccess").arg(winUserName);
+        text = uiText("responderothersuccess").arg(winUserName);
     ToastTipManager::instance()->makeToast(ToastTip_Auto, text, resultToastMs, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "scribbleframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/serializationcenter.h"
 #include "model/user.h"
@@ -52,12 +53,6 @@ int mainScreenHeight()
     const QScreen *screen = MainWindow::mainWindow ? MainWindow::mainWindow->screen()
                                                    : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : kSmallScreenHeight;
-}
-
-bool scribbleFrameCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
 }
 
 struct ToolButtonEntry
@@ -182,7 +177,7 @@ void ScribbleFrame::createButtons()
         else if (image)
             button->setHaveTriangle(!experienceLesson);
         else if (name == QLatin1String("smartEraserButton"))
-            button->setHaveTriangle(scribbleFrameCurrentUserIsTeacher());
+            button->setHaveTriangle(appcontext::currentUserIsTeacher());
         if (name == QLatin1String("undoButton") || name == QLatin1String("redoButton"))
             button->setEnabled(false);
         button->setShowMode();
@@ -336,7 +331,7 @@ void ScribbleFrame::setup()
 void ScribbleFrame::connectApplication()
 {
     NotificationCenter *hub = NotificationCenter::instance();
-    if (scribbleFrameCurrentUserIsTeacher()) {
+    if (appcontext::currentUserIsTeacher()) {
         connect(hub,
                 &NotificationCenter::signal_enable_user_operate,
                 this,

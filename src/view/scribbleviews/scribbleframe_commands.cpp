@@ -8,6 +8,7 @@
 #include "scribbleframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"
@@ -149,12 +150,6 @@ void commandsMetricpost(const QString &event, const QString &property, const QSt
 {
     QMap<QString, QString> properties{{property, value}};
     MetricpostManager::instance()->metricpost(event, properties);
-}
-
-const User *commandsCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
 }
 
 bool inClass()
@@ -394,7 +389,7 @@ void ScribbleFrame::btnClicked(ScribbleButton *button)
         else
             showPopFrame(button, popFrame(ScribblePopImage));
     } else if (name == QLatin1String(kSmartEraserButton)) {
-        const User *self = commandsCurrentUser();
+        const User *self = appcontext::currentUser();
         if (self && self->isStudent()) {
             onClickpopBtn(QLatin1String(kSmartEraserButton));
         } else {
@@ -525,7 +520,7 @@ void ScribbleFrame::screenShotAndHideButton()
         reportToolChanged(QStringLiteral("screenShotAndHideButton"));
         return;
     }
-    const User *self = commandsCurrentUser();
+    const User *self = appcontext::currentUser();
     if (self && self->isStudent())
         machelper::requestDeviceAccess(machelper::ScreenRecording);
     if (popInquiryDlgWithKey(QStringLiteral("screenShotAuthHint"),
@@ -573,7 +568,7 @@ void ScribbleFrame::setText(const QString &colour, const QString &size)
 void ScribbleFrame::showEvent(QShowEvent *event)
 {
     FrameBase::showEvent(event);
-    const User *self = commandsCurrentUser();
+    const User *self = appcontext::currentUser();
     if (!self || !self->isTeacher())
         QTimer::singleShot(kFirstCallDelayMs, this, &ScribbleFrame::onFirstCall);
 }

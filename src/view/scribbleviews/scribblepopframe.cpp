@@ -1,6 +1,7 @@
 #include "scribblepopframe.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classtypes.h"
 #include "model/user.h"
 #include "notificationcenter.h"
@@ -55,12 +56,6 @@ const char kToolTipStyle[] = "QToolTip{background-color:white;color:black;}";
 QString iconPath(const QString &pattern, const QString &icon)
 {
     return pattern.arg(icon);
-}
-
-bool scribblePopFrameCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
 }
 
 } // namespace
@@ -208,7 +203,7 @@ bool ScribblePopFrame::hasScanUpload() const
     case AppMode1vsN:
         return true;
     case AppModeLargeClass:
-        return scribblePopFrameCurrentUserIsTeacher();
+        return appcontext::currentUserIsTeacher();
     case AppModeSmallClass: {
         const QString mode = context->getParameter(QStringLiteral("smallClassMode"));
         return mode != QLatin1String("partial") && mode != QLatin1String("super")
@@ -232,7 +227,7 @@ void ScribblePopFrame::buildColumnLayout(QVBoxLayout *layout)
         entries = {{"smartEraserButton", "scribble_frame_smart_eraser", true},
                    {"clearButton",
                     "scribble_frame_tooltip_clear",
-                    scribblePopFrameCurrentUserIsTeacher()}};
+                    appcontext::currentUserIsTeacher()}};
     } else {
         entries = {{"scribblelocalinsertButton", "scribblelocalinsert", true},
                    {"qrcodeuploadButton", "qrcodeupload", hasScanUpload()},

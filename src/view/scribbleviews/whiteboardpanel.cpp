@@ -4,6 +4,7 @@
 #include "model/classentry.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
+#include "utils/booltext.h"
 #include "view/common/transparentlayer.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardoverlayframe.h"
@@ -29,11 +30,6 @@ constexpr double kWhiteBoardPanelWheelNotch = 120.0;
 int roundedSteps(int delta)
 {
     return int(std::lround(delta / kWhiteBoardPanelWheelNotch));
-}
-
-QString whiteBoardPanelBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 } // namespace
@@ -96,8 +92,7 @@ void WhiteBoardPanel::resetScribbleRoom()
 
 void WhiteBoardPanel::setScribbleMode(bool on)
 {
-    qCInfo(lcWhiteBoardPanel).noquote()
-            << "WhiteBoardPanel::setScribbleMode:" + whiteBoardPanelBoolText(on);
+    qCInfo(lcWhiteBoardPanel).noquote() << "WhiteBoardPanel::setScribbleMode:" + boolText(on);
     m_scribbleMode = on;
     setAttribute(Qt::WA_TranslucentBackground, !on);
     followScribbleMode();

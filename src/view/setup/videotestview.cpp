@@ -3,6 +3,7 @@
 #include "adapter/streamcontext.h"
 #include "adapter/streamcontextmanager.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/devicecontroller.h"
 #include "model/statelocalsaver.h"
 #include "model/user.h"
@@ -35,11 +36,6 @@ bool videoTestViewIsTeacher()
 {
     const ClientContext *context = ClientContext::clientContext;
     return context && context->currentUser && context->currentUser->isTeacher();
-}
-
-int videoTestViewAppMode()
-{
-    return ClientContext::clientContext ? ClientContext::clientContext->appMode : AppMode1vs1;
 }
 
 QString videoTestViewEngineName()
@@ -136,7 +132,7 @@ void VideoTestView::initUI()
     initCombox();
 
     if (videoTestViewIsTeacher()) {
-        const bool largeClass = videoTestViewAppMode() == AppModeLargeClass;
+        const bool largeClass = appcontext::appMode() == AppModeLargeClass;
         if (!largeClass) {
             m_beautySwitch = makeSwitch("setup_video_beauty");
             VideoHelp *help

@@ -15,6 +15,7 @@
 #include "model/userstate.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
+#include "utils/booltext.h"
 #include "utils/mac/machelper.h"
 #include "utils/utility.h"
 #include "utils/viewutility/viewutility.h"
@@ -59,11 +60,6 @@ const char kPageButtonStyle[]
           "QToolButton { background-position:center; width: %3px; height:%4px;} "
           "QToolTip{background-color:white;color:black;}";
 
-QString screenshareVideoViewUiText(const QString &key)
-{
-    return key.isEmpty() ? QString() : UISettings::soleInstance()->getString(key);
-}
-
 QString screenshareImage(const QString &name)
 {
     return QStringLiteral(":/icon/images/screenshare/%1.png").arg(name);
@@ -73,11 +69,6 @@ QString toolButtonStyle(const QString &imagePath)
 {
     return QString::fromLatin1(kToolButtonStyle)
             .arg(imagePath, QStringLiteral("20"), QStringLiteral("20"));
-}
-
-QString screenshareVideoViewBoolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString screenshareVideoViewMutingText(bool wasMuted)
@@ -221,7 +212,7 @@ QFrame *ScreenshareVideoView::createToolFrame(QWidget *parent)
             layout->addWidget(button);
         }
     } else {
-        auto *sharing = new QLabel(screenshareVideoViewUiText(QStringLiteral("sharing")), bar);
+        auto *sharing = new QLabel(uiText(QStringLiteral("sharing")), bar);
         sharing->setObjectName(QStringLiteral("sharingLabel"));
         sharing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         sharing->setStyleSheet(QStringLiteral("background:transparent;color:#ffffff;border:none;"
@@ -240,7 +231,7 @@ QToolButton *ScreenshareVideoView::createControlButton(QWidget *parent,
     auto *button = new QToolButton(parent);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedSize(20, 20);
-    button->setToolTip(screenshareVideoViewUiText(tooltipKey));
+    button->setToolTip(uiText(tooltipKey));
     button->setCheckable(checkable);
     button->setStyleSheet(toolButtonStyle(screenshareImage(image)));
     return button;
@@ -258,7 +249,7 @@ QToolButton *ScreenshareVideoView::createPageButton(QWidget *parent,
     button->setObjectName(objectName);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedSize(kWidth, kPageButtonHeight);
-    button->setToolTip(screenshareVideoViewUiText(tooltipKey));
+    button->setToolTip(uiText(tooltipKey));
     button->setCheckable(checkable);
     button->setStyleSheet(QString::fromLatin1(kPageButtonStyle)
                                   .arg(image,
@@ -300,8 +291,8 @@ void ScreenshareVideoView::slot_updateAllMicMuteBtnState()
     m_muteAllButton->setStyleSheet(
             toolButtonStyle(muted ? QStringLiteral(":/icon/images/preview/bar_mic_close2.png")
                                   : QStringLiteral(":/icon/images/preview/bar_mic_open2.png")));
-    m_muteAllButton->setToolTip(screenshareVideoViewUiText(muted ? QStringLiteral("unmuteAllAudio")
-                                                                 : QStringLiteral("muteAllAudio")));
+    m_muteAllButton->setToolTip(
+            uiText(muted ? QStringLiteral("unmuteAllAudio") : QStringLiteral("muteAllAudio")));
 }
 
 void ScreenshareVideoView::slot_onAllMicMuteBtnClicked()
@@ -607,7 +598,7 @@ void ScreenshareVideoView::slot_onCameraBtnClicked(SeatRenderFrame *tile)
     }
     qCDebug(lcShareStrip).noquote().nospace()
             << "--mute video: id=" << user->id << ", name=" << user->name
-            << ",muted=" << screenshareVideoViewBoolText(!wasMuted);
+            << ",muted=" << boolText(!wasMuted);
     if (user->isTeacher())
         Q_EMIT NotificationCenter::instance()->signal_teacherToggleCamera(wasMuted);
     screenshareVideoViewMetricpost(
@@ -630,7 +621,7 @@ void ScreenshareVideoView::slot_onMicBtnClicked(SeatRenderFrame *tile)
     }
     qCDebug(lcShareStrip).noquote().nospace()
             << "--mute audio: id=" << user->id << ", name=" << user->name
-            << ",muted=" << screenshareVideoViewBoolText(!wasMuted);
+            << ",muted=" << boolText(!wasMuted);
     screenshareVideoViewMetricpost(
             QStringLiteral("PC_Mute_Audio_Click"),
             {{QStringLiteral("mute_auido"), screenshareVideoViewMutingText(wasMuted)},

@@ -1,6 +1,7 @@
 #include "showcefview.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "showcefviewadapter.h"
 #include "showcefviewdragbar.h"
 #include "showcefviewmanager.h"
@@ -30,17 +31,6 @@ const QSize kShowCefViewWindowSize(1080, 650);
 const int kDragBarHeight = 46;
 const int kMaskSeconds = 2;
 
-QString showCefViewUiText(const QString &key)
-{
-    return UISettings::soleInstance()->getString(key);
-}
-
-bool interfaceInEnglish()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->getLanguage() == QLatin1String("en");
-}
-
 } // namespace
 
 ShowCefView::ShowCefView(QWidget *parent)
@@ -49,7 +39,7 @@ ShowCefView::ShowCefView(QWidget *parent)
     machelper::setWindowFrameless(this, true);
     setObjectName(QStringLiteral("ShowCefView"));
     setMinimumSize(kShowCefViewWindowSize);
-    setWindowTitle(showCefViewUiText(QStringLiteral("ShowCefView_title")));
+    setWindowTitle(uiText(QStringLiteral("ShowCefView_title")));
     setStyleSheet(QStringLiteral("#ShowCefView{background-color:#EBEDF0;}"));
     setAttribute(Qt::WA_DeleteOnClose);
     initView();
@@ -78,7 +68,7 @@ void ShowCefView::initView()
     m_dragBar->iniUi();
     m_dragBar->setObjectName(QStringLiteral("ShowCefViewDragBar"));
     m_dragBar->setFixedHeight(kDragBarHeight);
-    m_dragBar->titleLabel()->setText(showCefViewUiText(QStringLiteral("maintitle")));
+    m_dragBar->titleLabel()->setText(uiText(QStringLiteral("maintitle")));
     WorkbenchStyleWindow::connectTitleStrip(m_dragBar, this);
 
     auto *barRow = new QHBoxLayout;
@@ -103,7 +93,7 @@ void ShowCefView::showView(QString info)
     resize(kShowCefViewWindowSize);
 
     QString address = m_url;
-    if (interfaceInEnglish())
+    if (appcontext::interfaceInEnglish())
         address += QLatin1String("?lang=en&");
     UiHelper::centerWindow(this);
     if (fullScreen == QLatin1String("1")) {

@@ -67,13 +67,6 @@ bool isFolderKey(const QString &key)
            && key != QLatin1String(".") && key != QLatin1String("..");
 }
 
-// A record text or number as text (the record keeps texts; a hand-edited
-// one may hold numbers).
-QString smallBlackBoardDownloaderTextOf(const QJsonValue &value)
-{
-    return Json::getValueString(value);
-}
-
 qint64 wholeNumber(const QString &text)
 {
     return qint64(text.toDouble());
@@ -307,13 +300,11 @@ SmallBlackBoardDownloader::newerListedParts(const QString &body, const QJsonObje
                                       << "un defin type" << type;
             continue;
         }
-        const QString version
-                = smallBlackBoardDownloaderTextOf(part.value(QStringLiteral("version")));
+        const QString version = Json::getValueString(part.value(QStringLiteral("version")));
         const QJsonObject local = record.value(QString::number(type)).toObject();
         if (local.contains(QStringLiteral("version"))
             && version.toLongLong()
-                       <= smallBlackBoardDownloaderTextOf(local.value(QStringLiteral("version")))
-                                  .toLongLong())
+                       <= Json::getValueString(local.value(QStringLiteral("version"))).toLongLong())
             continue;
         const QString url = part.value(QStringLiteral("url")).toString();
         qCInfo(lcOfflineDownload) << "slot_getFinished"
@@ -606,8 +597,7 @@ bool SmallBlackBoardDownloader::updatefileTtime(int index)
     const QJsonObject entry = m_record.value(key).toObject();
     if (!entry.contains(QStringLiteral("version"))
         || item.version.toLongLong()
-                   < smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("version")))
-                             .toLongLong())
+                   < Json::getValueString(entry.value(QStringLiteral("version"))).toLongLong())
         return false;
     m_record.insert(key, recordEntry(item));
     qCInfo(lcOfflineDownload) << "save data1 11111";
@@ -634,8 +624,7 @@ QString SmallBlackBoardDownloader::getCoursewareLastUpdateTime(QString key)
     if (!entry.isObject())
         return QStringLiteral("0");
     if (isFolderKey(key) && QDir(staticFolder() + key).exists())
-        return smallBlackBoardDownloaderTextOf(
-                entry.toObject().value(QStringLiteral("updatetime")));
+        return Json::getValueString(entry.toObject().value(QStringLiteral("updatetime")));
     m_record.remove(key);
     return QStringLiteral("0");
 }
@@ -646,15 +635,14 @@ void SmallBlackBoardDownloader::clearOldCourseware()
     const QStringList keys = m_record.keys();
     for (const QString &key : keys) {
         const QJsonObject entry = m_record.value(key).toObject();
-        if (smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("name"))).isEmpty())
+        if (Json::getValueString(entry.value(QStringLiteral("name"))).isEmpty())
             continue;
         const QString folder = staticFolder() + key;
         if (!isFolderKey(key) || !QFileInfo::exists(folder)) {
             removeRecordEntry(key);
             continue;
         }
-        if (wholeNumber(smallBlackBoardDownloaderTextOf(entry.value(QStringLiteral("updatetime"))))
-            < limit) {
+        if (wholeNumber(Json::getValueString(entry.value(QStringLiteral("updatetime")))) < limit) {
             qCInfo(lcOfflineDownload) << "clear data " << key;
             removeCoursewareFolder(folder);
             removeRecordEntry(key);

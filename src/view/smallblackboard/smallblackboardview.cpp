@@ -1,6 +1,7 @@
 #include "smallblackboardview.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "controller/viewlayercontroller.h"
 #include "smallblackboardwebadapter.h"
 #include "utils/credentialmask.h"
@@ -17,16 +18,6 @@
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSmallBlackBoardView, "classdesk.view.smallblackboardview")
-
-namespace {
-
-bool smallblackboardviewInterfaceInEnglish()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->getLanguage() == QLatin1String("en");
-}
-
-} // namespace
 
 smallblackBoardView::smallblackBoardView(QWidget *parent)
     : QFrame(parent)
@@ -79,7 +70,7 @@ void smallblackBoardView::showView(QString arg)
         Q_EMIT signal_closethis();
         return;
     }
-    if (smallblackboardviewInterfaceInEnglish())
+    if (appcontext::interfaceInEnglish())
         url += QLatin1String("?lang=en&");
     openUrl(url);
     show();

@@ -1,6 +1,7 @@
 #include "view/snapshootview/snapimageviewer.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/user.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "notificationcenter.h"
@@ -44,12 +45,6 @@ const char kLoadingMovie[] = ":/gif/images/loading_pic_large.gif";
 bool isScreenShared()
 {
     return MainWindow::mainWindow && MainWindow::mainWindow->isScreenShared();
-}
-
-bool snapImageViewerCurrentUserIsTeacher()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentUser && context->currentUser->isTeacher();
 }
 
 // A chat message names the picture: only web addresses are fetched or handed
@@ -170,7 +165,7 @@ QWidget *SnapImageViewer::createToolBar(QWidget *parent)
     connect(save, &QToolButton::clicked, this, &SnapImageViewer::selectdownload);
     layout->addWidget(save);
     addButton("imageviewerrotate", &SnapImageViewer::slot_rotate);
-    if (!isScreenShared() && snapImageViewerCurrentUserIsTeacher())
+    if (!isScreenShared() && appcontext::currentUserIsTeacher())
         addButton("imageviewerinsertimage", &SnapImageViewer::slot_insertImageToWhiteBoard);
     return bar;
 }

@@ -17,11 +17,6 @@ const char kSnappopupMenuButtonStyle[]
           "color:#ffffff;} QPushButton:hover {border: none; background-color: transparent; "
           "font-size:14px; color:#5280FB;} ";
 
-QString snappopupMenuUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QLatin1String(key));
-}
-
 } // namespace
 
 SnappopupMenu::SnappopupMenu(QWidget *parent)
@@ -42,8 +37,8 @@ void SnappopupMenu::setSelfDefineLayout(QFrame *centerFrame)
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_snapButton = createMenuButton(snappopupMenuUiText("chatviewsnap"));
-    m_scanUploadButton = createMenuButton(snappopupMenuUiText("qrcodeupload"));
+    m_snapButton = createMenuButton(uiText("chatviewsnap"));
+    m_scanUploadButton = createMenuButton(uiText("qrcodeupload"));
     connect(m_snapButton, &QPushButton::clicked, this, &SnappopupMenu::slot_onNormalSnapBtnClicked);
     connect(m_scanUploadButton,
             &QPushButton::clicked,

@@ -2,6 +2,7 @@
 
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/classentry.h"
 #include "model/runtimestate.h"
 #include "model/user.h"
@@ -22,18 +23,6 @@ namespace {
 
 const char kSnaputilityPictureContentType[] = "image/jpeg";
 const char kLessonUploadPath[] = "/teacher/class/mp3/upload";
-
-const User *snaputilityCurrentUser()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentUser.data() : nullptr;
-}
-
-const ClassEntry *snaputilityCurrentClass()
-{
-    const ClientContext *context = ClientContext::clientContext;
-    return context ? context->currentClass : nullptr;
-}
 
 bool channelConnected()
 {
@@ -85,8 +74,8 @@ void uploadToBusinessServer(const QString &provider,
                             const QString &filePath,
                             QWidget *parent)
 {
-    const User *user = snaputilityCurrentUser();
-    const ClassEntry *entry = snaputilityCurrentClass();
+    const User *user = appcontext::currentUser();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!user || !entry) {
         snaputilityLog(QStringLiteral("Snap:sendpicByChat:user is null"));
         return;
@@ -138,7 +127,7 @@ BasicFileUploader *newLessonUploader()
 
 QString getUploadPicTempPath(QString &fileName)
 {
-    const User *user = snaputilityCurrentUser();
+    const User *user = appcontext::currentUser();
     // An id is the server's text: it must not turn the name into a path.
     const QString userPart = user ? QString(user->id).replace(QLatin1Char('/'), QLatin1Char('_'))
                                              + QLatin1Char('_')
@@ -185,7 +174,7 @@ void exercisesSendPicToServer(
 
 void sendPicToServer(const QString &fileName, int, int, const QString &filePath, QWidget *parent)
 {
-    const User *user = snaputilityCurrentUser();
+    const User *user = appcontext::currentUser();
     if (!user) {
         snaputilityLog(QStringLiteral("Snap:sendPicToServer:user is null"));
         return;
@@ -201,7 +190,7 @@ void sendPicToServer(const QString &fileName, int, int, const QString &filePath,
     if (file.isEmpty())
         return;
     BasicFileUploader *uploader = newLessonUploader();
-    const ClassEntry *entry = snaputilityCurrentClass();
+    const ClassEntry *entry = appcontext::currentClass();
     if (!entry) {
         snaputilityLog(QStringLiteral("Snap:sendPicToServer:no class"));
         return;

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classstatus.h"
 #include "notificationcenter.h"
 #include "view/common/uisettings.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartClassView, "classdesk.view.startclassview")
 
-const int kStartClassCenterViewClassWaiting = 1;
 const int kResultStarted = 1;
 const int kAnimationMs = 500;
 
@@ -29,8 +29,7 @@ int scaled(int size)
 bool classIsWaiting()
 {
     const ClientContext *context = ClientContext::clientContext;
-    return context && context->currentClass
-           && context->currentClass->status == kStartClassCenterViewClassWaiting;
+    return context && context->currentClass && context->currentClass->status == kClassWaiting;
 }
 
 const char *visibleText(bool visible)

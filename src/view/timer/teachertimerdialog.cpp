@@ -36,11 +36,6 @@ const char kTeacherTimerDialogCaptionStyle[]
           "background-color:transparent;align:center;border:none;}";
 const int kTeacherTimerDialogHeaderHeight = 36;
 
-QString teacherTimerDialogUiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 // Commands go to the whole class.
 TimerSession *teacherTimerDialogSession()
 {
@@ -95,7 +90,7 @@ void TeacherTimerDialog::setupView()
     styleHeader(QString::fromLatin1(kTeacherTimerDialogHeaderStyle),
                 kTeacherTimerDialogHeaderHeight);
     buildCaption(66, 18, QString::fromLatin1(kTeacherTimerDialogCaptionStyle))
-            ->setText(teacherTimerDialogUiText("timerCaption"));
+            ->setText(uiText("timerCaption"));
     QHBoxLayout *digits = buildDigitsRow(content);
 
     m_startButton = makeButton("timerStartButton", 170, kBlueButtonStyle);
@@ -133,7 +128,7 @@ void TeacherTimerDialog::setSelfDefineLayout(QFrame *content)
 
 QPushButton *TeacherTimerDialog::makeButton(const char *textKey, int width, const char *style)
 {
-    auto *button = new QPushButton(teacherTimerDialogUiText(textKey), contentFrame());
+    auto *button = new QPushButton(uiText(textKey), contentFrame());
     button->setObjectName(QString::fromLatin1(textKey));
     button->setFixedSize(width, 32);
     button->setStyleSheet(QString::fromLatin1(style));
@@ -179,7 +174,7 @@ void TeacherTimerDialog::showRunningButtons(const char *pauseContinueKey)
         return;
     m_startButton->hide();
     m_restartButton->hide();
-    m_pauseContinueButton->setText(teacherTimerDialogUiText(pauseContinueKey));
+    m_pauseContinueButton->setText(uiText(pauseContinueKey));
     m_pauseContinueButton->show();
     m_resetButton->show();
 }
@@ -220,11 +215,11 @@ void TeacherTimerDialog::onPauseContinueButtonClicked(bool checked)
 {
     Q_UNUSED(checked)
     const QString text = m_pauseContinueButton->text();
-    if (text == teacherTimerDialogUiText("timerPauseButton")) {
+    if (text == uiText("timerPauseButton")) {
         pauseTimer();
         if (teacherTimerDialogSession())
             teacherTimerDialogSession()->pauseTimer(getTimerIndex(), QString());
-    } else if (text == teacherTimerDialogUiText("timerContinueButton")) {
+    } else if (text == uiText("timerContinueButton")) {
         runTimer();
         if (teacherTimerDialogSession())
             teacherTimerDialogSession()->continueTimer(getTimerIndex(), QString());

@@ -1,6 +1,7 @@
 #include "upgrademac.h"
 
 #include "clientcontext.h"
+#include "clientcontextaccess.h"
 #include "model/runtimestate.h"
 #include "utils/sparkle/sparkleupdater.h"
 #include "utils/standardpath/standardpath.h"
@@ -17,12 +18,6 @@ int UpgradeMac::autoCheckDelayMs = 1000;
 bool UpgradeMac::s_updateOrvaneRan = false;
 
 namespace {
-
-QString upgradeMacParameter(const char *key)
-{
-    ClientContext *context = ClientContext::clientContext;
-    return context ? context->getParameter(QLatin1String(key)) : QString();
-}
 
 // The key that signs the packages: the installation's file "update.key"
 // (base64 of the Ed25519 public key). Never a parameter, which the business
@@ -43,7 +38,7 @@ QByteArray packageKey()
 // packages' key; empty otherwise.
 QString configureFeed()
 {
-    const QString feed = upgradeMacParameter("SUFeedURL");
+    const QString feed = appcontext::parameter("SUFeedURL");
     const QUrl url(feed, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return QString();
@@ -64,14 +59,14 @@ bool enteredClassRoom()
 UpgradeMac::UpgradeMac(QObject *parent)
     : Upgrade(parent)
 {
-    if (upgradeMacParameter("scheme").isEmpty())
+    if (appcontext::parameter("scheme").isEmpty())
         return;
     const QString feed = configureFeed();
     if (!feed.isEmpty())
         qCInfo(lcUpgrade).noquote() << "UpgradeMac feedUrl:" + feed;
     else
         qCWarning(lcUpgrade).noquote()
-                << "error:UpgradeMac feedUrl:not config" + upgradeMacParameter("SUFeedURL");
+                << "error:UpgradeMac feedUrl:not config" + appcontext::parameter("SUFeedURL");
     g_is_lightweight = true;
 }
 
@@ -96,7 +91,7 @@ void UpgradeMac::updateOrvane()
     const QString feed = configureFeed();
     if (feed.isEmpty()) {
         qCWarning(lcUpgrade).noquote()
-                << "error:feedUrl:not config" + upgradeMacParameter("SUFeedURL");
+                << "error:feedUrl:not config" + appcontext::parameter("SUFeedURL");
         return;
     }
     qCInfo(lcUpgrade).noquote() << "feedUrl:" + feed;

@@ -42,11 +42,6 @@ protected:
     bool _supportSpeakerPlayTest() override { return playsTestSound; }
 };
 
-QString uiText(const char *key)
-{
-    return UISettings::soleInstance()->getString(QString::fromLatin1(key));
-}
-
 const char *const kBeacon = "ReportAVKeyEvent::reportDeviceTestResult";
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "clientcontextaccess.h"
+
+#include "clientcontext.h"
+#include "model/classentry.h"
+#include "model/classstatus.h"
+#include "model/classtypes.h"
+#include "model/user.h"
+
+namespace appcontext {
+
+ClientContext *context()
+{
+    return ClientContext::clientContext;
+}
+
+User *currentUser()
+{
+    return context() ? context()->currentUser.data() : nullptr;
+}
+
+ClassEntry *currentClass()
+{
+    return context() ? context()->currentClass : nullptr;
+}
+
+int currentClassStatus()
+{
+    const ClassEntry *entry = currentClass();
+    return entry ? entry->status : 0;
+}
+
+bool inExperienceLesson()
+{
+    const ClassEntry *entry = currentClass();
+    return entry && entry->lessonType == kLessonTypeExperience;
+}
+
+QString parameter(const QString &key)
+{
+    return context() ? context()->getParameter(key) : QString();
+}
+
+QString parameter(const char *key)
+{
+    return parameter(QLatin1String(key));
+}
+
+int appMode()
+{
+    return context() ? context()->appMode : AppMode1vs1;
+}
+
+int appModeOrNone()
+{
+    return context() ? context()->appMode : 0;
+}
+
+bool isLargeClass()
+{
+    return appMode() == AppModeLargeClass;
+}
+
+bool interfaceInEnglish()
+{
+    return context() && context()->getLanguage() == QLatin1String("en");
+}
+
+bool currentUserIsTeacher()
+{
+    const User *user = currentUser();
+    return user && user->isTeacher();
+}
+
+} // namespace appcontext
