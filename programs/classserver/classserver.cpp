@@ -19,6 +19,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcServer, "classserver.http")
 
@@ -1245,10 +1246,15 @@ QString plainToken(const HttpServer::Request &request)
     return QString::fromUtf8(header.startsWith("Bearer ") ? header.mid(7).trimmed() : header);
 }
 
-// A record's student: a JSON string, or a whole number.
+// A record's student: a JSON string, or a whole number (one outside qint64
+// names nobody: it cannot be converted).
 QString recordStudent(const QJsonValue &value)
 {
-    return value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
+    if (!value.isDouble())
+        return value.toString();
+    const double number = std::trunc(value.toDouble());
+    const double limit = 9223372036854775808.0; // 2^63
+    return number >= -limit && number < limit ? QString::number(qint64(number)) : QString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "modules/metricpost/metricpostevents.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "report/modules/reportcommonlog.h"
+#include "utils/json.h"
 #include "utils/mac/machelper.h"
 #include "view/classboard/classboard_p.h"
 #include "view/diceview/dicedialogmanager.h"
@@ -249,7 +250,8 @@ void TeacherClassBoard::restoreTimer()
     const QJsonObject record = classboard::peerMessage(value, "restoreTimer");
     const int savedIndex = record.value(QLatin1String("index")).toString().toInt();
     const int seconds = record.value(QLatin1String("seconds")).toInt();
-    const qint64 startTime = qint64(record.value(QLatin1String("starttime")).toDouble());
+    const qint64 startTime
+            = ns_json::truncateToInt64(record.value(QLatin1String("starttime")).toDouble());
     const int state = record.value(QLatin1String("state")).toInt();
 
     if (state == TimerDialog::State_Paused) {

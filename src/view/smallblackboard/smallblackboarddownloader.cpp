@@ -69,13 +69,13 @@ bool isFolderKey(const QString &key)
 
 qint64 wholeNumber(const QString &text)
 {
-    return qint64(text.toDouble());
+    return ns_json::truncateToInt64(text.toDouble());
 }
 
 // A number of the list answer, truncated, as the record keeps it.
 QString wholeNumberText(const QJsonValue &value)
 {
-    return QString::number(qint64(value.toDouble()));
+    return QString::number(ns_json::truncateToInt64(value.toDouble()));
 }
 
 QJsonObject recordEntry(const SmallBlackBoardDownloadItem &item)
