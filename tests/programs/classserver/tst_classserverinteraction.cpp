@@ -162,6 +162,7 @@ void tst_ClassServerInteraction::interactionRecords_data()
     QTest::newRow("answer") << "student" << QJsonValue(kStudent) << 3 << 200;
     QTest::newRow("red-packet-id-as-number") << "student" << QJsonValue(2001) << 5 << 200;
     QTest::newRow("another-student") << "other" << QJsonValue(kStudent) << 4 << 403;
+    QTest::newRow("id-past-whole-numbers") << "student" << QJsonValue(1e300) << 4 << 403;
     QTest::newRow("no-log-in") << "" << QJsonValue(kStudent) << 3 << 401;
     QTest::newRow("no-interaction-type") << "student" << QJsonValue(kStudent) << 9 << 400;
 }
