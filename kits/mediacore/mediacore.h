@@ -135,10 +135,13 @@ struct Quality
     double packetLossRate = 0; // 0-1
     int width = 0;
     int height = 0;
+    // No session carries the stream now (never published or played here,
+    // or the room server's connection went with it): nothing gets through.
+    bool lost = false;
 };
 
 // How good a connection is by its statistics, as the engines grade it:
-// 0 excellent, 1 good, 2 medium, 3 poor.
+// 0 excellent, 1 good, 2 medium, 3 poor (and a lost stream).
 int grade(const Quality &quality);
 
 enum Code : int {

@@ -605,6 +605,8 @@ double Session::playedFrequency(const QString &streamId) const
 
 int grade(const Quality &quality)
 {
+    if (quality.lost)
+        return 3;
     if (quality.packetLossRate < 0.01 && quality.rttMs < 100)
         return 0;
     if (quality.packetLossRate < 0.03 && quality.rttMs < 200)
@@ -612,13 +614,24 @@ int grade(const Quality &quality)
     return quality.packetLossRate < 0.1 ? 2 : 3;
 }
 
+namespace {
+
+Quality lostQuality()
+{
+    Quality quality;
+    quality.lost = true;
+    return quality;
+}
+
+} // namespace
+
 Quality Session::publishQuality(const QString &streamId) const
 {
     return d->read(
             d->m_published,
             streamId,
             [](const WebRtcPeer &peer) { return peer.quality(); },
-            Quality());
+            lostQuality());
 }
 
 Quality Session::playQuality(const QString &streamId) const
@@ -627,7 +640,7 @@ Quality Session::playQuality(const QString &streamId) const
             d->m_played,
             streamId,
             [](const WebRtcPeer &peer) { return peer.quality(); },
-            Quality());
+            lostQuality());
 }
 
 } // namespace MediaCore

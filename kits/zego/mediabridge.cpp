@@ -136,37 +136,48 @@ int lostOf255(const MediaCore::Quality &quality)
     return qBound(0, int(quality.packetLossRate * 255), 255);
 }
 
-// Tells the quality of the main channel's stream and of every played
-// stream, each at its cycle, while the session lasts.
+// Tells the quality of the main channel's stream, when one is published: a
+// stream without a session (the room server's connection is lost) is told
+// lost.
+void tellPublishQuality()
+{
+    QString streamId;
+    MediaCore::Quality quality;
+    quality.lost = true;
+    {
+        Lock lock(Kit::instance().mutex);
+        streamId = Kit::instance().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
+        if (!streamId.isEmpty() && Kit::instance().media)
+            quality = Kit::instance().media->publishQuality(streamId);
+    }
+    ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load();
+    if (streamId.isEmpty() || !callback)
+        return;
+    ZEGO::AV::PublishQuality told{};
+    told.cfps = told.vencFps = told.fps = quality.fps;
+    told.kbps = quality.videoKbps;
+    told.rtt = quality.rttMs;
+    told.pktLostRate = lostOf255(quality);
+    told.quality = MediaCore::grade(quality);
+    told.width = quality.width;
+    told.height = quality.height;
+    callback->OnPublishQualityUpdate(
+            streamId.toUtf8().constData(), told, 0, ZEGO::AV::PUBLISH_CHN_MAIN);
+}
+
+// The main stream's quality at its cycle, while the session lasts.
 void reportPublishQuality(unsigned generation)
 {
     if (generation != sessionGeneration)
         return;
-    QString streamId;
     int cycleMs = 0;
-    MediaCore::Quality quality;
     {
         Lock lock(Kit::instance().mutex);
         if (!Kit::instance().media)
             return;
         cycleMs = Kit::instance().publishQualityCycleMs;
-        streamId = Kit::instance().published.value(ZEGO::AV::PUBLISH_CHN_MAIN).streamId;
-        if (!streamId.isEmpty())
-            quality = Kit::instance().media->publishQuality(streamId);
     }
-    ZEGO::AV::IZegoLiveCallback2 *callback = Kit::instance().live.load();
-    if (!streamId.isEmpty() && callback) {
-        ZEGO::AV::PublishQuality told{};
-        told.cfps = told.vencFps = told.fps = quality.fps;
-        told.kbps = quality.videoKbps;
-        told.rtt = quality.rttMs;
-        told.pktLostRate = lostOf255(quality);
-        told.quality = MediaCore::grade(quality);
-        told.width = quality.width;
-        told.height = quality.height;
-        callback->OnPublishQualityUpdate(
-                streamId.toUtf8().constData(), told, 0, ZEGO::AV::PUBLISH_CHN_MAIN);
-    }
+    tellPublishQuality();
     Kit::instance().thread.postAfter(cycleMs, [generation] { reportPublishQuality(generation); });
 }
 
@@ -304,6 +315,9 @@ bool loseMedia()
     if (first)
         reopenPauseMs = kFirstReopenPauseMs;
     reopening = true;
+    // Said at once: the next report comes only from a session that opens.
+    if (first)
+        tellPublishQuality();
     Kit::instance().thread.postAfter(reopenPauseMs, reopenMedia);
     reopenPauseMs = qMin(reopenPauseMs * 2, kLongestReopenPauseMs);
     return first;

@@ -70,7 +70,9 @@ public:
                                 int,
                                 ZEGO::AV::PublishChannelIndex) override
     {
-        if (quality.kbps > 0)
+        if (quality.quality == 3)
+            add(QStringLiteral("publish quality %1 worst").arg(QString::fromUtf8(streamId)));
+        else if (quality.kbps > 0)
             add(QStringLiteral("publish quality %1").arg(QString::fromUtf8(streamId)));
     }
     void OnVideoSizeChanged(const char *streamId, int width, int height) override
@@ -274,9 +276,10 @@ void tst_ZegoKitMedia::strangerRefused()
 }
 
 // The room server dies: the kit says that the media connection is lost,
-// and a stream asked for afterwards is answered, not left waiting. Once the
-// room server is back, the kit says so and its own stream is published and
-// played again.
+// its own stream's quality is told the worst at once (the network badge
+// shows the loss), and a stream asked for afterwards is answered, not left
+// waiting. Once the room server is back, the kit says so and its own
+// stream is published and played again.
 void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
 {
     enter("student-token");
@@ -288,8 +291,13 @@ void tst_ZegoKitMedia::lostMediaServerIsSaidAndRejoined()
             = QStringLiteral("disconnected %1").arg(ZegoKitTest::ErrorMediaServerNetwork);
     QVERIFY(!m_recorder.has(lost));
 
+    const QString worst = QStringLiteral("publish quality student-camera worst");
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has("publish quality student-camera"), kWaitMs);
+    QVERIFY(!m_recorder.has(worst));
+
     QCOMPARE(::kill(pid_t(m_server.processId()), SIGKILL), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(lost), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder.has(worst), kWaitMs);
     QVERIFY(ZEGO::AV::PlayStream("after-loss", 0));
     QTRY_VERIFY_WITH_TIMEOUT(
             m_recorder.has(
