@@ -19,6 +19,8 @@ const QString kLeave = QStringLiteral("CloseConfirmView_exitClass");
 const QString kLeaveBlue = QStringLiteral("CloseConfirmView_exitClassBlue");
 const QString kCancel = QStringLiteral("CloseConfirmView_cancel");
 constexpr int kCloseConfirmViewWidth = 164;
+constexpr int kButtonWidth = 120;
+constexpr int kSideMargin = 12;
 constexpr int kCloseConfirmViewRowHeight = 36;
 constexpr int kFrameHeight = 43;
 
@@ -40,7 +42,7 @@ CloseConfirmView::CloseConfirmView(QWidget *parent)
 
     auto *buttons = new QVBoxLayout(m_background);
     buttons->setSpacing(8);
-    buttons->setContentsMargins(12, 17, 12, 12);
+    buttons->setContentsMargins(kSideMargin, 17, kSideMargin, 12);
     for (QPushButton *button : {m_endButton, m_leaveButton, m_cancelButton})
         buttons->addWidget(button, 0, Qt::AlignCenter);
 
@@ -57,7 +59,6 @@ QPushButton *CloseConfirmView::createBtn(const QString &name)
     auto *button = new QPushButton(UISettings::soleInstance()->getString(name), this);
     button->setObjectName(name);
     button->setFixedHeight(28);
-    button->setFixedWidth(120);
     connect(button, &QPushButton::clicked, this, &CloseConfirmView::slot_btnclicked);
     return button;
 }
@@ -89,18 +90,34 @@ void CloseConfirmView::ShowType(int bits, const QWidget *anchor)
         ++rows;
     }
     const int height = rows * kCloseConfirmViewRowHeight + kFrameHeight;
-    setFixedSize(kCloseConfirmViewWidth, height);
-    m_background->setFixedSize(kCloseConfirmViewWidth, height);
+    const int width = viewWidth();
+    setFixedSize(width, height);
+    m_background->setFixedSize(width, height);
 
     if (anchor) {
         const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
-        const QPoint position(corner.x() + anchor->width() - kCloseConfirmViewWidth + 13,
+        const QPoint position(corner.x() + anchor->width() - width + 13,
                               corner.y() + anchor->height() + 10);
         qCInfo(lcCloseConfirm) << "ShowType" << position.x() << position.y();
         move(position);
         qCInfo(lcCloseConfirm) << "ShowType" << pos();
     }
     show();
+}
+
+int CloseConfirmView::viewWidth()
+{
+    // The drawn width, or the widest text where one needs more (a wider font
+    // than the one the menu was drawn for, a longer translation): every
+    // button as wide, none cut.
+    int buttonWidth = kButtonWidth;
+    for (QPushButton *button : {m_endButton, m_leaveButton, m_cancelButton}) {
+        button->ensurePolished();
+        buttonWidth = qMax(buttonWidth, button->sizeHint().width());
+    }
+    for (QPushButton *button : {m_endButton, m_leaveButton, m_cancelButton})
+        button->setFixedWidth(buttonWidth);
+    return qMax(kCloseConfirmViewWidth, buttonWidth + 2 * (kSideMargin + 10));
 }
 
 void CloseConfirmView::slot_btnclicked()

@@ -43,6 +43,8 @@ protected:
 private:
     QPushButton *createBtn(const QString &name);
     void setLeaveButtonName(const QString &name);
+    // Sizes the buttons to their texts; the view's width around them.
+    int viewWidth();
 
     QPushButton *m_endButton = nullptr;
     QPushButton *m_leaveButton = nullptr;

@@ -1,5 +1,6 @@
 #include "clientcontext.h"
 #include "controller/commandcontroller.h"
+#include "mainfunctions.h"
 #include "headviewfixture.h"
 #include "model/classentry.h"
 #include "model/user.h"
@@ -18,6 +19,7 @@
 #include "view/popup/luclassinfopopupview.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -178,7 +180,8 @@ void tst_LuClassBoardHeaderBar::teacherExitOffersEndingNearTheEnd()
     QVERIFY(!m_bar->isEnabled());
     CloseConfirmView *menu = m_bar->closeConfirmView();
     QVERIFY(menu && menu->isVisible());
-    QCOMPARE(menu->size(), QSize(164, endOffered ? 151 : 115));
+    QVERIFY(menu->width() >= 164);
+    QCOMPARE(menu->height(), endOffered ? 151 : 115);
     QCOMPARE(!menuButton("CloseConfirmView_endclass")->isHidden(), endOffered);
     // The leave button is blue exactly when it is the first choice.
     QCOMPARE(menuButton("CloseConfirmView_exitClassBlue") != nullptr, !endOffered);
@@ -458,6 +461,10 @@ void tst_LuClassBoardHeaderBar::closeConfirmViewShapes()
     QFETCH(QList<int>, showings);
     QFETCH(int, height);
     QFETCH(QStringList, visible);
+    // The client's own style sheet, whose rules for every dialog's buttons
+    // the menu's buttons get too.
+    qApp->setStyleSheet(applicationStyleSheet());
+    auto plainAgain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     CloseConfirmView menu;
     QWidget anchor;
     anchor.setGeometry(300, 40, 20, 20);
@@ -466,16 +473,21 @@ void tst_LuClassBoardHeaderBar::closeConfirmViewShapes()
     for (int bits : qAsConst(showings))
         menu.ShowType(bits, &anchor);
 
-    QCOMPARE(menu.size(), QSize(164, height));
+    // The drawn width, wider only where a text needs it; no text is cut.
+    QVERIFY2(menu.width() >= 164, qPrintable(QString::number(menu.width())));
+    QCOMPARE(menu.height(), height);
     QVERIFY(menu.styleSheet().contains("#CloseConfirmView_exitClassBlue"));
     QStringList shown;
     for (const QPushButton *button : menu.findChildren<QPushButton *>()) {
-        if (!button->isHidden())
-            shown << button->objectName();
+        if (button->isHidden())
+            continue;
+        shown << button->objectName();
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        QVERIFY(menu.rect().contains(button->mapTo(&menu, button->rect().bottomRight())));
     }
     QCOMPARE(shown, visible);
     const QPoint corner = anchor.mapToGlobal(QPoint(0, 0));
-    QCOMPARE(menu.pos(), QPoint(corner.x() + 20 - 164 + 13, corner.y() + 20 + 10));
+    QCOMPARE(menu.pos(), QPoint(corner.x() + 20 - menu.width() + 13, corner.y() + 20 + 10));
     // Without an anchor it stays where it was.
     menu.move(5, 6);
     menu.ShowType(3, nullptr);
