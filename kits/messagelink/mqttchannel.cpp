@@ -906,7 +906,7 @@ void MqttChannel::onConnected(int reasonCode)
     notify([](MsgChannelNotify *n) { n->onConnectSucess(); });
     m_phase = Phase::Subscribing;
     const QStringList leaves{
-            "all/+", "user/" + m_session->self.userId + "/+", "presence/+", "push"};
+            "all/+", "user/" + m_session->self.userId + "/+", "presence/+", "push", ownPushLeaf()};
     QList<QByteArray> topics;
     std::vector<char *> pointers;
     for (const QString &leaf : leaves)
@@ -1050,6 +1050,18 @@ void MqttChannel::onPublished(int mid, int reasonCode)
     keyResult(outgoing.keyName, delivered);
 }
 
+// The room's pushes, and those the server says to this member alone (that
+// the account signed in elsewhere, say).
+QString MqttChannel::ownPushLeaf() const
+{
+    return QStringLiteral("push/") + m_session->self.userId;
+}
+
+bool MqttChannel::isPushLeaf(const QString &leaf) const
+{
+    return leaf == QLatin1String("push") || leaf == ownPushLeaf();
+}
+
 void MqttChannel::onMessage(const QString &topic,
                             const QByteArray &payload,
                             const QString &onlineReason)
@@ -1064,8 +1076,9 @@ void MqttChannel::onMessage(const QString &topic,
     }
     // The server's pushes come from its own login; every other message's
     // sender is the member whose id its topic carries.
-    const QString sender = leaf == "push" ? QString() : RoomWire::senderOfLeaf(leaf);
-    if (leaf != "push" && (sender.isEmpty() || sender == m_session->self.userId))
+    const bool push = isPushLeaf(leaf);
+    const QString sender = push ? QString() : RoomWire::senderOfLeaf(leaf);
+    if (!push && (sender.isEmpty() || sender == m_session->self.userId))
         return;
     RoomWire::Envelope envelope;
     if (payload.size() > RoomWire::MaxPacketBytes || !RoomWire::decode(payload, &envelope)) {
@@ -1098,7 +1111,7 @@ void MqttChannel::deliver(const QString &leaf,
     const QByteArray content = envelope.content.toUtf8();
     const char *t = type.constData();
     const char *c = content.constData();
-    if (leaf == "push") {
+    if (isPushLeaf(leaf)) {
         if (envelope.kind == RoomWire::KindPush)
             notify([&](MsgChannelNotify *n) { n->onServerPushMessage(t, c); });
         else if (envelope.kind == RoomWire::KindUnusual)

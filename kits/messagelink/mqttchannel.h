@@ -106,6 +106,8 @@ private:
     void onDisconnected();
     void onPublished(int mid, int reasonCode);
     void onLibraryLog(int level, const QString &line);
+    QString ownPushLeaf() const;
+    bool isPushLeaf(const QString &leaf) const;
     void onMessage(const QString &topic, const QByteArray &payload, const QString &onlineReason);
     void deliver(const QString &leaf, const QString &sender, const RoomWire::Envelope &envelope);
     void onPresence(const QString &userId, const QByteArray &payload, const QString &onlineReason);

@@ -123,6 +123,15 @@ bool BrokerHost::writeFiles()
     return true;
 }
 
+void BrokerHost::tellSignedInElsewhere(const QString &userId)
+{
+    if (!m_relay)
+        return;
+    for (const ClassStore::ClassRecord &record : m_store.classesOf(userId))
+        m_relay->pushToMember(
+                record.id, userId, QStringLiteral("force_exit"), QStringLiteral("{}"));
+}
+
 void BrokerHost::whenTokensKnown(std::function<void(bool)> done)
 {
     m_logins->whenKnown(std::move(done));

@@ -36,6 +36,12 @@ public:
     // time. Nothing waits meanwhile.
     void whenTokensKnown(std::function<void(bool known)> done);
 
+    // Any thread: tells the sessions of the user that are in a class room
+    // now that the account signed in elsewhere, so that they leave instead
+    // of trying for ever with a token the broker no longer takes. Said
+    // before the new token is published.
+    void tellSignedInElsewhere(const QString &userId);
+
     // "http://127.0.0.1:<port>/", as the channel and the media kit name it.
     QString address() const;
     quint16 port() const { return m_port; }

@@ -674,6 +674,9 @@ void ClassServer::answerLogIn(const ClassStore::User &user,
                               const Responder &respond,
                               bool recordForm)
 {
+    // One class session per account: another client still in a class with
+    // this account is told to leave, as the message server tells it.
+    m_broker.tellSignedInElsewhere(user.id);
     issueToken(
             user.id,
             respond,

@@ -109,14 +109,14 @@ int BrokerClient::publish(const QString &topic, const QByteArray &payload)
     return awaitAnswer(mid, lock);
 }
 
-void BrokerClient::publishWithoutWaiting(const QString &topic, const QByteArray &payload)
+void BrokerClient::publishWithoutWaiting(const QString &topic, const QByteArray &payload, int qos)
 {
     mosquitto_publish_v5(m_client,
                          nullptr,
                          topic.toUtf8().constData(),
                          payload.size(),
                          payload.constData(),
-                         1,
+                         qos,
                          false,
                          nullptr);
 }
@@ -183,6 +183,20 @@ bool ServerRelay::push(const QString &roomId,
     const RoomWire::Envelope envelope{
             kind, type, content, QString::fromLatin1(BrokerSetup::ServerIdentity), QString()};
     return m_client.publish(RoomWire::roomTopic(roomId, "push"), RoomWire::encode(envelope)) == 0;
+}
+
+void ServerRelay::pushToMember(const QString &roomId,
+                               const QString &userId,
+                               const QString &type,
+                               const QString &content)
+{
+    const RoomWire::Envelope envelope{RoomWire::KindPush,
+                                      type,
+                                      content,
+                                      QString::fromLatin1(BrokerSetup::ServerIdentity),
+                                      QString()};
+    m_client.publishWithoutWaiting(
+            RoomWire::roomTopic(roomId, "push/" + userId), RoomWire::encode(envelope), 0);
 }
 
 // On the network thread.

@@ -35,7 +35,9 @@ public:
     // The acknowledgement's reason code, or -1 without one.
     int publish(const QString &topic, const QByteArray &payload);
     // For the network thread itself, which cannot wait for the answer.
-    void publishWithoutWaiting(const QString &topic, const QByteArray &payload);
+    // Quality 0 goes at most once: the broker keeps no copy for a session
+    // that is away.
+    void publishWithoutWaiting(const QString &topic, const QByteArray &payload, int qos = 1);
 
 private:
     void onConnected(int code);
@@ -77,6 +79,13 @@ public:
     // "classoperate" or "qrcode". True once the broker has it.
     bool
     push(const QString &roomId, const QString &kind, const QString &type, const QString &content);
+    // A push to one member's sessions in a room, for the ones connected now
+    // only: a later session of the member (another start on the same device)
+    // must not hear it. Any thread.
+    void pushToMember(const QString &roomId,
+                      const QString &userId,
+                      const QString &type,
+                      const QString &content);
 
 private:
     void relay(const QString &topic, const QByteArray &payload);

@@ -108,6 +108,7 @@ QByteArray accessList(const QList<User> &users)
                    + "topic read " + base + "presence/#\n"             //
                    + "topic write " + base + "presence/" + self + '\n' //
                    + "topic read " + base + "push\n"                   //
+                   + "topic read " + base + "push/" + self + '\n'      //
                    + "topic write " + base + "ping/" + self + '\n'     //
                    + "topic write " + base + "reward/" + self
                    + '\n'

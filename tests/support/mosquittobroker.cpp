@@ -133,6 +133,15 @@ bool MosquittoBroker::push(const QString &roomId,
     return m_server && m_server->push(roomId, kind, type, content);
 }
 
+void MosquittoBroker::pushToMember(const QString &roomId,
+                                   const QString &userId,
+                                   const QString &type,
+                                   const QString &content)
+{
+    if (m_server)
+        m_server->pushToMember(roomId, userId, type, content);
+}
+
 int MosquittoBroker::publishAs(const QString &userId,
                                const QString &topic,
                                const QByteArray &payload)

@@ -68,6 +68,12 @@ public:
     // "unusual", "classoperate" or "qrcode". True once the broker has it.
     bool
     push(const QString &roomId, const QString &kind, const QString &type, const QString &content);
+    // A push of the server to one member's sessions in a room, as the class
+    // server tells a session that its account signed in elsewhere.
+    void pushToMember(const QString &roomId,
+                      const QString &userId,
+                      const QString &type,
+                      const QString &content);
     // Publishes as a user at QoS 1; the reason code of the broker's
     // acknowledgement (0 accepted), or -1 when the user cannot connect.
     int publishAs(const QString &userId, const QString &topic, const QByteArray &payload);

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void membersComeAndGo();
     void keyMessagesAndRewards();
     void onlyTheServerPushes();
+    void pushToOneMemberReachesItAlone();
     void messagesWaitForTheLogin();
     void memberListAndSearch();
     void pongTimesTheRoundTrip();
@@ -403,6 +404,31 @@ void tst_MessageLink::onlyTheServerPushes()
                               waitMs);
     QCOMPARE(member.argsOf("onRecvUnusualNOtify"),
              QList<QStringList>{{"{\"mtype\":\"user_delete\"}"}});
+}
+
+// The class server tells one member's session that its account signed in
+// elsewhere: that member hears it as a push, the room's others do not, and
+// no member can say it for the server.
+void tst_MessageLink::pushToOneMemberReachesItAlone()
+{
+    Member told;
+    QVERIFY(enter(told, "u1"));
+    Member other;
+    QVERIFY(enter(other, "u3"));
+    const QByteArray forged = "{\"kind\":\"push\",\"type\":\"force_exit\",\"content\":\"{}\","
+                              "\"from\":\"u2\",\"to\":\"\"}";
+    const int reason = m_broker.publishAs("u2", "classdesk/R/push/u1", forged);
+    QVERIFY2(reason >= 0x80, qPrintable(QString::number(reason)));
+
+    m_broker.pushToMember(room, "u1", "force_exit", "{}");
+    QTRY_COMPARE_WITH_TIMEOUT(
+            told.argsOf("onServerPushMessage"), (QList<QStringList>{{"force_exit", "{}"}}), waitMs);
+    // The room's own push comes after it to both: the other heard nothing
+    // before it.
+    QVERIFY(m_broker.push(room, "push", "room_expired", "{}"));
+    QTRY_COMPARE_WITH_TIMEOUT(other.argsOf("onServerPushMessage"),
+                              (QList<QStringList>{{"room_expired", "{}"}}),
+                              waitMs);
 }
 
 void tst_MessageLink::messagesWaitForTheLogin()

@@ -180,6 +180,7 @@ private Q_SLOTS:
     void memberAddedLaterJoinsTheMediaRoomAtOnce();
     void brokerLeftByAnEarlierRunIsEnded_data();
     void brokerLeftByAnEarlierRunIsEnded();
+    void secondLogInTellsTheFirstSessionToLeave();
     void onlyTheTeacherIsRelayed_data();
     void onlyTheTeacherIsRelayed();
     void idsThatAreNoTopicLevelGetNoBrokerAccess_data();
@@ -416,6 +417,49 @@ void tst_ClassServerBroker::brokerLeftByAnEarlierRunIsEnded()
 // A student's class end or reward, said on the server's broker in the
 // student's own name, is not turned into the server's push: the teacher's
 // class start said after it is the first push the room hears.
+// The same account signs in again (another client): the session still in
+// the class room hears that it signed in elsewhere, before the broker stops
+// taking its token; the class's other members hear nothing of it.
+void tst_ClassServerBroker::secondLogInTellsTheFirstSessionToLeave()
+{
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QString room = QStringLiteral("classdesk/%1/").arg(kClassId);
+    const QString firstToken = server.logIn("student", "pw-student");
+    const auto first = server.subscribe(kStudent, firstToken, {room + "push/" + kStudent});
+    QVERIFY(first);
+    const QString teacherToken = server.logIn("teacher", "pw-teacher");
+    const auto teacher = server.subscribe(kTeacher, teacherToken, {room + "push", room + "push/+"});
+    QVERIFY(teacher);
+
+    QVERIFY(!server.logIn("student", "pw-student").isEmpty());
+    QByteArray heard;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         heard += first->readAll();
+                         return heard.contains("force_exit");
+                     },
+                     kWaitMs),
+             heard.constData());
+    QVERIFY(heard.contains(room.toUtf8() + "push/" + kStudent));
+    // What the teacher hears next is the room's own push of a class start,
+    // and nothing was told the teacher before it.
+    QByteArray teacherHeard;
+    server.publish(kTeacher,
+                   teacherToken,
+                   room + "all/" + kTeacher,
+                   R"({"kind":"stream","type":"class","content":"{\"cmdtype\":\"start\"}"})");
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                teacherHeard += teacher->readAll();
+                return teacherHeard.contains("classoperate");
+            },
+            kWaitMs));
+    QVERIFY2(!teacherHeard.contains("force_exit"), teacherHeard.constData());
+    TestEnvironment::stopProcess(*first);
+    TestEnvironment::stopProcess(*teacher);
+}
+
 void tst_ClassServerBroker::onlyTheTeacherIsRelayed_data()
 {
     QTest::addColumn<QString>("leaf");
