@@ -17,9 +17,36 @@ label { display: block; margin: 0.3em 0; }
 // The start page. The page object ("webAdapter") is the client's; the
 // notification function answers the class requests of light-weight classes.
 const char kStartPage[] = R"HTML(<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8"><title>classdesk</title><style>%STYLE%</style></head>
+<html lang="en"><head><meta charset="utf-8"><title>classdesk</title><style>%STYLE%</style>
+<style>
+/* The start page in the client's own look: a card, its blue buttons. */
+body { display: flex; justify-content: center; margin: 0; padding: 48px 24px;
+       font: 14px/1.5 "PingFang SC", "Noto Sans", "DejaVu Sans", sans-serif; }
+main { width: 100%; max-width: 560px; background: #fff; border-radius: 12px;
+       box-shadow: 0 4px 24px rgba(31, 45, 80, 0.12); padding: 32px 40px; }
+h1 { margin: 0 0 24px; font-size: 24px; color: #1f2d50; }
+label { display: grid; grid-template-columns: 96px 1fr; align-items: center; gap: 12px; margin: 0 0 14px; }
+input { font: inherit; padding: 8px 12px; border: 1px solid #d9d9d9; border-radius: 6px; }
+input:focus { outline: none; border-color: #5280fb; box-shadow: 0 0 0 2px rgba(82, 128, 251, 0.2); }
+button { font: inherit; cursor: pointer; padding: 6px 18px; border-radius: 16px;
+         border: 1px solid #5280fb; background: #5280fb; color: #fff; }
+button:hover { background: #6d95ff; border-color: #6d95ff; }
+button:focus-visible { outline: 2px solid #1f2d50; outline-offset: 2px; }
+button.secondary { background: #fff; color: #5280fb; }
+button.secondary:hover { background: #f0f4ff; }
+#enter { margin-left: 108px; }
+#signedIn { display: flex; align-items: center; gap: 12px; margin: 0 0 16px; }
+#signedIn[hidden] { display: none; }
+#classes { list-style: none; padding: 0; margin: 16px 0; }
+#classes li { display: flex; align-items: center; gap: 8px; padding: 12px 0; border-top: 1px solid #eef0f5; }
+#classes li .title { flex: 1; color: #1f2d50; }
+#classes li .when { color: #777; font-size: 13px; }
+</style></head>
 <body>
+<main>
 <h1>classdesk</h1>
+<p id="signedIn" hidden><span id="who"></span>
+  <button id="switchUser" class="secondary" type="button" data-text="switchUser">Change user</button></p>
 <form id="login">
   <label><span data-text="login">Log-in</span> <input id="name" name="login" autocomplete="username" required autofocus></label>
   <label><span data-text="password">Password</span> <input id="password" name="password" type="password" autocomplete="current-password" required></label>
@@ -27,7 +54,8 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 </form>
 <p id="message" role="status"></p>
 <ul id="classes"></ul>
-<button id="workbench" type="button" data-text="workbench" hidden>Workbench</button>
+<button id="workbench" class="secondary" type="button" data-text="workbench" hidden>Workbench</button>
+</main>
 <script>
 (function () {
   'use strict';
@@ -38,10 +66,11 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
   // The page speaks the client's language ("ch" or "en"), English without a client.
   var texts = {
     en: { login: 'Log-in', password: 'Password', logIn: 'Log in', workbench: 'Workbench',
-          enter: 'Enter', details: 'Details' },
+          enter: 'Enter', details: 'Details', signedIn: 'Signed in as ', switchUser: 'Change user' },
     ch: { login: '\u767b\u5f55\u540d', password: '\u5bc6\u7801', logIn: '\u767b\u5f55',
           workbench: '\u5de5\u4f5c\u53f0', enter: '\u8fdb\u5165\u6559\u5ba4',
-          details: '\u8be6\u60c5' }
+          details: '\u8be6\u60c5', signedIn: '\u5df2\u767b\u5f55\uff1a',
+          switchUser: '\u5207\u6362\u7528\u6237' }
   };
   var language = adapter() && adapter().getCurrentLanguage ? adapter().getCurrentLanguage() : '';
   var text = texts[language] || texts.en;
@@ -66,13 +95,15 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       title.className = 'title';
       title.textContent = record.title;
       var when = document.createElement('span');
-      when.textContent = ' ' + record.startTime + ' ';
+      when.className = 'when';
+      when.textContent = record.startTime;
       var button = document.createElement('button');
       button.type = 'button';
       button.textContent = text.enter;
       button.addEventListener('click', function () { enter(record); });
       var details = document.createElement('button');
       details.type = 'button';
+      details.className = 'secondary';
       details.textContent = text.details;
       details.addEventListener('click', function () {
         if (adapter()) adapter().showNewView(JSON.stringify({
@@ -104,12 +135,42 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       if (answer.status !== 'ok') { message.textContent = answer.message; return; }
       token = answer.data.token;
       if (adapter()) adapter().loginResponse(JSON.stringify(answer.data));
-      return call('GET', '/page/classes').then(function (classes) {
-        if (classes.status === 'ok') showClasses(classes.data);
-        else message.textContent = classes.message;
-      });
+      showSignedIn(answer.data.name);
+      return loadClasses();
     }).catch(function (error) { message.textContent = String(error); });
   });
+  function loadClasses() {
+    return call('GET', '/page/classes').then(function (classes) {
+      if (classes.status === 'ok') showClasses(classes.data);
+      else message.textContent = classes.message;
+    });
+  }
+  var form = document.getElementById('login');
+  var signedIn = document.getElementById('signedIn');
+  function showSignedIn(name) {
+    document.getElementById('who').textContent = text.signedIn + name;
+    signedIn.hidden = false;
+    form.hidden = true;
+  }
+  document.getElementById('switchUser').addEventListener('click', function () {
+    token = '';
+    list.textContent = '';
+    document.getElementById('workbench').hidden = true;
+    signedIn.hidden = true;
+    form.hidden = false;
+    document.getElementById('name').focus();
+  });
+  // A sign-in the client remembers goes on to its classes; one the server
+  // no longer knows leaves the form for a new one.
+  var remembered = adapter() && adapter().getToken ? adapter().getToken() : '';
+  if (remembered) {
+    token = remembered;
+    call('GET', '/page/me').then(function (me) {
+      if (me.status !== 'ok') { token = ''; return; }
+      showSignedIn(me.data.name);
+      return loadClasses();
+    }).catch(function () { token = ''; });
+  }
   // The client's class requests: the page starts and ends light-weight
   // classes with the server and answers through commonNotifyCallback.
   window.classdeskNotify = function (note) {

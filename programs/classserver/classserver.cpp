@@ -326,6 +326,7 @@ void ClassServer::routeAll()
     on("/pc/student/auth", &ClassServer::demonstrationLogin, m_passwordWorkers);
     on("/page/login", &ClassServer::pageLogin, m_passwordWorkers);
     on("/page/classes", &ClassServer::pageClasses);
+    on("/page/me", &ClassServer::pageMe);
     on("/page/class", &ClassServer::pageClass);
     on("/page/groups", &ClassServer::saveGroups);
     on("/chat/messages", &ClassServer::chatMessages, m_requestWorkers);
@@ -719,6 +720,15 @@ bool ClassServer::passwordUser(const Request &request,
     }
     respond.send(refusedWith(500, QStringLiteral("the log-in cannot be checked"), recordForm));
     return false;
+}
+
+// Who a token signs in: the start page asks with the sign-in the client
+// remembers.
+ClassServer::Response ClassServer::pageMe(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    return caller(request, &user, &refusal) ? recordOk(user) : refusal;
 }
 
 ClassServer::Response ClassServer::pageClasses(const Request &request)

@@ -120,6 +120,7 @@ private:
                       const Responder &respond,
                       ClassStore::User *user,
                       bool recordForm);
+    Response pageMe(const Request &request);
     Response pageClasses(const Request &request);
     Response pageClass(const Request &request);
     // The class page's data; empty when there is no such class.

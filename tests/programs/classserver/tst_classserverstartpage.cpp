@@ -137,6 +137,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void logsInAndJoinsThroughThePageObject();
+    void rememberedSignInGoesOnToTheClasses();
     void inClassPagesCallTheClient_data();
     void inClassPagesCallTheClient();
     void startPageSpeaksTheClientsLanguage_data();
@@ -211,6 +212,44 @@ void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
     QCOMPARE(record.value("status").toInt(), 0);
     QVERIFY(record.value("launch").toString().startsWith("classdesk://"));
     QVERIFY(!page->joins.first().second.isEmpty());
+}
+
+// The client remembers a sign-in: the start page shows who is signed in
+// and that user's classes, not an empty form; a token the server no longer
+// knows leaves the form.
+void tst_ClassServerStartPage::rememberedSignInGoesOnToTheClasses()
+{
+    for (const bool known : {true, false}) {
+        CefWebViewOsr view;
+        auto *page = new RecordingPageObject;
+        page->token = known ? m_server.logIn("student", "pw-s") : QStringLiteral("forgotten");
+        QVERIFY(!page->token.isEmpty());
+        page->RegisterJsObject(QStringLiteral("webAdapter"));
+        view.setup(page);
+        QSignalSpy loaded(&view, &CefWebView::loadFinished);
+        view.load(m_server.baseUrl() + "/pages/start");
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+        // Reported once the page settled: the class list, or the answer to
+        // its question about the token.
+        view.executeJavaScript(
+                QStringLiteral("(function wait(tries) {"
+                               "  var title = document.querySelector('#classes .title');"
+                               "  if (!title && tries > 0) { setTimeout(function () { wait(tries - "
+                               "1); }, 20);"
+                               "    return; }"
+                               "  window.webAdapter.loginResponse(JSON.stringify({"
+                               "    who: document.getElementById('signedIn').hidden ? '' :"
+                               "      document.getElementById('who').textContent,"
+                               "    form: !document.getElementById('login').hidden,"
+                               "    title: title ? title.textContent : ''}));"
+                               "})(%1);")
+                        .arg(known ? 3000 : 50));
+        QTRY_COMPARE_WITH_TIMEOUT(page->logins.size(), 1, 60000);
+        const QJsonObject shown = QJsonDocument::fromJson(page->logins.first().toUtf8()).object();
+        QCOMPARE(shown.value("who").toString(), known ? QString("Signed in as Tom") : QString());
+        QCOMPARE(shown.value("form").toBool(), !known);
+        QCOMPARE(shown.value("title").toString(), known ? QString(kTitle) : QString());
+    }
 }
 
 void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
