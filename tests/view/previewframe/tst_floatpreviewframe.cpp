@@ -4,6 +4,7 @@
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "testengine.h"
+#include "view/mainwindow.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/lianmaipreviewcontrolbar.h"
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void studentCannotMoveIt();
     void centerFixPos();
     void coHostDropStaysInItsContainer();
+    void coHostBarGoesWithTheFrame();
 
     void presets_data();
     void presets();
@@ -449,6 +451,23 @@ void tst_FloatPreviewFrame::centerFixPos()
     cell = QRect(100, 0, 500, 300);
     frame->getCenterFixPos(cell, 600);
     QCOMPARE(cell, QRect(100 + (500 - 373) / 2, (300 - 210) / 2, 373, 210));
+}
+
+void tst_FloatPreviewFrame::coHostBarGoesWithTheFrame()
+{
+    MainWindow window; // the bar's owner while no seat holds it
+    for (int talk = 0; talk < 2; ++talk) {
+        auto *frame = new LianMaiPreviewFrame(nullptr, {});
+        frame->attachPreview(m_stripHolder.get());
+        QPointer<LianMaiPreviewControlBar> bar = frame->controlBar();
+        QVERIFY(bar);
+        // The board ends the talk.
+        frame->hide();
+        frame->detachPreview();
+        delete frame;
+        QVERIFY(!bar);
+    }
+    QVERIFY(window.findChildren<LianMaiPreviewControlBar *>().isEmpty());
 }
 
 void tst_FloatPreviewFrame::coHostDropStaysInItsContainer()
