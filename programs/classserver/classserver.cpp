@@ -138,12 +138,19 @@ QString field(const HttpServer::Request &request, const QString &name)
     return request.query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
-// The answer to a reward: each rewarded user with the count it now has.
-HttpServer::Response rewardGiven(const QStringList &targets, const QHash<QString, int> &stars)
+// The answer to a reward, which the teacher's client hands on to the room
+// as it is: each rewarded user with this reward ("currentcnt", what the
+// animation shows) and the stars it now has in the class ("rcnt", what the
+// seats and the rank show; "allrcnt", its total, is the same here).
+HttpServer::Response
+rewardGiven(const QStringList &targets, const QHash<QString, int> &stars, int awarded)
 {
     QJsonArray entries;
     for (const QString &target : targets)
-        entries.append(QJsonObject{{"targetid", target}, {"currentcnt", stars.value(target)}});
+        entries.append(QJsonObject{{"targetid", target},
+                                   {"currentcnt", awarded},
+                                   {"rcnt", stars.value(target)},
+                                   {"allrcnt", stars.value(target)}});
     return jsonOk(QJsonObject{{"data", entries}});
 }
 
@@ -1038,7 +1045,8 @@ ClassServer::lessonTally(const Request &request, const QString &classId, const Q
     const QStringList targets = all ? studentIdsOf(classId) : ClassStore::idList(wanted);
     if (reward) {
         const QHash<QString, int> stars = starsOf(classId);
-        return giving ? rewardGiven(targets, stars) : rewardCounts(targets, stars);
+        return giving ? rewardGiven(targets, stars, field(request, "award_num").toInt())
+                      : rewardCounts(targets, stars);
     }
     const QHash<QString, int> tally
             = m_store.totals(QStringLiteral("/quon/lesson/%1/%2").arg(classId, call));

@@ -61,6 +61,7 @@ class StreamTalkTracker;
 class TakeSnapshootView;
 class TimerDialog;
 class User;
+class UserState;
 class VideoCanvas;
 class VideoHolder;
 class WebOnlineTest;
@@ -325,6 +326,9 @@ public Q_SLOTS:
     void classToLeave(const ClassEntry *entry, eLeaveFrom reason);
     void refreshClassroom();
     virtual void onNetworkStateChanged(bool connected);
+    // A user's class state changed (a raised hand, among others): the seats
+    // showing that user show it.
+    virtual void updateUserState(const UserState *state);
     virtual void enteredStreamRoom(const QString &roomId);
     virtual void onDesktopRecordFailed(int code, const QString &message);
 

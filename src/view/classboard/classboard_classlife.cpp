@@ -38,6 +38,8 @@
 #include "view/headview/classboardheaderbar.h"
 #include "view/memberlist/onlinelistcommunicator.h"
 #include "view/memberlist/studentrankdatas.h"
+#include "view/previewcontainer/actorspreviewframe.h"
+#include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
@@ -139,6 +141,12 @@ void ClassBoard::connectSessions()
                 &ClassBoard::userLeft,
                 Qt::UniqueConnection);
     }
+    if (UserManager *users = UserManager::soleInstance)
+        connect(users,
+                &UserManager::signal_userStateUpdated,
+                this,
+                &ClassBoard::updateUserState,
+                Qt::UniqueConnection);
     connectClassRewards();
     if (StreamSession *stream = StreamContext::streamSession) {
         connect(stream,
@@ -147,6 +155,16 @@ void ClassBoard::connectSessions()
                 &ClassBoard::enteredStreamRoom,
                 Qt::UniqueConnection);
     }
+}
+
+void ClassBoard::updateUserState(const UserState *state)
+{
+    if (!state)
+        return;
+    if (m_coreVideoFrame)
+        m_coreVideoFrame->updateUserState(state);
+    if (m_actorsPreviewFrame)
+        m_actorsPreviewFrame->updateUserState(state);
 }
 
 void ClassBoard::enterClassSessions()

@@ -208,7 +208,7 @@ private:
 public:
     bool joinClassRoom(const QString &roomId) override;
     User *userJoinedAck(const QString &message) override;
-    virtual void updateUserState(const UserState *state);
+    void updateUserState(const UserState *state) override;
     void maskContentFrame(const QString &key, bool largeFont = false) override;
     void unmaskContentFrame() override;
     virtual void setContentToDefault();

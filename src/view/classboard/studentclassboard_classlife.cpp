@@ -222,12 +222,6 @@ void StudentClassBoard::joinUnfinishedClassRoom()
             this,
             &StudentClassBoard::onNetSessionResumed,
             Qt::UniqueConnection);
-    if (UserManager *users = UserManager::soleInstance)
-        connect(users,
-                &UserManager::signal_userStateUpdated,
-                this,
-                &StudentClassBoard::updateUserState,
-                Qt::UniqueConnection);
     if (startScribblingBeforeClass())
         return;
     const int status = getCurrentClassStatus();
@@ -593,6 +587,7 @@ void StudentClassBoard::updateUserState(const UserState *userState)
         m_screenShareVideoView->updateUserState(userState);
     if (getCurrentClassStatus() != 2)
         return;
+    ClassBoard::updateUserState(userState);
     if (m_scribbleFrame && userState && m_mainContent == 2
         && userState->getId() == classlifeOwnUserId())
         setScribbleStatus(userState->isAuthorized() ? 2 : -3);

@@ -257,6 +257,13 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &u
     return frame;
 }
 
+PreviewFrame *Actors1vsNPreviewFrame::createActorPreviewFrame()
+{
+    PreviewFrame *seat = ActorsPreviewFrame::createActorPreviewFrame();
+    connectHover(seat);
+    return seat;
+}
+
 FloatPreviewFrame *Actors1vsNPreviewFrame::createFloatPreviewFrame(QWidget *parent,
                                                                    QList<QWidget *> dropTargets)
 {

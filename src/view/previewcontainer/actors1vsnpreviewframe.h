@@ -107,6 +107,9 @@ protected Q_SLOTS:
 protected:
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroy) override;
     void sortListItem(PreviewVideoHolder *holder) override;
+    // The base seat, hovering: the small-class containers make their seats
+    // here rather than through addActorPreview, and each must show the bar.
+    PreviewFrame *createActorPreviewFrame() override;
     // A floating seat in the main window's overlay, whoever asks.
     FloatPreviewFrame *createFloatPreviewFrame(QWidget *parent,
                                                QList<QWidget *> dropTargets) override;

@@ -307,6 +307,8 @@ void ActorsPreviewFrame::closeLeakedFrame(FloatPreviewFrame *frame)
 
 void ActorsPreviewFrame::reset()
 {
+    // The bar may sit on a seat deleted below: it lets go of it first.
+    detachPreviewControlBar();
     for (PreviewVideoHolder *holder : std::exchange(floatPreviewHolders, {})) {
         if (previews.contains(holder))
             continue;
@@ -338,7 +340,6 @@ void ActorsPreviewFrame::reset()
         delete holder;
     }
     focusSwitching = false;
-    detachPreviewControlBar();
 }
 
 bool ActorsPreviewFrame::wideSeats()

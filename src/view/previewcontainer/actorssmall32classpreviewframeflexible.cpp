@@ -600,8 +600,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(
     PreviewVideoHolder *holder = frame ? frame->getPreviewHolder() : nullptr;
     if (holder && floatControlBar)
         floatControlBar->detach(holder);
-    if (frame && frame->getPreviewFrame())
-        doubleClickedPreview(frame->getPreviewFrame());
+    ActorsPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
 }
 
 // Whole strip.

@@ -254,8 +254,10 @@ void ActorsSmall32ClassTeacherBtnFrame::slot_updateMuteAllAudio()
 
 void ActorsSmall32ClassTeacherBtnFrame::slot_authorizeAll()
 {
+    // Only the column's own button authorises the whole class: a slot
+    // reached any other way (a stray connection, a meta-call) does nothing.
     TeacherClassController *controller = appcontext::teacherController();
-    if (!controller)
+    if (!qobject_cast<QToolButton *>(sender()) || !controller)
         return;
     ClassRoomExecutiveCenter::instance()->toggleAuthorizeAll(!controller->isAllUsersAuthorized());
     updateAuthorizeButton();

@@ -64,6 +64,10 @@ public:
     PreviewFrame *ownSeat() const { return m_pSelfFrame; }
     int pageStart() const { return m_nDownStudentShowStartIndex; }
     PreviewPageFrame *pageFrame() const { return m_pPageFrame; }
+    // Which classmates are on screen after a page turn in direction (-1, 1,
+    // or 0 to stay); a floating seat refreshes them with 0 after it brought
+    // the minimised main window back.
+    void updateStudentSeatsShow5(int direction);
 
 public Q_SLOTS:
     // The roll call's pick gets its border and its page on screen.
@@ -81,9 +85,6 @@ private:
     PreviewFrame *createSeat();
     // The own seat stands in a row of its own.
     void takeAsOwnSeat(int index);
-    // Which classmates are on screen after a page turn in direction (-1, 1,
-    // or 0 to stay).
-    void updateStudentSeatsShow5(int direction);
     void updatePageBtnPos();
     // Places for classmates beside the own seat, more while it is on stage.
     int pageCapacity() const;

@@ -28,8 +28,7 @@ void CoreVideoFrame::attachVideo(VideoHolder *holder)
     }
     applyVideoAvail();
     m_seat->setVisible(isVisible());
-    // The core holder is a plain VideoHolder: the seat's bars get none.
-    m_seat->updatePreviewHolder(qobject_cast<PreviewVideoHolder *>(holder));
+    m_seat->updatePreviewHolder(holder);
     resize();
     connect(m_seat,
             &PreviewFrame::signal_doubleClicked,

@@ -13,10 +13,14 @@
 #include "view/common/uisettings.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/previewcontainer/actorssmall32classpreviewframeflexible.h"
+#include "view/previewcontainer/actorssmallclasspreviewframeflexible.h"
+#include "view/previewcontainer/actorssmallclasspreviewframestudentflexible.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoforegroundframe.h"
 #include "view/previewframe/videoholder.h"
+#include "view/smallclasschatview/smallclasschatview.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QCursor>
@@ -51,6 +55,33 @@ bool meansStrip(const QWidget *target)
         return true;
     const QString name = target->property("objName").toString();
     return name == QLatin1String("ExploreFrame") || name == QLatin1String("ActorsPreviewFrame");
+}
+
+// The small-class strip hid its seats with the minimised main window: a
+// student's or an assistant's strip shows them again once it is back.
+void refreshSmallClassSeats()
+{
+    const User *self = appcontext::currentUser();
+    if (appcontext::appMode() != AppModeSmallClass || !self || self->isTeacher())
+        return;
+    const ClassBoard *board = MainViewsCenter::viewsCenter
+                                      ? MainViewsCenter::viewsCenter->getClassBoard()
+                                      : nullptr;
+    ActorsPreviewFrame *strip = board ? board->getActorsPreviewFrame() : nullptr;
+    if (auto *student = qobject_cast<ActorsSmallClassPreviewFrameStudentFlexible *>(strip))
+        student->updateStudentSeatsShow5(0);
+    else if (auto *small = qobject_cast<ActorsSmallClassPreviewFrameFlexible *>(strip))
+        small->updateStudentSeatsShow();
+    else if (auto *strip32 = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(strip))
+        strip32->updateStudentSeatsShow();
+}
+
+// While the seats are arranged the small-class chat stays above them.
+void raiseArrangedChat()
+{
+    SmallClassChatView *chat = SmallClassChatView::s_soleChatDialog;
+    if (autoAdjustOn() && chat && chat->isVisible())
+        chat->raise();
 }
 
 QRect globalRectOf(const QWidget *widget)
@@ -116,8 +147,10 @@ void FloatPreviewFrame::attachPreview(PreviewVideoHolder *holder)
     const bool lowMac = machelper::isLowMacSystemVer();
     if (!(m_gather && lowMac))
         SetTrackVisible(true, windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    if (MainWindow::minimized())
+    if (MainWindow::minimized()) {
         MainWindow::mainWindow->restore();
+        refreshSmallClassSeats();
+    }
 
     m_videoFrame = new QFrame(this);
     m_videoFrame->setWindowTitle(QStringLiteral("FloatPreviewFrame-VideoFrame"));
@@ -538,6 +571,9 @@ bool FloatPreviewFrame::eventFilter(QObject *watched, QEvent *event)
         if (globalGeometry().contains(QCursor::pos()) && !m_hoverTimer)
             m_hoverTimer = startTimer(kHoverMs, Qt::CoarseTimer);
         break;
+    case QEvent::WindowActivate:
+        raiseArrangedChat();
+        break;
     default:
         break;
     }
@@ -879,6 +915,7 @@ void FloatPreviewFrame::changeToRect(const QRect &rect, enPosType posType)
         m_followCount = 600;
         m_followTimer = startTimer(1, Qt::CoarseTimer);
     }
+    raiseArrangedChat();
 }
 
 void FloatPreviewFrame::getCenterFixPos(QRect &cell, int boardHeight) const

@@ -15,6 +15,11 @@ LianMaiPreviewFrame::LianMaiPreviewFrame(QWidget *parent, QList<QWidget *> dropT
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 }
 
+LianMaiPreviewFrame::~LianMaiPreviewFrame()
+{
+    delete m_controlBar.data();
+}
+
 void LianMaiPreviewFrame::attachPreview(PreviewVideoHolder *holder)
 {
     qCDebug(lcCoHostSeat) << "LianMaiPreviewFrame::attachPreview";

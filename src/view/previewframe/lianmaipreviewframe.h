@@ -19,6 +19,8 @@ class LianMaiPreviewFrame : public FloatPreviewFrame
 
 public:
     LianMaiPreviewFrame(QWidget *parent, QList<QWidget *> dropTargets);
+    // The bar lives under the main window: it goes with the frame.
+    ~LianMaiPreviewFrame() override;
 
     void attachPreview(PreviewVideoHolder *holder) override;
     void detachPreview() override;

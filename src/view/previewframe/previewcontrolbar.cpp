@@ -90,6 +90,7 @@ void previewControlBarMetricpost(const QString &event, QMap<QString, QString> pr
 PreviewControlBar::PreviewControlBar(QWidget *parent, PreviewVideoHolder *holder)
     : QFrame(parent)
     , m_preview(holder)
+    , m_home(parent)
 {
     setObjectName(QStringLiteral("previewControlBar"));
     NotificationCenter *hub = NotificationCenter::instance();
@@ -302,6 +303,7 @@ void PreviewControlBar::detach(PreviewVideoHolder *holder)
     hide();
     m_preview.clear();
     hideDropdownMenu();
+    leaveSeat();
 }
 
 void PreviewControlBar::hideBar(PreviewVideoHolder *holder)
@@ -316,6 +318,15 @@ void PreviewControlBar::endDetach()
     m_preview.clear();
     hide();
     hideDropdownMenu();
+    leaveSeat();
+}
+
+void PreviewControlBar::leaveSeat()
+{
+    // While attached the bar is a child of the seat; back home it outlives
+    // the seat, which may be deleted next.
+    if (parentWidget() != m_home)
+        setParent(m_home);
 }
 
 void PreviewControlBar::enableControl(bool enable)

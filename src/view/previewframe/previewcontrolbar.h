@@ -104,10 +104,13 @@ protected:
     QPushButton *m_checkDevicesButton = nullptr;
     bool m_authorized = false;
     bool m_controlEnabled = true;
+    QPointer<QWidget> m_home;
 
 private:
     void createTeacherButtons();
     void createAssistantButton();
+    // Back under the widget the bar was made under.
+    void leaveSeat();
     // Bottom edge of the seat, centred.
     void placeOnSeat();
     void setButtonIcon(QPushButton *button, const QString &icon);

@@ -210,10 +210,10 @@ void PreviewFrame::setLayerOpacity(qreal opacity)
 
 PreviewVideoHolder *PreviewFrame::previewHolder() const
 {
-    return m_holder;
+    return qobject_cast<PreviewVideoHolder *>(m_holder.data());
 }
 
-void PreviewFrame::updatePreviewHolder(PreviewVideoHolder *holder)
+void PreviewFrame::updatePreviewHolder(VideoHolder *holder)
 {
     if (holder == m_holder)
         return;

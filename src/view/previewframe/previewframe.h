@@ -16,6 +16,7 @@ class QMouseEvent;
 class PreviewStatusBar;
 class PreviewUserInfoBar;
 class PreviewVideoHolder;
+class VideoHolder;
 class UserState;
 class VideoCanvas;
 class VideoForegroundFrame;
@@ -73,8 +74,9 @@ public:
     void recoverFromHide();
     void updateSeatSize();
 
-    // The holder shown in the seat, handed on to the bars.
-    void updatePreviewHolder(PreviewVideoHolder *holder);
+    // The holder shown in the seat, handed on to the bars. The core-video
+    // slot's holder is a plain VideoHolder: seat and bars read only that part.
+    void updatePreviewHolder(VideoHolder *holder);
     void reset();
     // The camera's status: 1 shows plain video, others the camera overlay
     // (2 with the user's name).
@@ -168,5 +170,5 @@ private:
     PreviewStatusBar *m_statusBar = nullptr;
     PreviewUserInfoBar *m_userInfoBar = nullptr;
     PreviewSeatStatusFrame *m_seatStatus = nullptr;
-    QPointer<PreviewVideoHolder> m_holder;
+    QPointer<VideoHolder> m_holder;
 };

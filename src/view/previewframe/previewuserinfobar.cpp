@@ -111,7 +111,7 @@ void PreviewUserInfoBar::setup()
     layout->addWidget(m_rewardCount);
 }
 
-void PreviewUserInfoBar::updatePreviewHolder(PreviewVideoHolder *holder)
+void PreviewUserInfoBar::updatePreviewHolder(VideoHolder *holder)
 {
     if (holder == m_holder)
         return;

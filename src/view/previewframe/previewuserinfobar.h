@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-class PreviewVideoHolder;
+class VideoHolder;
 class UserState;
 
 /*
@@ -51,7 +51,7 @@ public:
     // Builds the name label and the reward marks.
     void setup();
     // Follows that holder's render, reset and device status from now on.
-    void updatePreviewHolder(PreviewVideoHolder *holder);
+    void updatePreviewHolder(VideoHolder *holder);
     // The name as the holder's user and camera allow.
     void updateActorName();
     // Count below 1 hides the reward marks; above 999 reads "999+".
@@ -79,7 +79,7 @@ protected:
 private:
     void connectHolder(bool connectIt);
 
-    QPointer<PreviewVideoHolder> m_holder;
+    QPointer<VideoHolder> m_holder;
     ActorNameLabel *m_nameLabel = nullptr;
     QLabel *m_rewardIcon = nullptr;
     QLabel *m_rewardCount = nullptr;

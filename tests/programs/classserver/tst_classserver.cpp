@@ -538,8 +538,12 @@ void tst_ClassServer::rewardsAndTurnsAreCounted()
     const ClassServerRun::Reply given = m_server.post("/quon/lesson/3001/new/award",
                                                       {{"target_id", kStudent}, {"award_num", "2"}},
                                                       m_teacherToken);
+    // This reward, and the class's count the seats and the rank show.
     QCOMPARE(given.body.value("data").toObject().value("data").toArray(),
-             (QJsonArray{QJsonObject{{"targetid", kStudent}, {"currentcnt", stars + 2}}}));
+             (QJsonArray{QJsonObject{{"targetid", kStudent},
+                                     {"currentcnt", 2},
+                                     {"rcnt", stars + 2},
+                                     {"allrcnt", stars + 2}}}));
     const ClassServerRun::Reply after = m_server.get(
             QStringLiteral("/quon/lesson/3001/award?target_id=%1").arg(kStudent), m_studentToken);
     QCOMPARE(countOf(after, "count", "id"), QJsonValue(kStudent));

@@ -5,6 +5,8 @@
 #include "model/usermanager.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
+#include "view/classroompage/classroomexecutivecenter.h"
+#include "view/exploreframe/rewardpopviewright.h"
 #include "view/previewcontainer/actorssmall32classteacherbtnframe.h"
 
 #include <QSignalSpy>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void layoutButtonFollowsTheClass();
     void layoutButtonGreysOutAndNamesTheLayout();
     void authorizeButtonShowsTheStateReached();
+    void onlyTheButtonAuthorizesAll();
 
 private:
     void enterAs(const QString &role);
@@ -191,6 +194,20 @@ void tst_ActorsSmall32ClassTeacherBtnFrame::authorizeButtonShowsTheStateReached(
             QVERIFY2(QFile::exists(image), qPrintable(image));
         }
     }
+}
+
+void tst_ActorsSmall32ClassTeacherBtnFrame::onlyTheButtonAuthorizesAll()
+{
+    m_context->classController = new TeacherClassController;
+    enterAs(QStringLiteral("teacher"));
+    QSignalSpy toggled(ClassRoomExecutiveCenter::instance(),
+                       &ClassRoomExecutiveCenter::signal_toggleAuthorizeAllEnd);
+
+    QVERIFY(QMetaObject::invokeMethod(m_column.get(), "slot_authorizeAll"));
+    QCOMPARE(toggled.count(), 0);
+
+    button("authorizeButton")->click();
+    QCOMPARE(toggled.count(), 1);
 }
 
 QTEST_MAIN(tst_ActorsSmall32ClassTeacherBtnFrame)

@@ -4,6 +4,7 @@
 #include "model/usermanager.h"
 #include "modules/metricpost/metricpostmanager.h"
 #include "testengine.h"
+#include "view/mainwindow.h"
 #include "view/previewframe/floatpreviewautoadjustmgr.h"
 #include "view/previewframe/floatpreviewframe.h"
 #include "view/previewframe/lianmaipreviewcontrolbar.h"
@@ -11,6 +12,7 @@
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/videoforegroundframe.h"
 #include "view/previewframe/videoholder.h"
+#include "view/smallclasschatview/smallclasschatview.h"
 #include "view/videocanvas/videocanvas.h"
 
 #include <QLabel>
@@ -23,6 +25,20 @@
 namespace {
 
 const StreamType kCamera = StreamType(StreamType_Video | StreamType_Audio);
+
+// Counts the raises of a window: each reorders it among its siblings.
+struct RaiseCounter : QObject
+{
+    explicit RaiseCounter(QWidget *window) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        Q_UNUSED(watched)
+        if (event->type() == QEvent::ZOrderChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 // A floating seat whose drop the test runs where the mouse would end it.
 class DroppableFrame : public FloatPreviewFrame
@@ -91,6 +107,9 @@ private Q_SLOTS:
     void studentCannotMoveIt();
     void centerFixPos();
     void coHostDropStaysInItsContainer();
+    void coHostBarGoesWithTheFrame();
+    void arrangedSeatsKeepTheChatOnTop_data();
+    void arrangedSeatsKeepTheChatOnTop();
 
     void presets_data();
     void presets();
@@ -449,6 +468,59 @@ void tst_FloatPreviewFrame::centerFixPos()
     cell = QRect(100, 0, 500, 300);
     frame->getCenterFixPos(cell, 600);
     QCOMPARE(cell, QRect(100 + (500 - 373) / 2, (300 - 210) / 2, 373, 210));
+}
+
+void tst_FloatPreviewFrame::coHostBarGoesWithTheFrame()
+{
+    MainWindow window; // the bar's owner while no seat holds it
+    for (int talk = 0; talk < 2; ++talk) {
+        auto *frame = new LianMaiPreviewFrame(nullptr, {});
+        frame->attachPreview(m_stripHolder.get());
+        QPointer<LianMaiPreviewControlBar> bar = frame->controlBar();
+        QVERIFY(bar);
+        // The board ends the talk.
+        frame->hide();
+        frame->detachPreview();
+        delete frame;
+        QVERIFY(!bar);
+    }
+    QVERIFY(window.findChildren<LianMaiPreviewControlBar *>().isEmpty());
+}
+
+void tst_FloatPreviewFrame::arrangedSeatsKeepTheChatOnTop_data()
+{
+    QTest::addColumn<bool>("arranged");
+    QTest::addColumn<bool>("activated"); // else moved by the arrangement
+    QTest::newRow("arranged, moved") << true << false;
+    QTest::newRow("arranged, activated") << true << true;
+    QTest::newRow("free, moved") << false << false;
+    QTest::newRow("free, activated") << false << true;
+}
+
+void tst_FloatPreviewFrame::arrangedSeatsKeepTheChatOnTop()
+{
+    QFETCH(bool, arranged);
+    QFETCH(bool, activated);
+    QWidget room;
+    auto *chat = new SmallClassChatView(&room);
+    QCOMPARE(SmallClassChatView::s_soleChatDialog, chat);
+    room.show();
+    chat->show();
+    RaiseCounter raises(chat);
+    DroppableFrame *frame = makeFrame({});
+    frame->setGeometry(100, 100, 246, 186);
+    frame->attachPreview(m_stripHolder.get());
+    FloatPreviewAutoAdjustMgr::instance()->initIsAutoAdjustOn(arranged);
+    raises.count = 0;
+
+    if (activated) {
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(frame->getPreviewFrame()->foregroundLayer(), &activate);
+    } else {
+        frame->changeToRect(QRect(120, 120, 320, 240), FloatPreviewFrame::PosType_FillCell);
+    }
+
+    QCOMPARE(raises.count > 0, arranged);
 }
 
 void tst_FloatPreviewFrame::coHostDropStaysInItsContainer()

@@ -17,6 +17,7 @@
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
 #include "view/popup/micstatuspopupview.h"
+#include "view/previewframe/corevideoframe.h"
 #include "view/previewframe/previewframe.h"
 #include "view/previewframe/previewstatusbar.h"
 #include "view/previewframe/previewuserinfobar.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void rewardCount_data();
     void rewardCount();
     void nameFollowsTheCamera();
+    void coreSlotShowsTheBars();
     void longNameIsElided();
     void smallClassTypeSizes_data();
     void smallClassTypeSizes();
@@ -284,6 +286,35 @@ void tst_PreviewBars::nameFollowsTheCamera()
     QCOMPARE(bar->nameLabel()->text(), QString());
     QVERIFY(bar->rewardIcon()->isHidden());
     QVERIFY(bar->rewardCount()->isHidden());
+}
+
+void tst_PreviewBars::coreSlotShowsTheBars()
+{
+    enterClass(QStringLiteral("teacher"), AppMode1vsN);
+    auto *slot = new CoreVideoFrame(m_window.get());
+    slot->setGeometry(0, 0, 640, 360);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The board's holder of the slot is a plain VideoHolder.
+    VideoHolder holder;
+    m_players.push_back(std::make_unique<TestPlayerAdapter>(kCameraAndMicrophone));
+    slot->attachVideo(&holder);
+    holder.setUser(UserManager::soleInstance->getUser(QStringLiteral("s1")));
+    holder.setVideoSource(VideoSourcePlayer, m_players.back().get());
+    holder.setStreamType(kCameraAndMicrophone);
+    holder.setVideoFrame(slot->getPreviewFrame());
+    holder.render();
+    PreviewFrame *seat = slot->getPreviewFrame();
+
+    QTRY_COMPARE(seat->getUserInfoBar()->nameLabel()->text(), QStringLiteral("Tom"));
+    QVERIFY(!seat->getStatusBar()->isHidden());
+    deviceStatus(QStringLiteral("s1"), StreamType_Audio, StreamDeviceStatus_Normal);
+    Q_EMIT StreamContext::signalObject()->signal_streamVolumedChanged(
+            {{m_players.back().get(), StreamVolumeLevel(3)}});
+    QVERIFY(!seat->getStatusBar()->volumeIcon()->isHidden());
+    deviceStatus(QStringLiteral("s1"), StreamType_Video, StreamDeviceStatus_Muted);
+    QVERIFY(!seat->getStatusBar()->cameraCloseIcon()->isHidden());
+    slot->detachVideo();
 }
 
 void tst_PreviewBars::longNameIsElided()
