@@ -18,6 +18,17 @@ QString root()
     return fallback.path();
 }
 
+QString ownHome()
+{
+    const QString home = root() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    return home;
+}
+
 QString resourcesDir()
 {
     const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources");

@@ -13,6 +13,10 @@ namespace TestEnvironment {
 
 // The test's own root folder; a temporary one when run outside CTest.
 QString root();
+// The test's own home, with HOME and the XDG folders pointing into it: the
+// one CTest gave, or one in the temporary root outside CTest. Tests that
+// empty their home empty this one, never the user's own.
+QString ownHome();
 // "<exe folder>/../Resources", created when missing.
 QString resourcesDir();
 // An empty folder under the root, emptied first when it exists.

@@ -27,7 +27,7 @@ private:
 void tst_StandardPath::initTestCase()
 {
     QCoreApplication::setApplicationName("classdesk");
-    m_home = qEnvironmentVariable("HOME");
+    m_home = TestEnvironment::ownHome();
     QVERIFY(m_home.startsWith(TestEnvironment::root()));
 }
 

@@ -127,7 +127,7 @@ void tst_MyChatEdit::initTestCase()
 
 void tst_MyChatEdit::init()
 {
-    const QString home = qEnvironmentVariable("HOME");
+    const QString home = TestEnvironment::ownHome();
     QVERIFY(QDir(home).removeRecursively() || !QFileInfo::exists(home));
     QVERIFY(QDir().mkpath(home + "/.cache"));
     m_dir = TestEnvironment::freshDir(QStringLiteral("pictures"));

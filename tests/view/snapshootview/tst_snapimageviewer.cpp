@@ -89,7 +89,7 @@ void tst_SnapImageViewer::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("classdesk"));
     loadShippedUiTables(QStringLiteral("en"));
-    m_home = qEnvironmentVariable("HOME");
+    m_home = TestEnvironment::ownHome();
     QVERIFY(m_analytics.start());
     QVERIFY(m_server.listen());
     m_server.route("/small.jpg", 200, jpegOf({400, 300}), "image/jpeg");

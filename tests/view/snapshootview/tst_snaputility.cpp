@@ -96,7 +96,7 @@ void tst_SnapUtility::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("classdesk"));
     loadShippedUiTables(QStringLiteral("en"));
-    m_home = qEnvironmentVariable("HOME");
+    m_home = TestEnvironment::ownHome();
     m_pictures = m_home + "/.cache/classdesk/picture/";
     QVERIFY(m_loopback.listen());
     const QByteArray answer

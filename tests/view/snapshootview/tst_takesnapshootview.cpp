@@ -117,7 +117,7 @@ void tst_TakeSnapshootView::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("classdesk"));
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("profile.ini"), kProfile);
-    m_home = qEnvironmentVariable("HOME");
+    m_home = TestEnvironment::ownHome();
     QVERIFY(m_analytics.start());
     QVERIFY(m_loopback.listen());
     m_loopback.server().route(kLessonUpload, 200, R"({"status":1})");
