@@ -31,6 +31,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -378,6 +379,10 @@ void tst_ScreenshareManager::startEngagesTheCaptureAndStopTakesItDown()
              1);
     QVERIFY(manager.videoView());
     QVERIFY(manager.chatFrame());
+    QCOMPARE(manager.chatFrame()
+                     ->findChild<QPushButton *>(QStringLiteral("teacherChatButton"))
+                     ->toolTip(),
+             QStringLiteral("Message"));
 
     // The layer refuses a close request.
     layer->close();
