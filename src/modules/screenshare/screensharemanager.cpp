@@ -826,7 +826,9 @@ void ScreenshareManager::slot_checkWindowShareState()
         popTipDialogWithKey(QStringLiteral("windowShareCloseTip"), true, MainWindow::mainWindow);
         return;
     }
-    if (minimised) {
+    // A window that exists but is not on screen (unmapped, on another desktop)
+    // has no rectangle to capture or to cover: paused as when minimised.
+    if (minimised || r.isEmpty()) {
         if (m_minimizedNotified)
             return;
         ToastTipManager::instance()->makeToast(

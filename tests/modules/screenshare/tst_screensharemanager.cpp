@@ -63,6 +63,7 @@ private Q_SLOTS:
     void startEngagesTheCaptureAndStopTakesItDown();
     void watchFollowsTheSharedWindow();
     void closedWindowEndsTheShareOnce();
+    void windowOffScreenPausesTheShare();
     void optionsFollowTheAppMode_data();
     void optionsFollowTheAppMode();
     void unreadBadge_data();
@@ -472,6 +473,44 @@ void tst_ScreenshareManager::closedWindowEndsTheShareOnce()
     QCOMPARE(ends.size(), 1);
     QCOMPARE(*tips, QStringList{text("windowShareCloseTip")});
     manager.stop();
+}
+
+void tst_ScreenshareManager::windowOffScreenPausesTheShare()
+{
+    LoopbackStreamRoom room(QStringLiteral("teacher1"), QStringLiteral("teacher"));
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startWindowShare(manager, capture));
+    QWidget *layer = manager.getScribbleLayer();
+    QTRY_COMPARE(layer->size(), manager.source().shareRect.size());
+    const QRect shared = manager.source().shareRect;
+    ZegoKitTest::takeJournal();
+
+    std::unique_ptr<QStringList> tips(collectTips());
+
+    // Unmapped on a display without a window manager: the window exists but
+    // shows nowhere, and nobody calls it minimised.
+    m_windowManager.stop();
+    QVERIFY(WindowManager::xprop({"-root", "-remove", "_NET_CLIENT_LIST"}));
+    m_board->hide();
+    QTRY_COMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
+    QCOMPARE(room.sent(QStringLiteral("screenshare")).first().value("cmd").toString(),
+             QStringLiteral("teacherPausedScreenshare"));
+    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
+            QStringLiteral("windowShareMinimizedTip")));
+    QTest::qWait(200); // ten ticks of the watch
+    QCOMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
+    // Neither the capture nor the layer take the empty rectangle.
+    QCOMPARE(manager.source().shareRect, shared);
+    QCOMPARE(layer->size(), shared.size());
+    QVERIFY(ZegoKitTest::journalOf({"zego_screencapture_set_target_window"}).isEmpty());
+
+    m_board->show();
+    QTRY_VERIFY(!ToastTipManager::instance()->isToastHasDisplay(
+            QStringLiteral("windowShareMinimizedTip")));
+    QCOMPARE(*tips, QStringList());
+    manager.stop();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
 }
 
 void tst_ScreenshareManager::optionsFollowTheAppMode_data()
