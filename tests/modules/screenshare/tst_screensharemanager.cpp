@@ -371,6 +371,15 @@ void tst_ScreenshareManager::startEngagesTheCaptureAndStopTakesItDown()
     QCOMPARE(layer->geometry(), manager.source().screenRect);
     QVERIFY(manager.topTool()->isVisible());
     QVERIFY(!manager.areaFrame()->isVisible());
+    // The border and the bar cover no more than they draw: the shared window
+    // shows, and takes the clicks, inside the border's line and around the bar.
+    ScreenshareBorder *border = manager.border();
+    QVERIFY(border->isVisible());
+    QVERIFY(border->mask().contains(QPoint(1, 1)));
+    QVERIFY(!border->mask().contains(border->rect().center()));
+    const QWidget *barBackground = manager.topTool()->findChild<QFrame *>(
+            QStringLiteral("screenshareTopToolBackground"));
+    QCOMPARE(manager.topTool()->mask().boundingRect(), barBackground->geometry());
     // The bar the controller built holds one set of controls.
     QCOMPARE(manager.topTool()->findChildren<QLabel *>(QStringLiteral("classClockLabel")).size(),
              1);
