@@ -23,6 +23,7 @@
 #include "view/exploreframe/toolcasepopup.h"
 #include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/scribbleviews/scribbleframe.h"
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/sharescreenview/screensharedialog.h"
@@ -338,7 +339,7 @@ void ScreenshareManager::confirmSource(const ScreenShareCaptureSourceInfo &chose
 void ScreenshareManager::setOptions()
 {
     const bool layoutSwitch
-            = ClientContext::clientContext && ClientContext::clientContext->newScreenshareFlag;
+            = ClientContext::clientContext && ClientContext::clientContext->newScreenshareTrtcFlag;
     m_showVideoWindows = layoutSwitch;
     const int mode = appcontext::appMode();
     m_showMultiVideo = mode != AppModeLargeClass;
@@ -450,7 +451,6 @@ void ScreenshareManager::setup()
 
     m_border = new ScreenshareBorder(m_layer);
     m_topTool = new ScreenshareTopTool(m_border, m_computerSoundControls);
-    m_topTool->setup();
     m_topTool->move((screen.width() - m_topTool->width()) / 2, 0);
     m_topTool->show();
     m_topTool->setMixSpeaker(m_computerSound);
@@ -656,6 +656,9 @@ void ScreenshareManager::showFloatFrames(bool shown)
         if (m_chatFrameWanted)
             floatBar->setSmallChatFrameTop(!shown);
     }
+    // The board hides the seats as a share starts; they come back with the class room.
+    if (ActorsPreviewFrame *seats = views->getActorsPreviewFrame())
+        seats->showAllSeatFrames(shown);
 }
 
 void ScreenshareManager::getScreenshareExcludedWnd(QVector<unsigned long long> &ids) const
@@ -823,7 +826,9 @@ void ScreenshareManager::slot_checkWindowShareState()
         popTipDialogWithKey(QStringLiteral("windowShareCloseTip"), true, MainWindow::mainWindow);
         return;
     }
-    if (minimised) {
+    // A window that exists but is not on screen (unmapped, on another desktop)
+    // has no rectangle to capture or to cover: paused as when minimised.
+    if (minimised || r.isEmpty()) {
         if (m_minimizedNotified)
             return;
         ToastTipManager::instance()->makeToast(

@@ -10,10 +10,12 @@
 #include "report/modules/reportcommonlog.h"
 #include "utils/json.h"
 #include "utils/utility.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/chatviews/cefchatwebview.h"
 #include "view/chatviews/channelconfig.h"
 #include "view/mainwindow.h"
 #include "view/memberlist/onlinelistcommunicator.h"
+#include "view/snapshootview/snaputility.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -276,12 +278,14 @@ void CefChatWebAdapter::onDoubleClickPic(QString url, QString filename, int widt
 
 void CefChatWebAdapter::onReSendPic(QString filename, int width, int heigh)
 {
-    // Sending a cached picture again needs the picture cache of the
-    // snapshot tools, which this client does not have yet.
-    qCWarning(lcChatAdapter).noquote() << QStringLiteral("chat:onReSendPic not available:%1,%2x%3")
-                                                  .arg(filename)
-                                                  .arg(width)
-                                                  .arg(heigh);
+    // Asked after the page call has returned: the question waits for the user.
+    // The page names a picture of the cached-picture folder only; the upload
+    // takes nothing but a plain file name from there.
+    later([this, filename, width, heigh] {
+        QWidget *parent = m_pWebView;
+        if (popInquiryDlgWithKey(QStringLiteral("sendpicagin"), QString(), parent))
+            sendpicByChat(filename, width, heigh, QString(), parent);
+    });
 }
 
 void CefChatWebAdapter::slot_insertImageToWhiteBoard(QString url)

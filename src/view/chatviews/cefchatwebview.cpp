@@ -22,8 +22,9 @@ namespace {
 constexpr int kEnterRoomDelayMs = 2000;
 constexpr int kLogInDelayMs = 500;
 constexpr int kCefChatWebViewCheckIntervalMs = 2000;
-// A page that has not answered after more than this is reloaded.
-constexpr int kPageAnswerMs = 30000;
+// A page that has not answered for this long (more than 30 whole seconds)
+// is reloaded; checked every 2 s, a time-out is seen 31 to 33 s after the load.
+constexpr int kPageAnswerMs = 31000;
 constexpr int kReloadsPerAddress = 2;
 
 bool webDebugAllowed()
@@ -175,8 +176,13 @@ void CefChatWebView::reset()
         return;
     qCDebug(lcChatView) << "chat:reset logout";
     resetInner();
+    // The class room is left: its queued class-operation hints go with it.
+    if (m_webAdapter)
+        m_webAdapter->reset();
 }
 
+// Also the start of the https retry, which keeps the hints the bridge queued
+// for the page it is still waiting for.
 void CefChatWebView::resetInner()
 {
     stopTimeOutCheckTimer();
@@ -184,8 +190,6 @@ void CefChatWebView::resetInner()
     m_reloadCount = 0;
     m_pageUrl.clear();
     logOut();
-    if (m_webAdapter)
-        m_webAdapter->reset();
 }
 
 void CefChatWebView::startTimeoutCheckTimer()
@@ -228,7 +232,7 @@ void CefChatWebView::timerEvent(QTimerEvent *event)
         return;
     }
     if (m_loadStart.isValid()
-        && m_loadStart.msecsTo(QDateTime::currentDateTime()) > scaledMs(kPageAnswerMs))
+        && m_loadStart.msecsTo(QDateTime::currentDateTime()) >= scaledMs(kPageAnswerMs))
         timeOutCheckPageLoadResult();
 }
 

@@ -429,6 +429,11 @@ void ClassBoard::classStarted(const ClassEntry *entry)
     else
         unmaskContentFrame();
     updateClassEndTime();
+    // An experience lesson's chat page shows the start as a hint of its own.
+    if (m_currentClass && m_currentClass->lessonType == 2) {
+        m_currentClass->status = 2;
+        Q_EMIT NotificationCenter::instance()->signal_experienceLessonStatusChanged(m_currentClass);
+    }
 }
 
 void ClassBoard::updateClassEndTime()

@@ -560,6 +560,7 @@ protected:
     void CalcNewScreenshareParam();
     void captureSharedScreen();
     StreamType addScreenCaptureStreamSession();
+    void publishOwnScreen();
     void closeIsolatedToolsOnScreenshare();
     void showShareScreenHintOnCourseware();
     void hideShareScreenOnCourseware();

@@ -209,8 +209,7 @@ void TeacherClassBoard::startNewPathShare()
 {
     StreamSession *session = StreamContext::streamSession;
     if (getCurrentClassStatus() == 2 && !appcontext::isLargeClass() && session && m_classController)
-        session->addStream(
-                m_classController->getScreenPublishUrl(), screenAndSound(), StreamPlayMode_Main);
+        publishOwnScreen();
     connect(m_screenshareManager,
             &ScreenshareManager::signal_onStopScreenshare,
             this,
@@ -237,8 +236,7 @@ void TeacherClassBoard::startAreaShare()
             session->removeStream(m_classController->getCameraPublishUrl());
             m_cameraCapture->stop();
         }
-        session->addStream(
-                m_classController->getScreenPublishUrl(), screenAndSound(), StreamPlayMode_Main);
+        publishOwnScreen();
     }
     if (m_actorsPreviewFrame)
         m_actorsPreviewFrame->teahcerSeatShowImage(m_currentClass ? m_currentClass->teacherName
@@ -362,6 +360,21 @@ void TeacherClassBoard::adjustCapture()
         updateMixStreams();
 }
 
+// The screen capture sends under the address the students are told to play;
+// it starts sending once the share starts it.
+void TeacherClassBoard::publishOwnScreen()
+{
+    StreamSession *session = StreamContext::streamSession;
+    if (!session || !m_classController)
+        return;
+    const QString url = m_classController->getScreenPublishUrl();
+    if (m_screenCapture) {
+        m_screenCapture->addPublishUrl(url);
+        m_screenCapture->setSendStreamEnabled(true);
+    }
+    session->addStream(url, screenAndSound(), StreamPlayMode_Main);
+}
+
 StreamType TeacherClassBoard::addScreenCaptureStreamSession()
 {
     StreamSession *session = StreamContext::streamSession;
@@ -388,8 +401,7 @@ StreamType TeacherClassBoard::addScreenCaptureStreamSession()
         switchCorePlayerToSeat();
     if (!shouldPublishScreen())
         return StreamType_None;
-    session->addStream(
-            m_classController->getScreenPublishUrl(), screenAndSound(), StreamPlayMode_Main);
+    publishOwnScreen();
     return screenAndSound();
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QTimerEvent>
@@ -21,6 +22,8 @@ namespace {
 const QSize kToolBarWithSound(417, 44);
 const QSize kToolBarWithoutSound(330, 44);
 const QSize kFoldedToolBar(44, 24);
+// The share border's line along the window's edges.
+constexpr int kBorderLine = 4;
 
 } // namespace
 
@@ -371,6 +374,14 @@ unsigned long long ScreenshareBorder::getWindowId()
     return winId();
 }
 
+void ScreenshareBorder::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QRect outer = rect();
+    setMask(QRegion(outer).subtracted(
+            QRegion(outer.adjusted(kBorderLine, kBorderLine, -kBorderLine, -kBorderLine))));
+}
+
 void ScreenshareBorder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -378,6 +389,7 @@ void ScreenshareBorder::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Half of the 8 px pen falls outside: 4 px line the window's edges.
-    painter.setPen(QPen(QColor(71, 127, 255), 8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(
+            QColor(71, 127, 255), 2 * kBorderLine, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(QRect(0, 0, width(), height()));
 }

@@ -107,4 +107,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The window is its 4 px line alone: the shared content inside it shows
+    // and takes the clicks, with or without a compositing manager.
+    void resizeEvent(QResizeEvent *event) override;
 };

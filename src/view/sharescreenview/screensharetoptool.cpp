@@ -1,6 +1,7 @@
 #include "view/sharescreenview/screensharetoptool.h"
 
 #include "utils/viewutility/viewutility.h"
+#include "view/common/windowshape.h"
 #include "view/sharescreenview/sharescreenbutton.h"
 
 #include <QFrame>
@@ -52,6 +53,8 @@ void ScreenshareTopTool::setup()
     m_controls.computerSound->setVisible(m_computerSoundOffered);
     updateButtonImages();
     setClassElapsedSeconds(0);
+    // The bar over the shared screen is its rounded background alone.
+    WindowShape::follow(this, {m_background})->roundCorners(6, WindowShape::Corners::All);
 
     showTopTool(true);
 }

@@ -1,8 +1,12 @@
+#include "adapter/imsession/streamsession.h"
+#include "adapter/streamcontext.h"
 #include "adapter/windowsnapshotprovider.h"
 #include "adapter/zegoadapter/zegoscreencaptureadapter.h"
+#include "adapter/zegoadapter/zegostreamcontext.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
 #include "mac/macutility.h"
+#include "mediaroom.h"
 #include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "reportrecorder.h"
@@ -10,8 +14,10 @@
 #include "utils/mac/machelper.h"
 #include "zegotestengine.h"
 
+#include <zegoavapi.h>
 #include <zegokittest.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -164,6 +170,7 @@ private slots:
     void lockedDesktopHoldsRestartsUntilUnlock();
     void excludedWindowsAreCountedPerCall();
     void sourceListPutsPrimaryScreenFirstWithPictures();
+    void sharedScreenIsPlayedFromTheRoomServer();
 
 private:
     std::unique_ptr<ZegoScreenCaptureAdapter> newAdapter();
@@ -707,6 +714,66 @@ void tst_ZegoScreenCaptureAdapter::sourceListPutsPrimaryScreenFirstWithPictures(
     }
     QVERIFY(listed);
     QVERIFY(ZegoKitTest::journal().contains("zego_windowthumbnail_free_windows(list)"));
+}
+
+// What the teacher's screen shows reaches whoever plays the share's stream:
+// the capture of the X display, published through the room server.
+void tst_ZegoScreenCaptureAdapter::sharedScreenIsPlayedFromTheRoomServer()
+{
+    const QString room = QStringLiteral("share-room");
+    MediaRoomServer server;
+    QVERIFY(server.start());
+    QVERIFY(server.makeRoom(room, {"teacher-token"}));
+    m_context->setParameter(QStringLiteral("mediaVideoServer"), server.address().toString());
+    m_context->setParameter(QStringLiteral("mediaVideoPin"), MediaRoomServer::pin(room));
+    m_context->setParameter(QStringLiteral("mediaVideoToken"), QStringLiteral("teacher-token"));
+    StreamContext::userId = QStringLiteral("teacher");
+    ZegoStreamContext *engine = ZegoTestEngine::start();
+    QVERIFY(engine);
+    QVERIFY(StreamContext::streamSession);
+    QSignalSpy entered(StreamContext::streamSession, &StreamSession::signal_enteredStreamRoom);
+    engine->onEnterRoom(room);
+    QTRY_COMPARE_WITH_TIMEOUT(entered.size(), 1, MediaPeer::kWaitMs);
+    QCOMPARE(entered.at(0).at(0).toString(), room);
+
+    // An orange window over the middle of the teacher's screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowFlags(Qt::FramelessWindowHint);
+    m_window->setStyleSheet(QStringLiteral("background:#ff8000;"));
+    m_window->setAutoFillBackground(true);
+    m_window->setGeometry(screen.adjusted(
+            screen.width() / 4, screen.height() / 4, -screen.width() / 4, -screen.height() / 4));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    {
+        ZegoScreenCaptureAdapter adapter(engine);
+        adapter.SetScreenCaptureTarget(ScreenShareCaptureSourceTypeScreen, "0", screen);
+        adapter.addPublishUrl("teacher_4");
+        adapter.setSendStreamEnabled(true);
+        adapter.start();
+
+        QWidget view;
+        view.resize(320, 180);
+        view.show();
+        QVERIFY(ZEGO::AV::SetView(&view, 3));
+        // Played again each second until the publish is up, as a student does.
+        QElapsedTimer waited;
+        waited.start();
+        bool orange = false;
+        while (!orange && waited.elapsed() < MediaPeer::kWaitMs) {
+            ZEGO::AV::StopPlayStream("teacher_4");
+            QVERIFY(ZEGO::AV::PlayStream("teacher_4", 3));
+            orange = QTest::qWaitFor(
+                    [&] { return MediaPicture::isOrange(MediaPicture::centreOf(view)); }, 1000);
+        }
+        QVERIFY(orange);
+        ZEGO::AV::StopPlayStream("teacher_4");
+        adapter.stop();
+    }
+    QVERIFY(ZegoTestEngine::stop());
+    StreamContext::userId.clear();
 }
 
 QTEST_MAIN(tst_ZegoScreenCaptureAdapter)

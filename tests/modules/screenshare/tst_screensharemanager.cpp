@@ -1,4 +1,5 @@
 #include "loopbackstreamroom.h"
+#include "testengine.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 #include "windowmanager.h"
@@ -7,15 +8,19 @@
 #include "adapter/zegoadapter/zegoscreencaptureadapter.h"
 #include "clientcontext.h"
 #include "model/classtypes.h"
+#include "model/usermanager.h"
 #include "modules/screenshare/screensharemanager.h"
 #include "notificationcenter.h"
 #include "report/reportmanager/reportmanager.h"
 #include "utils/utility.h"
+#include "view/classroompage/classroompage.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
 #include "view/dialog/dialogbase.h"
+#include "view/mainviewscenter.h"
 #include "view/mainwindow.h"
+#include "view/previewcontainer/actorspreviewframe.h"
 #include "view/sharescreenview/screensharedialog.h"
 #include "view/sharescreenview/screensharethumbnaibutton.h"
 #include "view/sharescreenview/screensharetool.h"
@@ -26,6 +31,7 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -57,10 +63,13 @@ private Q_SLOTS:
     void startEngagesTheCaptureAndStopTakesItDown();
     void watchFollowsTheSharedWindow();
     void closedWindowEndsTheShareOnce();
+    void windowOffScreenPausesTheShare();
     void optionsFollowTheAppMode_data();
     void optionsFollowTheAppMode();
     void unreadBadge_data();
     void unreadBadge();
+    void seatsComeBackWithTheClassRoom_data();
+    void seatsComeBackWithTheClassRoom();
 
 private:
     // Picks the window titled title through the chooser seam.
@@ -108,6 +117,7 @@ void tst_ScreenshareManager::init()
     QVERIFY(WindowManager::waitForExposed(m_board.get()));
     ToastTipManager::instance()->init(m_mainWindow.get());
     m_context->appMode = AppMode1vsN;
+    m_context->newScreenshareTrtcFlag = true;
 }
 
 void tst_ScreenshareManager::cleanup()
@@ -361,8 +371,28 @@ void tst_ScreenshareManager::startEngagesTheCaptureAndStopTakesItDown()
     QCOMPARE(layer->geometry(), manager.source().screenRect);
     QVERIFY(manager.topTool()->isVisible());
     QVERIFY(!manager.areaFrame()->isVisible());
+    // The border and the bar cover no more than they draw: the shared window
+    // shows, and takes the clicks, inside the border's line and around the bar.
+    ScreenshareBorder *border = manager.border();
+    QVERIFY(border->isVisible());
+    QVERIFY(border->mask().contains(QPoint(1, 1)));
+    QVERIFY(!border->mask().contains(border->rect().center()));
+    const QWidget *barBackground = manager.topTool()->findChild<QFrame *>(
+            QStringLiteral("screenshareTopToolBackground"));
+    QCOMPARE(manager.topTool()->mask().boundingRect(), barBackground->geometry());
+    // The bar the controller built holds one set of controls.
+    QCOMPARE(manager.topTool()->findChildren<QLabel *>(QStringLiteral("classClockLabel")).size(),
+             1);
+    QCOMPARE(manager.topTool()
+                     ->findChildren<QToolButton *>(QStringLiteral("endScreenshareButton"))
+                     .size(),
+             1);
     QVERIFY(manager.videoView());
     QVERIFY(manager.chatFrame());
+    QCOMPARE(manager.chatFrame()
+                     ->findChild<QPushButton *>(QStringLiteral("teacherChatButton"))
+                     ->toolTip(),
+             QStringLiteral("Message"));
 
     // The layer refuses a close request.
     layer->close();
@@ -454,30 +484,78 @@ void tst_ScreenshareManager::closedWindowEndsTheShareOnce()
     manager.stop();
 }
 
+void tst_ScreenshareManager::windowOffScreenPausesTheShare()
+{
+    LoopbackStreamRoom room(QStringLiteral("teacher1"), QStringLiteral("teacher"));
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    QVERIFY(startWindowShare(manager, capture));
+    QWidget *layer = manager.getScribbleLayer();
+    QTRY_COMPARE(layer->size(), manager.source().shareRect.size());
+    const QRect shared = manager.source().shareRect;
+    ZegoKitTest::takeJournal();
+
+    std::unique_ptr<QStringList> tips(collectTips());
+
+    // Unmapped on a display without a window manager: the window exists but
+    // shows nowhere, and nobody calls it minimised.
+    m_windowManager.stop();
+    QVERIFY(WindowManager::xprop({"-root", "-remove", "_NET_CLIENT_LIST"}));
+    m_board->hide();
+    QTRY_COMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
+    QCOMPARE(room.sent(QStringLiteral("screenshare")).first().value("cmd").toString(),
+             QStringLiteral("teacherPausedScreenshare"));
+    QVERIFY(ToastTipManager::instance()->isToastHasDisplay(
+            QStringLiteral("windowShareMinimizedTip")));
+    QTest::qWait(200); // ten ticks of the watch
+    QCOMPARE(room.sent(QStringLiteral("screenshare")).size(), 1);
+    // Neither the capture nor the layer take the empty rectangle.
+    QCOMPARE(manager.source().shareRect, shared);
+    QCOMPARE(layer->size(), shared.size());
+    QVERIFY(ZegoKitTest::journalOf({"zego_screencapture_set_target_window"}).isEmpty());
+
+    m_board->show();
+    QTRY_VERIFY(!ToastTipManager::instance()->isToastHasDisplay(
+            QStringLiteral("windowShareMinimizedTip")));
+    QCOMPARE(*tips, QStringList());
+    manager.stop();
+    QVERIFY2(m_windowManager.start(), qPrintable(m_windowManager.errorString()));
+}
+
 void tst_ScreenshareManager::optionsFollowTheAppMode_data()
 {
+    QTest::addColumn<bool>("layoutSwitch");
     QTest::addColumn<int>("appMode");
     QTest::addColumn<bool>("multiVideo");
     QTest::addColumn<bool>("muteAndRewardAll");
     QTest::addColumn<bool>("chatFrame");
     QTest::addColumn<int>("stripMode");
 
-    QTest::newRow("large class") << int(AppModeLargeClass) << false << false << true
-                                 << int(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
-    QTest::newRow("one to one") << int(AppMode1vs1) << true << false << false
-                                << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
-    QTest::newRow("small class") << int(AppModeSmallClass) << true << true << true
-                                 << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+    for (const bool layoutSwitch : {true, false}) {
+        const char *layout = layoutSwitch ? "engine layout" : "no engine layout";
+        QTest::addRow("large class, %s", layout)
+                << layoutSwitch << int(AppModeLargeClass) << false << false << true
+                << int(SCREENSHARE_VIDEO_WINDOWS_SINGLE_VIDEO);
+        QTest::addRow("one to one, %s", layout)
+                << layoutSwitch << int(AppMode1vs1) << true << false << false
+                << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+        QTest::addRow("small class, %s", layout)
+                << layoutSwitch << int(AppModeSmallClass) << true << true << true
+                << int(SCREENSHARE_VIDEO_WINDOWS_MULTI_VIDEO);
+    }
 }
 
 void tst_ScreenshareManager::optionsFollowTheAppMode()
 {
+    QFETCH(bool, layoutSwitch);
     QFETCH(int, appMode);
     QFETCH(bool, multiVideo);
     QFETCH(bool, muteAndRewardAll);
     QFETCH(bool, chatFrame);
     QFETCH(int, stripMode);
     m_context->appMode = appMode;
+    // The flow switch stays on: the strip's seats follow the layout switch alone.
+    m_context->newScreenshareTrtcFlag = layoutSwitch;
     ZegoScreenCaptureAdapter capture(nullptr);
     ScreenshareManager manager;
     QSignalSpy mixUpdates(&manager, &ScreenshareManager::signal_largeClassUpdateMixStreams);
@@ -485,11 +563,13 @@ void tst_ScreenshareManager::optionsFollowTheAppMode()
 
     ScreenshareVideoView *strip = manager.videoView();
     QVERIFY(strip);
-    QCOMPARE(strip->showsVideoModeButtons(), m_context->newScreenshareFlag);
+    QCOMPARE(strip->showsVideoModeButtons(), layoutSwitch);
     QCOMPARE(strip->showsMultiVideoButton(), multiVideo);
     QCOMPARE(strip->showsAllMicButton(), muteAndRewardAll);
     QCOMPARE(strip->showsRewardAllButton(), muteAndRewardAll);
-    QCOMPARE(int(strip->videoWindowsMode()), stripMode);
+    // Without the layout buttons the strip keeps no video mode.
+    QCOMPARE(int(strip->videoWindowsMode()),
+             layoutSwitch ? stripMode : int(SCREENSHARE_VIDEO_WINDOWS_NONE));
     QCOMPARE(manager.chatFrame() != nullptr, chatFrame);
     QCOMPARE(mixUpdates.size(), appMode == AppModeLargeClass ? 1 : 0);
 
@@ -527,6 +607,61 @@ void tst_ScreenshareManager::unreadBadge()
     QCOMPARE(badge->text(), shown);
     QCOMPARE(badge->isVisibleTo(manager.chatFrame()), !shown.isEmpty());
     manager.stop();
+}
+
+void tst_ScreenshareManager::seatsComeBackWithTheClassRoom_data()
+{
+    QTest::addColumn<int>("appMode");
+
+    QTest::newRow("one to one") << int(AppMode1vs1);
+    QTest::newRow("small class") << int(AppModeSmallClass);
+    QTest::newRow("large class") << int(AppModeLargeClass);
+}
+
+// The board hides every seat as a share starts; the end of the share shows
+// them again, whichever container the class room has.
+void tst_ScreenshareManager::seatsComeBackWithTheClassRoom()
+{
+    QFETCH(int, appMode);
+    m_context->appMode = appMode;
+    m_context->currentUser = UserManager::soleInstance->addSelf(
+            QStringLiteral(R"({"id":"t1","name":"Tess","type":"teacher"})"));
+    MainViewsCenter::initialize();
+    m_mainWindow->setupClassRoomPage();
+    m_mainWindow->show();
+    ActorsPreviewFrame *seats = m_mainWindow->getClassRoomPage()->getActorsPreviewFrame();
+    QVERIFY(seats);
+    TestPlayerAdapter player;
+    if (appMode != AppMode1vs1) { // their seats come with the streams
+        User *student = UserManager::soleInstance->addUser(
+                QStringLiteral(R"({"id":"s1","name":"Sam","type":"student"})"));
+        QVERIFY(seats->addActorPreview(student, &player, VideoSourcePlayer, StreamType_Video));
+    }
+    // Every widget the container shows, its seats and what they hold.
+    const auto shownSeats = [seats] {
+        QStringList shown;
+        const auto widgets = seats->findChildren<QWidget *>();
+        for (const QWidget *widget : widgets) {
+            if (widget->isVisibleTo(seats))
+                shown << widget->metaObject()->className() + QStringLiteral(" ")
+                                 + widget->objectName();
+        }
+        return shown;
+    };
+    const QStringList before = shownSeats();
+    QVERIFY(!before.isEmpty());
+
+    ZegoScreenCaptureAdapter capture(nullptr);
+    ScreenshareManager manager;
+    seats->showAllSeatFrames(false); // as the board does on the new flow
+    QVERIFY(startScreenShare(manager, capture));
+    manager.stop();
+    QCOMPARE(shownSeats(), before);
+    QVERIFY(m_mainWindow->isVisible());
+    m_mainWindow->destroyClassRoomPage();
+    MainViewsCenter::uninitialize();
+    m_context->currentUser = nullptr;
+    UserManager::soleInstance->reset();
 }
 
 QTEST_MAIN(tst_ScreenshareManager)

@@ -4,10 +4,12 @@
 #include "clientcontext.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "notificationcenter.h"
 #include "utils/utility.h"
 #include "view/chatviews/cefchatwebadapter.h"
 #include "view/chatviews/cefchatwebview.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -26,10 +28,16 @@ class RecordingChatView : public CefChatWebView
 {
 public:
     QStringList loads;
+    QList<qint64> loadTimes; // of the clock below, in ms
+    QElapsedTimer clock;
     QStringList scripts;
     int stops = 0;
 
-    void load(const QString &url) override { loads.append(url); }
+    void load(const QString &url) override
+    {
+        loads.append(url);
+        loadTimes.append(clock.elapsed());
+    }
     void executeJavaScript(const QString &script) override { scripts.append(script); }
     void stop() override { ++stops; }
     void finishLoad(bool ok) { emit loadFinished(ok); }
@@ -51,6 +59,8 @@ private Q_SLOTS:
 
     void silentPageIsReloadedThenTriedOverHttpsThenGivenUp();
     void pageAnsweringLateStopsTheWatch();
+    void silentPageIsReloadedAfterMoreThanThirtySeconds();
+    void httpsRetryKeepsTheQueuedHints();
     void resetBeforeTheEntryLoadsNothing();
     void successfulLoadLogsIn();
     void answeredPageIsKeptForTheNextRoom();
@@ -77,6 +87,7 @@ void tst_CefChatWebView::init()
     m_context->currentUser = m_user.get();
     m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","status":1})"));
     m_view = std::make_unique<RecordingChatView>();
+    m_view->clock.start();
     m_view->setTimeScale(kTimeScale);
 }
 
@@ -208,6 +219,30 @@ void tst_CefChatWebView::experienceLessonHintsAndEcho()
              QStringLiteral("try{CHAT.username=\"Sam\\\";evil();\\\"\";CHAT.avatar=\"\";"
                             "CHATDIS.addSendMsgDisplayItemWhenSend(\"hi\\\\\\\"\");}"
                             "catch(e){w.ENTRY.recordLogToFile('e','appendText failed');}"));
+}
+
+void tst_CefChatWebView::silentPageIsReloadedAfterMoreThanThirtySeconds()
+{
+    // A tenth of the real clock, checked every 200 ms: 30 s are 3000 ms.
+    m_view->setTimeScale(0.1);
+    m_view->enterRoom(kPage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->loads.size(), 2, kWaitMs);
+    const qint64 waited = m_view->loadTimes.at(1) - m_view->loadTimes.at(0);
+    QVERIFY2(waited >= 3100, qPrintable(QString::number(waited)));
+}
+
+void tst_CefChatWebView::httpsRetryKeepsTheQueuedHints()
+{
+    m_view->enterRoom(kPage);
+    QTRY_COMPARE(m_view->loads.size(), 1);
+    Q_EMIT NotificationCenter::instance()->signal_displayClassOperate("start", "1700000000000");
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->loads.size(), 4, kWaitMs);
+    QCOMPARE(m_view->loads.last(), kHttpsPage);
+
+    // The https page answers: the hint queued for the first page reaches it.
+    m_view->getChatChannel()->onStartConnect();
+    QTRY_VERIFY(m_view->scripts.contains(
+            QStringLiteral("CHAT.displayClassOperateFromClient('start','1700000000000')")));
 }
 
 QTEST_MAIN(tst_CefChatWebView)

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void photoAnswerFixesTheOwnCamera_data();
     void photoAnswerFixesTheOwnCamera();
     void startAndEndAreFollowed();
+    void experienceLessonStartIsTold();
     void leaveSequence_data();
     void leaveSequence();
     void secondLeaveIsIgnoredUntilReset();
@@ -470,6 +471,21 @@ void tst_ClassBoardLife::startAndEndAreFollowed()
     QCOMPARE(m_board->m_contentStateKey, QStringLiteral("classOver"));
     QCOMPARE(left.size(), 1);
     QVERIFY(m_board->isClassAlreadyReset());
+}
+
+void tst_ClassBoardLife::experienceLessonStartIsTold()
+{
+    makeBoard();
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy told(hub, &NotificationCenter::signal_experienceLessonStatusChanged);
+    Q_EMIT hub->signal_classStarted(m_context->currentClass);
+    QCOMPARE(told.size(), 0); // not an experience lesson
+
+    m_context->currentClass->lessonType = 2;
+    Q_EMIT hub->signal_classStarted(m_context->currentClass);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).value<const ClassEntry *>(), m_context->currentClass);
+    QCOMPARE(m_context->currentClass->status, 2);
 }
 
 void tst_ClassBoardLife::leaveSequence_data()

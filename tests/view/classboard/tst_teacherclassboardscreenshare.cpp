@@ -67,6 +67,7 @@ public:
         TestScreenAdapter::start();
     }
     void setAudioSpeakerCapture(bool capture, const char *) override { computerSound = capture; }
+    bool sending() const { return m_sendStreamEnabled; }
 
     int starts = 0;
     bool computerSound = false;
@@ -447,6 +448,8 @@ void tst_TeacherClassBoardScreenShare::areaShareTakesTheCameraPlace()
              (QStringList{"removeStream " + cameraUrl(),
                           "camera stop",
                           "addStream " + screenUrl() + " 6 1"}));
+    QCOMPARE(m_screen->publishStreamId(), screenUrl());
+    QVERIFY(m_screen->sending());
     QCOMPARE(m_chooserRuns, 0);
     QVERIFY(m_board->m_shareScreenWidget);
     QVERIFY(m_board->m_shareScreenWidget->isVisible());
@@ -524,6 +527,9 @@ void tst_TeacherClassBoardScreenShare::newPathBringsTheCameraBack()
     // The camera goes on beside the screen.
     QCOMPARE(timeline(), QStringList{"addStream " + screenUrl() + " 6 1"});
     QCOMPARE(m_screen->starts, 1);
+    // The capture sends what the students are told to play.
+    QCOMPARE(m_screen->publishStreamId(), screenUrl());
+    QVERIFY(m_screen->sending());
 
     m_room->im.messages.clear();
     m_board->unshareScreen();

@@ -2,6 +2,7 @@
 #include "loopbackcontext.h"
 #include "testenvironment.h"
 #include "uisupport.h"
+#include "webpagesupport.h"
 
 #include "adapter/defaultbusinessservice.h"
 #include "clientcontext.h"
@@ -9,10 +10,15 @@
 #include "model/runtimestate.h"
 #include "model/user.h"
 #include "utils/download/basicfileuploader.h"
+#include "view/chatviews/cefchatwebadapter.h"
+#include "view/dialog/confirmdialog.h"
+#include "view/dialog/dialogbase.h"
+#include "view/mainwindow.h"
 #include "view/snapshootview/snaputility.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -80,6 +86,8 @@ private Q_SLOTS:
     void newLessonUploadDropsTheRunningOne();
     void refusals_data();
     void refusals();
+    void chatPageSendsAFailedPictureAgain_data();
+    void chatPageSendsAFailedPictureAgain();
 
 private:
     QString cachedPicture(const QString &name);
@@ -376,6 +384,55 @@ void tst_SnapUtility::refusals()
     QTRY_VERIFY(!m_loopback.server().requests(uploadPath(upload)).isEmpty());
     QCOMPARE(sentFileName(m_loopback.server().requests(uploadPath(upload)).first()),
              QByteArray("sentinel.jpg"));
+}
+
+void tst_SnapUtility::chatPageSendsAFailedPictureAgain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("sent again") << "u1_2.jpg" << true << true;
+    QTest::newRow("not again") << "u1_2.jpg" << false << false;
+    // The page names pictures of the cached folder only.
+    QTest::newRow("outside the folder") << "../u1_2.jpg" << true << false;
+}
+
+void tst_SnapUtility::chatPageSendsAFailedPictureAgain()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, yes);
+    QFETCH(bool, sent);
+    cachedPicture(QStringLiteral("u1_2.jpg"));
+    TestEnvironment::writeFile(m_home + "/.cache/classdesk/u1_2.jpg", kJpeg); // beside the folder
+    QStringList asked;
+    DialogBase::setModalHook([&](QDialog *dialog) {
+        auto *question = qobject_cast<ConfirmDialog *>(dialog);
+        if (!question)
+            return dialog->reject();
+        asked << question->text();
+        question->findChild<QPushButton *>(yes ? "okButton" : "cancelButton")->click();
+    });
+    MainWindow window; // a question needs the main window
+    RecordingView view;
+    auto *bridge = new CefChatWebAdapter(&view, QStringLiteral("chatobj")); // the view owns it
+    const int before = m_loopback.server().requests(kChatUpload).size();
+    QSignalSpy finished(m_context->businessService, &BusinessService::signal_UploadpicFinished);
+
+    bridge->onReSendPic(name, 320, 240);
+    QTRY_COMPARE(asked, QStringList{QStringLiteral("Send it again?")});
+    if (sent) {
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(1).toString(), name);
+        const HttpServer::Request request = m_loopback.server().requests(kChatUpload).last();
+        QCOMPARE(request.formField("provider"), QByteArray("im"));
+        QCOMPARE(request.formField("image"), kJpeg);
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(finished.size(), 0);
+    }
+    QCOMPARE(m_loopback.server().requests(kChatUpload).size(), before + (sent ? 1 : 0));
+    DialogBase::setModalHook({});
 }
 
 QTEST_MAIN(tst_SnapUtility)
