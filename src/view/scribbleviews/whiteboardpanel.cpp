@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "notificationcenter.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/booltext.h"
@@ -63,6 +64,12 @@ void WhiteBoardPanel::setup()
             &WhiteBoardPanel::overlayWheelScrolled);
     connect(m_overlay, &WhiteBoardOverlayFrame::signal_keyed, this, &WhiteBoardPanel::overlayKeyed);
     layout->addWidget(m_overlay);
+    // Out of scribble mode the wheel reaches the courseware page beneath;
+    // a page that scrolls hands it on so that the drawing scrolls with it.
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_courseWheelEvent,
+            this,
+            &WhiteBoardPanel::slot_handleWheelEventFromCourse);
 }
 
 void WhiteBoardPanel::setScribbleRoom(const QSharedPointer<ScribbleRoom> &room)

@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "logcapture.h"
 #include "model/classentry.h"
+#include "notificationcenter.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 #include "scrollingpage.h"
@@ -376,8 +377,8 @@ void tst_WhiteBoardPanel::wheelAndKeysScrollLongDocuments()
         if (source == QLatin1String("drawing"))
             QCoreApplication::sendEvent(m_room->getContextByDocId(QStringLiteral("d"))->hostFrame(),
                                         &turn);
-        else
-            m_panel->slot_handleWheelEventFromCourse(&turn);
+        else // as the courseware page hands its wheel turns on
+            Q_EMIT NotificationCenter::instance()->signal_courseWheelEvent(&turn);
     }
     QCOMPARE(bar->value(), -steps * bar->singleStep());
     QCOMPARE(page.scrolls.size(), steps == 0 ? 0 : 1);
