@@ -1,5 +1,9 @@
 #include "classserverrun.h"
+#include "clientcontext.h"
 #include "httpserver.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 
 #include <cefapiadapter.h>
 #include <cefmanager.h>
@@ -173,6 +177,7 @@ private Q_SLOTS:
     void startPageSpeaksTheClientsLanguage_data();
     void startPageSpeaksTheClientsLanguage();
     void pdfDocumentShowsItsPagesAsPictures();
+    void clientTakesThePdfForPdfCourseware();
 
 private:
     HttpServer m_files;
@@ -440,6 +445,43 @@ void tst_ClassServerStartPage::pdfDocumentShowsItsPagesAsPictures()
     // Upright pages drawn 1600 pixels wide.
     QCOMPARE(page->calls.first(),
              QStringLiteral("report:pdf 3 1600 tall,1600 tall,1600 tall 0 1 true"));
+}
+
+// The client's courseware player takes the page for a PDF document: it
+// counts the pages, shows the page bar's kind of document and turns.
+void tst_ClassServerStartPage::clientTakesThePdfForPdfCourseware()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    User teacher(QStringLiteral("1001"),
+                 QStringLiteral("Ms Lin"),
+                 QString(),
+                 QStringLiteral("teacher"),
+                 QStringLiteral("tok"),
+                 QString(),
+                 QString());
+    context.currentUser = &teacher;
+    context.currentClass = new ClassEntry(QStringLiteral(R"({"id":"3001","teacher_id":"1001"})"));
+    context.currentClass->setParent(&context);
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    const QString address
+            = coursewareOf(m_files.url("/plan").toString()).replace("%S", m_server.baseUrl());
+    {
+        CefWebPPTAdapterAsync player(QStringLiteral("plan"), &host, DocType::WebPPT);
+        QVERIFY(player.openPresentationWithBackups(address, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsloadCompleted(), 60000);
+        player.show();
+        player.resize(nullptr);
+        QCOMPARE(player.getSlideType(), QStringLiteral("pdf"));
+        QCOMPARE(player.getDocType(), int(DocType::PDF));
+        QCOMPARE(player.getPageCount(), 3);
+        QCOMPARE(player.getCurrentPageIndex(), 1);
+        QVERIFY(player.toNextPage());
+        QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPageIndex(), 2, 10000);
+    }
+    ClientContext::clientContext = nullptr;
 }
 
 QTEST_MAIN(tst_ClassServerStartPage)
