@@ -478,8 +478,15 @@ void tst_ClassServerStartPage::clientTakesThePdfForPdfCourseware()
         QCOMPARE(player.getDocType(), int(DocType::PDF));
         QCOMPARE(player.getPageCount(), 3);
         QCOMPARE(player.getCurrentPageIndex(), 1);
+        // What the board shows: the first page's colour, then the second's.
+        QWidget *view = player.getView();
+        const auto shown = [view] {
+            return view->grab().toImage().pixelColor(view->rect().center());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(Qt::red), 10000);
         QVERIFY(player.toNextPage());
         QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPageIndex(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(Qt::green), 10000);
     }
     ClientContext::clientContext = nullptr;
 }
