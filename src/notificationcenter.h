@@ -100,6 +100,9 @@ Q_SIGNALS:
     void signal_abnormal_log_report(const QString &);
 
     // Documents, whiteboard and blackboard.
+    // A wheel turn over a courseware page that scrolls: the whiteboard panel
+    // scrolls the document with it.
+    void signal_courseWheelEvent(QEvent *event);
     void signal_openOnlineDoc(const QString &, const QString &, const QStringList &);
     void signal_openOnlineNewDoc(const QString &, const QString &, const QString &);
     void signal_docManagerOpenNewDoc();

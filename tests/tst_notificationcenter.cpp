@@ -88,6 +88,7 @@ void tst_NotificationCenter::signalVocabulary()
             "signal_dpiChanged(int)",
             "signal_minimize()",
             "signal_abnormal_log_report(const QString&)",
+            "signal_courseWheelEvent(QEvent*)",
             "signal_openOnlineDoc(const QString&,const QString&,const QStringList&)",
             "signal_openOnlineNewDoc(const QString&,const QString&,const QString&)",
             "signal_docManagerOpenNewDoc()",
@@ -150,7 +151,7 @@ void tst_NotificationCenter::signalVocabulary()
     QStringList wanted;
     for (const char *signature : expected)
         wanted << QString::fromLatin1(QMetaObject::normalizedSignature(signature));
-    QCOMPARE(wanted.size(), 120);
+    QCOMPARE(wanted.size(), 121);
 
     const QMetaObject &meta = NotificationCenter::staticMetaObject;
     QStringList actual;

@@ -257,6 +257,7 @@ ClassServer::ClassServer(ClassStore &store,
     , m_broker(broker)
     , m_mediaRooms(mediaRooms)
     , m_mediaSignKey(QString::fromLatin1(randomKey().toBase64()))
+    , m_pdfCourseware([&store] { return store.documentUrls(); })
     , m_classPages(store)
     , m_classCounts(store)
     , m_requestWorkers(QStringLiteral("requests"), qMax(4, QThread::idealThreadCount()))
@@ -983,8 +984,13 @@ QJsonObject ClassServer::classPageData(const QString &classId)
         return a.value("stars").toInt() > b.value("stars").toInt();
     });
     QJsonArray documents;
-    for (const ClassStore::Document &document : m_store.documentsOf(classId))
-        documents.append(QJsonObject{{"name", document.name}, {"url", document.url}});
+    for (const ClassStore::Document &document : m_store.documentsOf(classId)) {
+        // The client shows a PDF as courseware pages, which this server makes.
+        const QString url = PdfCourseware::isPdf(document.name, document.url)
+                                    ? PdfCourseware::pageAddress(baseUrl(), document.url)
+                                    : document.url;
+        documents.append(QJsonObject{{"name", document.name}, {"url", url}});
+    }
     QJsonObject data = classData(record, QString());
     data.insert("title", record.title);
     data.insert("students", students);
@@ -1164,6 +1170,8 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
         return smallGroupList(request, parts.at(3));
     if (parts.size() == 4 && parts.at(0) == "lesson")
         return plainRecord(request, parts.at(3), true);
+    if (parts.size() == 4 && parts.at(0) == "courseware" && parts.at(1) == "pdf")
+        return m_pdfCourseware.serve(parts.at(2), parts.at(3));
     // The client's report beacons and analytics: taken and dropped.
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());

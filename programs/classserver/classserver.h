@@ -3,6 +3,7 @@
 #include "classstore.h"
 #include "httpserver.h"
 #include "loginthrottle.h"
+#include "pdfcourseware.h"
 #include "storecache.h"
 #include "workers.h"
 
@@ -171,6 +172,8 @@ private:
     MediaRoomHost &m_mediaRooms;
     const QString m_mediaSignKey;
     LogInThrottle m_throttle;
+    // The PDF documents as the client's PDF courseware.
+    PdfCourseware m_pdfCourseware;
     HttpServer m_http;
     QString m_baseUrl;
     quint16 m_scribblePort = 0;

@@ -807,6 +807,15 @@ bool ClassStore::replaceGroups(const QString &classId, const QList<Group> &group
     });
 }
 
+QStringList ClassStore::documentUrls()
+{
+    Rows query = run(QStringLiteral("SELECT DISTINCT url FROM documents"), {});
+    QStringList urls;
+    while (query.next())
+        urls << query.value(0).toString();
+    return urls;
+}
+
 QList<ClassStore::Document> ClassStore::documentsOf(const QString &classId)
 {
     Rows query

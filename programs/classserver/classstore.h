@@ -123,6 +123,8 @@ public:
         QString url;
     };
     QList<Document> documentsOf(const QString &classId);
+    // The address of every class's documents, each once.
+    QStringList documentUrls();
 
     // The broker's password lines of the newest live token of every user.
     QList<QByteArray> brokerLines();

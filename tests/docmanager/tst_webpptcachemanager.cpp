@@ -123,12 +123,18 @@ void tst_WebPPTCacheManager::urlSplitsIntoKeyAndFile_data()
                           << "/f.html";
     QTest::newRow("other-host") << "http://other.example:8080/a/b/c/g.html"
                                 << "a/b/c"
-                                << "http://other.example:8080/a/b/c"
+                                << "http://other.example/a/b/c"
                                 << "/g.html";
     QTest::newRow("ipv6-host") << "http://[::1]:8080/a/f.html"
                                << "a"
-                               << "http://[::1]:8080/a"
+                               << "http://[::1]/a"
                                << "/f.html";
+    // The remote folder names the host alone; the package is still fetched
+    // from the page's own port (cachesOnceAndServesFromCache).
+    QTest::newRow("user-and-port") << "http://u:pw@h.example:81/a/f.html"
+                                   << "a"
+                                   << "http://h.example/a"
+                                   << "/f.html";
     QTest::newRow("top") << "https://h.example/f.html"
                          << ""
                          << "https://h.example/"

@@ -14,6 +14,7 @@
 #include "model/userstate.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
+#include "notificationcenter.h"
 #include "utils/standardpath/standardpath.h"
 #include "view/common/toasttipmanager.h"
 #include "view/common/uisettings.h"
@@ -28,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +104,8 @@ private Q_SLOTS:
 
     void teacherPageTurnsAndReportsItsOwnTurns();
     void studentCopyTurnsOnceLoaded();
+    void wheelOverAScrollingPageGoesToTheWhiteboard_data();
+    void wheelOverAScrollingPageGoesToTheWhiteboard();
     void pageHearsMessagesStatesAndVisibility();
     void pageStateGoesToEveryoneOrOneUser();
     void pageMessagesBecomeCommands_data();
@@ -812,6 +816,46 @@ void tst_CefWebPPTAdapter::loadProbesThePageThenCountsItsPages()
     // A completed player stays so: only a refresh starts over.
     player.LoadingStateChange(CefWebPPTAdapterAsync::LoadEnd);
     QCOMPARE(player.loadingState(), CefWebPPTAdapterAsync::LoadingCompleted);
+}
+
+void tst_CefWebPPTAdapter::wheelOverAScrollingPageGoesToTheWhiteboard_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("relayed");
+    QTest::newRow("a PDF's pages scroll")
+            << "window.slideAPI = { slideType: 'pdf', slidesCount: function () { return 3; } };"
+            << 1;
+    QTest::newRow("slides turn") << kPresentation << 0;
+}
+
+// A wheel turn over the page itself, where it lands when the drawing does
+// not take the mouse: a page that scrolls hands it to the whiteboard, whose
+// scroll bar moves the page and its drawing together.
+void tst_CefWebPPTAdapter::wheelOverAScrollingPageGoesToTheWhiteboard()
+{
+    QFETCH(QString, script);
+    QFETCH(int, relayed);
+    signIn(kTeacher, QStringLiteral("teacher"));
+    m_server.route(QStringLiteral("/wheel"), 200, slidesPage(script), "text/html");
+    const auto player = openLoaded<CefWebPPTAdapterAsync>(m_host.get(), m_server.url("/wheel"));
+    QVERIFY(player);
+    QWidget *view = player->getView();
+    const QPoint centre = view->rect().center();
+    QWidget *underPointer = view->childAt(centre);
+    QVERIFY(underPointer);
+    QSignalSpy wheels(NotificationCenter::instance(), &NotificationCenter::signal_courseWheelEvent);
+
+    QWheelEvent turn(underPointer->mapFrom(view, centre),
+                     view->mapToGlobal(centre),
+                     QPoint(),
+                     QPoint(0, -120),
+                     Qt::NoButton,
+                     Qt::NoModifier,
+                     Qt::NoScrollPhase,
+                     false);
+    QApplication::sendEvent(underPointer, &turn);
+
+    QCOMPARE(wheels.size(), relayed);
 }
 
 void tst_CefWebPPTAdapter::malformedProbeAnswerWaitsForARefresh()

@@ -420,6 +420,16 @@ void tst_ScribbleRoom::uploadAnswers()
     uploader.reset();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(result.results.size(), 2);
+
+    // Without a business client the failure is answered at once, and the
+    // engine's reference given back.
+    auto *service = m_loopback.context()->businessService;
+    m_loopback.context()->businessService = nullptr;
+    UploadResult unserved;
+    uploader.uploadImage(path, &unserved);
+    m_loopback.context()->businessService = service;
+    QCOMPARE(unserved.results, (QList<QVariantList>{{false, QString(), QString()}}));
+    QCOMPARE(unserved.references, 1);
 }
 
 QTEST_MAIN(tst_ScribbleRoom)

@@ -3,10 +3,69 @@
 #include "adapter/imsession/onlinedocsession.h"
 #include "clientcontext.h"
 #include "model/user.h"
+#include "utils/democontroller/democontroller.h"
+#include "utils/viewutility/uihelper.h"
 #include "view/avplayer/audioplayerview.h"
 #include "view/avplayer/videoplayerview.h"
+#include "view/common/transparentlayer.h"
+#include "view/mainwindow.h"
 
 #include <QFrame>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcAVDocAdapter, "classdesk.adapter.avdoc")
+
+const QSize kVideoWindowSize(640, 360);
+} // namespace
+
+bool AVDocAdapter::openPresentation(const QString &url)
+{
+    if (!SlideAdapter::openPresentation(url))
+        return false;
+    return openPlayer(url);
+}
+
+bool AVDocAdapter::openPresentationWithBackups(const QString &url, const QStringList &backupUrls)
+{
+    // A simulated student only takes part in the class's messages.
+    if (isSimulateStudent())
+        return true;
+    keepBackups(backupUrls);
+    if (!SlideAdapter::openPresentation(url))
+        return false;
+    return openPlayer((QStringList(url) + backupUrls).join(QLatin1Char(';')));
+}
+
+bool AVDocAdapter::openPlayer(const QString &urls)
+{
+    qCInfo(lcAVDocAdapter).noquote() << "AVDocAdapter::openPresentation:" << urls;
+    AVPlayerBaseView *view = player();
+    if (!view)
+        return false;
+    if (urls != m_openUrl) {
+        view->open(urls);
+        view->show();
+        UiHelper::centerWindow(view, MainWindow::mainWindow);
+    } else {
+        view->show();
+    }
+    m_openUrl = urls;
+    return true;
+}
+
+void AVDocAdapter::setMediaName(const QString &name)
+{
+    SlideAdapter::setMediaName(name);
+    if (AVPlayerBaseView *view = player())
+        view->setMediaName(name);
+}
+
+void AVDocAdapter::onRequestSyncControl()
+{
+    qCInfo(lcAVDocAdapter).noquote() << "AVDocAdapter::onRequestSyncControl:" << getDocID();
+    requestSync(QStringLiteral("control"));
+}
 
 AVPlayerBaseView *AVDocAdapter::player()
 {
@@ -32,16 +91,27 @@ int AVDocAdapter::playPositionSeconds() const
 
 QWidget *AVDocAdapter::createView(QWidget *host)
 {
-    // A window of its own: the boards place it over the host frame, and it
-    // stays inside that frame.
+    // A window of its own over the main window's transparent layer (so it
+    // stays above the class room): the boards place it over the host frame,
+    // and it stays inside that frame.
+    QWidget *layer = MainWindow::mainWindow ? MainWindow::mainWindow->transparentLayer() : nullptr;
     AVPlayerBaseView *window = nullptr;
     if (getTypeId() == DocType::Video)
-        window = new VideoPlayerView(nullptr, m_playerController);
+        window = new VideoPlayerView(layer, m_playerController);
     else
-        window = new AudioPlayerView(nullptr, m_playerController);
+        window = new AudioPlayerView(layer, m_playerController);
+    window->setWindowFlag(Qt::Tool);
     window->setupView();
     window->setContainerFrame(qobject_cast<QFrame *>(host));
-    window->setWindowFlag(Qt::Tool);
+    if (getTypeId() == DocType::Video)
+        window->resize(kVideoWindowSize);
+    connect(window,
+            &AVPlayerBaseView::signal_requestSynch,
+            this,
+            &AVDocAdapter::onRequestSyncControl);
+    // Alt+F4 in the player window quits the program, as in the main window.
+    if (MainWindow *main = MainWindow::mainWindow)
+        connect(window, &AVPlayerBaseView::signal_altF4, main, &MainWindow::exitApp);
     window->setObjectName(QStringLiteral("avDocWindow"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return window;

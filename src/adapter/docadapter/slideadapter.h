@@ -175,6 +175,8 @@ protected:
     // Makes the view: a child of the host frame by default.
     virtual QWidget *createView(QWidget *host);
     void ensureView();
+    // The backups of the source, for adapters that open them themselves.
+    void keepBackups(const QStringList &backupUrls) { m_backupUrls = backupUrls; }
     // Where another participant's pointer stands in this view, and whose it
     // is: the name, else the id.
     void keepRemotePointer(const QPoint &point, const QString &uid, const QString &name);

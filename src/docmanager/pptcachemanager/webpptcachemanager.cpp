@@ -33,16 +33,11 @@ bool isSameSite(const QString &url, const QString &cachedUrl)
            && asked.host().compare(cached.host(), Qt::CaseInsensitive) == 0;
 }
 
-// Host and port: the package lies on the same server as the page, whichever
-// port that server listens on.
-QString serverOf(const QUrl &url)
+// The host as the remote folder names it: without port or user.
+QString hostOf(const QUrl &url)
 {
-    QString server = url.host(QUrl::FullyDecoded);
-    if (server.contains(QLatin1Char(':')))
-        server = QLatin1Char('[') + server + QLatin1Char(']');
-    if (url.port() != -1)
-        server += QLatin1Char(':') + QString::number(url.port());
-    return server;
+    const QString host = url.host(QUrl::FullyDecoded);
+    return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
 }
 
 QString cacheRootPath()
@@ -76,7 +71,7 @@ QString WebPPTCacheManager::trimRemotePathForCache(const QString &url,
     const QString dirPath
             = first >= 0 && last > first ? rest.mid(first + 1, last - first - 1) : QString();
     slashFileName = last >= 0 ? rest.mid(last) : QString();
-    remoteDir = scheme + serverOf(QUrl(url)) + QLatin1Char('/') + dirPath;
+    remoteDir = scheme + hostOf(QUrl(url)) + QLatin1Char('/') + dirPath;
     return dirPath;
 }
 
@@ -247,8 +242,12 @@ void WebPPTCacheManager::cachePPT(const QString &url,
     // What an earlier, failed or stale caching left goes first.
     if (cacheDir.contains(QLatin1String("webppt")))
         deleteDir(cacheDir);
+    // The package lies beside the page on the page's own server, whichever
+    // port that server listens on (the remote folder names no port).
     const QString package
-            = packageUrl.isEmpty() ? QStringLiteral("%1/%2.zip").arg(remoteDir, key) : packageUrl;
+            = packageUrl.isEmpty()
+                      ? QUrl(url).resolved(QUrl(key + QLatin1String(".zip"))).toString()
+                      : packageUrl;
     qCInfo(lcPptCache).noquote() << "WebPPTCache:start cache:" + url;
     auto *task = new WebPPTCacheTask(taskId, remoteDir, package, fileName, docName, cacheDir);
     m_tasks.insert(taskId, task);

@@ -6,6 +6,7 @@
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
 #include "modules/cef-web-adapter/cef_web_ppt_adapter_p.h"
+#include "notificationcenter.h"
 #include "report/modules/reportonlinedocinfo.h"
 #include "utils/credentialmask.h"
 #include "utils/democontroller/democontroller.h"
@@ -13,6 +14,7 @@
 #include "view/common/uisettings.h"
 #include "view/mainviewscenter.h"
 
+#include <QChildEvent>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -133,7 +135,35 @@ QWidget *CefWebPPTAdapter::createView(QWidget *host)
     auto *bridge = new CefNBRDocJSSDK(view, this); // the view owns it
     m_bridge = bridge;
     connectBridge(bridge, view);
+    watchWheel(view);
     return view;
+}
+
+// The browser's widgets take the wheel under the pointer and come and go
+// with the page, so every widget of the view is watched, later ones too.
+void CefWebPPTAdapter::watchWheel(QWidget *widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+bool CefWebPPTAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        // A widget still under construction: its own children come later
+        // and are caught through it.
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::Wheel && isScrolledWebDocument()) {
+        // The document's scroll bar scrolls the page and the drawing
+        // together; the page scrolling on its own would leave the drawing
+        // behind.
+        Q_EMIT NotificationCenter::instance()->signal_courseWheelEvent(event);
+        return true;
+    }
+    return SlideAdapter::eventFilter(watched, event);
 }
 
 void CefWebPPTAdapter::connectBridge(CefNBRDocJSSDK *bridge, CefWebView *view)

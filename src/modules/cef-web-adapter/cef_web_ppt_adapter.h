@@ -119,6 +119,8 @@ Q_SIGNALS:
 
 protected:
     QWidget *createView(QWidget *host) override;
+    // Wheel turns over a page that scrolls go to the whiteboard panel.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     static bool currentUserIsTeacher();
     // Slide type the player starts with, by the document's type.
     static QString slideTypeOfDocType(DocType::Type type);
@@ -175,6 +177,7 @@ protected:
     bool m_firstJumpDone = false;
 
 private:
+    void watchWheel(QWidget *widget);
     // One click replayed into the page, in view pixels; it no longer
     // counts once its deadline passed.
     struct SimulatedClick

@@ -164,7 +164,14 @@ void ScribbleRoomDelegate::uploadImage(const QString &path,
     ClientContext *context = ClientContext::clientContext;
     BusinessService *service = scribbleRoomDelegateBusinessService();
     if (!service) {
+        // Nobody would ever answer: the engine hears the failure at once
+        // rather than waiting for a picture that never comes.
         qCWarning(lcScribbleDelegate) << "ScribbleRoomDelegate::uploadImage: no business client";
+        m_pending.remove(fileName);
+        if (callback) {
+            callback->onUploadResult(false, QString(), QString());
+            callback->Release();
+        }
         return;
     }
     const User *user = context->currentUser.data();

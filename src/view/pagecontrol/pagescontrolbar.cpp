@@ -301,7 +301,21 @@ void PagesControlBar::slideOpened(bool successed)
 
 void PagesControlBar::setPageCount(int count)
 {
-    opened(true, count);
+    // A page count is no page turn: the page shown stays and nothing is
+    // announced, or the students would flash to page 1 before the page the
+    // teacher stood on comes back.
+    if (count == m_pageCount)
+        return;
+    m_pageCount = count;
+    qCInfo(lcPageBar) << "-- page num:" << m_pageCount;
+    if (m_pageCount <= 0) {
+        detach();
+        return;
+    }
+    updateSlidePageIndex(qBound(1, m_currentPage, m_pageCount), m_currentStep, false);
+    attach();
+    if (m_pageValidator)
+        m_pageValidator->setRange(0, m_pageCount);
 }
 
 void PagesControlBar::opened(bool successed, int pageCount)

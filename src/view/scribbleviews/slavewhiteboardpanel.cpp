@@ -21,4 +21,5 @@ void SlaveWhiteboardPanel::reset()
     WhiteBoardPanel::reset();
     m_lastShownDocId.clear();
     m_lastShownPage = -1;
+    m_pagesByDoc.clear();
 }

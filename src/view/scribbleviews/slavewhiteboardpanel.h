@@ -2,6 +2,9 @@
 
 #include "view/scribbleviews/whiteboardpanel.h"
 
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
 #include <QString>
 
 // The whiteboard panel of a participant who follows the teacher's board: it
@@ -26,4 +29,6 @@ public Q_SLOTS:
 private:
     QString m_lastShownDocId;
     int m_lastShownPage = -1;
+    // Pages per document; nothing fills it yet, a reset empties it.
+    QHash<QString, QSharedPointer<QList<int>>> m_pagesByDoc;
 };

@@ -2,6 +2,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "notificationcenter.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 #include "utils/booltext.h"
@@ -63,6 +64,12 @@ void WhiteBoardPanel::setup()
             &WhiteBoardPanel::overlayWheelScrolled);
     connect(m_overlay, &WhiteBoardOverlayFrame::signal_keyed, this, &WhiteBoardPanel::overlayKeyed);
     layout->addWidget(m_overlay);
+    // Out of scribble mode the wheel reaches the courseware page beneath;
+    // a page that scrolls hands it on so that the drawing scrolls with it.
+    connect(NotificationCenter::instance(),
+            &NotificationCenter::signal_courseWheelEvent,
+            this,
+            &WhiteBoardPanel::slot_handleWheelEventFromCourse);
 }
 
 void WhiteBoardPanel::setScribbleRoom(const QSharedPointer<ScribbleRoom> &room)
@@ -221,6 +228,16 @@ void WhiteBoardPanel::setCurrentDoc(const QString &docId, int page)
 {
     qCInfo(lcWhiteBoardPanel).noquote().nospace()
             << "WhiteBoardPanel::setCurrentDoc: docId=" << docId << ",pageIndex=" << page;
+    if (m_screenSharing) {
+        // The shared screen keeps the drawing until the share ends; the
+        // board's document of now is the one to come back to. Taking it now
+        // would have the share's end close its drawing and bring back the
+        // document the share began on, over another document's tab.
+        m_savedDocId = docId;
+        m_savedPage = page;
+        m_savedDocChosenDuringShare = true;
+        return;
+    }
     if (!roomEntered()) {
         qCInfo(lcWhiteBoardPanel) << "-- pending: ";
         keepPending(docId, page);
@@ -244,6 +261,11 @@ void WhiteBoardPanel::setCurrentDoc(const QString &docId, int page)
 
 void WhiteBoardPanel::showPage(const QString &docId, int page)
 {
+    if (m_screenSharing) {
+        if (docId == m_savedDocId)
+            m_savedPage = page;
+        return;
+    }
     if (!roomEntered()) {
         qCInfo(lcWhiteBoardPanel).noquote().nospace()
                 << "WhiteBoardPanel::showPage [" << docId << "," << page << "] failed";
@@ -490,6 +512,7 @@ void WhiteBoardPanel::startScreenshare(QFrame *shareFrame, ScribbleFrame *shareT
     m_savedToolBar = m_room->getScribbleFrame();
     m_savedDocId = m_currentDocId;
     m_savedPage = m_currentPage;
+    m_savedDocChosenDuringShare = false;
     m_room->bindScribbleFrame(shareToolBar);
     if (!roomEntered()) {
         qCInfo(lcWhiteBoardPanel) << "-- pending: ";
@@ -533,11 +556,15 @@ void WhiteBoardPanel::stopScreenshare(const QString &buttonName)
     if (!m_room)
         return;
     ScribbleFrame *shareToolBar = m_room->getScribbleFrame();
-    m_room->closeContextByDocId(m_currentDocId);
+    m_room->closeContextByDocId(kScreenshareDocId);
     m_room->bindScribbleFrame(m_savedToolBar);
     m_currentDocId = m_savedDocId;
     m_currentPage = m_savedPage;
     ScribbleContext *context = currentContext();
+    // A document the board turned to during the share has no drawing yet.
+    if (!context && m_savedDocChosenDuringShare && !m_currentDocId.isEmpty())
+        context = m_room->createOrGetContextByDocId(m_currentDocId);
+    m_savedDocChosenDuringShare = false;
     if (!context) {
         qCCritical(lcWhiteBoardPanel) << "stopScreenshare-but-current-doc-is-null";
         m_savedToolBar = nullptr;

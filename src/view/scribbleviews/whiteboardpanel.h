@@ -160,6 +160,8 @@ private:
     QPointer<ScribbleFrame> m_savedToolBar;
     QString m_savedDocId;
     int m_savedPage = -1;
+    // The saved document was turned to during the share, not before it.
+    bool m_savedDocChosenDuringShare = false;
     bool m_authorized = false;
     bool m_coursewareAuthorized = false;
 };

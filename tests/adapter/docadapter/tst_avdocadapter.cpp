@@ -1,8 +1,11 @@
 #include "adapter/docadapter/audiodocadapter.h"
 #include "adapter/docadapter/videodocadapter.h"
+#include "logcapture.h"
 #include "uisupport.h"
 #include "view/avplayer/audioplayerview.h"
 #include "view/avplayer/videoplayerview.h"
+#include "view/common/transparentlayer.h"
+#include "view/mainwindow.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -23,6 +26,8 @@ private Q_SLOTS:
     void initTestCase() { loadShippedUiTables(QStringLiteral("en")); }
     void playerByKindAndRole_data();
     void playerByKindAndRole();
+    void windowOverTheMainWindow_data();
+    void windowOverTheMainWindow();
 };
 
 void tst_AVDocAdapter::playerByKindAndRole_data()
@@ -74,6 +79,46 @@ void tst_AVDocAdapter::playerByKindAndRole()
     QCOMPARE(player->isFullScreen(), video);
     if (video)
         QCOMPARE(player->geometry().topLeft(), host.geometry().topLeft() + QPoint(0, 69));
+}
+
+void tst_AVDocAdapter::windowOverTheMainWindow_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::newRow("audio") << false;
+    QTest::newRow("video") << true;
+}
+
+// The player window sits over the main window's layer, a video one at its
+// first size; a url already open is only shown again; Alt+F4 there quits.
+void tst_AVDocAdapter::windowOverTheMainWindow()
+{
+    QFETCH(bool, video);
+    auto *window = new MainWindow;
+    auto *host = new QFrame(window);
+    std::unique_ptr<AVDocAdapter> adapter;
+    if (video)
+        adapter = std::make_unique<VideoDocAdapter>(QStringLiteral("doc-1"), host);
+    else
+        adapter = std::make_unique<AudioDocAdapter>(QStringLiteral("doc-1"), host);
+    LogCapture log;
+    const QString url = QStringLiteral("http://127.0.0.1:1/a.mp3");
+
+    QVERIFY(adapter->openPresentation(url));
+    QVERIFY(adapter->openPresentation(url));
+    AVPlayerBaseView *player = adapter->player();
+
+    QCOMPARE(player->parentWidget(), window->transparentLayer());
+    QVERIFY(player->isWindow());
+    QVERIFY(player->isVisible());
+    if (video)
+        QCOMPARE(player->size(), QSize(640, 360));
+    QCOMPARE(log.count("AVPlayerBaseView::open:"), 1);
+    QVERIFY(!adapter->openPresentation(QString()));
+
+    Q_EMIT player->signal_altF4();
+    QVERIFY(!MainWindow::mainWindow);
+    adapter.reset();
+    delete window;
 }
 
 QTEST_MAIN(tst_AVDocAdapter)

@@ -490,9 +490,13 @@ void tst_ClassServer::classPageRanksGroupsByStars()
     QCOMPARE(groups.at(1).toObject().value("group_id").toString(), QString("1"));
     QCOMPARE(groups.at(1).toObject().value("stars").toInt(), 0);
     QCOMPARE(data.value("students").toArray().at(0).toObject().value("stars").toInt(), 3);
-    QCOMPARE(data.value("documents").toArray(),
-             (QJsonArray{
-                     QJsonObject{{"name", "Fractions.pdf"}, {"url", "http://127.0.0.1:1/f.pdf"}}}));
+    // A PDF goes out as the server's courseware page of it.
+    const QJsonArray documents = data.value("documents").toArray();
+    QCOMPARE(documents.size(), 1);
+    QCOMPARE(documents.at(0).toObject().value("name").toString(), QString("Fractions.pdf"));
+    const QString url = documents.at(0).toObject().value("url").toString();
+    QVERIFY2(url.startsWith(m_server.baseUrl() + "/courseware/pdf/") && url.endsWith("/index.html"),
+             qPrintable(url));
     // A reward after the page was made shows on the next page.
     QVERIFY(m_server.post("/quon/lesson/3001/new/award",
                           {{"target_id", kStudent}, {"award_num", "2"}},

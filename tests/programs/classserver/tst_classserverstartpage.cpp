@@ -1,11 +1,20 @@
 #include "classserverrun.h"
+#include "clientcontext.h"
+#include "httpserver.h"
+#include "model/classentry.h"
+#include "model/user.h"
+#include "modules/cef-web-adapter/cef_web_ppt_adapter_async.h"
 
 #include <cefapiadapter.h>
 #include <cefmanager.h>
 #include <cefwebviewosr.h>
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QtTest>
 
 // The browser's hooks go in before QTEST_MAIN makes the application.
@@ -21,6 +30,32 @@ const char kDocumentUrl[] = "http://127.0.0.1:1/fractions.pdf";
 // record each call as "name:argument|argument", and answer the group
 // queries as for a student whose devices are closed and a group off the
 // seats.
+// A PDF of pages of one colour each, A5 upright.
+QByteArray colourPages(const QList<QColor> &colours)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        for (int index = 0; index < colours.size(); ++index) {
+            if (index > 0)
+                writer.newPage();
+            painter.fillRect(painter.viewport(), colours.at(index));
+        }
+    }
+    return buffer.data();
+}
+
+// Where the server shows a PDF document of that address as courseware.
+QString coursewareOf(const QString &pdfUrl)
+{
+    const QByteArray key = QCryptographicHash::hash(pdfUrl.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("%S/courseware/pdf/%1/index.html")
+            .arg(QString::fromLatin1(key.toHex().left(32)));
+}
+
 class RecordingPageObject : public CefApiAdapter
 {
     Q_OBJECT
@@ -142,15 +177,32 @@ private Q_SLOTS:
     void inClassPagesCallTheClient();
     void startPageSpeaksTheClientsLanguage_data();
     void startPageSpeaksTheClientsLanguage();
+    void pdfDocumentShowsItsPagesAsPictures();
+    void clientTakesThePdfForPdfCourseware();
 
 private:
+    HttpServer m_files;
     ClassServerRun m_server;
 };
 
 void tst_ClassServerStartPage::initTestCase()
 {
     QCOMPARE(browserRegistered, 0);
-    QVERIFY(m_server.start(seed()));
+    // A PDF named as one, at an address that does not say so.
+    m_files.route(QStringLiteral("/plan"),
+                  200,
+                  colourPages({Qt::red, Qt::green, Qt::blue}),
+                  "application/pdf");
+    QVERIFY(m_files.listen());
+    QJsonObject classes = seed();
+    QJsonArray list = classes.value("classes").toArray();
+    QJsonObject lesson = list.at(0).toObject();
+    QJsonArray documents = lesson.value("documents").toArray();
+    documents.append(QJsonObject{{"name", "Plan.PDF"}, {"url", m_files.url("/plan").toString()}});
+    lesson.insert("documents", documents);
+    list.replace(0, lesson);
+    classes.insert("classes", list);
+    QVERIFY(m_server.start(classes));
 }
 
 void tst_ClassServerStartPage::cleanupTestCase()
@@ -268,7 +320,8 @@ void tst_ClassServerStartPage::inClassPagesCallTheClient_data()
             << "/cloudbox?lesson=3001&token=%T&userid=1001&pcnewarch=1"
             << "document.querySelector('#documents button')"
             << "document.querySelector('#documents button').click();"
-            << QStringList{QStringLiteral("openOnlineDocument:%1|Fractions").arg(kDocumentUrl)};
+            << QStringList{QStringLiteral("openOnlineDocument:%1|Fractions")
+                                   .arg(coursewareOf(kDocumentUrl))};
     QTest::newRow("cloud-box-hides")
             << "/cloudbox?lesson=3001&token=%T&userid=1001&pcnewarch=1"
             << "document.querySelector('#documents button')"
@@ -387,6 +440,94 @@ void tst_ClassServerStartPage::startPageSpeaksTheClientsLanguage()
                            " document.querySelector('[data-text=login]').textContent,"
                            " document.getElementById('enter').textContent].join('|'));"));
     QTRY_COMPARE_WITH_TIMEOUT(page->calls, QStringList("report:" + shown), 60000);
+}
+
+// A PDF of the cloud box opens as courseware pages: each page a picture,
+// one below the other, and the slide object the client's player drives
+// counts them and turns from one to the next.
+void tst_ClassServerStartPage::pdfDocumentShowsItsPagesAsPictures()
+{
+    const QString token = m_server.logIn("teacher", "pw-t");
+    const ClassServerRun::Reply data = m_server.get("/page/class?lessonId=3001", token);
+    const QJsonArray documents = data.body.value("data").toObject().value("documents").toArray();
+    QCOMPARE(documents.size(), 2);
+    const QString address = documents.at(1).toObject().value("url").toString();
+    QCOMPARE(address,
+             coursewareOf(m_files.url("/plan").toString()).replace("%S", m_server.baseUrl()));
+    // A PDF that cannot be fetched is answered as such, not as a page.
+    QCOMPARE(m_server.get(QString(coursewareOf(kDocumentUrl)).remove("%S")).httpStatus, 502);
+
+    CefWebViewOsr view;
+    view.resize(800, 600);
+    view.show();
+    auto *page = new RecordingPageObject;
+    page->RegisterJsObject(QStringLiteral("webAdapter"));
+    view.setup(page);
+    QSignalSpy loaded(&view, &CefWebView::loadFinished);
+    view.load(address);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 60000);
+    QVERIFY(loaded.first().first().toBool());
+    view.executeJavaScript(QStringLiteral(
+            "(function wait() {"
+            "  var api = window.slideAPI;"
+            "  if (!api || api.slidesCount() < 1) { setTimeout(wait, 20); return; }"
+            "  var images = Array.prototype.slice.call(document.images);"
+            "  var sizes = images.map(function (i) {"
+            "    return i.naturalWidth + (i.naturalHeight > i.naturalWidth ? ' tall' : ' wide'); "
+            "});"
+            "  var first = api.currentSlideIndex();"
+            "  api.gotoNextStep();"
+            "  window.webAdapter.report([api.slideType, api.slidesCount(), sizes.join(','), first,"
+            "    api.currentSlideIndex(), window.scrollY === images[1].offsetTop].join(' '));"
+            "})();"));
+    QTRY_VERIFY2_WITH_TIMEOUT(!page->calls.isEmpty(), "no answer from the page", 60000);
+    // Upright pages drawn 1600 pixels wide.
+    QCOMPARE(page->calls.first(),
+             QStringLiteral("report:pdf 3 1600 tall,1600 tall,1600 tall 0 1 true"));
+}
+
+// The client's courseware player takes the page for a PDF document: it
+// counts the pages, shows the page bar's kind of document and turns.
+void tst_ClassServerStartPage::clientTakesThePdfForPdfCourseware()
+{
+    ClientContext context;
+    ClientContext::clientContext = &context;
+    User teacher(QStringLiteral("1001"),
+                 QStringLiteral("Ms Lin"),
+                 QString(),
+                 QStringLiteral("teacher"),
+                 QStringLiteral("tok"),
+                 QString(),
+                 QString());
+    context.currentUser = &teacher;
+    context.currentClass = new ClassEntry(QStringLiteral(R"({"id":"3001","teacher_id":"1001"})"));
+    context.currentClass->setParent(&context);
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    const QString address
+            = coursewareOf(m_files.url("/plan").toString()).replace("%S", m_server.baseUrl());
+    {
+        CefWebPPTAdapterAsync player(QStringLiteral("plan"), &host, DocType::WebPPT);
+        QVERIFY(player.openPresentationWithBackups(address, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsloadCompleted(), 60000);
+        player.show();
+        player.resize(nullptr);
+        QCOMPARE(player.getSlideType(), QStringLiteral("pdf"));
+        QCOMPARE(player.getDocType(), int(DocType::PDF));
+        QCOMPARE(player.getPageCount(), 3);
+        QCOMPARE(player.getCurrentPageIndex(), 1);
+        // What the board shows: the first page's colour, then the second's.
+        QWidget *view = player.getView();
+        const auto shown = [view] {
+            return view->grab().toImage().pixelColor(view->rect().center());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(Qt::red), 10000);
+        QVERIFY(player.toNextPage());
+        QTRY_COMPARE_WITH_TIMEOUT(player.getCurrentPageIndex(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(Qt::green), 10000);
+    }
+    ClientContext::clientContext = nullptr;
 }
 
 QTEST_MAIN(tst_ClassServerStartPage)

@@ -1,3 +1,4 @@
+#include "../avplayer/rangedfile.h"
 #include "adapter/docadapter/audiodocadapter.h"
 #include "adapter/docadapter/studentwebpptadapter.h"
 #include "adapter/docadapter/videodocadapter.h"
@@ -6,6 +7,7 @@
 #include "boardprobe.h"
 #include "clientcontext.h"
 #include "controller/studentclasscontroller.h"
+#include "httpserver.h"
 #include "logcapture.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
@@ -14,6 +16,8 @@
 #include "model/userstate.h"
 #include "modules/note_board/studentnoteboardpanel.h"
 #include "scribble/windows/scribbleroom.h"
+#include "testenvironment.h"
+#include "testmedia.h"
 #include "uisupport.h"
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/studentclassboard.h"
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void followsPagesScrollingAndRemoval();
     void answersThePlayPosition();
     void playerFollowsTheTeachersRateQuietly();
+    void playsAndFollowsTheTeacher();
     void mediaGeometry_data();
     void mediaGeometry();
     void ownMouseGoesOutOnlyWithTheCoursewareRight();
@@ -104,6 +109,10 @@ private:
     QList<QPair<QJsonObject, QString>> sentCommands(const QString &cmd) const;
     void setOwnRights(bool drawing, bool courseware);
 
+    // A media file served by the test's own web server.
+    QString mediaUrl(const QString &file) const { return m_media.url("/media/" + file).toString(); }
+
+    HttpServer m_media;
     std::unique_ptr<LoopbackImSession> m_session;
     std::unique_ptr<DefaultOnlineDocSession> m_docs;
     std::unique_ptr<QWidget> m_window;
@@ -113,7 +122,13 @@ private:
 
 void tst_StudentClassBoardDocuments::initTestCase()
 {
+    qputenv("CLASSDESK_VLC_ARGS", "--aout=dummy --vout=dummy");
     loadShippedUiTables(QStringLiteral("en"));
+    const QString dir = TestEnvironment::freshDir(QStringLiteral("media"));
+    const QString tone = TestMedia::writeTone(dir + "/tone.wav", 6000);
+    QVERIFY(!tone.isEmpty());
+    serveRangedFile(m_media, "/media/tone.wav", TestEnvironment::readFile(tone), "audio/x-wav");
+    QVERIFY(m_media.listen());
     m_session = std::make_unique<LoopbackImSession>(QStringLiteral("me"));
     m_session->inclassOpen = true;
     UserManager::soleInstance->intialize(m_session.get(), nullptr);
@@ -212,7 +227,7 @@ void tst_StudentClassBoardDocuments::opensTheKindsAStudentCanShow()
     QFETCH(bool, becomesCurrent);
     LogCapture log;
 
-    deliver(openDoc("d1", type, "https://cdn.example/d1"));
+    deliver(openDoc("d1", type, mediaUrl("d1")));
 
     QCOMPARE(m_board->m_slideAdapters.contains("d1"), opened);
     QCOMPARE(log.contains("DocPT:opendoc-create-doc-failed"), !opened);
@@ -236,7 +251,7 @@ void tst_StudentClassBoardDocuments::opensOnlyWebAddresses_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("loadable");
-    QTest::newRow("https") << "https://cdn.example/c/index.html?p=1" << true;
+    QTest::newRow("https") << "https://127.0.0.1:1/c/index.html?p=1" << true;
     QTest::newRow("http, upper case") << "HTTP://127.0.0.1:8080/c" << true;
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("script") << "javascript:alert(1)" << false;
@@ -264,13 +279,13 @@ void tst_StudentClassBoardDocuments::opensOnlyWebAddresses()
 
 void tst_StudentClassBoardDocuments::keepsOnlyWebBackups()
 {
-    QJsonObject command = openDoc("d1", 7, "https://a.example/v.mp4");
-    command["backupUrls"] = QJsonArray{1, "https://b.example/v.mp4", "file:///v.mp4", true};
+    QJsonObject command = openDoc("d1", 7, mediaUrl("a/v.mp4"));
+    command["backupUrls"] = QJsonArray{1, mediaUrl("b/v.mp4"), "file:///v.mp4", true};
     deliver(command);
     const QSharedPointer<SlideAdapter> adapter = m_board->m_slideAdapters.value("d1");
     QVERIFY(adapter);
-    QCOMPARE(adapter->url(), QStringLiteral("https://a.example/v.mp4"));
-    QCOMPARE(adapter->backupUrls(), QStringList{"https://b.example/v.mp4"});
+    QCOMPARE(adapter->url(), mediaUrl("a/v.mp4"));
+    QCOMPARE(adapter->backupUrls(), QStringList{mediaUrl("b/v.mp4")});
 }
 
 void tst_StudentClassBoardDocuments::watermarkedUrl_data()
@@ -314,8 +329,8 @@ void tst_StudentClassBoardDocuments::webCoursewareCarriesTheWatermark()
     QCOMPARE(m_board->m_slideAdapters.value("d1")->url(),
              QStringLiteral("https://h/c?page=2&watermark=Class%20%26%20Co&randomTime=30"));
     // Only web courseware is marked.
-    deliver(openDoc("d2", 7, "https://h/v.mp4"));
-    QCOMPARE(m_board->m_slideAdapters.value("d2")->url(), QStringLiteral("https://h/v.mp4"));
+    deliver(openDoc("d2", 7, mediaUrl("v.mp4")));
+    QCOMPARE(m_board->m_slideAdapters.value("d2")->url(), mediaUrl("v.mp4"));
 }
 
 void tst_StudentClassBoardDocuments::repeatedOpenReshowsTheSameDocument()
@@ -334,9 +349,9 @@ void tst_StudentClassBoardDocuments::repeatedOpenReshowsTheSameDocument()
 
 void tst_StudentClassBoardDocuments::oneVisibleWindowPerMediaKind()
 {
-    deliver(openDoc("audio", 8, "https://h/a.mp3"));
-    deliver(openDoc("video1", 7, "https://h/1.mp4"));
-    deliver(openDoc("video2", 7, "https://h/2.mp4"));
+    deliver(openDoc("audio", 8, mediaUrl("a.mp3")));
+    deliver(openDoc("video1", 7, mediaUrl("1.mp4")));
+    deliver(openDoc("video2", 7, mediaUrl("2.mp4")));
 
     const auto window = [this](const char *docId) {
         return m_board->m_slideAdapters.value(docId)->getView();
@@ -435,7 +450,7 @@ void tst_StudentClassBoardDocuments::followsPagesScrollingAndRemoval()
 
 void tst_StudentClassBoardDocuments::answersThePlayPosition()
 {
-    deliver(openDoc("v1", 7, "https://h/v.mp4"));
+    deliver(openDoc("v1", 7, mediaUrl("v.mp4")));
     m_session->messages.clear();
     deliver({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", "t1"}});
     const auto answers = sentCommands("feedbackAVDocProgress");
@@ -452,7 +467,7 @@ void tst_StudentClassBoardDocuments::answersThePlayPosition()
 // tells nobody of its own moves: only the teacher's player leads.
 void tst_StudentClassBoardDocuments::playerFollowsTheTeachersRateQuietly()
 {
-    deliver(openDoc("v1", 7, "https://h/v.mp4"));
+    deliver(openDoc("v1", 7, mediaUrl("v.mp4")));
     auto *player
             = qobject_cast<AVPlayerBaseView *>(m_board->m_slideAdapters.value("v1")->getView());
     QVERIFY(player);
@@ -476,6 +491,55 @@ void tst_StudentClassBoardDocuments::playerFollowsTheTeachersRateQuietly()
     QVERIFY(sentCommands("updateDocGeometry").isEmpty());
 }
 
+// The student's copy of an audio document really plays: it loads
+// the teacher's media, asks the teacher for the control state once loaded,
+// and plays, pauses and seeks as the teacher's commands say.
+void tst_StudentClassBoardDocuments::playsAndFollowsTheTeacher()
+{
+    const int type = 8;
+    const QString file = QStringLiteral("tone.wav");
+    QJsonObject command = openDoc("m1", type, mediaUrl(file));
+    command["backupUrls"] = QJsonArray{mediaUrl("elsewhere/" + file)};
+    LogCapture log;
+    deliver(command);
+    auto *player
+            = qobject_cast<AVPlayerBaseView *>(m_board->m_slideAdapters.value("m1")->getView());
+    QVERIFY(player);
+    QVERIFY(player->isVisible());
+    const auto control = [](int playState, int position) {
+        return QJsonObject{{"cmd", "updateAVDocControl"},
+                           {"docID", "m1"},
+                           {"playState", playState},
+                           {"position", position},
+                           {"playbackRate", 1}};
+    };
+    // The player has the address and its backup, and once loaded asks the
+    // teacher where it stands.
+    QVERIFY(log.contains("AVPlayerBaseView::open: " + mediaUrl(file) + ';'
+                         + mediaUrl("elsewhere/" + file)));
+    const auto controlAsked = [this] {
+        for (const auto &sync : sentCommands("requestDocSync"))
+            if (sync.first.value("aspects") == "control" && sync.second == kTeacher)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(controlAsked(), 15000);
+
+    deliver(control(1, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(player->getPlayerState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->getPlayingPosition() >= 1, 10000);
+
+    deliver(control(2, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(player->getPlayerState(), QMediaPlayer::PausedState, 10000);
+    const int paused = player->getPlayingPosition();
+    QTest::qWait(1200);
+    QVERIFY(player->getPlayingPosition() <= paused + 1);
+
+    deliver(control(1, 4));
+    QTRY_COMPARE_WITH_TIMEOUT(player->getPlayerState(), QMediaPlayer::PlayingState, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->getPlayingPosition() >= 4, 10000);
+}
+
 void tst_StudentClassBoardDocuments::mediaGeometry_data()
 {
     QTest::addColumn<int>("cw");
@@ -494,7 +558,7 @@ void tst_StudentClassBoardDocuments::mediaGeometry()
     QFETCH(int, fixed);
     QFETCH(QSize, expected);
     QCOMPARE(m_board->m_coreSlideFrameWidth, 640);
-    deliver(openDoc("v1", 7, "https://h/v.mp4"));
+    deliver(openDoc("v1", 7, mediaUrl("v.mp4")));
     QWidget *view = m_board->m_slideAdapters.value("v1")->getView();
     view->setFixedSize(111, 77);
 

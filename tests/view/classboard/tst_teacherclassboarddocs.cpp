@@ -290,8 +290,8 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             QEvent::MouseMove, QPointF(40, 30), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
     QVERIFY(m_board->m_slideControlBar);
-    // The page count makes the bar show page 1; the teacher then turns to
-    // page 2 and scrolls it.
+    // The page count makes the bar show page 1 without telling the class;
+    // the teacher then turns to page 2 and scrolls it.
     m_board->m_slideControlBar->setPageCount(5);
     m_board->m_slideControlBar->updateSlidePageIndex(2, 0);
     scrollTo(item, 0.5);
@@ -301,8 +301,8 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
 
     // The whiteboard before it takes its place, announced again.
     QStringList commands = sentCommands();
-    QCOMPARE(commands.size(), 7);
-    const QJsonObject successor = QJsonDocument::fromJson(commands.takeAt(5).toUtf8()).object();
+    QCOMPARE(commands.size(), 6);
+    const QJsonObject successor = QJsonDocument::fromJson(commands.takeAt(4).toUtf8()).object();
     QCOMPARE(successor.value("cmd").toString(), QStringLiteral("openDoc"));
     QCOMPARE(successor.value("docID").toString(), whiteBoardId);
     QStringList expected;
@@ -316,11 +316,10 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "mouseEvent","type": 5,"x": 40,"y": 30,"w": 400,"h": 300,"name": "Tess","uid": "T1"})")
                        .arg(next());
-    for (int page : {1, 2})
-        expected
-                << QStringLiteral(
-                           R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": %3,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
-                           .arg(next(), id, QString::number(page));
+    expected
+            << QStringLiteral(
+                       R"({"requestID": %1,"needAck": 0,"cmd": "gotoDocPage","docID": "%2","pageIndex": 2,"stepIndex": 0,"actorId": "T1","roles": "teacher"})")
+                       .arg(next(), id);
     expected
             << QStringLiteral(
                        R"({"requestID": %1,"needAck": 0,"cmd": "scrollPage","docID": "%2","pageIndex": 2,"rate": 0.5})")
@@ -336,7 +335,7 @@ void tst_TeacherClassBoardDocs::teacherCommandsFollowTheirTemplates()
         QCOMPARE(message.target, QString());
         transient << message.dropIfOffline;
     }
-    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false, false}));
+    QCOMPARE(transient, QList<bool>({false, true, false, false, false, false}));
     QVERIFY(!m_board->m_DocManager->getDocContainerByPath(path));
 }
 

@@ -97,6 +97,25 @@ void tst_UISettings::getString_data()
     QTest::newRow("full-width comma kept") << "docrecoverfailed"
                                            << "en"
                                            << "Courseware recovery failed，please reopen!";
+    // The smart pen's toasts fill the pen's name into %1.
+    QTest::newRow("pen connected en") << "smartpenConnected"
+                                      << "en"
+                                      << "Smart pen %1 connected";
+    QTest::newRow("pen connected ch") << "smartpenConnected"
+                                      << "ch"
+                                      << "智能笔%1已连接";
+    QTest::newRow("pen failed en") << "smartpenConnectFailed"
+                                   << "en"
+                                   << "The smart pen failed to connect, please try again";
+    QTest::newRow("pen failed ch") << "smartpenConnectFailed"
+                                   << "ch"
+                                   << "智能笔连接失败，请重试";
+    QTest::newRow("pen disconnected en") << "smartpenDisconnected"
+                                         << "en"
+                                         << "Smart pen %1 disconnected";
+    QTest::newRow("pen disconnected ch") << "smartpenDisconnected"
+                                         << "ch"
+                                         << "智能笔%1已断开";
     QTest::newRow("missing key") << "noSuchKey"
                                  << ""
                                  << "";

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void pageIndexIsKeptInRange();
     void repeatedPagesAndUnknownCount();
     void pagesFromElsewhere();
+    void pageCountAnswersAnnounceNothing();
     void pageField_data();
     void pageField();
     void keysWorkFromAnywhereButEnd();
@@ -255,6 +256,38 @@ void tst_PagesControlBar::pagesFromElsewhere()
     Q_EMIT m_adapter->signal_updateCurrentPage(6, 0);
     QCoreApplication::processEvents();
     QCOMPARE(flipped.count(), 1);
+}
+
+// The document answers its page count again and again while it loads (and
+// before the teacher's stored page comes back): the bar shows the count and
+// keeps its page, and tells the class nothing.
+void tst_PagesControlBar::pageCountAnswersAnnounceNothing()
+{
+    m_adapter->pageCount = 0;
+    auto *bar = new LuPageControlBar(kContainer, m_window.get());
+    bar->setup();
+    bar->setSlideAdapter(m_adapter.get());
+    QSignalSpy flipped(bar, &PagesControlBar::signal_slidePageFlipped);
+    const auto shownCount = [bar] {
+        return bar->findChild<QPushButton *>(QStringLiteral("indexPage"))->text();
+    };
+
+    bar->setPageCount(5);
+    QCOMPARE(bar->currentPage(), 1);
+    QCOMPARE(shownCount(), QStringLiteral("5"));
+    QVERIFY(bar->isVisible() || !m_window->isVisible());
+    bar->ChangeSlidePageIndexByOther(3, 0, false);
+    bar->setPageCount(5);
+    QCOMPARE(bar->currentPage(), 3);
+    bar->setPageCount(7);
+    QCOMPARE(bar->currentPage(), 3);
+    QCOMPARE(shownCount(), QStringLiteral("7"));
+    QCOMPARE(flipped.count(), 0);
+
+    // Fewer pages than the one shown: the last one is shown.
+    bar->setPageCount(2);
+    QCOMPARE(bar->currentPage(), 2);
+    QCOMPARE(flipped.count(), 0);
 }
 
 void tst_PagesControlBar::pageField_data()

@@ -2,6 +2,8 @@
 // at an address go onto the page the class board's whiteboard shows (the real engine, loaded from
 // this test's Frameworks folder), and the select tool is chosen after them.
 #include "clientcontext.h"
+#include "httpserver.h"
+#include "loopbackcontext.h"
 #include "loopbackimsession.h"
 #include "model/classentry.h"
 #include "model/usermanager.h"
@@ -20,6 +22,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,7 +50,9 @@ private:
     bool selectChosen() const { return m_room->getPenType() == Scribble::PenType_Select; }
 
     std::unique_ptr<LoopbackImSession> m_session;
-    std::unique_ptr<ClientContext> m_context;
+    // The business client uploads the pictures to this loopback server.
+    LoopbackContext m_loopback;
+    ClientContext *m_context = nullptr;
     std::unique_ptr<MainWindow> m_window;
     ScribbleFrame *m_tools = nullptr;
     ScribbleRoom *m_room = nullptr;
@@ -64,6 +69,12 @@ void tst_ScribbleFramePictures::initTestCase()
     picture.fill(Qt::blue);
     m_picture = TestEnvironment::writeFile(TestEnvironment::root() + "/pictures/board.png", {});
     QVERIFY(picture.save(m_picture));
+    QVERIFY(m_loopback.listen());
+    m_loopback.server().route(
+            QStringLiteral("/file/upload"),
+            200,
+            R"({"status":"ok","message":"","data":{"name":"n","oss":"https://127.0.0.1:1/p.png"}})",
+            "application/json");
 }
 
 void tst_ScribbleFramePictures::cleanupTestCase()
@@ -74,12 +85,11 @@ void tst_ScribbleFramePictures::cleanupTestCase()
 
 void tst_ScribbleFramePictures::init()
 {
-    m_context = std::make_unique<ClientContext>();
-    ClientContext::clientContext = m_context.get();
+    m_context = m_loopback.reset();
     m_context->currentUser = UserManager::soleInstance->addSelf(
             QStringLiteral(R"({"id":"me","name":"Me","type":"teacher"})"));
     m_context->currentClass = new ClassEntry(QStringLiteral(R"({"id":"c1","roomid":"c1"})"));
-    m_context->currentClass->setParent(m_context.get());
+    m_context->currentClass->setParent(m_context);
     m_context->currentClass->status = 2;
     // No room service answers here: entry is the engine's callback.
     m_context->setParameter(QStringLiteral("scribbleport"), QStringLiteral("1"));
@@ -110,8 +120,7 @@ void tst_ScribbleFramePictures::cleanup()
     ToastTipManager::instance()->uninit();
     m_window.reset();
     MainViewsCenter::uninitialize();
-    ClientContext::clientContext = nullptr;
-    m_context.reset();
+    m_context = nullptr;
     UserManager::soleInstance->reset();
 }
 
@@ -139,6 +148,16 @@ void tst_ScribbleFramePictures::pictureFromAnAddress()
 void tst_ScribbleFramePictures::savedScreenshot()
 {
     emit NotificationCenter::instance()->signal_insertImageToScribbleFromScreenShot(m_picture);
+    QVERIFY(page()->haveStoke());
+    // Uploaded, it stays.
+    const auto uploads = [this] {
+        const QList<HttpServer::Request> requests = m_loopback.server().requests();
+        return std::count_if(requests.begin(), requests.end(), [](const HttpServer::Request &r) {
+            return r.path == QLatin1String("/file/upload");
+        });
+    };
+    QTRY_COMPARE(uploads(), 1);
+    QCoreApplication::processEvents();
     QVERIFY(page()->haveStoke());
     QString checked;
     QTRY_VERIFY((m_tools->getCheckedBtn(checked), checked == QLatin1String("selectButton")));

@@ -5,6 +5,7 @@
 #include "clientcontext.h"
 #include "logcapture.h"
 #include "model/classentry.h"
+#include "notificationcenter.h"
 #include "scribble/windows/scribblecontext.h"
 #include "scribble/windows/scribbleroom.h"
 #include "scrollingpage.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void canvasOnlyGrows();
     void screenShare();
     void screenShareStopWithoutDocument();
+    void documentChosenDuringAShareComesBackAfterIt();
     void removeAndReset();
     void slaveRecordsPagesNotShown();
 
@@ -376,8 +378,8 @@ void tst_WhiteBoardPanel::wheelAndKeysScrollLongDocuments()
         if (source == QLatin1String("drawing"))
             QCoreApplication::sendEvent(m_room->getContextByDocId(QStringLiteral("d"))->hostFrame(),
                                         &turn);
-        else
-            m_panel->slot_handleWheelEventFromCourse(&turn);
+        else // as the courseware page hands its wheel turns on
+            Q_EMIT NotificationCenter::instance()->signal_courseWheelEvent(&turn);
     }
     QCOMPARE(bar->value(), -steps * bar->singleStep());
     QCOMPARE(page.scrolls.size(), steps == 0 ? 0 : 1);
@@ -482,6 +484,43 @@ void tst_WhiteBoardPanel::screenShareStopWithoutDocument()
     QVERIFY(classTools.clicked.isEmpty());
     m_panel->resize(800, 600, QRect(0, 0, 10, 10));
     QCOMPARE(m_panel->getPaintRegion(), QRect(0, 0, 10, 10));
+}
+
+// The teacher turns to another document's tab while sharing the screen:
+// when the share ends, that document comes back with its own drawing, and
+// the drawing of the document the share began on is still there.
+void tst_WhiteBoardPanel::documentChosenDuringAShareComesBackAfterIt()
+{
+    QVERIFY(enterRoom());
+    ToolBar classTools(m_window.get());
+    ToolBar shareTools(m_window.get());
+    m_room->bindScribbleFrame(&classTools);
+    m_panel->resize(800, 600, QRect(0, 0, 800, 600));
+    m_panel->setCurrentDoc(QStringLiteral("a"), 1);
+    m_room->replayScribble(
+            R"({"op":"stroke","doc":"a","page":1,"strokes":[{"id":"s1",)"
+            R"("kind":2,"colour":4291952640,"width":40,"points":[100,100,900,900]}]})");
+    ScribbleContext *first = m_room->getContextByDocId(QStringLiteral("a"));
+    QVERIFY(first && first->haveStoke());
+    QFrame layer(m_window.get());
+    layer.resize(1024, 768);
+    m_panel->startScreenshare(&layer, &shareTools);
+
+    m_panel->setCurrentDoc(QStringLiteral("b"), 2);
+    m_panel->showPage(QStringLiteral("b"), 3);
+    QCOMPARE(m_panel->getCurrentDisplayDocId(), QStringLiteral("screenshare"));
+    m_panel->stopScreenshare(QStringLiteral("penButton"));
+
+    QCOMPARE(m_panel->getCurrentDisplayDocId(), QStringLiteral("b"));
+    QCOMPARE(m_panel->currentPage(), 3);
+    QVERIFY(!m_room->getContextByDocId(QStringLiteral("screenshare")));
+    ScribbleContext *second = m_room->getContextByDocId(QStringLiteral("b"));
+    QVERIFY(second);
+    QCOMPARE(second->hostFrame()->parentWidget(), m_panel);
+    QVERIFY(!second->hostFrame()->isHidden());
+    QCOMPARE(m_room->getContextByDocId(QStringLiteral("a")), first);
+    QVERIFY(first->haveStoke());
+    QVERIFY(first->hostFrame()->isHidden());
 }
 
 void tst_WhiteBoardPanel::removeAndReset()
