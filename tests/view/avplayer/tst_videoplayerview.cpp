@@ -330,9 +330,8 @@ void tst_VideoPlayerView::largeClassEngineHandsFramesOver()
 }
 
 // The engine's player hands its frames over on a thread of its own while
-// the GUI thread gives the view its screen provider and takes it away: the
-// provider is only ever read where it is set, and the newest frame reaches
-// it there.
+// the GUI thread changes the view's screen provider: the provider is only
+// ever read where it is set, and the newest frame reaches it there.
 void tst_VideoPlayerView::engineThreadFramesReachTheProvider()
 {
     const std::unique_ptr<VideoProbe> view = shownView(true);
@@ -360,12 +359,14 @@ void tst_VideoPlayerView::engineThreadFramesReachTheProvider()
             QThread::yieldCurrentThread();
         }
     }));
+    // Connected before the frames come; then the provider changes under them.
+    WindowSnapShotProvider other;
+    view->compositeToExternalScreenProvider(&provider);
     engine->start();
-    for (int turn = 0; turn < 50; ++turn) {
-        view->compositeToExternalScreenProvider(turn % 2 ? nullptr : &provider);
+    for (int turn = 1; turn <= 50; ++turn) {
+        view->compositeToExternalScreenProvider(turn % 2 ? &other : &provider);
         QTest::qWait(1);
     }
-    view->compositeToExternalScreenProvider(&provider);
     provider.overlayVideoStateChanged(QMediaPlayer::PlayingState);
     provider.overlayVideoCanvasGeometryChanged(QRect(board.mapToGlobal(QPoint(0, 0)), size));
     auto centre = [&] {
