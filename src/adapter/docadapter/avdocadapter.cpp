@@ -30,6 +30,14 @@ int AVDocAdapter::playPositionSeconds() const
     return view ? view->getPlayingPosition() : 0;
 }
 
+bool AVDocAdapter::openPresentation(const QString &url)
+{
+    if (!SlideAdapter::openPresentation(url))
+        return false;
+    AVPlayerBaseView *view = player();
+    return view && view->open(url);
+}
+
 QWidget *AVDocAdapter::createView(QWidget *host)
 {
     // A window of its own: the boards place it over the host frame, and it

@@ -18,6 +18,9 @@ public:
     using SlideAdapter::SlideAdapter;
 
     bool isIsolatedWindow() const override { return true; }
+    // The player loads the media at once, muted and paused, so that it
+    // follows the teacher's play state as soon as one comes.
+    bool openPresentation(const QString &url) override;
     // Makes the player a controller; before the player exists only.
     void setPlayerController(bool controller) { m_playerController = controller; }
     // The player window, made on first use; null once the document closed.
