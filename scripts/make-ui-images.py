@@ -1475,6 +1475,87 @@ def class_tool_pictures():
               (lambda px, py: sd_box(px, py, 3, 3, 65, 97, 8), hex_colour('#F5F6FA'))])
 
 
+def tool_case_pictures():
+    """The tool case's items: 24 x 24 glyphs in the items' light text colour
+    on the case's dark ground (the exercises item 48 x 48, as its mark sits
+    on it), red packets in their own red and gold."""
+    light = hex_colour('#E0E1EC')
+    x_space = Glyph().ring(10, 10, 7).line((6.5, 6.5), (13.5, 13.5)).line((13.5, 6.5), (6.5, 13.5))
+    fall_in = glyph_person(glyph_person(glyph_person(Glyph(), 10, 8, 0.8), 4.5, 10, 0.7),
+                           15.5, 10, 0.7).line((3, 17.5), (17, 17.5))
+    test = Glyph().line((5, 4), (15, 4), (15, 17), (5, 17), (5, 4)).line((8, 3), (12, 3)) \
+        .line((7.5, 11), (9.5, 13), (13, 8.5))
+    red_packet = Glyph().fill((4, 3), (16, 3), (16, 17.5), (4, 17.5), colour=hex_colour('#F0544F')) \
+        .line((4, 7), (10, 10.5), (16, 7), colour=hex_colour('#C23A36'), width=1.2) \
+        .dot(10, 10.5, 2.2, colour=hex_colour('#FFD36B'))
+    dice = Glyph().line((4, 4), (16, 4), (16, 16), (4, 16), (4, 4)) \
+        .dot(7.2, 7.2, 1.2).dot(10, 10, 1.2).dot(12.8, 12.8, 1.2)
+    responder = Glyph().line(*arc_points(10, 11, 5.5, 180, 360, 12), (15.5, 15), (4.5, 15),
+                             (4.5, 11)).line((3, 15), (17, 15)).line((10, 3), (10, 5.5)) \
+        .line((4, 4.5), (5.5, 6.5)).line((16, 4.5), (14.5, 6.5))
+    timer = Glyph().ring(10, 11, 6.5).line((10, 11), (10, 7.5)).line((10, 11), (12.5, 12.5)) \
+        .line((8, 2.8), (12, 2.8)).line((10, 2.8), (10, 4.5))
+    roll_call = glyph_person(Glyph(), 8, 9.5).line(*arc_points(15, 7, 2.2, 180, 400, 10),
+                                                   (15, 10.5)).dot(15, 13.2, 0.9)
+    exercises = Glyph().line((4.5, 3), (13, 3), (15.5, 5.5), (15.5, 17), (4.5, 17), (4.5, 3)) \
+        .line((7, 7.5), (13, 7.5)).line((7, 10.5), (13, 10.5)).line((7, 13.5), (10.5, 13.5))
+    local_media = Glyph().line((3, 5), (17, 5), (17, 15), (3, 15), (3, 5)) \
+        .fill((8.5, 7.5), (8.5, 12.5), (12.8, 10))
+    for name, glyph, size in (('toolset_xspace', x_space, 24), ('toolset_mass', fall_in, 24),
+                              ('toolset_onlinetest', test, 24),
+                              ('toolset_redpacket', red_packet, 24), ('toolset_dice', dice, 24),
+                              ('toolset_responder', responder, 24), ('toolset_timer', timer, 24),
+                              ('toolset_randomrollcall', roll_call, 24),
+                              ('toolset_exercises', exercises, 48),
+                              ('toolset_localmedia', local_media, 24)):
+        save_glyph('icon/images/toolsetsubbtn/%s.png' % name, glyph, size, light)
+
+
+def special_room_pictures(width=154, height=86):
+    """The special rooms' cards, 154 x 86 over the room button's text: a
+    stage under its curtains and spotlight, the award rostrum's three
+    steps, and an eye for the eye exercises."""
+    def ground(top, bottom):
+        def colour(px, py):
+            t = py / height
+            a, b = hex_colour(top), hex_colour(bottom)
+            return tuple(a[i] * (1 - t) + b[i] * t for i in range(4))
+        return colour
+
+    def rounded(background):
+        # The card's corners follow the button's 6 px rounding.
+        def colour(px, py):
+            inside = max(0.0, min(1.0, 0.5 - sd_box(px, py, 0, 0, width, height, 6)))
+            face = background(px, py)
+            return face[:3] + (face[3] * inside,)
+        return colour
+
+    gold, white = hex_colour('#FFD36B'), hex_colour('#FFFFFF')
+    curtains = [(lambda px, py: sd_polygon(px, py, [(0, 0), (42, 0), (22, 70), (0, 70)]),
+                 hex_colour('#C23A36')),
+                (lambda px, py: sd_polygon(px, py, [(112, 0), (154, 0), (154, 70), (132, 70)]),
+                 hex_colour('#C23A36')),
+                (lambda px, py: sd_box(px, py, 0, 0, 154, 8), hex_colour('#A12F2C')),
+                (lambda px, py: sd_polygon(px, py, [(66, 8), (88, 8), (112, 70), (42, 70)]),
+                 hex_colour('#FFF3C4', 0.35)),
+                (lambda px, py: sd_box(px, py, 10, 68, 144, 78, 2), hex_colour('#8A5A3C'))]
+    steps = [(lambda px, py: sd_box(px, py, 57, 34, 97, 76, 2), gold),
+             (lambda px, py: sd_box(px, py, 17, 46, 57, 76, 2), hex_colour('#D5DAE6')),
+             (lambda px, py: sd_box(px, py, 97, 54, 137, 76, 2), hex_colour('#E0A060')),
+             (lambda px, py: sd_polygon(px, py, [(77, 10), (81, 19), (91, 19), (83, 25), (86, 34),
+                                                 (77, 28), (68, 34), (71, 25), (63, 19),
+                                                 (73, 19)]), gold)]
+    eye = [(lambda px, py: max(sd_circle(px, py, 77, 78, 48), sd_circle(px, py, 77, 8, 48)),
+            white),
+           (lambda px, py: sd_circle(px, py, 77, 43, 14), hex_colour('#3E7BD6')),
+           (lambda px, py: sd_circle(px, py, 77, 43, 6), hex_colour('#1B2433')),
+           (lambda px, py: sd_circle(px, py, 81, 39, 2.5), white)]
+    for name, layers, top, bottom in (('stageRoomIcon', curtains, '#3B2F52', '#262A38'),
+                                      ('rostrumRoomIcon', steps, '#2F4A7A', '#262A38'),
+                                      ('eyeExercisesIcon', eye, '#2F6A5A', '#1F3A38')):
+        save_png('icon/images/%s.png' % name, width, height, layers, rounded(ground(top, bottom)))
+
+
 def gather_background(width=1366, height=724):
     """The gather view's backdrop, stretched over the whole class board: a
     deep blue, lighter at the top where the teacher's seat is."""
@@ -1529,6 +1610,8 @@ def main():
     seat_control_icons()
     floating_seat_pictures()
     class_tool_pictures()
+    tool_case_pictures()
+    special_room_pictures()
     gather_background()
 
 

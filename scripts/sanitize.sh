@@ -28,13 +28,14 @@ jobs=${CLASSDESK_JOBS:-3}
 # context read from several threads, local-socket peers, the channel
 # library's threads, the HTTP server's answers from other threads and the
 # class server it runs, that server's store from threads of its own, the
-# planted race). The tests that carry real media
-# over WebRTC (tst_mediacore and the kits' tst_*kitmedia) are not among them:
-# the WebRTC element, its ICE agent and its DTLS hand buffers, statistics and
-# promises to our callbacks from threads of GLib's pools, ordered by locks
-# and counts TSan cannot see in those uninstrumented libraries, so each such
-# hand-off reads as a race; and the media room server they need (not ours)
-# crashes with the TSan runtime preloaded into it.
+# video view's frames from the engine's thread, the planted race). The tests
+# that carry real media over WebRTC (tst_mediacore and the kits'
+# tst_*kitmedia) are not among them: the WebRTC element, its ICE agent and
+# its DTLS hand buffers, statistics and promises to our callbacks from
+# threads of GLib's pools, ordered by locks and counts TSan cannot see in
+# those uninstrumented libraries, so each such hand-off reads as a race; and
+# the media room server they need (not ours) crashes with the TSan runtime
+# preloaded into it.
 TSAN_TESTS=(
     tst_tsanprobe
     tst_contextstress
@@ -75,6 +76,7 @@ TSAN_TESTS=(
     tst_zegoscreencapture
     tst_zegoscreencaptureadapter
     tst_windowsnapshotprovider
+    tst_videoplayerview
     tst_zegomediaplayer
     tst_trtccameracapture
     tst_trtcstreamdevices

@@ -28,8 +28,24 @@ public:
     {
         QStringList paths;
         for (const QString &literal : ResourcePathScanner(source).literals())
-            paths += pathsInLiteral(literal);
+            paths += pathsInLiteral(literal).first;
         return paths;
+    }
+
+    // The paths that are made at run time: with a placeholder, or a folder
+    // or name prefix that the code completes.
+    static QStringList templatesIn(const QString &source)
+    {
+        QStringList templates;
+        for (const QString &literal : ResourcePathScanner(source).literals())
+            templates += pathsInLiteral(literal).second;
+        return templates;
+    }
+
+    // Every literal of the source, joined literals as one.
+    static QStringList literalsIn(const QString &source)
+    {
+        return ResourcePathScanner(source).literals();
     }
 
 private:
@@ -123,7 +139,8 @@ private:
         m_inRun = false;
     }
 
-    static QStringList pathsInLiteral(const QString &literal)
+    // The whole paths and the templates a literal names.
+    static QPair<QStringList, QStringList> pathsInLiteral(const QString &literal)
     {
         QStringList named;
         if (literal.startsWith(QLatin1String(":/")) || literal.startsWith(QLatin1String("qrc:/")))
@@ -135,17 +152,20 @@ private:
                 named.append(target);
         }
         QStringList paths;
+        QStringList templates;
         static const QRegularExpression placeholder(QStringLiteral("%\\d|<"));
         for (QString path : qAsConst(named)) {
             if (path.startsWith(QLatin1String("qrc")))
                 path.remove(0, 3);
             path.remove(QRegularExpression(QStringLiteral("^:/?")));
-            if (path.isEmpty() || path.startsWith(QLatin1Char('/'))
-                || path.endsWith(QLatin1Char('/')) || path.contains(placeholder))
+            if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
                 continue;
-            paths.append(path);
+            if (path.endsWith(QLatin1Char('/')) || path.contains(placeholder))
+                templates.append(path);
+            else
+                paths.append(path);
         }
-        return paths;
+        return {paths, templates};
     }
 
     const QString m_text;
@@ -154,6 +174,87 @@ private:
     bool m_inRun = false;
     QStringList m_literals;
 };
+
+/*
+ * Where the sources make a resource path at run time, and the names it is
+ * made with: the item tables of the code ("~" and a pattern: every literal
+ * of the source, or of its header, that the pattern matches), or the values
+ * the code computes. A value fills the placeholders in order, split at "|";
+ * what is left, and the suffix, is appended.
+ */
+struct MadePath
+{
+    const char *source; // under src/
+    const char *pattern;
+    QStringList values;
+    const char *suffix = "";
+};
+
+const QList<MadePath> &madePaths()
+{
+    static const QList<MadePath> made{
+            {"view/exploreframe/toolcasepopup.cpp",
+             "icon/images/toolsetsubbtn/%1.png",
+             {"~^toolset_"}},
+            {"view/exploreframe/xroompopup.cpp", "icon/images/%1.png", {"~Icon$"}},
+            {"view/exploreframe/smallclassdockexploreframe.cpp",
+             "icon/images/%1.png",
+             {"~^(icon_lu_|share_screen_ico$|save_blackboard$|toolsetsubbtn/)"}},
+            {"view/exploreframe/smallclassdockexploreframe.cpp",
+             "icon/images/%1_hover.png",
+             {"~^(icon_lu_|share_screen_ico$|save_blackboard$|toolsetsubbtn/)"}},
+            {"modules/screenshare/screensharemanager.cpp",
+             "icon/images/screenshare/%1.png",
+             {"sharescreenarea"}},
+            {"adapter/zegoadapter/zegoscreencaptureadapter.cpp",
+             "icon/images/screenshare/%1.png",
+             {"sharescreen", "sharewindow"}},
+            {"view/previewframe/previewcontrolbar.cpp",
+             "icon/images/preview/bar_%1_%2.png",
+             {"camera|open2", "camera|close2", "mic|open2", "mic|close2"}},
+            {"view/previewcontainer/previewpageframe.cpp",
+             "icon/images/preview/teacherbar/",
+             {"page_left",
+              "page_left_hover",
+              "page_left_press",
+              "page_left_disable",
+              "page_right",
+              "page_right_hover",
+              "page_right_press",
+              "page_right_disable"},
+             ".png"},
+            {"view/previewframe/previewstatusbar.cpp", "icon/images/preview/", {"~\\.png$"}},
+            {"view/responder/studentresponderview.cpp",
+             "icon/images/responder/",
+             {"~^responder_\\w+$"},
+             ".png"},
+            {"view/devicetest/dialogitem.cpp",
+             "icon/images/soundflower/soft_install_step%1_",
+             {"1|ch", "2|ch", "3|ch", "1|en", "2|en", "3|en"}},
+            {"view/device/devicetestnormalstateview.cpp",
+             "icon/images/speakerPlayLevelIcon%1.png",
+             {"1", "2", "3"}},
+            {"view/classreward/classrewardplayer.cpp",
+             "gif/images/class_reward_add%1.pnga",
+             {"1", "2", "3", "4", "5", "10", "15", "20"}},
+            {"view/sharescreenview/sharescreenwidget.cpp", "icon/images/", {"~^share_.*\\.png$"}},
+    };
+    return made;
+}
+
+// The path a pattern makes with one value.
+QString madeWith(const QString &pattern, const QString &value, const QString &suffix)
+{
+    QStringList parts = value.split(QLatin1Char('|'));
+    QString path = pattern;
+    for (int number = 1; number <= 9 && !parts.isEmpty(); ++number) {
+        const QString placeholder = QStringLiteral("%%1").arg(number);
+        if (!path.contains(placeholder))
+            break;
+        path.replace(placeholder, parts.takeFirst());
+    }
+    return path + parts.join(QLatin1Char('|')) + suffix;
+}
 
 } // namespace
 
@@ -172,8 +273,12 @@ private Q_SLOTS:
     void scannerFindsEveryForm();
     void namedResourcesAreInTheBundles_data();
     void namedResourcesAreInTheBundles();
+    void madePathsAreStillMade();
 
 private:
+    // The literals of a source under src/ and of its header or body beside it.
+    static QStringList literalsBeside(const QString &source);
+
     // Path to the first source that names it.
     QMap<QString, QString> m_named;
 };
@@ -196,6 +301,43 @@ void tst_ResourcePaths::initTestCase()
     }
     // The sources name dozens; none found means the scan went wrong.
     QVERIFY(m_named.size() > 20);
+
+    // The paths made at run time, with the names they are made with.
+    for (const MadePath &made : madePaths()) {
+        const QString source = QString::fromLatin1(made.source);
+        QStringList values;
+        for (const QString &value : made.values) {
+            if (!value.startsWith(QLatin1Char('~'))) {
+                values.append(value);
+                continue;
+            }
+            const QRegularExpression item(value.mid(1));
+            QVERIFY2(item.isValid(), qPrintable(value));
+            for (const QString &literal : literalsBeside(source))
+                if (item.match(literal).hasMatch() && !values.contains(literal))
+                    values.append(literal);
+        }
+        // A table that gives no names went out of step with the code.
+        QVERIFY2(!values.isEmpty(), qPrintable(source + ": no names for " + made.pattern));
+        for (const QString &value : qAsConst(values)) {
+            const QString path = madeWith(QString::fromLatin1(made.pattern), value, made.suffix);
+            if (!m_named.contains(path))
+                m_named.insert(path, source + " (" + made.pattern + ")");
+        }
+    }
+}
+
+QStringList tst_ResourcePaths::literalsBeside(const QString &source)
+{
+    const QString base = TestEnvironment::sourceDir() + QStringLiteral("/src/")
+                         + source.left(source.lastIndexOf(QLatin1Char('.')));
+    QStringList literals;
+    for (const QString &suffix : {QStringLiteral(".cpp"), QStringLiteral(".h")}) {
+        QFile file(base + suffix);
+        if (file.open(QIODevice::ReadOnly))
+            literals += ResourcePathScanner::literalsIn(QString::fromUtf8(file.readAll()));
+    }
+    return literals;
 }
 
 void tst_ResourcePaths::scannerFindsEveryForm_data()
@@ -266,6 +408,20 @@ void tst_ResourcePaths::namedResourcesAreInTheBundles()
     if (!QImageReader::supportedImageFormats().contains(suffix) && reader.format().isEmpty())
         return;
     QVERIFY2(!reader.read().isNull(), qPrintable(reader.errorString()));
+}
+
+// Each row's pattern is still made in its source: a row the code left
+// would check names nothing uses.
+void tst_ResourcePaths::madePathsAreStillMade()
+{
+    for (const MadePath &made : madePaths()) {
+        const QString source = QString::fromLatin1(made.source);
+        QFile file(TestEnvironment::sourceDir() + QStringLiteral("/src/") + source);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(source));
+        QVERIFY2(ResourcePathScanner::templatesIn(QString::fromUtf8(file.readAll()))
+                         .contains(QString::fromLatin1(made.pattern)),
+                 qPrintable(source + " makes no " + made.pattern));
+    }
 }
 
 QTEST_MAIN(tst_ResourcePaths)

@@ -13,21 +13,27 @@ VideoSurface::VideoSurface(QWidget *view, const QString &content)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(view->rect());
     view->installEventFilter(this);
-    show();
+    hide();
 }
 
 void VideoSurface::setContent(const QString &content)
 {
     // Another stream's pictures are not this one's.
-    if (content != m_content)
+    if (content != m_content) {
         m_picture = QImage();
+        hide();
+    }
     m_content = content;
-    update();
 }
 
 void VideoSurface::showFrame(const QImage &frame)
 {
     m_picture = frame;
+    if (m_picture.isNull()) {
+        hide();
+        return;
+    }
+    show();
     update();
 }
 
@@ -59,23 +65,8 @@ bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
-    if (!m_picture.isNull()) {
+    if (!m_picture.isNull())
         paintPicture();
-        return;
-    }
-    static const QColor bars[]
-            = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
-    constexpr int barCount = int(sizeof bars / sizeof bars[0]);
-    QPainter painter(this);
-    const int w = width();
-    const int h = height();
-    for (int i = 0; i < barCount; ++i)
-        painter.fillRect(
-                QRect(i * w / barCount, 0, (i + 1) * w / barCount - i * w / barCount, h * 3 / 4),
-                bars[i]);
-    painter.fillRect(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::black);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, h * 3 / 4, w, h - h * 3 / 4), Qt::AlignCenter, m_content);
 }
 
 void VideoSurface::paintPicture()

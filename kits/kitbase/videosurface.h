@@ -6,11 +6,13 @@
 #include <QWidget>
 
 /*
- * What a media kit stand-in draws into a view, a child widget covering its view and
- * following its size: the stream's pictures once they arrive, else a
- * still test pattern (colour bars and the content's name). It paints only
- * when it has something new to show: a picture, another content or a new
- * size.
+ * What a media kit stand-in draws into a view, a child widget covering its
+ * view and following its size: the stream's pictures once they arrive. Until
+ * then, and again when the view is given another content, it stays hidden,
+ * so that the view shows what its owner draws there (a seat's cover), as
+ * with an engine that has no picture yet; the content only names what the
+ * view is for. It paints only when it has something new to show: a picture
+ * or a new size.
  */
 class VideoSurface : public QWidget
 {

@@ -6,13 +6,19 @@
 #include "classstore.h"
 #include "mediaroomhost.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +37,8 @@ const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const int kHeaderBytes = 16 * 1024;
 const qint64 kBodyBytes = 1024 * 1024;
 const qint64 kPictureBytes = 32 * 1024 * 1024;
+// An uploaded file: a picture, or a media file the teacher shares.
+const qint64 kUploadBytes = 256 * 1024 * 1024;
 const int kRequestTimeoutMs = 15000;
 const int kIdleTimeoutMs = 60000;
 // The chat: a message's length, the messages one answer carries (a page
@@ -271,8 +279,8 @@ ClassServer::ClassServer(ClassStore &store,
     limits.requestTimeoutMs = kRequestTimeoutMs;
     limits.idleTimeoutMs = kIdleTimeoutMs;
     m_http.setLimits(limits);
-    for (const char *path : {"/file/upload", "/upload"})
-        m_http.setBodyLimit(QLatin1String(path), kPictureBytes);
+    m_http.setBodyLimit(QStringLiteral("/file/upload"), kUploadBytes);
+    m_http.setBodyLimit(QStringLiteral("/upload"), kPictureBytes);
     routeAll();
 }
 
@@ -343,6 +351,7 @@ void ClassServer::routeAll()
     on("/updates/appcast.xml", &ClassServer::updateFeed);
     on("/exercises/answer", &ClassServer::keepExerciseAnswer);
     on("/exercises/answers", &ClassServer::exerciseAnswers);
+    on("/file/upload", &ClassServer::upload);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -1175,8 +1184,9 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
     // The client's report beacons and analytics: taken and dropped.
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());
-    static const QStringList plainPaths = {"/file/upload",
-                                           "/file/get/clilistlessondoc",
+    if (parts.size() == 2 && parts.at(0) == "files")
+        return uploadedFile(parts.at(1));
+    static const QStringList plainPaths = {"/file/get/clilistlessondoc",
                                            "/stream/info",
                                            "/service/check/equipment",
                                            "/comment/get/value",
@@ -1215,6 +1225,84 @@ ClassServer::plainRecord(const Request &request, const QString &classId, bool re
     if (!keep(request, user.value("id").toString(), classId, &failure, recordForm))
         return failure;
     return recordForm ? recordOk(QJsonObject()) : jsonOk(QJsonObject());
+}
+
+namespace {
+
+// The name a form part gives its file; empty when the part is no file.
+QString uploadedName(const HttpServer::FormPart &part)
+{
+    static const QByteArray marker = "filename=\"";
+    const QByteArray disposition = part.headers.value("content-disposition");
+    const int at = disposition.indexOf(marker);
+    if (at < 0)
+        return QString();
+    const int end = disposition.indexOf('"', at + marker.size());
+    return QString::fromUtf8(disposition.mid(at + marker.size(), end - at - marker.size()));
+}
+
+// A kept file's name: its content's SHA-256, so that the same file is kept
+// once and no name can be guessed, and the suffix that tells players and
+// documents what it is.
+QString keptName(const QByteArray &content, const QString &uploadedAs)
+{
+    static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QString suffix = QFileInfo(uploadedAs).suffix().toLower();
+    const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    return plainSuffix.match(suffix).hasMatch() ? hash + '.' + suffix : hash;
+}
+
+} // namespace
+
+ClassServer::Response ClassServer::upload(const Request &request)
+{
+    const QString classId = field(request, "lesson_id");
+    QJsonObject user;
+    Response refusal;
+    const bool allowed = classId.isEmpty() ? caller(request, &user, &refusal)
+                                           : member(request, classId, &user, &refusal, true);
+    if (!allowed)
+        return refusal;
+    QString uploadedAs;
+    QByteArray content;
+    for (const HttpServer::FormPart &part : HttpServer::formParts(request)) {
+        uploadedAs = uploadedName(part);
+        if (!uploadedAs.isEmpty()) {
+            content = part.body;
+            break;
+        }
+    }
+    if (content.isEmpty())
+        return refusedWith(400, QStringLiteral("the upload holds no file"), true);
+    const QString name = keptName(content, uploadedAs);
+    QSaveFile file(m_uploadsFolder + '/' + name);
+    if (m_uploadsFolder.isEmpty() || !QDir().mkpath(m_uploadsFolder)
+        || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
+        || !file.commit()) {
+        qCWarning(lcServer).noquote() << "the upload" << name << "was not kept";
+        return refusedWith(500, QStringLiteral("the file cannot be stored"), true);
+    }
+    Response failure;
+    if (!keep(request, user.value("id").toString(), classId, &failure, true))
+        return failure;
+    return recordOk(QJsonObject{{"name", uploadedAs}, {"oss", m_baseUrl + "/files/" + name}});
+}
+
+ClassServer::Response ClassServer::uploadedFile(const QString &name)
+{
+    // Only names this server gives: nothing else of the folder, or beyond it.
+    static const QRegularExpression kept(QStringLiteral("^[0-9a-f]{64}(\\.[a-z0-9]{1,8})?$"));
+    QFile file(m_uploadsFolder + '/' + name);
+    if (m_uploadsFolder.isEmpty() || !kept.match(name).hasMatch()
+        || !file.open(QIODevice::ReadOnly))
+        return refusedWith(404, QStringLiteral("no such file"), true);
+    Response response;
+    const QString type
+            = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    response.headers.append({QByteArray("Content-Type"), type.toLatin1()});
+    response.body = file.readAll();
+    return response;
 }
 
 // The pages hold no data: their scripts ask for it with the caller's token.

@@ -50,6 +50,9 @@ public:
     // Where the client's update feed lies: the file "appcast.xml" of this
     // folder is served at "/updates/appcast.xml" as it stands.
     void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
+    // Where the files users upload are kept, each named by its content, and
+    // served from at "/files/<name>".
+    void setUploadsFolder(const QString &folder) { m_uploadsFolder = folder; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -150,6 +153,10 @@ private:
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
+    // A file a member of a class uploads (a picture, a media file), kept and
+    // answered with the address it is served at.
+    Response upload(const Request &request);
+    Response uploadedFile(const QString &name);
 
     // The online test's question results, and the interaction records of a
     // student's answer or red packet: each from its own student only.
@@ -179,6 +186,7 @@ private:
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
     QString m_updatesFolder;
+    QString m_uploadsFolder;
     // What every member of a class asks for over and over, per class, until
     // the store changes: the class page's data and the whole class's count.
     StoreCache<QByteArray> m_classPages;

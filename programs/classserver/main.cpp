@@ -236,6 +236,7 @@ int main(int argc, char *argv[])
     ClassServer server(store, broker, mediaRooms);
     server.setScribblePort(scribble.port());
     server.setUpdatesFolder(folder + "/updates");
+    server.setUploadsFolder(folder + "/uploads");
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));

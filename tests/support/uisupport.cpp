@@ -4,8 +4,11 @@
 #include "view/common/uisettings.h"
 #include "view/dialog/confirmdialog.h"
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QWidget>
 
 DialogAnswerer::DialogAnswerer(Answer answer)
     : m_answer(std::move(answer))
@@ -83,4 +86,62 @@ QStringList shownToastTexts()
         }
     }
     return texts;
+}
+
+namespace {
+
+// A control as drawn in its window, inside its edge (so that a frame
+// around nothing counts as nothing).
+QImage drawnInside(QWidget *control)
+{
+    QWidget *window = control->window();
+    const int edge = qMin(3, qMin(control->width(), control->height()) / 4);
+    const QRect inside = QRect(control->mapTo(window, QPoint(0, 0)), control->size())
+                                 .adjusted(edge, edge, -edge, -edge);
+    return window->grab(inside).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int brightness(QRgb pixel)
+{
+    return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+}
+
+// Whether a control shows what it is: its text, when it has one, drawn so
+// that it can be seen (the control looks different without it); else a
+// picture that stands out from its ground, not one plain box.
+bool showsWhatItIs(QAbstractButton *control)
+{
+    const QImage shown = drawnInside(control);
+    const QString text = control->text();
+    int differing = 0;
+    int darkest = 255 * 3;
+    int lightest = 0;
+    if (!text.isEmpty()) {
+        control->setText(QString());
+        const QImage bare = drawnInside(control);
+        control->setText(text);
+        for (int y = 0; y < shown.height() && y < bare.height(); ++y)
+            for (int x = 0; x < shown.width() && x < bare.width(); ++x)
+                if (qAbs(brightness(shown.pixel(x, y)) - brightness(bare.pixel(x, y))) > 90)
+                    ++differing;
+        return differing >= 10;
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            darkest = qMin(darkest, brightness(shown.pixel(x, y)));
+            lightest = qMax(lightest, brightness(shown.pixel(x, y)));
+        }
+    }
+    return lightest - darkest > 120;
+}
+
+} // namespace
+
+QStringList blankControls(QWidget *window)
+{
+    QStringList blank;
+    for (QAbstractButton *control : window->findChildren<QAbstractButton *>())
+        if (control->isVisible() && !showsWhatItIs(control))
+            blank << (control->objectName().isEmpty() ? control->text() : control->objectName());
+    return blank;
 }

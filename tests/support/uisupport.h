@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 /*
  * Answers every modal run of the program's dialogs while it lives, so that no
@@ -51,3 +52,8 @@ void loadShippedUiTables(const QString &language);
 
 // The texts of the toasts on show, in the order of their ids.
 QStringList shownToastTexts();
+
+// The visible buttons of a window that do not show what they are, by object
+// name (or text): a text drawn so that it cannot be seen (the button looks
+// the same without it), or, without a text, one plain box without picture.
+QStringList blankControls(QWidget *window);

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -361,11 +363,35 @@ void VideoPlayerView::createCorePlayer(const QString &name)
             Qt::ConnectionType(Qt::UniqueConnection | Qt::DirectConnection));
 }
 
+// The engine's thread: the pixels live for the call only, so they are copied.
 void VideoPlayerView::onVideoDataOutput(const char *data, int width, int height, int format)
 {
     Q_UNUSED(format)
+    const qint64 bytes = qint64(width) * height * 4;
+    if (!data || width <= 0 || height <= 0 || bytes > std::numeric_limits<int>::max())
+        return;
+    QMutexLocker locker(&m_frameMutex);
+    m_framePixels = QByteArray(data, int(bytes));
+    m_frameSize = QSize(width, height);
+    if (m_frameDeliveryPosted)
+        return;
+    m_frameDeliveryPosted = true;
+    locker.unlock();
+    QMetaObject::invokeMethod(this, &VideoPlayerView::deliverFrame, Qt::QueuedConnection);
+}
+
+void VideoPlayerView::deliverFrame()
+{
+    QByteArray pixels;
+    QSize size;
+    {
+        QMutexLocker locker(&m_frameMutex);
+        pixels.swap(m_framePixels);
+        size = m_frameSize;
+        m_frameDeliveryPosted = false;
+    }
     if (WindowSnapShotProvider *provider = externalScreenProvider())
-        provider->overlayVideoFrameDataReceived(data, width, height);
+        provider->overlayVideoFrameDataReceived(pixels.constData(), size.width(), size.height());
 }
 
 void VideoPlayerView::notifyGeometryChanged()

@@ -2,6 +2,8 @@
 
 #include "view/avplayer/avplayerbaseview.h"
 
+#include <QByteArray>
+#include <QMutex>
 #include <QPoint>
 #include <QSize>
 
@@ -83,6 +85,7 @@ private:
     void changeEdge(QMouseEvent *event);
     void placeLayers(bool resized);
     void filterControllerEvent(QObject *watched, QEvent *event);
+    void deliverFrame();
 
     QPushButton *m_fullScreenButton = nullptr;
     const float m_aspectWidth = 16.0F;
@@ -101,4 +104,11 @@ private:
     int m_edgeMargin = 5;
     bool m_edgePressed = false;
     int m_edgeFlags = 0;
+    // The newest frame from the engine's thread, waiting for the GUI thread,
+    // where the screen provider is set and read. One delivery at a time is
+    // posted: frames that come meanwhile replace the waiting one.
+    QMutex m_frameMutex;
+    QByteArray m_framePixels;
+    QSize m_frameSize;
+    bool m_frameDeliveryPosted = false;
 };

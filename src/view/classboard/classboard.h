@@ -679,6 +679,29 @@ private:
 
     SaveLocationChooser m_saveLocationChooser;
 
+    // --- A local media file shared as a document (classboard_localmedia.cpp) ---
+public:
+    // Asks the user for a media file; an empty answer is a cancel. The
+    // default opens the file dialog; tests answer in its place.
+    using LocalMediaChooser = std::function<QString(QWidget *parent)>;
+    void setLocalMediaChooser(LocalMediaChooser chooser);
+
+public Q_SLOTS:
+    // The chosen file goes up to the business server; the address it comes
+    // back with opens as a document that the students follow.
+    void onOpenLocalMedia();
+
+private:
+    void onLocalMediaUploaded(const QString &senderTag,
+                              const QString &fileName,
+                              const QString &url,
+                              int width,
+                              int height);
+
+    LocalMediaChooser m_localMediaChooser;
+    // The uploads under way: the name sent, and the name the file had.
+    QHash<QString, QString> m_localMediaUploads;
+
     // --- Red packets, online tests and the shared class tools (classboard_onlinetest.cpp) ---
 public:
     // Closes the online-test or red-packet page window, when one is open;

@@ -98,6 +98,7 @@ void ClassBoard::connectClassLife()
             this,
             &ClassBoard::slot_saveSingleBlackBoard);
     connect(hub, &NotificationCenter::signal_takeSnapshot, this, &ClassBoard::slot_takeSnapShoot);
+    connect(hub, &NotificationCenter::signal_openLocalMedia, this, &ClassBoard::onOpenLocalMedia);
     // The chat's menu hides before the dialog opens.
     connect(hub,
             &NotificationCenter::signal_scanuploadshot,

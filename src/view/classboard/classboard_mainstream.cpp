@@ -7,6 +7,7 @@
 #include "controller/classcontroller.h"
 #include "model/classentry.h"
 #include "model/user.h"
+#include "notificationcenter.h"
 #include "report/modules/reportavkeyevent.h"
 #include "report/modules/reportcommonlog.h"
 #include "view/classboard/classboard_p.h"
@@ -145,8 +146,10 @@ void ClassBoard::doReplay(const QStringList &urls)
         return;
     if (!m_replayer) {
         m_replayer = new ReplayerSpace::Replayer(this);
+        // The side panels show the seats over the replay only once it plays.
         connect(m_replayer, &ReplayerSpace::Replayer::signal_loaded, this, [this] {
             unmaskContentFrame();
+            Q_EMIT NotificationCenter::instance()->signal_classReplayReady(m_currentClass);
         });
         connect(m_replayer, &ReplayerSpace::Replayer::signal_noReplayVideo, this, [this] {
             maskContentFrame(QStringLiteral("classOver"));

@@ -729,11 +729,10 @@ void TeacherClassBoard::remindOfStart()
     const qint64 secondsLeft = QDateTime::currentDateTime().secsTo(ctx->currentClass->startTime);
     if (secondsLeft > kStartHintLeadSeconds)
         return;
-    ToastTipManager *toasts = ToastTipManager::instance();
-    ManualToastAction *action
-            = toasts->createManualToastAction(QLatin1String(kStartHintKey), QString());
-    m_startClassHintToastId
-            = toasts->makeToast(ToastTip_Action, QLatin1String(kStartHintKey), 0, action);
+    // A hint that stays until the class goes on, without a button: the one
+    // it names is the header bar's, and a second, empty one would do nothing.
+    m_startClassHintToastId = ToastTipManager::instance()->makeToast(
+            ToastTip_Manual, QLatin1String(kStartHintKey), 0, nullptr);
 }
 
 // --- qx capture network-error watch ------------------------------------------------

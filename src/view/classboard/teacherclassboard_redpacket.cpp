@@ -216,9 +216,12 @@ void TeacherClassBoard::openOnlineTest()
             m_onlineTestPopup = popup;
             popup->run();
         }
-    } else if (type == AppModeSmallClass) {
+    } else if (type == AppModeSmallClass || type == AppMode1vsN) {
+        // The one-to-N tool case offers the test too: it opens the same
+        // window, or the item would do nothing.
         openOnlineTestFor1vN();
-        classType = QStringLiteral("smallclass");
+        if (type == AppModeSmallClass)
+            classType = QStringLiteral("smallclass");
     }
     ReportUserOptWithParas(QStringLiteral("common"),
                            QStringLiteral("78"),

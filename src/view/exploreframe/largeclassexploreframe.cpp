@@ -84,6 +84,9 @@ QLabel *newUnderline(QWidget *parent, const QString &name)
 LargeClassExploreFrame::~LargeClassExploreFrame()
 {
     memberCount.stop(this);
+    // Outside a share the stand-in is in no layout that would delete it.
+    if (imSpacer && (!layout() || layout()->indexOf(imSpacer) < 0))
+        delete imSpacer;
 }
 
 CefChatWebAdapter *LargeClassExploreFrame::chatAdapter() const
@@ -654,7 +657,9 @@ bool LargeClassExploreFrame::eventFilter(QObject *obj, QEvent *event)
 
 void LargeClassExploreFrame::shareScreen()
 {
-    if (!chatView || !imArea || !layout())
+    // A share told again while the chat area is in the pop-up already would
+    // put a second stand-in into the layout.
+    if (!chatView || !imArea || !layout() || chatView->imFrame() == imArea)
         return;
     layout()->removeWidget(imArea);
     layout()->addItem(imSpacer);

@@ -524,6 +524,10 @@ void SmallClassDockExploreFrameButton::setImage(const QString &normal, const QSt
 void SmallClassDockExploreFrameButton::setText(const QString &text)
 {
     m_textLabel->setText(text);
+    // The width the language gives, or the text's own when it needs more:
+    // a longer text would be cut off ("Random Ca").
+    const int width = isEnglish() ? kEnglishTextWidth : kDockTextWidth;
+    m_textLabel->setFixedWidth(qMax(width, m_textLabel->sizeHint().width()));
 }
 
 void SmallClassDockExploreFrameButton::showText(bool show)

@@ -31,8 +31,11 @@ const int kStartTimerMs = 1500;
 const int kRunTimerMs = 500;
 const char kShortcutIds[] = "pageBarShortcutIds";
 
-const QString kPagesControlBarTextStyle = QStringLiteral(
-        "background-color:transparent; text-align:center; font-family: \"微软雅黑\";");
+// Light on the bar's dark ground, as its pictures are: without a colour the
+// page numbers were black on it.
+const QString kPagesControlBarTextStyle
+        = QStringLiteral("background-color:transparent; text-align:center; color: #E0E1EC; "
+                         "border:none; font-family: \"微软雅黑\";");
 
 // A button that the bar's keys press from anywhere in the program: the
 // shortcut ids grabbed for it are kept on it.
@@ -118,7 +121,8 @@ void PagesControlBar::setup()
     m_pageEdit->setObjectName(QStringLiteral("pageEdit"));
     m_pageEdit->setFixedSize(28, 18);
     m_pageEdit->setStyleSheet(QStringLiteral("border:2px groove gray;border-radius:6px;padding:2px "
-                                             "2px; font-family: \"微软雅黑\";"));
+                                             "2px; color: #E0E1EC; background: transparent; "
+                                             "font-family: \"微软雅黑\";"));
     m_pageValidator = new QIntValidator(0, 0, m_pageEdit);
     m_pageEdit->setValidator(m_pageValidator);
     connect(m_pageEdit, &QLineEdit::returnPressed, this, &PagesControlBar::updatePageEdit);

@@ -55,6 +55,7 @@ class TestVideoSurface : public QObject
 private Q_SLOTS:
     void framePaintsOnlyTheSurfaceAndItsOverlay_data();
     void framePaintsOnlyTheSurfaceAndItsOverlay();
+    void viewShowsItsOwnCoverUntilPicturesCome();
 };
 
 void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay_data()
@@ -121,6 +122,33 @@ void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay()
         counter.reset();
     }
     qApp->setStyleSheet(QString());
+}
+
+// A seat waiting for a stream shows its own cover, not a test pattern naming
+// the stream; the pictures cover it once they come, and a view given another
+// stream shows its cover again until that stream's pictures come.
+void TestVideoSurface::viewShowsItsOwnCoverUntilPicturesCome()
+{
+    QWidget window;
+    window.resize(320, 180);
+    auto *view = new QFrame(&window);
+    view->setGeometry(window.rect());
+    view->setStyleSheet(QStringLiteral("background: #303840;"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = [&] {
+        return window.grab().toImage().pixelColor(160, 150);
+    };
+
+    KitBase::attachSurface({}, view, QStringLiteral("stream app_3001_2001"));
+    QTRY_VERIFY(VideoSurface::of(view));
+    QCOMPARE(VideoSurface::of(view)->content(), QStringLiteral("stream app_3001_2001"));
+    QCOMPARE(shown(), QColor(0x30, 0x38, 0x40));
+    KitBase::showFrame(view, picture(Qt::red));
+    QTRY_COMPARE(shown(), QColor(Qt::red));
+
+    KitBase::attachSurface(view, view, QStringLiteral("stream app_3001_2002"));
+    QTRY_COMPARE(shown(), QColor(0x30, 0x38, 0x40));
 }
 
 QTEST_MAIN(TestVideoSurface)

@@ -222,7 +222,7 @@ private slots:
     void mixResultNamesMissingStreams();
     void deviceListsAndDefaults();
     void deviceSettingsNotifyTheirVolume();
-    void drawsTheTestPatternIntoItsView();
+    void drawsIntoItsViewOnlyWithPictures();
     void mediaPlayerPlaysAFileToItsEnd();
     void screenCaptureDeliversFramesOfItsTarget();
     void twoClientsOfOneRoomSeeEachOther();
@@ -491,7 +491,7 @@ void tst_ZegoKit::deviceSettingsNotifyTheirVolume()
                           "OnAudioVolumeChanged(0, mic, 0, 50, true)"}));
 }
 
-void tst_ZegoKit::drawsTheTestPatternIntoItsView()
+void tst_ZegoKit::drawsIntoItsViewOnlyWithPictures()
 {
     QVERIFY(startKit(&m_recorder));
     QWidget view;
@@ -501,8 +501,11 @@ void tst_ZegoKit::drawsTheTestPatternIntoItsView()
     QVERIFY(ZEGO::AV::SetPreviewView(&view, 0));
     QVERIFY(ZEGO::AV::StartPreview(0));
     QCOMPARE(ZegoKitTest::drawnInto(&view), QStringLiteral("preview 0"));
+    // No camera has given a picture yet: the view shows its own ground, no
+    // test pattern over it.
     const QImage picture = view.grab().toImage();
-    QVERIFY(picture.pixelColor(5, 5) != picture.pixelColor(275, 5)); // colour bars
+    QCOMPARE(picture.pixelColor(5, 5), picture.pixelColor(275, 5));
+    QVERIFY(!view.findChild<QWidget *>("kit-surface")->isVisible());
     view.resize(400, 300);
     QTRY_COMPARE(view.findChild<QWidget *>("kit-surface")->size(), QSize(400, 300));
 

@@ -124,6 +124,10 @@ private Q_SLOTS:
     void joinAndInfoAnswerTheClassRecord();
     void onlyTheTeacherStartsAndEnds();
     void otherEndpointsKeepPlainRecords();
+    void uploadsAreKeptForMembers_data();
+    void uploadsAreKeptForMembers();
+    void onlyKeptNamesAreServed_data();
+    void onlyKeptNamesAreServed();
     void pagesAtTheClientsAddresses_data();
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
@@ -358,6 +362,129 @@ void tst_ClassServer::otherEndpointsKeepPlainRecords()
     QVERIFY(!m_server.post("/roll/stusign", {{"room_id", kClassId}}).ok());
     QVERIFY(m_server.post("/roll/stusign", {{"room_id", kClassId}}, m_studentToken).ok());
     QCOMPARE(m_server.get("/no/such/path", m_studentToken).httpStatus, 404);
+}
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray type;
+};
+
+Answer waitFor(QNetworkReply *reply)
+{
+    const std::unique_ptr<QNetworkReply> owned(reply);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 30000))
+        return {};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            reply->readAll(),
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+}
+
+// A file as the client uploads it: a multipart form with the class and
+// the file's part; an empty name sends no file part.
+Answer uploadFile(const QString &base,
+                  const QString &token,
+                  const QString &classId,
+                  const QString &fileName,
+                  const QByteArray &content)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(base + "/file/upload"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart lesson;
+    lesson.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"lesson_id\"");
+    lesson.setBody(classId.toUtf8());
+    form->append(lesson);
+    if (!fileName.isEmpty()) {
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"image\"; filename=\"" + fileName.toUtf8() + "\"");
+        file.setBody(content);
+        form->append(file);
+    }
+    QNetworkReply *reply = manager.post(request, form);
+    form->setParent(reply);
+    return waitFor(reply);
+}
+
+} // namespace
+
+void tst_ClassServer::uploadsAreKeptForMembers_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("teacher's film") << "teacher" << kClassId << "Our clip.MP4" << 200 << ".mp4";
+    QTest::newRow("student's picture") << "student" << kClassId << "a.png" << 200 << ".png";
+    // A name that could reach elsewhere keeps none of it.
+    QTest::newRow("odd suffix") << "teacher" << kClassId << "x.m/../p" << 200 << "";
+    QTest::newRow("no file") << "teacher" << kClassId << "" << 400 << "";
+    QTest::newRow("not logged in") << "" << kClassId << "a.png" << 401 << "";
+    QTest::newRow("another class's student") << "other" << kClassId << "a.png" << 403 << "";
+}
+
+void tst_ClassServer::uploadsAreKeptForMembers()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, classId);
+    QFETCH(QString, fileName);
+    QFETCH(int, status);
+    QFETCH(QString, suffix);
+    const QString token = who == "teacher"   ? m_teacherToken
+                          : who == "student" ? m_studentToken
+                          : who == "other"   ? m_otherToken
+                                             : QString();
+    const QByteArray content = "the bytes of " + fileName.toUtf8() + QByteArray(4096, '.');
+    const Answer answer = uploadFile(m_server.baseUrl(), token, classId, fileName, content);
+    QCOMPARE(answer.status, status);
+    if (status != 200)
+        return;
+    const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+    QCOMPARE(body.value("status").toString(), QString("ok"));
+    const QJsonObject data = body.value("data").toObject();
+    QCOMPARE(data.value("name").toString(), fileName);
+    const QString address = m_server.baseUrl() + "/files/"
+                            + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()
+                            + suffix;
+    QCOMPARE(data.value("oss").toString(), address);
+
+    // Served as it came, to anyone with the address; the same file is kept once.
+    QNetworkAccessManager manager;
+    const Answer served = waitFor(manager.get(QNetworkRequest(QUrl(address))));
+    QCOMPARE(served.status, 200);
+    QCOMPARE(served.body, content);
+    const Answer again = uploadFile(m_server.baseUrl(), token, classId, fileName, content);
+    QCOMPARE(QJsonDocument::fromJson(again.body)["data"]["oss"].toString(), address);
+    QCOMPARE(QDir(m_server.dataFolder() + "/uploads")
+                     .entryList(QDir::Files)
+                     .count(address.section('/', -1)),
+             1);
+}
+
+void tst_ClassServer::onlyKeptNamesAreServed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("the store") << "/files/classserver.sqlite";
+    QTest::newRow("above the folder") << "/files/..%2Fclassserver.sqlite";
+    QTest::newRow("unknown file") << "/files/" + QString(64, 'a') + ".mp4";
+    QTest::newRow("upper case") << "/files/" + QString(64, 'A') + ".mp4";
+    QTest::newRow("folder itself") << "/files/";
+}
+
+void tst_ClassServer::onlyKeptNamesAreServed()
+{
+    QFETCH(QString, path);
+    QNetworkAccessManager manager;
+    const Answer served = waitFor(manager.get(QNetworkRequest(QUrl(m_server.baseUrl() + path))));
+    QCOMPARE(served.status, 404);
+    QVERIFY(!served.body.contains("SQLite"));
 }
 
 void tst_ClassServer::pagesAtTheClientsAddresses_data()

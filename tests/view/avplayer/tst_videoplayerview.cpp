@@ -1,6 +1,7 @@
 #include "view/avplayer/videoplayerview.h"
 
 #include "adapter/mediaplayer/mediaplayer.h"
+#include "adapter/windowsnapshotprovider.h"
 #include "cipherfixture.h"
 #include "clientcontext.h"
 #include "enginelogfile.h"
@@ -15,9 +16,12 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,7 @@ private Q_SLOTS:
     void followerWindow();
     void largeClassEngineHandsFramesOver_data();
     void largeClassEngineHandsFramesOver();
+    void engineThreadFramesReachTheProvider();
 
 private:
     std::unique_ptr<VideoProbe> shownView(bool controller, bool inContainer = true);
@@ -322,6 +327,61 @@ void tst_VideoPlayerView::largeClassEngineHandsFramesOver()
     }
     QVERIFY(ZegoTestEngine::stop());
     ZegoKitTest::reset();
+}
+
+// The engine's player hands its frames over on a thread of its own while
+// the GUI thread changes the view's screen provider: the provider is only
+// ever read where it is set, and the newest frame reaches it there.
+void tst_VideoPlayerView::engineThreadFramesReachTheProvider()
+{
+    const std::unique_ptr<VideoProbe> view = shownView(true);
+    QVERIFY(view);
+    const QString media
+            = TestEnvironment::writeFile(TestEnvironment::root() + "/media/frames.mp4", "video");
+    QVERIFY(view->open(media));
+    MediaPlayer *player = view->corePlayer();
+    QVERIFY(player);
+    const QSize size(64, 48);
+    QWidget board;
+    board.setFixedSize(size);
+    board.setStyleSheet(QStringLiteral("background: black;"));
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    WindowSnapShotProvider provider;
+    provider.setWindow(&board);
+    provider.start();
+    const std::vector<QRgb> red(size_t(size.width() * size.height()), qRgb(255, 0, 0));
+    std::atomic<bool> done{false};
+    std::unique_ptr<QThread> engine(QThread::create([&] {
+        while (!done) {
+            Q_EMIT player->signal_outputVideoData(
+                    reinterpret_cast<const char *>(red.data()), size.width(), size.height(), 4);
+            QThread::yieldCurrentThread();
+        }
+    }));
+    // Connected before the frames come; then the provider changes under them.
+    WindowSnapShotProvider other;
+    view->compositeToExternalScreenProvider(&provider);
+    engine->start();
+    for (int turn = 1; turn <= 50; ++turn) {
+        view->compositeToExternalScreenProvider(turn % 2 ? &other : &provider);
+        QTest::qWait(1);
+    }
+    provider.overlayVideoStateChanged(QMediaPlayer::PlayingState);
+    provider.overlayVideoCanvasGeometryChanged(QRect(board.mapToGlobal(QPoint(0, 0)), size));
+    auto centre = [&] {
+        uchar *pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        if (!provider.captureImage(&pixels, width, height) || width != size.width())
+            return QRgb(1);
+        return reinterpret_cast<const QRgb *>(pixels)[(height / 2) * width + width / 2]
+               | 0xff000000u;
+    };
+    QTRY_COMPARE(centre(), qRgb(255, 0, 0));
+    done = true;
+    QVERIFY(engine->wait(5000));
+    provider.stop();
 }
 
 QTEST_MAIN(tst_VideoPlayerView)

@@ -3,13 +3,18 @@
 #include "channelheard.h"
 #include "channelpeer.h"
 #include "classclient.h"
+#include "classserverrun.h"
 #include "httpserver.h"
+#include "logcapture.h"
 #include "mosquittobroker.h"
 #include "testengine.h"
+#include "testenvironment.h"
+#include "testmedia.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 #include "webpagesupport.h"
 
+#include "adapter/defaultbusinessservice.h"
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/docadapter/studentwebpptadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
@@ -17,8 +22,10 @@
 #include "controller/joinstatehandler.h"
 #include "controller/studentclasscontroller.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
 #include "modules/note_board/noteboardpanel.h"
 #include "notificationcenter.h"
+#include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/studentclassboard.h"
 #include "view/common/toasttipmanager.h"
 
@@ -61,6 +68,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void followsTheTeachersDocumentsAndNoteArea();
+    void playsTheTeachersLocalMedia();
 
 private:
     // The commands the teacher's client heard of that name.
@@ -204,6 +212,71 @@ void tst_StudentDocumentsBroker::followsTheTeachersDocumentsAndNoteArea()
     m_teacher.command({{"op", "onlineDoc"}, {"command", compact(noteMode)}, {"target", ""}});
     QTRY_VERIFY_WITH_TIMEOUT(m_board->m_noteBoardPanel && m_board->m_noteBoardPanel->isVisible(),
                              kWaitMs);
+}
+
+// A media file of the teacher's computer, uploaded to the class server as
+// the teacher's client uploads it: the student's board opens the address it
+// is kept at as an audio document, whose player loads it from there once
+// the teacher's plays.
+void tst_StudentDocumentsBroker::playsTheTeachersLocalMedia()
+{
+    QVERIFY(m_board);
+    ClassServerRun server;
+    const QJsonObject seed{{"users",
+                            QJsonArray{ClassServerRun::seedUser("T1", "tess", "teacher"),
+                                       ClassServerRun::seedUser("S1", "sam", "student")}},
+                           {"classes",
+                            QJsonArray{QJsonObject{{"id", kRoom},
+                                                   {"title", "Lesson"},
+                                                   {"teacher", kTeacher},
+                                                   {"students", QJsonArray{kStudent}},
+                                                   {"startsInMinutes", 0},
+                                                   {"minutes", 60}}}}};
+    QVERIFY(server.start(seed));
+    const QString tone = TestMedia::writeToneMp3(TestEnvironment::root() + "/Our song.mp3", 3000);
+    QVERIFY(!tone.isEmpty());
+    ClientContext *context = ClientContext::clientContext;
+    context->setParameter(QStringLiteral("businessServerUrl"), server.baseUrl());
+    DefaultBusinessService teachersClient;
+    QSignalSpy uploaded(&teachersClient, &BusinessService::signal_UploadpicFinished);
+    UploadPicInfo info;
+    info.fileName = QStringLiteral("song.mp3");
+    info.filePath = tone;
+    info.senderTag = QStringLiteral("localmedia");
+    teachersClient.uploadPicture(info.senderTag, info, kApp, kTeacher, kRoom, server.logIn("tess"));
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded.count(), 1, kWaitMs);
+    const QString address = uploaded.at(0).at(2).toString();
+    QVERIFY2(address.startsWith(server.baseUrl() + "/files/"), qPrintable(address));
+
+    const QJsonObject openDoc{{"requestID", 8},
+                              {"needAck", 0},
+                              {"cmd", "openDoc"},
+                              {"docID", "media-1"},
+                              {"docType", int(DocType::Audio)},
+                              {"docUrl", address},
+                              {"docName", "Our song.mp3"},
+                              {"backupUrls", QJsonArray()}};
+    LogCapture log;
+    m_teacher.command({{"op", "onlineDoc"}, {"command", compact(openDoc)}, {"target", ""}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_slideAdapters.contains("media-1"), kWaitMs);
+    const QSharedPointer<SlideAdapter> adapter = m_board->m_slideAdapters.value("media-1");
+    QCOMPARE(adapter->getTypeId(), int(DocType::Audio));
+    auto *player = qobject_cast<AVPlayerBaseView *>(adapter->getView());
+    QVERIFY(player);
+    // The teacher's player runs: the student's follows, from the server.
+    m_teacher.command({{"op", "onlineDoc"},
+                       {"command",
+                        compact({{"cmd", "updateAVDocControl"},
+                                 {"docID", "media-1"},
+                                 {"playState", 1},
+                                 {"position", 0},
+                                 {"playbackRate", 1.0}})},
+                       {"target", ""}});
+    QTRY_VERIFY2_WITH_TIMEOUT(
+            log.count("AVPlayerBaseView::loaded") > 0,
+            qPrintable(log.messages().mid(log.messages().size() - 60).join(QLatin1Char(10))),
+            kWaitMs);
+    QVERIFY(!player->isPreloading());
 }
 
 QTEST_MAIN(tst_StudentDocumentsBroker)

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void largeClassReplayArea_data();
     void largeClassReplayArea();
     void largeClassReplayDocksTheSidePanel();
+    void loadedReplayIsAnnounced();
     void otherReplaysTakeTheBaseLayout_data();
     void otherReplaysTakeTheBaseLayout();
     void restoredWindowShowsTheDrawingLayer_data();
@@ -567,6 +568,22 @@ void tst_TeacherClassBoard::largeClassReplayDocksTheSidePanel()
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), padding - 170);
     board->reset();
     QCOMPARE(ToastTipManager::instance()->paddingLeft(), padding);
+}
+
+void tst_TeacherClassBoard::loadedReplayIsAnnounced()
+{
+    setClass(3, 4);
+    setClassType(AppModeLargeClass);
+    ProbeBoard *board = setUpBoard();
+    QSignalSpy ready(NotificationCenter::instance(), &NotificationCenter::signal_classReplayReady);
+    // Nothing answers there: the load is the replayer's own signal.
+    board->doReplay({QStringLiteral("http://127.0.0.1:9/c1.mp4")});
+    QVERIFY(board->m_replayer);
+    QCOMPARE(ready.count(), 0);
+
+    Q_EMIT board->m_replayer->signal_loaded(QStringLiteral("c1"));
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(ready.at(0).at(0).value<const ClassEntry *>(), m_boardWindow.context->currentClass);
 }
 
 void tst_TeacherClassBoard::otherReplaysTakeTheBaseLayout_data()

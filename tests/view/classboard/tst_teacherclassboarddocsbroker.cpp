@@ -3,13 +3,16 @@
 #include "channelpeer.h"
 #include "classboardfixture.h"
 #include "classclient.h"
+#include "classserverrun.h"
 #include "httpserver.h"
 #include "logcapture.h"
 #include "mosquittobroker.h"
+#include "testenvironment.h"
 #include "uisupport.h"
 #include "userstatestore.h"
 #include "webpagesupport.h"
 
+#include "adapter/defaultbusinessservice.h"
 #include "adapter/docadapter/slideadapter.h"
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "clientcontext.h"
@@ -18,6 +21,8 @@
 #include "docmanager/view/doccontainer.h"
 #include "docmanager/view/docitem.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
+#include "model/user.h"
 #include "model/usermanager.h"
 #include "model/userstate.h"
 #include "modules/cef-web-adapter/cef_webInteractivedoc.h"
@@ -27,15 +32,20 @@
 #include "view/avplayer/avplayerbaseview.h"
 #include "view/classboard/teacherclassboard.h"
 #include "view/common/toasttipmanager.h"
+#include "view/exploreframe/smallclassdockexploreframe.h"
+#include "view/exploreframe/toolcasepopup.h"
 #include "view/mainwindow.h"
 #include "view/pagecontrol/pagescontrolbar.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cefmanager.h>
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,6 +83,7 @@ private Q_SLOTS:
     void coursewareScriptsCrossTheRelay();
     void studentFollowsThePlayer();
     void coursewarePageTalksWithTheStudents();
+    void localMediaFromTheToolCase();
 
 private:
     // The relayed courseware script commands the student heard, in order.
@@ -378,6 +389,95 @@ void tst_TeacherClassBoardDocsBroker::coursewarePageTalksWithTheStudents()
                     .toString(),
             handed,
             kWaitMs);
+}
+
+// The teacher picks a media file of the computer from the tool case: it
+// goes up to the class server, and the address the server keeps it at
+// opens as a video document on the teacher's board, which the students are
+// told to open; the address gives the file.
+void tst_TeacherClassBoardDocsBroker::localMediaFromTheToolCase()
+{
+    ClassServerRun server;
+    const QJsonObject seed{{"users",
+                            QJsonArray{ClassServerRun::seedUser("T1", "tess", "teacher"),
+                                       ClassServerRun::seedUser("S1", "sam", "student")}},
+                           {"classes",
+                            QJsonArray{QJsonObject{{"id", kRoom},
+                                                   {"title", "Lesson"},
+                                                   {"teacher", kTeacher},
+                                                   {"students", QJsonArray{kStudent}},
+                                                   {"startsInMinutes", 0},
+                                                   {"minutes", 60}}}}};
+    QVERIFY(server.start(seed));
+    ClientContext *context = ClientContext::clientContext;
+    context->setParameter(QStringLiteral("businessServerUrl"), server.baseUrl());
+    auto *business = new DefaultBusinessService(context);
+    context->businessService = business;
+    const QString channelToken = context->currentUser->token;
+    const QByteArray clip = QByteArray("not really a film, ") + QByteArray(64 * 1024, 'v');
+    const QString file
+            = TestEnvironment::writeFile(TestEnvironment::root() + "/Our clip.mp4", clip);
+    QStringList asked;
+    m_board->setLocalMediaChooser([&](QWidget *) {
+        asked << file;
+        return file;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(teacherOpeningsSettled(), kWaitMs);
+    const int heardBefore = heardCommands().size();
+
+    // A refused upload opens nothing and says so.
+    {
+        LogCapture log;
+        context->currentUser->token = QStringLiteral("expired");
+        Q_EMIT NotificationCenter::instance()->signal_openLocalMedia();
+        QTRY_VERIFY_WITH_TIMEOUT(
+                log.contains("ClassBoard::onLocalMediaUploaded: the upload failed"), kWaitMs);
+        QCOMPARE(asked.size(), 1);
+        asked.clear();
+        context->currentUser->token = server.logIn("tess");
+    }
+
+    // The tool case of a running large class offers the item.
+    context->appMode = AppModeLargeClass;
+    auto *toolCase = new ToolCasePopUp(m_window.get());
+    toolCase->setup();
+    auto *item = toolCase->findChild<SmallClassDockExploreFrameButton *>(ToolName::localMedia);
+    QVERIFY(item);
+    item->click();
+    context->appMode = AppMode1vsN;
+    QCOMPARE(asked.size(), 1);
+
+    const QString address = server.baseUrl() + "/files/"
+                            + QCryptographicHash::hash(clip, QCryptographicHash::Sha256).toHex()
+                            + ".mp4";
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->m_DocManager->getDocContainerByPath(address), kWaitMs);
+    const DocItem *document = m_board->m_DocManager->getDocContainerByPath(address)->doc();
+    QCOMPARE(document->getType(), DocType::Video);
+    QCOMPARE(document->getFileName(), QStringLiteral("Our clip.mp4"));
+    QVERIFY(qobject_cast<AVPlayerBaseView *>(document->getIsolatedWindow()));
+    const auto opening = [&] {
+        for (const QString &text : heardCommands().mid(heardBefore)) {
+            const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (command.value("cmd").toString() == QLatin1String("openDoc")
+                && command.value("docUrl").toString() == address)
+                return command;
+        }
+        return QJsonObject();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!opening().isEmpty(), kWaitMs);
+    QCOMPARE(opening().value("docType").toInt(), int(DocType::Video));
+    QCOMPARE(opening().value("docName").toString(), QStringLiteral("Our clip.mp4"));
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> fetched(network.get(QNetworkRequest(QUrl(address))));
+    QTRY_VERIFY_WITH_TIMEOUT(fetched->isFinished(), kWaitMs);
+    QCOMPARE(fetched->error(), QNetworkReply::NoError);
+    QCOMPARE(fetched->readAll(), clip);
+
+    m_board->setLocalMediaChooser({});
+    context->currentUser->token = channelToken;
+    context->businessService = nullptr;
+    delete business;
 }
 
 QTEST_MAIN(tst_TeacherClassBoardDocsBroker)

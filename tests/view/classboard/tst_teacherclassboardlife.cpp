@@ -28,6 +28,7 @@
 #include "view/mainwindow.h"
 #include "view/startclassview/startclasscenterview.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -532,6 +533,14 @@ void tst_TeacherClassBoardLife::startReminder()
     QCOMPARE(shownToastTexts().count(hint), shown ? 1 : 0);
     QCOMPARE(firstId > 0, shown);
     QCOMPARE(m_board->m_startClassHintToastId, firstId);
+    // The hint shows no button without a label.
+    if (shown) {
+        const QWidget *toast = ToastTipManager::instance()->toastWidget(firstId);
+        QVERIFY(toast);
+        for (const QAbstractButton *button : toast->findChildren<QAbstractButton *>())
+            QVERIFY2(!button->isVisible() || !button->text().isEmpty() || !button->icon().isNull(),
+                     qPrintable(button->objectName()));
+    }
 }
 
 void tst_TeacherClassBoardLife::startReminderClosesWhenTheClassGoesOn_data()

@@ -308,7 +308,7 @@ void tst_TeacherClassBoardRedPacket::onlineTestByClassType_data()
     QTest::addColumn<bool>("window");
 
     QTest::newRow("one-to-one") << int(AppMode1vs1) << true << "largeclass" << false << false;
-    QTest::newRow("one-to-n") << int(AppMode1vsN) << true << "largeclass" << false << false;
+    QTest::newRow("one-to-n") << int(AppMode1vsN) << true << "largeclass" << false << true;
     QTest::newRow("large") << int(AppModeLargeClass) << true << "largeclass" << true << false;
     QTest::newRow("large-no-url") << int(AppModeLargeClass) << false << "largeclass" << false
                                   << false;

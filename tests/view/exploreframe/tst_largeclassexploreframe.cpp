@@ -47,6 +47,8 @@ private Q_SLOTS:
     void unreadBadge();
     void tabsAndRedDot();
     void screenShareMovesTheChat();
+    void replayReadyClearsTheSeats_data();
+    void replayReadyClearsTheSeats();
     void podiumHintAfterTheLastSeat();
     void reconnectBarFollowsTheChannel();
 
@@ -363,6 +365,44 @@ void tst_LargeClassExploreFrame::screenShareMovesTheChat()
     panel->shareScreen();
     QVERIFY(popup->isAncestorOf(chatArea));
     panel->unshareScreen();
+
+    // A share told twice keeps one stand-in for the chat area, which the
+    // end of the share takes out again (and the panel's end deletes once).
+    const int items = panel->layout()->count();
+    panel->shareScreen();
+    panel->shareScreen();
+    QCOMPARE(panel->layout()->count(), items);
+    panel->unshareScreen();
+    QCOMPARE(panel->layout()->count(), items);
+    QCOMPARE(chatArea->parentWidget(), panel);
+    delete panel;
+}
+
+void tst_LargeClassExploreFrame::replayReadyClearsTheSeats_data()
+{
+    QTest::addColumn<int>("recordMode");
+    QTest::addColumn<bool>("seatsShown");
+    // Recorded with the seats: they stay, see-through over the replay.
+    QTest::newRow("record mode 4") << 4 << true;
+    QTest::newRow("record mode 1") << 1 << false;
+}
+
+void tst_LargeClassExploreFrame::replayReadyClearsTheSeats()
+{
+    QFETCH(int, recordMode);
+    QFETCH(bool, seatsShown);
+    LargeClassExploreFrame *panel = makePanel();
+    m_page->show();
+    auto *seats = panel->findChild<QFrame *>(QStringLiteral("containerFrame"));
+    QVERIFY(seats && seats->isVisible());
+    m_class->recordMode = recordMode;
+
+    Q_EMIT NotificationCenter::instance()->signal_classReplayReady(nullptr);
+    QVERIFY(seats->isVisible());
+    Q_EMIT NotificationCenter::instance()->signal_classReplayReady(m_class);
+    QCOMPARE(seats->isVisible(), seatsShown);
+    if (seatsShown)
+        QVERIFY(seats->styleSheet().contains(QStringLiteral("transparent")));
 }
 
 void tst_LargeClassExploreFrame::podiumHintAfterTheLastSeat()

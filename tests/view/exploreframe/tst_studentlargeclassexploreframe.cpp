@@ -3,6 +3,7 @@
 #include "clientcontext.h"
 #include "controller/handsuphandler.h"
 #include "controller/studentclasscontroller.h"
+#include "mainfunctions.h"
 #include "model/classentry.h"
 #include "model/classtypes.h"
 #include "model/usermanager.h"
@@ -243,6 +244,15 @@ void tst_StudentLargeClassExploreFrame::memberCountText()
     Q_EMIT hub->signal_memberCountChanged(13);
     QCOMPARE(count->text(), QStringLiteral("online(12 member)"));
     QTRY_COMPARE(count->text(), QStringLiteral("online(13 member)"));
+
+    // The application's style sheet draws the count.
+    qApp->setStyleSheet(applicationStyleSheet());
+    count->ensurePolished();
+    const int pixels = count->font().pixelSize();
+    const QColor colour = count->palette().color(QPalette::WindowText);
+    qApp->setStyleSheet(QString());
+    QCOMPARE(pixels, 14);
+    QCOMPARE(colour, QColor(0x77, 0x77, 0x77));
 }
 
 void tst_StudentLargeClassExploreFrame::seatPicture_data()

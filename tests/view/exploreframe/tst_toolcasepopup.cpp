@@ -4,6 +4,7 @@
 
 #include "clientcontext.h"
 #include "model/classentry.h"
+#include "model/classtypes.h"
 #include "model/serializationcenter.h"
 #include "model/statelocalsaver.h"
 #include "notificationcenter.h"
@@ -13,6 +14,7 @@
 #include "view/exploreframe/xroompopup.h"
 #include "view/mainwindow.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void redPacketByMode_data();
     void redPacketByMode();
     void xSpaceKeepsTheToolCaseOpen();
+    void itemsShowTheirWholeText_data();
+    void itemsShowTheirWholeText();
 
 private:
     ToolCasePopUp *openMenu();
@@ -349,6 +353,43 @@ void tst_ToolCasePopUp::xSpaceKeepsTheToolCaseOpen()
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(!menu);
     QTRY_VERIFY(!rooms);
+}
+
+void tst_ToolCasePopUp::itemsShowTheirWholeText_data()
+{
+    QTest::addColumn<int>("appMode");
+    QTest::newRow("one-to-N") << int(AppMode1vsN);
+    QTest::newRow("large class") << int(AppModeLargeClass);
+}
+
+// No item's text is cut ("Random Ca"): each text label is as wide as its
+// text, and each item as wide as its icon and text.
+void tst_ToolCasePopUp::itemsShowTheirWholeText()
+{
+    QFETCH(int, appMode);
+    m_context->appMode = appMode;
+    m_context->setLanguage(QStringLiteral("en"));
+    ToolCasePopUp *menu = openMenu();
+    menu->show();
+    const QList<SmallClassDockExploreFrameButton *> items
+            = menu->findChildren<SmallClassDockExploreFrameButton *>();
+    QCOMPARE(items.size(), menu->toolList().size());
+    for (const SmallClassDockExploreFrameButton *item : items) {
+        const QList<QLabel *> labels
+                = item->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        const QLabel *text = nullptr;
+        for (const QLabel *label : labels)
+            if (!label->text().isEmpty())
+                text = label;
+        QVERIFY2(text, qPrintable(item->objectName()));
+        const int needed = text->fontMetrics().horizontalAdvance(text->text());
+        QVERIFY2(text->width() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(text->text())
+                                    .arg(text->width())
+                                    .arg(needed)));
+        QVERIFY2(item->rect().contains(text->geometry()), qPrintable(text->text()));
+    }
 }
 
 QTEST_MAIN(tst_ToolCasePopUp)

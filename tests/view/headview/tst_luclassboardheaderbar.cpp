@@ -2,6 +2,7 @@
 #include "controller/commandcontroller.h"
 #include "mainfunctions.h"
 #include "headviewfixture.h"
+#include "mainfunctions.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "model/usermanager.h"
@@ -18,6 +19,7 @@
 #include "view/mainwindow.h"
 #include "view/popup/luclassinfopopupview.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QScopeGuard>
 #include <QLabel>
@@ -53,6 +55,8 @@ private slots:
     void startButtonFollowsTheStatus_data();
     void startButtonFollowsTheStatus();
     void minimiseReportsAndAsksTheWindow();
+    void everyButtonShowsWhatItIs_data();
+    void everyButtonShowsWhatItIs();
     void hoverOnTheCourseInfoOpensTheClassInfo();
 
     void closeConfirmViewShapes_data();
@@ -398,6 +402,40 @@ void tst_LuClassBoardHeaderBar::startButtonFollowsTheStatus()
     m_bar->reset();
     QCOMPARE(start->text(), QStringLiteral("Start"));
     QVERIFY(!start->isEnabled());
+}
+
+void tst_LuClassBoardHeaderBar::everyButtonShowsWhatItIs_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("status");
+    for (const char *role : {"teacher", "student", "assistant"}) {
+        for (int status : {1, 2, 3})
+            QTest::newRow(qPrintable(QStringLiteral("%1, status %2").arg(role).arg(status)))
+                    << QString::fromLatin1(role) << status;
+    }
+}
+
+// Drawn with the program's style sheet, in the window, in every role and
+// class status: each visible button of the bar shows its text or picture.
+void tst_LuClassBoardHeaderBar::everyButtonShowsWhatItIs()
+{
+    QFETCH(QString, role);
+    QFETCH(int, status);
+    setUser(role);
+    setClass(status);
+    qApp->setStyleSheet(applicationStyleSheet());
+    m_window->show();
+    makeBar();
+    m_bar->resize(800, m_bar->height());
+    m_bar->classStatusUpdated(m_context->currentClass);
+    QApplication::processEvents();
+    int shown = 0;
+    for (const QAbstractButton *button : m_bar->findChildren<QAbstractButton *>())
+        shown += button->isVisible() ? 1 : 0;
+    QVERIFY(shown >= 2);
+    const QStringList blank = blankControls(m_bar->window());
+    qApp->setStyleSheet(QString());
+    QVERIFY2(blank.isEmpty(), qPrintable("blank: " + blank.join(", ")));
 }
 
 void tst_LuClassBoardHeaderBar::minimiseReportsAndAsksTheWindow()

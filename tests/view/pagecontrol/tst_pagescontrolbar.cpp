@@ -5,6 +5,7 @@
 #include "docmanager/view/coursewarenotesframe.h"
 #include "httpserver.h"
 #include "logcapture.h"
+#include "mainfunctions.h"
 #include "model/user.h"
 #include "notificationcenter.h"
 #include "uisupport.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void detachClosesBothWindows();
     void teacherBarWaitsForRestoredDocuments();
     void topBarRefreshes();
+    void everyButtonShowsWhatItIs();
 
 private:
     // A bar set up over m_adapter, opened with its page count.
@@ -504,6 +506,22 @@ void tst_PagesControlBar::topBarRefreshes()
     QCOMPARE(m_adapter->calls, QStringList({"refresh", "refresh"}));
     QVERIFY(refresh->styleSheet().contains(QStringLiteral(":/icon/lu_images/sliderefresh")));
     QCOMPARE(refresh->toolTip(), QStringLiteral("Refresh"));
+}
+
+// Drawn with the program's style sheet over the board: the page buttons,
+// the page number and the count show what they are.
+void tst_PagesControlBar::everyButtonShowsWhatItIs()
+{
+    qApp->setStyleSheet(applicationStyleSheet());
+    m_window->setStyleSheet(QStringLiteral("background: #3B3F52;"));
+    m_window->show();
+    LuPageControlBar *bar = openedBar();
+    bar->updateSlidePageIndex(3, 0);
+    bar->show();
+    QApplication::processEvents();
+    const QStringList blank = blankControls(bar->window());
+    qApp->setStyleSheet(QString());
+    QVERIFY2(blank.isEmpty(), qPrintable("blank: " + blank.join(", ")));
 }
 
 QTEST_MAIN(tst_PagesControlBar)

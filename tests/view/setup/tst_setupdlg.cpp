@@ -3,6 +3,7 @@
 
 #include "clientcontext.h"
 #include "controller/devicecontroller.h"
+#include "mainfunctions.h"
 #include "model/classentry.h"
 #include "setup/setupmanager.h"
 #include "view/mainwindow.h"
@@ -11,6 +12,7 @@
 #include "view/setup/setupdlg.h"
 #include "view/setup/videotestview.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void autoRewardWaitsForTheServer();
     void dragsWithTheLeftButtonOnly_data();
     void dragsWithTheLeftButtonOnly();
+    void everyControlShowsWhatItIs();
 
 private:
     SettingsFixture m_fixture;
@@ -250,6 +253,31 @@ void tst_SetupDlg::dragsWithTheLeftButtonOnly()
     // Released: moving on does not drag.
     send(QEvent::MouseMove, press + QPoint(60, 60), Qt::NoButton);
     QCOMPARE(window.pos(), start + moved);
+}
+
+// Drawn with the program's style sheet, on every page: every visible page
+// button, the close button and each page's buttons show their text or
+// picture.
+void tst_SetupDlg::everyControlShowsWhatItIs()
+{
+    m_fixture.reset(QStringLiteral("teacher"), 2);
+    qApp->setStyleSheet(applicationStyleSheet());
+    SetupDlg dialog(MainWindow::mainWindow);
+    QStringList blank;
+    DialogAnswerer answerer([&](QDialog *) {
+        for (const QString &page : pageButtons(&dialog)) {
+            QTest::mouseClick(button(&dialog, page), Qt::LeftButton);
+            QApplication::processEvents();
+            for (const QString &control : blankControls(&dialog))
+                if (!blank.contains(control))
+                    blank << control;
+        }
+        dialog.slot_close();
+    });
+    dialog.exec();
+    qApp->setStyleSheet(QString());
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(blank.isEmpty(), qPrintable("blank: " + blank.join(", ")));
 }
 
 QTEST_MAIN(tst_SetupDlg)
