@@ -261,11 +261,14 @@ void tst_ExercisesRoles::teacherMinimisesIntoTheBar()
 void tst_ExercisesRoles::studentCloseDuringCountdown_data()
 {
     QTest::addColumn<bool>("countdown");
-    QTest::addColumn<QString>("chosen"); // "ok", "cancel"; empty: no dialog expected
+    // "ok", "cancel"; "closed": the window is closed under the dialog; empty:
+    // no dialog expected
+    QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("closes");
     QTest::newRow("no countdown") << false << QString() << true;
     QTest::newRow("countdown, cancel") << true << "cancel" << false;
     QTest::newRow("countdown, ok") << true << "ok" << true;
+    QTest::newRow("countdown, closed meanwhile") << true << "closed" << true;
 }
 
 void tst_ExercisesRoles::studentCloseDuringCountdown()
@@ -283,6 +286,10 @@ void tst_ExercisesRoles::studentCloseDuringCountdown()
     DialogBase::setModalHook([&asked, chosen](QDialog *dialog) {
         auto *confirm = qobject_cast<ConfirmDialog *>(dialog);
         asked << (confirm ? confirm->text() : QStringLiteral("?"));
+        if (chosen == "closed") {
+            ExercisesManager::instance()->closeView();
+            return;
+        }
         QPushButton *pressed = dialog->findChild<QPushButton *>(
                 chosen == "ok" ? QStringLiteral("okButton") : QStringLiteral("cancelButton"));
         if (pressed)
