@@ -566,7 +566,7 @@ void ExercisesView::slot_resizeWindow(int width, int height)
         return;
     }
     qCDebug(lcExercisesView) << "ShowCefView::resizeWindow" << width << height;
-    resize(width, height);
+    resize(UiHelper::boundedToScreen(this, QSize(width, height)));
     if (parentWidget())
         UiHelper::centerWindow(this, parentWidget());
 }

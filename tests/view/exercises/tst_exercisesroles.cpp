@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void teacherPageType_data();
     void teacherPageType();
     void teacherMinimisesIntoTheBar();
+    void pageSizeFitsTheScreen();
     void studentCloseDuringCountdown_data();
     void studentCloseDuringCountdown();
     void studentPhotoAnswerCoversThePageAndEnds_data();
@@ -256,6 +258,14 @@ void tst_ExercisesRoles::teacherMinimisesIntoTheBar()
                         return false;
                     }(),
             kWaitMs);
+}
+
+void tst_ExercisesRoles::pageSizeFitsTheScreen()
+{
+    QVERIFY(openWindow());
+    const QSize screen = m_view->screen()->availableGeometry().size();
+    Q_EMIT m_view->pageAdapter()->signal_resizeWindow(2000000000, 2000000000);
+    QTRY_COMPARE(m_view->size(), screen);
 }
 
 void tst_ExercisesRoles::studentCloseDuringCountdown_data()
