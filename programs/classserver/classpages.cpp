@@ -28,6 +28,7 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
 <p id="message" role="status"></p>
 <ul id="classes"></ul>
 <button id="workbench" type="button" data-text="workbench" hidden>Workbench</button>
+<button id="devicetest" type="button" data-text="deviceTest" hidden>Test devices</button>
 <script>
 (function () {
   'use strict';
@@ -38,10 +39,10 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
   // The page speaks the client's language ("ch" or "en"), English without a client.
   var texts = {
     en: { login: 'Log-in', password: 'Password', logIn: 'Log in', workbench: 'Workbench',
-          enter: 'Enter', details: 'Details' },
+          enter: 'Enter', details: 'Details', deviceTest: 'Test devices' },
     ch: { login: '\u767b\u5f55\u540d', password: '\u5bc6\u7801', logIn: '\u767b\u5f55',
           workbench: '\u5de5\u4f5c\u53f0', enter: '\u8fdb\u5165\u6559\u5ba4',
-          details: '\u8be6\u60c5' }
+          details: '\u8be6\u60c5', deviceTest: '\u8bbe\u5907\u68c0\u6d4b' }
   };
   var language = adapter() && adapter().getCurrentLanguage ? adapter().getCurrentLanguage() : '';
   var text = texts[language] || texts.en;
@@ -90,6 +91,17 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
     var first = list.querySelector('button');
     if (first) first.focus();
   }
+  // Calls the client's page object where it offers the function.
+  function client(name) {
+    var bridge = adapter();
+    if (bridge && typeof bridge[name] === 'function')
+      bridge[name].apply(bridge, Array.prototype.slice.call(arguments, 1));
+  }
+  // The device test on request, and once logged in the client's own offer
+  // of it (on the first run, and then once a day).
+  document.getElementById('devicetest').addEventListener('click', function () {
+    client('showDeviceTestView', '');
+  });
   document.getElementById('workbench').addEventListener('click', function () {
     if (adapter()) adapter().showNimboWorkbench(window.location.origin + '/pages/workbench');
   });
@@ -104,6 +116,8 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       if (answer.status !== 'ok') { message.textContent = answer.message; return; }
       token = answer.data.token;
       if (adapter()) adapter().loginResponse(JSON.stringify(answer.data));
+      document.getElementById('devicetest').hidden = false;
+      client('showFirstDeviceTest');
       return call('GET', '/page/classes').then(function (classes) {
         if (classes.status === 'ok') showClasses(classes.data);
         else message.textContent = classes.message;
