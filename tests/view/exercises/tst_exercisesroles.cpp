@@ -348,6 +348,14 @@ void tst_ExercisesRoles::studentPhotoAnswerCoversThePageAndEnds()
     QCOMPARE(photo->size(), m_view->browserView()->size());
     QCOMPARE(photo->pos(), m_view->browserView()->mapToGlobal(QPoint()));
     QVERIFY(button("exercisesview_goback")->isVisibleTo(m_view->titleBar()));
+    // Styled as the exercise sheet says: white, the start button blue.
+    const auto colourOf = [](QWidget *widget, const QPoint &at) {
+        return widget->grab().toImage().pixelColor(at);
+    };
+    auto *start = photo->findChild<QPushButton *>(QStringLiteral("photoUploadWidagt_start"));
+    QVERIFY(start);
+    QCOMPARE(colourOf(photo, QPoint(1, 1)), QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(colourOf(start, QPoint(3, start->height() / 2)), QColor(0x52, 0x80, 0xFB));
 
     // Asked again, the same widget stays; a resize keeps it over the page.
     student->slot_photoUpload();
