@@ -32,6 +32,7 @@
 #include "view/signin/signinview.h"
 #include "view/startclassview/startclasscenterview.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -270,7 +271,11 @@ void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCod
     UiHelper::centerWindow(dialog, m_contentFrame);
     NotificationCenter *hub = NotificationCenter::instance();
     Q_EMIT hub->signal_showPopWindow(dialog, true);
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
+    // Gone with the board during its run: nothing left to take down.
+    if (!running)
+        return;
     dialog->deleteLater();
     Q_EMIT hub->signal_showPopWindow(dialog, false);
 }
