@@ -95,13 +95,15 @@ void TeacherClassBoard::slot_randomRollCall()
 void TeacherClassBoard::onLargeClassSignIn()
 {
     const ClientContext *context = ClientContext::clientContext;
+    const QString page
+            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
+    if (!toolAddressConfigured(page, QStringLiteral("largeClassSignIn")))
+        return;
     auto *view = new SignInView(this);
     view->setupView(kSignInViewSize.width() - 1, kSignInViewSize.height() - 1);
     const QString language = context && context->getLanguage() == QLatin1String("en")
                                      ? QStringLiteral("en")
                                      : QStringLiteral("zh");
-    const QString page
-            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
     view->openUrl(QStringLiteral("%1?lang=%2&duration=%3&from=%4")
                           .arg(page,
                                language,
