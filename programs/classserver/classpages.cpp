@@ -55,6 +55,7 @@ button.secondary:hover { background: #f0f4ff; }
 <p id="message" role="status"></p>
 <ul id="classes"></ul>
 <button id="workbench" class="secondary" type="button" data-text="workbench" hidden>Workbench</button>
+<button id="devicetest" class="secondary" type="button" data-text="deviceTest" hidden>Test devices</button>
 </main>
 <script>
 (function () {
@@ -66,11 +67,12 @@ button.secondary:hover { background: #f0f4ff; }
   // The page speaks the client's language ("ch" or "en"), English without a client.
   var texts = {
     en: { login: 'Log-in', password: 'Password', logIn: 'Log in', workbench: 'Workbench',
-          enter: 'Enter', details: 'Details', signedIn: 'Signed in as ', switchUser: 'Change user' },
+          enter: 'Enter', details: 'Details', signedIn: 'Signed in as ', switchUser: 'Change user',
+          deviceTest: 'Test devices' },
     ch: { login: '\u767b\u5f55\u540d', password: '\u5bc6\u7801', logIn: '\u767b\u5f55',
           workbench: '\u5de5\u4f5c\u53f0', enter: '\u8fdb\u5165\u6559\u5ba4',
           details: '\u8be6\u60c5', signedIn: '\u5df2\u767b\u5f55\uff1a',
-          switchUser: '\u5207\u6362\u7528\u6237' }
+          switchUser: '\u5207\u6362\u7528\u6237', deviceTest: '\u8bbe\u5907\u68c0\u6d4b' }
   };
   var language = adapter() && adapter().getCurrentLanguage ? adapter().getCurrentLanguage() : '';
   var text = texts[language] || texts.en;
@@ -121,6 +123,17 @@ button.secondary:hover { background: #f0f4ff; }
     var first = list.querySelector('button');
     if (first) first.focus();
   }
+  // Calls the client's page object where it offers the function.
+  function client(name) {
+    var bridge = adapter();
+    if (bridge && typeof bridge[name] === 'function')
+      bridge[name].apply(bridge, Array.prototype.slice.call(arguments, 1));
+  }
+  // The device test on request, and once logged in the client's own offer
+  // of it (on the first run, and then once a day).
+  document.getElementById('devicetest').addEventListener('click', function () {
+    client('showDeviceTestView', '');
+  });
   document.getElementById('workbench').addEventListener('click', function () {
     if (adapter()) adapter().showNimboWorkbench(window.location.origin + '/pages/workbench');
   });
@@ -147,15 +160,19 @@ button.secondary:hover { background: #f0f4ff; }
   }
   var form = document.getElementById('login');
   var signedIn = document.getElementById('signedIn');
+  // Signed in: the daily device test is offered, and a button for it.
   function showSignedIn(name) {
     document.getElementById('who').textContent = text.signedIn + name;
     signedIn.hidden = false;
     form.hidden = true;
+    document.getElementById('devicetest').hidden = false;
+    client('showFirstDeviceTest');
   }
   document.getElementById('switchUser').addEventListener('click', function () {
     token = '';
     list.textContent = '';
     document.getElementById('workbench').hidden = true;
+    document.getElementById('devicetest').hidden = true;
     signedIn.hidden = true;
     form.hidden = false;
     document.getElementById('name').focus();

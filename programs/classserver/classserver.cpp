@@ -352,6 +352,8 @@ void ClassServer::routeAll()
     on("/exercises/answer", &ClassServer::keepExerciseAnswer);
     on("/exercises/answers", &ClassServer::exerciseAnswers);
     on("/file/upload", &ClassServer::upload);
+    on("/client/set/teacher/config", &ClassServer::setTeacherSetting);
+    on("/client/get/teacher/config", &ClassServer::teacherSettings);
     m_http.setDeferredFallback([this](const Request &request, const Responder &respond) {
         m_requestWorkers.run([this, request, respond] { respond.send(otherPath(request)); });
     });
@@ -927,6 +929,57 @@ ClassServer::Response ClassServer::keepExerciseAnswer(const Request &request)
     return recordOk(QJsonObject{});
 }
 
+namespace {
+
+// The teacher settings' form: "code" 1 on success, else "code" 0 and "msg".
+HttpServer::Response settingsAnswer(const QJsonObject &data)
+{
+    return jsonResponse({{"code", 1}, {"msg", ""}, {"data", data}});
+}
+
+HttpServer::Response settingsRefused(int status, const QString &message)
+{
+    HttpServer::Response response = jsonResponse({{"code", 0}, {"msg", message}});
+    response.status = status;
+    return response;
+}
+
+} // namespace
+
+ClassServer::Response ClassServer::setTeacherSetting(const Request &request)
+{
+    static const QStringList keys = {"mirror", "studentmirror", "beauty", "autoreward"};
+    QJsonObject user;
+    Response refusal;
+    if (!caller(request, &user, &refusal))
+        return refusal;
+    // A teacher changes their own settings only.
+    const QString teacherId = user.value("id").toString();
+    if (user.value("type").toString() != QLatin1String("teacher")
+        || field(request, "teacher_id") != teacherId)
+        return settingsRefused(403, QStringLiteral("only a teacher changes their own settings"));
+    const QString key = field(request, "config_key");
+    const QString value = field(request, "config_value");
+    if (!keys.contains(key) || (value != QLatin1String("true") && value != QLatin1String("false")))
+        return settingsRefused(400, QStringLiteral("no such setting or value"));
+    if (!m_store.keepTeacherSetting(teacherId, field(request, "institution_id"), key, value)) {
+        qCWarning(lcServer).noquote() << "the call" << request.path << "was not kept";
+        return settingsRefused(500, QStringLiteral("the server cannot store the call"));
+    }
+    return settingsAnswer(QJsonObject());
+}
+
+ClassServer::Response ClassServer::teacherSettings(const Request &request)
+{
+    QJsonObject user;
+    Response refusal;
+    // Students read their teacher's settings too: the mirror they follow.
+    if (!caller(request, &user, &refusal))
+        return refusal;
+    return settingsAnswer(m_store.teacherSettingsOf(field(request, "teacher_id"),
+                                                    field(request, "institution_id")));
+}
+
 ClassServer::Response ClassServer::exerciseAnswers(const Request &request)
 {
     QJsonObject user;
@@ -1191,8 +1244,6 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
                                            "/service/check/equipment",
                                            "/comment/get/value",
                                            "/comment/put/value",
-                                           "/client/set/teacher/config",
-                                           "/client/get/teacher/config",
                                            "/roll/stusign",
                                            "/roll/stusignoff",
                                            "/roll/addstudent",

@@ -145,6 +145,8 @@ private:
     // exercise for the class's teacher.
     Response keepExerciseAnswer(const Request &request);
     Response exerciseAnswers(const Request &request);
+    Response setTeacherSetting(const Request &request);
+    Response teacherSettings(const Request &request);
     Response joinGroup(const Request &request, const QString &classId);
     Response smallGroupList(const Request &request, const QString &classId);
     Response saveGroups(const Request &request);

@@ -59,6 +59,9 @@ const char *const kSchema[] = {
         "CREATE TABLE IF NOT EXISTS exercise_answers(class_id TEXT NOT NULL, exercise_id TEXT NOT "
         "NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, answer TEXT NOT NULL, "
         "PRIMARY KEY(class_id, exercise_id, user_id))",
+        "CREATE TABLE IF NOT EXISTS teacher_settings(teacher_id TEXT NOT NULL, institution_id "
+        "TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+        "PRIMARY KEY(teacher_id, institution_id, key))",
 };
 // Kept beside the records from the first run that knows them on.
 const char kTotalsSchema[]
@@ -731,6 +734,26 @@ QList<ClassStore::ExerciseAnswer> ClassStore::exerciseAnswersOf(const QString &c
                         query.value(2).toString(),
                         query.value(3).toString()});
     return answers;
+}
+
+bool ClassStore::keepTeacherSetting(const QString &teacherId,
+                                    const QString &institutionId,
+                                    const QString &key,
+                                    const QString &value)
+{
+    return exec(QStringLiteral("INSERT OR REPLACE INTO teacher_settings VALUES(?, ?, ?, ?)"),
+                {teacherId, institutionId, key, value});
+}
+
+QJsonObject ClassStore::teacherSettingsOf(const QString &teacherId, const QString &institutionId)
+{
+    QJsonObject settings;
+    Rows query = run(QStringLiteral("SELECT key, value FROM teacher_settings WHERE teacher_id = ? "
+                                    "AND institution_id = ?"),
+                     {teacherId, institutionId});
+    while (query.next())
+        settings.insert(query.value(0).toString(), query.value(1).toString());
+    return settings;
 }
 
 bool ClassStore::isMember(const QString &classId, const QString &userId)

@@ -203,6 +203,14 @@ public:
     // In the order they came.
     QList<ExerciseAnswer> exerciseAnswersOf(const QString &classId, const QString &exerciseId);
 
+    // A teacher's settings in an institution, one value per key, the last
+    // one kept; read back as an object of texts (nothing set: empty).
+    bool keepTeacherSetting(const QString &teacherId,
+                            const QString &institutionId,
+                            const QString &key,
+                            const QString &value);
+    QJsonObject teacherSettingsOf(const QString &teacherId, const QString &institutionId);
+
     // Records the call, and adds it to the totals of its path when it counts.
     bool record(const Call &call);
     // What the recorded calls of a path gave each target.

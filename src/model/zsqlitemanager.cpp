@@ -270,7 +270,9 @@ bool keyValueExists(const QSqlDatabase &db,
     return query.next();
 }
 
-void writeKeyValue(const QSqlDatabase &db,
+// False, with a warning naming the table's write and SQLite's error, when the
+// value did not reach the file.
+bool writeKeyValue(const QSqlDatabase &db,
                    const KeyValueTable &table,
                    const QString &ownerId,
                    const QString &key,
@@ -305,7 +307,8 @@ void writeKeyValue(const QSqlDatabase &db,
                   now});
     }
     if (!ok)
-        qCDebug(lcSqlite, "%s", table.writeFailed);
+        qCWarning(lcSqlite).noquote() << table.writeFailed << query.lastError().text();
+    return ok;
 }
 
 // --- single fields of class rows and document rows ---------------------------
@@ -681,19 +684,19 @@ bool zSqliteManager::getCommonData(QString userId, QMap<QString, QString> &value
     return readKeyValues(m_dbCommon, kUserValues, userId, values);
 }
 
-void zSqliteManager::setCommonData(QString userId, QString key, QString value, bool neverExpire)
+bool zSqliteManager::setCommonData(QString userId, QString key, QString value, bool neverExpire)
 {
     if (!m_opened)
-        return;
+        return false;
     if (key.isEmpty() || value.isEmpty()) {
         qCDebug(lcSqlite,
                 "%s",
                 qUtf8Printable(
                         QStringLiteral("setCommonStrData fail,param is invalid,key=%1,value=%2")
                                 .arg(key, value)));
-        return;
+        return false;
     }
-    writeKeyValue(
+    return writeKeyValue(
             m_dbCommon, kUserValues, userId, key, value, neverExpire, QString::number(_now()));
 }
 
@@ -707,13 +710,13 @@ bool zSqliteManager::getCommonDataForClass(QString classId, QMap<QString, QStrin
     return readKeyValues(m_dbCommon, kClassValues, classId, values);
 }
 
-void zSqliteManager::setCommonDataForClass(QString classId,
+bool zSqliteManager::setCommonDataForClass(QString classId,
                                            QString key,
                                            QString value,
                                            bool neverExpire)
 {
     if (!m_opened || classId.isEmpty())
-        return;
+        return false;
     if (key.isEmpty()) {
         qCDebug(lcSqlite,
                 "%s",
@@ -721,9 +724,9 @@ void zSqliteManager::setCommonDataForClass(QString classId,
                         QStringLiteral(
                                 "setCommonDataForClass fail,param is invalid,key=%1,value=%2")
                                 .arg(key, value)));
-        return;
+        return false;
     }
-    writeKeyValue(
+    return writeKeyValue(
             m_dbCommon, kClassValues, classId, key, value, neverExpire, QString::number(_now()));
 }
 

@@ -42,12 +42,14 @@ public:
     // Records the write state; brackets every write of the store.
     void resetState(Config::SERIA_STATE state);
 
-    // Key/value rows per user (t_common_ex) and per class (t_common_class_ex).
+    // Key/value rows per user (t_common_ex) and per class (t_common_class_ex);
+    // a set gives false when nothing was written (a failed write is warned of
+    // with SQLite's error).
     bool getCommonData(QString userId, QMap<QString, QString> &values);
-    void setCommonData(QString userId, QString key, QString value, bool neverExpire);
+    bool setCommonData(QString userId, QString key, QString value, bool neverExpire);
     bool _exist_user_key(QString userId, QString key);
     bool getCommonDataForClass(QString classId, QMap<QString, QString> &values);
-    void setCommonDataForClass(QString classId, QString key, QString value, bool neverExpire);
+    bool setCommonDataForClass(QString classId, QString key, QString value, bool neverExpire);
     bool _exist_class_key(QString classId, QString key);
 
     // The class row and the document rows of a class.

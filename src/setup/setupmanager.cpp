@@ -316,22 +316,26 @@ void SetupManager::slot_getTeacherSetting(const QString &reply)
 
 void SetupManager::applyServerSettings(const QJsonObject &settings)
 {
-    // Members that are no text read as the empty text.
+    // A member the server does not give (never set, or no text) says nothing
+    // of the choice: the stored one stays, rather than being read as "off".
+    const auto differs = [&settings](const char *name, const QString &key) {
+        const QJsonValue value = settings.value(QLatin1String(name));
+        return value.isString() && stored(key) != value.toString();
+    };
     const auto member = [&settings](const char *name) {
         return settings.value(QLatin1String(name)).toString();
     };
     if (setupManagerCurrentUserIsStudent()) {
-        const QString studentMirror = member("studentmirror");
-        if (stored(kMirrorStudentKey) != studentMirror)
-            slot_studentMirrorCommand(studentMirror == kSetupManagerTrue);
+        if (differs("studentmirror", kMirrorStudentKey))
+            slot_studentMirrorCommand(member("studentmirror") == kSetupManagerTrue);
         return;
     }
-    if (stored(kMirrorKey) != member("mirror"))
+    if (differs("mirror", kMirrorKey))
         do_sendMirrorrequest(true, member("mirror"));
-    if (stored(kMirrorStudentKey) != member("studentmirror"))
+    if (differs("studentmirror", kMirrorStudentKey))
         do_sendMirrorStudentRequest(true, member("studentmirror"));
     // Beauty is the machine's own choice: the server's is only compared.
-    if (stored(kAutoRewardKey) != member("autoreward"))
+    if (differs("autoreward", kAutoRewardKey))
         do_sendAutoRewardRequest(true, member("autoreward"));
 }
 

@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -395,7 +396,11 @@ void MainWindow::slot_showUpdateNewArch()
     if (!forced)
         dialog->setCancelText(displayText(QStringLiteral("cancel")));
     const QPointer<MainWindow> self(this);
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
+    // Gone with the window during its run: nothing was chosen.
+    if (!running)
+        return;
     const bool accepted = dialog->selectOk();
     dialog->deleteLater();
     if (accepted && g_isGotoPage)

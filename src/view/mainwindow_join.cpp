@@ -37,6 +37,7 @@
 #include "view/dialog/confirmdialog.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -576,8 +577,11 @@ void MainWindow::StreamContextInitialFailed()
         if (self)
             self->forceLeaveClassRoom(eLeaveFromReEnter);
     });
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
-    dialog->deleteLater();
+    // The window, and the dialog with it, may have gone during the run.
+    if (running)
+        running->deleteLater();
     ReportAVKeyEvent::reportKeyEventRet(QStringLiteral("av_init_ret"),
                                         QStringLiteral("1000"),
                                         QStringLiteral("av_init_ret"),

@@ -280,6 +280,12 @@ void tst_SetupManager::fetchWithoutConfigurationKeepsSettings_data()
     QTest::newRow("not-json") << QByteArray("<html>") << 200;
     QTest::newRow("no-data") << QByteArray(R"({"code":1})") << 200;
     QTest::newRow("data-not-object") << QByteArray(R"({"data":"mirror"})") << 200;
+    // What a server answers for a teacher who never changed a setting.
+    QTest::newRow("empty-data") << QByteArray(R"({"code":1,"data":{}})") << 200;
+    QTest::newRow("members-not-text")
+            << QByteArray(R"({"code":1,"data":{"mirror":false,"studentmirror":null,)"
+                          R"("autoreward":1}})")
+            << 200;
 }
 
 void tst_SetupManager::fetchWithoutConfigurationKeepsSettings()

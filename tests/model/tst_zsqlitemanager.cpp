@@ -60,6 +60,8 @@ private Q_SLOTS:
     void valuesRoundTripVerbatim();
     void userValueRules();
     void classValueRules();
+    void failedWritesAreWarnedAndReported_data();
+    void failedWritesAreWarnedAndReported();
     void readersOfMissingOwners();
 
     void documentAndClassFields();
@@ -553,6 +555,39 @@ void tst_zSqliteManager::userValueRules()
     QCOMPARE(
             SqliteShell::run(commonDb(), "SELECT c_user_mainkey FROM t_common_ex WHERE c_user='';"),
             QString("_k"));
+}
+
+void tst_zSqliteManager::failedWritesAreWarnedAndReported_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("user") << "t_common_ex"
+                          << "zSqliteManager::setCommonData:exec failed";
+    QTest::newRow("class") << "t_common_class_ex"
+                           << "zSqliteManager::setCommonDataForClass:exec failed";
+}
+
+void tst_zSqliteManager::failedWritesAreWarnedAndReported()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, line);
+    QVERIFY(open());
+    const auto set = [this, &table](const QString &value) {
+        return table == "t_common_ex" ? m_manager->setCommonData("u1", "pick", value, true)
+                                      : m_manager->setCommonDataForClass("c1", "pick", value, true);
+    };
+    QVERIFY(set("first"));
+    // The file refuses every further write of the table, as a full disk would.
+    SqliteShell::run(commonDb(),
+                     QString("CREATE TRIGGER no_insert BEFORE INSERT ON %1 BEGIN SELECT "
+                             "RAISE(ABORT, 'refused by the file'); END; CREATE TRIGGER no_update "
+                             "BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'refused by the "
+                             "file'); END;")
+                             .arg(table));
+    LogCapture log;
+    QVERIFY(!set("second"));
+    QCOMPARE(log.count(line, QtWarningMsg), 1);
+    QCOMPARE(log.count("refused by the file", QtWarningMsg), 1);
 }
 
 void tst_zSqliteManager::classValueRules()

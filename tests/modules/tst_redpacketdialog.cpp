@@ -102,6 +102,7 @@ private Q_SLOTS:
     void stopAndChannelScripts();
     void pageSizesAndClosesTheWindow();
     void failedPageGetsACloseButton();
+    void missingAddressOpensNoWindow();
 
 private:
     void signIn(const QString &userId, const QString &type);
@@ -498,6 +499,18 @@ void tst_RedPacketDialog::failedPageGetsACloseButton()
     QPointer<RedPacketDialog> guard = window;
     close->click();
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), kWaitMs);
+}
+
+void tst_RedPacketDialog::missingAddressOpensNoWindow()
+{
+    // The class server names no game: the teacher is told, no window opens
+    // on an address without a host.
+    m_context.setParameter(QStringLiteral("redPacketUrl"), QString());
+    RedPacketDialog *window = newWindow();
+    LogCapture log;
+    window->teacherStart();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(log.count(QStringLiteral("no address for the tool in redPacketUrl"), QtWarningMsg), 1);
 }
 
 QTEST_MAIN(tst_RedPacketDialog)

@@ -3,6 +3,7 @@
 #include "httpserver.h"
 #include "modules/cef-web-adapter/cefwebadapter.h"
 
+#include <QPointer>
 #include <QTest>
 
 QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
@@ -13,7 +14,10 @@ QVariant evalInPage(CefWebAdapter *adapter, const QString &expression)
         value = result;
         answered = true;
     });
-    if (!QTest::qWaitFor([&] { return answered; }, 60000))
+    // A call that closes the page's window gets no answer: waiting ends
+    // with the page rather than at the time-out.
+    const QPointer<CefWebAdapter> page(adapter);
+    if (!QTest::qWaitFor([&] { return answered || !page; }, 60000))
         qWarning("evalInPage: no answer from the page");
     return value;
 }

@@ -42,7 +42,8 @@ public:
 };
 
 // The value of expression in the adapter's page (a real browser), read
-// through evalAsync; invalid when the page does not answer in a minute.
+// through evalAsync; invalid when the page does not answer in a minute, or
+// its adapter goes first.
 QVariant evalInPage(CefWebAdapter *adapter, const QString &expression);
 
 // An answer that closes the connection without a word: the browser shows its

@@ -124,7 +124,8 @@ bool styledWithPicture(const QAbstractButton *button)
         return true;
     if (button->objectName().isEmpty())
         return false;
-    const QRegularExpression rule(QStringLiteral("#%1[^{]*\\{[^}]*image\\s*:")
+    // The name whole: "#closeButton" is no rule for "#closeButton-black".
+    const QRegularExpression rule(QStringLiteral("#%1(?![\\w-])[^{]*\\{[^}]*image\\s*:")
                                           .arg(QRegularExpression::escape(button->objectName())));
     for (const QWidget *above = button->parentWidget(); above; above = above->parentWidget()) {
         if (above->styleSheet().contains(rule))
@@ -144,15 +145,16 @@ bool pictureInLabel(const QAbstractButton *button)
     return false;
 }
 
-// Buttons shown under the roots that name no picture and no text: they draw
-// nothing a user can tell apart.
+// Buttons under the roots that name no picture and no text: they draw
+// nothing a user can tell apart. A button counts once its panel shows: one
+// hidden only with its panel is looked at too.
 QStringList blankButtons(const QList<QWidget *> &roots)
 {
     QStringList blank;
     for (QWidget *root : roots) {
         const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
         for (const QAbstractButton *button : buttons) {
-            if (button->isVisible() && button->text().isEmpty() && button->icon().isNull()
+            if (!button->isHidden() && button->text().isEmpty() && button->icon().isNull()
                 && !styledWithPicture(button) && !pictureInLabel(button))
                 blank.append(QStringLiteral("a button without picture (%1)").arg(placeOf(button)));
         }
@@ -304,6 +306,8 @@ void tst_UiPictures::classRooms()
     Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);
     Q_EMIT NotificationCenter::instance()->signal_classStarted(m_context->currentClass);
     Q_EMIT groups->signal_updateGroup();
+    // Panels made on demand are looked at once shown: the note board.
+    Q_EMIT NotificationCenter::instance()->signal_changeNoteBoardMode(true);
     QStringList problems = missingPictures({mainWindow.get()}) + blankButtons({mainWindow.get()});
     // A raised hand plays its animation.
     if (auto *hand = page->findChild<AnimationButton *>(QStringLiteral("HandsUpButton"))) {

@@ -51,6 +51,11 @@ NoteBoardPanel::NoteBoardPanel(QWidget *parent)
     m_closeButton = new QPushButton(header);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFixedSize(20, 20);
+    m_closeButton->setStyleSheet(
+            QStringLiteral("#closeButton {image: url(':/icon/images/new_icon_close.png');} "
+                           "#closeButton:hover {image: "
+                           "url(':/icon/images/new_icon_close_hover.png');}#closeButton:pressed "
+                           "{image: url(':/icon/images/new_icon_close_pressed.png');}"));
     headerLayout->addWidget(m_closeButton, 0, Qt::AlignRight);
     connect(m_closeButton, &QPushButton::clicked, this, &NoteBoardPanel::onCloseBtn);
     layout->addWidget(header);

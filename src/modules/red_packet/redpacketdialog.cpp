@@ -262,6 +262,10 @@ void RedPacketDialog::teacherStart()
 {
     if (isVisible())
         return;
+    const ClientContext *ctx = appcontext::context();
+    if (!toolAddressConfigured(ctx ? ctx->getParameter(QLatin1String(kGameUrlKey)) : QString(),
+                               QLatin1String(kGameUrlKey)))
+        return;
     setFixedSize(kTeacherSize);
     const qint64 elapsed
             = m_beginTime.isValid() ? m_beginTime.secsTo(RedPacketGameState::now()) : 0;

@@ -83,6 +83,13 @@ void centerWindow(QWidget *window, QWidget *over)
     moveToGlobal(window, keptInside(QRect(globalTopLeft, window->size()), area));
 }
 
+QSize boundedToScreen(const QWidget *window, const QSize &size)
+{
+    const QScreen *screen = window && window->isVisible() ? window->screen() : screenOfMainWindow();
+    const QSize wanted = size.expandedTo(QSize(0, 0));
+    return screen ? wanted.boundedTo(screen->availableGeometry().size()) : wanted;
+}
+
 void moveToGlobal(QWidget *widget, const QPoint &globalTopLeft)
 {
     if (!widget)

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPoint;
+class QSize;
 class QWidget;
 
 namespace UiHelper {
@@ -20,6 +21,11 @@ void centerWindow(QWidget *window);
 // down), kept inside the screen that shows `over`; a child window is centred
 // in `over`'s area. A null `over` behaves as the one-argument form.
 void centerWindow(QWidget *window, QWidget *over);
+
+// A size a page asked its window to take, no larger than the available area
+// of the screen that shows window (else the main window's, else the
+// primary); negative sides become 0. Unchanged without a screen.
+QSize boundedToScreen(const QWidget *window, const QSize &size);
 
 // Moves widget so that its own top-left corner (inside any window frame)
 // lands on a global point.

@@ -133,6 +133,15 @@ void updateToastText(int id, const QString &textOrKey)
     ToastTipManager::instance()->updateToastText(id, textOrKey);
 }
 
+bool toolAddressConfigured(const QString &address, const QString &parameter)
+{
+    if (!address.trimmed().isEmpty())
+        return true;
+    qCWarning(lcViewUtility).noquote() << "no address for the tool in" << parameter;
+    makeToast(ToastTip_Auto, QStringLiteral("toolNotConfigured"), 3000);
+    return false;
+}
+
 QToolButton *createActionButton(
         QWidget *parent, const QString &objectName, const QString &tipKey, int width, int height)
 {

@@ -37,6 +37,11 @@ int makeToast(EToastTipType type, const QString &textOrKey, int ms);
 void closeToast(int id);
 void updateToastText(int id, const QString &textOrKey);
 
+// Whether a tool's page address (the parameter's value) is set; when it is
+// not, the user is told the tool is not set up ("toolNotConfigured") and
+// the parameter is logged, so that no empty or failing window opens.
+bool toolAddressConfigured(const QString &address, const QString &parameter);
+
 // A fixed-size tool button child of parent with the text of tipKey as tool tip.
 QToolButton *createActionButton(
         QWidget *parent, const QString &objectName, const QString &tipKey, int width, int height);

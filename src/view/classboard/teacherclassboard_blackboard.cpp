@@ -39,6 +39,7 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -466,7 +467,11 @@ void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
     dialog->setOkText(uiText("saveBlackBoardWringAlllRetryDlgBtnRetry"));
     dialog->setCancelText(uiText("saveBlackBoardWringAlllRetryDlgBtnCancel"));
     dialog->setText(uiText("saveBlackBoardWringAlllRetryDlgText"));
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
+    // Gone with the board during its run (the class ended): no retry.
+    if (!running)
+        return;
     if (dialog->selectOk()) {
         qCInfo(lcClassBoard)
                 << "TeacherClassBoard::showSaveBlackBoardWritingRetryDlg select retry.";

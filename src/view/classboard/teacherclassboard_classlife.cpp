@@ -57,6 +57,7 @@
 #include "view/scribbleviews/whiteboardpanel.h"
 #include "view/startclassview/startclasscenterview.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
@@ -404,7 +405,12 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
             return;
         }
     }
-    if (!popStartClassTipBox(true)) {
+    const QPointer<TeacherClassBoard> self(this);
+    const bool confirmed = popStartClassTipBox(true);
+    // The confirmation runs its own loop, in which the board may go.
+    if (!self)
+        return;
+    if (!confirmed) {
         MetricpostManager::instance()->metricpost(MetricpostEvent::PC_Start_Cancel_Click);
         announceToggleResult(ToggleCancelled);
         ReportClientLog(QStringLiteral("info"), QStringLiteral("cancel-start-class"));
@@ -447,7 +453,12 @@ void TeacherClassBoard::startWaitingClass(const QPoint &animationTarget)
 
 void TeacherClassBoard::endOngoingClass()
 {
-    if (popStartClassTipBox(false)) {
+    const QPointer<TeacherClassBoard> self(this);
+    const bool confirmed = popStartClassTipBox(false);
+    // The confirmation runs its own loop, in which the board may go.
+    if (!self)
+        return;
+    if (confirmed) {
         qCInfo(lcClassBoard) << "TeacherClassBoard::endclass";
         ReportClientLog(QStringLiteral("info"), QStringLiteral("confirm-end-class"));
         MetricpostManager::instance()->metricpost(MetricpostEvent::PC_End_Determine_Click);
@@ -465,7 +476,11 @@ bool TeacherClassBoard::popStartClassTipBox(bool start)
     dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
     if (classboard::appMode() != AppModeLargeClass && getCurrentClassStatus() == 1)
         dialog->setOkText(uiText("confirmstartClass"));
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
+    // Gone with the board during its run: nothing was confirmed.
+    if (!running)
+        return false;
     const bool confirmed = dialog->selectOk();
     dialog->deleteLater();
     return confirmed;
@@ -816,7 +831,10 @@ void TeacherClassBoard::onDesktopRecordFailed(int code, const QString &errorMsg)
         UiHelper::centerWindow(dialog, m_contentFrame);
         NotificationCenter *hub = NotificationCenter::instance();
         Q_EMIT hub->signal_showPopWindow(dialog, true);
+        const QPointer<ConfirmDialog> running(dialog);
         dialog->exec();
+        if (!running)
+            return;
         Q_EMIT hub->signal_showPopWindow(dialog, false);
         dialog->deleteLater();
     } else if (code == 4) {
@@ -879,7 +897,12 @@ void TeacherClassBoard::slot_chargingClassEndClass()
     dialog->setWaitTime(kChargingDialogSeconds);
     dialog->setText(uiText("chargingendclassboxhintwidthtime"));
     dialog->setCancelButtonVisible(false);
+    const QPointer<TeacherClassBoard> self(this);
+    const QPointer<ConfirmDialogWidthTime> running(dialog);
     dialog->exec();
+    // The board, and the dialog with it, may have gone during the run.
+    if (!self || !running)
+        return;
     dialog->deleteLater();
     if (m_leaveFrom == eLeaveFromForceExit) {
         qCInfo(lcClassBoard) << "slot_chargingClassEndClass"

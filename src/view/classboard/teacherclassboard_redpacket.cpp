@@ -244,10 +244,16 @@ void TeacherClassBoard::openOnlineTestFor1vN()
     const QString url = onlineTestQuery() + QLatin1String("&from=new&source=1");
     window->openUrl(url);
     reportInteraction(2, "xz_interaction", "open_page", QStringLiteral("0"), url);
+    // One page window: an earlier one (a test, a red packet) goes first.
+    closeOnlineTestDialog(false);
     m_onlineTestDialog = window;
+    // Once the teacher's window has gone, students still showing the test
+    // close it, unless the board closed it silently.
+    connect(window, &WebOnlineTestDialog::signal_closed, this, [this, window] {
+        if (m_webOnlineTest && !window->isSilentClose())
+            m_webOnlineTest->forceCloseDialog(-1);
+    });
     window->run();
-    // Students still showing the last test close it.
-    m_webOnlineTest->forceCloseDialog(-1);
 }
 
 void TeacherClassBoard::onOnlineTestStartFromApp(const QString &strTestType,
@@ -269,6 +275,8 @@ void TeacherClassBoard::onOnlineTestStartFromApp(const QString &strTestType,
                                                  << "onOnlineTestStartFromApp"
                                                  << "finalUrl: " << url;
         window->openUrl(url);
+        // The app's question replaces an open window without telling the room.
+        closeOnlineTestDialog(true);
         m_onlineTestDialog = window;
         Q_EMIT NotificationCenter::instance()->signal_closeGroupManagerDiaglog();
         window->run();

@@ -32,6 +32,7 @@
 #include "view/signin/signinview.h"
 #include "view/startclassview/startclasscenterview.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -94,13 +95,15 @@ void TeacherClassBoard::slot_randomRollCall()
 void TeacherClassBoard::onLargeClassSignIn()
 {
     const ClientContext *context = ClientContext::clientContext;
+    const QString page
+            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
+    if (!toolAddressConfigured(page, QStringLiteral("largeClassSignIn")))
+        return;
     auto *view = new SignInView(this);
     view->setupView(kSignInViewSize.width() - 1, kSignInViewSize.height() - 1);
     const QString language = context && context->getLanguage() == QLatin1String("en")
                                      ? QStringLiteral("en")
                                      : QStringLiteral("zh");
-    const QString page
-            = context ? context->getParameter(QStringLiteral("largeClassSignIn")) : QString();
     view->openUrl(QStringLiteral("%1?lang=%2&duration=%3&from=%4")
                           .arg(page,
                                language,
@@ -270,7 +273,11 @@ void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCod
     UiHelper::centerWindow(dialog, m_contentFrame);
     NotificationCenter *hub = NotificationCenter::instance();
     Q_EMIT hub->signal_showPopWindow(dialog, true);
+    const QPointer<ConfirmDialog> running(dialog);
     dialog->exec();
+    // Gone with the board during its run: nothing left to take down.
+    if (!running)
+        return;
     dialog->deleteLater();
     Q_EMIT hub->signal_showPopWindow(dialog, false);
 }

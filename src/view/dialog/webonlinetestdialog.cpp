@@ -154,6 +154,14 @@ void WebOnlineTestDialog::load(const QString &url)
 
 void WebOnlineTestDialog::run()
 {
+    setWindowModality(Qt::ApplicationModal);
+    if (MainWindow *window = MainWindow::mainWindow) {
+        window->onDialogShown(this);
+        connect(this, &WebOnlineTestDialog::signal_closed, window, [window, this] {
+            if (window->shownDialog() == this)
+                window->onDialogShown(nullptr);
+        });
+    }
     show();
     raise();
 }
@@ -218,7 +226,7 @@ void WebOnlineTestDialog::changeGeometryInner(const QRect &rect)
     const ClassEntry *entry = context ? context->currentClass : nullptr;
     if (m_centerMode != QLatin1String(kContentMode) || (entry && entry->sameCity)) {
         const QRect framed = rect.adjusted(-kShadowLead, -kShadowLead, kShadowTrail, kShadowTrail);
-        setFixedSize(framed.size());
+        setFixedSize(UiHelper::boundedToScreen(this, framed.size()));
         move(framed.topLeft());
     }
     applyCenterMode();
@@ -383,5 +391,5 @@ void WebOnlineTestDialog::resizeWindow(int width, int height)
 {
     qCInfo(lcOnlineTestDialog) << "WebOnlineTestDialog::resizeWindow" << width << height;
     if (!m_closing)
-        setFixedSize(width, height);
+        setFixedSize(UiHelper::boundedToScreen(this, QSize(width, height)));
 }

@@ -43,7 +43,10 @@ public:
 
     // Builds the view on first use and loads url.
     void openUrl(const QString &url);
-    // Shows the window (not modal: the class goes on around it).
+    // Shows the window modal to the whole program and returns at once: no
+    // event loop of its own, so its opener never resumes under a window or
+    // board deleted meanwhile. The main window knows it as its shown dialog
+    // until it closes.
     void run();
     // The page's test functions, run once the page has loaded.
     void onStartTest(int testId, const QString &args);
@@ -66,6 +69,7 @@ public:
     bool isClosing() const { return m_closing; }
     // Marks the close as the board's own: the room is not told.
     void setSilentClose(bool silent) { m_silentClose = silent; }
+    bool isSilentClose() const { return m_silentClose; }
     CefWebOnlineTestAdapter *webAdapter() const;
 
     // How long a page may take to load before the error page shows; tests

@@ -305,7 +305,9 @@ void ExercisesManager::notifyRemainTime(int seconds)
                 &ExercisesManager::slot_countDownToAnswersTimerOut);
     }
     answerTimer->stop();
-    answerTimer->start(qMax(0, seconds) * 1000);
+    // Bound before the milliseconds: a large count would overflow and start
+    // no countdown at all.
+    answerTimer->start(qBound(0, seconds, INT_MAX / 1000) * 1000);
 }
 
 void ExercisesManager::stopTimer()

@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QPointer>
 
 namespace {
 
@@ -103,12 +104,17 @@ bool ExercisesStudentView::doConfirm()
                                               properties);
     if (!ExercisesManager::instance()->isTimerRun())
         return true;
-    ExercisesConfirmDialog *dialog
+    // A "close" from the room, or any of the manager's closeView() callers,
+    // may delete this window, and the dialog with it, while the dialog runs.
+    const QPointer<ExercisesStudentView> self(this);
+    const QPointer<ExercisesConfirmDialog> dialog
             = ExercisesConfirmDialog::createInst(this, ConfirmDlg_OkCancel, true, {}, {});
     dialog->setText(exercisesStudentViewText("exercisesstudentclose_ConfirmMsg"));
     dialog->setOkText(exercisesStudentViewText("exercisesteacherclose_ConfirmOk"));
     dialog->setCancelText(exercisesStudentViewText("exercisesteacherclose_ConfirmCancel"));
     dialog->exec();
+    if (!self || !dialog)
+        return false;
     const bool cancelled = dialog->selectButton(QStringLiteral("cancel"));
     dialog->deleteLater();
     if (!cancelled)

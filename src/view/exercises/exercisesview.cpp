@@ -26,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStyleOption>
 #include <QTimer>
@@ -405,7 +406,9 @@ void ExercisesView::doGoBack()
 void ExercisesView::slot_closeWindow()
 {
     qCDebug(lcExercisesView).noquote() << logName("slot_closeWindow") + "[" + currentStep + "]";
-    if (!doConfirm())
+    // The confirmation runs its own loop, in which this window may be closed.
+    const QPointer<ExercisesView> self(this);
+    if (!doConfirm() || !self)
         return;
     dragBar->setCloseBtnEnabled(true);
     Q_EMIT signal_close();
@@ -563,7 +566,7 @@ void ExercisesView::slot_resizeWindow(int width, int height)
         return;
     }
     qCDebug(lcExercisesView) << "ShowCefView::resizeWindow" << width << height;
-    resize(width, height);
+    resize(UiHelper::boundedToScreen(this, QSize(width, height)));
     if (parentWidget())
         UiHelper::centerWindow(this, parentWidget());
 }

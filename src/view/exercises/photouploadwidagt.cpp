@@ -68,6 +68,8 @@ photoUploadWidagt::photoUploadWidagt(QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("photoUploadWidagt"));
+    // The style sheet paints the widget's own background.
+    setAttribute(Qt::WA_StyledBackground);
     initUi();
     setStyleSheet(
             QSSLoader::instance()->loadQss(QStringLiteral(":/qss/scripts/exercisesview.qss")));

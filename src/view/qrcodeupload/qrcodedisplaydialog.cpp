@@ -4,6 +4,7 @@
 #include "modules/cef-web-adapter/cef_qrcode_web_adapter.h"
 #include "notificationcenter.h"
 #include "utils/viewutility/uihelper.h"
+#include "utils/viewutility/viewutility.h"
 #include "view/classboard/classboard.h"
 #include "view/mainwindow.h"
 
@@ -37,7 +38,9 @@ void QRCodeDisplayDialog::loadPage(const QString &provider)
     if (!context)
         return;
     QString url = context->getParameter(QStringLiteral("picQRCodeUrl"));
-    if (!context->currentClass || !context->currentUser || url.isEmpty()) {
+    if (!toolAddressConfigured(url, QStringLiteral("picQRCodeUrl")))
+        return;
+    if (!context->currentClass || !context->currentUser) {
         qCInfo(lcQrCodeUpload).noquote()
                 << "QRCodeDisplayDialog::loadPage: no page, user or class, provider:" << provider;
         return;

@@ -87,7 +87,8 @@ void StudentResponderView::setCloseTimeOut(int seconds)
 {
     m_closeTimeOut = seconds;
     if (m_closeTimerId == 0)
-        m_closeTimerId = startTimer(qMax(0, seconds) * m_secondMs);
+        // Bound before the milliseconds, which would overflow.
+        m_closeTimerId = startTimer(qBound(0, seconds, INT_MAX / m_secondMs) * m_secondMs);
 }
 
 void StudentResponderView::timerEvent(QTimerEvent *event)

@@ -5,6 +5,7 @@
 #include "model/user.h"
 #include "modules/cef-web-adapter/cef_signinwebadapter.h"
 #include "notificationcenter.h"
+#include "utils/viewutility/uihelper.h"
 #include "view/classboard/classboard.h"
 #include "view/common/uisettings.h"
 #include "view/mainwindow.h"
@@ -287,9 +288,11 @@ void SignInView::slot_onMove(const QPoint &topLeft)
 void SignInView::geometryChangeRequested(const QSize &size)
 {
     qCInfo(lcSignInView) << "SignInView::geometryChangeRequested:" << size;
-    setFixedSize(size + QSize(2 * kFrameMargin, 2 * kFrameMargin));
+    const QSize margins(2 * kFrameMargin, 2 * kFrameMargin);
+    const QSize framed = UiHelper::boundedToScreen(this, size + margins);
+    setFixedSize(framed);
     if (m_webView)
-        m_webView->setGeometry(QRect(QPoint(kFrameMargin, kFrameMargin), size));
+        m_webView->setGeometry(QRect(QPoint(kFrameMargin, kFrameMargin), framed - margins));
     const QRect area = boardContentArea();
     if (area.isEmpty())
         return;

@@ -128,6 +128,9 @@ private Q_SLOTS:
     void uploadsAreKeptForMembers();
     void onlyKeptNamesAreServed_data();
     void onlyKeptNamesAreServed();
+    void teacherSettingsHoldAcrossLogIns();
+    void teacherSettingChangesRefused_data();
+    void teacherSettingChangesRefused();
     void pagesAtTheClientsAddresses_data();
     void pagesAtTheClientsAddresses();
     void classPageRanksGroupsByStars();
@@ -410,6 +413,14 @@ Answer uploadFile(const QString &base,
     QNetworkReply *reply = manager.post(request, form);
     form->setParent(reply);
     return waitFor(reply);
+// A change as the client sends it: key, value, teacher and institution.
+ClassServerRun::Fields
+settingFields(const QString &key, const QString &value, const QString &teacherId = kTeacher)
+{
+    return {{"config_key", key},
+            {"config_value", value},
+            {"teacher_id", teacherId},
+            {"institution_id", "0"}};
 }
 
 } // namespace
@@ -485,6 +496,90 @@ void tst_ClassServer::onlyKeptNamesAreServed()
     const Answer served = waitFor(manager.get(QNetworkRequest(QUrl(m_server.baseUrl() + path))));
     QCOMPARE(served.status, 404);
     QVERIFY(!served.body.contains("SQLite"));
+void tst_ClassServer::teacherSettingsHoldAcrossLogIns()
+{
+    const QString get = QStringLiteral("/client/get/teacher/config");
+    const ClassServerRun::Fields whose{{"teacher_id", kTeacher}, {"institution_id", "0"}};
+    ClassServerRun server;
+    QVERIFY(server.start(seed()));
+    const QString teacher = server.logIn("teacher", "pw-teacher");
+    // Nothing chosen yet: no member, which the client reads as no news.
+    const ClassServerRun::Reply fresh = server.post(get, whose, teacher);
+    QCOMPARE(fresh.body.value("code").toInt(), 1);
+    QCOMPARE(fresh.body.value("data").toObject(), QJsonObject());
+
+    for (const auto &change : {settingFields("mirror", "false"),
+                               settingFields("mirror", "true"),
+                               settingFields("studentmirror", "true"),
+                               settingFields("autoreward", "false")}) {
+        const ClassServerRun::Reply answer
+                = server.post("/client/set/teacher/config", change, teacher);
+        QCOMPARE(answer.httpStatus, 200);
+        QVERIFY(answer.body.value("code").isDouble());
+        QCOMPARE(answer.body.value("code").toInt(), 1);
+    }
+    const QJsonObject chosen{
+            {"mirror", "true"}, {"studentmirror", "true"}, {"autoreward", "false"}};
+    // A new log-in, and the server started again, find the same; the
+    // teacher's students read them too, for another institution nothing.
+    QVERIFY(server.restart());
+    const QString again = server.logIn("teacher", "pw-teacher");
+    QCOMPARE(server.post(get, whose, again).body.value("data").toObject(), chosen);
+    QCOMPARE(server.post(get, whose, server.logIn("student", "pw-student"))
+                     .body.value("data")
+                     .toObject(),
+             chosen);
+    QCOMPARE(server.post(get, {{"teacher_id", kTeacher}, {"institution_id", "7"}}, again)
+                     .body.value("data")
+                     .toObject(),
+             QJsonObject());
+    QCOMPARE(server.post(get, whose).httpStatus, 401);
+}
+
+void tst_ClassServer::teacherSettingChangesRefused_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("teacherId");
+    QTest::addColumn<int>("httpStatus");
+    QTest::newRow("no log-in") << ""
+                               << "mirror"
+                               << "true" << kTeacher << 401;
+    QTest::newRow("another teacher's") << "otherteacher"
+                                       << "mirror"
+                                       << "true" << kTeacher << 403;
+    QTest::newRow("a student") << "student"
+                               << "mirror"
+                               << "true" << kStudent << 403;
+    QTest::newRow("unknown key") << "teacher"
+                                 << "volume"
+                                 << "true" << kTeacher << 400;
+    QTest::newRow("not a choice") << "teacher"
+                                  << "mirror"
+                                  << "on" << kTeacher << 400;
+}
+
+void tst_ClassServer::teacherSettingChangesRefused()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, teacherId);
+    QFETCH(int, httpStatus);
+    const QString token = who == "teacher"        ? m_teacherToken
+                          : who == "otherteacher" ? m_otherTeacherToken
+                          : who == "student"      ? m_studentToken
+                                                  : QString();
+    const ClassServerRun::Reply answer = m_server.post(
+            "/client/set/teacher/config", settingFields(key, value, teacherId), token);
+    QCOMPARE(answer.httpStatus, httpStatus);
+    QVERIFY(answer.body.value("code").toInt() != 1);
+    const ClassServerRun::Reply kept
+            = m_server.post("/client/get/teacher/config",
+                            {{"teacher_id", teacherId}, {"institution_id", "0"}},
+                            m_teacherToken);
+    QVERIFY(!kept.body.value("data").toObject().contains(key));
 }
 
 void tst_ClassServer::pagesAtTheClientsAddresses_data()

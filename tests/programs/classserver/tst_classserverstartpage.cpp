@@ -119,6 +119,8 @@ public Q_SLOTS:
     JS_API void copyToClipboard(const QString &text) { record("copyToClipboard", {text}); }
     JS_API void report(const QString &text) { record("report", {text}); }
     JS_API void showNimboWorkbench(const QString &url) { record("showNimboWorkbench", {url}); }
+    JS_API void showFirstDeviceTest() { record("showFirstDeviceTest", {}); }
+    JS_API void showDeviceTestView(const QString &url) { record("showDeviceTestView", {url}); }
     // Recorded as compact JSON, whatever order the page wrote its keys in.
     JS_API void showNewView(const QString &info)
     {
@@ -238,6 +240,11 @@ void tst_ClassServerStartPage::logsInAndJoinsThroughThePageObject()
     QCOMPARE(user.value("name").toString(), QString("Tom"));
     QCOMPARE(user.value("type").toString(), QString("student"));
     QVERIFY(!user.value("token").toString().isEmpty());
+    // Logged in, the client offers its device test, and the page's button
+    // asks for it.
+    QTRY_VERIFY_WITH_TIMEOUT(page->calls.contains("showFirstDeviceTest:"), 60000);
+    view.executeJavaScript(QStringLiteral("document.getElementById('devicetest').click();"));
+    QTRY_VERIFY_WITH_TIMEOUT(page->calls.contains("showDeviceTestView:"), 60000);
 
     // The class list shows the title as text; entering hands over the record.
     view.executeJavaScript(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "boardprobe.h"
 #include "classboardfixture.h"
+#include "logcapture.h"
 
 #include "adapter/imsession/defaultonlinedocsession.h"
 #include "httpserver.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
 
     void signInWindowOverTheSlides_data();
     void signInWindowOverTheSlides();
+    void signInWithoutAddressOpensNoWindow();
     void rankWindowPerClick_data();
     void rankWindowPerClick();
 
@@ -90,6 +92,22 @@ void tst_ClassBoardWebTools::cleanup()
     ToastTipManager::instance()->uninit();
     m_mainWindow.reset();
     ClientContext::clientContext = nullptr;
+}
+
+void tst_ClassBoardWebTools::signInWithoutAddressOpensNoWindow()
+{
+    ClientContext *context = enterOngoingClass(m_loopback, QStringLiteral("teacher"));
+    context->setParameter(QStringLiteral("largeClassSignIn"), QString());
+    auto *board = new SignInBoard(m_mainWindow.get());
+    board->setup();
+    m_mainWindow->show();
+    LogCapture log;
+
+    Q_EMIT NotificationCenter::instance()->signal_LargeClassSignIn();
+
+    QVERIFY(!board->findChild<SignInView *>());
+    QCOMPARE(log.count(QStringLiteral("no address for the tool in largeClassSignIn"), QtWarningMsg),
+             1);
 }
 
 void tst_ClassBoardWebTools::signInWindowOverTheSlides_data()

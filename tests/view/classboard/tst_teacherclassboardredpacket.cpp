@@ -23,6 +23,7 @@
 
 #include <cefmanager.h>
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -359,7 +360,14 @@ void tst_TeacherClassBoardRedPacket::onlineTestByClassType()
                            "&onlinecnt=1&from=new&source=1");
         QCOMPARE(interactionReports(reports, "open_page"),
                  (QList<QVariantList>{{2, "xz_interaction", "open_page", "0", url, "success"}}));
-        // Students still showing the last test close it.
+        // The window holds the whole program while it is open, and the room
+        // hears nothing yet; once it has gone, students still showing the
+        // last test close it.
+        QPointer<WebOnlineTestDialog> shown = board->m_onlineTestDialog;
+        QCOMPARE(shown->windowModality(), Qt::ApplicationModal);
+        QVERIFY(m_session->messages.isEmpty());
+        board->closeOnlineTestDialog(false);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.isNull(), 60000);
         QCOMPARE(m_session->messages.size(), 1);
         QCOMPARE(LoopbackImSession::commandTextOf(m_session->messages.at(0).message, "onlineTest"),
                  QStringLiteral(R"({"cmd": "closedialog","id": "-1"})"));
@@ -404,10 +412,23 @@ void tst_TeacherClassBoardRedPacket::classResetClosesTheTestWindows()
 {
     RedPacketBoard *board = setUpBoard(AppModeSmallClass);
     board->openOnlineTest();
+    QPointer<WebOnlineTestDialog> first = board->m_onlineTestDialog;
+    // Asked again, the new window replaces the open one.
+    board->openOnlineTest();
     QPointer<WebOnlineTestDialog> test = board->m_onlineTestDialog;
+    QVERIFY(test && test != first);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 60000);
+    const auto shownWindows = [] {
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<WebOnlineTestDialog *>(window) && window->isVisible();
+        return shown;
+    };
+    QCOMPARE(shownWindows(), 1);
     board->classEndReset();
     QVERIFY(!board->m_onlineTestDialog);
     QTRY_VERIFY_WITH_TIMEOUT(test.isNull(), 60000);
+    QCOMPARE(shownWindows(), 0);
 
     // Leaving for the normal state closes the large-class strip too.
     m_boardWindow.context->appMode = AppModeLargeClass;

@@ -47,7 +47,9 @@ class ToolsBoard : public TeacherBoardProbe<>
 {
 public:
     using TeacherBoardProbe::TeacherBoardProbe;
+    using TeacherClassBoard::popStartClassTipBox;
     using TeacherClassBoard::reportStudentRewardNum;
+    using TeacherClassBoard::showSaveBlackBoardWritingRetryDlg;
 
     CountingGatherManager *gather() const
     {
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void rewardDuringScreenShare();
     void refusedRewardIsExplained_data();
     void refusedRewardIsExplained();
+    void boardGoneUnderItsDialog_data();
+    void boardGoneUnderItsDialog();
     void listRewardGoesThroughTheClassReward();
     void lastListRewardIsReported();
 
@@ -374,6 +378,31 @@ void tst_TeacherClassBoardTools::refusedRewardIsExplained()
     // Only the refusals beyond "too frequent" are logged.
     QCOMPARE(log.count(QStringLiteral("onSendClassRewardFailed: code="), QtCriticalMsg),
              code == 1 ? 0 : 1);
+}
+
+void tst_TeacherClassBoardTools::boardGoneUnderItsDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("refused reward") << "reward";
+    QTest::newRow("start confirmation") << "start";
+    QTest::newRow("retry of the blackboard save") << "blackboard";
+}
+
+void tst_TeacherClassBoardTools::boardGoneUnderItsDialog()
+{
+    QFETCH(QString, dialog);
+    ToolsBoard *board = setUpBoard();
+    // The class ends while the dialog waits: the board, and the dialog with
+    // it, go.
+    DialogAnswerer answerer([this](QDialog *) { delete m_board.data(); });
+    if (dialog == "reward")
+        board->onSendClassRewardFailed(ClassReward::ClassRewardErrorCode(2));
+    else if (dialog == "start")
+        QVERIFY(!board->popStartClassTipBox(true));
+    else
+        board->showSaveBlackBoardWritingRetryDlg();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(m_board.isNull());
 }
 
 void tst_TeacherClassBoardTools::listRewardGoesThroughTheClassReward()

@@ -15,7 +15,9 @@
 #include <cefmanager.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -68,6 +70,9 @@ private Q_SLOTS:
     void screenCentringKeepsThePageSize();
     void pageCloseTellsTheRoom_data();
     void pageCloseTellsTheRoom();
+    void runHoldsTheProgramUntilClosed();
+    void pageSizesFitTheScreen_data();
+    void pageSizesFitTheScreen();
 
 private:
     WebOnlineTestDialog *openWindow(const QString &path);
@@ -257,6 +262,40 @@ void tst_WebOnlineTestDialog::pageCloseTellsTheRoom()
     for (const LoopbackImSession::Message &message : m_session->messages)
         sent << LoopbackImSession::commandTextOf(message.message, QStringLiteral("onlineTest"));
     QCOMPARE(sent, told ? QStringList{R"({"cmd": "closedialog","id": "-1"})"} : QStringList());
+}
+
+void tst_WebOnlineTestDialog::runHoldsTheProgramUntilClosed()
+{
+    WebOnlineTestDialog *dialog = openWindow(QStringLiteral("/test.html"));
+    // run() has returned: the window is shown, modal to the whole program,
+    // and the main window's dialog until it closes.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(m_window->shownDialog(), dialog);
+    dialog->closePopup();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), kBrowserWaitMs);
+    QCOMPARE(m_window->shownDialog(), nullptr);
+}
+
+void tst_WebOnlineTestDialog::pageSizesFitTheScreen_data()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("taken");
+    QTest::newRow("fits") << QSize(300, 200) << QSize(300, 200);
+    QTest::newRow("too wide") << QSize(100000, 200) << QSize(screen.width(), 200);
+    QTest::newRow("too tall") << QSize(300, 2000000000) << QSize(300, screen.height());
+    QTest::newRow("negative") << QSize(-20, 200) << QSize(0, 200);
+}
+
+void tst_WebOnlineTestDialog::pageSizesFitTheScreen()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, taken);
+    WebOnlineTestDialog *dialog = openWindow(QStringLiteral("/test.html"));
+    QVERIFY(pageReady(dialog->webAdapter()));
+    Q_EMIT dialog->webAdapter()->signal_resizeWindow(asked.width(), asked.height());
+    QTRY_COMPARE(dialog->size(), taken);
 }
 
 QTEST_MAIN(tst_WebOnlineTestDialog)

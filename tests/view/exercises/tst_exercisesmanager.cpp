@@ -165,6 +165,8 @@ private Q_SLOTS:
     void blockedWindowKeepsTheExercise_data();
     void blockedWindowKeepsTheExercise();
     void minimisedTeacherGetsItsPageBack();
+    void countdownOfAnyLengthRuns_data();
+    void countdownOfAnyLengthRuns();
 
 private:
     void setUser(const QString &type, const QString &id);
@@ -610,6 +612,25 @@ void tst_ExercisesManager::blockedWindowKeepsTheExercise()
     m_manager->notifyRemainTime(0);
     QTRY_COMPARE(g_windows,
                  QStringList{"student window " + kStudentPage + "?lang=zh&exerciseId=42"});
+}
+
+void tst_ExercisesManager::countdownOfAnyLengthRuns_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("minute") << 60;
+    QTest::newRow("past the milliseconds of an int") << INT_MAX / 1000 + 1;
+    QTest::newRow("largest") << INT_MAX;
+}
+
+void tst_ExercisesManager::countdownOfAnyLengthRuns()
+{
+    QFETCH(int, seconds);
+    LogCapture log;
+    m_manager->notifyRemainTime(seconds);
+    // An overflowed interval would be refused: no countdown at all.
+    QVERIFY2(!log.contains("negative intervals"), qPrintable(log.messages().join('\n')));
+    QVERIFY(m_manager->isTimerRun());
+    m_manager->stopTimer();
 }
 
 void tst_ExercisesManager::minimisedTeacherGetsItsPageBack()

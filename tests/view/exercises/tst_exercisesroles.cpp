@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void teacherPageType_data();
     void teacherPageType();
     void teacherMinimisesIntoTheBar();
+    void pageSizeFitsTheScreen();
     void studentCloseDuringCountdown_data();
     void studentCloseDuringCountdown();
     void studentPhotoAnswerCoversThePageAndEnds_data();
@@ -258,14 +260,25 @@ void tst_ExercisesRoles::teacherMinimisesIntoTheBar()
             kWaitMs);
 }
 
+void tst_ExercisesRoles::pageSizeFitsTheScreen()
+{
+    QVERIFY(openWindow());
+    const QSize screen = m_view->screen()->availableGeometry().size();
+    Q_EMIT m_view->pageAdapter()->signal_resizeWindow(2000000000, 2000000000);
+    QTRY_COMPARE(m_view->size(), screen);
+}
+
 void tst_ExercisesRoles::studentCloseDuringCountdown_data()
 {
     QTest::addColumn<bool>("countdown");
-    QTest::addColumn<QString>("chosen"); // "ok", "cancel"; empty: no dialog expected
+    // "ok", "cancel"; "closed": the window is closed under the dialog; empty:
+    // no dialog expected
+    QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("closes");
     QTest::newRow("no countdown") << false << QString() << true;
     QTest::newRow("countdown, cancel") << true << "cancel" << false;
     QTest::newRow("countdown, ok") << true << "ok" << true;
+    QTest::newRow("countdown, closed meanwhile") << true << "closed" << true;
 }
 
 void tst_ExercisesRoles::studentCloseDuringCountdown()
@@ -283,6 +296,10 @@ void tst_ExercisesRoles::studentCloseDuringCountdown()
     DialogBase::setModalHook([&asked, chosen](QDialog *dialog) {
         auto *confirm = qobject_cast<ConfirmDialog *>(dialog);
         asked << (confirm ? confirm->text() : QStringLiteral("?"));
+        if (chosen == "closed") {
+            ExercisesManager::instance()->closeView();
+            return;
+        }
         QPushButton *pressed = dialog->findChild<QPushButton *>(
                 chosen == "ok" ? QStringLiteral("okButton") : QStringLiteral("cancelButton"));
         if (pressed)
@@ -331,6 +348,14 @@ void tst_ExercisesRoles::studentPhotoAnswerCoversThePageAndEnds()
     QCOMPARE(photo->size(), m_view->browserView()->size());
     QCOMPARE(photo->pos(), m_view->browserView()->mapToGlobal(QPoint()));
     QVERIFY(button("exercisesview_goback")->isVisibleTo(m_view->titleBar()));
+    // Styled as the exercise sheet says: white, the start button blue.
+    const auto colourOf = [](QWidget *widget, const QPoint &at) {
+        return widget->grab().toImage().pixelColor(at);
+    };
+    auto *start = photo->findChild<QPushButton *>(QStringLiteral("photoUploadWidagt_start"));
+    QVERIFY(start);
+    QCOMPARE(colourOf(photo, QPoint(1, 1)), QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(colourOf(start, QPoint(3, start->height() / 2)), QColor(0x52, 0x80, 0xFB));
 
     // Asked again, the same widget stays; a resize keeps it over the page.
     student->slot_photoUpload();

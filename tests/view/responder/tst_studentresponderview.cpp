@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "uisupport.h"
 #include "view/responder/studentresponderview.h"
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void countsDownThenGoesLive();
     void clickSpendsTheButton();
     void answerWindowClosesTheView();
+    void longCloseTimeOutStartsItsTimer();
     void stageOutsideTheListIsIgnored();
 
 private:
@@ -96,6 +98,16 @@ void tst_StudentResponderView::answerWindowClosesTheView()
     view->setCloseTimeOut(15);
     QTRY_VERIFY(!view);
     QVERIFY(clock.elapsed() >= 15 * 20 * 9 / 10);
+}
+
+void tst_StudentResponderView::longCloseTimeOutStartsItsTimer()
+{
+    StudentResponderView view(nullptr);
+    view.showView();
+    LogCapture log;
+    view.setCloseTimeOut(INT_MAX);
+    // An overflowed interval would be refused, and the view never closed.
+    QVERIFY2(!log.contains("startTimer"), qPrintable(log.messages().join('\n')));
 }
 
 void tst_StudentResponderView::stageOutsideTheListIsIgnored()

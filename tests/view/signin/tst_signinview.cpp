@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void headerDragStaysInTheContentArea();
     void closingRoutes_data();
     void closingRoutes();
+    void pageSizeFitsTheScreen();
 
 private:
     // The board's sign-in window with its page loaded.
@@ -430,6 +432,17 @@ void tst_SignInView::closingRoutes_data()
     QTest::newRow("page closeWindow") << "closeWindow";
     QTest::newRow("close button") << "button";
     QTest::newRow("class room") << "hub";
+}
+
+void tst_SignInView::pageSizeFitsTheScreen()
+{
+    SignInView *view = openWindow();
+    QVERIFY(view);
+    const QSize screen = view->screen()->availableGeometry().size();
+    view->geometryChangeRequested(QSize(100000, 300));
+    QCOMPARE(view->size(), QSize(screen.width(), 300 + 14));
+    // The page keeps its margin inside the window.
+    QCOMPARE(view->webView()->geometry(), QRect(7, 7, screen.width() - 14, 300));
 }
 
 void tst_SignInView::closingRoutes()
