@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWidget>
@@ -123,6 +124,19 @@ QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
     return found ? written : QString();
 }
 
+// Our own recorder children: other tests run recorders of their own.
+QVector<int> recorderChildren()
+{
+    QVector<int> recorders;
+    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)
+            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
+            recorders << pid;
+    }
+    return recorders;
+}
+
 // The data of a start message for the hash.
 QString startData(const Config &config, const QString &streamId)
 {
@@ -227,7 +241,10 @@ void tst_RecordAdapter::choosesTheRecorder()
     const auto removeRecorder = qScopeGuard([&] { trtcRecorder.remove(); });
 
     LogCapture log;
+    QVERIFY(!RecordAdapter::getRecordSignal());
     RecordAdapter::initRecordAdapter();
+    // The event object exists even when no recorder could be chosen.
+    QVERIFY(RecordAdapter::getRecordSignal());
     RecordAdapter *made = RecordAdapter::getRecordAdapter();
     QCOMPARE(made ? QByteArray(made->metaObject()->className()) : QByteArray(), adapter);
     QCOMPARE(log.contains("RecordAdapter::is not ready to start,start trtc recorder fail"),
@@ -235,8 +252,11 @@ void tst_RecordAdapter::choosesTheRecorder()
     QVERIFY(RecordAdapter::isBackup());
     QVERIFY(!RecordAdapter::changeToBackup());
 
+    QPointer<RecordAdapterSignal> events = RecordAdapter::getRecordSignal();
     RecordAdapter::destroy();
     QVERIFY(!RecordAdapter::getRecordAdapter());
+    QVERIFY(!RecordAdapter::getRecordSignal());
+    QVERIFY(events.isNull());
     QVERIFY(RecordAdapter::isBackup());
 }
 
@@ -328,10 +348,13 @@ void tst_RecordAdapter::repliesBecomeExceptions()
 {
     QFETCH(QString, reply);
     QFETCH(int, exception);
-    QXRecordAdapter adapter;
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    auto *adapter = qobject_cast<QXRecordAdapter *>(RecordAdapter::getRecordAdapter());
+    QVERIFY(adapter);
     QSignalSpy raised(RecordAdapter::getRecordSignal(),
                       &RecordAdapterSignal::signal_recordException);
-    adapter.OnRecvClientData(reply);
+    adapter->OnRecvClientData(reply);
     QCOMPARE(raised.size(), exception ? 1 : 0);
     if (exception)
         QCOMPARE(raised.at(0).at(0).toInt(), exception);
@@ -420,8 +443,10 @@ void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
     const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-2"));
     QVERIFY(!file.isEmpty());
 
-    // No stop, no quit: the adapter goes with its recorder still recording.
+    // No stop, no quit: the adapter goes with its recorder still recording,
+    // without waiting for it; the recorder ends its file and goes.
     RecordAdapter::destroy();
+    QTRY_VERIFY_WITH_TIMEOUT(recorderChildren().isEmpty(), 30000);
 
     const Playable playable = discover(file);
     QVERIFY(playable.video);
@@ -443,14 +468,7 @@ void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()
                        &RecordAdapterSignal::signal_recordStopped);
     QSignalSpy started(RecordAdapter::getRecordSignal(),
                        &RecordAdapterSignal::signal_recordStarted);
-    // Our own recorder child: other tests run recorders of their own.
-    QVector<int> recorders;
-    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)
-            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
-            recorders << pid;
-    }
+    const QVector<int> recorders = recorderChildren();
     QCOMPARE(recorders.size(), 1);
     ::kill(recorders.first(), SIGKILL);
 
