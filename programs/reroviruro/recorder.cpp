@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcRecorder, "classdesk.recorder")
 namespace {
 
 // The status replies of the link (id 1041).
-enum Status : int { OtherFailure = 0, InitFailure = 100 };
+enum Status : int { OtherFailure = 0, MicrophoneFailure = 2, InitFailure = 100 };
 
 std::atomic_bool terminationAsked{false};
 
@@ -55,6 +55,8 @@ CaptureSettings settingsOf(const QJsonObject &object)
     settings.videoKbps = number("VideoBitrate", 400);
     settings.fps = number("FPS", 15);
     settings.microphone = object.value(QLatin1String("MicDevice")).toString();
+    // Only the TRTC link names it ("-1" before the client knows it).
+    settings.recordType = number("RecordType", 1) == 0 ? 0 : 1;
     return settings;
 }
 
@@ -133,9 +135,24 @@ void Recorder::handleFrame(const QString &text)
         m_microphoneOn = frame.data != QLatin1String("0");
         m_capture.setMicrophoneOn(m_microphoneOn);
         break;
+    case ns_recordlink::UseMicrophone:
+        useMicrophone(frame.data);
+        break;
+    case ns_recordlink::RecordType:
+        useRecordType(frame.data == QLatin1String("0") ? 0 : 1);
+        break;
+    case ns_recordlink::WindowResized:
+        // The rectangle itself comes with the start message that follows.
+        qCInfo(lcRecorder) << "the class window changed";
+        break;
+    case ns_recordlink::SubWindow:
+        // A pop-up lies over the class window, inside the rectangle taken.
+        qCInfo(lcRecorder).noquote() << "pop-up window" << frame.data;
+        break;
+    case ns_recordlink::UseSpeaker:
+        qCInfo(lcRecorder).noquote() << "speaker" << frame.data << "(its sound is not recorded)";
+        break;
     default:
-        // Resizes and device changes: the rectangle and devices are taken
-        // at the start of a recording.
         break;
     }
 }
@@ -152,25 +169,82 @@ void Recorder::startRecording(int id, const QString &configuration)
         qCWarning(lcRecorder) << "start without a configuration or stream id, ignored";
         return;
     }
-    // The heartbeat repeats the start of the recording already made.
-    if (m_capture.isRunning() && streamId == m_streamId)
+    CaptureSettings settings = settingsOf(object);
+    // The heartbeat repeats the start of the recording already made: what
+    // changed in it since the last one is followed, in the same file.
+    if (m_capture.isRunning() && streamId == m_streamId) {
+        follow(settings);
         return;
+    }
     stopRecording();
+    m_announced = settings;
+    record(streamId, settings);
+    qCInfo(lcRecorder) << "recording" << streamId << (id == ns_recordlink::StartServerRecord);
+}
+
+void Recorder::record(const QString &streamId, CaptureSettings settings)
+{
     const QString folder = m_dataPath + QStringLiteral("/records");
     QDir().mkpath(folder);
-    CaptureSettings settings = settingsOf(object);
     settings.file = folder + QLatin1Char('/') + fileStem(streamId)
-                    + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"))
+                    + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss-zzz"))
                     + QStringLiteral(".webm");
-    QString error;
-    if (!m_capture.start(settings, &error)) {
-        qCCritical(lcRecorder).noquote() << "cannot record:" << error;
-        reply(InitFailure);
+    CaptureFailure failure;
+    if (!m_capture.start(settings, &failure)) {
+        qCCritical(lcRecorder).noquote() << "cannot record:" << failure.text;
+        reply(failure.microphone ? MicrophoneFailure : InitFailure);
         return;
     }
     m_capture.setMicrophoneOn(m_microphoneOn);
+    m_current = settings;
     m_streamId = streamId;
-    qCInfo(lcRecorder) << "recording" << streamId << (id == ns_recordlink::StartServerRecord);
+}
+
+void Recorder::follow(const CaptureSettings &announced)
+{
+    // Compared with the last announcement, not with what is in use: the
+    // client repeats an older one after a direct change (1050, 1052).
+    if (announced.microphone != m_announced.microphone)
+        useMicrophone(announced.microphone);
+    if (!announced.samePicture(m_announced)) {
+        CaptureSettings picture = announced;
+        picture.microphone = m_current.microphone;
+        usePicture(picture);
+    }
+    m_announced = announced;
+}
+
+void Recorder::useMicrophone(const QString &microphone)
+{
+    if (!m_capture.isRunning() || microphone == m_current.microphone)
+        return;
+    CaptureFailure failure;
+    if (!m_capture.switchMicrophone(microphone, &failure)) {
+        qCCritical(lcRecorder).noquote() << "microphone failed:" << failure.text;
+        reply(MicrophoneFailure);
+        return;
+    }
+    m_capture.setMicrophoneOn(m_microphoneOn);
+    m_current.microphone = microphone;
+}
+
+void Recorder::useRecordType(int type)
+{
+    CaptureSettings picture = m_current;
+    picture.recordType = type;
+    usePicture(picture);
+}
+
+void Recorder::usePicture(const CaptureSettings &picture)
+{
+    if (!m_capture.isRunning() || picture.samePicture(m_current))
+        return;
+    // A file's picture size is fixed once it is written: the recording goes
+    // on in a file of its own with the new picture.
+    qCInfo(lcRecorder) << "the picture changed: a new file";
+    const QString streamId = m_streamId;
+    stopRecording();
+    record(streamId, picture);
 }
 
 void Recorder::stopRecording()
@@ -192,12 +266,12 @@ void Recorder::checkPipeline()
         quit();
         return;
     }
-    const QString error = m_capture.takeError();
-    if (error.isEmpty())
+    const CaptureFailure failure = m_capture.takeError();
+    if (failure.isEmpty())
         return;
-    qCCritical(lcRecorder).noquote() << "recording failed:" << error;
+    qCCritical(lcRecorder).noquote() << "recording failed:" << failure.text;
     stopRecording();
-    reply(OtherFailure);
+    reply(failure.microphone ? MicrophoneFailure : OtherFailure);
 }
 
 void Recorder::reply(int value)

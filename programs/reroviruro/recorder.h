@@ -29,6 +29,12 @@ public:
 private:
     void acceptConnection();
     void startRecording(int id, const QString &configuration);
+    // A repeated start message: the changes since the last one.
+    void follow(const CaptureSettings &announced);
+    void useMicrophone(const QString &microphone);
+    void useRecordType(int type);
+    void usePicture(const CaptureSettings &picture);
+    void record(const QString &streamId, CaptureSettings settings);
     void stopRecording();
     void quit();
     void reply(int value);
@@ -38,6 +44,9 @@ private:
     QString m_engineWord;
     QLocalServer m_server;
     Capture m_capture;
+    // The last start message's settings, and those in use.
+    CaptureSettings m_announced;
+    CaptureSettings m_current;
     QString m_streamId;
     bool m_microphoneOn = true;
     QTimer m_watch;

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cstdlib>
@@ -176,6 +177,9 @@ void tst_RecorderRecovery::cleanup()
     if (RecordAdapter *adapter = RecordAdapter::getRecordAdapter())
         adapter->uninitialize();
     RecordAdapter::destroy();
+    // The quit request leaves on a worker: it must not reach the next
+    // test's recorder.
+    QThreadPool::globalInstance()->waitForDone();
     m_peer.reset();
 }
 
