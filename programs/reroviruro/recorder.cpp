@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
@@ -22,7 +23,17 @@ Q_LOGGING_CATEGORY(lcRecorder, "classdesk.recorder")
 namespace {
 
 // The status replies of the link (id 1041).
-enum Status : int { OtherFailure = 0, MicrophoneFailure = 2, InitFailure = 100 };
+enum Status : int {
+    OtherFailure = 0,
+    MicrophoneFailure = 2,
+    PublishFailure = 3,
+    PublishBack = 4,
+    InitFailure = 100
+};
+
+// How soon a lost record server is tried again.
+constexpr int PublishRetryMs = 2000;
+constexpr quint16 RtmpPort = 1935;
 
 std::atomic_bool terminationAsked{false};
 
@@ -74,6 +85,11 @@ Recorder::Recorder(const QString &dataPath, const QString &engineWord)
     m_watch.setInterval(200);
     connect(&m_watch, &QTimer::timeout, this, &Recorder::checkPipeline);
     m_watch.start();
+    m_publishRetry.setSingleShot(true);
+    m_publishRetry.setInterval(PublishRetryMs);
+    connect(&m_publishRetry, &QTimer::timeout, this, &Recorder::connectPublishing);
+    connect(&m_publish, &QTcpSocket::connected, this, &Recorder::onPublishConnected);
+    connect(&m_publish, &QTcpSocket::errorOccurred, this, &Recorder::onPublishLost);
 }
 
 Recorder::~Recorder() = default;
@@ -172,13 +188,18 @@ void Recorder::startRecording(int id, const QString &configuration)
     CaptureSettings settings = settingsOf(object);
     // The heartbeat repeats the start of the recording already made: what
     // changed in it since the last one is followed, in the same file.
+    const QString publishUrl = object.value(QLatin1String("PublishURL")).toString();
     if (m_capture.isRunning() && streamId == m_streamId) {
         follow(settings);
+        if (publishUrl != m_publishUrl)
+            startPublishing(publishUrl);
         return;
     }
     stopRecording();
     m_announced = settings;
     record(streamId, settings);
+    if (m_capture.isRunning())
+        startPublishing(publishUrl);
     qCInfo(lcRecorder) << "recording" << streamId << (id == ns_recordlink::StartServerRecord);
 }
 
@@ -243,12 +264,64 @@ void Recorder::usePicture(const CaptureSettings &picture)
     // on in a file of its own with the new picture.
     qCInfo(lcRecorder) << "the picture changed: a new file";
     const QString streamId = m_streamId;
+    const QString publishUrl = m_publishUrl;
     stopRecording();
     record(streamId, picture);
+    if (m_capture.isRunning())
+        startPublishing(publishUrl);
+}
+
+void Recorder::startPublishing(const QString &url)
+{
+    stopPublishing();
+    m_publishUrl = url;
+    const QUrl server(url);
+    if (server.scheme() != QLatin1String("rtmp") || server.host().isEmpty())
+        return;
+    qCInfo(lcRecorder).noquote() << "publishing to" << server.host() << server.port(RtmpPort);
+    connectPublishing();
+}
+
+void Recorder::connectPublishing()
+{
+    const QUrl server(m_publishUrl);
+    m_publish.abort();
+    m_publish.connectToHost(server.host(), quint16(server.port(RtmpPort)));
+}
+
+void Recorder::onPublishConnected()
+{
+    // Back after failures: the client resumes the recording it stopped.
+    if (m_publishFailures > 0) {
+        qCInfo(lcRecorder) << "the record server is back";
+        reply(PublishBack);
+    }
+    m_publishFailures = 0;
+}
+
+void Recorder::onPublishLost()
+{
+    if (m_publishUrl.isEmpty() || !m_capture.isRunning())
+        return;
+    ++m_publishFailures;
+    qCWarning(lcRecorder).noquote() << "record server unreachable:" << m_publish.errorString();
+    reply(PublishFailure);
+    // The reply may have stopped the recording meanwhile.
+    if (m_capture.isRunning() && !m_publishUrl.isEmpty())
+        m_publishRetry.start();
+}
+
+void Recorder::stopPublishing()
+{
+    m_publishRetry.stop();
+    m_publishUrl.clear();
+    m_publishFailures = 0;
+    m_publish.abort();
 }
 
 void Recorder::stopRecording()
 {
+    stopPublishing();
     m_capture.stop();
     m_streamId.clear();
 }

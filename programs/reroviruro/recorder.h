@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QObject>
+#include <QTcpSocket>
 #include <QTimer>
 
 class QLocalSocket;
@@ -35,6 +36,13 @@ private:
     void useRecordType(int type);
     void usePicture(const CaptureSettings &picture);
     void record(const QString &streamId, CaptureSettings settings);
+    // The link to the record server of "PublishURL" while recording: its
+    // loss is answered 3 (and tried again), its return after that 4.
+    void startPublishing(const QString &url);
+    void connectPublishing();
+    void onPublishConnected();
+    void onPublishLost();
+    void stopPublishing();
     void stopRecording();
     void quit();
     void reply(int value);
@@ -50,4 +58,8 @@ private:
     QString m_streamId;
     bool m_microphoneOn = true;
     QTimer m_watch;
+    QTcpSocket m_publish;
+    QTimer m_publishRetry;
+    QString m_publishUrl;
+    int m_publishFailures = 0;
 };

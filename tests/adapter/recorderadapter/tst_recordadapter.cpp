@@ -3,6 +3,7 @@
 #include "adapter/recorderadapter/recorderlinkadapter.h"
 #include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
+#include "model/runtimestate.h"
 #include "qxrecordserver/recordlinkframes.h"
 #include "utils/mac/procfs.h"
 #include "utils/standardpath/standardpath.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtTest>
@@ -223,6 +225,8 @@ private Q_SLOTS:
     void recordsTheChosenMicrophoneAndFollowsASwitch_data();
     void recordsTheChosenMicrophoneAndFollowsASwitch();
     void aMissingMicrophoneRestartsTheRecorderThenGivesUp();
+    void publishFailuresMoveTheRecordingToAWorkingServer();
+    void aRecordServerThatComesBackResumesTheRecording();
 
 private:
     ClientContext m_context;
@@ -686,6 +690,87 @@ void tst_RecordAdapter::aMissingMicrophoneRestartsTheRecorderThenGivesUp()
     QCOMPARE(raised.at(0).at(0).toInt(), 5);
     QCOMPARE(log.count("restartRecorderForMicError: count="), 3);
     QCOMPARE(log.count("start process begin"), 2);
+    adapter->stopRecord(true);
+    adapter->uninitialize();
+}
+
+namespace {
+
+// A port on the loopback where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QString rtmpUrl(quint16 port)
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port);
+}
+
+} // namespace
+
+void tst_RecordAdapter::publishFailuresMoveTheRecordingToAWorkingServer()
+{
+    RecorderLinkAdapter::setTimeScale(0.2);
+    const auto restoreScale = qScopeGuard([] { RecorderLinkAdapter::setTimeScale(1.0); });
+    m_context.runTimeState->setMsgChannelConnect(true);
+    QTcpServer working;
+    QVERIFY(working.listen(QHostAddress::LocalHost));
+    const QStringList servers{
+            rtmpUrl(closedPort()), rtmpUrl(closedPort()), rtmpUrl(working.serverPort())};
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    QSignalSpy changed(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordSeverChanged);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    adapter->config({{"RecordServerUrls", servers.join(';')}, {"RecordServerUrl", servers.at(0)}});
+    adapter->startRecord(QStringLiteral("lesson-servers"), false);
+
+    // Three failures on each dead server, then the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(working.hasPendingConnections(), 60000);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toString(), servers.at(2));
+    QVERIFY(raised.isEmpty());
+    QVERIFY(adapter->isRecroding());
+    adapter->stopRecord(true);
+    adapter->uninitialize();
+}
+
+void tst_RecordAdapter::aRecordServerThatComesBackResumesTheRecording()
+{
+    m_context.runTimeState->setMsgChannelConnect(true);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    adapter->config({{"RecordServerUrl", rtmpUrl(port)}});
+    adapter->startRecord(QStringLiteral("lesson-resume"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 30000);
+
+    // The server goes: the recorder reports it; it comes back before the
+    // third failure: the recorder reports that, and the recording goes on.
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
+    delete server.nextPendingConnection();
+    server.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), 30000);
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 30000);
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(10000));
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY(adapter->isRecroding());
     adapter->stopRecord(true);
     adapter->uninitialize();
 }
