@@ -225,6 +225,7 @@ private Q_SLOTS:
     void recordsTheChosenMicrophoneAndFollowsASwitch_data();
     void recordsTheChosenMicrophoneAndFollowsASwitch();
     void aMissingMicrophoneRestartsTheRecorderThenGivesUp();
+    void aScreenShareRecordsTheWholeScreen();
     void publishFailuresMoveTheRecordingToAWorkingServer();
     void aRecordServerThatComesBackResumesTheRecording();
 
@@ -692,6 +693,64 @@ void tst_RecordAdapter::aMissingMicrophoneRestartsTheRecorderThenGivesUp()
     QCOMPARE(log.count("start process begin"), 2);
     adapter->stopRecord(true);
     adapter->uninitialize();
+}
+
+void tst_RecordAdapter::aScreenShareRecordsTheWholeScreen()
+{
+    // The class window's area is red; the rest of the screen is not.
+    QWidget board(nullptr, Qt::FramelessWindowHint);
+    board.setAutoFillBackground(true);
+    QPalette red = board.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    board.setPalette(red);
+    board.setGeometry(100, 80, 320, 240);
+    board.show();
+    MainWindow window;
+    window.setGeometry(1500, 800, 200, 150);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString trtcRecorder = TrtcRecordAdapter::getRecorderPath();
+    QFile::remove(trtcRecorder);
+    QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+    QVERIFY(QFile::copy(QXRecordAdapter::recorderProgram(), trtcRecorder));
+    const auto removeRecorder = qScopeGuard([&] { QFile::remove(trtcRecorder); });
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("1"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString classFile = recordUntilWritten(adapter, QStringLiteral("lesson-share"));
+    QVERIFY(!classFile.isEmpty());
+
+    // The teacher shares the screen: the recording goes on, the whole screen
+    // in a file of its own.
+    adapter->setRecordType(0);
+    const QDir records(recordsFolder());
+    QString screenFile;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QFileInfo &file :
+                     records.entryInfoList({"lesson-share-*.webm"}, QDir::Files)) {
+                    if (file.filePath() != classFile && file.size() > 6000)
+                        screenFile = file.filePath();
+                }
+                return !screenFile.isEmpty();
+            }(),
+            30000);
+    adapter->stopRecord(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
+    adapter->uninitialize();
+
+    const auto centre = [&](const QString &file) {
+        return firstPicture(file, records.filePath(QFileInfo(file).baseName() + ".png"))
+                .pixelColor(160, 120);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(discover(screenFile).video, 30000);
+    const QColor classCentre = centre(classFile);
+    QVERIFY2(classCentre.red() > 200 && classCentre.green() < 60, qPrintable(classCentre.name()));
+    const QColor screenCentre = centre(screenFile);
+    QVERIFY2(!(screenCentre.red() > 200 && screenCentre.green() < 60),
+             qPrintable(screenCentre.name()));
 }
 
 namespace {
