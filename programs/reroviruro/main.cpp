@@ -8,7 +8,9 @@
 //     -sdkAppId <id> -signKey <signature> -userId <id> -appId <id> -bizId <id>
 // The same program serves both links: launched under the TRTC recorder's
 // name it speaks the TRTC link. It records the rectangle of the start
-// message; the TRTC credentials are for the publishing it does not do.
+// message to a file; in place of the stream it would publish it holds a
+// connection to the record server, whose loss and return it reports. The
+// TRTC credentials are for that publishing, which it does not do.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);

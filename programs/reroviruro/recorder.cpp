@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
@@ -22,7 +23,17 @@ Q_LOGGING_CATEGORY(lcRecorder, "classdesk.recorder")
 namespace {
 
 // The status replies of the link (id 1041).
-enum Status : int { OtherFailure = 0, InitFailure = 100 };
+enum Status : int {
+    OtherFailure = 0,
+    MicrophoneFailure = 2,
+    PublishFailure = 3,
+    PublishBack = 4,
+    InitFailure = 100
+};
+
+// How soon a lost record server is tried again.
+constexpr int PublishRetryMs = 2000;
+constexpr quint16 RtmpPort = 1935;
 
 std::atomic_bool terminationAsked{false};
 
@@ -55,6 +66,8 @@ CaptureSettings settingsOf(const QJsonObject &object)
     settings.videoKbps = number("VideoBitrate", 400);
     settings.fps = number("FPS", 15);
     settings.microphone = object.value(QLatin1String("MicDevice")).toString();
+    // Only the TRTC link names it ("-1" before the client knows it).
+    settings.recordType = number("RecordType", 1) == 0 ? 0 : 1;
     return settings;
 }
 
@@ -72,6 +85,11 @@ Recorder::Recorder(const QString &dataPath, const QString &engineWord)
     m_watch.setInterval(200);
     connect(&m_watch, &QTimer::timeout, this, &Recorder::checkPipeline);
     m_watch.start();
+    m_publishRetry.setSingleShot(true);
+    m_publishRetry.setInterval(PublishRetryMs);
+    connect(&m_publishRetry, &QTimer::timeout, this, &Recorder::connectPublishing);
+    connect(&m_publish, &QTcpSocket::connected, this, &Recorder::onPublishConnected);
+    connect(&m_publish, &QTcpSocket::errorOccurred, this, &Recorder::onPublishLost);
 }
 
 Recorder::~Recorder() = default;
@@ -133,9 +151,24 @@ void Recorder::handleFrame(const QString &text)
         m_microphoneOn = frame.data != QLatin1String("0");
         m_capture.setMicrophoneOn(m_microphoneOn);
         break;
+    case ns_recordlink::UseMicrophone:
+        useMicrophone(frame.data);
+        break;
+    case ns_recordlink::RecordType:
+        useRecordType(frame.data == QLatin1String("0") ? 0 : 1);
+        break;
+    case ns_recordlink::WindowResized:
+        // The rectangle itself comes with the start message that follows.
+        qCInfo(lcRecorder) << "the class window changed";
+        break;
+    case ns_recordlink::SubWindow:
+        // A pop-up lies over the class window, inside the rectangle taken.
+        qCInfo(lcRecorder).noquote() << "pop-up window" << frame.data;
+        break;
+    case ns_recordlink::UseSpeaker:
+        qCInfo(lcRecorder).noquote() << "speaker" << frame.data << "(its sound is not recorded)";
+        break;
     default:
-        // Resizes and device changes: the rectangle and devices are taken
-        // at the start of a recording.
         break;
     }
 }
@@ -152,29 +185,143 @@ void Recorder::startRecording(int id, const QString &configuration)
         qCWarning(lcRecorder) << "start without a configuration or stream id, ignored";
         return;
     }
-    // The heartbeat repeats the start of the recording already made.
-    if (m_capture.isRunning() && streamId == m_streamId)
+    CaptureSettings settings = settingsOf(object);
+    // The heartbeat repeats the start of the recording already made: what
+    // changed in it since the last one is followed, in the same file.
+    const QString publishUrl = object.value(QLatin1String("PublishURL")).toString();
+    if (m_capture.isRunning() && streamId == m_streamId) {
+        follow(settings);
+        if (publishUrl != m_publishUrl)
+            startPublishing(publishUrl);
         return;
+    }
     stopRecording();
+    m_announced = settings;
+    record(streamId, settings);
+    if (m_capture.isRunning())
+        startPublishing(publishUrl);
+    qCInfo(lcRecorder) << "recording" << streamId << (id == ns_recordlink::StartServerRecord);
+}
+
+void Recorder::record(const QString &streamId, CaptureSettings settings)
+{
     const QString folder = m_dataPath + QStringLiteral("/records");
     QDir().mkpath(folder);
-    CaptureSettings settings = settingsOf(object);
     settings.file = folder + QLatin1Char('/') + fileStem(streamId)
-                    + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss"))
+                    + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-hhmmss-zzz"))
                     + QStringLiteral(".webm");
-    QString error;
-    if (!m_capture.start(settings, &error)) {
-        qCCritical(lcRecorder).noquote() << "cannot record:" << error;
-        reply(InitFailure);
+    CaptureFailure failure;
+    if (!m_capture.start(settings, &failure)) {
+        qCCritical(lcRecorder).noquote() << "cannot record:" << failure.text;
+        reply(failure.microphone ? MicrophoneFailure : InitFailure);
         return;
     }
     m_capture.setMicrophoneOn(m_microphoneOn);
+    m_current = settings;
     m_streamId = streamId;
-    qCInfo(lcRecorder) << "recording" << streamId << (id == ns_recordlink::StartServerRecord);
+}
+
+void Recorder::follow(const CaptureSettings &announced)
+{
+    // Compared with the last announcement, not with what is in use: the
+    // client repeats an older one after a direct change (1050, 1052).
+    if (announced.microphone != m_announced.microphone)
+        useMicrophone(announced.microphone);
+    if (!announced.samePicture(m_announced)) {
+        CaptureSettings picture = announced;
+        picture.microphone = m_current.microphone;
+        usePicture(picture);
+    }
+    m_announced = announced;
+}
+
+void Recorder::useMicrophone(const QString &microphone)
+{
+    if (!m_capture.isRunning() || microphone == m_current.microphone)
+        return;
+    CaptureFailure failure;
+    if (!m_capture.switchMicrophone(microphone, &failure)) {
+        qCCritical(lcRecorder).noquote() << "microphone failed:" << failure.text;
+        reply(MicrophoneFailure);
+        return;
+    }
+    m_capture.setMicrophoneOn(m_microphoneOn);
+    m_current.microphone = microphone;
+}
+
+void Recorder::useRecordType(int type)
+{
+    CaptureSettings picture = m_current;
+    picture.recordType = type;
+    usePicture(picture);
+}
+
+void Recorder::usePicture(const CaptureSettings &picture)
+{
+    if (!m_capture.isRunning() || picture.samePicture(m_current))
+        return;
+    // A file's picture size is fixed once it is written: the recording goes
+    // on in a file of its own with the new picture.
+    qCInfo(lcRecorder) << "the picture changed: a new file";
+    const QString streamId = m_streamId;
+    const QString publishUrl = m_publishUrl;
+    stopRecording();
+    record(streamId, picture);
+    if (m_capture.isRunning())
+        startPublishing(publishUrl);
+}
+
+void Recorder::startPublishing(const QString &url)
+{
+    stopPublishing();
+    m_publishUrl = url;
+    const QUrl server(url);
+    if (server.scheme() != QLatin1String("rtmp") || server.host().isEmpty())
+        return;
+    qCInfo(lcRecorder).noquote() << "publishing to" << server.host() << server.port(RtmpPort);
+    connectPublishing();
+}
+
+void Recorder::connectPublishing()
+{
+    const QUrl server(m_publishUrl);
+    m_publish.abort();
+    m_publish.connectToHost(server.host(), quint16(server.port(RtmpPort)));
+}
+
+void Recorder::onPublishConnected()
+{
+    // Back after failures: the client resumes the recording it stopped.
+    if (m_publishFailures > 0) {
+        qCInfo(lcRecorder) << "the record server is back";
+        reply(PublishBack);
+    }
+    m_publishFailures = 0;
+}
+
+void Recorder::onPublishLost()
+{
+    if (m_publishUrl.isEmpty() || !m_capture.isRunning())
+        return;
+    ++m_publishFailures;
+    qCWarning(lcRecorder).noquote() << "record server unreachable:" << m_publish.errorString();
+    reply(PublishFailure);
+    // The reply may have stopped the recording meanwhile.
+    if (m_capture.isRunning() && !m_publishUrl.isEmpty())
+        m_publishRetry.start();
+}
+
+void Recorder::stopPublishing()
+{
+    m_publishRetry.stop();
+    m_publishUrl.clear();
+    m_publishFailures = 0;
+    m_publish.abort();
 }
 
 void Recorder::stopRecording()
 {
+    stopPublishing();
     m_capture.stop();
     m_streamId.clear();
 }
@@ -192,12 +339,12 @@ void Recorder::checkPipeline()
         quit();
         return;
     }
-    const QString error = m_capture.takeError();
-    if (error.isEmpty())
+    const CaptureFailure failure = m_capture.takeError();
+    if (failure.isEmpty())
         return;
-    qCCritical(lcRecorder).noquote() << "recording failed:" << error;
+    qCCritical(lcRecorder).noquote() << "recording failed:" << failure.text;
     stopRecording();
-    reply(OtherFailure);
+    reply(failure.microphone ? MicrophoneFailure : OtherFailure);
 }
 
 void Recorder::reply(int value)

@@ -5,26 +5,51 @@
 #include "clientcontext.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRecordAdapter, "classdesk.recordadapter")
 
 RecordAdapter *RecordAdapter::recorderAdapter = nullptr;
+RecordAdapterSignal *RecordAdapter::recorderSignal = nullptr;
 bool RecordAdapter::isBackupRecorder = false;
-
-namespace {
-// Long enough for the recorder to write out what it holds.
-constexpr int RecorderExitWaitMs = 15000;
-} // namespace
+double RecordAdapter::s_timeScale = 1.0;
 
 RecordAdapter::~RecordAdapter()
 {
-    // Destroying a running process kills it, and a killed recorder leaves
-    // its file unfinished: ask it to end the file and go first.
-    if (m_recorderProcess && m_recorderProcess->state() != QProcess::NotRunning) {
-        m_recorderProcess->terminate();
-        if (!m_recorderProcess->waitForFinished(RecorderExitWaitMs))
-            qCWarning(lcRecordAdapter) << "the recorder did not end in time";
-    }
+    if (m_recorderProcess && m_recorderProcess->state() != QProcess::NotRunning)
+        releaseRecorderProcess();
+}
+
+void RecordAdapter::releaseRecorderProcess()
+{
+    // Destroying a running process object kills the recorder and waits for
+    // it, and a killed recorder leaves its file unfinished: the object
+    // leaves the adapter and goes once the recorder has ended.
+    QProcess *process = m_recorderProcess;
+    m_recorderProcess = nullptr;
+    process->disconnect(this);
+    process->setParent(nullptr);
+    connect(process,
+            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            process,
+            &QObject::deleteLater);
+    process->terminate();
+    // A hung recorder is ended after the bound; the timer goes with the
+    // object when the recorder ended before.
+    QTimer::singleShot(scaled(RecorderExitWaitMs), process, [process] {
+        qCWarning(lcRecordAdapter) << "the recorder did not end in time, ending it";
+        process->kill();
+    });
+}
+
+void RecordAdapter::setTimeScale(double scale)
+{
+    s_timeScale = scale;
+}
+
+int RecordAdapter::scaled(int ms)
+{
+    return qMax(1, int(ms * s_timeScale));
 }
 
 void RecordAdapter::setRecordMicrophone(const QString &microphone)
@@ -52,6 +77,8 @@ int RecordAdapter::getRecordType() const
 void RecordAdapter::initRecordAdapter()
 {
     qCInfo(lcRecordAdapter) << "RecordAdapter::initRecordAdapter";
+    if (!recorderSignal)
+        recorderSignal = new RecordAdapterSignal;
     isBackupRecorder = true;
     if (!isPrivacyRecord()) {
         qCInfo(lcRecordAdapter) << "RecordAdapter::create mac QXRecordAdapter";
@@ -79,8 +106,7 @@ RecordAdapter *RecordAdapter::getRecordAdapter()
 
 RecordAdapterSignal *RecordAdapter::getRecordSignal()
 {
-    static RecordAdapterSignal signal;
-    return &signal;
+    return recorderSignal;
 }
 
 bool RecordAdapter::changeToBackup()
@@ -96,6 +122,8 @@ bool RecordAdapter::isBackup()
 void RecordAdapter::destroy()
 {
     qCInfo(lcRecordAdapter) << "RecordAdapter::destroy";
+    delete recorderSignal;
+    recorderSignal = nullptr;
     delete recorderAdapter;
     recorderAdapter = nullptr;
 }

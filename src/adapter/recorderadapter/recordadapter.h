@@ -61,19 +61,26 @@ public:
     // The class is recorded privately: parameter "privacyRecordMac" is "1".
     static bool isPrivacyRecord();
     static RecordAdapter *getRecordAdapter();
-    // The one signal object of the recorders. Listeners connect at any time
-    // and outlive every adapter, so it lives as long as the application.
+    // The one signal object of the recorders, made by initRecordAdapter and
+    // deleted by destroy (with every connection made on it); null outside.
     static RecordAdapterSignal *getRecordSignal();
     // There is no backup recorder to switch to.
     static bool changeToBackup();
     // True once any adapter was made in this run.
     static bool isBackup();
-    // Deletes the current adapter (its recorder process object with it);
-    // the caller uninitialises it first.
+    // Deletes the event object and the current adapter; the caller
+    // uninitialises it first.
     static void destroy();
 
     // The start log line's arguments, the value after "-signKey" masked.
     static QString maskedArguments(const QStringList &arguments);
+
+    // Every interval of the adapters is multiplied by it (tests shorten them).
+    static void setTimeScale(double scale);
+
+    // How long a recorder asked to quit has to end its file before it is
+    // ended by its process id.
+    static constexpr int RecorderExitWaitMs = 15000;
 
 protected:
     RecordAdapter() = default;
@@ -81,6 +88,7 @@ protected:
     // Starts the recorder as a child process without waiting for it; never
     // a second time while it is starting or running.
     void asyncStartRecorder(const QString &program, const QStringList &arguments);
+    static int scaled(int ms);
 
     QProcess *m_recorderProcess = nullptr;
     QString m_recordMicrophone;
@@ -95,6 +103,12 @@ protected Q_SLOTS:
     void onRecorderProcessStateChanged(QProcess::ProcessState state);
 
 private:
+    // Lets a running recorder child end its file in its own time: asked to
+    // quit now, ended by its id after the bound, never waited for.
+    void releaseRecorderProcess();
+
     static RecordAdapter *recorderAdapter;
+    static RecordAdapterSignal *recorderSignal;
     static bool isBackupRecorder;
+    static double s_timeScale;
 };

@@ -16,19 +16,58 @@
 #include "utils/mac/procfs.h"
 #include "view/common/uisettings.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRecorderLink, "classdesk.recordadapter.link")
 
-double RecorderLinkAdapter::s_timeScale = 1.0;
-
 namespace {
 
 constexpr auto kRecordMode = ClassController::RecordMode(4);
+
+// Through the event object while there is one: an adapter can outlive it
+// by a moment (destroy deletes the event object first).
+template<typename Signal, typename... Args>
+void emitEvent(Signal signal, Args &&...args)
+{
+    if (RecordAdapterSignal *events = RecordAdapter::getRecordSignal())
+        Q_EMIT(events->*signal)(std::forward<Args>(args)...);
+}
+
+// Asks the recorder on the socket to quit; when it runs on under the
+// process id it was launched with, it is ended by that id after the bound.
+// On a worker: a hung recorder may keep the connection and the bound waiting.
+void quitRecorder(const QString &socketPath, qint64 pid, const QString &processName, int boundMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (socket.waitForConnected(RecorderLinkAdapter::QuitSendMs)
+        && ns_localpeer::isPeerSameUser(socket)) {
+        socket.write(ns_recordlink::userFrame(ns_recordlink::QuitRecorder).toLocal8Bit());
+        socket.waitForBytesWritten(RecorderLinkAdapter::QuitSendMs);
+        socket.disconnectFromServer();
+    }
+    if (pid <= 0)
+        return;
+    const auto runs = [&] {
+        return ns_procfs::processIdsByName(QString(), processName, uint(getuid()))
+                .contains(int(pid));
+    };
+    QDeadlineTimer bound(boundMs);
+    while (runs() && !bound.hasExpired())
+        QThread::msleep(50);
+    if (runs()) {
+        qCWarning(lcRecorderLink).noquote()
+                << processName << "did not end in time, ending process" << pid;
+        machelper::KillProcess(int(pid));
+    }
+}
 
 // A member taken from the hash, or its default when the key is missing.
 void take(QMap<QString, QString> &object,
@@ -71,10 +110,7 @@ void RecorderTracker::track()
 {
     if (!m_adapter || !m_adapter->m_localClient || m_adapter->probe())
         return;
-    qCInfo(lcRecorderLink).noquote()
-            << m_adapter->m_traits.logName
-                       + QStringLiteral("::track: recorder process exists, but has no window. "
-                                        "need to kill the process");
+    qCInfo(lcRecorderLink).noquote() << m_adapter->m_traits.trackerLine;
     m_adapter->endLaunchedRecorder();
     m_adapter->armHeartbeat();
 }
@@ -84,16 +120,6 @@ RecorderLinkAdapter::RecorderLinkAdapter(Traits traits)
 {}
 
 RecorderLinkAdapter::~RecorderLinkAdapter() = default;
-
-void RecorderLinkAdapter::setTimeScale(double scale)
-{
-    s_timeScale = scale;
-}
-
-int RecorderLinkAdapter::scaled(int ms)
-{
-    return qMax(1, int(ms * s_timeScale));
-}
 
 bool RecorderLinkAdapter::probe() const
 {
@@ -168,11 +194,11 @@ void RecorderLinkAdapter::uninitialize()
                this,
                &RecorderLinkAdapter::onNetworkReconnected);
     if (m_localClient) {
-        // Sent here and now: taking the link down drops what still waits in
-        // its queue, and a recorder that never hears the quit would record
-        // on (the TRTC recorder outlives the client).
+        // Sent beside the queue: taking the link down drops what still waits
+        // in it, and a recorder that never hears the quit would record on
+        // (the TRTC recorder outlives the client).
         m_localClient->reset();
-        sendQuitNow();
+        quitRecorderInBackground();
     }
     if (m_localServer) {
         m_localServer->stopServer();
@@ -262,7 +288,8 @@ void RecorderLinkAdapter::startRecord(const QString &streamId, bool serverRecord
     if (!m_initialized) {
         qCInfo(lcRecorderLink) << "-- not initialized";
         reportMoment(Moment::StartWithoutInit);
-        Q_EMIT getRecordSignal()->signal_recordException(6, QStringLiteral("not initialized"));
+        emitEvent(
+                &RecordAdapterSignal::signal_recordException, 6, QStringLiteral("not initialized"));
         return;
     }
     m_streamId = streamId;
@@ -272,14 +299,13 @@ void RecorderLinkAdapter::startRecord(const QString &streamId, bool serverRecord
     m_recorderFailed = false;
     armHeartbeat();
     if (!probe()) {
-        if (!m_tracker)
-            m_tracker = std::make_unique<RecorderTracker>(this, scaled(m_traits.trackerMs));
-        qCInfo(lcRecorderLink) << "-- recorder not found";
+        armTracker();
+        qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
         return;
     }
     sendRecordMessage();
     m_startPending = false;
-    Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+    emitEvent(&RecordAdapterSignal::signal_recordStarted, kRecordMode);
 }
 
 void RecorderLinkAdapter::sendRecordMessage()
@@ -305,13 +331,13 @@ void RecorderLinkAdapter::stopRecord(bool quit)
     m_micRestartCount = 0;
     m_tracker.reset();
     if (!m_localClient || !probe()) {
-        qCInfo(lcRecorderLink) << "-- recorder not found";
+        qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
         return;
     }
     sendToRecorder(ns_recordlink::userFrame(ns_recordlink::StopRecord));
     if (quit)
         sendToRecorder(ns_recordlink::userFrame(ns_recordlink::QuitRecorder));
-    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+    emitEvent(&RecordAdapterSignal::signal_recordStopped, kRecordMode);
 }
 
 bool RecorderLinkAdapter::isRecroding()
@@ -331,7 +357,7 @@ void RecorderLinkAdapter::enableMicRecord(bool enable)
     if (!m_initialized || !m_localClient)
         return;
     if (!probe()) {
-        qCInfo(lcRecorderLink) << "-- recorder not found";
+        qCInfo(lcRecorderLink).noquote() << m_traits.notFoundLine;
         return;
     }
     sendToRecorder(ns_recordlink::userFrame(ns_recordlink::EnableMicrophone,
@@ -344,7 +370,7 @@ void RecorderLinkAdapter::targetWindowResized()
     if (!m_initialized || !m_localClient)
         return;
     if (!probe()) {
-        qCInfo(lcRecorderLink) << " -- recorder not found";
+        qCInfo(lcRecorderLink).noquote() << m_traits.resizeNotFoundLine;
         return;
     }
     sendToRecorder(ns_recordlink::userFrame(ns_recordlink::WindowResized));
@@ -357,16 +383,18 @@ void RecorderLinkAdapter::sendToRecorder(const QString &frame)
     m_localClient->sendDataToServer(ns_recordlink::recorderServerName(m_traits.engineWord), frame);
 }
 
-void RecorderLinkAdapter::sendQuitNow()
+void RecorderLinkAdapter::quitRecorderInBackground()
 {
-    QLocalSocket socket;
-    socket.connectToServer(
-            ns_localsocket::socketPath(ns_recordlink::recorderServerName(m_traits.engineWord)));
-    if (!socket.waitForConnected(QuitSendMs) || !ns_localpeer::isPeerSameUser(socket))
-        return;
-    socket.write(ns_recordlink::userFrame(ns_recordlink::QuitRecorder).toLocal8Bit());
-    socket.waitForBytesWritten(QuitSendMs);
-    socket.disconnectFromServer();
+    const QString socketPath
+            = ns_localsocket::socketPath(ns_recordlink::recorderServerName(m_traits.engineWord));
+    // A child of ours is ended with the adapter (RecordAdapter); a detached
+    // recorder only through its id.
+    const qint64 pid = m_recorderProcess ? 0 : m_launchedPid;
+    const QString processName = m_traits.processName;
+    const int bound = scaled(RecorderExitWaitMs);
+    QThreadPool::globalInstance()->start([socketPath, pid, processName, bound] {
+        quitRecorder(socketPath, pid, processName, bound);
+    });
 }
 
 bool RecorderLinkAdapter::startRecorderAndSearch()
@@ -450,17 +478,22 @@ void RecorderLinkAdapter::pingRecorder()
         armHeartbeat();
         if (m_startPending) {
             m_startPending = false;
-            Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+            emitEvent(&RecordAdapterSignal::signal_recordStarted, kRecordMode);
         }
         return;
     }
     qCInfo(lcRecorderLink).noquote()
             << m_traits.logName + QStringLiteral("::pingRecorder: recorder dead, restart it");
     m_startPending = true;
-    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+    emitEvent(&RecordAdapterSignal::signal_recordStopped, kRecordMode);
     startRecorderAndSearch();
+    armTracker();
+}
+
+void RecorderLinkAdapter::armTracker()
+{
     if (!m_tracker)
-        m_tracker = std::make_unique<RecorderTracker>(this, scaled(m_traits.trackerMs));
+        m_tracker = makeTracker(scaled(m_traits.trackerMs));
 }
 
 void RecorderLinkAdapter::endLaunchedRecorder()
@@ -494,13 +527,13 @@ void RecorderLinkAdapter::OnRecvClientData(const QString &data)
 void RecorderLinkAdapter::failWith(int code, const QString &message)
 {
     m_recorderFailed = true;
-    Q_EMIT getRecordSignal()->signal_recordException(code, message);
+    emitEvent(&RecordAdapterSignal::signal_recordException, code, message);
 }
 
 void RecorderLinkAdapter::onPublishFailure()
 {
     ++m_rtmpFailCount;
-    Q_EMIT getRecordSignal()->signal_recordStopped(kRecordMode);
+    emitEvent(&RecordAdapterSignal::signal_recordStopped, kRecordMode);
     qCCritical(lcRecorderLink).noquote()
             << QStringLiteral("--%1 failed to connect rtmp server:").arg(m_traits.engineWord)
             << m_rtmpFailCount;
@@ -531,7 +564,7 @@ void RecorderLinkAdapter::onNetworkResumed()
             << QStringLiteral("--%1 network resumed").arg(m_traits.engineWord);
     if (!m_streamId.isEmpty())
         startRecord(m_streamId, m_serverRecord);
-    Q_EMIT getRecordSignal()->signal_recordStarted(kRecordMode);
+    emitEvent(&RecordAdapterSignal::signal_recordStarted, kRecordMode);
 }
 
 void RecorderLinkAdapter::restartForMicError()
@@ -549,7 +582,7 @@ void RecorderLinkAdapter::restartForMicError()
         return;
     }
     m_micRestartCount = 0;
-    Q_EMIT getRecordSignal()->signal_recordException(5, m_traits.micGiveUpText);
+    emitEvent(&RecordAdapterSignal::signal_recordException, 5, m_traits.micGiveUpText);
     reportMoment(Moment::MicRestartsExhausted);
 }
 
@@ -577,8 +610,9 @@ void RecorderLinkAdapter::tryAnotherRecordServer()
         if (next < servers.size()) {
             server = servers.at(next);
         } else {
-            Q_EMIT getRecordSignal()->signal_recordException(4,
-                                                             uiText(m_traits.serversExhaustedKey));
+            emitEvent(&RecordAdapterSignal::signal_recordException,
+                      4,
+                      uiText(m_traits.serversExhaustedKey));
             if (!servers.isEmpty())
                 server = servers.first();
             reportMoment(Moment::ServersExhausted);
@@ -586,7 +620,7 @@ void RecorderLinkAdapter::tryAnotherRecordServer()
     }
     m_configHash.insert(QStringLiteral("RecordServerUrl"), server);
     if (server != previous)
-        Q_EMIT getRecordSignal()->signal_recordSeverChanged(server);
+        emitEvent(&RecordAdapterSignal::signal_recordSeverChanged, server);
     qCInfo(lcRecorderLink).noquote()
             << m_traits.logName + QStringLiteral("::tryAnotherRecorderServer:") << server;
     config(m_configHash);

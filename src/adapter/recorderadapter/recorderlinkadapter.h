@@ -64,9 +64,6 @@ public:
     // The object compact, members in code order.
     static QString objectText(const QMap<QString, QString> &object);
 
-    // Every interval of the adapters is multiplied by it (tests shorten them).
-    static void setTimeScale(double scale);
-
     static constexpr int SearchMs = 1000;
     static constexpr int HeartbeatMs = 5000;
     static constexpr int QuitWaitMs = 1000;
@@ -90,6 +87,9 @@ protected:
         bool *foundReported = nullptr; // the registry's once-per-room flag
         QString serversExhaustedKey;   // UI text of exception 4
         QString micGiveUpText;         // message of exception 5
+        QString notFoundLine;          // logged when the recorder does not answer
+        QString resizeNotFoundLine;    // the same, for a window change
+        QString trackerLine;           // logged by the process check's end
     };
     // Moments the TRTC recorder reports as tips.
     enum class Moment { StartWithoutInit, TryBackupServer, ServersExhausted, MicRestartsExhausted };
@@ -106,6 +106,8 @@ protected:
     // Members the configuration adds to the common ones.
     virtual void addConfigMembers(QMap<QString, QString> &object);
     virtual void reportMoment(Moment moment);
+    // The recorder's own process check, armed with the interval.
+    virtual std::unique_ptr<RecorderTracker> makeTracker(int interval) = 0;
     // A status reply of the recorder (id 1041).
     virtual void dealMessageFromRecorder(int id, int value) = 0;
 
@@ -113,9 +115,12 @@ protected:
     bool startRecorderAndSearch();
     void armSearch();
     void armHeartbeat();
+    // The process check, when none exists.
+    void armTracker();
     void sendToRecorder(const QString &frame);
-    // The quit frame, on the caller's thread, bypassing the queue.
-    void sendQuitNow();
+    // The quit frame beside the queue, on a worker, and a detached
+    // recorder ended by its id when it does not go.
+    void quitRecorderInBackground();
     void sendRecordMessage();
     bool probe() const;
     // Ends a recorder process the adapter itself launched and that still
@@ -134,8 +139,6 @@ protected:
     void recorderFound();
     void waitRecorderClosedToRestart();
     void tryAnotherRecordServer();
-
-    static int scaled(int ms);
 
     const Traits m_traits;
     std::unique_ptr<QxLocalServerWrapper> m_localServer;
@@ -157,7 +160,4 @@ protected:
     qint64 m_launchedPid = 0;
 
     friend class RecorderTracker;
-
-private:
-    static double s_timeScale;
 };

@@ -102,9 +102,18 @@ TrtcRecordAdapter::TrtcRecordAdapter()
              ReportKeyInfoCode::trtcRecorderFound,
              &ns_utils::SafeSingleton<ReportStateManager>::instance()->trtcRecorderFound,
              QStringLiteral("trtc_failedToConnectRTMPServer"),
-             QStringLiteral("restartRecorderForMicError")})
+             QStringLiteral("restartRecorderForMicError"),
+             QStringLiteral("-- recorder not found"),
+             QStringLiteral(" -- recorder not found"),
+             QStringLiteral("TrtcTracker::track: recorder process exists, but has no window. "
+                            "need to kill the process")})
 {
     m_recorderPath = getRecorderPath();
+}
+
+std::unique_ptr<RecorderTracker> TrtcRecordAdapter::makeTracker(int interval)
+{
+    return std::make_unique<TrtcTracker>(this, interval);
 }
 
 QString TrtcRecordAdapter::getRecorderPath()

@@ -62,6 +62,7 @@ protected:
     QString startFrame(int id, const QString &data) const override;
     void addConfigMembers(QMap<QString, QString> &object) override;
     void reportMoment(Moment moment) override;
+    std::unique_ptr<RecorderTracker> makeTracker(int interval) override;
     void dealMessageFromRecorder(int id, int value) override;
 
 private:

@@ -54,8 +54,15 @@ void addWindowSource(const trtc::TRTCScreenCaptureSourceInfo &source,
     const unsigned int number = unsigned(sourceNumber(source));
     info.type = ScreenShareCaptureSourceTypeWindow;
     info.shareRect = machelper::getMacWindowRect(number);
-    // "Editor - notes.txt" is offered as the application, "Editor".
-    info.name = info.name.section(QLatin1Char('-'), 0, 0);
+    // "Editor - notes.txt" is offered as the application, "Editor": the
+    // blank before the hyphen belongs to the separator, not to the name.
+    const int hyphen = info.name.indexOf(QLatin1Char('-'));
+    if (hyphen >= 0) {
+        int end = hyphen;
+        while (end > 0 && info.name.at(end - 1).isSpace())
+            --end;
+        info.name.truncate(end);
+    }
     info.screenRect = info.shareRect;
     bool exists = false;
     bool minimised = true;

@@ -209,10 +209,13 @@ bool VekStreamContext::_setCurrentSpeaker(const QString &id)
     qCDebug(lcVek).noquote() << "VekStreamContext::_setCurrentSpeaker: " + id;
     if (id.isEmpty() || id == m_currentSpeaker)
         return true;
-    m_currentSpeaker = id;
     const QByteArray speaker = id.toUtf8();
     const bool failed = VekMediaSdk::SetSpeakerDevice(speaker.constData());
     QX_ENGINE_LOG("QX set VekMediaSdk::SetSpeakerDevice, spaker=%s", speaker.constData());
+    // Kept only once the framework took it: a refused speaker chosen again
+    // is asked for again.
+    if (!failed)
+        m_currentSpeaker = id;
     return !failed;
 }
 
@@ -334,6 +337,14 @@ void VekStreamContext::stopTestSpeaker()
 void VekStreamContext::onEnterRoom(const QString &roomId)
 {
     qCDebug(lcVek).noquote() << "VekStreamContext::onEnterRoom:" << roomId;
+    // Without a room id nothing would ever leave the room again: the callback
+    // and timers set up below would stay.
+    if (roomId.isEmpty()) {
+        qCWarning(lcVek) << "VekStreamContext::onEnterRoom: no room id, refused";
+        if (streamSession)
+            emit streamSession->signal_enteredStreamRoom(QString());
+        return;
+    }
     if (!m_conferenceId.isEmpty()) {
         if (streamSession)
             emit streamSession->signal_enteredStreamRoom(QString());
@@ -356,11 +367,9 @@ void VekStreamContext::onEnterRoom(const QString &roomId)
     }
     resetStreamQos();
     m_conferenceId = roomId;
-    if (!m_conferenceId.isEmpty()) {
-        // Where the framework's objects push and play in this room.
-        passMediaRoomServers(nullptr, VekMediaSdkRoom::setVideoServer);
-        VekMediaSdk::SetConfId(m_conferenceId.toUtf8().constData());
-    }
+    // Where the framework's objects push and play in this room.
+    passMediaRoomServers(nullptr, VekMediaSdkRoom::setVideoServer);
+    VekMediaSdk::SetConfId(m_conferenceId.toUtf8().constData());
     if (streamSession)
         emit streamSession->signal_enteredStreamRoom(roomId);
     if (m_qualityTimerId <= 0)

@@ -376,21 +376,24 @@ void ClassBoard::initializeStudentRank()
     }
 }
 
+// The event object exists only while a class is recorded on this client.
 void ClassBoard::connectRecordSignal()
 {
-    connect(RecordAdapter::getRecordSignal(),
-            &RecordAdapterSignal::signal_recordException,
-            this,
-            &ClassBoard::onDesktopRecordFailed,
-            Qt::UniqueConnection);
+    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal())
+        connect(recorder,
+                &RecordAdapterSignal::signal_recordException,
+                this,
+                &ClassBoard::onDesktopRecordFailed,
+                Qt::UniqueConnection);
 }
 
 void ClassBoard::disconnectRecordSignal()
 {
-    disconnect(RecordAdapter::getRecordSignal(),
-               &RecordAdapterSignal::signal_recordException,
-               this,
-               &ClassBoard::onDesktopRecordFailed);
+    if (RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal())
+        disconnect(recorder,
+                   &RecordAdapterSignal::signal_recordException,
+                   this,
+                   &ClassBoard::onDesktopRecordFailed);
 }
 
 void ClassBoard::enteredStreamRoom(const QString &roomId)

@@ -3,6 +3,7 @@
 #include "adapter/recorderadapter/recorderlinkadapter.h"
 #include "adapter/recorderadapter/trtcrecordadapter.h"
 #include "clientcontext.h"
+#include "model/runtimestate.h"
 #include "qxrecordserver/recordlinkframes.h"
 #include "utils/mac/procfs.h"
 #include "utils/standardpath/standardpath.h"
@@ -13,15 +14,20 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QThreadPool>
 #include <QWidget>
 #include <QtTest>
 
 #include <gst/pbutils/pbutils.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -123,6 +129,67 @@ QString recordUntilWritten(RecordAdapter *adapter, const QString &streamId)
     return found ? written : QString();
 }
 
+// Our own recorder children: other tests run recorders of their own.
+QVector<int> recorderChildren()
+{
+    QVector<int> recorders;
+    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)
+            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
+            recorders << pid;
+    }
+    return recorders;
+}
+
+// The strength of a tone in 16-bit mono samples at 48 kHz (Goertzel).
+double toneLevel(const QByteArray &samples, double frequency)
+{
+    const auto *values = reinterpret_cast<const qint16 *>(samples.constData());
+    const int count = samples.size() / 2;
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 48000);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (int i = 0; i < count; ++i) {
+        const double current = values[i] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return (previous * previous + beforePrevious * beforePrevious
+            - coefficient * previous * beforePrevious)
+           / qMax(1, count);
+}
+
+// The sound of a recorded file, 16-bit mono at 48 kHz.
+QByteArray recordedSound(const QString &file, const QString &raw)
+{
+    gst_init(nullptr, nullptr);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(
+            "filesrc name=file ! matroskademux ! opusdec ! audioconvert ! audioresample ! "
+            "audio/x-raw,format=S16LE,channels=1,rate=48000 ! filesink name=raw",
+            &error);
+    if (error) {
+        g_error_free(error);
+        return QByteArray();
+    }
+    for (const auto &[name, path] : {std::pair{"file", file}, std::pair{"raw", raw}}) {
+        GstElement *element = gst_bin_get_by_name(GST_BIN(pipeline), name);
+        g_object_set(element, "location", QFile::encodeName(path).constData(), nullptr);
+        gst_object_unref(element);
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    if (GstMessage *end = gst_bus_timed_pop_filtered(
+                bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    QFile samples(raw);
+    return samples.open(QIODevice::ReadOnly) ? samples.readAll() : QByteArray();
+}
+
 // The data of a start message for the hash.
 QString startData(const Config &config, const QString &streamId)
 {
@@ -155,6 +222,12 @@ private Q_SLOTS:
     void endingTheClassWhileRecordingKeepsTheFile();
     void aRecorderThatDiesIsStartedAgain();
     void recordsThroughTheTrtcRecorder();
+    void recordsTheChosenMicrophoneAndFollowsASwitch_data();
+    void recordsTheChosenMicrophoneAndFollowsASwitch();
+    void aMissingMicrophoneRestartsTheRecorderThenGivesUp();
+    void aScreenShareRecordsTheWholeScreen();
+    void publishFailuresMoveTheRecordingToAWorkingServer();
+    void aRecordServerThatComesBackResumesTheRecording();
 
 private:
     ClientContext m_context;
@@ -176,11 +249,17 @@ void tst_RecordAdapter::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_socketFolder);
     QDir(recordsFolder()).removeRecursively();
     // The recorder hears this server's microphone, a steady tone.
-    QVERIFY2(m_sound.start({{"speakers", "Built-in Speakers", 48000}}),
+    // Two more microphones: the monitors of two sinks, each playing a tone
+    // of its own.
+    QVERIFY2(m_sound.start({{"speakers", "Built-in Speakers", 48000},
+                            {"usb", "USB Microphone", 48000},
+                            {"desk", "Desk Microphone", 48000}}),
              qPrintable(m_sound.errorString()));
     m_sound.useInThisProcess();
     QVERIFY(m_sound.pactl({"load-module", "module-sine-source", "source_name=microphone"}));
     QVERIFY(m_sound.pactl({"set-default-source", "microphone"}));
+    QVERIFY(m_sound.pactl({"load-module", "module-sine", "sink=usb", "frequency=440"}));
+    QVERIFY(m_sound.pactl({"load-module", "module-sine", "sink=desk", "frequency=1200"}));
 }
 
 void tst_RecordAdapter::cleanupTestCase()
@@ -192,6 +271,9 @@ void tst_RecordAdapter::cleanupTestCase()
 void tst_RecordAdapter::cleanup()
 {
     RecordAdapter::destroy();
+    // The quit request leaves on a worker: it must not reach the next
+    // test's recorder.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void tst_RecordAdapter::choosesTheRecorder_data()
@@ -227,7 +309,10 @@ void tst_RecordAdapter::choosesTheRecorder()
     const auto removeRecorder = qScopeGuard([&] { trtcRecorder.remove(); });
 
     LogCapture log;
+    QVERIFY(!RecordAdapter::getRecordSignal());
     RecordAdapter::initRecordAdapter();
+    // The event object exists even when no recorder could be chosen.
+    QVERIFY(RecordAdapter::getRecordSignal());
     RecordAdapter *made = RecordAdapter::getRecordAdapter();
     QCOMPARE(made ? QByteArray(made->metaObject()->className()) : QByteArray(), adapter);
     QCOMPARE(log.contains("RecordAdapter::is not ready to start,start trtc recorder fail"),
@@ -235,8 +320,11 @@ void tst_RecordAdapter::choosesTheRecorder()
     QVERIFY(RecordAdapter::isBackup());
     QVERIFY(!RecordAdapter::changeToBackup());
 
+    QPointer<RecordAdapterSignal> events = RecordAdapter::getRecordSignal();
     RecordAdapter::destroy();
     QVERIFY(!RecordAdapter::getRecordAdapter());
+    QVERIFY(!RecordAdapter::getRecordSignal());
+    QVERIFY(events.isNull());
     QVERIFY(RecordAdapter::isBackup());
 }
 
@@ -328,10 +416,13 @@ void tst_RecordAdapter::repliesBecomeExceptions()
 {
     QFETCH(QString, reply);
     QFETCH(int, exception);
-    QXRecordAdapter adapter;
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    auto *adapter = qobject_cast<QXRecordAdapter *>(RecordAdapter::getRecordAdapter());
+    QVERIFY(adapter);
     QSignalSpy raised(RecordAdapter::getRecordSignal(),
                       &RecordAdapterSignal::signal_recordException);
-    adapter.OnRecvClientData(reply);
+    adapter->OnRecvClientData(reply);
     QCOMPARE(raised.size(), exception ? 1 : 0);
     if (exception)
         QCOMPARE(raised.at(0).at(0).toInt(), exception);
@@ -420,8 +511,10 @@ void tst_RecordAdapter::endingTheClassWhileRecordingKeepsTheFile()
     const QString file = recordUntilWritten(adapter, QStringLiteral("lesson-2"));
     QVERIFY(!file.isEmpty());
 
-    // No stop, no quit: the adapter goes with its recorder still recording.
+    // No stop, no quit: the adapter goes with its recorder still recording,
+    // without waiting for it; the recorder ends its file and goes.
     RecordAdapter::destroy();
+    QTRY_VERIFY_WITH_TIMEOUT(recorderChildren().isEmpty(), 30000);
 
     const Playable playable = discover(file);
     QVERIFY(playable.video);
@@ -443,14 +536,7 @@ void tst_RecordAdapter::aRecorderThatDiesIsStartedAgain()
                        &RecordAdapterSignal::signal_recordStopped);
     QSignalSpy started(RecordAdapter::getRecordSignal(),
                        &RecordAdapterSignal::signal_recordStarted);
-    // Our own recorder child: other tests run recorders of their own.
-    QVector<int> recorders;
-    for (int pid : ns_procfs::processIdsByName(QString(), "reroviruro", getuid())) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)
-            && stat.readAll().split(')').value(1).split(' ').value(2).toInt() == getpid())
-            recorders << pid;
-    }
+    const QVector<int> recorders = recorderChildren();
     QCOMPARE(recorders.size(), 1);
     ::kill(recorders.first(), SIGKILL);
 
@@ -504,6 +590,248 @@ void tst_RecordAdapter::recordsThroughTheTrtcRecorder()
     QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
     adapter->uninitialize();
     QTRY_VERIFY_WITH_TIMEOUT(discover(file).video, 30000);
+}
+
+void tst_RecordAdapter::recordsTheChosenMicrophoneAndFollowsASwitch_data()
+{
+    QTest::addColumn<bool>("trtc");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    // The default recorder is told the microphone's name, the TRTC recorder
+    // its id.
+    QTest::newRow("by name") << false << "Monitor of USB Microphone"
+                             << "Monitor of Desk Microphone";
+    QTest::newRow("trtc, by id") << true << "usb.monitor"
+                                 << "desk.monitor";
+}
+
+void tst_RecordAdapter::recordsTheChosenMicrophoneAndFollowsASwitch()
+{
+    QFETCH(bool, trtc);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    std::unique_ptr<MainWindow> window;
+    const QString trtcRecorder = TrtcRecordAdapter::getRecorderPath();
+    const auto removeRecorder = qScopeGuard([&] { QFile::remove(trtcRecorder); });
+    if (trtc) {
+        window = std::make_unique<MainWindow>();
+        window->setGeometry(100, 80, 320, 240);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QFile::remove(trtcRecorder);
+        QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+        QVERIFY(QFile::copy(QXRecordAdapter::recorderProgram(), trtcRecorder));
+    }
+    m_context.setParameter(QStringLiteral("privacyRecordMac"),
+                           trtc ? QStringLiteral("1") : QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    const QString streamId = QStringLiteral("lesson-mic-%1").arg(int(trtc));
+    adapter->config({{"MicDevice", first}, {"BaseWidth", "160"}, {"BaseHeight", "120"}});
+    adapter->startRecord(streamId, false);
+    const QDir records(recordsFolder());
+    QString file;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QFileInfoList files
+                        = records.entryInfoList({streamId + "-*.webm"}, QDir::Files);
+                if (files.size() == 1 && files.first().size() > 20000)
+                    file = files.first().filePath();
+                return !file.isEmpty();
+            }(),
+            30000);
+    adapter->setRecordMicrophone(second);
+    // A good while of the second microphone, then the end of the file.
+    const qint64 switched = QFileInfo(file).size();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > switched + 40000, 30000);
+    adapter->stopRecord(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
+    adapter->uninitialize();
+    RecordAdapter::destroy();
+    QTRY_VERIFY_WITH_TIMEOUT(recorderChildren().isEmpty(), 30000);
+
+    // Half seconds that hold sound: the microphones take a moment to open.
+    const QByteArray sound = recordedSound(file, records.filePath(streamId + ".raw"));
+    const int half = 48000; // half a second of samples, in bytes
+    QVector<QByteArray> heard;
+    for (int at = 0; at + half <= sound.size(); at += half) {
+        const QByteArray piece = sound.mid(at, half);
+        if (toneLevel(piece, 440) + toneLevel(piece, 1200) > 1e6)
+            heard << piece;
+    }
+    QVERIFY2(heard.size() >= 4, qPrintable(QString::number(heard.size())));
+    const auto dominates = [](const QByteArray &piece, double tone, double other) {
+        return toneLevel(piece, tone) > 100 * toneLevel(piece, other);
+    };
+    // The chosen microphone first, the second one to the end of the file.
+    QVERIFY(dominates(heard.first(), 440, 1200));
+    QVERIFY(dominates(heard.last(), 1200, 440));
+}
+
+void tst_RecordAdapter::aMissingMicrophoneRestartsTheRecorderThenGivesUp()
+{
+    RecorderLinkAdapter::setTimeScale(0.2);
+    const auto restoreScale = qScopeGuard([] { RecorderLinkAdapter::setTimeScale(1.0); });
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    LogCapture log;
+    adapter->config({{"MicDevice", "Unplugged Microphone"}});
+    adapter->startRecord(QStringLiteral("lesson-unplugged"), false);
+    // The recorder cannot open it and says so; it is started again twice,
+    // and the third failure is the user's to hear.
+    QTRY_VERIFY_WITH_TIMEOUT(!raised.isEmpty(), 60000);
+    QCOMPARE(raised.at(0).at(0).toInt(), 5);
+    QCOMPARE(log.count("restartRecorderForMicError: count="), 3);
+    QCOMPARE(log.count("start process begin"), 2);
+    adapter->stopRecord(true);
+    adapter->uninitialize();
+}
+
+void tst_RecordAdapter::aScreenShareRecordsTheWholeScreen()
+{
+    // The class window's area is red; the rest of the screen is not.
+    QWidget board(nullptr, Qt::FramelessWindowHint);
+    board.setAutoFillBackground(true);
+    QPalette red = board.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    board.setPalette(red);
+    board.setGeometry(100, 80, 320, 240);
+    board.show();
+    MainWindow window;
+    window.setGeometry(1500, 800, 200, 150);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString trtcRecorder = TrtcRecordAdapter::getRecorderPath();
+    QFile::remove(trtcRecorder);
+    QVERIFY(QDir().mkpath(QFileInfo(trtcRecorder).path()));
+    QVERIFY(QFile::copy(QXRecordAdapter::recorderProgram(), trtcRecorder));
+    const auto removeRecorder = qScopeGuard([&] { QFile::remove(trtcRecorder); });
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("1"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    const QString classFile = recordUntilWritten(adapter, QStringLiteral("lesson-share"));
+    QVERIFY(!classFile.isEmpty());
+
+    // The teacher shares the screen: the recording goes on, the whole screen
+    // in a file of its own.
+    adapter->setRecordType(0);
+    const QDir records(recordsFolder());
+    QString screenFile;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QFileInfo &file :
+                     records.entryInfoList({"lesson-share-*.webm"}, QDir::Files)) {
+                    if (file.filePath() != classFile && file.size() > 6000)
+                        screenFile = file.filePath();
+                }
+                return !screenFile.isEmpty();
+            }(),
+            30000);
+    adapter->stopRecord(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!adapter->isRecorderStart(), 30000);
+    adapter->uninitialize();
+
+    const auto centre = [&](const QString &file) {
+        return firstPicture(file, records.filePath(QFileInfo(file).baseName() + ".png"))
+                .pixelColor(160, 120);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(discover(screenFile).video, 30000);
+    const QColor classCentre = centre(classFile);
+    QVERIFY2(classCentre.red() > 200 && classCentre.green() < 60, qPrintable(classCentre.name()));
+    const QColor screenCentre = centre(screenFile);
+    QVERIFY2(!(screenCentre.red() > 200 && screenCentre.green() < 60),
+             qPrintable(screenCentre.name()));
+}
+
+namespace {
+
+// A port on the loopback where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QString rtmpUrl(quint16 port)
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/live").arg(port);
+}
+
+} // namespace
+
+void tst_RecordAdapter::publishFailuresMoveTheRecordingToAWorkingServer()
+{
+    RecorderLinkAdapter::setTimeScale(0.2);
+    const auto restoreScale = qScopeGuard([] { RecorderLinkAdapter::setTimeScale(1.0); });
+    m_context.runTimeState->setMsgChannelConnect(true);
+    QTcpServer working;
+    QVERIFY(working.listen(QHostAddress::LocalHost));
+    const QStringList servers{
+            rtmpUrl(closedPort()), rtmpUrl(closedPort()), rtmpUrl(working.serverPort())};
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    QSignalSpy changed(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordSeverChanged);
+    QSignalSpy raised(RecordAdapter::getRecordSignal(),
+                      &RecordAdapterSignal::signal_recordException);
+    adapter->config({{"RecordServerUrls", servers.join(';')}, {"RecordServerUrl", servers.at(0)}});
+    adapter->startRecord(QStringLiteral("lesson-servers"), false);
+
+    // Three failures on each dead server, then the next one.
+    QTRY_VERIFY_WITH_TIMEOUT(working.hasPendingConnections(), 60000);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toString(), servers.at(2));
+    QVERIFY(raised.isEmpty());
+    QVERIFY(adapter->isRecroding());
+    adapter->stopRecord(true);
+    adapter->uninitialize();
+}
+
+void tst_RecordAdapter::aRecordServerThatComesBackResumesTheRecording()
+{
+    m_context.runTimeState->setMsgChannelConnect(true);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    m_context.setParameter(QStringLiteral("privacyRecordMac"), QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    QVERIFY(QTest::qWaitFor([&] { return adapter->isRecorderStart(); }, 30000));
+    adapter->config({{"RecordServerUrl", rtmpUrl(port)}});
+    adapter->startRecord(QStringLiteral("lesson-resume"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 30000);
+
+    // The server goes: the recorder reports it; it comes back before the
+    // third failure: the recorder reports that, and the recording goes on.
+    QSignalSpy stopped(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStopped);
+    QSignalSpy started(RecordAdapter::getRecordSignal(),
+                       &RecordAdapterSignal::signal_recordStarted);
+    delete server.nextPendingConnection();
+    server.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), 30000);
+    QVERIFY(server.listen(QHostAddress::LocalHost, port));
+    QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 30000);
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(10000));
+    QCOMPARE(stopped.size(), 1);
+    QVERIFY(adapter->isRecroding());
+    adapter->stopRecord(true);
+    adapter->uninitialize();
 }
 
 QTEST_MAIN(tst_RecordAdapter)

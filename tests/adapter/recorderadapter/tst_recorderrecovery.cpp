@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cstdlib>
@@ -69,6 +72,29 @@ QString lastStart(const RecorderPeer &peer)
     return last;
 }
 
+QString pidFile()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/hung.pid");
+}
+
+// A recorder that hangs: deaf to the quit request and to the polite end,
+// it never opens its link. It notes its process id.
+QByteArray hungScript()
+{
+    return QStringLiteral("#!/bin/sh\ntrap '' TERM\necho $$ > '%1'\n"
+                          "while :; do sleep 0.1; done\n")
+            .arg(pidFile())
+            .toUtf8();
+}
+
+// Running, not only waiting for its parent to collect it.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly)
+           && stat.readAll().split(')').value(1).split(' ').value(1) != "Z";
+}
+
 const Config kServers{
         {"RecordServerUrls", "rtmp://127.0.0.1/a;rtmp://127.0.0.1/b;rtmp://127.0.0.1/c"},
         {"RecordServerUrl", "rtmp://127.0.0.1/b"},
@@ -92,6 +118,10 @@ private Q_SLOTS:
     void publishFailuresMoveToTheNextServer();
     void publishFailureWithTheChannelDownWaitsForIt();
     void microphoneFailureRestartsTwiceThenGivesUp();
+    void anAbsentRecorderIsLoggedAndTracked_data();
+    void anAbsentRecorderIsLoggedAndTracked();
+    void aHungRecorderNeverHoldsTheGuiThread_data();
+    void aHungRecorderNeverHoldsTheGuiThread();
     void trtcReadiness_data();
     void trtcReadiness();
     void trtcLaunchStartFrameAndUpdates();
@@ -147,6 +177,9 @@ void tst_RecorderRecovery::cleanup()
     if (RecordAdapter *adapter = RecordAdapter::getRecordAdapter())
         adapter->uninitialize();
     RecordAdapter::destroy();
+    // The quit request leaves on a worker: it must not reach the next
+    // test's recorder.
+    QThreadPool::globalInstance()->waitForDone();
     m_peer.reset();
 }
 
@@ -343,6 +376,81 @@ void tst_RecorderRecovery::microphoneFailureRestartsTwiceThenGivesUp()
     QVERIFY(m_peer->reply("1041@2"));
     QTRY_COMPARE(m_peer->count("WM_USER&1040&"), 1);
     QCOMPARE(raised.size(), 1);
+}
+
+void tst_RecorderRecovery::anAbsentRecorderIsLoggedAndTracked_data()
+{
+    QTest::addColumn<bool>("trtc");
+    QTest::addColumn<QString>("notFound");
+    QTest::addColumn<QString>("resizeNotFound");
+    QTest::addColumn<QString>("tracked");
+
+    QTest::newRow("qx") << false << "-- qx not found"
+                        << "-- qx not found"
+                        << "QXTracker::track: qxrecorder process exists, but has no window. "
+                           "need to kill the process";
+    QTest::newRow("trtc") << true << "-- recorder not found"
+                          << " -- recorder not found"
+                          << "TrtcTracker::track: recorder process exists, but has no window. "
+                             "need to kill the process";
+}
+
+void tst_RecorderRecovery::anAbsentRecorderIsLoggedAndTracked()
+{
+    QFETCH(bool, trtc);
+    QFETCH(QString, notFound);
+    QFETCH(QString, resizeNotFound);
+    QFETCH(QString, tracked);
+    m_context.setParameter(QStringLiteral("privacyRecordMac"),
+                           trtc ? QStringLiteral("1") : QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    LogCapture log;
+    adapter->startRecord(QStringLiteral("s1"), false);
+    adapter->targetWindowResized();
+    const QRegularExpression notFoundLine(QStringLiteral("^ ?-- .*not found$"));
+    QCOMPARE(log.messages().filter(notFoundLine), (QStringList{notFound, resizeNotFound}));
+    // The recorder's own process check looks once after its delay.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(tracked), 10000);
+}
+
+void tst_RecorderRecovery::aHungRecorderNeverHoldsTheGuiThread_data()
+{
+    QTest::addColumn<bool>("trtc");
+    QTest::newRow("child recorder") << false;
+    QTest::newRow("detached trtc recorder") << true;
+}
+
+void tst_RecorderRecovery::aHungRecorderNeverHoldsTheGuiThread()
+{
+    QFETCH(bool, trtc);
+    const QString program
+            = trtc ? TrtcRecordAdapter::getRecorderPath() : QXRecordAdapter::recorderProgram();
+    QVERIFY(placeRecorderScript(program, hungScript()));
+    const auto restore = qScopeGuard([&] { placeRecorderScript(program, launcherScript()); });
+    QFile::remove(pidFile());
+    m_context.setParameter(QStringLiteral("privacyRecordMac"),
+                           trtc ? QStringLiteral("1") : QStringLiteral("0"));
+    RecordAdapter::initRecordAdapter();
+    RecordAdapter *adapter = RecordAdapter::getRecordAdapter();
+    QVERIFY(adapter && adapter->initialize());
+    qint64 pid = 0;
+    QTRY_VERIFY([&] {
+        QFile file(pidFile());
+        pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        return pid > 0;
+    }());
+
+    // Leaving the class: the recorder is asked to go and left to it.
+    QElapsedTimer leaving;
+    leaving.start();
+    adapter->uninitialize();
+    RecordAdapter::destroy();
+    QVERIFY2(leaving.elapsed() < 1000, qPrintable(QString::number(leaving.elapsed())));
+    QVERIFY(alive(pid));
+    // Past the bound it is ended by its id.
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), 10000);
 }
 
 void tst_RecorderRecovery::trtcReadiness_data()

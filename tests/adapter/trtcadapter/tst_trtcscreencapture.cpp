@@ -146,7 +146,7 @@ void tst_TRtcScreenCapture::sourcesOffered()
     for (const ScreenShareCaptureSourceInfo &window : qAsConst(windows)) {
         QCOMPARE(window.type, ScreenShareCaptureSourceTypeWindow);
         QVERIFY(!window.shareRect.isEmpty());
-        names << window.name.trimmed();
+        names << window.name;
     }
     QCOMPARE(names, (QStringList{"App", "Plain"}));
     QCOMPARE(windows.at(0).id, QString::number(windowNumber(*editor)));

@@ -109,6 +109,7 @@ private slots:
     void volumeCallbacks_data();
     void volumeCallbacks();
     void enteringAndLeaving();
+    void anEmptyRoomIdIsRefused();
     void pendingSystemVolume();
     void speakerSelection();
     void speakerMuteAndVolume();
@@ -322,6 +323,20 @@ void tst_VekStreamContext::enteringAndLeaving()
              QStringList{"SetSpeakerDevice(\"s1\")"});
 }
 
+void tst_VekStreamContext::anEmptyRoomIdIsRefused()
+{
+    QSignalSpy entered(m_session.get(), &StreamSession::signal_enteredStreamRoom);
+    QTest::ignoreMessage(QtWarningMsg, "VekStreamContext::onEnterRoom: no room id, refused");
+    m_context->onEnterRoom(QString());
+    QCOMPARE(entered.count(), 1);
+    QCOMPARE(entered.first().first().toString(), QString());
+    QVERIFY(!m_context->inRoom());
+    QCOMPARE(m_context->m_volumeTimerId, -1);
+    QVERIFY(VekMediaSdkTest::journal().isEmpty());
+    // Nothing was left behind: a real room is entered as ever.
+    enter();
+}
+
 void tst_VekStreamContext::pendingSystemVolume()
 {
     QSignalSpy volume(StreamContext::signalObject(),
@@ -345,12 +360,15 @@ void tst_VekStreamContext::speakerSelection()
     QVERIFY(m_context->_setCurrentSpeaker("s2"));
     QVERIFY(m_context->_setCurrentSpeaker("s2"));
     QCOMPARE(VekMediaSdkTest::currentSpeaker(), QStringLiteral("s2"));
-    // Refused by the framework, yet kept: the same request is not repeated.
+    // Refused by the framework: the speaker in use stays, and choosing the
+    // refused one again asks the framework again.
     QVERIFY(!m_context->_setCurrentSpeaker("gone"));
-    QCOMPARE(m_context->_getCurrentSpeaker(), QStringLiteral("gone"));
-    QVERIFY(m_context->_setCurrentSpeaker("gone"));
+    QCOMPARE(m_context->_getCurrentSpeaker(), QStringLiteral("s2"));
+    QVERIFY(!m_context->_setCurrentSpeaker("gone"));
     QCOMPARE(VekMediaSdkTest::journal(),
-             QStringList({"SetSpeakerDevice(\"s2\")", "SetSpeakerDevice(\"gone\")"}));
+             QStringList({"SetSpeakerDevice(\"s2\")",
+                          "SetSpeakerDevice(\"gone\")",
+                          "SetSpeakerDevice(\"gone\")"}));
 }
 
 void tst_VekStreamContext::speakerMuteAndVolume()

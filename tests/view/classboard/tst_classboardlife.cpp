@@ -797,9 +797,13 @@ void tst_ClassBoardLife::joiningRanksEveryStudent()
 
 void tst_ClassBoardLife::recorderFailuresAreHeardWhileInTheClass()
 {
+    // The recording side's event object, made before the class is joined.
+    RecordAdapter::initRecordAdapter();
+    const auto recordingGoes = qScopeGuard([] { RecordAdapter::destroy(); });
     makeBoard();
     LogCapture log;
     RecordAdapterSignal *recorder = RecordAdapter::getRecordSignal();
+    QVERIFY(recorder);
     Q_EMIT recorder->signal_recordException(4, QStringLiteral("before"));
 
     Q_EMIT NotificationCenter::instance()->signal_classStatusUpdated(m_context->currentClass);

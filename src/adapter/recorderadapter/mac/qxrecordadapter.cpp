@@ -25,8 +25,17 @@ QXRecordAdapter::QXRecordAdapter()
                            ReportKeyInfoCode::qxRecorderServerFound,
                            &ns_utils::SafeSingleton<ReportStateManager>::instance()->qxServerFound,
                            QStringLiteral("qx_failedToConnectRTMPServer"),
-                           QStringLiteral("restartQXForMicError")})
+                           QStringLiteral("restartQXForMicError"),
+                           QStringLiteral("-- qx not found"),
+                           QStringLiteral("-- qx not found"),
+                           QStringLiteral("QXTracker::track: qxrecorder process exists, but has "
+                                          "no window. need to kill the process")})
 {}
+
+std::unique_ptr<RecorderTracker> QXRecordAdapter::makeTracker(int interval)
+{
+    return std::make_unique<QXTracker>(this, interval);
+}
 
 QString QXRecordAdapter::recorderProgram()
 {

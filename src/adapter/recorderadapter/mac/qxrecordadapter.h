@@ -36,6 +36,7 @@ protected:
     bool prepareInitialize() override;
     bool launchRecorder() override;
     void reportMoment(Moment moment) override;
+    std::unique_ptr<RecorderTracker> makeTracker(int interval) override;
     void dealMessageFromRecorder(int id, int value) override;
 
 private:
