@@ -105,7 +105,13 @@ private:
     Response institutionModel(const Request &request);
     Response userConfig(const Request &request);
     void classConfig(const Request &request, const Responder &respond);
-    Response largeClassLines(const Request &request);
+    void largeClassLines(const Request &request, const Responder &respond);
+    // The member's class configuration with the extra fields, once the
+    // media room has the member.
+    void
+    answerClassConfig(const Request &request, const Responder &respond, const QJsonObject &extra);
+    // What every member of the class is configured with, by the class's kind.
+    QJsonObject classConfiguration(const ClassStore::ClassRecord &record, const QString &userId);
     Response virtualDeviceNames(const Request &request);
     Response changeStreamService(const Request &request);
     Response chatAddress(const Request &request);
