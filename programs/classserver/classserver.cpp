@@ -4,6 +4,7 @@
 #include "brokersetup.h"
 #include "classpages.h"
 #include "classstore.h"
+#include "demomedia.h"
 #include "mediaroomhost.h"
 
 #include <QDateTime>
@@ -633,6 +634,12 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
                               {"interactionHtmlUrl", baseUrl() + "/interaction"},
                               {"interactionServerUrl", baseUrl()},
                               {"streamSessionEnabledAfterJoinClass", "true"}};
+    // The gather music's tracks, files of this server.
+    QJsonArray tracks;
+    for (const DemoMedia::Track &track : DemoMedia::tracks())
+        tracks.append(
+                QJsonObject{{"name", track.name}, {"url", baseUrl() + "/media/" + track.file}});
+    configuration.insert("gatherMusicList", tracks);
     const QJsonObject kindFields = record.kind.configFields(baseUrl());
     for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
         configuration.insert(it.key(), it.value());
@@ -643,7 +650,10 @@ ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 {
     if (!isCaller(request))
         return jsonRefused(QStringLiteral("not logged in"));
-    return jsonOk(QJsonObject{{"version", 1}, {"names", ""}});
+    // The client's own virtual sound device (its sink and the sink's
+    // monitor, as the sound server describes them), which the device lists
+    // put after the real ones. The client matches them lower-cased.
+    return jsonOk(QJsonObject{{"version", 1}, {"names", "classdesk sound;classdesk_sound"}});
 }
 
 ClassServer::Response ClassServer::changeStreamService(const Request &request)
@@ -690,7 +700,18 @@ void ClassServer::demonstrationLogin(const Request &request, const Responder &re
         respond.send(jsonRefused(QStringLiteral("wrong log-in or password")));
         return;
     }
-    answerLogIn(found, respond, false);
+    // The demonstration's student reads its id and token under names of
+    // their own.
+    issueToken(
+            found.id,
+            respond,
+            [found](const QString &token) {
+                qCInfo(lcServer).noquote() << "simulated student" << found.id << "logged in";
+                return jsonOk(QJsonObject{{"krf_student_id", found.id},
+                                          {"krf_token", token},
+                                          {"name", found.name}});
+            },
+            false);
 }
 
 void ClassServer::pageLogin(const Request &request, const Responder &respond)
@@ -1178,6 +1199,8 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
         return smallGroupList(request, parts.at(3));
     if (parts.size() == 4 && parts.at(0) == "lesson")
         return plainRecord(request, parts.at(3), true);
+    if (request.path.startsWith("/media/"))
+        return mediaFile(request);
     // The client's report beacons and analytics: taken and dropped.
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());
@@ -1237,6 +1260,20 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
     Response response;
     response.headers.append({QByteArray("Content-Type"), QByteArray("application/rss+xml")});
     response.body = feed.readAll();
+    return response;
+}
+
+ClassServer::Response ClassServer::mediaFile(const Request &request)
+{
+    // Only the names the server made itself: nothing of the request reaches
+    // the file system but a name from that list.
+    const QString name = request.path.mid(int(qstrlen("/media/")));
+    QFile file(m_mediaFolder + '/' + name);
+    if (m_mediaFolder.isEmpty() || !DemoMedia::isMediaFile(name) || !file.open(QIODevice::ReadOnly))
+        return refusedWith(404, QStringLiteral("no such media file"), false);
+    Response response;
+    response.headers.append({QByteArray("Content-Type"), DemoMedia::contentType(name)});
+    response.body = file.readAll();
     return response;
 }
 

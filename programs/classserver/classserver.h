@@ -49,6 +49,9 @@ public:
     // Where the client's update feed lies: the file "appcast.xml" of this
     // folder is served at "/updates/appcast.xml" as it stands.
     void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
+    // Where the demonstration's media files lie (DemoMedia), served at
+    // "/media/<name>".
+    void setMediaFolder(const QString &folder) { m_mediaFolder = folder; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -151,6 +154,8 @@ private:
     Response saveGroups(const Request &request);
     Response page(const QByteArray &html);
     Response updateFeed(const Request &request);
+    // One of the demonstration's media files, by the name after "/media/".
+    Response mediaFile(const Request &request);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
@@ -181,6 +186,7 @@ private:
     quint16 m_scribblePort = 0;
     // Set before it listens: the workers read it.
     QString m_updatesFolder;
+    QString m_mediaFolder;
     // What every member of a class asks for over and over, per class, until
     // the store changes: the class page's data and the whole class's count.
     StoreCache<QByteArray> m_classPages;
