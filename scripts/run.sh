@@ -114,11 +114,17 @@ run_client() {
 
 mkdir -p "$run"
 # Each client's own installation: its app.ini names the server and its type.
+# The updater's demonstration: the class server's feed offers a newer
+# version, signed with a key of this run's own that only its installations
+# trust (a release ships no key).
+feed="SUFeedURL=http://127.0.0.1:$port/updates/appcast.xml"
 "$top/scripts/make-installation.sh" "$out" "$run/install-$client" "$port" "$client" \
-    ${demo_settings[@]+"${demo_settings[@]}"}
+    "$feed" ${demo_settings[@]+"${demo_settings[@]}"}
 if $with_server; then
     start_server
 fi
+"$top/scripts/publish-demo-update.sh" "$run/install-$client" "$run/server/updates" \
+    "$run/update-key" "$port"
 if [ "$students" -gt 0 ]; then
     start_simulated_students
 fi

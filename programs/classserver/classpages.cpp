@@ -104,6 +104,8 @@ const char kStartPage[] = R"HTML(<!DOCTYPE html>
       if (answer.status !== 'ok') { message.textContent = answer.message; return; }
       token = answer.data.token;
       if (adapter()) adapter().loginResponse(JSON.stringify(answer.data));
+      // The client looks for an update on its feed, and offers one it finds.
+      if (adapter() && adapter().setUpdateInfoForMac) adapter().setUpdateInfoForMac(JSON.stringify({ update: '1' }));
       return call('GET', '/page/classes').then(function (classes) {
         if (classes.status === 'ok') showClasses(classes.data);
         else message.textContent = classes.message;

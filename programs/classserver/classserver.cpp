@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -707,9 +708,8 @@ void ClassServer::demonstrationLogin(const Request &request, const Responder &re
             respond,
             [found](const QString &token) {
                 qCInfo(lcServer).noquote() << "simulated student" << found.id << "logged in";
-                return jsonOk(QJsonObject{{"krf_student_id", found.id},
-                                          {"krf_token", token},
-                                          {"name", found.name}});
+                return jsonOk(QJsonObject{
+                        {"krf_student_id", found.id}, {"krf_token", token}, {"name", found.name}});
             },
             false);
 }
@@ -1201,6 +1201,8 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
         return plainRecord(request, parts.at(3), true);
     if (request.path.startsWith("/media/"))
         return mediaFile(request);
+    if (request.path.startsWith("/updates/"))
+        return updatePackage(request);
     // The client's report beacons and analytics: taken and dropped.
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());
@@ -1263,18 +1265,42 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
     return response;
 }
 
+namespace {
+
+// A whole file as the answer, or 404 when it cannot be read.
+HttpServer::Response fileAnswer(const QString &path, const QByteArray &type, const QString &what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refusedWith(404, QStringLiteral("no such %1").arg(what), false);
+    HttpServer::Response response;
+    response.headers.append({QByteArray("Content-Type"), type});
+    response.body = file.readAll();
+    return response;
+}
+
+} // namespace
+
 ClassServer::Response ClassServer::mediaFile(const Request &request)
 {
     // Only the names the server made itself: nothing of the request reaches
     // the file system but a name from that list.
     const QString name = request.path.mid(int(qstrlen("/media/")));
-    QFile file(m_mediaFolder + '/' + name);
-    if (m_mediaFolder.isEmpty() || !DemoMedia::isMediaFile(name) || !file.open(QIODevice::ReadOnly))
+    if (m_mediaFolder.isEmpty() || !DemoMedia::isMediaFile(name))
         return refusedWith(404, QStringLiteral("no such media file"), false);
-    Response response;
-    response.headers.append({QByteArray("Content-Type"), DemoMedia::contentType(name)});
-    response.body = file.readAll();
-    return response;
+    return fileAnswer(m_mediaFolder + '/' + name, DemoMedia::contentType(name), "media file");
+}
+
+ClassServer::Response ClassServer::updatePackage(const Request &request)
+{
+    // A plain file name of the updates folder: no folder, no hidden file.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    const QString name = request.path.mid(int(qstrlen("/updates/")));
+    if (m_updatesFolder.isEmpty() || !plainName.match(name).hasMatch())
+        return refusedWith(404, QStringLiteral("no such update package"), false);
+    return fileAnswer(m_updatesFolder + '/' + name,
+                      QByteArrayLiteral("application/octet-stream"),
+                      "update package");
 }
 
 ClassServer::Response ClassServer::page(const QByteArray &html)

@@ -47,7 +47,8 @@ public:
     // The whiteboard room service's port, which the class configuration names.
     void setScribblePort(quint16 port) { m_scribblePort = port; }
     // Where the client's update feed lies: the file "appcast.xml" of this
-    // folder is served at "/updates/appcast.xml" as it stands.
+    // folder is served at "/updates/appcast.xml" as it stands, and the
+    // folder's other files (the packages the feed names) by their names.
     void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
     // Where the demonstration's media files lie (DemoMedia), served at
     // "/media/<name>".
@@ -156,6 +157,7 @@ private:
     Response updateFeed(const Request &request);
     // One of the demonstration's media files, by the name after "/media/".
     Response mediaFile(const Request &request);
+    Response updatePackage(const Request &request);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
