@@ -634,6 +634,8 @@ QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &recor
                               {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
                               {"interactionHtmlUrl", baseUrl() + "/interaction"},
                               {"interactionServerUrl", baseUrl()},
+                              // The courseware's slide sorter.
+                              {"coursewarePreview", baseUrl() + "/pages/slidesorter"},
                               {"streamSessionEnabledAfterJoinClass", "true"}};
     // The gather music's tracks, files of this server.
     QJsonArray tracks;

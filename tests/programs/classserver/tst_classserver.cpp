@@ -412,6 +412,10 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("hands-up") << "start"
                               << "embedded/handupArea?lessonId=3001"
                               << "Hands up";
+    QTest::newRow("slide-sorter")
+            << "slideSorter"
+            << "?currentUrl=http%3A%2F%2F127.0.0.1%2Fc&slidesCount=12&currentPage=3"
+            << "Slides";
     QTest::newRow("student-groups") << "start"
                                     << "group/list?" + withToken << "Student groups";
     QTest::newRow("student-groups-en") << "start"
@@ -470,6 +474,7 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"rank", classConfig.value("studentRankUrl").toString()},
             {"teacherExercises", classConfig.value("teacherExercisesUrl").toString()},
             {"studentExercises", classConfig.value("studentExercisesUrl").toString()},
+            {"slideSorter", classConfig.value("coursewarePreview").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
