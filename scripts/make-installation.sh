@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes one client's installation of the built tree for the demonstration:
-#   scripts/make-installation.sh OUT INSTALL PORT CLIENT
+#   scripts/make-installation.sh OUT INSTALL PORT CLIENT [KEY=VALUE...]
 # OUT is the build's out/ folder, INSTALL the folder to make (made anew),
 # PORT the local class server's port on 127.0.0.1, CLIENT the client's type:
-# teacher, student or assistant.
+# teacher, student or assistant; each KEY=VALUE one more app.ini value.
 # The programs are hard-linked (they find Resources beside their own folder),
 # the libraries and resources linked, Info.plist (the version) copied, and
 # app.ini written anew: the server's addresses, the client's type (which a
@@ -14,6 +14,11 @@ out=$(cd "$1" && pwd)
 inst="$2"
 port="$3"
 client="$4"
+shift 4
+settings=()
+for setting in "$@"; do
+    settings+=(--set "$setting")
+done
 case "$client" in
     teacher | student | assistant) ;;
     *)
@@ -35,4 +40,5 @@ cp -as "$out/Resources" "$inst/Resources"
 cp "$out/Info.plist" "$inst/Info.plist"
 rm -f "$inst/Resources/app.ini"
 "$out/bin/classserver" --port "$port" --print-app-ini "$out/Resources/app.ini" \
-    --set "clienttype=$client" --set "language=$language" > "$inst/Resources/app.ini"
+    --set "clienttype=$client" --set "language=$language" ${settings[@]+"${settings[@]}"} \
+    > "$inst/Resources/app.ini"

@@ -7,6 +7,7 @@
 #include "vekmediasdkroom.h"
 #include "vekmediasdktest.h"
 
+#include <generatedmedia.h>
 #include <machinedevices.h>
 #include <videosurface.h>
 
@@ -51,8 +52,8 @@ struct Framework
     QString speaker;
     int speakerVolume = 100;
     bool speakerMuted = false;
-    QRgb generatedColour = 0;
-    int generatedToneHz = 440;
+    QRgb generatedColour = GeneratedMedia::pictureColour();
+    int generatedToneHz = GeneratedMedia::toneHz();
     QSet<DaroduKit::OutputFollower *> followers;
     std::atomic<int> liveObjects{0};
 

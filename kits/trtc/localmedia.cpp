@@ -5,6 +5,7 @@
 #include "trtckit.h"
 #include "trtckittest.h"
 
+#include <generatedmedia.h>
 #include <localcamera.h>
 #include <machinedevices.h>
 #include <mediacore.h>
@@ -94,8 +95,8 @@ struct Media
     bool systemSoundMixed = false;
     int captureVolume = 100;
     // What the generated devices make.
-    QRgb generatedColour = 0;
-    int generatedToneHz = 440;
+    QRgb generatedColour = GeneratedMedia::pictureColour();
+    int generatedToneHz = GeneratedMedia::toneHz();
 
     std::unique_ptr<MediaCore::SoundFilePlayer> speakerTest;
     QString speakerTestFile;
@@ -694,8 +695,8 @@ void resetLocalMedia()
     m.fps = 15;
     m.videoMuted = m.audioMuted = false;
     m.captureVolume = 100;
-    m.generatedColour = 0;
-    m.generatedToneHz = 440;
+    m.generatedColour = GeneratedMedia::pictureColour();
+    m.generatedToneHz = GeneratedMedia::toneHz();
 }
 
 } // namespace TRtcKit

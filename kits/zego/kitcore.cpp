@@ -2,9 +2,9 @@
 
 #include <roomlink.h>
 
+#include <generatedmedia.h>
 #include <machinedevices.h>
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
@@ -17,19 +17,6 @@ void appendJournal(const QString &entry)
 {
     Kit::instance().journal.append(entry);
 }
-
-namespace {
-
-// The generated picture is a moving test pattern, or one colour where
-// CLASSDESK_GENERATED_PICTURE names it ("#rrggbb"): a picture a test can
-// recognise on another client's screen.
-QRgb generatedPictureColour()
-{
-    const QColor colour(qEnvironmentVariable("CLASSDESK_GENERATED_PICTURE"));
-    return colour.isValid() ? colour.rgb() : 0;
-}
-
-} // namespace
 
 Kit::Kit()
 {
@@ -87,7 +74,8 @@ void Kit::resetLocked()
     videoPin.clear();
     videoToken.clear();
     capture = MediaCore::CaptureSettings();
-    capture.generatedColour = generatedPictureColour();
+    capture.generatedColour = GeneratedMedia::pictureColour();
+    capture.generatedToneHz = GeneratedMedia::toneHz();
     capture.cameraId = videoDevices.value(0).first;
     capture.microphoneId = audioInputs.value(0).first;
     speakerId = audioOutputs.value(0).first;

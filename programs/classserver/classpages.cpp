@@ -12,6 +12,8 @@ form, li { margin: 0.5em 0; }
 label { display: block; margin: 0.3em 0; }
 #message { color: #b00020; }
 .title { font-weight: bold; }
+#slides button { min-width: 4em; min-height: 3em; margin: 0.3em; }
+#slides button.current { outline: 3px solid #4a7cf0; font-weight: bold; }
 )CSS";
 
 // The start page. The page object ("webAdapter") is the client's; the
@@ -148,6 +150,8 @@ button.secondary:hover { background: #f0f4ff; }
       if (answer.status !== 'ok') { message.textContent = answer.message; return; }
       token = answer.data.token;
       if (adapter()) adapter().loginResponse(JSON.stringify(answer.data));
+      // The client looks for an update on its feed, and offers one it finds.
+      if (adapter() && adapter().setUpdateInfoForMac) adapter().setUpdateInfoForMac(JSON.stringify({ update: '1' }));
       showSignedIn(answer.data.name);
       return loadClasses();
     }).catch(function (error) { message.textContent = String(error); });
@@ -1201,6 +1205,32 @@ const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.showMinBtn(false);
 )JS";
 
+// The slide sorter: a tile per page of the open courseware, the current
+// one marked; a tile picked turns the courseware to its page (the client
+// marks the page it turns to through window.changPreviewPage).
+const char kSlideSorterBody[] = R"HTML(<div id="slides"></div>)HTML";
+const char kSlideSorterScript[] = R"JS(
+  var slides = document.getElementById('slides');
+  var count = Math.min(Math.max(parseInt(query.get('slidesCount'), 10) || 0, 0), 1000);
+  var tiles = [];
+  function mark(page) {
+    tiles.forEach(function (tile, index) { tile.className = index + 1 === page ? 'current' : ''; });
+  }
+  for (var page = 1; page <= count; ++page) {
+    (function (number) {
+      var tile = button(String(number), function () {
+        mark(number);
+        if (adapter() && adapter().notifyPageChanged) adapter().notifyPageChanged(number);
+      });
+      tiles.push(tile);
+      slides.appendChild(tile);
+    })(page);
+  }
+  if (!count) message.textContent = 'The courseware has no pages.';
+  mark(parseInt(query.get('currentPage'), 10) || 1);
+  window.changPreviewPage = function (page) { mark(Number(page)); };
+)JS";
+
 struct InClassPage
 {
     const char *path;
@@ -1238,6 +1268,7 @@ const InClassPage kInClassPages[] = {
         {"/pages/webview", false, "Class", kWebViewBody, kWebViewScript},
         {"/exercises/teacher", false, "Exercise", kTeacherExerciseBody, kTeacherExerciseScript},
         {"/exercises/student", false, "Exercise", kStudentExerciseBody, kStudentExerciseScript},
+        {"/pages/slidesorter", false, "Slides", kSlideSorterBody, kSlideSorterScript},
 };
 
 QByteArray filled(const char *page, const char *title)

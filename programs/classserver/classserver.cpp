@@ -4,6 +4,7 @@
 #include "brokersetup.h"
 #include "classpages.h"
 #include "classstore.h"
+#include "demomedia.h"
 #include "mediaroomhost.h"
 
 #include <QCryptographicHash>
@@ -230,21 +231,30 @@ QJsonObject userObject(const ClassStore::User &user)
 // The class as the business endpoints give it ("data" of join and info).
 QJsonObject classData(const ClassStore::ClassRecord &record, const QString &appId)
 {
-    return {{"id", record.id},
-            {"app_id", appId},
-            {"room_id", record.id},
-            {"type", "1"},
-            {"category", "1vsN"},
-            {"teacher_name", record.teacherName},
-            {"teacher_id", record.teacherId},
-            {"status", record.status},
-            {"start_time", record.startTime},
-            {"end_time", record.endTime},
-            {"actual_start_time", record.actualStartTime},
-            {"actual_end_time", record.actualEndTime},
-            {"sdktype", "zego"},
-            {"institution_id", 0},
-            {"record_mode", 0}};
+    QJsonObject data{{"id", record.id},
+                     {"app_id", appId},
+                     {"room_id", record.id},
+                     {"teacher_name", record.teacherName},
+                     {"teacher_id", record.teacherId},
+                     {"status", record.status},
+                     {"start_time", record.startTime},
+                     {"end_time", record.endTime},
+                     {"actual_start_time", record.actualStartTime},
+                     {"actual_end_time", record.actualEndTime},
+                     {"institution_id", 0}};
+    const QJsonObject kindFields = record.kind.recordFields();
+    for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
+        data.insert(it.key(), it.value());
+    return data;
+}
+
+// The role a member has in a class, as the class list names it.
+QString memberRole(const ClassStore::ClassRecord &record, const QJsonObject &user)
+{
+    if (record.teacherId == user.value("id").toString())
+        return QStringLiteral("teacher");
+    return user.value("type").toString() == QLatin1String("assistant") ? QStringLiteral("assistant")
+                                                                       : QStringLiteral("student");
 }
 
 QByteArray randomKey()
@@ -332,7 +342,7 @@ void ClassServer::routeAll()
     on("/institution/get/model", &ClassServer::institutionModel);
     on("/service/ini/user", &ClassServer::userConfig);
     on("/service/ini/class", &ClassServer::classConfig, m_requestWorkers);
-    on("/service/large/lines", &ClassServer::largeClassLines);
+    on("/service/large/lines", &ClassServer::largeClassLines, m_requestWorkers);
     on("/service/ini/virtualDeviceNames", &ClassServer::virtualDeviceNames);
     on("/service/changeStreamService", &ClassServer::changeStreamService);
     on("/service/chat", &ClassServer::chatAddress);
@@ -571,64 +581,101 @@ ClassServer::Response ClassServer::userConfig(const Request &request)
 
 void ClassServer::classConfig(const Request &request, const Responder &respond)
 {
+    answerClassConfig(request, respond, {});
+}
+
+// A large class's client reads its whole configuration from here, with the
+// teacher's member list and the lines of its live stream.
+void ClassServer::largeClassLines(const Request &request, const Responder &respond)
+{
+    answerClassConfig(request,
+                      respond,
+                      {{"new_pull_list", QJsonArray()},
+                       {"userListPageUrl", baseUrl() + "/pages/memberlist"}});
+}
+
+void ClassServer::answerClassConfig(const Request &request,
+                                    const Responder &respond,
+                                    const QJsonObject &extra)
+{
     QJsonObject user;
     Response refusal;
     const QString classId = field(request, "room_id");
-    if (!member(request, classId, &user, &refusal, false)) {
+    ClassStore::ClassRecord record;
+    if (!member(request, classId, &user, &refusal, false)
+        || !m_store.classRecord(classId, &record)) {
         respond.send(jsonRefused(QStringLiteral("not a member of this class")));
         return;
     }
     const QString userId = user.value("id").toString();
-    // The class's pages ("groupUrl" is the line their reload switches), the
-    // media kit of the class: its application id and signing key, the
-    // broker where the kit meets the class's other users, the media room
-    // server with this member's own token for the class's room, and the
-    // whiteboard room service. Clients say their joins as soon as they join,
-    // so that a waiting class already sees who is there.
-    const Response answer
-            = jsonOk(QJsonObject{{"streamService", "zego"},
-                                 {"cloudboxUrl", baseUrl() + "/cloudbox"},
-                                 {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
-                                 {"groupUrl", baseUrl() + "/"},
-                                 {"streamSdkAppId", "1"},
-                                 {"streamSdkSignKey", m_mediaSignKey},
-                                 {"mediaRoomServer", m_broker.address()},
-                                 {"mediaVideoServer", m_mediaRooms.address().toString()},
-                                 {"mediaVideoPin", m_mediaRooms.pin(classId)},
-                                 {"mediaVideoToken", m_mediaRooms.token(userId, classId)},
-                                 {"scribbleServerUrl", "127.0.0.1"},
-                                 {"scribbleport", QString::number(m_scribblePort)},
-                                 // The chat page (its chat is the page's own server).
-                                 {"imPageUrl", baseUrl() + "/pages/chat"},
-                                 // The exercise window's pages, by role.
-                                 {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
-                                 {"studentExercisesUrl", baseUrl() + "/exercises/student"},
-                                 // The online test's and the red packets' pages,
-                                 // and the students' interaction records.
-                                 {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
-                                 {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
-                                 {"interactionHtmlUrl", baseUrl() + "/interaction"},
-                                 {"interactionServerUrl", baseUrl()},
-                                 {"streamSessionEnabledAfterJoinClass", "true"}});
+    QJsonObject configuration = classConfiguration(record, userId);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        configuration.insert(it.key(), it.value());
+    const Response answer = jsonOk(configuration);
     // Answered once the member's token is on the room: a client publishes
     // as soon as it has it.
     m_mediaRooms.ensureMember(classId, userId, [respond, answer] { respond.send(answer); });
 }
 
-ClassServer::Response ClassServer::largeClassLines(const Request &request)
+QJsonObject ClassServer::classConfiguration(const ClassStore::ClassRecord &record,
+                                            const QString &userId)
 {
-    if (!isMemberOfNamedClass(request))
-        return jsonRefused(QStringLiteral("not a member of this class"));
-    // The member list of the class's teacher.
-    return jsonOk(QJsonObject{{"lines", QJsonArray()},
-                              {"userListPageUrl", baseUrl() + "/pages/memberlist"}});
+    const QString classId = record.id;
+    // The class's pages ("groupUrl" is the line their reload switches), the
+    // media kit of the class: its application id and signing key (the TRTC
+    // kit's user signature is the member's room token), the broker where
+    // the kit meets the class's other users, the media room server with
+    // this member's own token for the class's room, and the whiteboard room
+    // service. Clients say their joins as soon as they join, so that a
+    // waiting class already sees who is there.
+    const QString mediaToken = m_mediaRooms.token(userId, classId);
+    QJsonObject configuration{{"cloudboxUrl", baseUrl() + "/cloudbox"},
+                              {"studentRankUrl", baseUrl() + "/embedded/studentrank"},
+                              {"groupUrl", baseUrl() + "/"},
+                              {"streamSdkAppId", "1"},
+                              {"streamSdkSignKey", m_mediaSignKey},
+                              {"trtcUserId", userId},
+                              {"trtcUserSig", mediaToken},
+                              {"mediaRoomServer", m_broker.address()},
+                              {"mediaVideoServer", m_mediaRooms.address().toString()},
+                              {"mediaVideoPin", m_mediaRooms.pin(classId)},
+                              {"mediaVideoToken", mediaToken},
+                              {"scribbleServerUrl", "127.0.0.1"},
+                              {"scribbleport", QString::number(m_scribblePort)},
+                              // The chat page (its chat is the page's own server).
+                              {"imPageUrl", baseUrl() + "/pages/chat"},
+                              // The exercise window's pages, by role.
+                              {"teacherExercisesUrl", baseUrl() + "/exercises/teacher"},
+                              {"studentExercisesUrl", baseUrl() + "/exercises/student"},
+                              // The online test's and the red packets' pages,
+                              // and the students' interaction records.
+                              {"onlinetestUrl", baseUrl() + "/onlinetest/teacher"},
+                              {"onlinetestAnswerUrl", baseUrl() + "/onlinetest/answer"},
+                              {"interactionHtmlUrl", baseUrl() + "/interaction"},
+                              {"interactionServerUrl", baseUrl()},
+                              // The courseware's slide sorter.
+                              {"coursewarePreview", baseUrl() + "/pages/slidesorter"},
+                              {"streamSessionEnabledAfterJoinClass", "true"}};
+    // The gather music's tracks, files of this server.
+    QJsonArray tracks;
+    for (const DemoMedia::Track &track : DemoMedia::tracks())
+        tracks.append(
+                QJsonObject{{"name", track.name}, {"url", baseUrl() + "/media/" + track.file}});
+    configuration.insert("gatherMusicList", tracks);
+    const QJsonObject kindFields = record.kind.configFields(baseUrl());
+    for (auto it = kindFields.begin(); it != kindFields.end(); ++it)
+        configuration.insert(it.key(), it.value());
+    return configuration;
 }
 
 ClassServer::Response ClassServer::virtualDeviceNames(const Request &request)
 {
     if (!isCaller(request))
         return jsonRefused(QStringLiteral("not logged in"));
-    return jsonOk(QJsonObject{{"version", 1}, {"names", ""}});
+    // The client's own virtual sound device (its sink and the sink's
+    // monitor, as the sound server describes them), which the device lists
+    // put after the real ones. The client matches them lower-cased.
+    return jsonOk(QJsonObject{{"version", 1}, {"names", "classdesk sound;classdesk_sound"}});
 }
 
 ClassServer::Response ClassServer::changeStreamService(const Request &request)
@@ -675,7 +722,17 @@ void ClassServer::demonstrationLogin(const Request &request, const Responder &re
         respond.send(jsonRefused(QStringLiteral("wrong log-in or password")));
         return;
     }
-    answerLogIn(found, respond, false);
+    // The demonstration's student reads its id and token under names of
+    // their own.
+    issueToken(
+            found.id,
+            respond,
+            [found](const QString &token) {
+                qCInfo(lcServer).noquote() << "simulated student" << found.id << "logged in";
+                return jsonOk(QJsonObject{
+                        {"krf_student_id", found.id}, {"krf_token", token}, {"name", found.name}});
+            },
+            false);
 }
 
 void ClassServer::pageLogin(const Request &request, const Responder &respond)
@@ -761,17 +818,17 @@ ClassServer::Response ClassServer::pageClasses(const Request &request)
     userRecord.insert("token", bearerToken(request));
     QJsonArray classes;
     for (const ClassStore::ClassRecord &record : m_store.classesOf(userId)) {
-        QJsonObject entry{{"id", record.id},
-                          {"roomid", record.id},
-                          {"title", record.title},
-                          {"type", "1"},
-                          {"category", "1vsN"},
-                          {"startTime", record.startTime},
-                          {"endTime", record.endTime},
-                          {"status", record.status},
-                          {"teacher_name", record.teacherName},
-                          {"teacher_id", record.teacherId},
-                          {"role", record.teacherId == userId ? "teacher" : "student"}};
+        QJsonObject entry = record.kind.listFields();
+        for (const auto &[key, value] : {std::pair<const char *, QJsonValue>{"id", record.id},
+                                         {"roomid", record.id},
+                                         {"title", record.title},
+                                         {"startTime", record.startTime},
+                                         {"endTime", record.endTime},
+                                         {"status", record.status},
+                                         {"teacher_name", record.teacherName},
+                                         {"teacher_id", record.teacherId},
+                                         {"role", memberRole(record, user)}})
+            entry.insert(QLatin1String(key), value);
         entry.insert("launch", ClassPages::launchLink(userRecord, entry));
         classes.append(entry);
     }
@@ -1234,6 +1291,10 @@ ClassServer::Response ClassServer::otherPath(const Request &request)
         return plainRecord(request, parts.at(3), true);
     if (parts.size() == 4 && parts.at(0) == "courseware" && parts.at(1) == "pdf")
         return m_pdfCourseware.serve(parts.at(2), parts.at(3));
+    if (request.path.startsWith("/media/"))
+        return mediaFile(request);
+    if (request.path.startsWith("/updates/"))
+        return updatePackage(request);
     // The client's report beacons and analytics: taken and dropped.
     if (request.path.startsWith("/report"))
         return jsonOk(QJsonObject());
@@ -1371,6 +1432,44 @@ ClassServer::Response ClassServer::updateFeed(const Request &)
     response.headers.append({QByteArray("Content-Type"), QByteArray("application/rss+xml")});
     response.body = feed.readAll();
     return response;
+}
+
+namespace {
+
+// A whole file as the answer, or 404 when it cannot be read.
+HttpServer::Response fileAnswer(const QString &path, const QByteArray &type, const QString &what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refusedWith(404, QStringLiteral("no such %1").arg(what), false);
+    HttpServer::Response response;
+    response.headers.append({QByteArray("Content-Type"), type});
+    response.body = file.readAll();
+    return response;
+}
+
+} // namespace
+
+ClassServer::Response ClassServer::mediaFile(const Request &request)
+{
+    // Only the names the server made itself: nothing of the request reaches
+    // the file system but a name from that list.
+    const QString name = request.path.mid(int(qstrlen("/media/")));
+    if (m_mediaFolder.isEmpty() || !DemoMedia::isMediaFile(name))
+        return refusedWith(404, QStringLiteral("no such media file"), false);
+    return fileAnswer(m_mediaFolder + '/' + name, DemoMedia::contentType(name), "media file");
+}
+
+ClassServer::Response ClassServer::updatePackage(const Request &request)
+{
+    // A plain file name of the updates folder: no folder, no hidden file.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    const QString name = request.path.mid(int(qstrlen("/updates/")));
+    if (m_updatesFolder.isEmpty() || !plainName.match(name).hasMatch())
+        return refusedWith(404, QStringLiteral("no such update package"), false);
+    return fileAnswer(m_updatesFolder + '/' + name,
+                      QByteArrayLiteral("application/octet-stream"),
+                      "update package");
 }
 
 ClassServer::Response ClassServer::page(const QByteArray &html)

@@ -48,11 +48,15 @@ public:
     // The whiteboard room service's port, which the class configuration names.
     void setScribblePort(quint16 port) { m_scribblePort = port; }
     // Where the client's update feed lies: the file "appcast.xml" of this
-    // folder is served at "/updates/appcast.xml" as it stands.
+    // folder is served at "/updates/appcast.xml" as it stands, and the
+    // folder's other files (the packages the feed names) by their names.
     void setUpdatesFolder(const QString &folder) { m_updatesFolder = folder; }
     // Where the files users upload are kept, each named by its content, and
     // served from at "/files/<name>".
     void setUploadsFolder(const QString &folder) { m_uploadsFolder = folder; }
+    // Where the demonstration's media files lie (DemoMedia), served at
+    // "/media/<name>".
+    void setMediaFolder(const QString &folder) { m_mediaFolder = folder; }
     quint16 port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", once it listens.
     QString baseUrl() const { return m_baseUrl; }
@@ -109,7 +113,13 @@ private:
     Response institutionModel(const Request &request);
     Response userConfig(const Request &request);
     void classConfig(const Request &request, const Responder &respond);
-    Response largeClassLines(const Request &request);
+    void largeClassLines(const Request &request, const Responder &respond);
+    // The member's class configuration with the extra fields, once the
+    // media room has the member.
+    void
+    answerClassConfig(const Request &request, const Responder &respond, const QJsonObject &extra);
+    // What every member of the class is configured with, by the class's kind.
+    QJsonObject classConfiguration(const ClassStore::ClassRecord &record, const QString &userId);
     Response virtualDeviceNames(const Request &request);
     Response changeStreamService(const Request &request);
     Response chatAddress(const Request &request);
@@ -152,6 +162,9 @@ private:
     Response saveGroups(const Request &request);
     Response page(const QByteArray &html);
     Response updateFeed(const Request &request);
+    // One of the demonstration's media files, by the name after "/media/".
+    Response mediaFile(const Request &request);
+    Response updatePackage(const Request &request);
     // Paths that carry a class id, and the endpoints kept as plain records.
     Response otherPath(const Request &request);
     Response plainRecord(const Request &request, const QString &classId, bool recordForm);
@@ -189,6 +202,7 @@ private:
     // Set before it listens: the workers read it.
     QString m_updatesFolder;
     QString m_uploadsFolder;
+    QString m_mediaFolder;
     // What every member of a class asks for over and over, per class, until
     // the store changes: the class page's data and the whole class's count.
     StoreCache<QByteArray> m_classPages;

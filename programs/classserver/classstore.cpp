@@ -56,6 +56,7 @@ const char *const kSchema[] = {
         "CREATE INDEX IF NOT EXISTS chat_messages_of_class ON chat_messages(class_id, id)",
         "CREATE TABLE IF NOT EXISTS class_notices(class_id TEXT PRIMARY KEY, serial INTEGER NOT "
         "NULL, text TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS class_kinds(class_id TEXT PRIMARY KEY, kind TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS exercise_answers(class_id TEXT NOT NULL, exercise_id TEXT NOT "
         "NULL, user_id TEXT NOT NULL, at TEXT NOT NULL, answer TEXT NOT NULL, "
         "PRIMARY KEY(class_id, exercise_id, user_id))",
@@ -157,8 +158,8 @@ ClassStore::User userOf(const Rows &query)
 
 const char kClassColumns[]
         = "SELECT c.id, c.title, c.teacher_id, u.name, c.start_time, c.end_time, "
-          "c.status, c.actual_start_time, c.actual_end_time FROM classes c "
-          "LEFT JOIN users u ON u.id = c.teacher_id ";
+          "c.status, c.actual_start_time, c.actual_end_time, k.kind FROM classes c "
+          "LEFT JOIN users u ON u.id = c.teacher_id LEFT JOIN class_kinds k ON k.class_id = c.id ";
 
 template<typename Rows>
 ClassStore::ClassRecord classOf(const Rows &query)
@@ -173,6 +174,8 @@ ClassStore::ClassRecord classOf(const Rows &query)
     record.status = query.value(6).toInt();
     record.actualStartTime = query.value(7).toString();
     record.actualEndTime = query.value(8).toString();
+    record.kind = ClassKind::fromJson(
+            QJsonDocument::fromJson(query.value(9).toString().toUtf8()).object());
     return record;
 }
 
@@ -398,6 +401,15 @@ bool ClassStore::inTransaction(const std::function<bool()> &writes)
 
 bool ClassStore::seed(const QJsonObject &seed, QString *error)
 {
+    // Every class's kind is checked before anything is written: a seed
+    // with a kind the client does not know is refused whole.
+    QHash<QString, ClassKind> kinds;
+    for (const QJsonValue &entry : seed.value("classes").toArray()) {
+        ClassKind kind;
+        if (!ClassKind::fromSeed(entry.toObject(), &kind, error))
+            return false;
+        kinds.insert(entry.toObject().value("id").toString(), kind);
+    }
     const QJsonArray users = seed.value("users").toArray();
     std::vector<QString> passwords;
     for (const QJsonValue &user : users)
@@ -428,7 +440,8 @@ bool ClassStore::seed(const QJsonObject &seed, QString *error)
         }
         const QDateTime now = QDateTime::currentDateTime();
         for (const QJsonValue &entry : seed.value("classes").toArray()) {
-            if (!seedClass(entry.toObject(), now))
+            const QJsonObject cls = entry.toObject();
+            if (!seedClass(cls, kinds.value(cls.value("id").toString()), now))
                 return false;
         }
         return true;
@@ -440,11 +453,12 @@ bool ClassStore::seed(const QJsonObject &seed, QString *error)
 }
 
 // A class renewed: its times from now, its members, and none of its records.
-bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
+bool ClassStore::seedClass(const QJsonObject &cls, const ClassKind &kind, const QDateTime &now)
 {
     const QString id = cls.value("id").toString();
     const QDateTime start = now.addSecs(60 * cls.value("startsInMinutes").toInt());
     const QDateTime end = start.addSecs(60 * cls.value("minutes").toInt(60));
+    const bool finished = cls.value("finished").toBool();
     bool ok = !id.isEmpty()
               && exec(QStringLiteral(
                               "INSERT OR REPLACE INTO classes VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -453,9 +467,13 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
                        cls.value("teacher").toString(),
                        timeText(start),
                        timeText(end),
-                       int(Waiting),
-                       QString(),
-                       QString()})
+                       int(finished ? Finished : Waiting),
+                       finished ? timeText(start) : QString(),
+                       finished ? timeText(end) : QString()})
+              && exec(QStringLiteral("INSERT OR REPLACE INTO class_kinds VALUES(?, ?)"),
+                      {id,
+                       QString::fromUtf8(
+                               QJsonDocument(kind.toJson()).toJson(QJsonDocument::Compact))})
               && exec(QStringLiteral("DELETE FROM members WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM records WHERE class_id = ?"), {id})
               && exec(QStringLiteral("DELETE FROM strokes WHERE class_id = ?"), {id})
@@ -465,6 +483,8 @@ bool ClassStore::seedClass(const QJsonObject &cls, const QDateTime &now)
     QStringList members{cls.value("teacher").toString()};
     for (const QJsonValue &student : cls.value("students").toArray())
         members.append(student.toString());
+    for (const QJsonValue &assistant : cls.value("assistants").toArray())
+        members.append(assistant.toString());
     for (const QString &member : qAsConst(members))
         ok = ok
              && exec(QStringLiteral("INSERT OR REPLACE INTO members VALUES(?, ?)"), {id, member});
@@ -766,9 +786,10 @@ bool ClassStore::isMember(const QString &classId, const QString &userId)
 QList<ClassStore::User> ClassStore::studentsOf(const QString &classId)
 {
     Rows query = run(
-            QStringLiteral("SELECT u.id, u.login, u.name, u.role FROM members m JOIN classes c ON "
-                           "c.id = m.class_id JOIN users u ON u.id = m.user_id WHERE m.class_id = "
-                           "? AND m.user_id <> c.teacher_id ORDER BY u.id"),
+            QStringLiteral(
+                    "SELECT u.id, u.login, u.name, u.role FROM members m JOIN classes c ON "
+                    "c.id = m.class_id JOIN users u ON u.id = m.user_id WHERE m.class_id = "
+                    "? AND m.user_id <> c.teacher_id AND u.role <> 'assistant' ORDER BY u.id"),
             {classId});
     QList<User> students;
     while (query.next())

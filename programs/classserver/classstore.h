@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classkind.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -37,7 +39,7 @@ public:
         QString id;
         QString login;
         QString name;
-        QString role; // "teacher" or "student"
+        QString role; // "teacher", "student" or "assistant"
     };
 
     struct ClassRecord
@@ -53,6 +55,7 @@ public:
         int status = Waiting;
         QString actualStartTime;
         QString actualEndTime;
+        ClassKind kind;
     };
 
     struct Token
@@ -82,8 +85,9 @@ public:
     bool open(const QString &path, QString *error);
     // Users and classes of a seed file ({"users": [...], "classes": [...]}),
     // replacing those with the same ids; class times count from now, and a
-    // renewed class starts without records. A class may name its groups and
-    // its documents.
+    // renewed class starts without records. A class may name its groups,
+    // its documents and its kind (ClassKind); one marked "finished" is over,
+    // its actual times its scheduled ones.
     bool seed(const QJsonObject &seed, QString *error);
 
     // Whether these are a user's log-in and password. An unknown log-in
@@ -100,7 +104,8 @@ public:
     bool classRecord(const QString &classId, ClassRecord *record);
     QList<ClassRecord> classesOf(const QString &userId);
     bool isMember(const QString &classId, const QString &userId);
-    // The class's members but its teacher, in id order.
+    // The class's students (its members but its teacher and assistants), in
+    // id order.
     QList<User> studentsOf(const QString &classId);
     // The new status and the call that set it, together or not at all.
     bool setClassStatus(const QString &classId, int status, const Call &call);
@@ -265,7 +270,7 @@ private:
     // one of them fails.
     bool inTransaction(const std::function<bool()> &writes);
     bool insertRecord(const Call &call);
-    bool seedClass(const QJsonObject &cls, const QDateTime &now);
+    bool seedClass(const QJsonObject &cls, const ClassKind &kind, const QDateTime &now);
     bool seedClassParts(const QString &classId, const QJsonObject &cls);
     bool countRecordedCalls();
 

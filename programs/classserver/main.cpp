@@ -4,6 +4,7 @@
 #include "brokerhost.h"
 #include "classserver.h"
 #include "classstore.h"
+#include "demomedia.h"
 #include "mediaroomhost.h"
 #include "scribbleservice.h"
 
@@ -237,6 +238,10 @@ int main(int argc, char *argv[])
     server.setScribblePort(scribble.port());
     server.setUpdatesFolder(folder + "/updates");
     server.setUploadsFolder(folder + "/uploads");
+    const QString mediaFolder = folder + "/media";
+    if (!QDir().mkpath(mediaFolder) || !DemoMedia::write(mediaFolder, &error))
+        return fail(error.isEmpty() ? QStringLiteral("cannot make %1").arg(mediaFolder) : error);
+    server.setMediaFolder(mediaFolder);
     server.setConnectionLimit(connectionLimit());
     if (!server.listen(quint16(parser.value(portOption).toUInt())))
         return fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));

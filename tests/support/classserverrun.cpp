@@ -328,13 +328,13 @@ QList<QJsonObject> ClassServerRun::records(const QString &path) const
     return found;
 }
 
-QString ClassServerRun::launchLink(const QString &token) const
+QString ClassServerRun::launchLink(const QString &token, const QString &classId) const
 {
-    return get(QStringLiteral("/page/classes"), token)
-            .body.value("data")
-            .toArray()
-            .first()
-            .toObject()
-            .value("launch")
-            .toString();
+    for (const QJsonValue &entry :
+         get(QStringLiteral("/page/classes"), token).body.value("data").toArray()) {
+        const QJsonObject record = entry.toObject();
+        if (classId.isEmpty() || record.value("id").toString() == classId)
+            return record.value("launch").toString();
+    }
+    return QString();
 }

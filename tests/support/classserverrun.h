@@ -80,8 +80,9 @@ public:
     QJsonObject clientAppIni(const QJsonObject &base) const;
     // The records the server kept for a path: "user_id" and "class_id" each.
     QList<QJsonObject> records(const QString &path) const;
-    // The launch link the server gives the user for its first class.
-    QString launchLink(const QString &token) const;
+    // The launch link the server gives the user for its first class, or
+    // for the class of that id (empty when the user has no such class).
+    QString launchLink(const QString &token, const QString &classId = {}) const;
     // The token of a page log-in; empty when it is refused.
     QString logIn(const QString &login, const QString &password) const;
     // A user for the seed, named by its login, with the password "pw-" and

@@ -128,6 +128,7 @@ void ClassRoomPage::createParts()
         m_floatExploreFrame->setup();
     createActorsPreviewFrame(teacher, student, largeGroup);
     attachActorsPreviewFrame();
+    logParts();
     connectParts(teacher);
 
     auto *layout = new QVBoxLayout(this);
@@ -241,6 +242,22 @@ void ClassRoomPage::createActorsPreviewFrame(bool teacher, bool student, bool la
     frame->setObjectName(QStringLiteral("actorsPreviewFrame"));
     frame->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0);"));
     m_actorsPreviewFrame = frame;
+}
+
+// Which board, bars and seat container this class room is made of: each
+// class kind has its own.
+void ClassRoomPage::logParts() const
+{
+    const auto name = [](const QObject *part) {
+        return part ? QLatin1String(part->metaObject()->className()) : QLatin1String("none");
+    };
+    qCInfo(lcClassRoomPage).noquote()
+            << QStringLiteral("ClassRoomPage::parts: mode %1 board %2 panel %3 bar %4 seats %5")
+                       .arg(QString::number(m_appMode),
+                            name(m_classBoard),
+                            name(m_exploreFrame),
+                            name(m_floatExploreFrame),
+                            name(m_actorsPreviewFrame));
 }
 
 void ClassRoomPage::attachActorsPreviewFrame()

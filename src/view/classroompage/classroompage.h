@@ -69,6 +69,7 @@ private:
     void createClassBoard(bool teacher, bool student, bool largeGroup);
     void createExploreFrames(bool teacher, bool student, bool largeGroup);
     void createActorsPreviewFrame(bool teacher, bool student, bool largeGroup);
+    void logParts() const;
     void attachActorsPreviewFrame();
     void connectParts(bool teacher);
     void connectTeacherTools();

@@ -30,6 +30,10 @@ const char kTeacher[] = "1001";
 const char kStudent[] = "2001";
 const char kOtherStudent[] = "2002";
 const char kCrowdClassId[] = "3003";
+// A class of another kind than the default one.
+const char kKindClassId[] = "3004";
+// A simulated student of the demonstration mode, which logs in by phone.
+const char kPhone[] = "13900000001";
 const int kCrowd = 12;
 const char kHostileTitle[] = "Maths </script><script>window.hacked = 1;</script> \"q\" & 'q'";
 
@@ -45,7 +49,8 @@ QJsonObject seed()
     QJsonArray users{user(kTeacher, "teacher", "teacher"),
                      user(kStudent, "student", "student"),
                      user(kOtherStudent, "other", "student"),
-                     user("1003", "otherteacher", "teacher")};
+                     user("1003", "otherteacher", "teacher"),
+                     user("2201", kPhone, "student")};
     // A class of its own for logging many in at once.
     QJsonArray crowd;
     for (int i = 0; i < kCrowd; ++i) {
@@ -74,7 +79,23 @@ QJsonObject seed()
                         QJsonObject{{"id", kCrowdClassId},
                                     {"title", "Assembly"},
                                     {"teacher", "1003"},
-                                    {"students", crowd}}}}};
+                                    {"students", crowd}},
+                        QJsonObject{{"id", kKindClassId},
+                                    {"title", "Lecture"},
+                                    {"teacher", kTeacher},
+                                    {"students", QJsonArray{kStudent}},
+                                    // After the first class, which the launch link is of.
+                                    {"startsInMinutes", 30},
+                                    {"scenario", "largeClass"},
+                                    {"sameCity", true},
+                                    {"lessonType", 2},
+                                    {"section", 3},
+                                    {"streamService", "trtc"},
+                                    {"streamOptions", QJsonArray{"trtc", "zego"}},
+                                    {"clientRecord", true},
+                                    {"playbackLines",
+                                     QJsonArray{"/media/replay-line-1.y4m",
+                                                "http://127.0.0.1:1/line-2.mp4"}}}}}};
 }
 
 QByteArray logInRequest(const QString &login, const QString &password)
@@ -138,6 +159,8 @@ private Q_SLOTS:
     void chatNamesTheBroker();
     void updateFeedIsServedAsItStands();
     void configurationNamesTheServerAndTheMediaKit();
+    void everyAnswerFollowsTheClassKind();
+    void simulatedStudentLogsInByPhone();
     void refreshedTokenReplacesTheBrokerLogIn();
     void brokerTakesOnlyIssuedTokensAndOwnRooms_data();
     void brokerTakesOnlyIssuedTokensAndOwnRooms();
@@ -611,6 +634,10 @@ void tst_ClassServer::pagesAtTheClientsAddresses_data()
     QTest::newRow("hands-up") << "start"
                               << "embedded/handupArea?lessonId=3001"
                               << "Hands up";
+    QTest::newRow("slide-sorter")
+            << "slideSorter"
+            << "?currentUrl=http%3A%2F%2F127.0.0.1%2Fc&slidesCount=12&currentPage=3"
+            << "Slides";
     QTest::newRow("student-groups") << "start"
                                     << "group/list?" + withToken << "Student groups";
     QTest::newRow("student-groups-en") << "start"
@@ -669,6 +696,7 @@ void tst_ClassServer::pagesAtTheClientsAddresses()
             {"rank", classConfig.value("studentRankUrl").toString()},
             {"teacherExercises", classConfig.value("teacherExercisesUrl").toString()},
             {"studentExercises", classConfig.value("studentExercisesUrl").toString()},
+            {"slideSorter", classConfig.value("coursewarePreview").toString()},
             {"server", m_server.baseUrl()}};
     QVERIFY(!bases.value(base).isEmpty());
     const QUrl url(bases.value(base) + QString(suffix).replace("%T", m_studentToken));
@@ -856,6 +884,93 @@ void tst_ClassServer::configurationNamesTheServerAndTheMediaKit()
     QCOMPARE(config.value("mediaRoomServer").toString(), channelAddress());
     QCOMPARE(config.value("streamSessionEnabledAfterJoinClass").toString(), QString("true"));
     QVERIFY(!m_server.post("/service/ini/user", {{"app_id", "app"}}).ok());
+}
+
+// A class's kind reaches the class list, the class record and the class
+// configuration (a large class's from the large-class lines); a class that
+// names none is the default kind.
+void tst_ClassServer::everyAnswerFollowsTheClassKind()
+{
+    QJsonObject listed;
+    for (const QJsonValue &entry :
+         m_server.get("/page/classes", m_teacherToken).body.value("data").toArray()) {
+        if (entry.toObject().value("id").toString() == kKindClassId)
+            listed = entry.toObject();
+    }
+    QCOMPARE(listed.value("category").toString(), QString("largeClass"));
+    QCOMPARE(listed.value("scenario").toString(), QString("largeClass"));
+    QCOMPARE(listed.value("supervisor_reason").toInt(), 99);
+    QCOMPARE(listed.value("lessonType").toInt(), 2);
+    QCOMPARE(listed.value("section").toInt(), 3);
+
+    const QJsonObject record
+            = m_server.post("/quillmoor/class/info", classFields(kKindClassId), m_teacherToken)
+                      .body.value("data")
+                      .toObject();
+    QCOMPARE(record.value("category").toString(), QString("largeClass"));
+    QCOMPARE(record.value("sdktype").toString(), QString("trtc"));
+
+    const ClassServerRun::Reply lines
+            = m_server.post("/service/large/lines", classFields(kKindClassId), m_teacherToken);
+    QVERIFY(lines.ok());
+    const QJsonObject configuration = lines.body.value("data").toObject();
+    QCOMPARE(configuration.value("streamService").toString(), QString("trtc"));
+    QCOMPARE(configuration.value("streamSdkOptions").toString(), QString("trtc;zego"));
+    QCOMPARE(configuration.value("enableClientRecord").toString(), QString("true"));
+    QCOMPARE(configuration.value("trtcUserId").toString(), QString(kTeacher));
+    QVERIFY(!configuration.value("trtcUserSig").toString().isEmpty());
+    QVERIFY(configuration.value("new_pull_list").isArray());
+    QVERIFY(configuration.value("userListPageUrl").toString().startsWith(m_server.baseUrl()));
+    const QStringList playback = configuration.value("vodUrls").toString().split(';');
+    QCOMPARE(playback,
+             (QStringList{m_server.baseUrl() + "/media/replay-line-1.y4m",
+                          "http://127.0.0.1:1/line-2.mp4"}));
+    // The recording the first line names is there, and only such names are.
+    const quint16 port = QUrl(m_server.baseUrl()).port();
+    const RawHttpClient::Answer recording
+            = RawHttpClient::request(port,
+                                     "GET /media/replay-line-1.y4m HTTP/1.1\r\nHost: "
+                                     "127.0.0.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(recording.status, 200);
+    QVERIFY(recording.body.startsWith("YUV4MPEG2 "));
+    QCOMPARE(RawHttpClient::request(port,
+                                    "GET /media/..%2Fclassserver.sqlite HTTP/1.1\r\nHost: "
+                                    "127.0.0.1\r\nConnection: close\r\n\r\n")
+                     .status,
+             404);
+    // The gather music's tracks are files of the server too.
+    const QJsonArray tracks = configuration.value("gatherMusicList").toArray();
+    QVERIFY(!tracks.isEmpty());
+    for (const QJsonValue &track : tracks)
+        QVERIFY(track.toObject().value("url").toString().startsWith(m_server.baseUrl()
+                                                                    + "/media/"));
+
+    const QJsonObject plain
+            = m_server.post("/service/ini/class", classFields(kClassId), m_teacherToken)
+                      .body.value("data")
+                      .toObject();
+    QCOMPARE(plain.value("streamService").toString(), QString("zego"));
+    QCOMPARE(plain.value("streamSdkOptions").toString(), QString("zego"));
+    QCOMPARE(plain.value("enableClientRecord").toString(), QString("false"));
+    QCOMPARE(plain.value("vodUrls").toString(), QString());
+}
+
+// The demonstration mode's student logs in by its phone and reads its id
+// and token under the names it knows.
+void tst_ClassServer::simulatedStudentLogsInByPhone()
+{
+    const ClassServerRun::Reply reply
+            = m_server.post("/pc/student/auth",
+                            {{"telephone", kPhone},
+                             {"password", QStringLiteral("pw-%1").arg(kPhone)},
+                             {"role", "student"}});
+    QVERIFY(reply.ok());
+    const QJsonObject data = reply.body.value("data").toObject();
+    QCOMPARE(data.value("krf_student_id").toString(), QString("2201"));
+    const QString token = data.value("krf_token").toString();
+    QVERIFY(!token.isEmpty());
+    QVERIFY(m_server.get("/page/classes", token).ok());
+    m_secrets.append(token);
 }
 
 void tst_ClassServer::refreshedTokenReplacesTheBrokerLogIn()

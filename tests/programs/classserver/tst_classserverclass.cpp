@@ -222,7 +222,7 @@ bool hasLightText(const QImage &image)
  * cleanly on SIGTERM. Then a class runs from start to end: the windows are
  * driven over the accessibility bus as a user would drive them, and what
  * happens is seen in the server's records, on the broker and in the
- * clients' logs.
+ * clients' logs. Last, the two enter a class of every kind.
  */
 class tst_ClassServerClass : public QObject
 {
@@ -235,18 +235,21 @@ private Q_SLOTS:
     void teacherRunsTheClassAndTheStudentFollows();
     void lostChannelShowsTheNetworkNotice_data();
     void lostChannelShowsTheNetworkNotice();
+    void everyKindOfClassRuns_data();
+    void everyKindOfClassRuns();
     void serverStopsWithItsBroker();
 
 private:
     // The clients' app.ini, naming the server as it runs now.
     void writeAppIni();
-    // A server started anew, and the app.ini naming it; false when it did
-    // not start.
-    bool restartServer();
+    // A server started anew with the seed, and the app.ini naming it; false
+    // when it did not start.
+    bool restartServer(const QJsonObject &seed = ClassServerRun::demonstrationSeed());
     // The users whose joins of the class the server recorded, in order.
     QStringList joinedUsers() const;
-    // Starts a client through the launch link of the log-in's token.
-    QProcess *startClient(ProgramRun &run, const QString &token);
+    // Starts a client through the launch link of the log-in's token, for
+    // its first class or the class of that id.
+    QProcess *startClient(ProgramRun &run, const QString &token, const QString &classId = {});
     // The users of the server's records of a path for the class.
     QStringList recordedUsers(const QString &path) const;
     // Presses a client's button (by its text or tool tip) over the
@@ -303,10 +306,10 @@ void tst_ClassServerClass::writeAppIni()
     ProgramRun::writeAppIni(appIni);
 }
 
-bool tst_ClassServerClass::restartServer()
+bool tst_ClassServerClass::restartServer(const QJsonObject &seed)
 {
     m_server.stop();
-    if (!m_server.start(ClassServerRun::demonstrationSeed()))
+    if (!m_server.start(seed))
         return false;
     writeAppIni();
     return !QTest::currentTestFailed();
@@ -422,9 +425,10 @@ bool tst_ClassServerClass::drive(const QString &command,
     return done;
 }
 
-QProcess *tst_ClassServerClass::startClient(ProgramRun &run, const QString &token)
+QProcess *
+tst_ClassServerClass::startClient(ProgramRun &run, const QString &token, const QString &classId)
 {
-    const QString link = m_server.launchLink(token);
+    const QString link = m_server.launchLink(token, classId);
     if (!link.startsWith("classdesk://"))
         return nullptr;
     return run.start({link});
@@ -646,6 +650,158 @@ void tst_ClassServerClass::lostChannelShowsTheNetworkNotice()
     student->terminate();
     QVERIFY(ProgramRun::finished(student));
     QCOMPARE(student->exitStatus(), QProcess::NormalExit);
+}
+
+// The classes of every kind, each with the teacher and the student of the
+// demonstration and its own id.
+static QJsonObject kindsSeed()
+{
+    QJsonObject seed = ClassServerRun::demonstrationSeed();
+    const QList<QPair<const char *, QJsonObject>> kinds = {
+            {"3101", {{"scenario", "1vs1"}}},
+            {"3102", {{"scenario", "1vsN"}}},
+            {"3103", {{"scenario", "smallClass"}}},
+            {"3104", {{"scenario", "largeClass"}}},
+            {"3105", {{"scenario", "largeGroupClass"}}},
+            {"3107", {{"scenario", "1vsN"}, {"streamService", "trtc"}}},
+            {"3108", {{"scenario", "1vsN"}, {"streamService", "qx"}}},
+    };
+    QJsonArray classes;
+    for (const auto &kind : kinds) {
+        QJsonObject cls = kind.second;
+        cls.insert("id", kind.first);
+        cls.insert("title", QStringLiteral("Class %1").arg(kind.first));
+        cls.insert("teacher", ClassServerRun::kDemoTeacher);
+        cls.insert("students", QJsonArray{ClassServerRun::kDemoStudent});
+        classes.append(cls);
+    }
+    seed.insert("classes", classes);
+    return seed;
+}
+
+void tst_ClassServerClass::everyKindOfClassRuns_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QString>("service");
+    // What each client's class room is made of: mode, board, panel, bar, seats.
+    QTest::addColumn<QString>("teacherParts");
+    QTest::addColumn<QString>("studentParts");
+    // The start's confirmation: a large class's says no more than its
+    // question.
+    QTest::addColumn<QString>("confirmStart");
+    // Whether the teacher's seat of the student shows the student's picture
+    // yet: in these kinds it stays black (reported, to be mended with the
+    // seats).
+    QTest::addColumn<bool>("seatShowsPicture");
+    QTest::newRow("one-to-one")
+            << "3101"
+            << "zego"
+            << "mode 1 board TeacherClassBoard panel ExploreFrame bar FloatExploreFrame seats "
+               "Actors1vs1PreviewFrame"
+            << "mode 1 board StudentClassBoard panel ExploreFrame bar FloatExploreFrame seats "
+               "Actors1vs1PreviewFrame"
+            << "Start class" << false;
+    QTest::newRow("1-to-N") << "3102"
+                            << "zego"
+                            << "mode 2 board TeacherClassBoard panel none bar "
+                               "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                            << "mode 2 board StudentClassBoard panel none bar "
+                               "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                            << "Start class" << true;
+    QTest::newRow("small class")
+            << "3103"
+            << "zego"
+            << "mode 4 board TeacherClassBoard panel none bar SmallClassDockExploreFrame seats "
+               "ActorsSmall32ClassPreviewFrameFlexible"
+            << "mode 4 board StudentClassBoard panel none bar SmallClassDockExploreFrame seats "
+               "ActorsSmallClassPreviewFrameStudentFlexible"
+            << "Start class" << false;
+    QTest::newRow("large class")
+            << "3104"
+            << "zego"
+            << "mode 3 board TeacherClassBoard panel LargeClassExploreFrame bar "
+               "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
+            << "mode 3 board StudentClassBoard panel StudentLargeClassExploreFrame bar "
+               "FloatExploreFrame seats ActorsLargeClassPreviewFrame"
+            << "Ok" << false;
+    QTest::newRow("large-group class")
+            << "3105"
+            << "zego"
+            << "mode 4 board LargeGroupClassTeacherClassBoard panel none bar "
+               "LargeGroupClassTeacherFloatExploreFrame seats LargeGroupClassTeacherPreviewFrame"
+            << "mode 4 board LargeGroupClassStudentClassBoard panel none bar "
+               "LargeGroupClassStudentFloatExploreFrame seats LargeGroupClassStudentPreviewFrame"
+            << "Start class" << false;
+    QTest::newRow("TRTC engine") << "3107"
+                                 << "trtc"
+                                 << "mode 2 board TeacherClassBoard panel none bar "
+                                    "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                                 << "mode 2 board StudentClassBoard panel none bar "
+                                    "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                                 << "Start class" << true;
+    QTest::newRow("maker engine") << "3108"
+                                  << "qx"
+                                  << "mode 2 board TeacherClassBoard panel none bar "
+                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                                  << "mode 2 board StudentClassBoard panel none bar "
+                                     "SmallClassDockExploreFrame seats Actors1vsNPreviewFrame"
+                                  << "Start class" << true;
+}
+
+// The teacher and the student enter a class of each kind from the server's
+// class list: each client builds that kind's class room, starts the class's
+// engine, and once the class runs each sees the other's picture in a seat.
+void tst_ClassServerClass::everyKindOfClassRuns()
+{
+    QFETCH(QString, classId);
+    QFETCH(QString, service);
+    QFETCH(QString, teacherParts);
+    QFETCH(QString, studentParts);
+    QFETCH(QString, confirmStart);
+    QFETCH(bool, seatShowsPicture);
+    // One server for all the rows: each row has a class of its own.
+    if (m_server.launchLink(m_server.logIn("teacher", "pw-t"), "3101").isEmpty())
+        QVERIFY(restartServer(kindsSeed()));
+    const auto teacherRun = ProgramRun::inFreshHome(m_program);
+    const auto studentRun = ProgramRun::inFreshHome(m_program);
+    for (ProgramRun *run : {teacherRun.get(), studentRun.get()})
+        onDisplay(*run);
+    teacherRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kTeacherPicture.name());
+    studentRun->setEnvironment("CLASSDESK_GENERATED_PICTURE", kStudentPicture.name());
+    FailureReport report(m_server);
+    report.addClient("the teacher", *teacherRun);
+    report.addClient("the student", *studentRun);
+    QProcess *teacher = startClient(*teacherRun, m_server.logIn("teacher", "pw-t"), classId);
+    QVERIFY(teacher);
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(kInRoom); }));
+    QProcess *student = startClient(*studentRun, m_server.logIn("student", "pw-s"), classId);
+    QVERIFY(student);
+
+    const QString parts = QStringLiteral("ClassRoomPage::parts: ");
+    QVERIFY(within([&] { return teacherRun->clientLog().contains(parts + teacherParts); }));
+    QVERIFY(within([&] { return studentRun->clientLog().contains(parts + studentParts); }));
+    const QString engine = QStringLiteral("StreamContextManager::updateStreamContext: ") + service;
+    QVERIFY(teacherRun->clientLog().contains(engine));
+    QVERIFY(studentRun->clientLog().contains(engine));
+    QVERIFY(within([&] {
+        return teacherRun->clientLog().contains(
+                QStringLiteral("ClassBoard::userJoined: %1 student").arg(kStudent));
+    }));
+
+    QVERIFY(press(teacher, "Start"));
+    QVERIFY(press(teacher, confirmStart));
+    QVERIFY(within([&] { return studentRun->clientLog().contains("ClassBoard::classStarted"); }));
+    QColor shown;
+    if (!seatShowsPicture)
+        QEXPECT_FAIL("", "the seat of the other client stays black in this kind of class", Abort);
+    QVERIFY2(seatShows(teacher, "Tom", kStudentPicture, &shown), qPrintable(shown.name()));
+    QVERIFY2(seatShows(student, "Ms Lin", kTeacherPicture, &shown), qPrintable(shown.name()));
+
+    for (QProcess *client : {teacher, student}) {
+        client->terminate();
+        QVERIFY(ProgramRun::finished(client));
+        QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    }
 }
 
 void tst_ClassServerClass::serverStopsWithItsBroker()

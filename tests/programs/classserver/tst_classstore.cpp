@@ -51,6 +51,8 @@ private Q_SLOTS:
 
     void writeOnOneThreadIsSeenByTheNextReadOnAnother();
     void cachedValueIsMadeAgainAfterAWriteOnAnotherThread();
+    void unknownClassKindRefusesTheSeed_data();
+    void unknownClassKindRefusesTheSeed();
 
 private:
     // Runs the job on the thread of workers and waits for it.
@@ -143,6 +145,40 @@ void tst_ClassStore::cachedValueIsMadeAgainAfterAWriteOnAnotherThread()
     QVERIFY(on(*m_writer, [&] { return store.record(award("202", 1)); }));
     QCOMPARE(on(*m_writer, starsOf201), 3);
     QCOMPARE(made, 3);
+}
+
+void tst_ClassStore::unknownClassKindRefusesTheSeed_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("scenario") << "scenario" << QJsonValue("2vs2") << "2vs2";
+    QTest::newRow("stream service") << "streamService" << QJsonValue("agora") << "agora";
+    QTest::newRow("line") << "streamOptions" << QJsonValue(QJsonArray{"zego", "rtmp"}) << "rtmp";
+    QTest::newRow("lesson type") << "lessonType" << QJsonValue(-1) << "below 0";
+}
+
+// A seed whose class has a kind the client does not know is refused whole,
+// with the reason, and the class stays as it was.
+void tst_ClassStore::unknownClassKindRefusesTheSeed()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, named);
+    QJsonObject seed = seedOfOneClass();
+    QJsonArray classes = seed.value("classes").toArray();
+    QJsonObject cls = classes.at(0).toObject();
+    cls.insert("title", "Renamed");
+    cls.insert(key, value);
+    classes[0] = cls;
+    seed.insert("classes", classes);
+    QString error;
+    QVERIFY(!m_store->seed(seed, &error));
+    QVERIFY2(error.contains(named) && error.contains(kClassId), qPrintable(error));
+    ClassStore::ClassRecord record;
+    QVERIFY(m_store->classRecord(kClassId, &record));
+    QCOMPARE(record.title, QString("Class"));
+    QCOMPARE(record.kind.scenario, QString("1vsN"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClassStore)

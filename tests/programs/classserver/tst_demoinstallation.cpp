@@ -1,13 +1,19 @@
+#include "appcast.h"
 #include "classserverrun.h"
 #include "programrun.h"
+#include "rawhttpclient.h"
 #include "reporterrecords.h"
 #include "testenvironment.h"
+#include "updater.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVersionNumber>
 #include <QtTest>
 
 namespace {
@@ -17,6 +23,27 @@ QString builtTree()
 {
     return QFileInfo(qEnvironmentVariable("CLASSDESK_PROGRAM")).absolutePath() + "/..";
 }
+
+// What the updater tells of a check for information only.
+class CheckResult : public updater::Delegate
+{
+public:
+    void updaterDidFindValidUpdate(updater::Updater *, const updater::AppcastItem &item) override
+    {
+        found = item;
+        done = true;
+    }
+    void updaterDidNotFindUpdate(updater::Updater *) override { done = true; }
+    void updaterDidAbortWithError(updater::Updater *, const updater::UpdaterError &error) override
+    {
+        failure = error.localizedDescription;
+        done = true;
+    }
+
+    bool done = false;
+    updater::AppcastItem found;
+    QString failure;
+};
 
 } // namespace
 
@@ -38,6 +65,7 @@ private Q_SLOTS:
     void unknownClientTypeIsRefused();
     void signInSurvivesARestart_data();
     void signInSurvivesARestart();
+    void updateCheckFindsTheDemonstrationUpdate();
 
 private:
     // Runs the script; its exit code, -1 when it did not finish.
@@ -182,6 +210,62 @@ void tst_DemoInstallation::signInSurvivesARestart()
     for (const ReporterRecords::Start &start : starts)
         QCOMPARE(ReporterRecords::flagValue(start.argv, "--mv"), version.captured(1));
     ReporterRecords(run->dataDir()).endReporters();
+}
+
+// The run script's installation trusts the demonstration's own key, and the
+// class server's feed offers a newer version signed with it: the updater's
+// check finds that version, and the package it would hand to the installer
+// is the one the key signed.
+void tst_DemoInstallation::updateCheckFindsTheDemonstrationUpdate()
+{
+    QTemporaryDir folder;
+    QTemporaryDir keys;
+    const QString installation = folder.filePath("install-teacher");
+    QCOMPARE(makeInstallation(installation, "teacher"), 0);
+    const QString updates = m_server.dataFolder() + "/updates";
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(TestEnvironment::sourceDir() + "/scripts/publish-demo-update.sh",
+                 {installation, updates, keys.path(), QString::number(m_port)});
+    QVERIFY(script.waitForFinished(ProgramRun::kRunBoundMs));
+    QCOMPARE(script.exitCode(), 0);
+    const QByteArray key
+            = TestEnvironment::readFile(installation + "/Resources/update.key").trimmed();
+    QVERIFY(!key.isEmpty());
+    // The key's secret half stays with the script; the installation and the
+    // server's folder hold none of it.
+    QVERIFY(!QFile::exists(installation + "/Resources/demo-update-key.pem"));
+    QVERIFY(!QFile::exists(updates + "/demo-update-key.pem"));
+
+    const QRegularExpressionMatch version
+            = QRegularExpression(R"(<key>CFBundleVersion</key>\s*<string>([0-9.]+)</string>)")
+                      .match(QString::fromUtf8(
+                              TestEnvironment::readFile(installation + "/Info.plist")));
+    QVERIFY(version.hasMatch());
+    updater::Updater *check = updater::Updater::sharedUpdater();
+    CheckResult result;
+    check->setDelegate(&result);
+    check->setHostVersion(version.captured(1));
+    check->setPublicEDKey(key);
+    check->setFeedURL(QUrl(m_server.baseUrl() + "/updates/appcast.xml"));
+    check->checkForUpdateInformation();
+    QTRY_VERIFY_WITH_TIMEOUT(result.done, ProgramRun::kRunBoundMs);
+    check->setDelegate(nullptr);
+    QVERIFY2(result.failure.isEmpty(), qPrintable(result.failure));
+    QVERIFY2(QVersionNumber::fromString(result.found.version)
+                     > QVersionNumber::fromString(version.captured(1)),
+             qPrintable(result.found.version));
+
+    const QString package = result.found.fileUrl.path();
+    QVERIFY(package.startsWith("/updates/"));
+    const RawHttpClient::Answer download = RawHttpClient::request(
+            m_port,
+            "GET " + package.toLatin1()
+                    + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(download.status, 200);
+    QCOMPARE(qint64(download.body.size()), result.found.length);
+    QVERIFY(updater::verifyEd25519(key, result.found.edSignature, download.body));
+    QVERIFY(!updater::verifyEd25519(key, result.found.edSignature, download.body + "x"));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoInstallation)

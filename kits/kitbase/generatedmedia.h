@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRgb>
+
+/*
+ * What a machine without a camera or microphone sends instead, as the
+ * environment names it, so that on one machine each client's picture and
+ * sound can be told apart: CLASSDESK_GENERATED_PICTURE ("#rrggbb") makes the
+ * generated picture that one colour (0, the moving test pattern, when unset
+ * or not a colour), CLASSDESK_GENERATED_TONE the tone's frequency in Hz
+ * (440 when unset or outside 20 to 20000).
+ */
+namespace GeneratedMedia {
+
+QRgb pictureColour();
+int toneHz();
+
+} // namespace GeneratedMedia

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/*
+ * The media files the demonstration's classes play, made by the server in
+ * its data folder so that nothing of them lies in the repository: a
+ * finished class's recording on two playback lines (plain pictures of one
+ * colour each, with a bar that moves, as uncompressed YUV4MPEG2, which the
+ * players read without a decoder of their own) and the gather music's
+ * tracks (tones as WAV). Served at "/media/<name>".
+ */
+namespace DemoMedia {
+
+// Makes the files that are not there yet; false with the reason when one
+// cannot be written.
+bool write(const QString &folder, QString *error);
+// The gather music's tracks: their names and file names.
+struct Track
+{
+    QString name;
+    QString file;
+};
+QList<Track> tracks();
+// Whether a name is one of the files made here (nothing else is served).
+bool isMediaFile(const QString &name);
+// The content type of such a file.
+QByteArray contentType(const QString &name);
+
+} // namespace DemoMedia
