@@ -436,14 +436,6 @@ Answer uploadFile(const QString &base,
     QNetworkReply *reply = manager.post(request, form);
     form->setParent(reply);
     return waitFor(reply);
-// A change as the client sends it: key, value, teacher and institution.
-ClassServerRun::Fields
-settingFields(const QString &key, const QString &value, const QString &teacherId = kTeacher)
-{
-    return {{"config_key", key},
-            {"config_value", value},
-            {"teacher_id", teacherId},
-            {"institution_id", "0"}};
 }
 
 } // namespace
@@ -519,6 +511,22 @@ void tst_ClassServer::onlyKeptNamesAreServed()
     const Answer served = waitFor(manager.get(QNetworkRequest(QUrl(m_server.baseUrl() + path))));
     QCOMPARE(served.status, 404);
     QVERIFY(!served.body.contains("SQLite"));
+}
+
+namespace {
+
+// A change as the client sends it: key, value, teacher and institution.
+ClassServerRun::Fields
+settingFields(const QString &key, const QString &value, const QString &teacherId = kTeacher)
+{
+    return {{"config_key", key},
+            {"config_value", value},
+            {"teacher_id", teacherId},
+            {"institution_id", "0"}};
+}
+
+} // namespace
+
 void tst_ClassServer::teacherSettingsHoldAcrossLogIns()
 {
     const QString get = QStringLiteral("/client/get/teacher/config");
