@@ -18,7 +18,9 @@
 
 namespace {
 
-const int kDefaultIdleMs = 60000;
+// The client pings every 10 s while it runs: three pings missed, and the
+// client that needed this copy is gone (killed, or ended without a word).
+const int kDefaultIdleMs = 30000;
 // An upload that has not finished by then has failed: a report server that
 // takes the connection and never answers must not keep the program alive.
 const int kDefaultUploadTimeoutMs = 60000;

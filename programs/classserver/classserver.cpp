@@ -772,8 +772,7 @@ bool ClassServer::passwordUser(const Request &request,
                                ClassStore::User *user,
                                bool recordForm)
 {
-    const qint64 waitMs = m_throttle.waitMs(login, request.peerAddress);
-    if (waitMs > 0) {
+    const auto refuseFor = [&](qint64 waitMs) {
         const qint64 seconds = (waitMs + 999) / 1000;
         Response response = refusedWith(
                 429,
@@ -781,15 +780,23 @@ bool ClassServer::passwordUser(const Request &request,
                 recordForm);
         response.headers.append({QByteArray("Retry-After"), QByteArray::number(seconds)});
         respond.send(response);
+    };
+    const qint64 nameWaitMs = m_throttle.nameWaitMs(login);
+    if (nameWaitMs > 0) {
+        refuseFor(nameWaitMs);
         return false;
     }
+    const qint64 addressWaitMs = m_throttle.addressWaitMs(request.peerAddress);
     switch (m_store.checkPassword(login, field(request, "password"), user)) {
     case ClassStore::Check::Accepted:
         m_throttle.succeeded(login);
         return true;
     case ClassStore::Check::Refused:
         m_throttle.failed(login, request.peerAddress);
-        respond.send(refusedWith(200, QStringLiteral("wrong log-in or password"), recordForm));
+        if (addressWaitMs > 0)
+            refuseFor(addressWaitMs);
+        else
+            respond.send(refusedWith(200, QStringLiteral("wrong log-in or password"), recordForm));
         return false;
     case ClassStore::Check::Failed:
         break;

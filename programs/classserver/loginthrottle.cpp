@@ -26,17 +26,24 @@ qint64 nowMs()
 
 } // namespace
 
-qint64 LogInThrottle::waitMs(const QString &login, const QString &address) const
+qint64 LogInThrottle::nameWaitMs(const QString &login) const
 {
     QMutexLocker locker(&m_mutex);
-    return qMax(pauseLeft(m_byName, login.left(kKeptNameLength)), pauseLeft(m_byAddress, address));
+    return pauseLeft(m_byName, login.left(kKeptNameLength));
+}
+
+qint64 LogInThrottle::addressWaitMs(const QString &address) const
+{
+    QMutexLocker locker(&m_mutex);
+    return pauseLeft(m_byAddress, address);
 }
 
 void LogInThrottle::failed(const QString &login, const QString &address)
 {
     QMutexLocker locker(&m_mutex);
     count(m_byName, login.left(kKeptNameLength), {kFreeFailuresOfName, kLongestPauseOfNameMs});
-    count(m_byAddress, address, {kFreeFailuresOfAddress, kLongestPauseOfAddressMs});
+    if (pauseLeft(m_byAddress, address) == 0)
+        count(m_byAddress, address, {kFreeFailuresOfAddress, kLongestPauseOfAddressMs});
 }
 
 void LogInThrottle::succeeded(const QString &login)

@@ -19,6 +19,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,18 @@ void quitOnTermination(QCoreApplication &app)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// One server at a time on a data folder: a second one would start a broker
+// and a media room server of its own on the same files and end the first
+// one's. The lock is the kernel's, so it goes with the process however it
+// ends; the descriptor stays open for the process's life.
+bool lockDataFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder + "/classserver.lock").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC,
+                          0600);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 // The data folder, made owner-only with every folder above it that is
@@ -204,6 +218,9 @@ int main(int argc, char *argv[])
     const QString folder = QDir(parser.value(dataOption)).absolutePath();
     if (!makeDataFolder(folder))
         return fail(QStringLiteral("cannot make %1").arg(folder));
+    if (!lockDataFolder(folder))
+        return fail(
+                QStringLiteral("the data folder %1 is in use by another class server").arg(folder));
     const QString storePath = folder + "/classserver.sqlite";
     restrictStoreToOwner(storePath);
     ClassStore store;

@@ -1297,7 +1297,9 @@ void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
     // Once the pause is over, the right password gets in.
     QTRY_VERIFY_WITH_TIMEOUT(accepted(logIn("other", "pw-other", "127.0.0.10")), 60000);
 
-    // An address: many more failures, of any names, then its tries wait.
+    // An address: many more failures, of any names, then its wrong
+    // passwords wait; every local user shares it, and a right password
+    // still gets in from there.
     failures = 0;
     while ((answer = logIn(QStringLiteral("nobody-%1").arg(failures), "x", "127.0.0.12")).status
                    == 200
@@ -1305,7 +1307,9 @@ void tst_ClassServer::repeatedFailedLogInsAreSlowedDown()
         ++failures;
     QCOMPARE(answer.status, 429);
     QVERIFY(failures > 20);
-    QCOMPARE(logIn("teacher", "pw-teacher", "127.0.0.12").status, 429);
+    QCOMPARE(logIn("teacher", "wrong", "127.0.0.12").status, 429);
+    QVERIFY(accepted(logIn("teacher", "pw-teacher", "127.0.0.12")));
+    QCOMPARE(logIn("nobody-new", "x", "127.0.0.12").status, 429);
     QVERIFY(accepted(logIn("teacher", "pw-teacher", "127.0.0.13")));
 }
 

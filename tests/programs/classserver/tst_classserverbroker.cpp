@@ -176,6 +176,7 @@ private Q_SLOTS:
     void deadBrokerIsStartedAgainOnItsPort();
     void childEndsWithTheServer_data();
     void childEndsWithTheServer();
+    void secondServerOnTheSameDataFolderIsRefused();
     void deadMediaServerIsStartedAgainWithItsRooms();
     void memberAddedLaterJoinsTheMediaRoomAtOnce();
     void brokerLeftByAnEarlierRunIsEnded_data();
@@ -322,6 +323,30 @@ void tst_ClassServerBroker::childEndsWithTheServer()
     QVERIFY(isAlive(child));
     QCOMPARE(::kill(pid_t(server.processId()), SIGKILL), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(child), kWaitMs);
+}
+
+// A second server on the data folder of a running one is refused before it
+// touches the broker's files: the first one's broker keeps serving. Once
+// the first one is gone, however it ended, the folder is free again.
+void tst_ClassServerBroker::secondServerOnTheSameDataFolderIsRefused()
+{
+    const QString data = freshFolder("shared-data");
+    ClassServerRun::Options options;
+    options.dataFolder = data;
+    ClassServerRun first;
+    QVERIFY(first.start(seed(), options));
+    const qint64 broker = first.brokerProcessId();
+
+    ClassServerRun second;
+    QVERIFY(!second.start(seed(), options));
+    QVERIFY(isAlive(broker));
+    QVERIFY(relaysClassStart(first));
+
+    QCOMPARE(::kill(pid_t(first.processId()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(broker), kWaitMs);
+    ClassServerRun third;
+    QVERIFY(third.start(seed(), options));
+    QCOMPARE(third.stop(), 0);
 }
 
 void tst_ClassServerBroker::deadMediaServerIsStartedAgainWithItsRooms()
