@@ -4,8 +4,9 @@
 # OUT is the build's out/ folder, INSTALL the folder to make (made anew),
 # PORT the local class server's port on 127.0.0.1, CLIENT the client's type:
 # teacher, student or assistant; each KEY=VALUE one more app.ini value.
-# The programs are hard-linked (they find Resources beside their own folder),
-# the libraries and resources linked, Info.plist (the version) copied, and
+# The programs are hard-linked (they find Resources and Frameworks beside their
+# own folder), the libraries, the whiteboard engine (Frameworks) and the
+# resources linked, Info.plist (the version) copied, and
 # app.ini written anew: the server's addresses, the client's type (which a
 # remembered sign-in must match at the next start) and the language of the
 # user's locale: Chinese for a Chinese locale, English otherwise.
@@ -36,6 +37,7 @@ rm -rf "$inst"
 mkdir -p "$inst"
 cp -al "$out/bin" "$inst/bin"
 ln -s "$out/lib" "$inst/lib"
+ln -s "$out/Frameworks" "$inst/Frameworks"
 cp -as "$out/Resources" "$inst/Resources"
 cp "$out/Info.plist" "$inst/Info.plist"
 rm -f "$inst/Resources/app.ini"

@@ -1,52 +1,42 @@
 #!/usr/bin/env bash
 # Set-up (only when a package is missing), build the program, the programs it
 # starts and the local class server (not the tests), then:
-#   scripts/run.sh [ARGS...]               starts the local class server with
+#   scripts/run.sh [OPTIONS] [ARGS...]     starts the local class server with
 #       the demonstration class and the teacher's client; stopping the client
 #       stops the server
-#   scripts/run.sh --client TYPE [ARGS...] starts one more client (student,
-#       teacher or assistant) with its own installation, home, data and
-#       temporary folders, on the server already running
-#   scripts/run.sh --students N [ARGS...] as the first, and N simulated
-#       students (1 to 16) enter the class the teacher's client enters, one
-#       after another, each with a picture of its own colour and a tone of
-#       its own; they stop with the run
-# ARGS go to the client. CLASSDESK_SERVER_PORT chooses the server's port. The
-# clients speak the language of the locale (LANG): Chinese for a Chinese
-# locale, English otherwise.
+#   scripts/run.sh --client TYPE [OPTIONS] [ARGS...]   starts one more client
+#       (student, teacher or assistant) with its own installation, home, data
+#       and temporary folders, on the server already running
+# OPTIONS:
+#   --geometry WxH+X+Y   the client's class room fills that part of the screen
+#       instead of the whole of it (two clients side by side)
+#   --students N   with the server: N simulated students (1 to 16) enter the
+#       class the teacher's client enters, one after another, each with a
+#       picture of its own colour and a tone of its own; they stop with the run
+# ARGS go to the client. CLASSDESK_SERVER_PORT and CLASSDESK_SCRIBBLE_PORT
+# choose the server's and the whiteboard room service's ports (a free one
+# each otherwise). The clients speak the language of the locale (LANG):
+# Chinese for a Chinese locale, English otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" classdesk_program
 out="$top/build/out"
 run="$top/build/run"
-port="${CLASSDESK_SERVER_PORT:-8470}"
+# The port the running server took, for the clients started after it.
+port_file="$run/server.port"
 
 # Simulated students: the demonstration mode of the client, started under
 # its student program's name, logs a student of the seed in (by its phone)
 # and joins the class record the teacher's client saved beside its program.
-students=0
-if [ "${1:-}" = "--students" ]; then
-    students="${2:?--students needs a number from 1 to 16}"
-    shift 2
-    case "$students" in
-        [1-9] | 1[0-6]) ;;
-        *)
-            echo "run.sh: --students takes a number from 1 to 16, not '$students'" >&2
-            exit 2
-            ;;
-    esac
-fi
-demo_settings=()
-if [ "$students" -gt 0 ]; then
-    demo_settings=(generatedemodata=1 demoPasswordPrefix=demo-)
-fi
 
 start_simulated_students() {
     local saved="$run/install-teacher/bin/classentry.txt"
     local colours=("#e6194b" "#3cb44b" "#ffe119" "#4363d8" "#f58231" "#911eb4" "#46f0f0"
         "#f032e6" "#bcf60c" "#fabebe" "#008080" "#e6beff" "#9a6324" "#fffac8" "#800000" "#aaffc3")
     local run_pid=$$
+    local desktop
+    desktop_settings
     (
         # Until the teacher's client enters a class, or the run ends.
         while [ ! -s "$saved" ]; do
@@ -63,7 +53,7 @@ start_simulated_students() {
             ln -sf "$saved" "$inst/bin/classentry.txt"
             mkdir -p "$home/tmp" "$home/runtime"
             chmod 700 "$home/runtime"
-            HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+            env "${desktop[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
                 XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
                 CLASSDESK_GENERATED_PICTURE="${colours[i - 1]}" \
                 CLASSDESK_GENERATED_TONE=$((300 + 40 * i)) \
@@ -77,42 +67,120 @@ start_simulated_students() {
 }
 
 client=teacher
-if [ "${1:-}" = "--client" ]; then
-    client="${2:?--client needs a type: student, teacher or assistant}"
-    shift 2
-    with_server=false
-else
-    with_server=true
+with_server=true
+geometry=
+students=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --client)
+            client="${2:?--client needs a type: student, teacher or assistant}"
+            with_server=false
+            shift 2
+            ;;
+        --geometry)
+            geometry="${2:?--geometry needs WxH+X+Y, e.g. 960x1080+0+0}"
+            shift 2
+            ;;
+        --students)
+            students="${2:?--students needs a number from 1 to 16}"
+            shift 2
+            case "$students" in
+                [1-9] | 1[0-6]) ;;
+                *)
+                    echo "run.sh: --students takes a number from 1 to 16, not '$students'" >&2
+                    exit 2
+                    ;;
+            esac
+            ;;
+        *) break ;;
+    esac
+done
+
+# The user's own runtime folder, where the desktop's services listen: the
+# sound server (PulseAudio, or PipeWire's Pulse socket) and the D-Bus session.
+user_runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
+
+demo_settings=()
+if [ "$students" -gt 0 ]; then
+    demo_settings=(generatedemodata=1 demoPasswordPrefix=demo-)
 fi
 
 start_server() {
     local log="$run/classserver.log"
-    "$out/bin/classserver" --port "$port" --data "$run/server" \
+    rm -f "$port_file"
+    "$out/bin/classserver" --port "${CLASSDESK_SERVER_PORT:-0}" \
+        --scribble-port "${CLASSDESK_SCRIBBLE_PORT:-0}" --data "$run/server" \
         --seed "$out/share/classserver/demo-class.json" > "$log" 2>&1 &
     server_pid=$!
-    trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" || true' EXIT
+    trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" || true; rm -f "$port_file"' EXIT
+    local line
     for _ in $(seq 1 300); do
-        grep -q "listening on" "$log" && { cat "$log"; return 0; }
+        line=$(grep -m1 "listening on" "$log" || true)
+        if [ -n "$line" ]; then
+            cat "$log"
+            # "classserver listening on http://127.0.0.1:PORT broker ..."
+            line="${line#*http://127.0.0.1:}"
+            echo "${line%% *}" > "$port_file"
+            return 0
+        fi
         kill -0 "$server_pid" 2>/dev/null || break
         sleep 0.1
     done
     cat "$log" >&2
-    echo "run.sh: the class server did not start (is port $port taken?)" >&2
+    # The server's own last line says which port or part failed.
+    echo "run.sh: the class server did not start: $(tail -n 1 "$log")" >&2
     exit 1
 }
 
-# Each client has a home of its own: the single-instance guard, the stores
-# and the logs are per home.
+server_port() {
+    if [ -n "${CLASSDESK_SERVER_PORT:-}" ]; then
+        echo "$CLASSDESK_SERVER_PORT"
+    elif [ -s "$port_file" ]; then
+        cat "$port_file"
+    else
+        echo "run.sh: no class server runs; start scripts/run.sh first" >&2
+        exit 1
+    fi
+}
+
+# Each client has a home of its own: the single-instance guard (whose socket
+# is in the runtime folder), the stores and the logs are per home. The
+# desktop's services are the user's: the sound server, the display (X
+# authority, the Wayland socket) and the D-Bus session, each named by a path
+# that does not depend on the private runtime folder.
+desktop_settings() {
+    desktop=("PULSE_SERVER=${PULSE_SERVER:-unix:$user_runtime/pulse/native}")
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
+        desktop+=("XAUTHORITY=$HOME/.Xauthority")
+    fi
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ]; then
+        desktop+=("WAYLAND_DISPLAY=$user_runtime/$WAYLAND_DISPLAY")
+    fi
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -S "$user_runtime/bus" ]; then
+        desktop+=("DBUS_SESSION_BUS_ADDRESS=unix:path=$user_runtime/bus")
+    fi
+}
+
 run_client() {
     local home="$run/home-$client"
     mkdir -p "$home/tmp" "$home/runtime"
     chmod 700 "$home/runtime"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    local desktop
+    desktop_settings
+    if [ -n "$geometry" ]; then
+        desktop+=("CLASSDESK_ROOM_GEOMETRY=$geometry")
+    fi
+    env "${desktop[@]}" \
+        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
         "$run/install-$client/bin/classdesk" "$@"
 }
 
 mkdir -p "$run"
+if $with_server; then
+    start_server
+fi
+port=$(server_port)
 # Each client's own installation: its app.ini names the server and its type.
 # The updater's demonstration: the class server's feed offers a newer
 # version, signed with a key of this run's own that only its installations
@@ -120,12 +188,9 @@ mkdir -p "$run"
 feed="SUFeedURL=http://127.0.0.1:$port/updates/appcast.xml"
 "$top/scripts/make-installation.sh" "$out" "$run/install-$client" "$port" "$client" \
     "$feed" ${demo_settings[@]+"${demo_settings[@]}"}
-if $with_server; then
-    start_server
-fi
 "$top/scripts/publish-demo-update.sh" "$run/install-$client" "$run/server/updates" \
     "$run/update-key" "$port"
-if [ "$students" -gt 0 ]; then
+if [ "$students" -gt 0 ] && $with_server; then
     start_simulated_students
 fi
 run_client "$@"

@@ -89,6 +89,9 @@ void iniLog4z()
     const QByteArray path = (appDataDir() + QLatin1String("/sdklog/")).toLocal8Bit();
     ILog4zManager *manager = ILog4zManager::getInstance();
     manager->setLoggerPath(LOG4Z_MAIN_LOGGER_ID, path.constData());
+    // The engine's lines go to their file only: echoed on the terminal they
+    // bury the few lines a user has to read (why a start failed).
+    manager->setLoggerDisplay(LOG4Z_MAIN_LOGGER_ID, false);
     manager->start();
     logToLog4z("log4z start", __LINE__);
 }

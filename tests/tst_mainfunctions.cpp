@@ -13,7 +13,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,8 +184,23 @@ void tst_MainFunctions::versionLinesAndSwitches()
 
 void tst_MainFunctions::mediaEngineLogStartAndStop()
 {
+    // The standard output, caught in a file while the log runs.
+    const QString echoed = TestEnvironment::root() + QStringLiteral("/log4z-stdout.txt");
+    std::fflush(stdout);
+    const int terminal = ::dup(STDOUT_FILENO);
+    const int caught
+            = ::open(QFile::encodeName(echoed).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY(terminal >= 0 && caught >= 0);
+    ::dup2(caught, STDOUT_FILENO);
+    ::close(caught);
     iniLog4z();
     unInitLog4z();
+    std::fflush(stdout);
+    ::dup2(terminal, STDOUT_FILENO);
+    ::close(terminal);
+    // The engine's lines are the file's, not the terminal's.
+    QVERIFY2(!TestEnvironment::readFile(echoed).contains("log4z start"),
+             TestEnvironment::readFile(echoed).constData());
 
     QByteArray written;
     QDirIterator files(

@@ -160,6 +160,12 @@ int printAppIni(const QString &basePath, const QString &port, const QStringList 
     return 0;
 }
 
+// A port option's value as a failure names it: 0 asked for a free one.
+QString portText(const QString &option)
+{
+    return option.toUInt() == 0 ? QStringLiteral("a free one") : option;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -243,10 +249,12 @@ int main(int argc, char *argv[])
 
     BrokerHost broker(store);
     if (!broker.start(folder + "/broker", quint16(parser.value(brokerPortOption).toUInt())))
-        return fail(QStringLiteral("the broker did not start"));
+        return fail(QStringLiteral("the broker did not start (port %1)")
+                            .arg(portText(parser.value(brokerPortOption))));
     MediaRoomHost mediaRooms(store);
     if (!mediaRooms.start(folder + "/janus", quint16(parser.value(mediaPortOption).toUInt())))
-        return fail(QStringLiteral("the media room server did not start"));
+        return fail(QStringLiteral("the media room server did not start (port %1)")
+                            .arg(portText(parser.value(mediaPortOption))));
     ScribbleService scribble(store);
     if (!scribble.start(quint16(parser.value(scribblePortOption).toUInt())))
         return fail(QStringLiteral("the whiteboard room service cannot listen on port %1")

@@ -61,8 +61,9 @@ public:
     virtual int getEncodedBitrate() { return m_bitrate; }
     // The size the adapter encodes at; a side of 0 or less while unknown.
     QSize encodedResolution() const { return m_encodedResolution; }
-    // The microphone the adapter publishes with (the second id of
+    // The camera and the microphone the adapter publishes with (the ids of
     // setDeviceId), and whether its sound is switched on.
+    QString videoDeviceId() const { return m_videoDeviceId; }
     QString audioDeviceId() const { return m_audioDeviceId; }
     bool isAudioEnabled() const { return m_audioEnabled; }
 

@@ -9,6 +9,8 @@
 #include "model/classentry.h"
 #include "model/user.h"
 #include "report/modules/reportavkeyevent.h"
+#include "utils/mac/pulseaudioclient.h"
+#include "utils/soundflower/soundflowerloader.h"
 #include "utils/standardpath/standardpath.h"
 
 #include <QFileInfo>
@@ -69,6 +71,24 @@ bool isVirtualDeviceName(const QString &name, const QStringList &virtualNames)
     return std::any_of(virtualNames.cbegin(), virtualNames.cend(), [&](const QString &entry) {
         return lowered.contains(entry);
     });
+}
+
+// The virtual sound devices carry the computer's sound to recordings and
+// shared screens: offered as a microphone, one would send that sound (or
+// silence) instead of the user's voice. Ours is the monitor of the client's
+// own sink; the others are named in "vdnames.txt" or by the business server.
+QHash<QString, QString> withoutVirtualDevices(QHash<QString, QString> devices)
+{
+    const ClientContext *context = ClientContext::clientContext;
+    const QStringList virtualNames = context ? context->virtualDeviceNames : QStringList();
+    const QString ownMonitor = SoundFLowerLoader::monitorSourceName();
+    for (auto it = devices.begin(); it != devices.end();) {
+        if (it.key() == ownMonitor || isVirtualDeviceName(it.value(), virtualNames))
+            it = devices.erase(it);
+        else
+            ++it;
+    }
+    return devices;
 }
 
 QStringList namesOf(const QHash<QString, QString> &devices, const QList<QString> &ids)
@@ -250,7 +270,7 @@ QHash<QString, QString> DeviceController::engineDevicesOf(StreamDeviceType type)
     case StreamDeviceType_Camera:
         return StreamContext::getCameraDevices();
     case StreamDeviceType_Microphone:
-        return StreamContext::getMicDevices();
+        return withoutVirtualDevices(StreamContext::getMicDevices());
     default:
         return StreamContext::getAudioPlayerDevices();
     }
@@ -300,6 +320,18 @@ QString DeviceController::findNewCurrentCamera()
             return id;
     }
     return ids.first();
+}
+
+QString DeviceController::entryMicrophoneId() const
+{
+    // The sound server's default source is the microphone the user set up
+    // for the whole desktop; the choice order only decides without it.
+    const std::optional<QByteArray> systemDefault
+            = PulseAudioClient::instance().defaultSourceName();
+    if (systemDefault && m_microphoneDevices.contains(QString::fromUtf8(*systemDefault)))
+        return QString::fromUtf8(*systemDefault);
+    const QStringList ids = getMicrophoneIds();
+    return ids.isEmpty() ? QString() : ids.first();
 }
 
 QStringList DeviceController::getCameraNames(const QList<QString> &ids) const
@@ -365,7 +397,7 @@ void DeviceController::refreshDevices()
     qCInfo(lcDeviceController) << "DeviceController::refreshDevices";
     StreamContext::refreshDevices();
     m_cameraDevices = StreamContext::getCameraDevices();
-    m_microphoneDevices = StreamContext::getMicDevices();
+    m_microphoneDevices = engineDevicesOf(StreamDeviceType_Microphone);
     m_speakerDevices = StreamContext::getAudioPlayerDevices();
 
     const QString previousCameraId = m_currentCameraId;
@@ -381,8 +413,7 @@ void DeviceController::refreshDevices()
             m_deviceTested = false;
     }
     if (!m_microphoneDevices.contains(m_currentMicrophoneId)) {
-        const QStringList ids = getMicrophoneIds();
-        updateMicrophoneId(ids.isEmpty() ? QString() : ids.first());
+        updateMicrophoneId(entryMicrophoneId());
         if (needTestMicrophone())
             m_deviceTested = false;
     }
@@ -477,7 +508,7 @@ void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType,
         if (state != StreamDeviceWorkingState_ListChanged)
             break;
         m_cameraDevices = StreamContext::getCameraDevices();
-        m_microphoneDevices = StreamContext::getMicDevices();
+        m_microphoneDevices = engineDevicesOf(StreamDeviceType_Microphone);
         m_speakerDevices = StreamContext::getAudioPlayerDevices();
         if (!m_cameraDevices.contains(m_currentCameraId)
             || m_failedCameraIds.contains(m_currentCameraId))

@@ -76,6 +76,9 @@ public:
     QString matchCameraId(const QList<QString> &ids, const QString &id) const;
     // The first camera in choice order that has not failed lately.
     QString findNewCurrentCamera();
+    // The microphone taken when none is chosen: the system's default source
+    // when it is listed, else the first in choice order.
+    QString entryMicrophoneId() const;
 
     QString currentCameraId() const { return m_currentCameraId; }
     QString currentMicrophoneId() const { return m_currentMicrophoneId; }

@@ -9,6 +9,7 @@
 #include "model/classentry.h"
 #include "model/usermanager.h"
 #include "reportrecorder.h"
+#include "soundserver.h"
 #include "testengine.h"
 #include "testenvironment.h"
 
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void choiceOrder_data();
     void choiceOrder();
     void virtualDeviceChosenOnlyWhenAlone();
+    void microphoneAtEntry_data();
+    void microphoneAtEntry();
     void refreshRepairsTheChoice();
     void refreshWithoutEngineEmptiesEverything();
     void unpluggedCurrentCameraSkipsCamerasWithErrors();
@@ -100,10 +103,18 @@ private:
     std::unique_ptr<TestEngine> m_engine;
     std::unique_ptr<ReportRecorder> m_reports;
     std::unique_ptr<StudentClassController> m_classController;
+    // The machine's sound server, whose default source the entry takes.
+    SoundServer m_soundServer;
 };
 
 void tst_DeviceController::initTestCase()
 {
+    // Each sink brings its monitor source, "<name>.monitor".
+    QVERIFY2(m_soundServer.start({{"usbmic", "USB Mic"},
+                                  {"builtin", "Built-in Audio"},
+                                  {"classdesk_sound", "Classdesk Sound"}}),
+             qPrintable(m_soundServer.errorString()));
+    m_soundServer.useInThisProcess();
     qRegisterMetaType<StreamDeviceType>();
     qRegisterMetaType<StreamDeviceWorkingState>();
     qRegisterMetaType<StreamDeviceStatus>();
@@ -210,6 +221,61 @@ void tst_DeviceController::virtualDeviceChosenOnlyWhenAlone()
     m_engine->cameras = {{"v", "Snap Camera"}};
     devices().refreshDevices();
     QCOMPARE(devices().currentCameraId(), QStringLiteral("v"));
+}
+
+using MicrophoneTable = QVector<QPair<QString, QString>>;
+
+void tst_DeviceController::microphoneAtEntry_data()
+{
+    QTest::addColumn<MicrophoneTable>("microphones");
+    QTest::addColumn<QStringList>("virtualNames");
+    QTest::addColumn<QString>("systemDefault");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("offered");
+    using Table = MicrophoneTable;
+    const Table machine{{"usbmic.monitor", "USB Mic"}, {"builtin.monitor", "Built-in Audio"}};
+    QTest::newRow("the system's default")
+            << machine << QStringList() << "builtin.monitor"
+            << "builtin.monitor" << QStringList{"builtin.monitor", "usbmic.monitor"};
+    QTest::newRow("another system default")
+            << machine << QStringList() << "usbmic.monitor"
+            << "usbmic.monitor" << QStringList{"builtin.monitor", "usbmic.monitor"};
+    QTest::newRow("our virtual device, even as the default")
+            << Table{{"classdesk_sound.monitor", "Monitor of Classdesk Sound"},
+                     {"usbmic.monitor", "USB Mic"}}
+            << QStringList() << "classdesk_sound.monitor"
+            << "usbmic.monitor" << QStringList{"usbmic.monitor"};
+    QTest::newRow("a name from the list")
+            << Table{{"builtin.monitor", "Soundflower (2ch)"}, {"usbmic.monitor", "USB Mic"}}
+            << QStringList{"soundflower"} << "builtin.monitor"
+            << "usbmic.monitor" << QStringList{"usbmic.monitor"};
+    QTest::newRow("only virtual devices")
+            << Table{{"classdesk_sound.monitor", "Monitor of Classdesk Sound"},
+                     {"builtin.monitor", "Soundflower (2ch)"}}
+            << QStringList{"soundflower"} << "builtin.monitor" << QString() << QStringList();
+}
+
+// At entry, with no microphone remembered, the client takes the one the
+// user's desktop records from; the virtual devices that carry the computer's
+// sound are never a microphone.
+void tst_DeviceController::microphoneAtEntry()
+{
+    QFETCH(MicrophoneTable, microphones);
+    QFETCH(QStringList, virtualNames);
+    QFETCH(QString, systemDefault);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, offered);
+    QVERIFY(m_soundServer.pactl({"set-default-source", systemDefault}));
+    m_context->virtualDeviceNames = virtualNames;
+    m_engine->microphones.clear();
+    for (const auto &microphone : microphones)
+        m_engine->microphones.insert(microphone.first, microphone.second);
+    DeviceController &controller = devices();
+    controller.refreshDevices();
+    QCOMPARE(controller.currentMicrophoneId(), chosen);
+    QStringList ids = controller.getMicrophoneIds();
+    ids.sort();
+    QCOMPARE(ids, offered);
 }
 
 void tst_DeviceController::refreshRepairsTheChoice()

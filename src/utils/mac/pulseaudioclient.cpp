@@ -58,11 +58,13 @@ void collectRawVolume(pa_context *, const pa_sink_info *info, int eol, void *use
         *static_cast<std::optional<pa_cvolume> *>(userdata) = info->volume;
 }
 
-void collectDefaultSinkName(pa_context *, const pa_server_info *info, void *userdata)
+// One name of the server's information: its default sink's or source's.
+template<const char *pa_server_info::*field>
+void collectDefaultName(pa_context *, const pa_server_info *info, void *userdata)
 {
     if (info)
         *static_cast<std::optional<QByteArray> *>(userdata)
-                = QByteArray(info->default_sink_name ? info->default_sink_name : "");
+                = QByteArray(info->*field ? info->*field : "");
 }
 
 void collectSuccess(pa_context *, int success, void *userdata)
@@ -264,12 +266,23 @@ std::optional<PulseAudioClient::Sink> PulseAudioClient::Private::oneSink(pa_oper
 
 std::optional<QByteArray> PulseAudioClient::defaultSinkName()
 {
-    return d->connected(std::optional<QByteArray>(), [this]() -> std::optional<QByteArray> {
-        std::optional<QByteArray> name;
-        if (!d->run(pa_context_get_server_info(d->context, &collectDefaultSinkName, &name)))
-            return std::nullopt;
-        return name;
-    });
+    return defaultName(&collectDefaultName<&pa_server_info::default_sink_name>);
+}
+
+std::optional<QByteArray> PulseAudioClient::defaultSourceName()
+{
+    return defaultName(&collectDefaultName<&pa_server_info::default_source_name>);
+}
+
+std::optional<QByteArray> PulseAudioClient::defaultName(pa_server_info_cb_t collect)
+{
+    return d->connected(std::optional<QByteArray>(),
+                        [this, collect]() -> std::optional<QByteArray> {
+                            std::optional<QByteArray> name;
+                            if (!d->run(pa_context_get_server_info(d->context, collect, &name)))
+                                return std::nullopt;
+                            return name;
+                        });
 }
 
 std::optional<PulseAudioClient::Sink> PulseAudioClient::sinkByName(const QByteArray &name)
@@ -334,7 +347,9 @@ bool PulseAudioClient::setSinkMute(quint32 index, bool mute)
 int PulseAudioClient::Private::subscribe()
 {
     std::optional<QByteArray> current;
-    if (!run(pa_context_get_server_info(context, &collectDefaultSinkName, &current)) || !current)
+    if (!run(pa_context_get_server_info(
+                context, &collectDefaultName<&pa_server_info::default_sink_name>, &current))
+        || !current)
         return errorNumber();
     knownDefaultSink = *current;
     pa_context_set_subscribe_callback(context, &Private::onSubscriptionEvent, this);

@@ -41,6 +41,7 @@ public:
     ~PulseAudioClient();
 
     std::optional<QByteArray> defaultSinkName();
+    std::optional<QByteArray> defaultSourceName();
     std::optional<Sink> sinkByName(const QByteArray &name);
     std::optional<Sink> sinkByIndex(quint32 index);
     // All sinks in the server's order.
@@ -58,6 +59,8 @@ public:
 
 private:
     PulseAudioClient();
+    std::optional<QByteArray>
+    defaultName(void (*collect)(struct pa_context *, const struct pa_server_info *, void *));
     PulseAudioClient(const PulseAudioClient &) = delete;
     PulseAudioClient &operator=(const PulseAudioClient &) = delete;
 

@@ -41,6 +41,25 @@ bool soundServerAnswers()
     return PulseAudioClient::instance().sinks().has_value();
 }
 
+// What keeps the device down and what to do, in our own words, said under
+// the question or the failure: the questions and failures alone do not tell
+// a user without a sound server where to start.
+QString whatToDo()
+{
+    if (!soundServerAnswers())
+        return soundFLowerLoaderText("soundservernotrunning");
+    if (!SoundFLowerLoader::isSoundflowerLoaded())
+        return soundFLowerLoaderText("soundflowernotloaded");
+    return QString();
+}
+
+// A text of the conversation with what to do under it, when there is any.
+QString withWhatToDo(const QString &text)
+{
+    const QString advice = whatToDo();
+    return advice.isEmpty() ? text : text + QLatin1String("\n\n") + advice;
+}
+
 int runWithShell(const QString &path)
 {
     // A missing script would have the shell fail after we stopped looking.
@@ -152,7 +171,11 @@ bool SoundFLowerLoader::installAll()
 
 int SoundFLowerLoader::ask(ConfirmDialog *question, const Member &member)
 {
-    question->setText(soundFLowerLoaderText(member.question));
+    // Without a sound server, "install" or "start" alone cannot help.
+    const QString text = soundFLowerLoaderText(member.question);
+    question->setText(soundServerAnswers() ? text : withWhatToDo(text));
+    // As high as the text: what to do, under the question, must show whole.
+    question->adjustSize();
     question->setOkText(soundFLowerLoaderText(member.action));
     question->setCancelText(soundFLowerLoaderText("exitapp"));
     question->setOKButtonVisible(true);
@@ -231,7 +254,9 @@ bool SoundFLowerLoader::install(const Member &member)
         return false;
     QPointer<ConfirmDialog> result
             = ConfirmDialog::createInst(m_parent, ConfirmDlg_Tip, true, {}, {});
-    result->setText(soundFLowerLoaderText(up ? member.success : member.failure));
+    result->setText(up ? soundFLowerLoaderText(member.success)
+                       : withWhatToDo(soundFLowerLoaderText(member.failure)));
+    result->adjustSize();
     result->setOkText(soundFLowerLoaderText("ok"));
     result->exec();
     delete result;

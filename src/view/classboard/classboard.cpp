@@ -96,18 +96,29 @@ bool isPlainGroupClass()
 namespace {
 
 // Measures the board again for the floating seats' arrangement whenever the
-// slide frame's size changes.
+// slide frame's size changes, and lays the whiteboard over the frame again
+// whenever it moves or changes size: the layout places the frame after the
+// board was measured, and a whiteboard left at an older size would take
+// positions against another page size than the other members' boards.
 class SlideFrameResizeWatcher : public QObject
 {
 public:
-    using QObject::QObject;
+    SlideFrameResizeWatcher(QObject *parent, std::function<void()> placed)
+        : QObject(parent)
+        , m_placed(std::move(placed))
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
             FloatPreviewAutoAdjustMgr::instance()->resetSliderFrameSize();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            m_placed();
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    std::function<void()> m_placed;
 };
 
 // Calls back whenever the watched window moves.
@@ -359,7 +370,7 @@ QWidget *ClassBoard::createCoreSlideFrame()
     frame->setObjectName(QStringLiteral("sliderFrame"));
     frame->setFixedSize(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
     // The floating seats' preset cells tile the slide frame.
-    frame->installEventFilter(new SlideFrameResizeWatcher(frame));
+    frame->installEventFilter(new SlideFrameResizeWatcher(frame, [this] { resizeWhiteboard(); }));
     return frame;
 }
 

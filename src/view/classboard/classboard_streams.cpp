@@ -721,12 +721,24 @@ void ClassBoard::setupStreams()
             this,
             &ClassBoard::streamContextInitialized,
             Qt::UniqueConnection);
-    if (m_classController && m_classController->getDeviceController())
-        connect(m_classController->getDeviceController(),
+    if (DeviceController *devices
+        = m_classController ? m_classController->getDeviceController() : nullptr) {
+        connect(devices,
                 &DeviceController::signal_streamDeviceStatusUpdated,
                 this,
                 &ClassBoard::onStreamDeviceStatusChanged,
                 Qt::UniqueConnection);
+        // A camera or microphone chosen in the settings during the class
+        // goes to the running capture at once: what the others see and hear
+        // is what the user chose, not what the capture started with.
+        const auto chosen = [this, devices] {
+            if (m_cameraCapture)
+                m_cameraCapture->setDeviceId(devices->currentCameraId(),
+                                             devices->currentMicrophoneId());
+        };
+        connect(devices, &DeviceController::signal_microphoneChanged, this, chosen);
+        connect(devices, &DeviceController::signal_cameraChanged, this, chosen);
+    }
     initMainStreamPlayer();
     if (StreamContext::initialized)
         streamContextInitialized();

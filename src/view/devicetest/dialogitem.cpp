@@ -5,6 +5,7 @@
 #include "view/common/uisettings.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -23,6 +24,8 @@ QString dialogItemText(const char *key)
 }
 
 const char kStepStyle[] = "color: #262626";
+const int kStepHeight = 17;
+const int kPageHeight = 1911;
 
 } // namespace
 
@@ -73,7 +76,8 @@ DialogItem::DialogItem(QWidget *parent)
     row->addWidget(ok);
     row->addStretch();
     column->addLayout(row);
-    setFixedHeight(1911);
+    // Taller texts make the page taller; the scroll area shows all of it.
+    setFixedHeight(qMax(kPageHeight, column->minimumSize().height()));
 
     connect(m_timer, &QTimer::timeout, this, &DialogItem::checkTimer);
     m_timer->start(checkIntervalMs);
@@ -84,10 +88,14 @@ QLabel *DialogItem::createStepItem(QString text, Qt::Alignment alignment, int pi
     auto *label = new QLabel(text, this);
     label->setStyleSheet(QLatin1String(kStepStyle));
     label->setAlignment(alignment);
-    label->setFixedHeight(17);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
+    // 17 px, or as high as the text's lines need in the font at hand: a
+    // lower label cuts the descenders off, and underscores with them, which
+    // a command to type cannot lose.
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    label->setFixedHeight(qMax(kStepHeight, lines * QFontMetrics(font).lineSpacing()));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "classserverrun.h"
 #include "programrun.h"
 #include "testenvironment.h"
+#include "uidriving.h"
 #include "windowmanager.h"
 
 #include <QDeadlineTimer>
@@ -406,23 +407,7 @@ bool tst_ClassServerClass::drive(const QString &command,
                                  QByteArray *output,
                                  int boundMs) const
 {
-    QProcess driver;
-    driver.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel
-                                        : QProcess::ForwardedChannels);
-    // The system's interpreter: the accessibility bindings are its package.
-    driver.start("/usr/bin/python3",
-                 {qEnvironmentVariable("CLASSDESK_UIDRIVER"),
-                  command,
-                  QString::number(client->processId()),
-                  text,
-                  "--timeout",
-                  QString::number(boundMs / 1000)});
-    // The driver waits for the client itself; this bounds the driver.
-    const bool done = ProgramRun::finished(&driver, 2 * boundMs)
-                      && driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
-    if (output)
-        *output = driver.readAllStandardOutput();
-    return done;
+    return driveUi(command, client->processId(), text, output, boundMs);
 }
 
 QProcess *

@@ -3,17 +3,23 @@
 #include "programrun.h"
 #include "rawhttpclient.h"
 #include "reporterrecords.h"
+#include "soundserver.h"
 #include "testenvironment.h"
 #include "updater.h"
+#include "uidriving.h"
+#include "windowmanager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVersionNumber>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -44,6 +50,57 @@ public:
     updater::AppcastItem found;
     QString failure;
 };
+// The white page of a board in that part of the screen: the rows whose
+// longest white run is a page's width, not a white dot or letter; null when
+// none shows.
+QRect whitePage(const QImage &screen, const QRect &part)
+{
+    const int shortest = 100;
+    QRect page;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+        int runStart = -1;
+        for (int x = part.left(); x <= part.right() + 1; ++x) {
+            const bool white = x <= part.right() && (line[x] & 0xFFFFFF) == 0xFFFFFF;
+            if (white && runStart < 0)
+                runStart = x;
+            if (!white && runStart >= 0) {
+                if (x - runStart >= shortest)
+                    page |= QRect(runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
+        }
+    }
+    return page;
+}
+
+// Where the pen drew on the page, as parts of its width and height: the
+// bounds of its dark pixels within the page's inner part (windows of the
+// room may lie over its edges); null when nothing is drawn.
+QRectF drawnOnPage(const QImage &screen, const QRect &page)
+{
+    QRect drawn;
+    const QRect inner = page.adjusted(
+            page.width() / 10, page.height() / 10, -page.width() / 10, -page.height() / 10);
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (qGray(screen.pixel(x, y)) < 60)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    if (drawn.isNull())
+        return QRectF();
+    return QRectF(double(drawn.left() - page.left()) / page.width(),
+                  double(drawn.top() - page.top()) / page.height(),
+                  double(drawn.width()) / page.width(),
+                  double(drawn.height()) / page.height());
+}
+
+QImage screenNow()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+}
 
 } // namespace
 
@@ -66,6 +123,7 @@ private Q_SLOTS:
     void signInSurvivesARestart_data();
     void signInSurvivesARestart();
     void updateCheckFindsTheDemonstrationUpdate();
+    void boardsOfTwoInstallationsShareOnePage();
 
 private:
     // Runs the script; its exit code, -1 when it did not finish.
@@ -268,5 +326,160 @@ void tst_DemoInstallation::updateCheckFindsTheDemonstrationUpdate()
     QVERIFY(!updater::verifyEd25519(key, result.found.edSignature, download.body + "x"));
 }
 
-QTEST_GUILESS_MAIN(tst_DemoInstallation)
+// A teacher's and a student's installation as the script makes them, side
+// by side on one screen (the room geometry the demonstration gives them),
+// on one sound server that has the client's virtual device, as a desktop
+// where the demonstration ran before: both enter the class through the
+// server's launch links, the teacher starts it, and a stroke drawn on the
+// teacher's board shows on the student's board at the same place of the
+// page, whatever the two boards' sizes.
+void tst_DemoInstallation::boardsOfTwoInstallationsShareOnePage()
+{
+    WindowManager windowManager;
+    QVERIFY2(windowManager.start(), qPrintable(windowManager.errorString()));
+    SoundServer sound;
+    QVERIFY2(sound.start({{"speakers", "Speakers"}, {"classdesk_sound", "Classdesk Sound"}}),
+             qPrintable(sound.errorString()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Each half of the screen; the teacher's board, beside its tool bars, is
+    // the smaller one.
+    const QRect teacherPart(0, 0, screen.width() / 2, screen.height());
+    const QRect studentPart(teacherPart.right() + 1, 0, screen.width() / 2, screen.height());
+    struct Client
+    {
+        std::unique_ptr<ProgramRun> run;
+        QProcess *process = nullptr;
+        QByteArray key;
+    } clients[2];
+    const struct
+    {
+        const char *type;
+        const char *password;
+        QRect part;
+    } users[] = {{"teacher", "pw-t", teacherPart}, {"student", "pw-s", studentPart}};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = TestEnvironment::freshDir(QStringLiteral("board-") + users[i].type);
+        QCOMPARE(makeInstallation(folder, users[i].type, {"LANG=en_US.UTF-8"}), 0);
+        clients[i].key = QByteArray::fromHex(
+                TestEnvironment::readFile(folder + "/Resources/cipher.key").trimmed());
+        clients[i].run = ProgramRun::inFreshHome(folder + "/bin/classdesk");
+        ProgramRun &run = *clients[i].run;
+        run.setEnvironment("QT_QPA_PLATFORM", "xcb");
+        run.setEnvironment("QT_SCALE_FACTOR", QString());
+        run.setEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        run.setEnvironment("PULSE_SERVER", sound.address());
+        const QRect part = users[i].part;
+        run.setEnvironment("CLASSDESK_ROOM_GEOMETRY",
+                           QStringLiteral("%1x%2+%3+%4")
+                                   .arg(part.width())
+                                   .arg(part.height())
+                                   .arg(part.x())
+                                   .arg(part.y()));
+        clients[i].process = run.start(
+                {m_server.launchLink(m_server.logIn(users[i].type, users[i].password))});
+        QVERIFY(clients[i].process);
+    }
+    ProgramRun &teacherRun = *clients[0].run;
+    ProgramRun &studentRun = *clients[1].run;
+    const auto logOf = [&](int i) {
+        return clients[i].run->clientLog(clients[i].key);
+    };
+    // Each board loaded the whiteboard engine from the installation and
+    // entered the class's whiteboard room.
+    for (int i = 0; i < 2; ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(logOf(i).contains("JoinStateHandler:scribble join finished:true"),
+                                 ProgramRun::kRunBoundMs);
+        QVERIFY2(!logOf(i).contains("Cannot load library"), qPrintable(logOf(i).right(3000)));
+    }
+    const qint64 teacher = clients[0].process->processId();
+    QVERIFY(driveUi("press", teacher, "Start", nullptr, ProgramRun::kRunBoundMs));
+    QVERIFY(driveUi("press", teacher, "Start class", nullptr, ProgramRun::kRunBoundMs));
+    const auto started = [this] {
+        for (const QJsonObject &record : m_server.records("/quillmoor/class/start")) {
+            if (record.value("user_id").toString() == ClassServerRun::kDemoTeacher)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(started(), ProgramRun::kRunBoundMs);
+
+    // Both pages show, white, each in its client's part of the screen.
+    QRect teacherPage;
+    QRect studentPage;
+    const bool pagesShow = QTest::qWaitFor(
+            [&] {
+                const QImage shown = screenNow();
+                teacherPage = whitePage(shown, teacherPart);
+                studentPage = whitePage(shown, studentPart);
+                return teacherPage.width() > 200 && studentPage.width() > 100
+                       && teacherPage.width() != studentPage.width();
+            },
+            ProgramRun::kRunBoundMs);
+    if (!pagesShow)
+        screenNow().save(TestEnvironment::root() + "/boards.png");
+    QVERIFY2(pagesShow, qPrintable(TestEnvironment::root() + "/boards.png"));
+    // The teacher's room in front, as a user clicking into it has it: its
+    // tool bars, windows of their own, show with it.
+    QVERIFY(WindowManager::xdotool(QStringList{"mousemove", "--sync"}
+                                   + QStringList{QString::number(teacherPart.left() + 40),
+                                                 QString::number(teacherPart.bottom() - 40),
+                                                 "click",
+                                                 "1"}));
+    QTest::qWait(1000);
+    // The teacher draws a line across the page's middle part.
+    const QRectF line(0.3, 0.35, 0.4, 0.3);
+    const auto at = [](const QRect &page, double x, double y) {
+        return QStringList{QString::number(page.left() + qRound(x * page.width())),
+                           QString::number(page.top() + qRound(y * page.height()))};
+    };
+    QVERIFY(WindowManager::xdotool(QStringList{"mousemove", "--sync"}
+                                   + at(teacherPage, line.left(), line.top())
+                                   + QStringList{"mousedown", "1"}));
+    for (int step = 1; step <= 20; ++step) {
+        QVERIFY(WindowManager::xdotool(QStringList{"mousemove", "--sync"}
+                                       + at(teacherPage,
+                                            line.left() + line.width() * step / 20,
+                                            line.top() + line.height() * step / 20)));
+        QTest::qWait(20);
+    }
+    QVERIFY(WindowManager::xdotool({"mouseup", "1"}));
+    // It shows on both boards at the same place of the page.
+    const auto samePlace = [&line](const QRectF &drawn) {
+        const double near = 0.03;
+        return !drawn.isNull() && qAbs(drawn.left() - line.left()) < near
+               && qAbs(drawn.top() - line.top()) < near && qAbs(drawn.right() - line.right()) < near
+               && qAbs(drawn.bottom() - line.bottom()) < near;
+    };
+    QRectF onTeacher;
+    QRectF onStudent;
+    const bool drawnAlike = QTest::qWaitFor(
+            [&] {
+                const QImage shown = screenNow();
+                onTeacher = drawnOnPage(shown, teacherPage);
+                onStudent = drawnOnPage(shown, studentPage);
+                return samePlace(onTeacher) && samePlace(onStudent);
+            },
+            ProgramRun::kRunBoundMs);
+    if (!drawnAlike)
+        screenNow().save(TestEnvironment::root() + "/boards.png");
+    const auto text = [](const QRectF &drawn) {
+        return QStringLiteral("%1,%2 %3x%4")
+                .arg(drawn.left())
+                .arg(drawn.top())
+                .arg(drawn.width())
+                .arg(drawn.height());
+    };
+    QVERIFY2(drawnAlike,
+             qPrintable(QStringLiteral("drawn at %1 on the teacher's page, %2 on the student's")
+                                .arg(text(onTeacher), text(onStudent))));
+
+    for (Client &client : clients) {
+        client.process->terminate();
+        QVERIFY(ProgramRun::finished(client.process));
+    }
+    ReporterRecords(teacherRun.dataDir()).endReporters();
+    ReporterRecords(studentRun.dataDir()).endReporters();
+}
+
+QTEST_MAIN(tst_DemoInstallation)
 #include "tst_demoinstallation.moc"

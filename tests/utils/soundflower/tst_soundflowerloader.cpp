@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +25,14 @@ const QString kWaiting = "installing...";
 const QString kSuccess = "Sound recording tool installed successfully";
 const QString kFailure = "Sound recording tool installed failed, which will result in the lack of "
                          "student sounds and courseware sounds in the playback video.";
+// What the conversation adds, in our words, on what to do.
+const QString kNotLoaded
+        = "\n\nThe sound server answers, but the virtual sound device \"Classdesk Sound\" is not "
+          "loaded: load it as step 2 of the guide shows, in a terminal, which also tells you why "
+          "it fails.";
+const QString kNoServer = "\n\nNo sound server answers (PulseAudio or PipeWire): start your "
+                          "desktop's sound server (for example \"pulseaudio --start\" in a "
+                          "terminal), and try again.";
 // What the answerer records for the guide, which is no confirm dialog.
 const QString kGuide = "<guide>";
 
@@ -137,23 +146,31 @@ void tst_SoundFLowerLoader::conversation_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("serverRuns");
 
     // The device comes up while the waiting state shows (3 s).
     QTest::newRow("shipped-script") << "installSoundFlower" << shippedScript() << "okButton" << true
-                                    << QStringList{kQuestion, kWaiting, kSuccess} << true;
+                                    << QStringList{kQuestion, kWaiting, kSuccess} << true << true;
     QTest::newRow("device-two-seconds-late")
             << "installAll" << QByteArray("sleep 2\n") + shippedScript() << "okButton" << true
-            << QStringList{kQuestion, kWaiting, kSuccess} << true;
+            << QStringList{kQuestion, kWaiting, kSuccess} << true << true;
     QTest::newRow("device-never-comes")
             << "installSoundFlower" << QByteArray("exit 0\n") << "okButton" << true
-            << QStringList{kQuestion, kWaiting, kGuide, kFailure} << false;
+            << QStringList{kQuestion, kWaiting, kGuide, kFailure + kNotLoaded} << false << true;
     // No script: the start fails, and only the TRTC member skips the guide.
-    QTest::newRow("trtc-script-missing") << "installTrtcAudioDevice" << QByteArray() << "okButton"
-                                         << true << QStringList{kQuestion, kFailure} << false;
-    QTest::newRow("script-missing") << "installSoundFlower" << QByteArray() << "okButton" << true
-                                    << QStringList{kQuestion, kGuide, kFailure} << false;
+    QTest::newRow("trtc-script-missing")
+            << "installTrtcAudioDevice" << QByteArray() << "okButton" << true
+            << QStringList{kQuestion, kFailure + kNotLoaded} << false << true;
+    QTest::newRow("script-missing")
+            << "installSoundFlower" << QByteArray() << "okButton" << true
+            << QStringList{kQuestion, kGuide, kFailure + kNotLoaded} << false << true;
     QTest::newRow("declined") << "installSoundFlower" << shippedScript() << "cancelButton" << false
-                              << QStringList{kQuestion} << false;
+                              << QStringList{kQuestion} << false << true;
+    // Without a sound server each step says so, and what to do.
+    QTest::newRow("no-sound-server")
+            << "installSoundFlower" << shippedScript() << "okButton" << true
+            << QStringList{kQuestion + kNoServer, kWaiting, kGuide, kFailure + kNoServer} << false
+            << false;
 }
 
 void tst_SoundFLowerLoader::conversation()
@@ -164,7 +181,15 @@ void tst_SoundFLowerLoader::conversation()
     QFETCH(bool, result);
     QFETCH(QStringList, dialogs);
     QFETCH(bool, loaded);
+    QFETCH(bool, serverRuns);
 
+    if (!serverRuns)
+        m_server.stop();
+    // Back for the checks and the clean-up, however the function ends.
+    const auto restart = qScopeGuard([this] {
+        if (!m_server.isRunning())
+            QVERIFY(m_server.start({{"speakers", "Speakers", 48000}}));
+    });
     const QString name = member == "installAll"               ? "loadAll"
                          : member == "installTrtcAudioDevice" ? "loadTrtcAudioDevice"
                                                               : "load";
@@ -192,6 +217,8 @@ void tst_SoundFLowerLoader::conversation()
         answered = m_loader->installSoundFlower();
     QCOMPARE(answered, result);
     QCOMPARE(seen, dialogs);
+    if (!serverRuns)
+        QVERIFY(m_server.start({{"speakers", "Speakers", 48000}}));
     QCOMPARE(sinkLoaded(), loaded);
 }
 

@@ -351,6 +351,13 @@ void tst_ClassBoard::whiteboardLiesOverTheSlide()
     // It follows the main window's moves.
     m_window->move(m_window->pos() + QPoint(40, 30));
     QTRY_VERIFY(besideTheSlide());
+    // The layout sizes and places the slide after the board was measured
+    // (a seat row coming or going): the drawing layer follows, so that its
+    // page is the slide, as on every other member's board.
+    slide->setFixedSize(slide->size() - QSize(80, 60));
+    QTRY_COMPARE(onBoard(panel), onBoard(slide));
+    QCOMPARE(panel->getPaintRegion(), QRect(QPoint(0, 0), slide->size()));
+    QTRY_VERIFY(besideTheSlide());
 
     // A drawing tool lets the whiteboard take the mouse; the document tool
     // gives it back to the courseware.

@@ -36,6 +36,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void picturesComeThroughTheBoard();
     void photoAnswerFixesTheOwnCamera_data();
     void photoAnswerFixesTheOwnCamera();
+    void chosenDevicesReachTheRunningCapture();
     void startAndEndAreFollowed();
     void experienceLessonStartIsTold();
     void leaveSequence_data();
@@ -451,6 +453,48 @@ void tst_ClassBoardLife::photoAnswerFixesTheOwnCamera()
     delete board;
     QVERIFY(UserStateStore::signOut());
     QTEST(engine.journal, "calls");
+}
+
+// The settings dialog's choice during the class: the running capture takes
+// the new microphone and camera at once.
+void tst_ClassBoardLife::chosenDevicesReachTheRunningCapture()
+{
+    TestEngine engine;
+    engine.setTestItems({"camera", "microphone", "speaker"});
+    engine.cameras = {{"cam1", "USB Cam"}, {"cam2", "Desk Cam"}};
+    engine.microphones = {{"mic1", "USB Mic"}, {"mic2", "Headset"}};
+    StreamContext::streamContext = &engine;
+    auto *board = new PhotoBoard(m_window.get());
+    board->setup();
+    TestCameraAdapter ownCamera;
+    board->m_cameraCapture = &ownCamera;
+    // Undone on every way out, so that a failure leaves no engine behind.
+    const auto undo = qScopeGuard([board] {
+        board->m_cameraCapture = nullptr;
+        delete board;
+        StreamContext::streamContext = nullptr;
+    });
+    DeviceController *devices = m_context->classController->getDeviceController();
+    devices->setDeviceTest(true);
+    devices->refreshDevices();
+    const QStringList microphones = devices->getMicrophoneIds();
+    const QStringList cameras = devices->getCameraIds();
+    QCOMPARE(microphones.size(), 2);
+    QCOMPARE(cameras.size(), 2);
+    ownCamera.setDeviceId(devices->currentCameraId(), devices->currentMicrophoneId());
+
+    const QString microphone = microphones.last() == devices->currentMicrophoneId()
+                                       ? microphones.first()
+                                       : microphones.last();
+    devices->updateCurrentMicrophone(microphone);
+    QCOMPARE(ownCamera.audioDeviceId(), microphone);
+    const QString camera
+            = cameras.last() == devices->currentCameraId() ? cameras.first() : cameras.last();
+    devices->updateCurrentCamera(camera);
+    QCOMPARE(ownCamera.audioDeviceId(), microphone);
+    QCOMPARE(ownCamera.videoDeviceId(), camera);
+    // And the choice is remembered for the next class.
+    QCOMPARE(m_context->getLocalData(QStringLiteral("lastMicId")), microphone);
 }
 
 void tst_ClassBoardLife::startAndEndAreFollowed()

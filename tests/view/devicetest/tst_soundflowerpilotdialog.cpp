@@ -25,6 +25,8 @@ private Q_SLOTS:
     void onlyTheButtonsEndTheGuide();
     void picturesFollowTheLanguage_data();
     void picturesFollowTheLanguage();
+    void textsAreDrawnWhole_data();
+    void textsAreDrawnWhole();
 
 private:
     void setDeviceLoaded(bool loaded);
@@ -140,6 +142,42 @@ void tst_SoundFlowerPilotDialog::picturesFollowTheLanguage()
         QVERIFY(picture);
         QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
     }
+}
+
+void tst_SoundFlowerPilotDialog::textsAreDrawnWhole_data()
+{
+    picturesFollowTheLanguage_data();
+}
+
+// Every text of the guide is as high and as wide as its lines need: a
+// command to type loses no descender and no underscore.
+void tst_SoundFlowerPilotDialog::textsAreDrawnWhole()
+{
+    QFETCH(QString, language);
+    m_context.setParameter("language", language);
+    SoundFlowerPilotDialog guide(nullptr);
+    guide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    int texts = 0;
+    for (const QLabel *label : guide.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QFontMetrics metrics(label->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, label->text());
+        QVERIFY2(label->height() >= needed.height() && label->width() >= needed.width(),
+                 qPrintable(QStringLiteral("%1: %2x%3 shown, %4x%5 needed")
+                                    .arg(label->text())
+                                    .arg(label->width())
+                                    .arg(label->height())
+                                    .arg(needed.width())
+                                    .arg(needed.height())));
+    }
+    QCOMPARE(texts, 4);
+    // The page holds all of its contents.
+    QWidget *page = guide.findChild<QWidget *>("scrollAreaWidgetContents");
+    QVERIFY(page);
+    QVERIFY(page->height() >= page->layout()->minimumSize().height());
 }
 
 QTEST_MAIN(tst_SoundFlowerPilotDialog)
