@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QWidget>
 
 SlideAdapter::SlideAdapter(const QString &docId, QWidget *host, DocType::Type type)
@@ -59,6 +60,10 @@ void SlideAdapter::ensureView()
     m_view = createView(m_host.data());
     m_view->setMouseTracking(true);
     m_view->installEventFilter(this);
+    // The page fills its frame at whatever size the room's layout gives the
+    // frame later, not only at the size it had when the page opened.
+    if (m_host)
+        m_host->installEventFilter(this);
 }
 
 void SlideAdapter::show()
@@ -164,6 +169,10 @@ void SlideAdapter::requestSync(const QString &kind)
 
 bool SlideAdapter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_host.data() && event->type() == QEvent::Resize) {
+        resize(static_cast<QResizeEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_view.data()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void webImageGoesIntoTheWhiteboard();
     void documentsOpenInTheSlideFrame_data();
     void documentsOpenInTheSlideFrame();
+    void openedDocumentFollowsTheRoom();
     void newWhiteBoardWhileTheStreamFillsTheVideo();
     void tabsShowAndCloseDocuments();
     void closingIsolatedDocumentsClosesThem();
@@ -496,6 +497,25 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
     QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
     if (auto *label = qobject_cast<QLabel *>(shown->getView()))
         QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(640, 320));
+}
+
+// The room's layout sizes the slide frame after the page opened (the board
+// shown full screen, a window resized): the page fills the frame at its new
+// size, not at the 640 x 480 it opened with.
+void tst_TeacherClassBoardDocs::openedDocumentFollowsTheRoom()
+{
+    makeBoard();
+    settle();
+    m_board->newDefaultWhiteBoard();
+    settle();
+    const QWidget *page = m_board->m_slideAdapter ? m_board->m_slideAdapter->getView() : nullptr;
+    QVERIFY(page);
+    m_window->show();
+    m_board->show();
+    m_board->resize(1920, 1036);
+    QTRY_VERIFY2(m_board->m_slideFrame->width() > 640,
+                 qPrintable(QStringLiteral("%1 in %2x%3").arg(m_board->m_slideFrame->width()).arg(m_board->width()).arg(m_board->height())));
+    QCOMPARE(page->geometry(), m_board->m_slideFrame->rect());
 }
 
 void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
