@@ -250,9 +250,15 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
             m_slideControlBarContainer->hide();
         hideRefreshFrame();
     }
-    // Before the first layout the core size is not known yet.
-    if (m_slideFrame && m_coreSlideFrameWidth > 0 && m_coreSlideFrameHeight > 0)
+    // Before the first layout the core size is not known yet. The core size
+    // is the page's reference (the working space the students scale by);
+    // the room's content layout then fits the frame to the room again, as on
+    // every resize, instead of leaving a 640 x 480 page in a room of any size.
+    if (m_slideFrame && m_coreSlideFrameWidth > 0 && m_coreSlideFrameHeight > 0) {
         m_slideFrame->setFixedSize(m_coreSlideFrameWidth, m_coreSlideFrameHeight);
+        ajustClassBoradContentSizeAndPos();
+        adjustCurrentDocSizePos();
+    }
 
     if (m_scrollBarFrame) {
         const SlideAdapter *adapter = item->getSlideAdapter();

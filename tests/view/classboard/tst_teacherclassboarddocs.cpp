@@ -496,12 +496,14 @@ void tst_TeacherClassBoardDocs::documentsOpenInTheSlideFrame()
     QCOMPARE(shown->getView()->geometry(), m_board->m_slideFrame->rect());
     QCOMPARE(sentCmdNames(), QStringList{"openDoc"});
     if (auto *label = qobject_cast<QLabel *>(shown->getView()))
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(640, 320));
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(),
+                 QSize(64, 32).scaled(m_board->m_slideFrame->size(), Qt::KeepAspectRatio));
 }
 
 // The room's layout sizes the slide frame after the page opened (the board
-// shown full screen, a window resized): the page fills the frame at its new
-// size, not at the 640 x 480 it opened with.
+// shown full screen, a window resized), and again when another page opens:
+// the page fills the frame at the room's size, not at the 640 x 480 page
+// size the frame is given while a document opens.
 void tst_TeacherClassBoardDocs::openedDocumentFollowsTheRoom()
 {
     makeBoard();
@@ -513,9 +515,14 @@ void tst_TeacherClassBoardDocs::openedDocumentFollowsTheRoom()
     m_window->show();
     m_board->show();
     m_board->resize(1920, 1036);
-    QTRY_VERIFY2(m_board->m_slideFrame->width() > 640,
-                 qPrintable(QStringLiteral("%1 in %2x%3").arg(m_board->m_slideFrame->width()).arg(m_board->width()).arg(m_board->height())));
+    QTRY_VERIFY(m_board->m_slideFrame->width() > 640);
     QCOMPARE(page->geometry(), m_board->m_slideFrame->rect());
+    const QSize roomSize = m_board->m_slideFrame->size();
+
+    m_board->newDefaultWhiteBoard();
+    settle();
+    QCOMPARE(m_board->m_slideFrame->size(), roomSize);
+    QCOMPARE(m_board->m_slideAdapter->getView()->geometry(), m_board->m_slideFrame->rect());
 }
 
 void tst_TeacherClassBoardDocs::newWhiteBoardWhileTheStreamFillsTheVideo()
