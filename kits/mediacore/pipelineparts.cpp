@@ -164,6 +164,18 @@ bool chain(GstElement *bin, std::initializer_list<GstElement *> elements)
     return true;
 }
 
+GstElement *rateCap()
+{
+    GstElement *rate = make("videorate");
+    // Left to itself the element holds each picture until the next has
+    // come, to choose the nearer of the two for its slot: a whole frame
+    // interval of delay at the source's rate. It also repeats pictures of a
+    // slower source, which shows nothing new.
+    if (rate)
+        g_object_set(rate, "drop-only", TRUE, nullptr);
+    return rate;
+}
+
 GstElement *appSink(const char *name)
 {
     GstElement *sink = make("appsink", name);
