@@ -54,6 +54,7 @@ double percentile(std::vector<double> values, double fraction)
 struct Painted
 {
     std::map<quint32, quint32> firstPaint;
+    QString sizes; // the picture's and the seat's, as last painted
 };
 
 // The lines of a painted-times file written after since (monotonic ms),
@@ -66,7 +67,7 @@ QMap<QString, Painted> readPainted(const QString &path, quint32 since, quint32 u
         return surfaces;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 3)
+        if (fields.size() != 5)
             continue;
         const quint32 captured = fields.at(1).toUInt();
         const quint32 painted = fields.at(2).toUInt();
@@ -74,6 +75,7 @@ QMap<QString, Painted> readPainted(const QString &path, quint32 since, quint32 u
             continue;
         Painted &surface = surfaces[QString::fromUtf8(fields.at(0))];
         surface.firstPaint.emplace(captured, painted);
+        surface.sizes = QString::fromUtf8(fields.at(3) + " in " + fields.at(4));
     }
     return surfaces;
 }
@@ -88,9 +90,11 @@ void printSurface(const char *client,
     for (const auto &[captured, painted] : surface.firstPaint)
         latencies.push_back(double(painted - captured));
     const double shownFps = double(surface.firstPaint.size()) / seconds;
-    std::printf("  %-8s %-24s p50 %5.0f ms  p95 %5.0f ms  shown %5.1f/s of %4.1f/s sent (%.2f)\n",
+    std::printf("  %-8s %-34s %-20s p50 %4.0f ms  p95 %4.0f ms  shown %4.1f/s of %4.1f/s sent "
+                "(%.2f)\n",
                 client,
                 qPrintable(content),
+                qPrintable(surface.sizes),
                 percentile(latencies, 0.5),
                 percentile(latencies, 0.95),
                 shownFps,

@@ -13,9 +13,10 @@ namespace {
 
 // For measuring a picture's way to the screen: with CLASSDESK_PAINTED_TIMES
 // naming a file, each painted picture that carries its capture time adds a
-// line there: the surface's content, the capture time and the time it was
-// painted (MediaCore::monotonicMilliseconds()).
-void notePainted(const QString &content, const QImage &picture)
+// line there: the surface's content, the capture time, the time it was
+// painted (MediaCore::monotonicMilliseconds()), the picture's size and the
+// surface's.
+void notePainted(const QWidget *surface, const QString &content, const QImage &picture)
 {
     static QFile *const times = [] {
         const QString path = qEnvironmentVariable("CLASSDESK_PAINTED_TIMES");
@@ -32,10 +33,14 @@ void notePainted(const QString &content, const QImage &picture)
     quint32 captured = 0;
     if (!times || !MediaCore::stampedTime(picture, &captured))
         return;
-    times->write(QStringLiteral("%1\t%2\t%3\n")
+    times->write(QStringLiteral("%1\t%2\t%3\t%4x%5\t%6x%7\n")
                          .arg(content)
                          .arg(captured)
                          .arg(MediaCore::monotonicMilliseconds())
+                         .arg(picture.width())
+                         .arg(picture.height())
+                         .arg(surface->width())
+                         .arg(surface->height())
                          .toUtf8());
 }
 
@@ -127,7 +132,7 @@ void VideoSurface::paintPicture()
                        scaled);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_picture);
-    notePainted(m_content, m_picture);
+    notePainted(this, m_content, m_picture);
 }
 
 namespace KitBase {
