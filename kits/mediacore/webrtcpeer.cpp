@@ -183,7 +183,7 @@ bool WebRtcPeer::Private::buildPublisher()
                               sourced,
                               make("videoconvert"),
                               make("videoscale"),
-                              rateCap(),
+                              rateCap(capture),
                               capsFilter(rawVideoCaps(capture), "videocaps"),
                               make("valve", "cameraswitch"),
                               tee})
