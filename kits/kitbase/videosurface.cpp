@@ -148,6 +148,11 @@ void showFrame(const QPointer<QWidget> &view, const QImage &frame)
         // A hand-off to a view that has gone since never ran: its entry
         // says nothing of a new view at the same address.
         const bool handingOff = pending != pendingFrames.end() && pending->view;
+        if (!handingOff) {
+            // Nor is any other gone view's picture shown: it goes.
+            for (auto it = pendingFrames.begin(); it != pendingFrames.end();)
+                it = it->view ? std::next(it) : pendingFrames.erase(it);
+        }
         pendingFrames.insert(key, {view, frame});
         if (handingOff)
             return;
