@@ -7,6 +7,7 @@
 #include "darodukit.h"
 #include "vekmediasdktest.h"
 
+#include <generatedmedia.h>
 #include <videosurface.h>
 
 #include <QFileInfo>
@@ -561,6 +562,7 @@ private:
         settings.videoBitrateBps = m_bitrateBps;
         settings.generatedColour = DaroduKit::generatedColour();
         settings.generatedToneHz = DaroduKit::generatedToneHz();
+        settings.stampTime = GeneratedMedia::stampsPictures();
         const bool videoOn = !m_videoMuted.contains(url);
         if (m_input == CameraInput) {
             settings.cameraId = DaroduKit::coreCameraId(m_camera);

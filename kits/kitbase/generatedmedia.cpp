@@ -17,4 +17,9 @@ int toneHz()
     return isNumber && hz >= 20 && hz <= 20000 ? hz : 440;
 }
 
+bool stampsPictures()
+{
+    return qEnvironmentVariable("CLASSDESK_STAMP_PICTURES") == QLatin1String("1");
+}
+
 } // namespace GeneratedMedia

@@ -1,8 +1,61 @@
 #include "videosurface.h"
 
+#include <mediacore.h>
+
 #include <QEvent>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPointer>
+
+namespace {
+
+// For measuring a picture's way to the screen: with CLASSDESK_PAINTED_TIMES
+// naming a file, each painted picture that carries its capture time adds a
+// line there: the surface's content, the capture time, the time it was
+// painted (MediaCore::monotonicMilliseconds()), the picture's size and the
+// surface's.
+void notePainted(const QWidget *surface, const QString &content, const QImage &picture)
+{
+    static QFile *const times = [] {
+        const QString path = qEnvironmentVariable("CLASSDESK_PAINTED_TIMES");
+        if (path.isEmpty())
+            return static_cast<QFile *>(nullptr);
+        auto *file = new QFile(path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            qWarning("cannot write the painted times to %s", qPrintable(path));
+            delete file;
+            return static_cast<QFile *>(nullptr);
+        }
+        return file;
+    }();
+    quint32 captured = 0;
+    if (!times || !MediaCore::stampedTime(picture, &captured))
+        return;
+    times->write(QStringLiteral("%1\t%2\t%3\t%4x%5\t%6x%7\n")
+                         .arg(content)
+                         .arg(captured)
+                         .arg(MediaCore::monotonicMilliseconds())
+                         .arg(picture.width())
+                         .arg(picture.height())
+                         .arg(surface->width())
+                         .arg(surface->height())
+                         .toUtf8());
+}
+
+// The newest picture of each view not yet handed to its thread. A stream
+// brings pictures faster than a busy GUI thread may take them: the view
+// shows the newest when it comes to it, and one hand-off at most waits.
+struct PendingFrame
+{
+    QPointer<QWidget> view;
+    QImage frame;
+};
+QMutex pendingMutex;
+QHash<QWidget *, PendingFrame> pendingFrames;
+
+} // namespace
 
 VideoSurface::VideoSurface(QWidget *view, const QString &content)
     : QWidget(view)
@@ -79,18 +132,39 @@ void VideoSurface::paintPicture()
                        scaled);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, m_picture);
+    notePainted(this, m_content, m_picture);
 }
 
 namespace KitBase {
 
 void showFrame(const QPointer<QWidget> &view, const QImage &frame)
 {
-    if (!view)
+    QWidget *const key = view.data();
+    if (!key)
         return;
-    QPointer<QWidget> target = view;
-    QMetaObject::invokeMethod(view.data(), [target, frame] {
-        if (VideoSurface *surface = target ? VideoSurface::of(target) : nullptr)
-            surface->showFrame(frame);
+    {
+        QMutexLocker locker(&pendingMutex);
+        auto pending = pendingFrames.find(key);
+        // A hand-off to a view that has gone since never ran: its entry
+        // says nothing of a new view at the same address.
+        const bool handingOff = pending != pendingFrames.end() && pending->view;
+        if (!handingOff) {
+            // Nor is any other gone view's picture shown: it goes.
+            for (auto it = pendingFrames.begin(); it != pendingFrames.end();)
+                it = it->view ? std::next(it) : pendingFrames.erase(it);
+        }
+        pendingFrames.insert(key, {view, frame});
+        if (handingOff)
+            return;
+    }
+    QMetaObject::invokeMethod(key, [key] {
+        QImage newest;
+        {
+            QMutexLocker locker(&pendingMutex);
+            newest = pendingFrames.take(key).frame;
+        }
+        if (VideoSurface *surface = VideoSurface::of(key))
+            surface->showFrame(newest);
     });
 }
 

@@ -120,7 +120,7 @@ bool LocalCapture::Private::build()
                    {cameraSource(settings),
                     make("videoconvert"),
                     make("videoscale"),
-                    make("videorate"),
+                    rateCap(settings),
                     capsFilter(rawVideoCaps(settings)),
                     make("videoconvert"),
                     sink}))

@@ -164,6 +164,20 @@ bool chain(GstElement *bin, std::initializer_list<GstElement *> elements)
     return true;
 }
 
+GstElement *rateCap(const CaptureSettings &settings)
+{
+    GstElement *rate = make("videorate");
+    // Left to itself the element holds each picture until the next has
+    // come, to choose the nearer of the two for its slot: a whole frame
+    // interval of delay at the source's rate. A camera runs at a rate of its
+    // own, at or above the one asked, and only its extra pictures go. A
+    // feed's pictures come when their owner grabs them, at no rate (a still
+    // screen brings none): the stream keeps its rate by repeating the last.
+    if (rate && !settings.pictures)
+        g_object_set(rate, "drop-only", TRUE, nullptr);
+    return rate;
+}
+
 GstElement *appSink(const char *name)
 {
     GstElement *sink = make("appsink", name);

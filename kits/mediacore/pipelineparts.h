@@ -58,6 +58,9 @@ GstElement *capsFilter(GstCaps *caps, const char *name = nullptr);
 // Adds the elements to the bin and links them in order; false on a missing
 // element or a failed link.
 bool chain(GstElement *bin, std::initializer_list<GstElement *> elements);
+// Brings the settings' source to the settings' rate: a camera's pictures by
+// dropping the extra ones as they come, a picture feed's by repeating them.
+GstElement *rateCap(const CaptureSettings &settings);
 // A sink of BGRx pictures that keeps only the newest.
 GstElement *appSink(const char *name);
 

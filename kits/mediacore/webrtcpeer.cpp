@@ -171,11 +171,19 @@ bool WebRtcPeer::Private::buildPublisher()
     GstElement *tee = make("tee", "videotee");
     GstElement *encodeQueue = make("queue");
     GstElement *videoRtp = capsFilter(rtpCaps("video", "VP8", kVideoPayload));
+    // A stamped picture carries the time it left the source, before any
+    // scaling or rate element, and is stamped in the one layout the stamp
+    // knows.
+    GstElement *sourced = capsFilter(
+            capture.stampTime
+                    ? gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", nullptr)
+                    : gst_caps_new_any());
     const bool video = chain(pipeline,
                              {camera,
+                              sourced,
                               make("videoconvert"),
                               make("videoscale"),
-                              make("videorate"),
+                              rateCap(capture),
                               capsFilter(rawVideoCaps(capture), "videocaps"),
                               make("valve", "cameraswitch"),
                               tee})
@@ -184,7 +192,7 @@ bool WebRtcPeer::Private::buildPublisher()
     if (!video)
         return false;
     if (capture.stampTime) {
-        GstPad *stamped = gst_element_get_static_pad(tee, "sink");
+        GstPad *stamped = gst_element_get_static_pad(sourced, "src");
         gst_pad_add_probe(stamped, GST_PAD_PROBE_TYPE_BUFFER, stampPicture, nullptr, nullptr);
         gst_object_unref(stamped);
     }

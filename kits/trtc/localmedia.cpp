@@ -205,6 +205,7 @@ MediaCore::CaptureSettings captureSettings()
     settings.fps = m.fps;
     settings.generatedColour = m.generatedColour;
     settings.generatedToneHz = m.generatedToneHz;
+    settings.stampTime = GeneratedMedia::stampsPictures();
     return settings;
 }
 

@@ -76,6 +76,7 @@ void Kit::resetLocked()
     capture = MediaCore::CaptureSettings();
     capture.generatedColour = GeneratedMedia::pictureColour();
     capture.generatedToneHz = GeneratedMedia::toneHz();
+    capture.stampTime = GeneratedMedia::stampsPictures();
     capture.cameraId = videoDevices.value(0).first;
     capture.microphoneId = audioInputs.value(0).first;
     speakerId = audioOutputs.value(0).first;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <thread>
+
 namespace {
 
 // Counts the paint events each watched widget receives.
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void framePaintsOnlyTheSurfaceAndItsOverlay_data();
     void framePaintsOnlyTheSurfaceAndItsOverlay();
     void viewShowsItsOwnCoverUntilPicturesCome();
+    void busyViewTakesOnlyTheNewestPicture();
 };
 
 void TestVideoSurface::framePaintsOnlyTheSurfaceAndItsOverlay_data()
@@ -149,6 +152,44 @@ void TestVideoSurface::viewShowsItsOwnCoverUntilPicturesCome()
 
     KitBase::attachSurface(view, view, QStringLiteral("stream app_3001_2002"));
     QTRY_COMPARE(shown(), QColor(0x30, 0x38, 0x40));
+}
+
+// A stream's thread brings pictures while the view's thread is busy: the
+// view is handed the newest when it comes to it, and the kit holds none of
+// the older ones meanwhile (a queue of them would show old pictures late and
+// grow while the thread is busy); each hand-off paints the surface once.
+void TestVideoSurface::busyViewTakesOnlyTheNewestPicture()
+{
+    QWidget window;
+    window.resize(320, 180);
+    auto *view = new QFrame(&window);
+    view->setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    KitBase::attachSurface({}, view, QStringLiteral("stream s1"));
+    QTRY_VERIFY(VideoSurface::of(view));
+    VideoSurface *surface = VideoSurface::of(view);
+    PaintCounter counter;
+    counter.watch(surface);
+
+    const int count = 20;
+    QVector<QImage> sent;
+    for (int i = 0; i < count; ++i)
+        sent.append(picture(QColor(0, 10 * i, 0)));
+    // This thread does not run its events while the stream's thread sends.
+    QPointer<QWidget> target(view);
+    std::thread stream([&] {
+        for (const QImage &frame : qAsConst(sent))
+            KitBase::showFrame(target, frame);
+    });
+    stream.join();
+    for (int i = 0; i < count - 1; ++i)
+        QVERIFY2(sent.at(i).isDetached(), qPrintable(QString::number(i)));
+
+    QTRY_VERIFY(counter.count(surface) > 0);
+    QTest::qWait(100);
+    QCOMPARE(counter.count(surface), 1);
+    QCOMPARE(surface->grab().toImage().pixelColor(5, 5), sent.last().pixelColor(0, 0));
 }
 
 QTEST_MAIN(TestVideoSurface)
