@@ -1074,12 +1074,13 @@ const char kWebViewScript[] = R"JS(
 // The exercise pages of the exercise window, speaking its page object. The
 // object the client gives is frozen: each page works on its own copy, which
 // also carries the functions the client calls back (go back, photo result,
-// log echo, time left).
+// log echo, time left). The client's echoes of what it was asked are the
+// page's log for whoever debugs it (window.echoes), never shown to the user.
 const char kExerciseCommonScript[] = R"JS(
   var bridge = window.webAdapter = Object.assign({}, window.webAdapter || {});
-  var echoes = document.getElementById('echoes');
+  var echoes = window.echoes = [];
   var photo = document.getElementById('photo');
-  bridge.notifyJslog = function (text) { echoes.appendChild(element('li', text)); };
+  bridge.notifyJslog = function (text) { echoes.push(String(text)); };
   bridge.photoUploadcallback = function (name, url, width, height) {
     photo.textContent = url ? name + ' ' + width + ' x ' + height + ': ' + url
                             : 'No picture came back.';
@@ -1100,7 +1101,7 @@ const char kTeacherExerciseBody[] = R"HTML(
 <label>Question <input id="question" maxlength="500"></label>
 <label>Answer time (s) <input id="seconds" type="number" min="10" max="3600" value="60"></label>
 <p id="actions"></p><p id="remaining"></p><p id="photo"></p>
-<h2>Answers</h2><ol id="answers" aria-live="polite"></ol><ol id="echoes"></ol>
+<h2>Answers</h2><ol id="answers" aria-live="polite"></ol>
 )HTML";
 const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
   var current = null;
@@ -1155,7 +1156,7 @@ const char kTeacherExerciseScript[] = R"JS(%EXERCISE%
 const char kStudentExerciseBody[] = R"HTML(
 <p id="question" class="title"></p>
 <label>My answer <textarea id="answer" maxlength="2000"></textarea></label>
-<p id="actions"></p><p id="photo"></p><ol id="echoes"></ol>
+<p id="actions"></p><p id="photo"></p>
 )HTML";
 const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.getRemainingTime = function () { return Number(exercise().remainingTime) || 0; };

@@ -188,10 +188,9 @@ void tst_ExercisesPages::teacherHandsOutAndEnds()
              qPrintable(m_channel->messages.at(0).message));
     QTRY_COMPARE(m_view->step(), QStringLiteral("Hand out"));
     QVERIFY(ExercisesManager::instance()->isTimerRun());
-    const QStringList echoes
-            = inPage(QStringLiteral("Array.from(document.querySelectorAll('#echoes li'),"
-                                    " function (li) { return li.textContent; })"))
-                      .toStringList();
+    // The window's echoes are the page's log, not shown among the answers.
+    const QStringList echoes = inPage(QStringLiteral("window.echoes")).toStringList();
+    QVERIFY(!inPage(QStringLiteral("document.body.innerText")).toString().contains("receive"));
     QCOMPARE(echoes.size(), 4);
     QCOMPARE(echoes.at(0), QStringLiteral("receive showMinBtn(1)"));
     QVERIFY2(echoes.at(1).startsWith("receive exerciseStart({"), qPrintable(echoes.at(1)));
