@@ -12,6 +12,9 @@ form, li { margin: 0.5em 0; }
 label { display: block; margin: 0.3em 0; }
 #message { color: #b00020; }
 .title { font-weight: bold; }
+body.mini { margin: 0; padding: 0 1em; height: 50px; box-sizing: border-box; overflow: hidden;
+            display: flex; align-items: center; gap: 1em; background: #fff; }
+body.mini .title { flex: 1; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
 )CSS";
 
 // The start page. The page object ("webAdapter") is the client's; the
@@ -1160,6 +1163,17 @@ const char kStudentExerciseBody[] = R"HTML(
 )HTML";
 const char kStudentExerciseScript[] = R"JS(%EXERCISE%
   bridge.getRemainingTime = function () { return Number(exercise().remainingTime) || 0; };
+  // The small window over the bottom of the whiteboard (miniWindow=true) is
+  // one line high: the question and the two ways on, to the answer in the
+  // normal window or to a photo answer.
+  if (query.get('miniWindow') === 'true') {
+    document.body.textContent = '';
+    document.body.className = 'mini';
+    document.body.appendChild(element('span', exercise().question || 'An exercise is out.', 'title'));
+    document.body.appendChild(button('Answer', function () { bridge.showResult(); }));
+    document.body.appendChild(button('Answer with a photo', function () { bridge.photoUpload(); }));
+    return;
+  }
   document.getElementById('question').textContent = exercise().question || 'No exercise is out.';
   var actions = document.getElementById('actions');
   actions.appendChild(button('Photo from my phone', function () { bridge.showQRcode(); }));

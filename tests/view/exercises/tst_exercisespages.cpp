@@ -17,6 +17,7 @@
 #include "view/mainwindow.h"
 
 #include <cefmanager.h>
+#include <cefwebview.h>
 
 #include <QApplication>
 #include <QJsonArray>
@@ -80,6 +81,7 @@ private Q_SLOTS:
 
     void teacherHandsOutAndEnds();
     void studentReadsTheQuestion();
+    void studentsSmallWindowIsOneLine();
     void answerEndpointsRefuse_data();
     void answerEndpointsRefuse();
     void laterAnswerReplacesTheEarlier();
@@ -223,6 +225,26 @@ void tst_ExercisesPages::studentReadsTheQuestion()
     QVERIFY(m_view->titleBar()
                     ->findChild<QPushButton *>(QStringLiteral("exercisesview_min"))
                     ->isHidden());
+}
+
+// The small window over the whiteboard is 50 pixels high: the page's mini
+// form fits it with the question and its two ways on.
+void tst_ExercisesPages::studentsSmallWindowIsOneLine()
+{
+    QVERIFY(openWindow("student", QStringLiteral(R"({"exerciseId":7,"question":"Why?"})")));
+    const QString address = m_view->pageUrl();
+    QSignalSpy loaded(m_view->pageAdapter(), &CefWebAdapter::signal_loadSuccess);
+    m_view->browserView()->load(address + (address.contains('?') ? "&" : "?") + "miniWindow=true");
+    QVERIFY(loaded.wait(kWaitMs));
+    QTRY_COMPARE(inPage(QStringLiteral("document.body.className")).toString(),
+                 QStringLiteral("mini"));
+    QVERIFY(inPage(QStringLiteral("document.body.scrollHeight")).toInt() <= 50);
+    QCOMPARE(inPage(QStringLiteral("Array.from(document.querySelectorAll('button'),"
+                                   " function (b) { return b.textContent; }).join('|')"))
+                     .toString(),
+             QStringLiteral("Answer|Answer with a photo"));
+    QCOMPARE(inPage(QStringLiteral("document.querySelector('.title').textContent")).toString(),
+             QStringLiteral("Why?"));
 }
 
 QString tst_ExercisesPages::tokenOf(const QString &who) const
