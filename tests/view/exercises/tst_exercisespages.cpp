@@ -8,6 +8,7 @@
 #include "exerciseswindow.h"
 
 #include "clientcontext.h"
+#include "mainfunctions.h"
 #include "model/classentry.h"
 #include "model/user.h"
 #include "view/exercises/exercisescefwebadapter.h"
@@ -33,6 +34,19 @@
 static const int browserRegistered = (RegisterBrowserApp(), 0);
 
 namespace {
+
+bool drawsMoreThanItsBackground(const QWidget *widget)
+{
+    const QImage drawn = const_cast<QWidget *>(widget)->grab().toImage();
+    const QRgb background = drawn.pixel(0, 0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
 
 constexpr int kWaitMs = 60000;
 const char kStranger[] = "4001";
@@ -113,6 +127,8 @@ private:
 
 void tst_ExercisesPages::initTestCase()
 {
+    // The client's own look, as the windows have it in the program.
+    qApp->setStyleSheet(applicationStyleSheet());
     QCOMPARE(browserRegistered, 0);
     loadShippedUiTables(QStringLiteral("en"));
     TestEnvironment::writeResource(QStringLiteral("exercises.ini"), "[config]\n");
@@ -178,6 +194,12 @@ void tst_ExercisesPages::teacherHandsOutAndEnds()
     QPushButton *minimise
             = m_view->titleBar()->findChild<QPushButton *>(QStringLiteral("exercisesview_min"));
     QTRY_VERIFY(!minimise->isHidden());
+    // Every shown title-bar button draws its picture.
+    const QList<QPushButton *> buttons = m_view->titleBar()->findChildren<QPushButton *>();
+    for (const QPushButton *button : buttons) {
+        if (button->isVisible())
+            QVERIFY2(drawsMoreThanItsBackground(button), qPrintable(button->objectName()));
+    }
 
     inPage(QStringLiteral("document.getElementById('question').value = 'Two plus \"two\"?';"
                           "document.querySelectorAll('#actions button')[0].click(), true"));
