@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "loopbackcontext.h"
 #include "uisupport.h"
 #include "webpagesupport.h"
@@ -327,6 +328,7 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     auto *board = new QWidget(m_room.get());
     board->setGeometry(m_room->rect());
     board->show();
+    LogCapture log;
     auto *mask = new ExercisesMask(board);
     mask->setWindowLevel(3);
     mask->showMask();
@@ -339,6 +341,7 @@ void tst_WindowsOverRoom::exerciseMaskKeepsTheRoomDrawing()
     QTRY_VERIFY_WITH_TIMEOUT(screenNow().pixelColor(clock) != first, 3000);
     const QPoint elsewhere = m_room->mapToGlobal(QPoint(700, 700));
     QVERIFY(!near(screenNow().pixelColor(elsewhere), Qt::black, 4));
+    QCOMPARE(log.count(QStringLiteral("XCB error")), 0);
     delete mask;
 }
 
