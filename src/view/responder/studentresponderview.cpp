@@ -38,8 +38,8 @@ void StudentResponderView::setupView()
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Inside the room's window, above its content, rather than a translucent
     // window of its own over it: without a compositing manager such a window
-    // is black around the button, and as a window of its own it is not yet
-    // active when the student first clicks it.
+    // is black around the button, and a click on it goes to the room's own
+    // window, with no other window to activate first.
     if (m_parentWidget && parentWidget() != m_parentWidget)
         setParent(m_parentWidget);
     if (m_parentWidget)
